@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with the sanitizers and runs
+# every test, headless, inside a private D-Bus session with its own keyring.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+mkdir -p "$root/build"
+"$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug \
+  -DMARQUELL_SANITIZE=ON -DMARQUELL_WERROR=ON -DMARQUELL_TESTS=ON -DMARQUELL_BENCH=ON
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+export XDG_CONFIG_HOME=$runtime/config
+export HOME_FOR_TESTS=$runtime
+
+exec dbus-run-session -- bash -c '
+  printf "marquell-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1 || true
+  cd "$0" && ctest --output-on-failure -j "$(nproc)" --timeout 600
+' "$root/build/test"
