@@ -1,0 +1,145 @@
+#pragma once
+// The application's data model: the session table, the group table and the
+// few process-wide values beside them, with the operations on them.
+//
+// A table and a record are both fw::Dictionary objects keyed by text and held
+// by fw::DictionaryRef; every part of the application works on the same
+// record objects. Values in memory are texts, Booleans, integers or nested
+// dictionaries; after the tables have been stored and loaded again every
+// value that is not a dictionary is a text ("True"/"False" for a Boolean, the
+// decimal text of an integer). Readers therefore never look at a value's kind
+// directly: they go through ReadBoolean, ReadInteger and ReadText below, which
+// accept both forms.
+//
+// Loading and saving the tables: sessions/Preferences.h (LoadPrefs, SavePrefs,
+// dictToCFDict). Import of the previous version's bookmarks: sessions/Import.h.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Dictionary.h"
+#include "platform/Variant.h"
+
+namespace TerminalAccess {
+class TerminalInterface;
+}
+
+namespace Globals {
+
+// --- Module state -----------------------------------------------------------
+
+// Session key ("1000", "1001", ...) to session record. Null until LoadPrefs
+// runs; LoadPrefs always leaves a dictionary here (empty when nothing is stored).
+extern fw::DictionaryRef sessions;
+// Group key ("0", "1", ...) to group record; as `sessions`.
+extern fw::DictionaryRef groups;
+// The "All Sessions" folder row of the sessions list is open.
+extern bool AllSessionsExpanded;
+// Launches still being watched (owned and used by the launcher).
+extern std::vector<std::shared_ptr<TerminalAccess::TerminalInterface>> myTermInfos;
+// Background and text colour of the session list (never changed at run time).
+inline constexpr fw::Color BGColor = fw::Color::FromPacked(0x00FFFFFF);
+inline constexpr fw::Color TXTColor = fw::Color::FromPacked(0x00000000);
+
+// The pseudo-group key that stands for every session. Never a key of `groups`.
+inline constexpr std::string_view kAllSessions = "All Sessions";
+
+// --- Record keys --------------------------------------------------------------
+
+namespace Keys {
+// Session record.
+inline constexpr std::string_view SessionLabel = "SessionLabel";
+inline constexpr std::string_view Protocol = "Protocol";
+inline constexpr std::string_view Address = "Address";
+inline constexpr std::string_view Port = "Port";
+inline constexpr std::string_view Login = "Login";
+inline constexpr std::string_view AutoPassword = "AutoPassword";
+inline constexpr std::string_view ToFront = "ToFront";
+inline constexpr std::string_view TerminalSettingsSet = "TerminalSettingsSet";
+inline constexpr std::string_view XPosition = "XPosition";
+inline constexpr std::string_view YPosition = "YPosition";
+inline constexpr std::string_view WPosition = "WPosition";
+inline constexpr std::string_view HPosition = "HPosition";
+inline constexpr std::string_view CustomCommand = "CustomCommand";
+inline constexpr std::string_view FileDropCommand = "FileDropCommand";
+inline constexpr std::string_view Forwarding = "Forwarding";
+inline constexpr std::string_view Groups = "Groups";
+// Group record (besides the four positions above).
+inline constexpr std::string_view Label = "Label";
+inline constexpr std::string_view Expanded = "Expanded";
+inline constexpr std::string_view Tabbed = "Tabbed";
+}  // namespace Keys
+
+// --- Readers: convert on reading ---------------------------------------------
+
+// A Boolean, or the text "True" or "False" (any letter case); nullopt for
+// every other value (nil, other texts, numbers, objects).
+std::optional<bool> ReadBoolean(const fw::Variant& value);
+// An Int32 or Int64, or the decimal text of one: an optional "-" or "+" and
+// one or more digits, nothing else (no blanks, no fraction), within the
+// 64-bit range. nullopt for every other value, so "12px", "", "1.5", a
+// Boolean or a too large number are rejected without an exception.
+std::optional<std::int64_t> ReadInteger(const fw::Variant& value);
+// Any value as text: a text unchanged, a Boolean "True"/"False", a number its
+// decimal text, nil "". An object (a nested dictionary) gives "".
+std::string ReadText(const fw::Variant& value);
+
+// The same readers on one entry of a record. A missing key (or a null
+// record) gives `fallback`, nullopt or "" respectively; so does a value the
+// reader rejects, for ReadBoolean.
+bool ReadBoolean(const fw::Dictionary* record, std::string_view key, bool fallback);
+std::optional<std::int64_t> ReadInteger(const fw::Dictionary* record, std::string_view key);
+std::string ReadText(const fw::Dictionary* record, std::string_view key);
+inline bool ReadBoolean(const fw::DictionaryRef& record, std::string_view key, bool fallback) {
+    return ReadBoolean(record.get(), key, fallback);
+}
+inline std::optional<std::int64_t> ReadInteger(const fw::DictionaryRef& record, std::string_view key) {
+    return ReadInteger(record.get(), key);
+}
+inline std::string ReadText(const fw::DictionaryRef& record, std::string_view key) {
+    return ReadText(record.get(), key);
+}
+
+// The text a value is stored as: ReadText's result for texts, Booleans and
+// numbers; throws fw::TypeMismatchException for an object (a value with no
+// text form). Nested dictionaries are not passed here.
+std::string StoredText(const fw::Variant& value);
+
+// --- Keys ---------------------------------------------------------------------
+
+// The smallest integer from `first` upward whose decimal text is not a key of
+// `table`, as that text.
+std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first);
+// A new session's key: the smallest free one from 1000 upward.
+std::string NewSessionKey(const fw::Dictionary& table);
+// A new group's key: the smallest free one from 0 upward.
+std::string NewGroupKey(const fw::Dictionary& table);
+
+// --- Operations ---------------------------------------------------------------
+
+// A new dictionary with the same keys; nested dictionaries are deep-copied (to
+// any depth), every other value shared. A null source gives a new empty
+// dictionary. A failure is reported ("Globals.Clone") and gives null.
+fw::DictionaryRef Clone(const fw::DictionaryRef& source);
+// Empties `target` and fills it as Clone would, keeping the target object
+// (every holder of it sees the new content). A failure is reported
+// ("Globals.Cloneto"); the target is left as far as the copy got. A null
+// target is such a failure.
+void Cloneto(const fw::DictionaryRef& source, const fw::DictionaryRef& target);
+// Adds to `result` (not emptied first) every session of the group `groupKey`
+// (kAllSessions: every session), session key to the table's own record. A
+// session belongs to a group when its record's `Groups` is a dictionary
+// holding the group key (compared as text, ignoring letter case). A failure
+// (a session record that is not a dictionary, no `sessions` table) is
+// reported ("Globals.GetSessionsForGroup"); the entries added so far stay.
+void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result);
+// The check-box state of a stored `Tabbed` value: 1 checked (1), 2 mixed (2),
+// every other value unchecked (0).
+std::int64_t integerToCellState(std::int64_t value);
+
+}  // namespace Globals

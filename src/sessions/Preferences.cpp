@@ -1,0 +1,227 @@
+#include "sessions/Preferences.h"
+
+#include <exception>
+
+#include "platform/Errors.h"
+#include "platform/PropertyList.h"
+#include "sessions/Globals.h"
+
+namespace Preferences {
+
+std::string appname;
+std::shared_ptr<fw::PreferencesStore> MyPref;
+
+namespace {
+
+fw::PreferencesStore& Store() {
+    if (!MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
+    return *MyPref;
+}
+
+}  // namespace
+
+void initprefs() {
+    try {
+        appname = std::string(fw::PreferencesStore::kDomain);
+        MyPref = fw::PreferencesStore::Shared();
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Preferences.initprefs");
+    }
+}
+
+fw::Variant prefgetvalue(std::string_view key) {
+    try {
+        return Store().CopyValue(key);
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Preferences.prefgetvalue");
+        return {};
+    }
+}
+
+void prefaddvalue(std::string_view key, const fw::Variant& value) {
+    try {
+        fw::PreferencesStore& store = Store();
+        if (value.IsNil()) return;
+        store.SetValue(key, value);
+        store.Synchronize();
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Preferences.prefaddvalue");
+    }
+}
+
+bool prefgetbooleanvalue(std::string_view key, bool defaultValue) {
+    try {
+        const fw::Variant value = Store().CopyValue(key);
+        if (value.IsNil()) return defaultValue;
+        if (const auto flag = Globals::ReadBoolean(value)) return *flag;
+        fw::ReportNotice("The preference \"" + std::string(key) + "\" does not hold a Boolean (it holds \"" +
+                         Globals::ReadText(value) + "\"); it is ignored.");
+        return defaultValue;
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Preferences.prefgetbooleanvalue");
+        return false;
+    }
+}
+
+void prefaddbooleanvalue(std::string_view key, bool value) {
+    try {
+        fw::PreferencesStore& store = Store();
+        store.SetValue(key, fw::Variant(value));
+        store.Synchronize();
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Preferences.prefaddbooleanvalue");
+    }
+}
+
+}  // namespace Preferences
+
+namespace xmlValueHandler {
+
+void AddString(fw::Dictionary& dictionary, std::string_view key, std::string_view text) {
+    if (text.empty()) return;
+    try {
+        dictionary.Set(fw::Variant(key), fw::Variant(text));
+    } catch (...) {
+        // The entry is left out; the conversion goes on.
+    }
+}
+
+void AddDictionary(fw::Dictionary& dictionary, std::string_view key, const fw::DictionaryRef& value) {
+    if (!value) return;
+    try {
+        dictionary.Set(fw::Variant(key), fw::Variant(value));
+    } catch (...) {
+        // The entry is left out; the conversion goes on.
+    }
+}
+
+}  // namespace xmlValueHandler
+
+namespace Globals {
+
+namespace {
+
+constexpr std::string_view kSessionsKey = "Sessions";
+constexpr std::string_view kGroupsKey = "Groups";
+constexpr std::string_view kExpandedKey = "AllSessionsExpanded";
+
+// The stored form of a table (see Preferences.h); throws for a value that has
+// no text form.
+fw::DictionaryRef StoredForm(const fw::Dictionary& table, int depth) {
+    if (depth > fw::kPropertyListMaxDepth) throw fw::TypeMismatchException("the table is nested too deeply");
+    auto stored = std::make_shared<fw::Dictionary>();
+    for (std::int64_t i = 0; i < table.Count(); ++i) {
+        const std::string key = ReadText(table.Key(i));
+        const fw::Variant value = table.ValueAt(i);
+        if (const auto nested = value.AsObject<fw::Dictionary>()) {
+            xmlValueHandler::AddDictionary(*stored, key, StoredForm(*nested, depth + 1));
+        } else {
+            xmlValueHandler::AddString(*stored, key, StoredText(value));
+        }
+    }
+    return stored;
+}
+
+// A stored record (or nested table) back as a table: dictionaries stay
+// dictionaries, every other value becomes its text; arrays and data, which
+// the application never stores, are left out.
+fw::DictionaryRef RecordFromStored(const fw::Dictionary& stored) {
+    auto table = std::make_shared<fw::Dictionary>();
+    for (const auto& entry : stored) {
+        const fw::Variant key(ReadText(entry.key));
+        if (const auto nested = entry.value.AsObject<fw::Dictionary>()) {
+            table->Set(key, fw::Variant(RecordFromStored(*nested)));
+        } else if (!entry.value.IsObject()) {
+            table->Set(key, fw::Variant(entry.value.ToString()));
+        }
+    }
+    return table;
+}
+
+// A stored table of records: entries that are not dictionaries are left out
+// and counted in `dropped`.
+fw::DictionaryRef TableFromStored(const fw::Variant& stored, int& dropped) {
+    auto table = std::make_shared<fw::Dictionary>();
+    const auto dictionary = stored.AsObject<fw::Dictionary>();
+    if (!dictionary) return table;
+    for (const auto& entry : *dictionary) {
+        if (const auto record = entry.value.AsObject<fw::Dictionary>()) {
+            table->Set(fw::Variant(ReadText(entry.key)), fw::Variant(RecordFromStored(*record)));
+        } else {
+            ++dropped;
+        }
+    }
+    return table;
+}
+
+bool AbsentOrDictionary(const fw::Variant& value) {
+    return value.IsNil() || value.AsObject<fw::Dictionary>() != nullptr;
+}
+
+bool TablesSound(const fw::Dictionary& root) {
+    for (const std::string_view key : {kGroupsKey, kSessionsKey}) {
+        const fw::Variant* value = root.Find(fw::Variant(key));
+        if (value != nullptr && !AbsentOrDictionary(*value)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadPrefs() {
+    try {
+        Preferences::initprefs();
+        fw::Variant storedGroups = Preferences::prefgetvalue(kGroupsKey);
+        fw::Variant storedSessions = Preferences::prefgetvalue(kSessionsKey);
+        if (!AbsentOrDictionary(storedGroups) || !AbsentOrDictionary(storedSessions)) {
+            const std::string_view which = AbsentOrDictionary(storedGroups) ? kSessionsKey : kGroupsKey;
+            Preferences::MyPref->Recover("\"" + std::string(which) + "\" is not a dictionary", TablesSound);
+            storedGroups = Preferences::prefgetvalue(kGroupsKey);
+            storedSessions = Preferences::prefgetvalue(kSessionsKey);
+        }
+        int dropped = 0;
+        groups = TableFromStored(storedGroups, dropped);
+        sessions = TableFromStored(storedSessions, dropped);
+        if (dropped > 0) {
+            fw::ReportNotice(std::to_string(dropped) +
+                             (dropped == 1 ? " stored session or group was" : " stored sessions or groups were") +
+                             " not readable and left out.");
+        }
+        if (const auto expanded = ReadBoolean(Preferences::prefgetvalue(kExpandedKey))) {
+            AllSessionsExpanded = *expanded;
+        }
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Globals.LoadPrefs");
+    }
+    if (!groups) groups = std::make_shared<fw::Dictionary>();
+    if (!sessions) sessions = std::make_shared<fw::Dictionary>();
+}
+
+void SavePrefs() {
+    try {
+        Preferences::prefaddvalue(kExpandedKey, fw::Variant(AllSessionsExpanded));
+        Preferences::prefaddvalue(kGroupsKey, fw::Variant(dictToCFDict(groups)));
+        Preferences::prefaddvalue(kSessionsKey, fw::Variant(dictToCFDict(sessions)));
+        if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
+        Preferences::MyPref->Synchronize();
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Globals.SavePrefs");
+    }
+}
+
+fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
+    try {
+        if (!table) throw fw::NilObjectException("no table to convert");
+        return StoredForm(*table, 0);
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Globals.dictToCFDict");
+        return nullptr;
+    }
+}
+
+void ExportSessions(const fw::DictionaryRef& table, const std::filesystem::path& file) {
+    if (!table) throw fw::NilObjectException("no sessions to export");
+    fw::WritePropertyListFile(file, *StoredForm(*table, 0));
+}
+
+}  // namespace Globals

@@ -1,0 +1,87 @@
+#pragma once
+// The application's preferences: typed get and add operations over the
+// preferences store (platform/PreferencesStore.h), loading and saving the
+// session and group tables, and the property-list form of a table, which is
+// also the content of the session export file (".mq3").
+//
+// Stored form of a table: a dictionary with one entry per table entry; a
+// nested dictionary stays a dictionary (also when empty), every other value
+// becomes a string holding its text ("True"/"False", decimal integers), and an
+// entry whose text is empty is left out. So after a save and the next load
+// every value of a record is a text or, for `Groups`, a dictionary; the
+// readers of sessions/Globals.h read both forms.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Dictionary.h"
+#include "platform/PreferencesStore.h"
+#include "platform/Variant.h"
+
+namespace Preferences {
+
+// The application's preferences domain; set by initprefs.
+extern std::string appname;
+// The store every operation goes through; null until initprefs has run.
+extern std::shared_ptr<fw::PreferencesStore> MyPref;
+
+// Sets appname and MyPref (the process's shared store). Failures are reported
+// ("Preferences.initprefs").
+void initprefs();
+// The stored value of `key` (a copy), or nil when the key is not stored.
+// Failures (no initprefs yet) are reported ("Preferences.prefgetvalue") and
+// give nil.
+fw::Variant prefgetvalue(std::string_view key);
+// Stores `value` under `key` and synchronises. A nil value does nothing (the
+// key keeps what it held). When another instance holds the preferences,
+// nothing is written (that instance was told at start-up). Failures (no
+// initprefs yet, a value without a property-list form, a failed write) are
+// reported ("Preferences.prefaddvalue").
+void prefaddvalue(std::string_view key, const fw::Variant& value);
+// The stored Boolean of `key`; `defaultValue` when the key is missing. A value
+// of another kind is told to the user as a notice and gives `defaultValue`.
+// Failures are reported ("Preferences.prefgetbooleanvalue") and give false.
+bool prefgetbooleanvalue(std::string_view key, bool defaultValue);
+// Stores a Boolean and synchronises. Failures are reported
+// ("Preferences.prefaddbooleanvalue").
+void prefaddbooleanvalue(std::string_view key, bool value);
+
+}  // namespace Preferences
+
+namespace Globals {
+
+// Loads "Groups", "Sessions" and "AllSessionsExpanded" into the tables of
+// Globals.h (runs initprefs first). An absent table gives an empty one; a
+// stored "Groups" or "Sessions" that is not a dictionary makes the store set
+// the file aside and fall back to its backup or to nothing (with a notice);
+// entries of either table that are not dictionaries are left out (notice).
+// "AllSessionsExpanded" is read as a Boolean ("True"/"False" texts too); any
+// other value leaves the flag as it is. Both tables are present afterwards,
+// whatever happened. Failures are reported ("Globals.LoadPrefs").
+void LoadPrefs();
+// Stores "AllSessionsExpanded", "Groups" and "Sessions" (in that order) and
+// synchronises. Failures are reported ("Globals.SavePrefs").
+void SavePrefs();
+// The stored form of `table` as a new dictionary; null after a failure (a
+// value that has no text form), which is reported ("Globals.dictToCFDict").
+fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table);
+
+// The session export file (".mq3"): the stored form of `table` written as a
+// property-list document to `file`, replacing it atomically. Throws
+// fw::TypeMismatchException (a value without a text form) or fw::IOException;
+// the caller reports with its own location.
+void ExportSessions(const fw::DictionaryRef& table, const std::filesystem::path& file);
+
+}  // namespace Globals
+
+namespace xmlValueHandler {
+
+// Stores `text` under `key` unless it is empty (replacing a previous value).
+void AddString(fw::Dictionary& dictionary, std::string_view key, std::string_view text);
+// Stores `value` under `key` as it is (an empty dictionary too). A null value
+// is left out.
+void AddDictionary(fw::Dictionary& dictionary, std::string_view key, const fw::DictionaryRef& value);
+
+}  // namespace xmlValueHandler

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Testing.h"
+#include "platform/Pair.h"
+#include "sessions/Globals.h"
+
+namespace {
+
+using fw::Dictionary;
+using fw::DictionaryRef;
+using fw::Variant;
+
+DictionaryRef Rec(std::initializer_list<std::pair<Variant, Variant>> entries) {
+    return std::make_shared<Dictionary>(entries);
+}
+
+// Puts `table` in place of the session table for one test.
+class SessionTable {
+public:
+    explicit SessionTable(DictionaryRef table) : previous_(Globals::sessions) { Globals::sessions = std::move(table); }
+    ~SessionTable() { Globals::sessions = previous_; }
+
+private:
+    DictionaryRef previous_;
+};
+
+// --- Readers ------------------------------------------------------------------
+
+struct BooleanCase {
+    Variant value;
+    std::optional<bool> expected;
+};
+
+TEST(GlobalsReaders, BooleanReaderAcceptsBooleansAndTheirTexts) {
+    const std::vector<BooleanCase> cases = {
+        {true, true},        {false, false},
+        {"True", true},      {"False", false},
+        {"true", true},      {"FALSE", false},
+        {"1", std::nullopt}, {"yes", std::nullopt},
+        {"", std::nullopt},  {Variant(), std::nullopt},
+        {1, std::nullopt},   {" True", std::nullopt},
+    };
+    for (const BooleanCase& c : cases) EXPECT_EQ(Globals::ReadBoolean(c.value), c.expected) << c.value.ToString();
+}
+
+struct IntegerCase {
+    Variant value;
+    std::optional<std::int64_t> expected;
+};
+
+TEST(GlobalsReaders, IntegerReaderAcceptsIntegersAndDecimalTextsOnly) {
+    const std::vector<IntegerCase> cases = {
+        {22, 22},
+        {Variant(std::int64_t{5'000'000'000}), 5'000'000'000},
+        {"2222", 2222},
+        {"-40", -40},
+        {"+7", 7},
+        {"007", 7},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"+-1", std::nullopt},
+        {" 12", std::nullopt},
+        {"12 ", std::nullopt},
+        {"12px", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {1.0, std::nullopt},
+        {true, std::nullopt},
+        {Variant(), std::nullopt},
+    };
+    for (const IntegerCase& c : cases) EXPECT_EQ(Globals::ReadInteger(c.value), c.expected) << c.value.ToString();
+}
+
+TEST(GlobalsReaders, TextReaderAcceptsAnyValue) {
+    EXPECT_EQ(Globals::ReadText(Variant("ssh")), "ssh");
+    EXPECT_EQ(Globals::ReadText(Variant(true)), "True");
+    EXPECT_EQ(Globals::ReadText(Variant(false)), "False");
+    EXPECT_EQ(Globals::ReadText(Variant(2222)), "2222");
+    EXPECT_EQ(Globals::ReadText(Variant()), "");
+    EXPECT_EQ(Globals::ReadText(Variant(std::make_shared<Dictionary>())), "");
+    EXPECT_EQ(Globals::StoredText(Variant(-3)), "-3");
+    EXPECT_THROW(Globals::StoredText(Variant(std::make_shared<fw::Pair>())), fw::TypeMismatchException);
+}
+
+TEST(GlobalsReaders, ARecordReadsTheSameBeforeAndAfterARestart) {
+    // Written by the editor during this run, and the same record as loaded.
+    const DictionaryRef live = Rec({{"ToFront", true}, {"AutoPassword", false}, {"Port", 2222}});
+    const DictionaryRef loaded = Rec({{"ToFront", "True"}, {"AutoPassword", "False"}, {"Port", "2222"}});
+    for (const DictionaryRef& record : {live, loaded}) {
+        EXPECT_TRUE(Globals::ReadBoolean(record, Globals::Keys::ToFront, false));
+        EXPECT_FALSE(Globals::ReadBoolean(record, Globals::Keys::AutoPassword, true));
+        EXPECT_EQ(Globals::ReadInteger(record, Globals::Keys::Port), 2222);
+        EXPECT_EQ(Globals::ReadText(record, Globals::Keys::Port), "2222");
+    }
+    // Missing keys, unreadable values and a missing record give the defaults.
+    const DictionaryRef odd = Rec({{"ToFront", "sometimes"}, {"XPosition", "left"}});
+    EXPECT_TRUE(Globals::ReadBoolean(odd, Globals::Keys::ToFront, true));
+    EXPECT_FALSE(Globals::ReadBoolean(odd, Globals::Keys::AutoPassword, false));
+    EXPECT_EQ(Globals::ReadInteger(odd, Globals::Keys::XPosition), std::nullopt);
+    EXPECT_EQ(Globals::ReadInteger(odd, Globals::Keys::Port), std::nullopt);
+    EXPECT_EQ(Globals::ReadText(odd, Globals::Keys::Login), "");
+    EXPECT_TRUE(Globals::ReadBoolean(DictionaryRef(), Globals::Keys::ToFront, true));
+    // Keys match without regard to letter case.
+    EXPECT_EQ(Globals::ReadText(Rec({{"protocol", "SSH"}}), Globals::Keys::Protocol), "SSH");
+}
+
+TEST(GlobalsReaders, TabbedStoredAsTextStillLaunchesTabbed) {
+    const DictionaryRef group = Rec({{"Label", "web"}, {"Tabbed", "1"}});
+    EXPECT_EQ(Globals::integerToCellState(Globals::ReadInteger(group, Globals::Keys::Tabbed).value_or(0)), 1);
+    EXPECT_GT(Globals::ReadInteger(group, Globals::Keys::Tabbed).value_or(0), 0);
+}
+
+TEST(Globals, IntegerToCellState) {
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 0}, {3, 0}, {-1, 0}, {1, 1}, {2, 2}};
+    for (const auto& [value, state] : cases) EXPECT_EQ(Globals::integerToCellState(value), state) << value;
+}
+
+TEST(Globals, ListColoursAreWhiteAndBlack) {
+    EXPECT_EQ(Globals::BGColor, fw::Color::RGB(255, 255, 255));
+    EXPECT_EQ(Globals::TXTColor, fw::Color::RGB(0, 0, 0));
+}
+
+// --- Keys -----------------------------------------------------------------------
+
+struct KeyCase {
+    std::vector<std::string> taken;
+    std::string session;
+    std::string group;
+};
+
+TEST(GlobalsKeys, TakeTheSmallestFreeKey) {
+    const std::vector<KeyCase> cases = {
+        {{}, "1000", "0"},
+        {{"1000", "1002"}, "1001", "0"},
+        {{"1000", "1001"}, "1002", "0"},
+        {{"999", "1001"}, "1000", "0"},
+        {{"0", "2", "1000"}, "1001", "1"},
+        {{"0", "1", "2"}, "1000", "3"},
+        {{"01000", "0x"}, "1000", "0"},  // keys are compared as texts
+    };
+    for (const KeyCase& c : cases) {
+        Dictionary table;
+        for (const std::string& key : c.taken) table.Set(Variant(key), Variant(std::make_shared<Dictionary>()));
+        EXPECT_EQ(Globals::NewSessionKey(table), c.session);
+        EXPECT_EQ(Globals::NewGroupKey(table), c.group);
+    }
+}
+
+// --- Clone and Cloneto -------------------------------------------------------------
+
+TEST(GlobalsClone, CopiesNestedDictionariesAndSharesEverythingElse) {
+    const DictionaryRef memberships = Rec({{"0", "1"}});
+    const DictionaryRef source = Rec({{"SessionLabel", "db"}, {"Port", 22}, {"Groups", Variant(memberships)}});
+    const DictionaryRef copy = Globals::Clone(source);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(copy->Keys(), source->Keys());
+    const auto copiedGroups = copy->Value("Groups").AsObject<Dictionary>();
+    ASSERT_TRUE(copiedGroups);
+    EXPECT_NE(copiedGroups, memberships);
+    copiedGroups->Set("1", "1");
+    EXPECT_EQ(memberships->Count(), 1);
+    EXPECT_TRUE(Variant::StrictEquals(copy->Value("Port"), Variant(22)));
+}
+
+TEST(GlobalsClone, GivesAnEmptyGroupsTableItsOwnCopy) {
+    const DictionaryRef source = Rec({{"Groups", Variant(std::make_shared<Dictionary>())}});
+    const DictionaryRef copy = Globals::Clone(source);
+    const auto copied = copy->Value("Groups").AsObject<Dictionary>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->Count(), 0);
+    EXPECT_NE(copied, source->Value("Groups").AsObject<Dictionary>());
+}
+
+TEST(GlobalsClone, OfNothingIsAnEmptyTable) {
+    const DictionaryRef copy = Globals::Clone(nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Count(), 0);
+}
+
+TEST(GlobalsCloneto, ReplacesTheTargetsContentInPlace) {
+    const DictionaryRef target = Rec({{"Forwarding", "L\ta\t1\tb\t2"}, {"SessionLabel", "old"}});
+    const DictionaryRef heldElsewhere = target;
+    const DictionaryRef source = Rec({{"SessionLabel", "new"}, {"Groups", Variant(Rec({{"3", "1"}}))}});
+    Globals::Cloneto(source, target);
+    EXPECT_EQ(heldElsewhere, target);
+    EXPECT_EQ(target->Keys(), (std::vector<Variant>{"SessionLabel", "Groups"}));
+    EXPECT_FALSE(target->HasKey("Forwarding"));
+    EXPECT_NE(target->Value("Groups").AsObject<Dictionary>(), source->Value("Groups").AsObject<Dictionary>());
+}
+
+TEST(GlobalsCloneto, IntoItselfKeepsTheContent) {
+    const DictionaryRef record = Rec({{"SessionLabel", "same"}});
+    Globals::Cloneto(record, record);
+    EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "same");
+}
+
+TEST(GlobalsCloneto, WithoutATargetIsReported) {
+    testing_support::RecordingErrorSink sink;
+    Globals::Cloneto(Rec({{"a", "b"}}), nullptr);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "Globals.Cloneto");
+}
+
+// --- GetSessionsForGroup -------------------------------------------------------------
+
+TEST(GlobalsGetSessionsForGroup, AllSessionsOfAnEmptyTableLeavesTheResultAlone) {
+    SessionTable table(std::make_shared<Dictionary>());
+    Dictionary result;
+    result.Set("1005", Variant(Rec({})));
+    Globals::GetSessionsForGroup("All Sessions", result);
+    EXPECT_EQ(result.Keys(), (std::vector<Variant>{"1005"}));
+}
+
+TEST(GlobalsGetSessionsForGroup, FindsMembersByGroupKeyAndHandsOutTheTablesRecords) {
+    const DictionaryRef member =
+        Rec({{"SessionLabel", "a"}, {"Groups", Variant(Rec({{"2", "anything"}, {"7", "1"}}))}});
+    const DictionaryRef otherGroup = Rec({{"SessionLabel", "b"}, {"Groups", Variant(Rec({{"3", "1"}}))}});
+    const DictionaryRef noGroups = Rec({{"SessionLabel", "c"}});
+    const DictionaryRef textGroups = Rec({{"SessionLabel", "d"}, {"Groups", "7"}});
+    SessionTable table(Rec({{"1000", Variant(member)},
+                            {"1001", Variant(otherGroup)},
+                            {"1002", Variant(noGroups)},
+                            {"1003", Variant(textGroups)}}));
+
+    Dictionary result;
+    result.Set("1000", "to be replaced");
+    result.Set("999", "kept");
+    Globals::GetSessionsForGroup("7", result);
+    EXPECT_EQ(result.Keys(), (std::vector<Variant>{"1000", "999"}));
+    EXPECT_EQ(result.Value("1000").AsObject<Dictionary>(), member);
+
+    result.Value("1000").AsObject<Dictionary>()->Set("SessionLabel", "renamed through the result");
+    EXPECT_EQ(Globals::ReadText(member, "SessionLabel"), "renamed through the result");
+
+    Dictionary all;
+    Globals::GetSessionsForGroup(Globals::kAllSessions, all);
+    EXPECT_EQ(all.Count(), 4);
+}
+
+TEST(GlobalsGetSessionsForGroup, ASessionThatIsNotARecordIsReported) {
+    testing_support::RecordingErrorSink sink;
+    SessionTable table(Rec({{"1000", Variant(Rec({{"Groups", Variant(Rec({{"1", "1"}}))}}))},
+                            {"1001", "not a record"},
+                            {"1002", Variant(Rec({{"Groups", Variant(Rec({{"1", "1"}}))}}))}}));
+    Dictionary result;
+    Globals::GetSessionsForGroup("1", result);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "Globals.GetSessionsForGroup");
+    EXPECT_EQ(result.Keys(), (std::vector<Variant>{"1000"}));
+}
+
+}  // namespace

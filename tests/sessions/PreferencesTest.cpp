@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "PrefsTesting.h"
+#include "common/Testing.h"
+#include "platform/Pair.h"
+#include "platform/PropertyList.h"
+#include "sessions/FileTypes1.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Dictionary;
+using fw::DictionaryRef;
+using fw::Variant;
+using sessions_testing::FreshPreferences;
+
+DictionaryRef Rec(std::initializer_list<std::pair<Variant, Variant>> entries) {
+    return std::make_shared<Dictionary>(entries);
+}
+
+constexpr std::string_view kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+std::string Document(std::string_view body) { return std::string(kHead) + std::string(body) + "</plist>\n"; }
+
+void WriteText(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+DictionaryRef Session(const std::string& key) { return Globals::sessions->Value(Variant(key)).AsObject<Dictionary>(); }
+
+TEST(Preferences, FirstStartGivesEmptyTablesAndSavesThem) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    ASSERT_TRUE(Globals::sessions && Globals::groups);
+    EXPECT_EQ(Globals::sessions->Count(), 0);
+    EXPECT_EQ(Globals::groups->Count(), 0);
+    EXPECT_FALSE(Globals::AllSessionsExpanded);
+    EXPECT_EQ(Preferences::appname, "org.marquell.Marquell");
+
+    Globals::SavePrefs();
+    EXPECT_EQ(fw::ReadWholeFile(prefs.File()), Document("<dict>\n"
+                                                        "\t<key>AllSessionsExpanded</key>\n"
+                                                        "\t<false/>\n"
+                                                        "\t<key>Groups</key>\n"
+                                                        "\t<dict/>\n"
+                                                        "\t<key>Sessions</key>\n"
+                                                        "\t<dict/>\n"
+                                                        "</dict>\n"));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+TEST(Preferences, SaveAndLoadTurnEveryLeafIntoText) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    Globals::AllSessionsExpanded = true;
+    Globals::groups->Set("0", Variant(Rec({{"Label", "web"}, {"Expanded", true}, {"Tabbed", 1}})));
+    Globals::sessions->Set("1000", Variant(Rec({{"SessionLabel", "joe@server1"},
+                                                {"Protocol", "SSH"},
+                                                {"Port", ""},
+                                                {"AutoPassword", true},
+                                                {"ToFront", false},
+                                                {"XPosition", 40},
+                                                {"Forwarding", "L\tlocalhost\t8080\tinner\t80\rR\t\t9000\t\t22"},
+                                                {"Groups", Variant(Rec({{"0", "1"}}))}})));
+    Globals::sessions->Set("1001", Variant(Rec({{"SessionLabel", "alone"},
+                                                {"Groups", Variant(std::make_shared<Dictionary>())},
+                                                {"Nested", Variant(Rec({{"Deeper", Variant(Rec({{"x", 1}}))}}))}})));
+    Globals::SavePrefs();
+
+    FreshPreferences::Reset();  // as at the next start
+    Globals::LoadPrefs();
+    EXPECT_TRUE(Globals::AllSessionsExpanded);
+    const DictionaryRef first = Session("1000");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Variant::StrictEquals(first->Value("AutoPassword"), Variant("True")));
+    EXPECT_TRUE(Variant::StrictEquals(first->Value("ToFront"), Variant("False")));
+    EXPECT_TRUE(Variant::StrictEquals(first->Value("XPosition"), Variant("40")));
+    EXPECT_FALSE(first->HasKey("Port"));
+    EXPECT_EQ(first->Value("Forwarding").ToString(), "L\tlocalhost\t8080\tinner\t80\rR\t\t9000\t\t22");
+    EXPECT_TRUE(Globals::ReadBoolean(first, "AutoPassword", false));
+    EXPECT_FALSE(Globals::ReadBoolean(first, "ToFront", true));
+    EXPECT_EQ(Globals::ReadInteger(first, "XPosition"), 40);
+    const auto memberships = first->Value("Groups").AsObject<Dictionary>();
+    ASSERT_TRUE(memberships);
+    EXPECT_TRUE(Variant::StrictEquals(memberships->Value("0"), Variant("1")));
+
+    const DictionaryRef second = Session("1001");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Value("Groups").AsObject<Dictionary>()->Count(), 0);
+    const auto deeper = second->Value("Nested").AsObject<Dictionary>()->Value("Deeper").AsObject<Dictionary>();
+    ASSERT_TRUE(deeper);
+    EXPECT_TRUE(Variant::StrictEquals(deeper->Value("x"), Variant("1")));
+
+    const auto group = Globals::groups->Value("0").AsObject<Dictionary>();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(Variant::StrictEquals(group->Value("Tabbed"), Variant("1")));
+    EXPECT_TRUE(Variant::StrictEquals(group->Value("Expanded"), Variant("True")));
+    EXPECT_EQ(Globals::sessions->Keys(), (std::vector<Variant>{"1000", "1001"}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST(Preferences, ExportWritesThePropertyListOfTheChosenSessions) {
+    FreshPreferences prefs;
+    const DictionaryRef table = Rec(
+        {{"1000", Variant(Rec({{"SessionLabel", "joe & co"},
+                               {"Protocol", "SSH"},
+                               {"Address", "server1"},
+                               {"Port", 2222},
+                               {"Login", "joe"},
+                               {"AutoPassword", true},
+                               {"CustomCommand", ""},
+                               {"Groups", Variant(Rec({{"0", "1"}}))}}))},
+         {"1003", Variant(Rec({{"SessionLabel", "<empty>"}, {"Groups", Variant(std::make_shared<Dictionary>())}}))}});
+    const fs::path file = prefs.Path("Untitled.mq3");
+    Globals::ExportSessions(table, file);
+    EXPECT_EQ(fw::ReadWholeFile(file), Document("<dict>\n"
+                                                "\t<key>1000</key>\n"
+                                                "\t<dict>\n"
+                                                "\t\t<key>SessionLabel</key>\n"
+                                                "\t\t<string>joe &amp; co</string>\n"
+                                                "\t\t<key>Protocol</key>\n"
+                                                "\t\t<string>SSH</string>\n"
+                                                "\t\t<key>Address</key>\n"
+                                                "\t\t<string>server1</string>\n"
+                                                "\t\t<key>Port</key>\n"
+                                                "\t\t<string>2222</string>\n"
+                                                "\t\t<key>Login</key>\n"
+                                                "\t\t<string>joe</string>\n"
+                                                "\t\t<key>AutoPassword</key>\n"
+                                                "\t\t<string>True</string>\n"
+                                                "\t\t<key>Groups</key>\n"
+                                                "\t\t<dict>\n"
+                                                "\t\t\t<key>0</key>\n"
+                                                "\t\t\t<string>1</string>\n"
+                                                "\t\t</dict>\n"
+                                                "\t</dict>\n"
+                                                "\t<key>1003</key>\n"
+                                                "\t<dict>\n"
+                                                "\t\t<key>SessionLabel</key>\n"
+                                                "\t\t<string>&lt;empty&gt;</string>\n"
+                                                "\t\t<key>Groups</key>\n"
+                                                "\t\t<dict/>\n"
+                                                "\t</dict>\n"
+                                                "</dict>\n"));
+    EXPECT_EQ(fw::ReadPropertyListFile(file)->Count(), 2);
+}
+
+TEST(Preferences, DictToCFDictLeavesOutEmptyTextsAndRefusesObjects) {
+    testing_support::RecordingErrorSink sink;
+    const DictionaryRef stored = Globals::dictToCFDict(Rec({{"a", ""}, {"b", 0}, {"c", Variant(Rec({}))}}));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Keys(), (std::vector<Variant>{"b", "c"}));
+    EXPECT_TRUE(Variant::StrictEquals(stored->Value("b"), Variant("0")));
+
+    EXPECT_FALSE(Globals::dictToCFDict(Rec({{"pair", Variant(std::make_shared<fw::Pair>())}})));
+    EXPECT_FALSE(Globals::dictToCFDict(nullptr));
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].location, "Globals.dictToCFDict");
+}
+
+TEST(Preferences, AFailedConversionLeavesTheStoredTableAlone) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    Globals::sessions->Set("1000", Variant(Rec({{"SessionLabel", "kept"}})));
+    Globals::SavePrefs();
+    Globals::sessions->Set("1001", Variant(Rec({{"Bad", Variant(std::make_shared<fw::Pair>())}})));
+    Globals::SavePrefs();
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "Globals.dictToCFDict");
+
+    FreshPreferences::Reset();
+    Globals::LoadPrefs();
+    EXPECT_EQ(Globals::sessions->Keys(), (std::vector<Variant>{"1000"}));
+}
+
+// A stored table of the wrong kind: the file is set aside and the backup (or
+// nothing) loaded, with one notice.
+struct WrongKind {
+    const char* name;
+    std::string key;
+};
+
+class PreferencesWrongKind : public ::testing::TestWithParam<WrongKind> {};
+
+std::string StoredTables(const DictionaryRef& sessions, const Variant& groups) {
+    Dictionary root;
+    root.Set("AllSessionsExpanded", true);
+    root.Set("Groups", groups);
+    root.Set("Sessions", Variant(sessions));
+    return fw::WritePropertyList(root);
+}
+
+TEST_P(PreferencesWrongKind, FallsBackToTheBackup) {
+    FreshPreferences prefs;
+    Dictionary bad;
+    bad.Set(Variant(GetParam().key), "not a table");
+    WriteText(prefs.File(), fw::WritePropertyList(bad));
+    WriteText(prefs.File().string() + ".bak",
+              StoredTables(Rec({{"1000", Variant(Rec({{"SessionLabel", "from the backup"}}))}}),
+                           Variant(std::make_shared<Dictionary>())));
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    EXPECT_TRUE(sink.reports.empty());
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("\"" + GetParam().key + "\" is not a dictionary"), std::string::npos);
+    EXPECT_EQ(Globals::ReadText(Session("1000"), "SessionLabel"), "from the backup");
+    EXPECT_TRUE(Globals::AllSessionsExpanded);
+    EXPECT_FALSE(fs::exists(prefs.File()));
+}
+
+TEST_P(PreferencesWrongKind, StartsEmptyWithoutABackup) {
+    FreshPreferences prefs;
+    Dictionary bad;
+    bad.Set(Variant(GetParam().key), Variant(std::make_shared<fw::PropertyListArray>()));
+    bad.Set("nowarn", true);
+    WriteText(prefs.File(), fw::WritePropertyList(bad));
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(sink.notices.size(), 1u);
+    ASSERT_TRUE(Globals::sessions && Globals::groups);
+    EXPECT_EQ(Globals::sessions->Count() + Globals::groups->Count(), 0);
+    EXPECT_FALSE(Preferences::prefgetbooleanvalue("nowarn", false));  // the whole file was given up
+
+    // The next save works and the file loads cleanly afterwards.
+    Globals::sessions->Set("1000", Variant(Rec({{"SessionLabel", "new"}})));
+    Globals::SavePrefs();
+    FreshPreferences::Reset();
+    Globals::LoadPrefs();
+    EXPECT_EQ(sink.notices.size(), 1u);
+    EXPECT_EQ(Globals::ReadText(Session("1000"), "SessionLabel"), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PreferencesWrongKind,
+                         ::testing::Values(WrongKind{"Sessions", "Sessions"}, WrongKind{"Groups", "Groups"}),
+                         [](const ::testing::TestParamInfo<WrongKind>& info) { return std::string(info.param.name); });
+
+TEST(Preferences, ADamagedFileWithAWrongBackupStartsEmpty) {
+    FreshPreferences prefs;
+    WriteText(prefs.File(), "<plist><dict><key>Sessions</key><dict>");
+    Dictionary wrong;
+    wrong.Set("Sessions", "not a table");
+    WriteText(prefs.File().string() + ".bak", fw::WritePropertyList(wrong));
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(sink.notices.size(), 2u);  // the file, then its backup
+    EXPECT_EQ(Globals::sessions->Count() + Globals::groups->Count(), 0);
+}
+
+TEST(Preferences, EntriesThatAreNotRecordsAreLeftOut) {
+    FreshPreferences prefs;
+    WriteText(prefs.File(), StoredTables(Rec({{"1000", Variant(Rec({{"SessionLabel", "good"}}))}, {"1001", "bad"}}),
+                                         Variant(Rec({{"0", 5}}))));
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    EXPECT_EQ(Globals::sessions->Keys(), (std::vector<Variant>{"1000"}));
+    EXPECT_EQ(Globals::groups->Count(), 0);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("2 stored sessions or groups"), std::string::npos) << sink.notices[0];
+}
+
+TEST(Preferences, AllSessionsExpandedReadsBooleansAndTheirTexts) {
+    const std::pair<Variant, bool> cases[] = {
+        {true, true}, {false, false}, {"True", true}, {"maybe", false}, {7, false}};
+    for (const auto& [stored, expected] : cases) {
+        FreshPreferences prefs;
+        Dictionary root;
+        root.Set("AllSessionsExpanded", stored);
+        WriteText(prefs.File(), fw::WritePropertyList(root));
+        testing_support::RecordingErrorSink sink;
+        Globals::LoadPrefs();
+        EXPECT_EQ(Globals::AllSessionsExpanded, expected) << stored.ToString();
+        EXPECT_TRUE(sink.reports.empty());
+    }
+}
+
+TEST(Preferences, TypedValuesOfTheDomain) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Preferences::initprefs();
+    EXPECT_FALSE(Preferences::prefgetbooleanvalue("nowarn", false));
+    EXPECT_TRUE(Preferences::prefgetvalue("ShortcutListWindowX").IsNil());
+    Preferences::prefaddbooleanvalue("nowarn", true);
+    Preferences::prefaddvalue("ShortcutListWindowX", 310);
+    Preferences::prefaddvalue("ShortcutListWindowX", Variant());  // an absent value changes nothing
+
+    FreshPreferences::Reset();
+    Preferences::initprefs();
+    EXPECT_TRUE(Preferences::prefgetbooleanvalue("nowarn", false));
+    EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowX").AsInt64(), 310);
+    EXPECT_TRUE(sink.notices.empty());
+
+    Preferences::prefaddvalue("nowarn", "perhaps");
+    EXPECT_TRUE(Preferences::prefgetbooleanvalue("nowarn", true));
+    EXPECT_EQ(sink.notices.size(), 1u);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST(Preferences, OperationsBeforeInitprefsAreReported) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    EXPECT_TRUE(Preferences::prefgetvalue("nowarn").IsNil());
+    Preferences::prefaddvalue("nowarn", true);
+    EXPECT_FALSE(Preferences::prefgetbooleanvalue("nowarn", true));
+    Preferences::prefaddbooleanvalue("nowarn", true);
+    std::vector<std::string> locations;
+    for (const fw::ErrorReport& report : sink.reports) locations.push_back(report.location);
+    EXPECT_EQ(locations,
+              (std::vector<std::string>{"Preferences.prefgetvalue", "Preferences.prefaddvalue",
+                                        "Preferences.prefgetbooleanvalue", "Preferences.prefaddbooleanvalue"}));
+    EXPECT_FALSE(fs::exists(prefs.File()));
+}
+
+TEST(Preferences, AValueWithoutAPropertyListFormIsReported) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Preferences::initprefs();
+    Preferences::prefaddvalue("Colour", fw::Color::RGB(1, 2, 3));
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "Preferences.prefaddvalue");
+    EXPECT_TRUE(Preferences::prefgetvalue("Colour").IsNil());
+}
+
+TEST(FileTypes1, DeclaresTheExportAndTheCatchAllType) {
+    EXPECT_EQ(FileTypes1::All(), "SessionFile;special/any;");
+    EXPECT_EQ(FileTypes1::SessionFile().Name, "SessionFile");
+    EXPECT_EQ(FileTypes1::SessionFile().Extensions, (std::vector<std::string>{".mq3"}));
+    EXPECT_EQ(FileTypes1::Any().MacType, "????");
+    EXPECT_EQ(FileTypes1::Any().MacCreator, "????");
+    EXPECT_TRUE(FileTypes1::SessionFile().Matches("Untitled.MQ3"));
+    EXPECT_FALSE(FileTypes1::SessionFile().Matches("notes.txt"));
+    EXPECT_TRUE(FileTypes1::Any().Matches("notes.txt"));
+    EXPECT_EQ(FileTypes1::SessionFile().DialogFilter(), "SessionFile (*.mq3)");
+}
+
+}  // namespace
