@@ -1,12 +1,135 @@
-// The Terminal application's entry point.
+// The Terminal application's entry point: terminal windows with tabs, each a
+// login shell, scriptable through a Unix socket (see terminal/ScriptServer.h).
+//
+// When another Terminal already answers on the socket, this one asks it for a
+// new window and ends, so that starting the Terminal again opens a window.
 
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+#include "platform/TerminalScripting.h"
+#include "terminal/ScriptHandler.h"
+#include "terminal/ScriptServer.h"
+#include "terminal/Settings.h"
+#include "terminal/TerminalApp.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the Terminal through its event loop, so that
+// its shells are hung up and its socket is removed.
+void CatchTerminationSignals(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buffer[16];
+        while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+void LoadFonts() {
+    for (const char* file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+                             "DejaVuSansMono-BoldOblique.ttf"}) {
+        const QString path = QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file);
+        if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+    }
+}
+
+// Asks a running Terminal for a new window; true when one answered.
+bool HandOverToRunningTerminal(const std::string& socketPath) {
+    fw::TerminalClientOptions options;
+    options.socketPath = socketPath;
+    options.startIfNotRunning = false;
+    options.replyTimeout = std::chrono::milliseconds(5000);
+    fw::TerminalClient client(options);
+    if (!client.IsServing()) return false;
+    try {
+        client.DoScript("");
+        client.Activate();
+    } catch (const fw::RuntimeException& e) {
+        std::fprintf(stderr, "Terminal: the running Terminal did not open a window: %s\n", e.Message().c_str());
+    }
+    return true;
+}
+
+// Qt's offscreen and minimal platforms say for every window that they cannot
+// raise it or pass size hints on; that is expected of a headless Terminal.
+QtMessageHandler gStandardHandler = nullptr;
+
+void FilterPlatformChatter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (gStandardHandler != nullptr) {
+        gStandardHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Terminal");
-    std::puts("Terminal: the terminal windows are not built yet; nothing to show.");
-    return 0;
+    QApplication::setApplicationVersion("3.2.0");
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const std::string socketPath = fw::TerminalSocketPath();
+    if (HandOverToRunningTerminal(socketPath)) return 0;
+
+    LoadFonts();
+    CatchTerminationSignals(app);
+
+    int status = 0;
+    std::optional<terminal::TerminalApp> terminalApp;
+    std::optional<terminal::ScriptHandler> handler;
+    std::optional<terminal::ScriptServer> server;
+    const bool started = fw::Guard("Terminal.Start", [&] {
+        terminal::SettingsStore settings;
+        settings.Load(terminal::SettingsStore::DefaultPath());
+        terminalApp.emplace(std::move(settings));
+        terminalApp->NewWindow();  // the first window, before scripts can ask for windows
+        handler.emplace(*terminalApp);
+        server.emplace([&](const fw::TerminalRequest& request) { return handler->Handle(request); });
+        try {
+            server->Listen(socketPath);
+        } catch (const fw::RuntimeException& e) {
+            fw::ReportNotice("Terminal: scripting is off: " + e.Message());
+        }
+    });
+    if (started) status = QApplication::exec();
+
+    if (server) server->Flush(std::chrono::milliseconds(500));
+    // Windows closed by now are deleted before the application object goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    server.reset();
+    handler.reset();
+    terminalApp.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return started ? status : 1;
 }

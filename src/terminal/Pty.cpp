@@ -1,0 +1,269 @@
+#include "terminal/Pty.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+extern char** environ;
+
+namespace terminal {
+
+namespace {
+
+bool IsExecutableFile(const char* path) { return path != nullptr && path[0] == '/' && ::access(path, X_OK) == 0; }
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+    return "/";
+}
+
+// Children that ended or were hung up, waited for in the background.
+class Reaper : public QObject {
+public:
+    static Reaper* Instance() {
+        static QPointer<Reaper> instance;
+        if (!instance && QCoreApplication::instance() != nullptr) instance = new Reaper(QCoreApplication::instance());
+        return instance.data();
+    }
+
+    void Add(pid_t pid, int patienceMs) {
+        children_.push_back({pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs)});
+        if (!timer_.isActive()) timer_.start();
+    }
+
+private:
+    explicit Reaper(QObject* parent) : QObject(parent) {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    }
+
+    void Poll() {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = children_.begin(); it != children_.end();) {
+            int status = 0;
+            const pid_t done = ::waitpid(it->pid, &status, WNOHANG);
+            if (done == it->pid || (done < 0 && errno == ECHILD)) {
+                it = children_.erase(it);
+                continue;
+            }
+            if (now >= it->killAt) {
+                ::kill(it->pid, SIGKILL);
+                it->killAt = now + std::chrono::hours(1);
+            }
+            ++it;
+        }
+        if (children_.empty()) timer_.stop();
+    }
+
+    struct Child {
+        pid_t pid;
+        std::chrono::steady_clock::time_point killAt;
+    };
+    std::vector<Child> children_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+std::string UserShell() {
+    const char* shell = std::getenv("SHELL");
+    if (IsExecutableFile(shell)) return shell;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && IsExecutableFile(entry->pw_shell)) {
+        return entry->pw_shell;
+    }
+    return "/bin/sh";
+}
+
+void ReapChild(pid_t pid, int patienceMs) {
+    if (pid <= 0) return;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != 0) return;  // ended, or not our child
+    if (Reaper* reaper = Reaper::Instance()) reaper->Add(pid, patienceMs);
+}
+
+PtyProcess::PtyProcess(QObject* parent) : QObject(parent) {}
+
+PtyProcess::~PtyProcess() { HangUp(); }
+
+void PtyProcess::Start(const std::string& shell, int rows, int cols) {
+    if (master_ >= 0) throw fw::UnsupportedOperationException("the shell is already running");
+
+    // Everything the child needs is prepared before the fork: between fork and
+    // exec it may only make async-signal-safe calls.
+    const std::string home = HomeFolder();
+    const std::string base = shell.substr(shell.find_last_of('/') + 1);
+    const std::string argv0 = "-" + base;
+    const std::string fallbackArgv0 = "-sh";
+    std::vector<std::string> environment;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        if (name == "TERM" || name == "COLORTERM" || name == "LINES" || name == "COLUMNS" || name == "TERMCAP") continue;
+        environment.emplace_back(entry);
+    }
+    environment.emplace_back("TERM=xterm-256color");
+    environment.emplace_back("COLORTERM=truecolor");
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(argv0.c_str()), nullptr};
+    char* fallbackArgv[] = {const_cast<char*>(fallbackArgv0.c_str()), nullptr};
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
+    size.ws_col = static_cast<unsigned short>(std::max(cols, 1));
+
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(errno), errno);
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (int sig : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) {
+            sigaction(sig, &defaults, nullptr);
+        }
+        termios modes{};
+        if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+            modes.c_iflag |= IUTF8;
+            tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        }
+        if (chdir(home.c_str()) != 0) {
+            [[maybe_unused]] int ignored = chdir("/");
+        }
+        execve(shell.c_str(), argv, envp.data());
+        execve("/bin/sh", fallbackArgv, envp.data());
+        static const char message[] = "Terminal: the shell could not be started.\r\n";
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(127);
+    }
+
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    master_ = master;
+    pid_ = pid;
+    reader_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    QObject::connect(reader_, &QSocketNotifier::activated, this,
+                     [this] { fw::Guard("Terminal.PtyProcess.Read", [this] { ReadReady(); }); });
+    writer_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
+    writer_->setEnabled(false);
+    QObject::connect(writer_, &QSocketNotifier::activated, this,
+                     [this] { fw::Guard("Terminal.PtyProcess.Write", [this] { WriteReady(); }); });
+}
+
+void PtyProcess::ReadReady() {
+    // Reads what is there, up to a limit per wake-up so that painting and
+    // scripting requests get their turn while a program floods the terminal.
+    constexpr std::size_t kMaxPerWakeUp = std::size_t{1} << 20;
+    char buffer[65536];
+    std::size_t total = 0;
+    while (master_ >= 0 && total < kMaxPerWakeUp) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            if (onData) onData(std::string_view(buffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        Finish();  // EIO or end of file: the shell's side is closed
+        return;
+    }
+}
+
+void PtyProcess::Write(std::string_view bytes) {
+    if (master_ < 0 || bytes.empty()) return;
+    if (pending_.empty()) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;  // full (EAGAIN) or closing (EIO): keep the rest for later
+            }
+        }
+    }
+    if (!bytes.empty()) {
+        pending_.append(bytes);
+        writer_->setEnabled(true);
+    }
+}
+
+void PtyProcess::WriteReady() {
+    while (master_ >= 0 && !pending_.empty()) {
+        const ssize_t n = ::write(master_, pending_.data(), pending_.size());
+        if (n > 0) {
+            pending_.erase(0, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            pending_.clear();  // the shell's side is gone; the reader reports the end
+        }
+    }
+    if (writer_ != nullptr) writer_->setEnabled(false);
+}
+
+void PtyProcess::Resize(int rows, int cols, int pixelWidth, int pixelHeight) {
+    if (master_ < 0) return;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
+    size.ws_col = static_cast<unsigned short>(std::max(cols, 1));
+    size.ws_xpixel = static_cast<unsigned short>(std::max(pixelWidth, 0));
+    size.ws_ypixel = static_cast<unsigned short>(std::max(pixelHeight, 0));
+    ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyProcess::Finish() {
+    const bool wasRunning = master_ >= 0;
+    HangUp();
+    if (wasRunning && onFinished) onFinished();
+}
+
+void PtyProcess::HangUp() {
+    if (reader_ != nullptr) {
+        reader_->setEnabled(false);
+        reader_->deleteLater();
+        reader_ = nullptr;
+    }
+    if (writer_ != nullptr) {
+        writer_->setEnabled(false);
+        writer_->deleteLater();
+        writer_ = nullptr;
+    }
+    pending_.clear();
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGHUP);
+        ReapChild(pid_);
+        pid_ = -1;
+    }
+}
+
+}  // namespace terminal

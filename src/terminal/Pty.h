@@ -1,0 +1,64 @@
+#pragma once
+// A login shell on a pseudo-terminal. The master side is read through a
+// QSocketNotifier on the main thread; output to the shell is buffered when
+// the pty is full. When the shell's side closes (the shell ended), onFinished
+// is called once; the owner deletes the object later (never from inside the
+// callback). Deleting a running one hangs the shell up.
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace terminal {
+
+// The user's shell: $SHELL when it names an executable file, else the
+// password database's entry, else /bin/sh.
+std::string UserShell();
+
+class PtyProcess : public QObject {
+public:
+    explicit PtyProcess(QObject* parent = nullptr);
+    ~PtyProcess() override;
+    PtyProcess(const PtyProcess&) = delete;
+    PtyProcess& operator=(const PtyProcess&) = delete;
+
+    // Starts `shell` as a login shell in the home folder with TERM set to
+    // xterm-256color. Throws fw::IOException when no pty can be made.
+    void Start(const std::string& shell, int rows, int cols);
+    void Write(std::string_view bytes);
+    // Tells the shell its new size (TIOCSWINSZ; the kernel sends SIGWINCH).
+    void Resize(int rows, int cols, int pixelWidth = 0, int pixelHeight = 0);
+    // Ends the session: closes the master side and sends SIGHUP; the child
+    // is reaped in the background.
+    void HangUp();
+
+    bool Running() const { return master_ >= 0; }
+    pid_t Pid() const { return pid_; }
+
+    std::function<void(std::string_view)> onData;
+    std::function<void()> onFinished;
+
+private:
+    void ReadReady();
+    void WriteReady();
+    void Finish();
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    QSocketNotifier* reader_ = nullptr;
+    QSocketNotifier* writer_ = nullptr;
+    std::string pending_;
+};
+
+// Collects ended children without blocking: waits for `pid` now and, when it
+// has not ended yet, every 100 ms; sends SIGKILL after `patienceMs`.
+void ReapChild(pid_t pid, int patienceMs = 3000);
+
+}  // namespace terminal

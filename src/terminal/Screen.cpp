@@ -1,0 +1,533 @@
+#include "terminal/Screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Errors.h"
+
+namespace terminal {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x110000) {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        AppendUtf8(out, 0xFFFD);
+    }
+}
+
+// Appends the cells [from, to) of `line` as text; blank cells read as blanks.
+void AppendCells(std::string& out, const Line& line, int from, int to) {
+    const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
+    for (int col = std::max(from, 0); col < end; ++col) {
+        const Cell& cell = line.cells[static_cast<std::size_t>(col)];
+        if (cell.ch == Cell::kWideTail) continue;
+        AppendUtf8(out, cell.ch == 0 ? U' ' : cell.ch);
+        if (cell.combining != 0) AppendUtf8(out, cell.combining);
+    }
+}
+
+// The end of the cells of a line that the terminal wrapped into the next one:
+// cells never written at its end (a wide glyph that did not fit) are no text.
+int WrappedEnd(const Line& line, int to) {
+    int end = std::min<int>(to, static_cast<int>(line.cells.size()));
+    while (end > 0 && line.cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
+    return end;
+}
+
+void TrimTrailingBlanks(std::string& text, std::size_t from) {
+    std::size_t end = text.size();
+    while (end > from && text[end - 1] == ' ') --end;
+    text.resize(end);
+}
+
+}  // namespace
+
+const VTermStateCallbacks Screen::kCallbacks = {
+    &Screen::OnPutGlyph,  &Screen::OnMoveCursor, &Screen::OnScrollRect, &Screen::OnMoveRect,
+    &Screen::OnErase,     &Screen::OnInitPen,    &Screen::OnSetPenAttr, &Screen::OnSetTermProp,
+    &Screen::OnBell,      &Screen::OnResize,     nullptr,
+};
+
+Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit) {
+    vt_ = vterm_new(rows_, cols_);
+    if (vt_ == nullptr) throw fw::OutOfMemoryException("the terminal emulator could not be created");
+    vterm_set_utf8(vt_, 1);
+    lines_.assign(static_cast<std::size_t>(rows_), BlankLine());
+    altLines_.assign(static_cast<std::size_t>(rows_), BlankLine());
+    vterm_output_set_callback(vt_, &Screen::OnOutput, this);
+    state_ = vterm_obtain_state(vt_);
+    vterm_state_set_callbacks(state_, &kCallbacks, this);
+    vterm_state_set_bold_highbright(state_, 1);
+    vterm_state_reset(state_, 1);
+    changed_ = false;
+}
+
+Screen::~Screen() { vterm_free(vt_); }
+
+void Screen::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // libvterm decodes a piece of text into a buffer on the stack sized by the
+    // piece: large writes go in slices (sequences may span slices).
+    constexpr std::size_t kSlice = 4096;
+    for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
+        const std::string_view slice = bytes.substr(at, kSlice);
+        vterm_input_write(vt_, slice.data(), slice.size());
+    }
+    if (changed_) {
+        changed_ = false;
+        if (onChanged) onChanged();
+    }
+}
+
+void Screen::Resize(int rows, int cols) {
+    rows = std::max(rows, 1);
+    cols = std::max(cols, 1);
+    if (rows == rows_ && cols == cols_) return;
+    vterm_set_size(vt_, rows, cols);
+    changed_ = false;
+    if (onChanged) onChanged();
+}
+
+void Screen::KeyChar(char32_t c, VTermModifier mod) { vterm_keyboard_unichar(vt_, c, mod); }
+
+void Screen::Key(VTermKey key, VTermModifier mod) { vterm_keyboard_key(vt_, key, mod); }
+
+void Screen::Paste(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        text.push_back(utf8[i] == '\n' ? '\r' : utf8[i]);
+    }
+    vterm_keyboard_start_paste(vt_);
+    if (output_ && !text.empty()) output_(text);
+    vterm_keyboard_end_paste(vt_);
+}
+
+void Screen::MouseMove(int row, int col, VTermModifier mod) { vterm_mouse_move(vt_, row, col, mod); }
+
+void Screen::MouseButton(int button, bool pressed, VTermModifier mod) {
+    vterm_mouse_button(vt_, button, pressed, mod);
+}
+
+void Screen::FocusChanged(bool in) {
+    if (in) {
+        vterm_state_focus_in(state_);
+    } else {
+        vterm_state_focus_out(state_);
+    }
+}
+
+const Line& Screen::LineAt(std::size_t index) const {
+    if (index < scrollback_.size()) return scrollback_[index];
+    const auto& buffer = alt_ ? altLines_ : lines_;
+    const std::size_t row = index - scrollback_.size();
+    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    return buffer[row];
+}
+
+std::string Screen::Contents() const {
+    std::string out;
+    const std::size_t count = LineCount();
+    std::size_t logicalStart = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Line& line = LineAt(i);
+        if (i > 0 && !line.continued) {
+            TrimTrailingBlanks(out, logicalStart);
+            out.push_back('\n');
+            logicalStart = out.size();
+        }
+        const bool wraps = i + 1 < count && LineAt(i + 1).continued;
+        const int end = static_cast<int>(line.cells.size());
+        AppendCells(out, line, 0, wraps ? WrappedEnd(line, end) : end);
+    }
+    TrimTrailingBlanks(out, logicalStart);
+    return out;
+}
+
+std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, int toCol) const {
+    std::string out;
+    const std::size_t count = LineCount();
+    if (count == 0) return out;
+    toLine = std::min(toLine, count - 1);
+    std::size_t logicalStart = 0;
+    for (std::size_t i = fromLine; i <= toLine; ++i) {
+        const Line& line = LineAt(i);
+        if (i > fromLine && !line.continued) {
+            TrimTrailingBlanks(out, logicalStart);
+            out.push_back('\n');
+            logicalStart = out.size();
+        }
+        const int from = i == fromLine ? fromCol : 0;
+        const int to = i == toLine ? toCol : static_cast<int>(line.cells.size());
+        const bool wraps = i < toLine && LineAt(i + 1).continued;
+        AppendCells(out, line, from, wraps ? WrappedEnd(line, to) : to);
+    }
+    // A selection that ends past the text of its last line takes no blanks.
+    const Line& last = LineAt(toLine);
+    bool pastText = true;
+    for (int col = toCol; col < static_cast<int>(last.cells.size()); ++col) {
+        if (!last.cells[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
+    }
+    if (pastText) TrimTrailingBlanks(out, logicalStart);
+    return out;
+}
+
+Cell Screen::BlankCell() const {
+    Cell cell;
+    cell.fg = pen_.fg;
+    cell.bg = pen_.bg;
+    cell.attrs.reverse = pen_.attrs.reverse;
+    return cell;
+}
+
+Line Screen::BlankLine() const {
+    Line line;
+    line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
+    return line;
+}
+
+void Screen::EraseCells(Line& line, int from, int to) const {
+    const Cell blank = BlankCell();
+    const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
+    for (int col = std::max(from, 0); col < end; ++col) line.cells[static_cast<std::size_t>(col)] = blank;
+}
+
+void Screen::BlankOut(Line& line) const {
+    line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
+    line.continued = false;
+}
+
+void Screen::PushScrollback(const Line& line) {
+    if (scrollbackLimit_ == 0) {
+        ++dropped_;
+        return;
+    }
+    // Kept without the blank cells at its end: most lines are short.
+    std::size_t end = line.cells.size();
+    while (end > 0) {
+        const Cell& last = line.cells[end - 1];
+        if (last.ch != 0 || last.bg.kind != CellColor::Kind::Default || last.attrs.reverse) break;
+        --end;
+    }
+    Line kept;
+    kept.cells.assign(line.cells.begin(), line.cells.begin() + static_cast<std::ptrdiff_t>(end));
+    kept.continued = line.continued;
+    scrollback_.push_back(std::move(kept));
+    while (scrollback_.size() > scrollbackLimit_) {
+        scrollback_.pop_front();
+        ++dropped_;
+    }
+}
+
+CellColor Screen::ToCellColor(const VTermColor& color) {
+    CellColor out;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) return out;
+    if (VTERM_COLOR_IS_INDEXED(&color)) {
+        out.kind = CellColor::Kind::Indexed;
+        out.index = color.indexed.idx;
+    } else {
+        out.kind = CellColor::Kind::Rgb;
+        out.red = color.rgb.red;
+        out.green = color.rgb.green;
+        out.blue = color.rgb.blue;
+    }
+    return out;
+}
+
+// --- libvterm state callbacks -------------------------------------------------
+
+int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    auto& buffer = self->Buffer();
+    if (pos.row < 0 || pos.row >= self->rows_ || pos.col < 0 || pos.col >= self->cols_) return 1;
+    Line& line = buffer[static_cast<std::size_t>(pos.row)];
+    if (self->wrapPending_ && pos.col == 0 && pos.row == self->lastGlyph_.row + 1) line.continued = true;
+    self->wrapPending_ = false;
+
+    auto& cells = line.cells;
+    const auto at = static_cast<std::size_t>(pos.col);
+    // Writing over half of a wide character blanks its other half.
+    if (cells[at].ch == Cell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
+    const int width = std::clamp(info->width, 1, 2);
+    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
+
+    Cell cell = self->pen_;
+    cell.ch = info->chars[0];
+    cell.combining = 0;
+    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
+        if (info->chars[i] != 0) {
+            cell.combining = info->chars[i];
+            break;
+        }
+    }
+    cell.width = static_cast<std::uint8_t>(width);
+    cells[at] = cell;
+    if (width == 2 && at + 1 < cells.size()) {
+        Cell tail = self->pen_;
+        tail.ch = Cell::kWideTail;
+        tail.width = 0;
+        cells[at + 1] = tail;
+    }
+    // A glyph at column 0 of the next row that follows with no cursor move
+    // in between got there by the terminal's wrap (also when a wide glyph did
+    // not fit at the end of this row).
+    self->wrapPending_ = true;
+    self->lastGlyph_ = pos;
+    self->lastGlyphEnd_ = pos.col + width;
+    self->changed_ = true;
+    return 1;
+}
+
+int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    // libvterm reports the cursor at the end of each piece of text: on the
+    // last glyph (its last column reached) or just after it. That keeps a
+    // pending wrap; any other move cancels it.
+    if (self->wrapPending_ && (pos.row != self->lastGlyph_.row ||
+                              (pos.col != self->lastGlyph_.col && pos.col != self->lastGlyphEnd_))) {
+        self->wrapPending_ = false;
+    }
+    self->cursor_.row = pos.row;
+    self->cursor_.col = pos.col;
+    self->changed_ = true;
+    return 1;
+}
+
+int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    auto& buffer = self->Buffer();
+    rect.start_row = std::max(rect.start_row, 0);
+    rect.end_row = std::min(rect.end_row, self->rows_);
+    rect.start_col = std::max(rect.start_col, 0);
+    rect.end_col = std::min(rect.end_col, self->cols_);
+    const int height = rect.end_row - rect.start_row;
+    const int width = rect.end_col - rect.start_col;
+    if (height <= 0 || width <= 0) return 1;
+    self->changed_ = true;
+
+    if (rightward == 0 && rect.start_col == 0 && rect.end_col == self->cols_) {
+        // Whole lines move; the lines scrolled out are reused, blanked, for
+        // the lines scrolled in.
+        const int n = std::min(std::abs(downward), height);
+        const auto first = buffer.begin() + rect.start_row;
+        const auto last = buffer.begin() + rect.end_row;
+        if (downward > 0) {
+            if (rect.start_row == 0 && !self->alt_) {
+                for (int r = 0; r < n; ++r) self->PushScrollback(buffer[static_cast<std::size_t>(r)]);
+            }
+            std::rotate(first, first + n, last);
+            for (auto it = last - n; it != last; ++it) self->BlankOut(*it);
+        } else if (downward < 0) {
+            std::rotate(first, last - n, last);
+            for (auto it = first; it != first + n; ++it) self->BlankOut(*it);
+        }
+        if (self->wrapPending_ && self->lastGlyph_.row >= rect.start_row && self->lastGlyph_.row < rect.end_row) {
+            self->lastGlyph_.row -= downward;
+            if (self->lastGlyph_.row < rect.start_row - 1) self->wrapPending_ = false;
+        }
+        return 1;
+    }
+
+    // A part of the screen moves: copy through a snapshot of the rectangle.
+    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        const auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
+        snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + rect.start_col, cells.begin() + rect.end_col);
+    }
+    const Cell blank = self->BlankCell();
+    for (int r = 0; r < height; ++r) {
+        auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
+        for (int c = 0; c < width; ++c) {
+            const int sr = r + downward;
+            const int sc = c + rightward;
+            cells[static_cast<std::size_t>(rect.start_col + c)] =
+                (sr >= 0 && sr < height && sc >= 0 && sc < width)
+                    ? snapshot[static_cast<std::size_t>(sr)][static_cast<std::size_t>(sc)]
+                    : blank;
+        }
+    }
+    return 1;
+}
+
+int Screen::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    auto& buffer = self->Buffer();
+    const int height = dest.end_row - dest.start_row;
+    const int width = dest.end_col - dest.start_col;
+    if (height <= 0 || width <= 0) return 1;
+    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        const auto& cells = buffer[static_cast<std::size_t>(src.start_row + r)].cells;
+        snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + src.start_col,
+                                                     cells.begin() + src.start_col + width);
+    }
+    for (int r = 0; r < height; ++r) {
+        auto& cells = buffer[static_cast<std::size_t>(dest.start_row + r)].cells;
+        std::copy(snapshot[static_cast<std::size_t>(r)].begin(), snapshot[static_cast<std::size_t>(r)].end(),
+                  cells.begin() + dest.start_col);
+    }
+    self->changed_ = true;
+    return 1;
+}
+
+int Screen::OnErase(VTermRect rect, int /*selective*/, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    auto& buffer = self->Buffer();
+    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, self->rows_); ++r) {
+        Line& line = buffer[static_cast<std::size_t>(r)];
+        self->EraseCells(line, rect.start_col, rect.end_col);
+        if (rect.start_col <= 0 && rect.end_col >= self->cols_) line.continued = false;
+    }
+    self->changed_ = true;
+    return 1;
+}
+
+int Screen::OnInitPen(void* user) {
+    auto* self = static_cast<Screen*>(user);
+    self->pen_ = Cell{};
+    return 1;
+}
+
+int Screen::OnSetPenAttr(VTermAttr attr, VTermValue* val, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    auto& attrs = self->pen_.attrs;
+    switch (attr) {
+        case VTERM_ATTR_BOLD: attrs.bold = val->boolean != 0; break;
+        case VTERM_ATTR_UNDERLINE: attrs.underline = val->number != 0; break;
+        case VTERM_ATTR_ITALIC: attrs.italic = val->boolean != 0; break;
+        case VTERM_ATTR_BLINK: attrs.blink = val->boolean != 0; break;
+        case VTERM_ATTR_REVERSE: attrs.reverse = val->boolean != 0; break;
+        case VTERM_ATTR_STRIKE: attrs.strike = val->boolean != 0; break;
+        case VTERM_ATTR_FOREGROUND: self->pen_.fg = ToCellColor(val->color); break;
+        case VTERM_ATTR_BACKGROUND: self->pen_.bg = ToCellColor(val->color); break;
+        default: break;
+    }
+    return 1;
+}
+
+int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    switch (prop) {
+        case VTERM_PROP_CURSORVISIBLE: self->cursor_.visible = val->boolean != 0; break;
+        case VTERM_PROP_ALTSCREEN: {
+            const bool alt = val->boolean != 0;
+            if (alt && !self->alt_) {
+                self->altLines_.assign(static_cast<std::size_t>(self->rows_), self->BlankLine());
+            }
+            self->alt_ = alt;
+            self->wrapPending_ = false;
+            break;
+        }
+        case VTERM_PROP_TITLE:
+            self->title_ = val->string != nullptr ? std::string(val->string) : std::string();
+            if (self->onTitle) self->onTitle(self->title_);
+            break;
+        case VTERM_PROP_REVERSE: self->reverseVideo_ = val->boolean != 0; break;
+        case VTERM_PROP_CURSORSHAPE: self->cursor_.shape = val->number; break;
+        case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
+        default: break;
+    }
+    self->changed_ = true;
+    return 1;
+}
+
+int Screen::OnBell(void* user) {
+    auto* self = static_cast<Screen*>(user);
+    if (self->onBell) self->onBell();
+    return 1;
+}
+
+void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
+                          VTermPos* delta) {
+    Cell blank;  // default colours: the new area has no pen yet
+    for (auto& line : buffer) {
+        line.cells.resize(static_cast<std::size_t>(cols), blank);
+        if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
+    }
+    int oldRows = static_cast<int>(buffer.size());
+    if (rows < oldRows) {
+        int excess = oldRows - rows;
+        // Blank lines below the cursor go first, then lines from the top.
+        while (excess > 0 && static_cast<int>(buffer.size()) - 1 > cursorRow) {
+            const Line& last = buffer.back();
+            const bool blankLine =
+                std::all_of(last.cells.begin(), last.cells.end(), [](const Cell& c) { return c.ch == 0; });
+            if (!blankLine) break;
+            buffer.pop_back();
+            --excess;
+        }
+        if (excess > 0) {
+            for (int r = 0; r < excess; ++r) {
+                if (withScrollback) PushScrollback(buffer[static_cast<std::size_t>(r)]);
+            }
+            buffer.erase(buffer.begin(), buffer.begin() + excess);
+            if (delta != nullptr) delta->row -= excess;
+        }
+        buffer.resize(static_cast<std::size_t>(rows));
+    } else if (rows > oldRows) {
+        int extra = rows - oldRows;
+        if (withScrollback) {
+            const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.size()));
+            for (int r = 0; r < pulled; ++r) {
+                Line line = std::move(scrollback_.back());
+                scrollback_.pop_back();
+                line.cells.resize(static_cast<std::size_t>(cols), blank);
+                buffer.insert(buffer.begin(), std::move(line));
+            }
+            if (delta != nullptr) delta->row += pulled;
+            extra -= pulled;
+        }
+        Line line;
+        line.cells.assign(static_cast<std::size_t>(cols), blank);
+        buffer.insert(buffer.end(), static_cast<std::size_t>(extra), line);
+    }
+}
+
+int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    VTermPos cursor;
+    vterm_state_get_cursorpos(self->state_, &cursor);
+    auto lastUsedRow = [](const std::vector<Line>& buffer) {
+        for (int r = static_cast<int>(buffer.size()) - 1; r >= 0; --r) {
+            const auto& cells = buffer[static_cast<std::size_t>(r)].cells;
+            if (std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.ch != 0; })) return r;
+        }
+        return 0;
+    };
+    if (self->alt_) {
+        self->ResizeBuffer(self->altLines_, rows, cols, false, cursor.row, delta);
+        self->ResizeBuffer(self->lines_, rows, cols, true, lastUsedRow(self->lines_), nullptr);
+    } else {
+        self->ResizeBuffer(self->lines_, rows, cols, true, cursor.row, delta);
+        self->altLines_.assign(static_cast<std::size_t>(rows), Line{std::vector<Cell>(static_cast<std::size_t>(cols)), false});
+    }
+    self->rows_ = rows;
+    self->cols_ = cols;
+    self->wrapPending_ = false;
+    self->changed_ = true;
+    return 1;
+}
+
+void Screen::OnOutput(const char* s, std::size_t len, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    if (self->output_) self->output_(std::string_view(s, len));
+}
+
+}  // namespace terminal

@@ -1,0 +1,237 @@
+#include "terminal/ScriptServer.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+namespace terminal {
+
+std::optional<PeerCredentials> ReadPeerCredentials(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
+        return std::nullopt;
+    }
+    return PeerCredentials{credentials.pid, credentials.uid, credentials.gid};
+}
+
+bool IsPeerAllowed(const std::optional<PeerCredentials>& peer, uid_t ownUid) {
+    return peer.has_value() && peer->uid == ownUid;
+}
+
+void EnsurePrivateDirectory(const std::string& path, bool privateOnly) {
+    if (path.empty() || path.front() != '/') throw fw::IOException("not an absolute folder: " + path);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) throw fw::IOException("cannot examine " + path + ": " + std::strerror(errno), errno);
+        for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+            const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                throw fw::IOException("cannot create " + part + ": " + std::strerror(errno), errno);
+            }
+            if (slash == std::string::npos) break;
+        }
+        if (::lstat(path.c_str(), &info) != 0) {
+            throw fw::IOException("cannot examine " + path + ": " + std::strerror(errno), errno);
+        }
+    }
+    if (S_ISLNK(info.st_mode)) throw fw::IOException(path + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) throw fw::IOException(path + " is not a folder");
+    if (info.st_uid != ::getuid()) throw fw::IOException(path + " belongs to another user");
+    if ((info.st_mode & 022) != 0) throw fw::IOException(path + " may be written by other users");
+    if (privateOnly && (info.st_mode & 077) != 0) throw fw::IOException(path + " is open to other users");
+}
+
+struct ScriptServer::Connection {
+    int fd = -1;
+    QSocketNotifier* reader = nullptr;
+    QSocketNotifier* writer = nullptr;
+    fw::TerminalFrameReader frames{fw::kTerminalMaxRequestBytes};
+    std::string out;
+    bool closeWhenWritten = false;
+};
+
+ScriptServer::ScriptServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+
+ScriptServer::~ScriptServer() {
+    for (auto& connection : connections_) ::close(connection->fd);
+    connections_.clear();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(path_.c_str());
+    }
+}
+
+void ScriptServer::Listen(const std::string& path) {
+    if (listenFd_ >= 0) throw fw::UnsupportedOperationException("the scripting socket is already open");
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    EnsurePrivateDirectory(folder.empty() ? "/" : folder, runtime == nullptr || runtime[0] == '\0');
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) throw fw::IOException("the socket path is too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (!S_ISSOCK(info.st_mode)) throw fw::IOException(path + " exists and is not a socket");
+        fw::TerminalClientOptions options;
+        options.socketPath = path;
+        options.startIfNotRunning = false;
+        if (fw::TerminalClient(options).IsServing()) throw fw::IOException("another Terminal answers at " + path);
+        ::unlink(path.c_str());  // left by a Terminal that ended
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw fw::IOException(std::string("no socket: ") + std::strerror(errno), errno);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw fw::IOException("cannot listen at " + path + ": " + std::strerror(error), error);
+    }
+    listenFd_ = fd;
+    path_ = path;
+    listener_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this,
+            [this] { fw::Guard("Terminal.ScriptServer.Accept", [this] { Accept(); }); });
+}
+
+void ScriptServer::Accept() {
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // EAGAIN: all taken; anything else: try at the next wake-up
+        }
+        if (!IsPeerAllowed(ReadPeerCredentials(fd), ::getuid()) || connections_.size() >= kMaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        Connection* c = connection.get();
+        c->fd = fd;
+        c->reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        c->writer = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        c->writer->setEnabled(false);
+        connect(c->reader, &QSocketNotifier::activated, this,
+                [this, c] { fw::Guard("Terminal.ScriptServer.Read", [this, c] { Read(c); }); });
+        connect(c->writer, &QSocketNotifier::activated, this,
+                [this, c] { fw::Guard("Terminal.ScriptServer.Write", [this, c] { Write(c); }); });
+        connections_.push_back(std::move(connection));
+    }
+}
+
+void ScriptServer::Read(Connection* c) {
+    char buffer[65536];
+    bool ended = false;
+    for (;;) {
+        const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            c->frames.Append(buffer, static_cast<std::size_t>(n));
+            if (c->frames.Buffered() > fw::kTerminalMaxRequestBytes + 4) break;  // let the frames be cut first
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        ended = true;  // the client closed, or the connection failed
+        break;
+    }
+
+    std::string payload;
+    for (;;) {
+        const auto status = c->frames.Next(payload);
+        if (status == fw::TerminalFrameReader::Status::NeedMore) break;
+        if (status == fw::TerminalFrameReader::Status::TooLarge) {
+            Queue(c, fw::TerminalReply::Failure(fw::kTerminalErrorTooLarge,
+                                                "The request is larger than " +
+                                                    std::to_string(fw::kTerminalMaxRequestBytes) + " bytes."));
+            c->closeWhenWritten = true;
+            break;
+        }
+        fw::TerminalReply reply;
+        try {
+            const fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+            reply = handler_(request);
+        } catch (const fw::UnsupportedFormatException& e) {
+            reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
+        }
+        Queue(c, reply);
+    }
+    if (ended || c->closeWhenWritten) {
+        c->reader->setEnabled(false);
+        c->closeWhenWritten = true;
+    }
+    Write(c);
+}
+
+void ScriptServer::Queue(Connection* c, const fw::TerminalReply& reply) {
+    c->out += fw::EncodeTerminalFrame(fw::EncodeTerminalReply(reply));
+}
+
+void ScriptServer::Write(Connection* c) {
+    while (!c->out.empty()) {
+        const ssize_t n = ::send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c->out.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            c->writer->setEnabled(true);
+            return;
+        }
+        Drop(c);  // the client went away
+        return;
+    }
+    c->writer->setEnabled(false);
+    if (c->closeWhenWritten) Drop(c);
+}
+
+void ScriptServer::Drop(Connection* c) {
+    c->reader->setEnabled(false);
+    c->writer->setEnabled(false);
+    c->reader->deleteLater();
+    c->writer->deleteLater();
+    ::close(c->fd);
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
+    if (it != connections_.end()) connections_.erase(it);
+}
+
+void ScriptServer::Flush(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto& connection : connections_) {
+        Connection* c = connection.get();
+        while (!c->out.empty()) {
+            const ssize_t n = ::send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                c->out.erase(0, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return;
+                pollfd p{c->fd, POLLOUT, 0};
+                ::poll(&p, 1, static_cast<int>(left.count()));
+                continue;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace terminal

@@ -1,0 +1,174 @@
+#include "terminal/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "platform/Errors.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr double kMinFontSize = 4;
+constexpr double kMaxFontSize = 96;
+
+SettingsSet Make(const char* id, const char* name, double size, const char* fg, const char* bg, const char* cursor,
+                 const char* selection) {
+    return SettingsSet{id, name, size, QColor(fg), QColor(bg), QColor(cursor), QColor(selection)};
+}
+
+QJsonObject ToJson(const SettingsSet& set) {
+    QJsonObject o;
+    o.insert("id", QString::fromStdString(set.id));
+    o.insert("name", QString::fromStdString(set.name));
+    o.insert("fontSize", set.fontSize);
+    o.insert("foreground", set.foreground.name());
+    o.insert("background", set.background.name());
+    o.insert("cursor", set.cursor.name());
+    o.insert("selection", set.selection.name());
+    return o;
+}
+
+// Throws std::runtime_error naming what is wrong.
+QColor ColorField(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(key);
+    if (!v.isString()) throw std::runtime_error(std::string("\"") + key + "\" is missing or not a text");
+    QColor color(v.toString());
+    if (!color.isValid()) throw std::runtime_error(std::string("\"") + key + "\" is not a colour");
+    return color;
+}
+
+std::vector<SettingsSet> Parse(const QByteArray& bytes, std::string& defaultName) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw std::runtime_error("not JSON (" + error.errorString().toStdString() + ")");
+    }
+    if (!doc.isObject()) throw std::runtime_error("not a JSON object");
+    const QJsonObject root = doc.object();
+    const QJsonValue list = root.value("settingsSets");
+    if (!list.isArray() || list.toArray().isEmpty()) throw std::runtime_error("\"settingsSets\" is missing or empty");
+    std::vector<SettingsSet> sets;
+    std::set<std::string> ids;
+    std::set<std::string> names;
+    for (const auto& item : list.toArray()) {
+        if (!item.isObject()) throw std::runtime_error("a settings set is not an object");
+        const QJsonObject o = item.toObject();
+        SettingsSet set;
+        if (!o.value("id").isString()) throw std::runtime_error("a settings set has no id");
+        set.id = o.value("id").toString().toStdString();
+        if (set.id.empty() || !std::all_of(set.id.begin(), set.id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            throw std::runtime_error("settings set id \"" + set.id + "\" is not a number");
+        }
+        if (!o.value("name").isString() || o.value("name").toString().isEmpty()) {
+            throw std::runtime_error("settings set " + set.id + " has no name");
+        }
+        set.name = o.value("name").toString().toStdString();
+        if (!o.value("fontSize").isDouble()) throw std::runtime_error("settings set " + set.name + " has no font size");
+        set.fontSize = o.value("fontSize").toDouble();
+        if (set.fontSize < kMinFontSize || set.fontSize > kMaxFontSize) {
+            throw std::runtime_error("settings set " + set.name + " has a font size out of range");
+        }
+        set.foreground = ColorField(o, "foreground");
+        set.background = ColorField(o, "background");
+        set.cursor = ColorField(o, "cursor");
+        set.selection = ColorField(o, "selection");
+        if (!ids.insert(set.id).second) throw std::runtime_error("settings set id " + set.id + " appears twice");
+        if (!names.insert(set.name).second) throw std::runtime_error("settings set " + set.name + " appears twice");
+        sets.push_back(std::move(set));
+    }
+    defaultName.clear();
+    if (root.contains("defaultSettings")) {
+        if (!root.value("defaultSettings").isString()) throw std::runtime_error("\"defaultSettings\" is not a text");
+        defaultName = root.value("defaultSettings").toString().toStdString();
+        if (!names.count(defaultName)) throw std::runtime_error("\"defaultSettings\" names no settings set");
+    }
+    return sets;
+}
+
+}  // namespace
+
+std::vector<SettingsSet> SettingsStore::BuiltIn() {
+    return {
+        Make("1", "Basic", 12, "#1e1e1e", "#ffffff", "#7f7f7f", "#b4d5fe"),
+        Make("2", "Pro", 12, "#f2f2f2", "#000000", "#9a9a9a", "#414141"),
+        Make("3", "Homebrew", 12, "#28fe14", "#000000", "#38fe27", "#0b3a07"),
+        Make("4", "Ocean", 12, "#ffffff", "#224fbc", "#9a9a9a", "#2a5ed6"),
+    };
+}
+
+QString SettingsStore::DefaultPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.config";
+    return base + "/marquell-terminal/preferences.json";
+}
+
+SettingsStore::SettingsStore() : sets_(BuiltIn()), defaultName_("Basic") {}
+
+void SettingsStore::Load(const QString& path) {
+    sets_ = BuiltIn();
+    defaultName_ = "Basic";
+    QFile file(path);
+    if (!file.exists()) {
+        QJsonArray list;
+        for (const auto& set : sets_) list.append(ToJson(set));
+        QJsonObject root;
+        root.insert("defaultSettings", QString::fromStdString(defaultName_));
+        root.insert("settingsSets", list);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
+            fw::ReportNotice("Terminal: could not write the preferences file " + path.toStdString() + ": " +
+                             out.errorString().toStdString());
+        }
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        fw::ReportNotice("Terminal: could not read the preferences file " + path.toStdString() + ": " +
+                         file.errorString().toStdString() + "; using the built-in settings sets.");
+        return;
+    }
+    try {
+        std::string defaultName;
+        auto sets = Parse(file.readAll(), defaultName);
+        sets_ = std::move(sets);
+        defaultName_ = defaultName.empty() ? sets_.front().name : defaultName;
+    } catch (const std::exception& e) {
+        fw::ReportNotice("Terminal: the preferences file " + path.toStdString() + " is damaged (" + e.what() +
+                         "); using the built-in settings sets.");
+    }
+}
+
+const SettingsSet* SettingsStore::FindByName(const std::string& name) const {
+    for (const auto& set : sets_) {
+        if (set.name == name) return &set;
+    }
+    const QString wanted = QString::fromStdString(name);
+    for (const auto& set : sets_) {
+        if (QString::fromStdString(set.name).compare(wanted, Qt::CaseInsensitive) == 0) return &set;
+    }
+    return nullptr;
+}
+
+const SettingsSet* SettingsStore::FindById(const std::string& id) const {
+    for (const auto& set : sets_) {
+        if (set.id == id) return &set;
+    }
+    return nullptr;
+}
+
+const SettingsSet& SettingsStore::Default() const {
+    const SettingsSet* set = FindByName(defaultName_);
+    return set != nullptr ? *set : sets_.front();
+}
+
+}  // namespace terminal

@@ -1,0 +1,58 @@
+#pragma once
+// Settings sets of the Terminal: named looks (font size and colours) that a
+// tab shows, each with an id (the text of a number). They live in the
+// Terminal's own preferences file, $XDG_CONFIG_HOME/marquell-terminal/
+// preferences.json (~/.config when XDG_CONFIG_HOME is unset), which is written
+// with the built-in sets when it is missing. A damaged file is left as it is;
+// the built-in sets are used and a notice goes to standard error.
+//
+// File format:
+//   { "defaultSettings": "Basic",
+//     "settingsSets": [ { "id": "1", "name": "Basic", "fontSize": 12,
+//                         "foreground": "#1e1e1e", "background": "#ffffff",
+//                         "cursor": "#7f7f7f", "selection": "#b4d5fe" }, ... ] }
+
+#include <QColor>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace terminal {
+
+struct SettingsSet {
+    std::string id;
+    std::string name;
+    double fontSize = 12;
+    QColor foreground;
+    QColor background;
+    QColor cursor;
+    QColor selection;
+};
+
+class SettingsStore {
+public:
+    // The built-in sets: Basic, Pro, Homebrew and Ocean.
+    static std::vector<SettingsSet> BuiltIn();
+    static QString DefaultPath();
+
+    SettingsStore();  // the built-in sets, nothing read
+
+    // Reads `path`; writes the built-in sets there when it does not exist.
+    // Never throws: a file that cannot be read or written, or is damaged,
+    // leaves the built-in sets in use and tells why on standard error.
+    void Load(const QString& path);
+
+    const std::vector<SettingsSet>& Sets() const { return sets_; }
+    // By name: an exact match first, else one that differs only in case.
+    const SettingsSet* FindByName(const std::string& name) const;
+    const SettingsSet* FindById(const std::string& id) const;
+    // The set new tabs use.
+    const SettingsSet& Default() const;
+
+private:
+    std::vector<SettingsSet> sets_;
+    std::string defaultName_;
+};
+
+}  // namespace terminal

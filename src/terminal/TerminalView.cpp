@@ -1,0 +1,669 @@
+#include "terminal/TerminalView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "platform/Errors.h"
+#include "terminal/Pty.h"
+
+namespace terminal {
+
+namespace {
+
+// The 256-colour palette: 16 system colours, the 6x6x6 cube, 24 greys.
+QColor PaletteColor(int index) {
+    static const QRgb kSystem[16] = {
+        qRgb(0, 0, 0),       qRgb(194, 54, 33),   qRgb(37, 188, 36),   qRgb(173, 173, 39),
+        qRgb(73, 46, 225),   qRgb(211, 56, 211),  qRgb(51, 187, 200),  qRgb(203, 204, 205),
+        qRgb(129, 131, 131), qRgb(252, 57, 31),   qRgb(49, 231, 34),   qRgb(234, 236, 35),
+        qRgb(88, 51, 255),   qRgb(249, 53, 248),  qRgb(20, 240, 240),  qRgb(233, 235, 235),
+    };
+    if (index < 16) return QColor(kSystem[std::max(index, 0)]);
+    if (index < 232) {
+        const int i = index - 16;
+        const auto level = [](int v) { return v == 0 ? 0 : 55 + v * 40; };
+        return QColor(level(i / 36), level((i / 6) % 6), level(i % 6));
+    }
+    const int grey = 8 + (index - 232) * 10;
+    return QColor(grey, grey, grey);
+}
+
+VTermModifier ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    int mod = VTERM_MOD_NONE;
+    if (modifiers & Qt::ShiftModifier) mod |= VTERM_MOD_SHIFT;
+    if (modifiers & Qt::AltModifier) mod |= VTERM_MOD_ALT;
+    if (modifiers & Qt::ControlModifier) mod |= VTERM_MOD_CTRL;
+    return static_cast<VTermModifier>(mod);
+}
+
+VTermKey SpecialKey(int key, bool keypad) {
+    switch (key) {
+        case Qt::Key_Return: return VTERM_KEY_ENTER;
+        case Qt::Key_Enter: return keypad ? VTERM_KEY_KP_ENTER : VTERM_KEY_ENTER;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VTERM_KEY_TAB;
+        case Qt::Key_Backspace: return VTERM_KEY_BACKSPACE;
+        case Qt::Key_Escape: return VTERM_KEY_ESCAPE;
+        case Qt::Key_Up: return VTERM_KEY_UP;
+        case Qt::Key_Down: return VTERM_KEY_DOWN;
+        case Qt::Key_Left: return VTERM_KEY_LEFT;
+        case Qt::Key_Right: return VTERM_KEY_RIGHT;
+        case Qt::Key_Insert: return VTERM_KEY_INS;
+        case Qt::Key_Delete: return VTERM_KEY_DEL;
+        case Qt::Key_Home: return VTERM_KEY_HOME;
+        case Qt::Key_End: return VTERM_KEY_END;
+        case Qt::Key_PageUp: return VTERM_KEY_PAGEUP;
+        case Qt::Key_PageDown: return VTERM_KEY_PAGEDOWN;
+        default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
+    return VTERM_KEY_NONE;
+}
+
+// The control character that Ctrl with `key` stands for, or -1.
+int ControlCode(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
+    switch (key) {
+        case Qt::Key_At:
+        case Qt::Key_Space:
+        case Qt::Key_2: return 0;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_3: return 27;
+        case Qt::Key_Backslash:
+        case Qt::Key_4: return 28;
+        case Qt::Key_BracketRight:
+        case Qt::Key_5: return 29;
+        case Qt::Key_AsciiCircum:
+        case Qt::Key_6: return 30;
+        case Qt::Key_Underscore:
+        case Qt::Key_Minus:
+        case Qt::Key_7: return 31;
+        case Qt::Key_Question:
+        case Qt::Key_8: return 127;
+        default: return -1;
+    }
+}
+
+bool IsWordChar(char32_t c) {
+    if (c == 0 || c == U' ' || c == Cell::kWideTail) return false;
+    static const std::u32string kBreaks = U"\"'`()[]{}<>|;,";
+    return kBreaks.find(c) == std::u32string::npos;
+}
+
+QString CellText(const Cell& cell) {
+    char32_t chars[2] = {cell.ch, cell.combining};
+    return QString::fromUcs4(chars, cell.combining != 0 ? 2 : 1);
+}
+
+}  // namespace
+
+TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      settings_(settings),
+      screen_(std::make_unique<Screen>(kDefaultRows, kDefaultCols)) {
+    setFrameStyle(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+
+    screen_->onChanged = [this] { ScreenChanged(); };
+    screen_->onTitle = [this](const std::string&) { emit TitleChanged(); };
+    screen_->onBell = [] { QApplication::beep(); };
+    UpdateFonts();
+    UpdateScrollBar();
+}
+
+TerminalView::~TerminalView() {
+    delete pty_;
+    pty_ = nullptr;
+}
+
+void TerminalView::StartShell() {
+    const std::string shell = UserShell();
+    shellName_ = shell.substr(shell.find_last_of('/') + 1);
+    pty_ = new PtyProcess(this);
+    pty_->onData = [this](std::string_view bytes) { screen_->Write(bytes); };
+    pty_->onFinished = [this] {
+        // Later: the owner deletes this view in answer, not inside the
+        // notifier that reported the end.
+        QMetaObject::invokeMethod(this, [this] { emit Finished(); }, Qt::QueuedConnection);
+    };
+    screen_->SetOutput([this](std::string_view bytes) {
+        if (pty_ != nullptr) pty_->Write(bytes);
+    });
+    pty_->Start(shell, screen_->Rows(), screen_->Cols());
+    emit TitleChanged();
+}
+
+bool TerminalView::ShellRunning() const { return pty_ != nullptr && pty_->Running(); }
+
+void TerminalView::Type(std::string_view bytes) {
+    if (pty_ != nullptr) pty_->Write(bytes);
+    ScrollToBottom();
+}
+
+void TerminalView::SetCustomTitle(const std::string& title) {
+    customTitle_ = title;
+    emit TitleChanged();
+}
+
+QString TerminalView::DisplayTitle() const {
+    if (!customTitle_.empty()) return QString::fromStdString(customTitle_);
+    if (!screen_->Title().empty()) return QString::fromStdString(screen_->Title());
+    return QString::fromStdString(shellName_.empty() ? std::string("Terminal") : shellName_);
+}
+
+void TerminalView::ApplySettings(const SettingsSet& settings) {
+    settings_ = settings;
+    UpdateFonts();
+    UpdateGeometry();
+    viewport()->update();
+}
+
+void TerminalView::UpdateFonts() {
+    font_ = QFont(QStringLiteral("DejaVu Sans Mono"));
+    font_.setStyleHint(QFont::Monospace);
+    font_.setFixedPitch(true);
+    font_.setKerning(false);
+    font_.setPointSizeF(settings_.fontSize);
+    boldFont_ = font_;
+    boldFont_.setBold(true);
+    italicFont_ = font_;
+    italicFont_.setItalic(true);
+    boldItalicFont_ = boldFont_;
+    boldItalicFont_.setItalic(true);
+    const QFontMetricsF metrics(font_);
+    cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
+    cellHeight_ = std::max(1.0, std::ceil(metrics.lineSpacing()));
+    ascent_ = metrics.ascent();
+    verticalScrollBar()->setSingleStep(1);
+}
+
+QSize TerminalView::SizeForCells(int cols, int rows) const {
+    const int width = static_cast<int>(std::ceil(cols * cellWidth_)) + verticalScrollBar()->sizeHint().width();
+    const int height = static_cast<int>(std::ceil(rows * cellHeight_));
+    return {width, height};
+}
+
+QSize TerminalView::sizeHint() const { return SizeForCells(kDefaultCols, kDefaultRows); }
+
+QSize TerminalView::minimumSizeHint() const { return SizeForCells(2, 1); }
+
+void TerminalView::UpdateGeometry() {
+    if (!isVisible()) return;
+    const int cols = std::max(2, static_cast<int>(viewport()->width() / cellWidth_));
+    const int rows = std::max(1, static_cast<int>(viewport()->height() / cellHeight_));
+    if (cols != screen_->Cols() || rows != screen_->Rows()) {
+        screen_->Resize(rows, cols);
+        if (pty_ != nullptr) pty_->Resize(rows, cols, viewport()->width(), viewport()->height());
+    }
+    UpdateScrollBar();
+}
+
+void TerminalView::UpdateScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    const int maximum = static_cast<int>(screen_->ScrollbackSize());
+    const QSignalBlocker block(bar);
+    bar->setRange(0, maximum);
+    bar->setPageStep(screen_->Rows());
+    if (followOutput_) bar->setValue(maximum);
+}
+
+void TerminalView::ScrollToBottom() {
+    followOutput_ = true;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::ScreenChanged() {
+    const std::uint64_t dropped = screen_->Dropped();
+    if (!followOutput_ && dropped != seenDropped_) {
+        // Keep showing the same lines while the oldest ones are dropped.
+        QScrollBar* bar = verticalScrollBar();
+        const QSignalBlocker block(bar);
+        bar->setValue(std::max<int>(0, bar->value() - static_cast<int>(dropped - seenDropped_)));
+    }
+    seenDropped_ = dropped;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::scrollContentsBy(int, int) {
+    QScrollBar* bar = verticalScrollBar();
+    followOutput_ = bar->value() >= bar->maximum();
+    viewport()->update();
+}
+
+QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold) const {
+    switch (color.kind) {
+        case CellColor::Kind::Default: {
+            const bool reverse = screen_->ReverseVideo();
+            return foreground != reverse ? settings_.foreground : settings_.background;
+        }
+        case CellColor::Kind::Indexed:
+            return PaletteColor(bold && foreground && color.index < 8 ? color.index + 8 : color.index);
+        case CellColor::Kind::Rgb: return QColor(color.red, color.green, color.blue);
+    }
+    return settings_.foreground;
+}
+
+void TerminalView::paintEvent(QPaintEvent*) {
+    fw::Guard("Terminal.TerminalView.Paint", [this] {
+        QPainter painter(viewport());
+        const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
+        painter.fillRect(viewport()->rect(), background);
+
+        const Screen& screen = *screen_;
+        const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+        const int rows = screen.Rows();
+        CellPos selFrom = std::min(selectionStart_, selectionEnd_);
+        CellPos selTo = std::max(selectionStart_, selectionEnd_);
+        const bool hasSelection = selFrom < selTo;
+
+        for (int row = 0; row < rows; ++row) {
+            const std::size_t index = first + static_cast<std::size_t>(row);
+            if (index >= screen.LineCount()) break;
+            const Line& line = screen.LineAt(index);
+            const std::uint64_t absolute = screen.Dropped() + index;
+            const double y = row * cellHeight_;
+            const int count = static_cast<int>(line.cells.size());
+
+            auto colours = [&](int col, QColor& fg, QColor& bg) {
+                const Cell& cell = line.cells[static_cast<std::size_t>(col)];
+                fg = Resolve(cell.fg, true, cell.attrs.bold);
+                bg = Resolve(cell.bg, false, false);
+                if (cell.attrs.reverse) std::swap(fg, bg);
+                if (hasSelection) {
+                    const CellPos here{absolute, col};
+                    if (!(here < selFrom) && here < selTo) bg = settings_.selection;
+                }
+            };
+
+            // Backgrounds, in runs of one colour.
+            for (int col = 0; col < count;) {
+                QColor fg, bg;
+                colours(col, fg, bg);
+                int end = col + 1;
+                while (end < count) {
+                    QColor fg2, bg2;
+                    colours(end, fg2, bg2);
+                    if (bg2 != bg) break;
+                    ++end;
+                }
+                if (bg != background) {
+                    const double x0 = std::round(col * cellWidth_);
+                    const double x1 = std::round(end * cellWidth_);
+                    painter.fillRect(QRectF(x0, y, x1 - x0, cellHeight_), bg);
+                }
+                col = end;
+            }
+
+            // Glyphs: runs of plain ASCII in one style, anything else cell by cell.
+            for (int col = 0; col < count;) {
+                const Cell& cell = line.cells[static_cast<std::size_t>(col)];
+                if (cell.ch == 0 || cell.ch == Cell::kWideTail || (cell.ch == U' ' && !cell.attrs.underline &&
+                                                                   !cell.attrs.strike)) {
+                    ++col;
+                    continue;
+                }
+                QColor fg, bg;
+                colours(col, fg, bg);
+                const auto ascii = [](const Cell& c) { return c.ch >= 0x20 && c.ch < 0x7F && c.combining == 0; };
+                int end = col + 1;
+                QString text = CellText(cell);
+                if (ascii(cell)) {
+                    while (end < count) {
+                        const Cell& next = line.cells[static_cast<std::size_t>(end)];
+                        if (!ascii(next) || !(next.attrs == cell.attrs)) break;
+                        QColor fg2, bg2;
+                        colours(end, fg2, bg2);
+                        if (fg2 != fg) break;
+                        text.append(QChar(static_cast<char16_t>(next.ch)));
+                        ++end;
+                    }
+                } else {
+                    end = col + std::max<int>(cell.width, 1);
+                }
+                const QFont& font = cell.attrs.bold ? (cell.attrs.italic ? boldItalicFont_ : boldFont_)
+                                                    : (cell.attrs.italic ? italicFont_ : font_);
+                painter.setFont(font);
+                painter.setPen(fg);
+                const double x = col * cellWidth_;
+                painter.drawText(QPointF(x, y + ascent_), text);
+                if (cell.attrs.underline) {
+                    painter.drawLine(QPointF(x, y + ascent_ + 1.5), QPointF(end * cellWidth_, y + ascent_ + 1.5));
+                }
+                if (cell.attrs.strike) {
+                    const double middle = y + cellHeight_ / 2;
+                    painter.drawLine(QPointF(x, middle), QPointF(end * cellWidth_, middle));
+                }
+                col = end;
+            }
+        }
+
+        const CursorState cursor = screen.Cursor();
+        const long long cursorRow =
+            static_cast<long long>(screen.ScrollbackSize()) + cursor.row - static_cast<long long>(first);
+        if (cursor.visible && cursorRow >= 0 && cursorRow < rows) PaintCursor(painter, static_cast<int>(cursorRow));
+    });
+}
+
+void TerminalView::PaintCursor(QPainter& painter, int row) const {
+    const CursorState cursor = screen_->Cursor();
+    const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
+    const bool focused = hasFocus() && window()->isActiveWindow();
+    if (!focused) {
+        painter.setPen(settings_.cursor);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    switch (cursor.shape) {
+        case VTERM_PROP_CURSORSHAPE_UNDERLINE:
+            painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), settings_.cursor);
+            return;
+        case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
+            painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), settings_.cursor);
+            return;
+        default: break;
+    }
+    painter.fillRect(cell, settings_.cursor);
+    const std::size_t index = screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row);
+    if (index < screen_->LineCount()) {
+        const Line& line = screen_->LineAt(index);
+        if (cursor.col < static_cast<int>(line.cells.size())) {
+            const Cell& under = line.cells[static_cast<std::size_t>(cursor.col)];
+            if (under.ch != 0 && under.ch != Cell::kWideTail) {
+                painter.setFont(under.attrs.bold ? boldFont_ : font_);
+                painter.setPen(settings_.background);
+                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(under));
+            }
+        }
+    }
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    fw::Guard("Terminal.TerminalView.Resize", [this] { UpdateGeometry(); });
+}
+
+bool TerminalView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // every key goes to the terminal
+        return true;
+    }
+    if (event->type() == QEvent::Show) {
+        const bool result = QAbstractScrollArea::event(event);
+        fw::Guard("Terminal.TerminalView.Show", [this] { UpdateGeometry(); });
+        return result;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool TerminalView::focusNextPrevChild(bool) { return false; }
+
+void TerminalView::keyPressEvent(QKeyEvent* event) {
+    fw::Guard("Terminal.TerminalView.KeyPress", [this, event] {
+        if (!HandleChord(event)) HandleKey(event);
+    });
+}
+
+bool TerminalView::HandleChord(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                                 Qt::MetaModifier);
+    const int key = event->key();
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const auto command = [this](ViewCommand c) {
+            if (onCommand) onCommand(c);
+        };
+        switch (key) {
+            case Qt::Key_T: command(ViewCommand::NewTab); return true;
+            case Qt::Key_N: command(ViewCommand::NewWindow); return true;
+            case Qt::Key_W: command(ViewCommand::CloseTab); return true;
+            case Qt::Key_C: Copy(); return true;
+            case Qt::Key_V: Paste(); return true;
+            case Qt::Key_PageDown:
+            case Qt::Key_BracketRight: command(ViewCommand::NextTab); return true;
+            case Qt::Key_PageUp:
+            case Qt::Key_BracketLeft: command(ViewCommand::PreviousTab); return true;
+            default: return false;
+        }
+    }
+    if (modifiers == Qt::ShiftModifier) {
+        QScrollBar* bar = verticalScrollBar();
+        switch (key) {
+            case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); return true;
+            case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); return true;
+            case Qt::Key_Insert: Paste(); return true;
+            default: return false;
+        }
+    }
+    if (modifiers == Qt::ControlModifier) {
+        switch (key) {
+            case Qt::Key_PageDown:
+                if (onCommand) onCommand(ViewCommand::NextTab);
+                return true;
+            case Qt::Key_PageUp:
+                if (onCommand) onCommand(ViewCommand::PreviousTab);
+                return true;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+void TerminalView::HandleKey(QKeyEvent* event) {
+    if (pty_ == nullptr) return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    VTermModifier mod = ModifiersOf(modifiers);
+    const int key = event->key();
+    const VTermKey special = SpecialKey(key, (modifiers & Qt::KeypadModifier) != 0);
+    if (special != VTERM_KEY_NONE) {
+        if (key == Qt::Key_Backtab) mod = static_cast<VTermModifier>(mod | VTERM_MOD_SHIFT);
+        screen_->Key(special, mod);
+        ScrollToBottom();
+        return;
+    }
+    const bool alt = (modifiers & Qt::AltModifier) != 0;
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::MetaModifier)) {
+        const int code = ControlCode(key);
+        if (code >= 0) {
+            std::string bytes;
+            if (alt) bytes.push_back('\x1b');
+            bytes.push_back(static_cast<char>(code));
+            pty_->Write(bytes);
+            ScrollToBottom();
+            return;
+        }
+    }
+    const QString text = event->text();
+    if (text.isEmpty()) return;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x20 || c == 0x7F) {
+            std::string bytes;
+            if (alt) bytes.push_back('\x1b');
+            bytes.push_back(static_cast<char>(c));
+            pty_->Write(bytes);
+        } else {
+            screen_->KeyChar(c, alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
+        }
+    }
+    ScrollToBottom();
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+    fw::Guard("Terminal.TerminalView.InputMethod", [this, event] {
+        for (const char32_t c : event->commitString().toUcs4()) screen_->KeyChar(c, VTERM_MOD_NONE);
+        if (!event->commitString().isEmpty()) ScrollToBottom();
+    });
+    event->accept();
+}
+
+TerminalView::CellPos TerminalView::PositionAt(const QPoint& point, bool roundToNearest) const {
+    const double colF = point.x() / cellWidth_;
+    int col = roundToNearest ? static_cast<int>(std::lround(colF)) : static_cast<int>(std::floor(colF));
+    col = std::clamp(col, 0, screen_->Cols());
+    long long row = static_cast<long long>(std::floor(point.y() / cellHeight_));
+    const long long first = verticalScrollBar()->value();
+    const long long last = static_cast<long long>(screen_->LineCount()) - 1;
+    long long index = std::clamp(first + row, 0LL, std::max(last, 0LL));
+    return {screen_->Dropped() + static_cast<std::uint64_t>(index), col};
+}
+
+bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
+    if (screen_->MouseMode() == VTERM_PROP_MOUSE_NONE || (event->modifiers() & Qt::ShiftModifier)) return false;
+    const long long first = verticalScrollBar()->value();
+    const long long row =
+        first + static_cast<long long>(std::floor(event->position().y() / cellHeight_)) -
+        static_cast<long long>(screen_->ScrollbackSize());
+    const int col = std::clamp(static_cast<int>(event->position().x() / cellWidth_), 0, screen_->Cols() - 1);
+    if (row < 0 || row >= screen_->Rows()) return false;
+    int button = 0;
+    switch (event->button()) {
+        case Qt::LeftButton: button = 1; break;
+        case Qt::MiddleButton: button = 2; break;
+        case Qt::RightButton: button = 3; break;
+        default: break;
+    }
+    const VTermModifier mod = ModifiersOf(event->modifiers());
+    screen_->MouseMove(static_cast<int>(row), col, mod);
+    if (button != 0) screen_->MouseButton(button, pressed, mod);
+    return true;
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event) {
+    fw::Guard("Terminal.TerminalView.MousePress", [this, event] {
+        if (ForwardMouse(event, true)) return;
+        if (event->button() == Qt::LeftButton) {
+            selecting_ = true;
+            selectionAnchor_ = PositionAt(event->position().toPoint(), true);
+            selectionStart_ = selectionEnd_ = selectionAnchor_;
+            viewport()->update();
+        } else if (event->button() == Qt::MiddleButton) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            const auto mode = clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard;
+            const QString text = clipboard->text(mode);
+            if (!text.isEmpty()) {
+                screen_->Paste(text.toStdString());
+                ScrollToBottom();
+            }
+        }
+    });
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event) {
+    fw::Guard("Terminal.TerminalView.MouseMove", [this, event] {
+        if (screen_->MouseMode() >= VTERM_PROP_MOUSE_DRAG && !(event->modifiers() & Qt::ShiftModifier)) {
+            ForwardMouse(event, false);
+            return;
+        }
+        if (!selecting_) return;
+        const CellPos here = PositionAt(event->position().toPoint(), true);
+        selectionStart_ = std::min(selectionAnchor_, here);
+        selectionEnd_ = std::max(selectionAnchor_, here);
+        viewport()->update();
+    });
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
+    fw::Guard("Terminal.TerminalView.MouseRelease", [this, event] {
+        if (ForwardMouse(event, false)) return;
+        if (event->button() != Qt::LeftButton || !selecting_) return;
+        selecting_ = false;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (selectionStart_ != selectionEnd_ && clipboard->supportsSelection()) {
+            clipboard->setText(SelectedText(), QClipboard::Selection);
+        }
+    });
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
+    fw::Guard("Terminal.TerminalView.DoubleClick", [this, event] {
+        if (event->button() != Qt::LeftButton || screen_->MouseMode() != VTERM_PROP_MOUSE_NONE) return;
+        const CellPos at = PositionAt(event->position().toPoint(), false);
+        if (at.line < screen_->Dropped()) return;
+        const Line& line = screen_->LineAt(static_cast<std::size_t>(at.line - screen_->Dropped()));
+        const int count = static_cast<int>(line.cells.size());
+        if (at.col >= count || !IsWordChar(line.cells[static_cast<std::size_t>(at.col)].ch)) return;
+        int from = at.col;
+        int to = at.col + 1;
+        while (from > 0 && IsWordChar(line.cells[static_cast<std::size_t>(from - 1)].ch)) --from;
+        while (to < count && (IsWordChar(line.cells[static_cast<std::size_t>(to)].ch) ||
+                              line.cells[static_cast<std::size_t>(to)].ch == Cell::kWideTail)) {
+            ++to;
+        }
+        selecting_ = false;
+        selectionStart_ = {at.line, from};
+        selectionEnd_ = {at.line, to};
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+        viewport()->update();
+    });
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event) {
+    fw::Guard("Terminal.TerminalView.Wheel", [this, event] {
+        const int steps = event->angleDelta().y() / 40;  // three lines a notch
+        if (steps == 0) return;
+        if (screen_->MouseMode() != VTERM_PROP_MOUSE_NONE && !(event->modifiers() & Qt::ShiftModifier)) {
+            const VTermModifier mod = ModifiersOf(event->modifiers());
+            for (int i = 0; i < std::abs(steps) / 3 + 1; ++i) {
+                screen_->MouseButton(steps > 0 ? 4 : 5, true, mod);
+            }
+            return;
+        }
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() - steps);
+    });
+}
+
+void TerminalView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    screen_->FocusChanged(true);
+    viewport()->update();
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    screen_->FocusChanged(false);
+    viewport()->update();
+}
+
+QString TerminalView::SelectedText() const {
+    const CellPos from = std::min(selectionStart_, selectionEnd_);
+    const CellPos to = std::max(selectionStart_, selectionEnd_);
+    if (!(from < to)) return {};
+    const std::uint64_t dropped = screen_->Dropped();
+    const CellPos start = from.line < dropped ? CellPos{dropped, 0} : from;
+    if (to.line < dropped) return {};
+    const std::string text = screen_->Text(static_cast<std::size_t>(start.line - dropped), start.col,
+                                           static_cast<std::size_t>(to.line - dropped), to.col);
+    return QString::fromStdString(text);
+}
+
+void TerminalView::Copy() {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void TerminalView::Paste() {
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (text.isEmpty() || pty_ == nullptr) return;
+    screen_->Paste(text.toStdString());
+    ScrollToBottom();
+}
+
+}  // namespace terminal

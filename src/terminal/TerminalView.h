@@ -1,0 +1,133 @@
+#pragma once
+// One tab of a Terminal window: a login shell on a pseudo-terminal, emulated
+// by a Screen and painted cell by cell in a monospace font (DejaVu Sans Mono),
+// with its scrollback behind the vertical scroll bar, keyboard input,
+// selection with copy and paste, and a size that follows the widget.
+//
+// Command chords (Ctrl+Shift with a letter, standing in for the Command key)
+// are not sent to the shell: they are reported through onCommand.
+
+#include <QAbstractScrollArea>
+#include <QFont>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "terminal/Screen.h"
+#include "terminal/Settings.h"
+
+namespace terminal {
+
+class PtyProcess;
+
+enum class ViewCommand { NewTab, NewWindow, CloseTab, NextTab, PreviousTab };
+
+class TerminalView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultCols = 80;
+    static constexpr int kDefaultRows = 24;
+
+    explicit TerminalView(const SettingsSet& settings, QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    // Starts the user's login shell. Throws fw::IOException when it cannot.
+    void StartShell();
+    bool ShellRunning() const;
+    // Types `bytes` into the shell as if from the keyboard (scripted input).
+    void Type(std::string_view bytes);
+
+    std::string Contents() const { return screen_->Contents(); }
+    const Screen& GetScreen() const { return *screen_; }
+
+    const std::string& CustomTitle() const { return customTitle_; }
+    void SetCustomTitle(const std::string& title);
+    // What the tab shows: its custom title, else the title the program set,
+    // else the shell's name.
+    QString DisplayTitle() const;
+
+    const SettingsSet& Settings() const { return settings_; }
+    void ApplySettings(const SettingsSet& settings);
+
+    QSizeF CellSize() const { return {cellWidth_, cellHeight_}; }
+    // The widget size that shows cols x rows cells with the scroll bar.
+    QSize SizeForCells(int cols, int rows) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Selection, in absolute line numbers (see Screen::Dropped).
+    bool HasSelection() const { return selecting_ || selectionStart_ != selectionEnd_; }
+    QString SelectedText() const;
+    void Copy();
+    void Paste();
+
+    std::function<void(ViewCommand)> onCommand;
+
+signals:
+    void TitleChanged();
+    // The shell ended (its side of the pty closed); the tab should go.
+    void Finished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct CellPos {
+        std::uint64_t line = 0;  // absolute: Screen::Dropped() + line index
+        int col = 0;
+        bool operator==(const CellPos&) const = default;
+        bool operator<(const CellPos& o) const { return line != o.line ? line < o.line : col < o.col; }
+    };
+
+    void HandleKey(QKeyEvent* event);
+    bool HandleChord(QKeyEvent* event);
+    void UpdateFonts();
+    void UpdateGeometry();
+    void UpdateScrollBar();
+    void ScrollToBottom();
+    void ScreenChanged();
+    CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
+    bool ForwardMouse(QMouseEvent* event, bool pressed);
+    QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
+    void PaintCursor(QPainter& painter, int row) const;
+
+    SettingsSet settings_;
+    std::unique_ptr<Screen> screen_;
+    PtyProcess* pty_ = nullptr;
+    std::string customTitle_;
+    std::string shellName_;
+
+    QFont font_;
+    QFont boldFont_;
+    QFont italicFont_;
+    QFont boldItalicFont_;
+    double cellWidth_ = 8;
+    double cellHeight_ = 16;
+    double ascent_ = 12;
+
+    bool followOutput_ = true;  // the view stays at the bottom while output comes
+    std::uint64_t seenDropped_ = 0;
+
+    bool selecting_ = false;
+    CellPos selectionStart_;
+    CellPos selectionEnd_;
+    CellPos selectionAnchor_;
+};
+
+}  // namespace terminal

@@ -1,0 +1,187 @@
+// The emulated screen without a pseudo-terminal: bytes in, text and key bytes out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/Screen.h"
+
+namespace {
+
+using terminal::Screen;
+
+std::string TrimTrailingNewlines(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+struct ContentsCase {
+    const char* name;
+    int rows;
+    int cols;
+    std::string input;
+    std::string expected;  // Contents() without the blank rows at the bottom
+};
+
+class ScreenContents : public ::testing::TestWithParam<ContentsCase> {};
+
+TEST_P(ScreenContents, ReadsBackAsText) {
+    const auto& c = GetParam();
+    Screen screen(c.rows, c.cols, 100);
+    screen.Write(c.input);
+    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenContents,
+    ::testing::Values(
+        ContentsCase{"PlainLines", 5, 20, "one\r\ntwo\r\n", "one\ntwo"},
+        ContentsCase{"TrailingBlanksTrimmed", 5, 20, "a   \r\n  b  \r\n", "a\n  b"},
+        ContentsCase{"WrappedLineJoined", 5, 10, "0123456789abcdefghijXYZ\r\nnext", "0123456789abcdefghijXYZ\nnext"},
+        ContentsCase{"ExactlyFullLineThenNewlineNotJoined", 5, 10, "0123456789\r\nabc", "0123456789\nabc"},
+        ContentsCase{"ColourChangeAtWrapStillJoins", 5, 10, "0123456789\x1b[31mX\x1b[0m", "0123456789X"},
+        ContentsCase{"CursorMoveCancelsWrap", 5, 10, "0123456789\x1b[3;1HX", "0123456789\n\nX"},
+        ContentsCase{"BlanksAtWrapPointKept", 5, 10, "012345678 abc", "012345678 abc"},
+        ContentsCase{"ScrollbackIncludedAndJoined", 3, 10,
+                     "first\r\n0123456789wrapped\r\nl3\r\nl4\r\nl5\r\nl6",
+                     "first\n0123456789wrapped\nl3\nl4\nl5\nl6"},
+        ContentsCase{"WideCharactersTakeTwoCells", 3, 6, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e!",
+                     "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e!"},
+        ContentsCase{"WideCharacterWrapsWhole", 3, 5, "abcd\xe6\x97\xa5", "abcd\xe6\x97\xa5"},
+        ContentsCase{"CombiningCharacterKept", 3, 10, "e\xcc\x81!", "e\xcc\x81!"},
+        ContentsCase{"EraseDisplayClearsWrap", 4, 10, "0123456789abc\x1b[H\x1b[2Jx", "x"},
+        ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"}),
+    [](const ::testing::TestParamInfo<ContentsCase>& info) { return std::string(info.param.name); });
+
+TEST(Screen, FreshScreenHasOneLinePerRowAndNoText) {
+    Screen screen(4, 10);
+    EXPECT_EQ(screen.Contents(), "\n\n\n");
+    EXPECT_EQ(screen.LineCount(), 4u);
+}
+
+TEST(Screen, ScrollbackIsBoundedOldestFirstDropped) {
+    Screen screen(2, 10, 3);
+    for (int i = 0; i < 10; ++i) screen.Write("line" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(screen.ScrollbackSize(), 3u);
+    EXPECT_EQ(screen.Dropped(), 6u);
+    EXPECT_EQ(screen.Contents(), "line6\nline7\nline8\nline9\n");
+}
+
+TEST(Screen, ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack) {
+    Screen screen(4, 10);
+    screen.Write("a\r\nb\r\nc\r\nd");
+    screen.Resize(2, 10);
+    EXPECT_EQ(screen.ScrollbackSize(), 2u);
+    EXPECT_EQ(screen.Contents(), "a\nb\nc\nd");
+    EXPECT_EQ(screen.Cursor().row, 1);
+    screen.Resize(4, 10);
+    EXPECT_EQ(screen.ScrollbackSize(), 0u);
+    EXPECT_EQ(screen.Contents(), "a\nb\nc\nd");
+    EXPECT_EQ(screen.Cursor().row, 3);
+    screen.Write("e");
+    EXPECT_EQ(screen.Contents(), "a\nb\nc\nde");
+}
+
+TEST(Screen, NarrowingTruncatesAndBlankRowsBelowTheCursorGoFirst) {
+    Screen screen(6, 10);
+    screen.Write("0123456789\r\nxy");
+    screen.Resize(3, 4);
+    EXPECT_EQ(screen.ScrollbackSize(), 0u);
+    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "0123\nxy");
+}
+
+TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
+    Screen screen(3, 10);
+    screen.Write("shell$ ");
+    screen.Write("\x1b[?1049h\x1b[Heditor");
+    EXPECT_TRUE(screen.AltScreen());
+    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "editor");
+    screen.Write("\x1b[?1049l");
+    EXPECT_FALSE(screen.AltScreen());
+    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "shell$");
+}
+
+TEST(Screen, TitleAndColoursAreRecorded) {
+    Screen screen(3, 10);
+    std::string title;
+    screen.onTitle = [&](const std::string& t) { title = t; };
+    screen.Write("\x1b]2;my title\x07");
+    EXPECT_EQ(title, "my title");
+    EXPECT_EQ(screen.Title(), "my title");
+
+    screen.Write("\x1b[1;31;42mA\x1b[38;5;200mB\x1b[38;2;1;2;3mC\x1b[0mD");
+    const auto& cells = screen.LineAt(0).cells;
+    EXPECT_TRUE(cells[0].attrs.bold);
+    EXPECT_EQ(cells[0].fg.kind, terminal::CellColor::Kind::Indexed);
+    EXPECT_EQ(cells[0].fg.index, 9);  // bold shows the bright variant
+    EXPECT_EQ(cells[0].bg.kind, terminal::CellColor::Kind::Indexed);
+    EXPECT_EQ(cells[0].bg.index, 2);
+    EXPECT_EQ(cells[1].fg.index, 200);
+    EXPECT_EQ(cells[2].fg.kind, terminal::CellColor::Kind::Rgb);
+    EXPECT_EQ(cells[2].fg.blue, 3);
+    EXPECT_EQ(cells[3].fg.kind, terminal::CellColor::Kind::Default);
+    EXPECT_FALSE(cells[3].attrs.bold);
+}
+
+TEST(Screen, LargeWritesAreTakenInSlices) {
+    Screen screen(5, 100, 50);
+    screen.Write(std::string(std::size_t{4} << 20, 'x') + "\r\nend");
+    EXPECT_EQ(screen.ScrollbackSize(), 50u);
+    EXPECT_EQ(screen.LineAt(screen.LineCount() - 5).cells[0].ch, U'x');
+    const std::string contents = TrimTrailingNewlines(screen.Contents());
+    EXPECT_EQ(contents.substr(contents.size() - 4), "\nend");
+}
+
+TEST(Screen, SelectionTextJoinsWrappedLines) {
+    Screen screen(4, 5);
+    screen.Write("abcdefgh\r\nxyz");
+    EXPECT_EQ(screen.Text(0, 2, 1, 2), "cdefg");
+    EXPECT_EQ(screen.Text(0, 0, 2, 5), "abcdefgh\nxyz");
+}
+
+struct KeyCase {
+    const char* name;
+    std::function<void(Screen&)> press;
+    std::string expected;
+};
+
+class ScreenKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ScreenKeys, SendBytesToTheProgram) {
+    Screen screen(3, 10);
+    std::string sent;
+    screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+    GetParam().press(screen);
+    EXPECT_EQ(sent, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenKeys,
+    ::testing::Values(
+        KeyCase{"Letter", [](Screen& s) { s.KeyChar(U'a', VTERM_MOD_NONE); }, "a"},
+        KeyCase{"Unicode", [](Screen& s) { s.KeyChar(U'\u00e9', VTERM_MOD_NONE); }, "\xc3\xa9"},
+        KeyCase{"ControlC", [](Screen& s) { s.KeyChar(U'c', VTERM_MOD_CTRL); }, "\x03"},
+        KeyCase{"AltX", [](Screen& s) { s.KeyChar(U'x', VTERM_MOD_ALT); }, "\x1bx"},
+        KeyCase{"Enter", [](Screen& s) { s.Key(VTERM_KEY_ENTER, VTERM_MOD_NONE); }, "\r"},
+        KeyCase{"Backspace", [](Screen& s) { s.Key(VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); }, "\x7f"},
+        KeyCase{"Up", [](Screen& s) { s.Key(VTERM_KEY_UP, VTERM_MOD_NONE); }, "\x1b[A"},
+        KeyCase{"F1", [](Screen& s) { s.Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE); }, "\x1bOP"},
+        KeyCase{"ApplicationCursorUp",
+                [](Screen& s) {
+                    s.Write("\x1b[?1h");
+                    s.Key(VTERM_KEY_UP, VTERM_MOD_NONE);
+                },
+                "\x1bOA"},
+        KeyCase{"PasteTurnsNewlinesIntoReturns", [](Screen& s) { s.Paste("a\nb\r\nc"); }, "a\rb\rc"},
+        KeyCase{"BracketedPaste",
+                [](Screen& s) {
+                    s.Write("\x1b[?2004h");
+                    s.Paste("x");
+                },
+                "\x1b[200~x\x1b[201~"},
+        KeyCase{"AnswersCursorPositionQuery",
+                [](Screen& s) { s.Write("ab\x1b[6n"); }, "\x1b[1;3R"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

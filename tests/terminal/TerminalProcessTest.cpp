@@ -1,0 +1,427 @@
+// The real Terminal program, headless, driven through its scripting socket:
+// each test starts its own Terminal with a private runtime and configuration
+// folder and /bin/sh as the shell, and ends it afterwards.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/TerminalScripting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fw::TerminalClient;
+using fw::TerminalSpecifier;
+using fw::TerminalValue;
+
+constexpr auto kPatience = 30s;  // generous: sanitizer builds start slowly on busy machines
+
+// Polls `condition` until it holds or `limit` has passed.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        ::poll(nullptr, 0, 20);
+    }
+    return condition();
+}
+
+std::string TerminalProgram() { return MARQUELL_BINARY_DIR "/Terminal"; }
+
+// A private folder for one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/marquell-terminal-test-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Sets environment variables for the scope of a test and puts the old values back.
+class EnvironmentOverride {
+public:
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentOverride() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class TerminalProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.Path().empty());
+        std::filesystem::create_directories(Home());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.Path()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.Path() + "/config"));
+        environment.insert("HOME", QString::fromStdString(Home()));
+        environment.insert("SHELL", "/bin/sh");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("ENV");
+        process_.setProgram(QString::fromStdString(TerminalProgram()));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start();
+        ASSERT_TRUE(process_.waitForStarted(10000)) << "cannot start " << TerminalProgram();
+
+        fw::TerminalClientOptions options;
+        options.socketPath = SocketPath();
+        options.startIfNotRunning = false;
+        options.replyTimeout = 20s;
+        client_.emplace(options);
+        ASSERT_TRUE(WaitUntil([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(client_->IsServing()) << "the Terminal did not open its socket";
+    }
+
+    void TearDown() override {
+        if (process_.state() != QProcess::NotRunning) {
+            try {
+                client_->Quit();
+            } catch (const fw::RuntimeException&) {
+            }
+            if (!process_.waitForFinished(20000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+                ADD_FAILURE() << "the Terminal did not end after quit";
+            } else {
+                EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(process_.exitCode(), 0) << "the Terminal ended with an error (see its output)";
+            }
+        } else if (!endedByTest_) {
+            ADD_FAILURE() << "the Terminal ended before the test did";
+        }
+        client_.reset();
+    }
+
+    std::string SocketPath() const { return folder_.Path() + "/marquell-terminal.sock"; }
+    std::string Home() const { return folder_.Path() + "/home"; }
+    TerminalClient& Client() { return *client_; }
+
+    // Waits until the tab's contents hold `text`; returns the last contents read.
+    std::string WaitForText(const TerminalSpecifier& tab, const std::string& text) {
+        std::string contents;
+        WaitUntil([&] {
+            contents = Client().Contents(tab);
+            return contents.find(text) != std::string::npos;
+        });
+        return contents;
+    }
+
+    TempFolder folder_;
+    QProcess process_;
+    bool endedByTest_ = false;
+    std::optional<TerminalClient> client_;
+};
+
+TEST_F(TerminalProcess, StartsWithOneWindowAndRunsTypedCommands) {
+    const auto windows = Client().Windows();
+    ASSERT_EQ(windows.size(), 1u) << "a fresh Terminal opens its own first window";
+    EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(TerminalSpecifier::Window(1))), 1);
+
+    const fw::TerminalTabRef tab = Client().DoScript("");
+    EXPECT_EQ(tab.tabNumber, 1);
+    const auto after = Client().Windows();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.front(), tab.windowId) << "the new window is window 1";
+    EXPECT_NE(tab.windowId, windows.front());
+    EXPECT_EQ(TerminalValue::Tab(tab).DisplayText(),
+              "tab 1 of window id " + std::to_string(tab.windowId));
+
+    Client().DoScript("echo MARK$((6*7))", tab.Specifier());
+    const std::string contents = WaitForText(tab.Specifier(), "MARK42");
+    EXPECT_NE(contents.find("MARK42"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("echo MARK$((6*7))"), std::string::npos) << "the typed line is echoed";
+
+    // The same tab through the window's position.
+    const auto viaIndex = TerminalSpecifier::Tab(1, TerminalSpecifier::Window(1));
+    EXPECT_NE(Client().Contents(viaIndex).find("MARK42"), std::string::npos);
+}
+
+TEST_F(TerminalProcess, WrappedOutputReadsAsOneLine) {
+    const auto tab = Client().DoScript("").Specifier();
+    Client().DoScript("printf 'W%0200dZ\\n' 7", tab);
+    const std::string line = "W" + std::string(199, '0') + "7Z";
+    const std::string contents = WaitForText(tab, line);
+    std::istringstream lines(contents);
+    bool found = false;
+    // (The shell's prompt may stand before the output when the command was
+    // typed before the shell was ready.)
+    for (std::string each; std::getline(lines, each);) found = found || each.ends_with(line);
+    EXPECT_TRUE(found) << "the 202 characters wrap on screen but read as one line:\n" << contents;
+}
+
+TEST_F(TerminalProcess, TitleBoundsAndSettingsRoundTrip) {
+    const auto tab = Client().DoScript("").Specifier();
+    const auto window = *tab.container;
+
+    Client().SetCustomTitle(tab, "Session \"A\" \\ 1");
+    EXPECT_EQ(Client().CustomTitle(tab), "Session \"A\" \\ 1");
+
+    const TerminalClient::Bounds bounds{100, 50, 900, 650};
+    Client().SetWindowBounds(window, bounds);
+    EXPECT_EQ(Client().WindowBounds(window), bounds);
+    EXPECT_EQ(Client().WindowBounds(TerminalSpecifier::Window(1)), bounds);
+
+    EXPECT_EQ(Client().CurrentSettings(tab), "Basic");
+    Client().SetCurrentSettings(tab, "Pro");
+    EXPECT_EQ(Client().CurrentSettings(tab), "Pro");
+    Client().SetCurrentSettings(tab, "homebrew");  // names match regardless of case
+    EXPECT_EQ(Client().CurrentSettings(tab), "Homebrew");
+    try {
+        Client().SetCurrentSettings(tab, "No Such Set");
+        FAIL() << "an unknown settings set was accepted";
+    } catch (const fw::TerminalScriptException& e) {
+        EXPECT_EQ(e.ErrorNumber(), fw::kTerminalErrorNoSuchObject);
+    }
+    EXPECT_EQ(Client().CurrentSettings(tab), "Homebrew") << "a failed request changes nothing";
+
+    // Bounds given as texts of numbers, as a script's list may hold them.
+    Client().Set(window, fw::TerminalProperty::Bounds,
+                 TerminalValue::List({TerminalValue::Text("10"), TerminalValue::Text("20"), TerminalValue::Text("610"),
+                                      TerminalValue::Text("420")}));
+    EXPECT_EQ(Client().WindowBounds(window), (TerminalClient::Bounds{10, 20, 610, 420}));
+    EXPECT_THROW(Client().SetWindowBounds(window, {100, 100, 50, 200}), fw::TerminalScriptException);
+    EXPECT_EQ(Client().WindowBounds(window), (TerminalClient::Bounds{10, 20, 610, 420}));
+}
+
+TEST_F(TerminalProcess, SettingsSetsAreListedInOneOrderAndStored) {
+    const auto ids = Client().SettingsSetIds();
+    const auto names = Client().SettingsSetNames();
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Basic", "Pro", "Homebrew", "Ocean"}));
+    EXPECT_EQ(Client().Count(TerminalSpecifier::SettingsSets()), 4);
+    EXPECT_EQ(Client().Get(TerminalSpecifier::SettingsSetNamed("Ocean"), fw::TerminalProperty::Id).AsText(), "4");
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/config/marquell-terminal/preferences.json"));
+}
+
+TEST_F(TerminalProcess, CommandTOpensASecondTabInTheFrontWindow) {
+    const auto first = Client().DoScript("");
+    Client().Activate();
+    EXPECT_EQ(Client().PressKey("t", fw::kTerminalCommand), fw::TerminalKeyDelivery::Delivered);
+    const auto tabs = Client().TabsOf(TerminalSpecifier::Window(1));
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0], first);
+    EXPECT_EQ(tabs[1], (fw::TerminalTabRef{2, first.windowId}));
+    EXPECT_TRUE(Client().Get(tabs[1].Specifier(), fw::TerminalProperty::Selected).boolean);
+
+    // The launcher's next session runs in the new tab, addressed by its number.
+    const auto second = TerminalSpecifier::Tab(2, TerminalSpecifier::Window(1));
+    Client().DoScript("echo SECOND$((1+1))", second);
+    EXPECT_NE(WaitForText(second, "SECOND2").find("SECOND2"), std::string::npos);
+    EXPECT_EQ(Client().Contents(first.Specifier()).find("SECOND2"), std::string::npos);
+}
+
+TEST_F(TerminalProcess, ClosingWindowsAndEndingShells) {
+    const auto a = Client().DoScript("");
+    const auto b = Client().DoScript("");
+    ASSERT_EQ(Client().Windows().size(), 3u);
+    EXPECT_EQ(Client().Windows().front(), b.windowId);
+
+    Client().Close(TerminalSpecifier::Window(1));
+    EXPECT_EQ(Client().Windows().front(), a.windowId);
+    try {
+        Client().Get(TerminalSpecifier::WindowId(b.windowId), fw::TerminalProperty::Id);
+        FAIL() << "a closed window still answers";
+    } catch (const fw::TerminalScriptException& e) {
+        EXPECT_EQ(e.ErrorNumber(), fw::kTerminalErrorNoSuchObject);
+        EXPECT_EQ(e.Message(), "Can't get window id " + std::to_string(b.windowId) + ".");
+    }
+    EXPECT_THROW(Client().DoScript("true", TerminalSpecifier::Tab(5, TerminalSpecifier::Window(1))),
+                 fw::TerminalScriptException);
+
+    // A shell that ends closes its tab, and the window with its last tab.
+    Client().DoScript("exit", a.Specifier());
+    EXPECT_TRUE(WaitUntil([&] { return Client().Windows().size() == 1; }));
+
+    // Closing the last window leaves the Terminal running for the next script.
+    Client().Close(TerminalSpecifier::Window(1));
+    EXPECT_TRUE(Client().Windows().empty());
+    const auto fresh = Client().DoScript("");
+    EXPECT_EQ(Client().Windows(), std::vector<std::int64_t>{fresh.windowId});
+}
+
+// A raw connection for frames the client would never send.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The next reply, or nullopt when the connection closed first.
+    std::optional<fw::TerminalReply> Receive() {
+        fw::TerminalFrameReader reader(fw::kTerminalMaxReplyBytes);
+        std::string payload;
+        while (reader.Next(payload) != fw::TerminalFrameReader::Status::Frame) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) return std::nullopt;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return std::nullopt;
+            reader.Append(buffer, static_cast<std::size_t>(n));
+        }
+        return fw::DecodeTerminalReply(payload);
+    }
+
+    // True when the other side closed the connection (within the time limit).
+    bool ClosedByPeer() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) return false;
+        char byte;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+TEST_F(TerminalProcess, MalformedAndOversizedFramesGetErrorRepliesAndServingGoesOn) {
+    RawConnection raw(SocketPath());
+    ASSERT_TRUE(raw.Connected());
+    for (const std::string& bad :
+         {std::string("not json"), std::string(R"({"verb":"get","target":{"kind":"window","number":1},"property":"colour"})"),
+          std::string(R"({"verb":"do script","text":"secret-hunter2","in":{"kind":"tab","number":1}})")}) {
+        raw.Send(fw::EncodeTerminalFrame(bad));
+        const auto reply = raw.Receive();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_FALSE(reply->ok);
+        EXPECT_EQ(reply->errorNumber, fw::kTerminalErrorMalformed);
+        EXPECT_EQ(reply->error.find("hunter2"), std::string::npos);
+    }
+    EXPECT_EQ(Client().Windows().size(), 1u) << "malformed requests change nothing";
+
+    // The same connection still serves well-formed requests.
+    fw::TerminalRequest count;
+    count.verb = fw::TerminalVerb::Get;
+    count.target = TerminalSpecifier::EveryWindow();
+    count.property = fw::TerminalProperty::Count;
+    raw.Send(fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(count)));
+    const auto counted = raw.Receive();
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_TRUE(counted->ok);
+    EXPECT_EQ(counted->value, TerminalValue::Integer(1));
+
+    // A frame over the limit: refused from its header, then the connection closes.
+    RawConnection big(SocketPath());
+    ASSERT_TRUE(big.Connected());
+    const std::string header = fw::EncodeTerminalFrame(std::string(fw::kTerminalMaxRequestBytes + 1, ' ')).substr(0, 4);
+    big.Send(header + std::string(4096, ' '));
+    const auto refused = big.Receive();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->errorNumber, fw::kTerminalErrorTooLarge);
+    EXPECT_TRUE(big.ClosedByPeer());
+
+    EXPECT_EQ(Client().Windows().size(), 1u) << "the Terminal goes on serving";
+}
+
+TEST_F(TerminalProcess, ASecondStartOpensAWindowInTheRunningTerminal) {
+    QProcess second;
+    second.setProgram(process_.program());
+    second.setProcessEnvironment(process_.processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(Client().Windows().size(), 2u);
+}
+
+TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
+    const auto tab = Client().DoScript("");
+    ASSERT_EQ(Client().Windows().size(), 2u);
+    endedByTest_ = true;
+    process_.terminate();  // SIGTERM
+    ASSERT_TRUE(process_.waitForFinished(20000));
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process_.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(SocketPath())) << "the socket goes with the Terminal";
+    EXPECT_THROW(Client().Contents(tab.Specifier()), fw::TerminalUnavailableException);
+}
+
+TEST(TerminalClientStart, StartsTheTerminalWhenNoneRuns) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::filesystem::create_directories(folder.Path() + "/home");
+    EnvironmentOverride environment;
+    environment.Set("XDG_RUNTIME_DIR", folder.Path());
+    environment.Set("XDG_CONFIG_HOME", folder.Path() + "/config");
+    environment.Set("HOME", folder.Path() + "/home");
+    environment.Set("SHELL", "/bin/sh");
+    environment.Set("MARQUELL_TERMINAL", TerminalProgram());
+
+    fw::TerminalClientOptions options;
+    options.startTimeout = kPatience;
+    TerminalClient client(options);
+    EXPECT_FALSE(client.IsServing());
+    client.Connect();
+    ASSERT_TRUE(client.StartedPid().has_value());
+    const auto pid = static_cast<pid_t>(*client.StartedPid());
+    EXPECT_EQ(client.Windows().size(), 1u);
+    client.Quit();
+    const bool ended = WaitUntil([&] { return ::kill(pid, 0) != 0; });
+    if (!ended) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(ended);
+}
+
+TEST(TerminalClientStart, ReportsAMissingProgramOrATerminalThatIsNotRunning) {
+    TempFolder folder;
+    fw::TerminalClientOptions options;
+    options.socketPath = folder.Path() + "/marquell-terminal.sock";
+    options.executable = folder.Path() + "/no-such-Terminal";
+    TerminalClient starting(options);
+    EXPECT_THROW(starting.Connect(), fw::TerminalUnavailableException);
+
+    options.startIfNotRunning = false;
+    TerminalClient notStarting(options);
+    EXPECT_THROW(notStarting.Windows(), fw::TerminalUnavailableException);
+    EXPECT_FALSE(notStarting.IsConnected());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// A terminal tab in this process: a real /bin/sh on a pty, keys sent as Qt
+// events, painting checked on a grabbed image, selection and copy.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "terminal/Settings.h"
+#include "terminal/TerminalView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal::SettingsStore;
+using terminal::TerminalView;
+using terminal::ViewCommand;
+
+// Runs the event loop until `condition` holds or `limit` has passed.
+bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return condition();
+}
+
+class TerminalViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/marquell-terminal-view-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        Override("HOME", home_);
+        Override("SHELL", "/bin/sh");
+        Override("ENV", "");
+        ::unsetenv("ENV");
+        view_.emplace(*SettingsStore().FindByName("Basic"));
+        view_->resize(view_->SizeForCells(80, 24));
+        view_->StartShell();
+        view_->show();
+        // Typed lines are echoed where the cursor is: wait for the prompt first.
+        ASSERT_TRUE(RunUntil([&] {
+            const std::string contents = view_->Contents();
+            return contents.find_first_not_of(" \n") != std::string::npos;
+        })) << "the shell shows no prompt";
+    }
+
+    void TearDown() override {
+        view_.reset();
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    void Override(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        ::setenv(name, value.c_str(), 1);
+    }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(&*view_, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(&*view_, &release);
+    }
+
+    void TypeKeys(const QString& text) {
+        for (const QChar c : text) Press(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), {}, c);
+    }
+
+    bool WaitForText(const std::string& text) {
+        return RunUntil([&] { return view_->Contents().find(text) != std::string::npos; });
+    }
+
+    // The row on screen of the first line equal to `text` (scrollback empty).
+    int RowOf(const std::string& text) const {
+        std::istringstream lines(view_->Contents());
+        int row = 0;
+        for (std::string line; std::getline(lines, line); ++row) {
+            if (line == text) return row;
+        }
+        return -1;
+    }
+
+    void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button) {
+        QMouseEvent event(type, at, view_->viewport()->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QCoreApplication::sendEvent(view_->viewport(), &event);
+    }
+
+    std::string home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::optional<TerminalView> view_;
+};
+
+TEST_F(TerminalViewTest, KeysReachTheShellAndItsOutputComesBack) {
+    TypeKeys("echo K$((2+3))");
+    Press(Qt::Key_Return, {}, "\r");
+    EXPECT_TRUE(WaitForText("\nK5")) << view_->Contents();
+
+    // Ctrl+U clears the line being typed, as the shell's line editor expects.
+    TypeKeys("echo NOTRUN");
+    Press(Qt::Key_U, Qt::ControlModifier, QString(QChar(21)));
+    TypeKeys("echo RAN");
+    Press(Qt::Key_Return, {}, "\r");
+    EXPECT_TRUE(WaitForText("\nRAN")) << view_->Contents();
+    EXPECT_EQ(view_->Contents().find("\nNOTRUN"), std::string::npos);
+}
+
+TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
+    std::vector<ViewCommand> commands;
+    view_->onCommand = [&](ViewCommand c) { commands.push_back(c); };
+    Press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_T, Qt::ControlModifier, QString(QChar(20)));  // plain Ctrl+T belongs to the shell
+    EXPECT_EQ(commands, (std::vector<ViewCommand>{ViewCommand::NewTab, ViewCommand::CloseTab, ViewCommand::NextTab}));
+}
+
+TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {
+    const terminal::SettingsSet ocean = *SettingsStore().FindByName("Ocean");
+    view_->ApplySettings(ocean);
+    view_->Type("printf '\\033[41mRRRRRRRR\\033[0m\\n'\r");
+    ASSERT_TRUE(WaitForText("\nRRRRRRRR")) << view_->Contents();
+    ASSERT_TRUE(RunUntil([&] {
+        const QImage image = view_->viewport()->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < image.height() && !red; y += 2) {
+            for (int x = 0; x < image.width() && !red; x += 2) red = image.pixelColor(x, y) == QColor(194, 54, 33);
+        }
+        return red;
+    })) << "the red background of the printed text is painted";
+    const QImage image = view_->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), ocean.background);
+}
+
+TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {
+    view_->Type("echo SELECT ME\r");
+    ASSERT_TRUE(WaitForText("\nSELECT ME"));
+    const int row = RowOf("SELECT ME");
+    ASSERT_GE(row, 0);
+    const QSizeF cell = view_->CellSize();
+    const double y = (row + 0.5) * cell.height();
+    Mouse(QEvent::MouseButtonPress, {cell.width() * 0.2, y}, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {cell.width() * 9.2, y}, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {cell.width() * 9.2, y}, Qt::LeftButton);
+    EXPECT_EQ(view_->SelectedText(), "SELECT ME");
+    view_->Copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT ME");
+
+    Mouse(QEvent::MouseButtonDblClick, {cell.width() * 8.5, y}, Qt::LeftButton);
+    EXPECT_EQ(view_->SelectedText(), "ME");
+}
+
+TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
+    view_->resize(view_->SizeForCells(50, 10));
+    view_->Type("stty size\r");
+    EXPECT_TRUE(WaitForText("\n10 50")) << view_->Contents();
+
+    bool finished = false;
+    QObject::connect(&*view_, &TerminalView::Finished, [&] { finished = true; });
+    view_->Type("exit\r");
+    EXPECT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_FALSE(view_->ShellRunning());
+}
+
+}  // namespace
