@@ -17,6 +17,7 @@ chmod 700 "$runtime"
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 export XDG_CONFIG_HOME=$runtime/config
+export XDG_DATA_HOME=$runtime/data
 export HOME_FOR_TESTS=$runtime
 
 exec dbus-run-session -- bash -c '
