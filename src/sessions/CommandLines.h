@@ -1,0 +1,91 @@
+#pragma once
+// The shell command line of a session: one line per protocol, built from the
+// session record, and the file-drop command with its "[filepath]" token.
+//
+// Values from the record (`Address`, `Login`, `Port` and the cells of the
+// forwarding rows) go into the command as shell words that the shell reads
+// back as exactly the stored value, and none of them can become an option of
+// the program:
+//
+//  1. Quoting. A value made only of ASCII letters, digits and the marks
+//     @ % + = : , . / _ - (the empty value included) goes in as it stands.
+//     Any other value is quoted: each run of printable characters between
+//     single quotes (a single quote inside written '\''), each run of control
+//     characters (U+0000-U+001F, U+007F, U+0080-U+009F and bytes that are not
+//     UTF-8) as $'\ooo' octal escapes, one per byte, so that the command line
+//     never holds a raw control character (it is typed into a terminal).
+//     Printable values read back in every POSIX shell; control characters
+//     need $'...' quoting (bash, zsh, ksh, busybox sh), and a shell without
+//     it reads them as harmless literal text.
+//  2. Options. A value that begins a program's operand (the ssh, sftp and ftp
+//     destination word, telnet's host and port) with "-" would be read as an
+//     option. Such a command gets the end-of-options marker "--" in front of
+//     its first operand, and in that command an empty option argument is
+//     written '' so that "-l", "-P" or "-L" cannot take the "--" as theirs.
+//     Values that follow an option letter (-p Port, -P Port, -l Login, the
+//     forwarding specification after -L/-R) are that option's argument and
+//     are never read as options.
+//  3. Forwarding type. The first cell of a forwarding row becomes the option
+//     letter itself, so it must be "L" or "R" (any letter case, written in
+//     upper case); a row of any other type, an empty row included, is left
+//     out.
+//
+// For ordinary values all three rules change nothing, so the command lines are
+// the classic ones: "ssh -p 2222 -L localhost:8080:server1:80 joe@server1".
+// `CustomCommand` and `FileDropCommand` are the user's own commands and are
+// used as stored.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Dictionary.h"
+
+namespace TerminalAccess {
+
+// The command line of the record's `Protocol` (compared ignoring letter case):
+// "SSH", "Telnet", "FTP", "SFTP" give the builders' lines, "Custom Command"
+// the stored `CustomCommand`, "File Drop" the stored `FileDropCommand` (token
+// still in it); anything else, or no `Protocol`, the empty text. Reads only
+// the record (safe while painting). A failure (a null record) is reported
+// with "TerminalAccess.DictToCommand" and gives "".
+std::string DictToCommand(const fw::DictionaryRef& record);
+
+// The builders, whatever the record's `Protocol` says. Failures are reported
+// with "TerminalAccess.DictToSSH" (and so on) and give "".
+//   ssh  [-p Port ][forwarding options][Login@][Address]
+//   telnet[ -l Login][ Address][ Port]
+//   ftp  [Login@][Address][:Port]
+//   sftp [-P Port ][Login@][Address]
+std::string DictToSSH(const fw::DictionaryRef& record);
+std::string DictToTelnet(const fw::DictionaryRef& record);
+std::string DictToFTP(const fw::DictionaryRef& record);
+std::string DictToSFTP(const fw::DictionaryRef& record);
+
+// The ssh options of a stored `Forwarding` text (rows separated by carriage
+// returns, cells by tabs: type, from address, from port, to address, to port):
+// "-L localhost:8080:server1:80 " per row, each option followed by a blank.
+// Failures are reported with "TerminalAccess.ForwardingDataToCommand".
+std::string ForwardingDataToCommand(std::string_view forwarding);
+
+// One value as a shell word (rule 1 above).
+std::string ShellWord(std::string_view value);
+
+// A file's path as a shell word: every ASCII character other than letters,
+// digits and @ % + = : , . / _ - gets a backslash in front of it (so a blank
+// becomes "\ "), runs of control characters (and bytes that are not UTF-8)
+// become $'\ooo' octal escapes, and other characters stay as they are.
+std::string ShellPath(std::string_view path);
+
+// Fills the "[filepath]" token (any letter case) of a file-drop command.
+// Without the token: returns true and changes nothing, asking nothing.
+// Otherwise asks for one file or folder with the open dialog of
+// fw::CurrentDialogs() (title "Choose a target for " + the command, prompt
+// "Choose", any file type); a cancelled choice returns false and changes
+// nothing. With a chosen item: every token becomes ShellPath of the path with
+// each backslash doubled, then every double quote of the whole command gets a
+// backslash in front (the command is then in script string-literal form), the
+// title gets " [" + the item's name + "]" appended, and it returns true.
+// Failures pass to the caller.
+bool AddFileToCommand(std::string& command, std::string& title);
+
+}  // namespace TerminalAccess

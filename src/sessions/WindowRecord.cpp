@@ -1,0 +1,83 @@
+#include "sessions/WindowRecord.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "sessions/Globals.h"
+
+namespace Globals {
+
+namespace {
+
+constexpr std::string_view kGroupsPopup = "GroupsPopup";
+
+// The value as a Boolean: a Boolean, or the text "True"/"False"; any other
+// value as the framework converts it (an object cannot be, and throws).
+bool AsBoolean(const fw::Variant& value) {
+    if (const std::optional<bool> read = ReadBoolean(value)) return *read;
+    return value.AsBoolean();
+}
+
+}  // namespace
+
+fw::DictionaryRef asDict(const std::shared_ptr<fw::Window>& window) {
+    try {
+        if (!window) throw fw::NilObjectException("there is no window to read");
+        auto record = std::make_shared<fw::Dictionary>();
+        for (const std::shared_ptr<fw::Control>& control : window->Controls()) {
+            if (!control || !control->Visible()) continue;
+            const fw::Variant key(control->Name());
+            if (const auto field = std::dynamic_pointer_cast<fw::TextField>(control)) {
+                record->Set(key, fw::Variant(field->Text()));
+            } else if (const auto popup = std::dynamic_pointer_cast<fw::PopupMenu>(control)) {
+                if (fw::EqualsCI(control->Name(), kGroupsPopup)) continue;
+                const std::int64_t row = popup->ListIndex();
+                record->Set(key, fw::Variant(row >= 0 ? popup->List(row) : std::string()));
+            } else if (const auto box = std::dynamic_pointer_cast<fw::CheckBox>(control)) {
+                record->Set(key, fw::Variant(box->Value()));
+            }
+        }
+        for (const fw::Variant& key : record->Keys()) {
+            if (ReadText(record->Value(key)).empty()) record->Remove(key);
+        }
+        return record;
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Globals.asDict");
+        return nullptr;
+    }
+}
+
+void LoadFromDict(const std::shared_ptr<fw::Window>& window, const fw::DictionaryRef& record) {
+    try {
+        if (!window) throw fw::NilObjectException("there is no window to load");
+        if (!record) throw fw::NilObjectException("there is no record to load");
+        // Change handlers run while the controls are set and may change the
+        // record or the window's list: walk copies of both.
+        const std::vector<fw::Dictionary::Entry> entries(record->begin(), record->end());
+        for (const fw::Dictionary::Entry& entry : entries) {
+            const std::string key = ReadText(entry.key);
+            const std::vector<std::shared_ptr<fw::Control>> controls = window->Controls();
+            for (const std::shared_ptr<fw::Control>& control : controls) {
+                if (!control || !fw::EqualsCI(control->Name(), key)) continue;
+                if (const auto field = std::dynamic_pointer_cast<fw::TextField>(control)) {
+                    field->setText(ReadText(entry.value));
+                } else if (const auto popup = std::dynamic_pointer_cast<fw::PopupMenu>(control)) {
+                    const std::string text = ReadText(entry.value);
+                    for (std::int64_t row = 0; row < popup->ListCount(); ++row) {
+                        if (fw::EqualsCI(popup->List(row), text)) popup->setListIndex(row);
+                    }
+                } else if (const auto box = std::dynamic_pointer_cast<fw::CheckBox>(control)) {
+                    box->setValue(AsBoolean(entry.value));
+                }
+            }
+        }
+    } catch (...) {
+        fw::ReportError(std::current_exception(), "Globals.LoadFromDict");
+    }
+}
+
+}  // namespace Globals
