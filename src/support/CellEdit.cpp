@@ -118,7 +118,12 @@ fw::Variant ReadAs(const std::string& text, fw::VarType type) {
             return fw::Variant(asText.AsDouble());
         }
         case fw::VarType::Currency: return fw::Variant(asText.AsCurrency());
-        case fw::VarType::Date: return fw::Variant(asText.AsDate());
+        case fw::VarType::Date: {
+            // A typing slip must not become a failure that ends the
+            // application: text that is no date comes back as the text.
+            if (auto v = exact(fw::VarType::Date)) return *v;
+            return asText;
+        }
         case fw::VarType::Boolean: return fw::Variant(asText.AsBoolean());
         case fw::VarType::Color: return fw::Variant(asText.AsColor());
         default: return asText;

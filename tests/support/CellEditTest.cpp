@@ -217,10 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         Edited{"NeverSet", fw::Variant(), "42", fw::Variant("42")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CellEditTest, TextThatIsNoDateFailsToReadAsADate) {
+TEST_F(CellEditTest, TextThatIsNoDateComesBackAsTheText) {
     edit->setValue(fw::Date(2019, 3, 10));
     edit->Editor()->setText("next Tuesday");
-    EXPECT_THROW(edit->Value(), fw::TypeMismatchException);
+    const fw::Variant value = edit->Value();
+    EXPECT_EQ(value.Type(), fw::VarType::String);
+    EXPECT_EQ(value.AsString(), "next Tuesday");
 }
 
 TEST_F(CellEditTest, VarTypeStringNamesTheValuesType) {
