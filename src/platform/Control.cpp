@@ -223,7 +223,10 @@ void Control::PlaceInto(const std::shared_ptr<fw::Window>& owner, QWidget* host,
     widget_->setGeometry(ClampInt(bounds.Left) - offset.x(), ClampInt(bounds.Top) - offset.y(),
                          ClampInt(std::max<std::int64_t>(0, bounds.Width)),
                          ClampInt(std::max<std::int64_t>(0, bounds.Height)));
-    widget_->setProperty(kLayoutSize, widget_->size());
+    // The size its own controls were laid out for: a container embedded at
+    // another size than its design size keeps its design size here, so the
+    // resize that follows moves its controls by their edge locks.
+    if (!widget_->property(kLayoutSize).isValid()) widget_->setProperty(kLayoutSize, widget_->size());
     SizeChanged();
     for (QWidget* extra : ExtraEventWidgets()) InstallBridge(extra);
     widget_->setVisible(visible_);

@@ -217,12 +217,6 @@ void CellEdit::Build() {
 // ---- events of the container
 
 void CellEdit::Event_Open() {
-    // The inner editors are locked to all four sides; embedding the editor at
-    // another size than its design size does not move them by their locks
-    // (the framework takes the placed size as the layout size), so they are
-    // put 3 points in from every edge of the size it has now.
-    TextArea1_->setBounds(fw::Rect(kInset, kInset, std::max<std::int64_t>(0, Width() - 2 * kInset),
-                                   std::max<std::int64_t>(0, Height() - 2 * kInset)));
     // TextField1 takes TextArea1's place.
     TextField1_->setTop(TextArea1_->Top());
     TextField1_->setLeft(TextArea1_->Left());

@@ -251,4 +251,23 @@ TEST_F(WindowTest, EmbeddedContainersOpenCloseAndRouteKeys) {
     EXPECT_EQ(field->Handle(), 0);
 }
 
+TEST_F(WindowTest, ContainerEmbeddedAtAnotherSizeMovesItsControlsByTheirLocks) {
+    auto w = Named("Host");
+    auto container = std::make_shared<fw::ContainerControl>(200, 60);
+    auto stretched = fw::Add<fw::TextField>(container, "Stretched", {3, 3, 150, 22});
+    stretched->setLockLeft(true);
+    stretched->setLockRight(true);
+    auto pinned = fw::Add<fw::PushButton>(container, "Pinned", {160, 30, 30, 20});
+    pinned->setLockLeft(false);
+    pinned->setLockRight(true);
+    pinned->setLockTop(false);
+    pinned->setLockBottom(true);
+    container->EmbedWithin(w, {10, 10, 300, 100});
+    w->Open();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stretched->Width(), 250);
+    EXPECT_EQ(pinned->Left(), 260);  // in the container's coordinates
+    EXPECT_EQ(pinned->Top(), 70);
+}
+
 }  // namespace
