@@ -1,0 +1,85 @@
+#include "platform/ProcessList.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Text.h"
+
+namespace fw {
+
+namespace {
+
+// The pid a process folder is named by; 0 for any other name.
+std::int64_t PidOf(const char* name) {
+    std::int64_t pid = 0;
+    const char* end = name;
+    while (*end != '\0') ++end;
+    const auto [stop, error] = std::from_chars(name, end, pid);
+    if (error != std::errc() || stop != end || pid <= 0) return 0;
+    return pid;
+}
+
+// The one-letter state of /proc/<pid>/stat (after the parenthesised name,
+// which may itself hold blanks and parentheses).
+char StateOf(const std::string& statPath) {
+    std::ifstream in(statPath);
+    if (!in) return '?';
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return '?';
+    return stat[close + 2];
+}
+
+// Walks the process table in folder order, calling `visit` with each live
+// process of the current user whose name `wanted` accepts, until `visit`
+// returns false. The name is read first: the owner and the state are looked
+// at only for the processes that are wanted.
+template <class Wanted, class Visit>
+void Walk(const std::string& procRoot, Wanted wanted, Visit visit) {
+    DIR* folder = ::opendir(procRoot.c_str());
+    if (folder == nullptr) return;
+    const uid_t me = ::getuid();
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::int64_t pid = PidOf(entry->d_name);
+        if (pid == 0) continue;
+        const std::string base = procRoot + "/" + entry->d_name;
+        std::ifstream comm(base + "/comm");
+        std::string name;
+        if (!comm || !std::getline(comm, name) || !wanted(name)) continue;
+        struct stat info {};
+        // /proc/<pid> belongs to the process's effective user.
+        if (::stat(base.c_str(), &info) != 0 || info.st_uid != me) continue;
+        if (StateOf(base + "/stat") == 'Z') continue;
+        if (!visit(RunningProcess{pid, std::move(name)})) break;
+    }
+    ::closedir(folder);
+}
+
+}  // namespace
+
+std::vector<RunningProcess> RunningProcesses(const std::string& procRoot) {
+    std::vector<RunningProcess> out;
+    Walk(procRoot, [](const std::string&) { return true; }, [&](RunningProcess process) {
+        out.push_back(std::move(process));
+        return true;
+    });
+    std::sort(out.begin(), out.end(), [](const RunningProcess& a, const RunningProcess& b) { return a.pid < b.pid; });
+    return out;
+}
+
+bool IsProcessRunning(std::string_view name, const std::string& procRoot) {
+    bool found = false;
+    Walk(procRoot, [&](const std::string& each) { return EqualsCI(each, name); }, [&](const RunningProcess&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+}  // namespace fw

@@ -1,0 +1,172 @@
+#include "sessions/LoginTimer.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Scheduler.h"
+#include "platform/Text.h"
+
+namespace TerminalAccess {
+
+namespace {
+
+using fw::AppleScript;
+
+constexpr char kLineEnd = '\r';
+
+bool IsBlankLine(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+bool IsDecimal(std::string_view text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Wipe(std::string& secret) noexcept {
+    volatile char* p = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
+    secret.clear();
+}
+
+// The options of the timer's scripts: the process-wide ones, but never
+// starting a Terminal (a Terminal started now would not hold the tab).
+fw::TerminalClientOptions NoStartOptions() {
+    fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
+    options.startIfNotRunning = false;
+    return options;
+}
+
+}  // namespace
+
+LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber, const LoginPair& login,
+                       const std::string& waitAfter, TerminalInterface* owner, const std::string& waitFor)
+    : myOwner_(owner) {
+    fw::Guard("TerminalAccess.LoginTimer.Constructor", [&] {
+        // Only a tab number and a window id as the launch gave them make
+        // scripts; anything else leaves them uncompiled, and the first tick
+        // then reads no text and stops.
+        const bool addressable = IsDecimal(tabNumber) && IsDecimal(windowId);
+        if (addressable) checkContent_.Compile(ContentScript(windowId, tabNumber));
+        startTime_ = fw::Microseconds() / 1e6;
+        timeout_ = 120;
+        loginInfo_ = login;
+        if (addressable) {
+            runScript_.Compile(TypeScript(login.Right, windowId, tabNumber));
+            unameRunScript_.Compile(TypeScript(login.Left, windowId, tabNumber));
+        }
+        waitAfter_ = waitAfter;
+        waitFor_ = waitFor;
+        setPeriod(200);
+        setMode(ModeMultiple);
+    });
+}
+
+LoginTimer::~LoginTimer() {
+    Wipe(loginInfo_.Left);
+    Wipe(loginInfo_.Right);
+}
+
+std::string LoginTimer::ContentScript(std::string_view windowId, std::string_view tabNumber) {
+    return std::string("tell application \"Terminal\"") + kLineEnd + "get contents of tab " + std::string(tabNumber) +
+           " of window id " + AppleScript::Quote(windowId) + kLineEnd + "end tell";
+}
+
+std::string LoginTimer::TypeScript(std::string_view text, std::string_view windowId, std::string_view tabNumber) {
+    return std::string("Tell application \"Terminal\"") + kLineEnd + "do script " + AppleScript::Quote(text) +
+           " in tab " + std::string(tabNumber) + " of window id " + AppleScript::Quote(windowId) + kLineEnd +
+           "end tell";
+}
+
+LoginTimer::Answer LoginTimer::Examine(std::string_view contents, std::string_view waitAfter,
+                                       std::string_view waitFor, bool& found, bool diduname) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        const auto feed = contents.find('\n');
+        lines.push_back(contents.substr(0, feed));
+        if (feed == std::string_view::npos) break;
+        contents.remove_prefix(feed + 1);
+    }
+    std::size_t last = lines.size();
+    while (last > 0 && IsBlankLine(lines[last - 1])) --last;
+    if (last == 0) return Answer::Nothing;
+    std::string_view prompt = lines[last - 1];
+    while (!prompt.empty() && (prompt.back() == ' ' || prompt.back() == '\t' || prompt.back() == '\r')) {
+        prompt.remove_suffix(1);
+    }
+
+    const auto holdsCommand = [&](std::string_view line) {
+        return !waitAfter.empty() && fw::FindCI(line, waitAfter) >= 0;
+    };
+    for (std::size_t i = 0; i + 1 < last; ++i) {
+        if (holdsCommand(lines[i])) found = true;
+    }
+    if (holdsCommand(prompt)) {
+        found = true;
+        return Answer::Nothing;
+    }
+    if (prompt.back() != ':') return Answer::Nothing;
+    if (found && !waitFor.empty() && fw::FindCI(prompt, waitFor) >= 0) return Answer::Password;
+    if (!diduname && (fw::StartsWithCI(prompt, "username") || fw::StartsWithCI(prompt, "login"))) {
+        return Answer::LoginName;
+    }
+    return Answer::Nothing;
+}
+
+void LoginTimer::Action() {
+    fw::Guard("TerminalAccess.LoginTimer.Action", [&] { Tick(); });
+}
+
+void LoginTimer::Tick() {
+    if (Mode() == ModeOff) return;
+    if (!TerminalIsRunning()) {
+        Stop();
+        return;
+    }
+    const double now = fw::Microseconds() / 1e6;
+    if (now > startTime_ + static_cast<double>(timeout_)) {
+        Stop();
+        return;
+    }
+    const fw::TerminalClientOptions options = NoStartOptions();
+    const fw::AppleScriptResult content = checkContent_.Run(options);
+    // The tab's text itself: the display form's enclosing quotes and
+    // escapes left out, so that a command holding a quote is still seen.
+    const bool isText = content.Value() && content.Value()->kind == fw::TerminalValue::Kind::Text;
+    const std::string text = isText ? content.Text() : std::string();
+    if (text.empty()) {
+        Stop();
+        return;
+    }
+    const std::size_t hash = std::hash<std::string>{}(text);
+    const bool settled = looked_ && hash == lastText_;
+    looked_ = true;
+    lastText_ = hash;
+    const Answer answer = Examine(text, waitAfter_, waitFor_, found_, diduname_);
+    if (!settled) return;
+    switch (answer) {
+        case Answer::Password:
+            runScript_.Run(options);
+            Stop();
+            return;
+        case Answer::LoginName:
+            unameRunScript_.Run(options);
+            diduname_ = true;
+            return;
+        case Answer::Nothing: return;
+    }
+}
+
+void LoginTimer::Stop() {
+    setMode(ModeOff);
+    if (myOwner_ != nullptr) myOwner_->setDone(true);
+    checkContent_.Clear();
+    runScript_.Clear();
+    unameRunScript_.Clear();
+    Wipe(loginInfo_.Left);
+    Wipe(loginInfo_.Right);
+}
+
+}  // namespace TerminalAccess

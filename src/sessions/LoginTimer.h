@@ -1,0 +1,103 @@
+#pragma once
+// The login timer of one launch: five times a second it reads the launch's
+// tab and answers the login and password prompts there by typing the login
+// name or the password into the tab.
+//
+// A tick, in order:
+//  1. When no Terminal runs (TerminalAccess::TerminalIsRunning), stop. This
+//     is asked before the tab is read, so that reading it never starts a
+//     Terminal the user has quit; the timer's scripts never start one either.
+//  2. When more than `timeout` (120) seconds have passed since the timer was
+//     made (strictly more, on the scheduler's clock), stop.
+//  3. Read the tab's text (CheckContent). A script that fails (the tab is
+//     gone) counts as an empty text; an empty text stops the timer.
+//  4. Examine the text (Examine below). When it calls for an answer and the
+//     tab's text is the same as at the previous tick (the output has
+//     settled and the cursor waits), a password prompt gets the password
+//     typed (RunScript) and stops the timer, and a login prompt gets the
+//     login name typed (unameRunScript), once.
+// Stopping sets the mode to off, marks the owner done and drops the scripts
+// (and the secrets in them).
+//
+// Only a prompt the cursor waits at is answered: the last non-empty line of
+// the tab, ending in a colon, in a text that stood still for a tick. Text
+// that merely mentions a password ("Permission denied
+// (publickey,password).", a banner line that is the last one for a moment
+// while it is printed) gets nothing, and so does a prompt that has been
+// answered and followed by other output.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/AppleScript.h"
+#include "platform/Timer.h"
+#include "sessions/TerminalAccess.h"
+
+namespace TerminalAccess {
+
+class LoginTimer : public fw::Timer {
+public:
+    // What a look at the tab's text calls for.
+    enum class Answer { Nothing, LoginName, Password };
+
+    // Prepares the scripts for tab `tabNumber` of window `windowId` and starts
+    // the timer (repeating, every 200 ms, the first tick one period from now).
+    // A failure is reported ("TerminalAccess.LoginTimer.Constructor").
+    LoginTimer(const std::string& windowId, const std::string& tabNumber, const LoginPair& login,
+               const std::string& waitAfter, TerminalInterface* owner, const std::string& waitFor);
+    ~LoginTimer() override;
+
+    // Decides what the tab's text `contents` (lines separated by line feeds)
+    // calls for. `found` is whether a line holding the launched command
+    // `waitAfter` was seen (at this look or an earlier one) and is set here
+    // when a line above the last non-empty line holds it. With case ignored:
+    //  - the last non-empty line is the prompt when it ends in a colon
+    //    (trailing blanks aside); a line holding the command is never a
+    //    prompt;
+    //  - Password when the command has been seen and the prompt contains
+    //    `waitFor` ("password");
+    //  - LoginName when the login name has not been typed (`diduname` false)
+    //    and the prompt begins with "username" or "login";
+    //  - Nothing otherwise.
+    // An empty command is never seen.
+    static Answer Examine(std::string_view contents, std::string_view waitAfter, std::string_view waitFor,
+                          bool& found, bool diduname);
+
+    // The scripts: "tell application "Terminal"", then "get contents of tab N
+    // of window id "W"" or "do script "<text>" in tab N of window id "W"",
+    // then "end tell".
+    static std::string ContentScript(std::string_view windowId, std::string_view tabNumber);
+    static std::string TypeScript(std::string_view text, std::string_view windowId, std::string_view tabNumber);
+
+    bool Found() const noexcept { return found_; }
+    bool Diduname() const noexcept { return diduname_; }
+    double startTime() const noexcept { return startTime_; }
+    std::int64_t timeout() const noexcept { return timeout_; }
+    const std::string& waitAfter() const noexcept { return waitAfter_; }
+    const std::string& waitFor() const noexcept { return waitFor_; }
+
+protected:
+    void Action() override;
+
+private:
+    void Stop();
+    void Tick();
+
+    fw::AppleScript checkContent_;
+    fw::AppleScript runScript_;
+    fw::AppleScript unameRunScript_;
+    LoginPair loginInfo_;
+    TerminalInterface* myOwner_ = nullptr;
+    double startTime_ = 0;
+    std::int64_t timeout_ = 120;
+    std::string waitAfter_;
+    std::string waitFor_;
+    bool found_ = false;
+    bool diduname_ = false;
+    bool looked_ = false;          // the tab's text has been read before
+    std::size_t lastText_ = 0;     // the hash of the text read at the previous tick
+};
+
+}  // namespace TerminalAccess

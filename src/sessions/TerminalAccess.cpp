@@ -1,0 +1,219 @@
+#include "sessions/TerminalAccess.h"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "platform/AppleScript.h"
+#include "platform/Errors.h"
+#include "platform/ProcessList.h"
+#include "sessions/LoginTimer.h"
+
+namespace TerminalAccess {
+
+namespace {
+
+using fw::AppleScript;
+
+constexpr char kLineEnd = '\r';
+constexpr const char* kConstructorLocation = "TerminalAccess.TerminalInterface.Constructor";
+
+std::function<bool()>& RunningCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+
+// A decimal integer with an optional sign and nothing else, within 64 bits.
+std::optional<std::int64_t> StrictInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The four bounds as integer texts, or nullopt when the list is not four integers.
+std::optional<std::vector<std::string>> IntegerBounds(const std::vector<std::string>& bounds) {
+    if (bounds.size() != 4) return std::nullopt;
+    std::vector<std::string> out;
+    for (const std::string& text : bounds) {
+        const auto value = StrictInteger(text);
+        if (!value) return std::nullopt;
+        out.push_back(std::to_string(*value));
+    }
+    return out;
+}
+
+bool PositiveDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text.front() == '0') return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Launch ------------------------------------------------------------------------
+
+TerminalInterface::TerminalInterface(const std::string& title, const std::string& command,
+                                     const std::string& settingsSetName, bool activate,
+                                     const std::vector<std::string>& bounds, const std::optional<LoginPair>& login) {
+    fw::Guard(kConstructorLocation, [&] {
+        LaunchScriptParts parts;
+        parts.title = title;
+        parts.command = command;
+        parts.settingsSetName = settingsSetName;
+        parts.activate = activate;
+        parts.bounds = bounds;
+        Launch(parts, login);
+    });
+}
+
+TerminalInterface::TerminalInterface(const std::string& title, const std::string& command,
+                                     const std::string& settingsSetName, bool activate,
+                                     const std::vector<std::string>& bounds, const std::optional<LoginPair>& login,
+                                     std::int64_t tabIndex, const std::string& windowId) {
+    fw::Guard(kConstructorLocation, [&] {
+        LaunchScriptParts parts;
+        parts.title = title;
+        parts.command = command;
+        parts.settingsSetName = settingsSetName;
+        parts.activate = activate;
+        parts.bounds = bounds;
+        parts.tabForm = true;
+        parts.tabIndex = tabIndex;
+        parts.windowId = windowId;
+        Launch(parts, login);
+    });
+}
+
+TerminalInterface::~TerminalInterface() = default;
+
+void TerminalInterface::Launch(const LaunchScriptParts& given, const std::optional<LoginPair>& login) {
+    LaunchScriptParts parts = given;
+    parts.terminalWasRunning = TerminalIsRunning();
+    const fw::AppleScriptResult result = AppleScript::RunText(BuildLaunchScript(parts));
+    const auto tab = ParseLaunchResult(result.DisplayText());
+    if (!tab) return;  // no usable result: no id, no timer, never done
+    id_ = std::to_string(tab->windowId);
+    tabNumber_ = std::to_string(tab->tabNumber);
+    if (login && !login->Right.empty()) {
+        loginTimer_ = std::make_unique<LoginTimer>(id_, tabNumber_, *login, given.command, this, "password");
+    } else {
+        done_ = true;
+    }
+}
+
+std::string TerminalInterface::BuildLaunchScript(const LaunchScriptParts& p) {
+    const bool tabLaunch = p.tabForm && p.tabIndex > 0;
+    const bool windowLaunch = !tabLaunch;
+    std::vector<std::string> lines;
+    lines.emplace_back("Tell application \"Terminal.app\"");
+    if (p.tabForm || p.activate) lines.emplace_back("activate");
+    if (tabLaunch) {
+        // Tabs count from 1 and the index-0 launch holds tab 1: launch n runs
+        // in the tab that the n-th Command-T added, tab n + 1.
+        const std::string window = p.windowId.empty() ? "window 1" : "window id " + AppleScript::Quote(p.windowId);
+        lines.push_back("set res to tab " + std::to_string(static_cast<std::uint64_t>(p.tabIndex) + 1) + " of " +
+                        window);
+    }
+    if (windowLaunch && !p.terminalWasRunning) lines.emplace_back("close window 1");
+    if (windowLaunch) lines.emplace_back("set res to do script \"\"");
+    if (!p.settingsSetName.empty()) {
+        lines.push_back("Set current settings of res to settings set named " + AppleScript::Quote(p.settingsSetName));
+    }
+    const auto bounds = IntegerBounds(p.bounds);
+    if (bounds && (!p.tabForm || p.tabIndex == 0)) {
+        lines.emplace_back("repeat with w in windows");
+        lines.emplace_back("set thetabs to tabs of w");
+        lines.emplace_back("if (count of thetabs) > 0 then");
+        lines.emplace_back("if item 1 of thetabs is res then");
+        lines.push_back("set bounds of w to {" + (*bounds)[0] + "," + (*bounds)[1] + "," + (*bounds)[2] + "," +
+                        (*bounds)[3] + "}");
+        lines.emplace_back("end if");
+        lines.emplace_back("end if");
+        lines.emplace_back("end repeat");
+    }
+    lines.push_back("do script " + AppleScript::Quote(p.command) + " in res");
+    lines.push_back("set custom title of res to " + AppleScript::Quote(p.title));
+    lines.emplace_back("get res");
+    lines.emplace_back("end tell");
+
+    std::string script;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) script += kLineEnd;
+        script += lines[i];
+    }
+    return script;
+}
+
+std::optional<fw::TerminalTabRef> TerminalInterface::ParseLaunchResult(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (true) {
+        const auto blank = text.find(' ');
+        words.push_back(text.substr(0, blank));
+        if (blank == std::string_view::npos) break;
+        text.remove_prefix(blank + 1);
+    }
+    if (words.size() != 6 || words[0] != "tab" || words[2] != "of" || words[3] != "window" || words[4] != "id") {
+        return std::nullopt;
+    }
+    if (!PositiveDecimal(words[1]) || !PositiveDecimal(words[5])) return std::nullopt;
+    fw::TerminalTabRef tab;
+    tab.tabNumber = *StrictInteger(words[1]);
+    tab.windowId = *StrictInteger(words[5]);
+    return tab;
+}
+
+// --- Process list ------------------------------------------------------------------
+
+bool TerminalIsRunning() {
+    if (RunningCheck()) return RunningCheck()();
+    return fw::IsProcessRunning("Terminal");
+}
+
+std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check) {
+    std::function<bool()> previous = std::move(RunningCheck());
+    RunningCheck() = std::move(check);
+    return previous;
+}
+
+// --- Settings sets -----------------------------------------------------------------
+
+std::string SettingsSetsScript(std::string_view property) {
+    return std::string("Tell application \"Terminal.app\"") + kLineEnd + "get " + std::string(property) +
+           " of settings sets" + kLineEnd + "end tell";
+}
+
+std::vector<std::string> GetTerminalSettingsSetsIDs() {
+    std::vector<std::string> ids;
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsIDs",
+              [&] { ids = AppleScript::RunText(SettingsSetsScript("id")).TextList(); });
+    return ids;
+}
+
+std::vector<std::string> GetTerminalSettingsSetsNames() {
+    std::vector<std::string> names;
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsNames",
+              [&] { names = AppleScript::RunText(SettingsSetsScript("name")).TextList(); });
+    return names;
+}
+
+fw::DictionaryRef GetTerminalSettingsSets() {
+    fw::DictionaryRef sets;
+    fw::Guard("TerminalAccess.GetTerminalSettingsSets", [&] {
+        const std::vector<std::string> ids = GetTerminalSettingsSetsIDs();
+        const std::vector<std::string> names = GetTerminalSettingsSetsNames();
+        if (names.size() < ids.size()) {
+            throw fw::OutOfBoundsException("The Terminal gave fewer settings-set names than ids.");
+        }
+        auto result = std::make_shared<fw::Dictionary>();
+        for (std::size_t i = 0; i < ids.size(); ++i) result->Set(fw::Variant(ids[i]), fw::Variant(names[i]));
+        sets = std::move(result);
+    });
+    return sets;
+}
+
+}  // namespace TerminalAccess

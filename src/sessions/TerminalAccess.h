@@ -1,0 +1,124 @@
+#pragma once
+// The application's voice towards the Terminal: one launch of one session
+// (TerminalInterface), whether the Terminal runs, and the Terminal's settings
+// sets. Scripts are built as texts and run in-process by fw::AppleScript.
+//
+// Script texts: lines end in one carriage return, the last line "end tell"
+// has none. Every text placed between double quotes — the command, the title,
+// the settings-set name, the window id, and the login timer's login name and
+// password — is written in string-literal form (fw::AppleScript::Quote), so
+// that no text can break a script or change what it does.
+//
+// Tabs of a tabbed launch: the Terminal numbers a window's tabs from 1 and
+// adds a new tab at the end, so after the launch with index 0 and n Command-T
+// presses the tab for the launch with index n is tab n + 1. Every launch of a
+// tabbed group addresses the window that the index-0 launch opened by its id
+// (when it is given), not whatever window is in front.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Dictionary.h"
+#include "platform/TerminalScripting.h"
+
+namespace TerminalAccess {
+
+class LoginTimer;
+
+// A login name (Left) and its password (Right).
+struct LoginPair {
+    std::string Left;
+    std::string Right;
+};
+
+// What a launch script is made of.
+struct LaunchScriptParts {
+    std::string title;
+    std::string command;          // as the shell is to receive it
+    std::string settingsSetName;  // empty: the settings are left alone
+    bool activate = true;         // read by the new-window form only
+    // Empty, or left, top, right, bottom: four integer texts. Any other list,
+    // or a text that is not an integer, gives no bounds.
+    std::vector<std::string> bounds;
+    bool tabForm = false;         // the tab form of the constructor
+    std::int64_t tabIndex = 0;    // tab form: 0 opens a window, n > 0 runs in tab n + 1
+    // Tab launches (tab form, index above 0): the id of the window the
+    // index-0 launch opened; empty addresses the front window ("window 1").
+    std::string windowId;
+    bool terminalWasRunning = true;  // without it, the Terminal's own first window is closed
+};
+
+// One launch of one session: opens a window (or addresses a tab), applies the
+// settings set and the bounds, runs the command, titles the tab, and starts a
+// login timer when a password is to be typed.
+class TerminalInterface {
+public:
+    // The new-window form.
+    TerminalInterface(const std::string& title, const std::string& command, const std::string& settingsSetName,
+                      bool activate, const std::vector<std::string>& bounds, const std::optional<LoginPair>& login);
+    // The tab form: always brings the Terminal to the front. Index 0 opens a
+    // new window as the new-window form does; index n above 0 runs in tab
+    // n + 1 of the window `windowId` (the id the index-0 launch gave; empty:
+    // the front window).
+    TerminalInterface(const std::string& title, const std::string& command, const std::string& settingsSetName,
+                      bool activate, const std::vector<std::string>& bounds, const std::optional<LoginPair>& login,
+                      std::int64_t tabIndex, const std::string& windowId = {});
+    ~TerminalInterface();
+    TerminalInterface(const TerminalInterface&) = delete;
+    TerminalInterface& operator=(const TerminalInterface&) = delete;
+
+    // The launch needs nothing more (its script ran and no password is to be
+    // typed, or its login timer finished). A launch whose script gave no
+    // usable result never becomes done.
+    bool Done() const noexcept { return done_; }
+    void setDone(bool value) noexcept { done_ = value; }
+    // The id of the Terminal window holding the launch's tab; empty when the
+    // script gave no usable result.
+    const std::string& ID() const noexcept { return id_; }
+    // The tab's number in that window (empty likewise).
+    const std::string& TabNumber() const noexcept { return tabNumber_; }
+    LoginTimer* myLoginTimer() const noexcept { return loginTimer_.get(); }
+
+    // The launch script's text.
+    static std::string BuildLaunchScript(const LaunchScriptParts& parts);
+    // Reads a launch script's result shown as display text: exactly
+    // "tab N of window id W" with N and W positive decimal integers; nullopt
+    // for anything else.
+    static std::optional<fw::TerminalTabRef> ParseLaunchResult(std::string_view displayText);
+
+private:
+    void Launch(const LaunchScriptParts& parts, const std::optional<LoginPair>& login);
+
+    bool done_ = false;
+    std::string id_;
+    std::string tabNumber_;
+    std::unique_ptr<LoginTimer> loginTimer_;
+};
+
+// Whether a process named "Terminal" (any letter case) of the current user
+// runs. Failures pass to the caller.
+bool TerminalIsRunning();
+// Replaces the check behind TerminalIsRunning (for tests); an empty function
+// restores the process list. Returns the previous one.
+std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check);
+
+// The ids, and the names, of the Terminal's settings sets, in the Terminal's
+// order. A failure is reported ("TerminalAccess.GetTerminalSettingsSetsIDs",
+// "TerminalAccess.GetTerminalSettingsSetsNames") and gives an empty list; a
+// script that gives no usable result gives an empty list.
+std::vector<std::string> GetTerminalSettingsSetsIDs();
+std::vector<std::string> GetTerminalSettingsSetsNames();
+// Settings-set id to name; null after a failure (reported with
+// "TerminalAccess.GetTerminalSettingsSets"), a name list shorter than the id
+// list included.
+fw::DictionaryRef GetTerminalSettingsSets();
+
+// The three-line script of a settings-set query ("get id of settings sets").
+std::string SettingsSetsScript(std::string_view property);
+
+}  // namespace TerminalAccess

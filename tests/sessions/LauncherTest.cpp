@@ -1,0 +1,347 @@
+// Launching sessions into the real Terminal program (headless, private
+// folders, /bin/sh), reading the tabs back with the content script, and the
+// login timer answering a fake login program on virtual time.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/Testing.h"
+#include "platform/AppleScript.h"
+#include "platform/Dialogs.h"
+#include "platform/RunningTerminal.h"
+#include "platform/Scheduler.h"
+#include "sessions/Globals.h"
+#include "sessions/Keychain.h"
+#include "sessions/Launcher.h"
+#include "sessions/LoginTimer.h"
+#include "sessions/TerminalAccess.h"
+
+namespace {
+
+using fw::TerminalSpecifier;
+using TerminalAccess::LaunchSession;
+using TerminalAccess::LoginPair;
+using TerminalAccess::LoginTimer;
+using TerminalAccess::TerminalInterface;
+using testing_support::WaitUntil;
+
+fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
+    return std::make_shared<fw::Dictionary>(entries);
+}
+
+fw::DictionaryRef Custom(const std::string& label, const std::string& command) {
+    return Rec({{"Protocol", "Custom Command"}, {"CustomCommand", command}, {"SessionLabel", label}});
+}
+
+// The password the fake login program expects: a quote, a backslash, a blank
+// and a dollar, so that any escaping mistake shows.
+const std::string kPassword = "p\"a\\ss w$rd";
+
+class TerminalLaunch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(terminal_.Ok()) << "the Terminal did not start";
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetPressTabWait([] {});
+        TerminalAccess::SetAccessibilityPrompt([this] { ++refusals_; });
+    }
+
+    void TearDown() override {
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetPressTabWait({});
+        TerminalAccess::SetAccessibilityPrompt({});
+        TerminalAccess::SetTerminalIsRunningCheck({});
+        EXPECT_TRUE(terminal_.Quit()) << "the Terminal did not end after quit";
+        for (const auto& report : sink_.reports) {
+            EXPECT_EQ(report.message.find(kPassword), std::string::npos);
+            ADD_FAILURE() << report.location << ": " << report.message;
+        }
+        for (const auto& notice : sink_.notices) EXPECT_EQ(notice.find(kPassword), std::string::npos);
+    }
+
+    fw::TerminalClient& Client() { return terminal_.Client(); }
+
+    // The tab's text as the login timer's content script reads it, once it
+    // holds `text`.
+    std::string ReadTab(const std::string& windowId, const std::string& tab, const std::string& text) {
+        const fw::AppleScript script(LoginTimer::ContentScript(windowId, tab));
+        std::string contents;
+        WaitUntil([&] {
+            contents = script.Run().Text();
+            return contents.find(text) != std::string::npos;
+        });
+        return contents;
+    }
+
+    // Writes a shell script into the Terminal's home folder; its path.
+    std::string Program(const std::string& name, const std::string& text) {
+        const std::string path = terminal_.Home() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Ticks the timer (200 ms of virtual time) while letting the Terminal
+    // work in real time, until `condition` holds; at most 110 virtual seconds,
+    // below the timer's own limit.
+    bool Tick(fw::VirtualScheduler& clock, const std::function<bool()>& condition) {
+        for (int i = 0; i < 550; ++i) {
+            clock.AdvanceMs(200);
+            if (condition()) return true;
+            ::poll(nullptr, 0, 50);
+        }
+        return condition();
+    }
+
+    testing_support::RecordingErrorSink sink_;
+    testing_support::RunningTerminal terminal_;
+    testing_support::ScopedScriptOptions options_{terminal_.ClientOptions()};
+    int refusals_ = 0;
+};
+
+TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
+    LaunchSession(Custom("Marker", "echo MARK$((6*7))"), -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const auto launch = Globals::myTermInfos.back();
+    EXPECT_TRUE(launch->Done()) << "no password: done at once";
+    ASSERT_NE(launch->ID(), "");
+    EXPECT_EQ(launch->TabNumber(), "1");
+    EXPECT_EQ(launch->myLoginTimer(), nullptr);
+
+    const std::string contents = ReadTab(launch->ID(), "1", "MARK42");
+    EXPECT_NE(contents.find("MARK42"), std::string::npos) << contents;
+    const auto window = TerminalSpecifier::WindowId(std::stoll(launch->ID()));
+    EXPECT_EQ(Client().CustomTitle(TerminalSpecifier::Tab(1, window)), "Marker");
+    EXPECT_EQ(Client().Windows().front(), std::stoll(launch->ID())) << "ToFront: the new window is in front";
+    EXPECT_EQ(Client().Windows().size(), 2u) << "a running Terminal keeps its own window";
+
+    // The next launch drops the done one.
+    LaunchSession(Custom("", "true"), -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    EXPECT_NE(Globals::myTermInfos.back(), launch);
+}
+
+TEST_F(TerminalLaunch, CommandAndTitleReachTheTerminalAsGiven) {
+    LaunchSession(Custom("Say \"hi\" \\ there", "printf '%s|%s\\n' \"a\\\"b\" 'c\\d'"), -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const auto launch = Globals::myTermInfos.back();
+    ASSERT_NE(launch->ID(), "");
+    const std::string contents = ReadTab(launch->ID(), "1", "|c");
+    EXPECT_NE(contents.find("a\"b|c\\d\n"), std::string::npos) << contents;
+    EXPECT_EQ(Client().CustomTitle(TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(std::stoll(launch->ID())))),
+              "Say \"hi\" \\ there");
+}
+
+TEST_F(TerminalLaunch, FileDropCommandIsEscapedOnce) {
+    const std::string file = Program("a b.txt", "");
+    fw::ScriptedDialogs dialogs;
+    dialogs.AnswerOpen({file});
+    LaunchSession(Rec({{"Protocol", "File Drop"}, {"SessionLabel", "Docs"},
+                       {"FileDropCommand", "printf '<%s>\\n' [FilePath] \"say \\\"hi\\\"\""}}),
+                  -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const auto launch = Globals::myTermInfos.back();
+    ASSERT_NE(launch->ID(), "");
+    const std::string contents = ReadTab(launch->ID(), "1", "<say");
+    EXPECT_NE(contents.find("<" + file + ">\n<say \"hi\">\n"), std::string::npos) << contents;
+    EXPECT_EQ(Client().CustomTitle(TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(std::stoll(launch->ID())))),
+              "Docs [a b.txt]");
+}
+
+TEST_F(TerminalLaunch, BoundsAndSettingsSetAreApplied) {
+    auto session = Custom("Placed", "true");
+    session->Set("XPosition", "100");
+    session->Set("YPosition", "60");
+    session->Set("WPosition", "640");
+    session->Set("HPosition", "480");
+    session->Set("TerminalSettingsSet", "Homebrew");
+    LaunchSession(session, -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const std::string id = Globals::myTermInfos.back()->ID();
+    ASSERT_NE(id, "");
+    const auto window = TerminalSpecifier::WindowId(std::stoll(id));
+    EXPECT_EQ(Client().WindowBounds(window), (fw::TerminalClient::Bounds{100, 60, 740, 540}));
+    EXPECT_EQ(Client().CurrentSettings(TerminalSpecifier::Tab(1, window)), "Homebrew");
+}
+
+TEST_F(TerminalLaunch, SettingsSetsAreListed) {
+    const fw::DictionaryRef sets = TerminalAccess::GetTerminalSettingsSets();
+    ASSERT_NE(sets, nullptr);
+    const auto ids = Client().SettingsSetIds();
+    const auto names = Client().SettingsSetNames();
+    ASSERT_EQ(sets->Count(), static_cast<std::int64_t>(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(sets->Key(static_cast<std::int64_t>(i)).ToString(), ids[i]);
+        EXPECT_EQ(sets->ValueAt(static_cast<std::int64_t>(i)).ToString(), names[i]);
+    }
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsNames(), names);
+}
+
+// Three sessions as tabs of one window, even when another window comes to
+// the front between two of them.
+TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
+    const auto group = Rec({{"Label", "G"}, {"Tabbed", "1"}, {"XPosition", "30"}, {"YPosition", "40"},
+                            {"WPosition", "700"}, {"HPosition", "500"}});
+    // Each launch is done at once, so the next one drops it from the list.
+    std::vector<std::shared_ptr<TerminalInterface>> launches;
+    LaunchSession(Custom("One", "echo ONE$((1+0))"), 0, group);
+    launches.push_back(Globals::myTermInfos.back());
+    const std::string id = TerminalAccess::TabbedWindowID();
+    ASSERT_NE(id, "");
+    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    LaunchSession(Custom("Two", "echo TWO$((1+1))"), 1, group);
+    launches.push_back(Globals::myTermInfos.back());
+    const fw::TerminalTabRef interloper = Client().DoScript("");  // another window comes to the front
+    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    LaunchSession(Custom("Three", "echo THREE$((1+2))"), 2, group);
+    launches.push_back(Globals::myTermInfos.back());
+    EXPECT_EQ(refusals_, 0);
+    EXPECT_EQ(Globals::myTermInfos.size(), 1u);
+
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+        EXPECT_TRUE(launches[i]->Done());
+        EXPECT_EQ(launches[i]->ID(), id);
+        EXPECT_EQ(launches[i]->TabNumber(), std::to_string(i + 1));
+    }
+    const auto window = TerminalSpecifier::WindowId(std::stoll(id));
+    ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), 3);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"One", "ONE1"}, {"Two", "TWO2"}, {"Three", "THREE3"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string tab = std::to_string(i + 1);
+        EXPECT_EQ(Client().CustomTitle(TerminalSpecifier::Tab(static_cast<std::int64_t>(i) + 1, window)),
+                  expected[i].first);
+        const std::string contents = ReadTab(id, tab, expected[i].second);
+        EXPECT_NE(contents.find(expected[i].second + "\n"), std::string::npos) << contents;
+    }
+    EXPECT_EQ(Client().WindowBounds(window), (fw::TerminalClient::Bounds{30, 40, 730, 540}));
+    EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(TerminalSpecifier::WindowId(interloper.windowId))), 1)
+        << "nothing went to the other window";
+}
+
+// The fake login program reads a login name, then a password with echo off,
+// and says whether both were what it expected.
+// (It begins on a fresh line: the command may be typed before the shell has
+// shown its prompt, which then stands in front of the program's output.)
+const char* kFakeLogin =
+    "printf '\\nlogin: '\n"
+    "IFS= read -r name\n"
+    "stty -echo\n"
+    "printf 'Password: '\n"
+    "IFS= read -r pass\n"
+    "stty echo\n"
+    "printf '\\n'\n"
+    "if [ \"$name\" = 'joe' ]; then echo NAME-OK; else echo NAME-BAD; fi\n"
+    "if [ \"$pass\" = 'p\"a\\ss w$rd' ]; then echo PASSWORD-OK; else echo PASSWORD-BAD; fi\n";
+
+TEST_F(TerminalLaunch, LoginTimerTypesTheLoginNameAndThePassword) {
+    const std::string command = "sh " + Program("fake-login.sh", kFakeLogin);
+    fw::ScopedVirtualScheduler clock;
+    TerminalInterface launch("Login", command, "", true, {}, LoginPair{"joe", kPassword});
+    ASSERT_NE(launch.ID(), "");
+    ASSERT_NE(launch.myLoginTimer(), nullptr);
+    EXPECT_FALSE(launch.Done());
+    EXPECT_EQ(launch.myLoginTimer()->waitAfter(), command);
+
+    ASSERT_TRUE(Tick(clock, [&] { return launch.Done(); })) << "the password was never typed";
+    EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
+    EXPECT_TRUE(launch.myLoginTimer()->Diduname());
+    EXPECT_TRUE(launch.myLoginTimer()->Found());
+    const std::string contents = ReadTab(launch.ID(), launch.TabNumber(), "PASSWORD-");
+    EXPECT_NE(contents.find("NAME-OK"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("PASSWORD-OK"), std::string::npos) << contents;
+    EXPECT_EQ(contents.find("p\"a\\ss"), std::string::npos) << "the password is not echoed";
+}
+
+// The whole road: the session's keyring password, typed by the launch's timer.
+TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no D-Bus session (run through scripts/test.sh)";
+    class Answer final : public Globals::PasswordPrompt {
+    public:
+        std::optional<std::string> getpass() override { return kPassword; }
+    } answer;
+    ASSERT_TRUE(Globals::SetPassword(answer, "", "joe", "launcher-test-host", -1));
+
+    fw::ScopedVirtualScheduler clock;
+    auto session = Custom("Keyring", "sh " + Program("fake-login.sh", kFakeLogin));
+    session->Set("Login", "joe");
+    session->Set("Address", "launcher-test-host");
+    session->Set("AutoPassword", "True");
+    LaunchSession(session, -1, nullptr);
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const auto launch = Globals::myTermInfos.back();
+    ASSERT_NE(launch->myLoginTimer(), nullptr);
+    ASSERT_TRUE(Tick(clock, [&] { return launch->Done(); }));
+    const std::string contents = ReadTab(launch->ID(), "1", "PASSWORD-");
+    EXPECT_NE(contents.find("PASSWORD-OK"), std::string::npos) << contents;
+}
+
+// Text that mentions a password, above a prompt that asks for something
+// else, gets nothing; after 120 seconds the timer gives up.
+TEST_F(TerminalLaunch, BannerGetsNothingAndTheTimerGivesUpAfter120Seconds) {
+    const std::string command = "sh " + Program("banner.sh",
+                                                "echo\n"
+                                                "echo 'Notice: password logins are recorded'\n"
+                                                "echo 'Permission denied (publickey,password).'\n"
+                                                "printf 'Next: '\n"
+                                                "IFS= read -r line\n"
+                                                "printf 'GOT[%s]\\n' \"$line\"\n");
+    fw::ScopedVirtualScheduler clock;
+    const fw::Micros start = clock.Now();
+    TerminalInterface launch("Banner", command, "", true, {}, LoginPair{"joe", kPassword});
+    ASSERT_NE(launch.myLoginTimer(), nullptr);
+    const std::string window = launch.ID();
+    const fw::AppleScript read(LoginTimer::ContentScript(window, "1"));
+    ASSERT_TRUE(Tick(clock, [&] { return read.Run().Text().find("Next:") != std::string::npos; }));
+    for (int i = 0; i < 5; ++i) clock.AdvanceMs(200);
+    EXPECT_FALSE(launch.Done());
+    EXPECT_TRUE(launch.myLoginTimer()->Found());
+
+    clock.AdvanceTo(start + 120'000'000);
+    EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeMultiple) << "120 seconds are not yet more than 120";
+    EXPECT_FALSE(launch.Done());
+    clock.AdvanceMs(200);
+    EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
+    EXPECT_TRUE(launch.Done());
+
+    Client().DoScript("MARK", TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(std::stoll(window))));
+    const std::string contents = ReadTab(window, "1", "GOT[");
+    EXPECT_NE(contents.find("GOT[MARK]"), std::string::npos) << "nothing was typed before: " << contents;
+    EXPECT_EQ(contents.find("p\"a\\ss"), std::string::npos);
+}
+
+TEST_F(TerminalLaunch, QuitTerminalStopsTheTimerWithoutStartingAnother) {
+    fw::ScopedVirtualScheduler clock;
+    TerminalInterface launch("Wait", "IFS= read -r x", "", true, {}, LoginPair{"joe", kPassword});
+    ASSERT_NE(launch.myLoginTimer(), nullptr);
+    clock.AdvanceMs(200);
+    EXPECT_FALSE(launch.Done());
+
+    ASSERT_TRUE(terminal_.Quit());
+    clock.AdvanceMs(200);
+    EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
+    EXPECT_TRUE(launch.Done());
+    EXPECT_EQ(testing_support::SocketServerPid(terminal_.SocketPath()), 0) << "no Terminal was started again";
+}
+
+// Whether the Terminal runs is asked before the tab is read: with no Terminal
+// in the process list the login prompt on screen stays unanswered.
+TEST_F(TerminalLaunch, NoTerminalInTheProcessListStopsBeforeReading) {
+    const std::string command = "sh " + Program("fake-login.sh", kFakeLogin);
+    fw::ScopedVirtualScheduler clock;
+    TerminalInterface launch("Login", command, "", true, {}, LoginPair{"joe", kPassword});
+    ASSERT_NE(launch.ID(), "");
+    ReadTab(launch.ID(), "1", "login:");
+    TerminalAccess::SetTerminalIsRunningCheck([] { return false; });
+    clock.AdvanceMs(200);
+    EXPECT_TRUE(launch.Done());
+    EXPECT_FALSE(launch.myLoginTimer()->Diduname());
+    TerminalAccess::SetTerminalIsRunningCheck({});
+    Client().DoScript("someone", TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(std::stoll(launch.ID()))));
+    EXPECT_NE(ReadTab(launch.ID(), "1", "Password:").find("login: someone"), std::string::npos);
+}
+
+}  // namespace
