@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <optional>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +26,34 @@ std::int64_t PidOf(const char* name) {
     return pid;
 }
 
+// The whole of a small file of the process table, or nothing. A process may
+// end while it is read (the read then fails with ESRCH): that is no failure,
+// the process is simply gone, so plain reads and no stream exceptions.
+std::optional<std::string> ReadProcFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > (1u << 20)) break;
+    }
+    ::close(fd);
+    return out;
+}
+
 // The one-letter state of /proc/<pid>/stat (after the parenthesised name,
 // which may itself hold blanks and parentheses).
 char StateOf(const std::string& statPath) {
-    std::ifstream in(statPath);
-    if (!in) return '?';
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto read = ReadProcFile(statPath);
+    if (!read) return '?';
+    const std::string& stat = *read;
     const auto close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size()) return '?';
     return stat[close + 2];
@@ -42,23 +65,23 @@ char StateOf(const std::string& statPath) {
 // at only for the processes that are wanted.
 template <class Wanted, class Visit>
 void Walk(const std::string& procRoot, Wanted wanted, Visit visit) {
-    DIR* folder = ::opendir(procRoot.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(procRoot.c_str()), ::closedir);
     if (folder == nullptr) return;
     const uid_t me = ::getuid();
-    while (const dirent* entry = ::readdir(folder)) {
+    while (const dirent* entry = ::readdir(folder.get())) {
         const std::int64_t pid = PidOf(entry->d_name);
         if (pid == 0) continue;
         const std::string base = procRoot + "/" + entry->d_name;
-        std::ifstream comm(base + "/comm");
-        std::string name;
-        if (!comm || !std::getline(comm, name) || !wanted(name)) continue;
+        const auto comm = ReadProcFile(base + "/comm");
+        if (!comm) continue;
+        std::string name = comm->substr(0, comm->find('\n'));
+        if (!wanted(name)) continue;
         struct stat info {};
         // /proc/<pid> belongs to the process's effective user.
         if (::stat(base.c_str(), &info) != 0 || info.st_uid != me) continue;
         if (StateOf(base + "/stat") == 'Z') continue;
         if (!visit(RunningProcess{pid, std::move(name)})) break;
     }
-    ::closedir(folder);
 }
 
 }  // namespace

@@ -291,6 +291,17 @@ TEST_F(FakeProcessTable, FindsANameIgnoringCaseButNotAPart) {
     EXPECT_FALSE(fw::IsProcessRunning("Terminal2", root_.Path()));
 }
 
+TEST_F(FakeProcessTable, AnEntryThatCannotBeReadIsSkipped) {
+    // A process that ends while the table is read leaves files whose reads
+    // fail; a folder in a file's place fails the same way, every time.
+    Add("20", "Terminal");
+    std::filesystem::remove(root_.Path() + "/20/stat");
+    std::filesystem::create_directories(root_.Path() + "/20/stat");
+    std::filesystem::create_directories(root_.Path() + "/21/comm");
+    EXPECT_NO_THROW(EXPECT_EQ(fw::RunningProcesses(root_.Path()).size(), 1u));
+    EXPECT_NO_THROW(EXPECT_TRUE(fw::IsProcessRunning("Terminal", root_.Path())) << "only a known zombie is left out");
+}
+
 TEST_F(FakeProcessTable, LeavesOutZombiesAndOtherUsers) {
     Add("12", "Terminal", 'Z');
     EXPECT_FALSE(fw::IsProcessRunning("Terminal", root_.Path())) << "a process that ended is not running";
