@@ -254,20 +254,12 @@ std::shared_ptr<MenuBar> App::ActiveMenuBar() {
 }
 
 void App::AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
-    menuHandlers_[std::string(itemName)] = std::move(handler);
+    menuHandlers_.Add(itemName, std::move(handler));
 }
 
-void App::RemoveMenuHandler(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it != menuHandlers_.end()) menuHandlers_.erase(it);
-}
+void App::RemoveMenuHandler(std::string_view itemName) { menuHandlers_.Remove(itemName); }
 
-bool App::HandleMenuCommand(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it == menuHandlers_.end() || !it->second) return false;
-    auto handler = it->second;
-    return handler();
-}
+bool App::HandleMenuCommand(std::string_view itemName) { return menuHandlers_.Run(itemName); }
 
 void App::UpdateMenus(const std::shared_ptr<fw::MenuBar>& given) {
     auto bar = given != nullptr ? given : ActiveMenuBar();

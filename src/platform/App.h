@@ -133,7 +133,7 @@ public:
 
 private:
     std::shared_ptr<fw::MenuBar> menuBar_;
-    std::unordered_map<std::string, std::function<bool()>, CIHash, CIEqual> menuHandlers_;
+    detail::MenuHandlers menuHandlers_;
 };
 
 namespace detail {
@@ -143,14 +143,7 @@ void EnsureInputTracking();
 
 template <class F>
 bool App::Raise(std::string_view event, F&& body) noexcept {
-    detail::DispatchScope scope;
-    try {
-        body();
-        return true;
-    } catch (...) {
-        ReportError(std::current_exception(), "App." + std::string(event));
-        return false;
-    }
+    return detail::RaiseGuarded(body, [&] { return "App." + std::string(event); });
 }
 
 }  // namespace fw

@@ -543,16 +543,9 @@ private:
             node->children.push_back(ParseOperand());
             return node;
         }
-        if (IsWord("item")) {
-            auto node = Make(NodeKind::Item);
-            Take();
-            node->children.push_back(ParseOperand());
-            ExpectWord("of");
-            node->children.push_back(ParseOperand());
-            return node;
-        }
-        if (IsWord("tab")) {
-            auto node = Make(NodeKind::Tab);
+        if (IsWord("item") || IsWord("tab")) {
+            // "item N of a list", "tab N of a window"
+            auto node = Make(IsWord("item") ? NodeKind::Item : NodeKind::Tab);
             Take();
             node->children.push_back(ParseOperand());
             ExpectWord("of");
@@ -821,6 +814,10 @@ private:
     }
 
     TerminalValue Value(const Node& node) {
+        if (IsObject(node)) {
+            const TerminalSpecifier target = Specifier(node);
+            return Client(node).Get(target);
+        }
         switch (node.kind) {
             case NodeKind::Text: return TerminalValue::Text(node.text);
             case NodeKind::Integer: return TerminalValue::Integer(node.integer);
@@ -835,18 +832,6 @@ private:
                 const auto found = variables_.find(node.text);
                 if (found == variables_.end()) Fail(node, kScriptErrorUndefined, "a variable is not defined");
                 return found->second;
-            }
-            case NodeKind::Application:
-            case NodeKind::Windows:
-            case NodeKind::Window:
-            case NodeKind::WindowId:
-            case NodeKind::TabsOf:
-            case NodeKind::Tab:
-            case NodeKind::SettingsSets:
-            case NodeKind::SettingsSetNamed:
-            case NodeKind::SettingsSetId: {
-                const TerminalSpecifier target = Specifier(node);
-                return Client(node).Get(target);
             }
             case NodeKind::Property: {
                 const TerminalSpecifier target = Specifier(*node.children[0]);

@@ -52,21 +52,40 @@ std::int64_t NewHandle() {
     return ++next;
 }
 
-class ControlBridge : public QObject {
-public:
-    explicit ControlBridge(Control* owner) : owner_(owner) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        try {
-            return owner_->FilterEvent(watched, event);
-        } catch (...) {
-            ReportError(std::current_exception(), owner_->EventLocation("Event"));
-            return false;
-        }
-    }
+QWidget* FocusWidgetAround(QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    QWidget* top = widget->window();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == top || top->isAncestorOf(focus))) return focus;
+    return top->focusWidget();
+}
 
-private:
-    Control* owner_;
-};
+bool AcceptsDrop(const DragItem& item, const std::vector<std::string>& fileTypes,
+                 const std::vector<std::string>& rawTypes, bool text, bool picture) {
+    if (!fileTypes.empty() && item.FolderItemAvailable()) return true;
+    if (text && item.TextAvailable()) return true;
+    if (picture && item.PictureAvailable()) return true;
+    for (const auto& type : rawTypes) {
+        if (item.RawDataAvailable(type)) return true;
+    }
+    return false;
+}
+
+void MenuHandlers::Add(std::string_view itemName, std::function<bool()> handler) {
+    handlers_[std::string(itemName)] = std::move(handler);
+}
+
+void MenuHandlers::Remove(std::string_view itemName) {
+    auto it = handlers_.find(itemName);
+    if (it != handlers_.end()) handlers_.erase(it);
+}
+
+bool MenuHandlers::Run(std::string_view itemName) const {
+    auto it = handlers_.find(itemName);
+    if (it == handlers_.end() || !it->second) return false;
+    auto handler = it->second;  // the handler may rebind itself
+    return handler();
+}
 
 }  // namespace detail
 
@@ -88,16 +107,6 @@ Control* RawControlFor(const QWidget* widget) {
         if (w->isWindow()) break;
     }
     return nullptr;
-}
-
-// The widget that has (or will have, once its window is active) the keyboard
-// focus in the top-level window of `widget`.
-QWidget* FocusWidgetAround(QWidget* widget) {
-    if (widget == nullptr) return nullptr;
-    QWidget* top = widget->window();
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && (focus == top || top->isAncestorOf(focus))) return focus;
-    return top->focusWidget();
 }
 
 void EnsureHostSize(QWidget* host) {
@@ -131,7 +140,7 @@ int ClampInt(std::int64_t v) {
 Control::Control(QWidget* widget) : widget_(widget) {
     detail::EnsureInputTracking();
     if (widget == nullptr) throw NilObjectException("Control: no widget");
-    bridge_ = new detail::ControlBridge(this);
+    bridge_ = new detail::EventBridge<Control>(this);
     Registry()[widget] = this;
     widget->installEventFilter(bridge_);
     widget->setMouseTracking(true);
@@ -432,7 +441,7 @@ void Control::SetFocus() {
 
 bool Control::HasFocus() const {
     if (closed_ || widget_ == nullptr) return false;
-    return RawControlFor(FocusWidgetAround(widget_)) == this;
+    return RawControlFor(detail::FocusWidgetAround(widget_)) == this;
 }
 
 bool Control::AcceptFocus() const { return widget_ != nullptr && widget_->focusPolicy() != Qt::NoFocus; }
@@ -538,32 +547,18 @@ void Control::AcceptPictureDrop() {
 }
 
 bool Control::AcceptsDrop(const DragItem& item) const {
-    if (!fileTypes_.empty() && item.FolderItemAvailable()) return true;
-    if (acceptsText_ && item.TextAvailable()) return true;
-    if (acceptsPicture_ && item.PictureAvailable()) return true;
-    for (const auto& type : rawTypes_) {
-        if (item.RawDataAvailable(type)) return true;
-    }
-    return false;
+    return detail::AcceptsDrop(item, fileTypes_, rawTypes_, acceptsText_, acceptsPicture_);
 }
 
 // ------------------------------------------------------------------ menus
 
 void Control::AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
-    menuHandlers_[std::string(itemName)] = std::move(handler);
+    menuHandlers_.Add(itemName, std::move(handler));
 }
 
-void Control::RemoveMenuHandler(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it != menuHandlers_.end()) menuHandlers_.erase(it);
-}
+void Control::RemoveMenuHandler(std::string_view itemName) { menuHandlers_.Remove(itemName); }
 
-bool Control::HandleMenuCommand(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it == menuHandlers_.end() || !it->second) return false;
-    auto handler = it->second;  // the handler may rebind itself
-    return handler();
-}
+bool Control::HandleMenuCommand(std::string_view itemName) { return menuHandlers_.Run(itemName); }
 
 void Control::EnableStandardMenuItems(MenuItem&) {}
 
@@ -780,7 +775,7 @@ bool Control::RunContextualMenu(const QPoint& local, const QPoint& global) {
 
 bool Control::HandleKey(QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
-    Control* focused = RawControlFor(FocusWidgetAround(widget_));
+    Control* focused = RawControlFor(detail::FocusWidgetAround(widget_));
     if (focused != this) {
         // A key for another control, or one that its control did not take
         // and that Qt now passes to the widgets around it.

@@ -63,9 +63,11 @@
 //
 // Main thread only.
 
+#include <QObject>
 #include <QPointer>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,8 +108,41 @@ enum class MouseCursor {
 };
 
 namespace detail {
-class ControlBridge;
-}
+
+// Hands the Qt events of the widgets it is installed on to its owner's
+// FilterEvent (a Control or a Window); a failure goes to the error sink with
+// the owner's location and the event goes on its way.
+template <class Owner>
+class EventBridge : public QObject {
+public:
+    explicit EventBridge(Owner* owner) : owner_(owner) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        try {
+            return owner_->FilterEvent(watched, event);
+        } catch (...) {
+            ReportError(std::current_exception(), owner_->EventLocation("Event"));
+            return false;
+        }
+    }
+
+private:
+    Owner* owner_;
+};
+
+// The menu command handlers of an App, a Window or a Control, by item name
+// (letter case ignored).
+class MenuHandlers {
+public:
+    void Add(std::string_view itemName, std::function<bool()> handler);
+    void Remove(std::string_view itemName);
+    // Runs the handler bound to `itemName`; false when none is bound.
+    bool Run(std::string_view itemName) const;
+
+private:
+    std::unordered_map<std::string, std::function<bool()>, CIHash, CIEqual> handlers_;
+};
+
+}  // namespace detail
 
 class Control : public Object, public std::enable_shared_from_this<Control> {
 public:
@@ -357,7 +392,7 @@ protected:
 private:
     friend class Window;
     friend class ContainerControl;
-    friend class detail::ControlBridge;
+    friend class detail::EventBridge<Control>;
     friend class App;
 
     void PlaceInto(const std::shared_ptr<fw::Window>& owner, QWidget* host, const std::shared_ptr<Control>& parent,
@@ -378,7 +413,7 @@ private:
     bool RunContextualMenu(const QPoint& local, const QPoint& global);
 
     QPointer<QWidget> widget_;
-    detail::ControlBridge* bridge_ = nullptr;
+    detail::EventBridge<Control>* bridge_ = nullptr;
     std::string name_;
     std::int64_t handle_ = 0;
     std::weak_ptr<fw::Window> window_;
@@ -407,7 +442,7 @@ private:
     bool acceptsPicture_ = false;
     std::shared_ptr<DragItem> currentDrag_;
 
-    std::unordered_map<std::string, std::function<bool()>, CIHash, CIEqual> menuHandlers_;
+    detail::MenuHandlers menuHandlers_;
 
     // Gesture state.
     bool pressTaken_ = false;       // Event_MouseDown took the current press
@@ -446,18 +481,33 @@ struct DispatchScope {
 void DisposeWidget(QWidget* widget);
 // A new handle for a control or window.
 std::int64_t NewHandle();
-}  // namespace detail
+// The widget that has (or will have, once its window is active) the keyboard
+// focus in the top-level window of `widget`.
+QWidget* FocusWidgetAround(QWidget* widget);
+// Whether a drag carrying `item`'s data is one that a control or window with
+// these accepted file types, raw data types, text and pictures takes.
+bool AcceptsDrop(const DragItem& item, const std::vector<std::string>& fileTypes,
+                 const std::vector<std::string>& rawTypes, bool text, bool picture);
 
-template <class F>
-bool Control::Raise(std::string_view event, F&& body) noexcept {
-    detail::DispatchScope scope;
+// Runs `body` as a call from Qt into our code (see DispatchScope) inside the
+// guard: a failure goes to the error sink with the location `where()` makes.
+// Returns false when the body failed.
+template <class F, class Where>
+bool RaiseGuarded(F&& body, Where&& where) noexcept {
+    DispatchScope scope;
     try {
         body();
         return true;
     } catch (...) {
-        ReportError(std::current_exception(), EventLocation(event));
+        ReportError(std::current_exception(), where());
         return false;
     }
+}
+}  // namespace detail
+
+template <class F>
+bool Control::Raise(std::string_view event, F&& body) noexcept {
+    return detail::RaiseGuarded(body, [&] { return EventLocation(event); });
 }
 
 }  // namespace fw

@@ -340,6 +340,16 @@ Variant ReadValue(const pugi::xml_node& node, int depth) {
     throw IOException(what + " " + path.string() + ": " + std::strerror(error), error);
 }
 
+// A whole document: the header, what `body` writes, the footer.
+template <class Body>
+std::string WriteDocument(Body&& body) {
+    Writer writer;
+    writer.out = kHeader;
+    body(writer);
+    writer.out += kFooter;
+    return std::move(writer.out);
+}
+
 }  // namespace
 
 int LineOfOffset(std::string_view text, std::size_t offset) {
@@ -376,19 +386,11 @@ DictionaryRef ParsePropertyListDictionary(std::string_view xml) {
 }
 
 std::string WritePropertyList(const Variant& value) {
-    Writer writer;
-    writer.out = kHeader;
-    writer.Value(value, 0);
-    writer.out += kFooter;
-    return std::move(writer.out);
+    return WriteDocument([&](Writer& writer) { writer.Value(value, 0); });
 }
 
 std::string WritePropertyList(const Dictionary& dictionary) {
-    Writer writer;
-    writer.out = kHeader;
-    writer.Dict(dictionary, 0);
-    writer.out += kFooter;
-    return std::move(writer.out);
+    return WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); });
 }
 
 namespace {

@@ -26,26 +26,6 @@
 
 namespace fw {
 
-namespace detail {
-
-class WindowBridge : public QObject {
-public:
-    explicit WindowBridge(Window* owner) : owner_(owner) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        try {
-            return owner_->FilterEvent(watched, event);
-        } catch (...) {
-            ReportError(std::current_exception(), owner_->EventLocation("Event"));
-            return false;
-        }
-    }
-
-private:
-    Window* owner_;
-};
-
-}  // namespace detail
-
 namespace {
 
 std::unordered_map<const QWidget*, Window*>& WindowRegistry() {
@@ -53,26 +33,18 @@ std::unordered_map<const QWidget*, Window*>& WindowRegistry() {
     return registry;
 }
 
-QWidget* FocusWidgetAround(QWidget* widget) {
-    if (widget == nullptr) return nullptr;
-    QWidget* top = widget->window();
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && (focus == top || top->isAncestorOf(focus))) return focus;
-    return top->focusWidget();
-}
-
 int ClampInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
 }
 
-bool Accepts(const DragItem& item, const std::vector<std::string>& fileTypes,
-             const std::vector<std::string>& rawTypes, bool text) {
-    if (!fileTypes.empty() && item.FolderItemAvailable()) return true;
-    if (text && item.TextAvailable()) return true;
-    for (const auto& type : rawTypes) {
-        if (item.RawDataAvailable(type)) return true;
-    }
-    return false;
+// The open window that holds `target` (for a container, the window it is
+// embedded in); null when there is none.
+std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
+    auto window = Window::FromWidget(target);
+    if (window == nullptr) return nullptr;
+    auto top = window->TrueWindow();
+    if (top == nullptr || top->IsClosed()) return nullptr;
+    return top;
 }
 
 }  // namespace
@@ -84,7 +56,7 @@ Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(fr
     top_ = new QWidget(nullptr);
     content_ = new QWidget(top_);
     content_->setMouseTracking(true);
-    bridge_ = new detail::WindowBridge(this);
+    bridge_ = new detail::EventBridge<Window>(this);
     top_->installEventFilter(bridge_);
     content_->installEventFilter(bridge_);
     WindowRegistry()[top_.data()] = this;
@@ -105,7 +77,7 @@ Window::Window(ContainerTag, std::int64_t width, std::int64_t height) : frame_(F
     content_->setMouseTracking(true);
     content_->resize(ClampInt(std::max<std::int64_t>(0, width)), ClampInt(std::max<std::int64_t>(0, height)));
     content_->setProperty("fwLayoutSize", content_->size());
-    bridge_ = new detail::WindowBridge(this);
+    bridge_ = new detail::EventBridge<Window>(this);
     content_->installEventFilter(bridge_);
     WindowRegistry()[content_.data()] = this;
     handle_ = detail::NewHandle();
@@ -593,7 +565,7 @@ std::shared_ptr<fw::Control> Window::Control(std::string_view name) const {
 std::shared_ptr<fw::Control> Window::Focus() const {
     QWidget* root = top_ != nullptr ? top_.data() : content_.data();
     if (root == nullptr || closed_) return nullptr;
-    QWidget* focus = FocusWidgetAround(root);
+    QWidget* focus = detail::FocusWidgetAround(root);
     if (focus == nullptr) return nullptr;
     if (focus != root && !root->isAncestorOf(focus)) return nullptr;
     auto control = fw::Control::FromWidget(focus);
@@ -603,7 +575,7 @@ std::shared_ptr<fw::Control> Window::Focus() const {
 
 void Window::ClearFocus() {
     QWidget* root = top_ != nullptr ? top_.data() : content_.data();
-    if (QWidget* focus = FocusWidgetAround(root)) focus->clearFocus();
+    if (QWidget* focus = detail::FocusWidgetAround(root)) focus->clearFocus();
 }
 
 // ------------------------------------------------------------------ menus
@@ -632,20 +604,12 @@ void Window::setMenuBar(std::shared_ptr<fw::MenuBar> bar) {
 }
 
 void Window::AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
-    menuHandlers_[std::string(itemName)] = std::move(handler);
+    menuHandlers_.Add(itemName, std::move(handler));
 }
 
-void Window::RemoveMenuHandler(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it != menuHandlers_.end()) menuHandlers_.erase(it);
-}
+void Window::RemoveMenuHandler(std::string_view itemName) { menuHandlers_.Remove(itemName); }
 
-bool Window::HandleMenuCommand(std::string_view itemName) {
-    auto it = menuHandlers_.find(itemName);
-    if (it == menuHandlers_.end() || !it->second) return false;
-    auto handler = it->second;
-    return handler();
-}
+bool Window::HandleMenuCommand(std::string_view itemName) { return menuHandlers_.Run(itemName); }
 
 // ------------------------------------------------------------------ drops
 
@@ -692,7 +656,7 @@ bool Window::HandleDrag(QObject*, QEvent* event) {
         case QEvent::DragEnter: {
             auto* de = static_cast<QDragEnterEvent*>(event);
             auto item = DragItem::FromMimeData(de->mimeData());
-            if (!Accepts(*item, fileTypes_, rawTypes_, acceptsText_)) return false;
+            if (!detail::AcceptsDrop(*item, fileTypes_, rawTypes_, acceptsText_, false)) return false;
             backgroundDrag_ = item;
             de->acceptProposedAction();
             return true;
@@ -753,7 +717,7 @@ bool Window::FilterEvent(QObject* watched, QEvent* event) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
                 // Keys reach the top-level widget itself when no widget has the focus.
-                if (fw::Control::FromWidget(FocusWidgetAround(top_)) != nullptr) return false;
+                if (fw::Control::FromWidget(detail::FocusWidgetAround(top_)) != nullptr) return false;
                 auto* ke = static_cast<QKeyEvent*>(event);
                 return event->type() == QEvent::KeyPress ? RouteKeyPress(top_, *ke) : RouteKeyRelease(top_, *ke);
             }
@@ -773,8 +737,8 @@ bool Window::FilterEvent(QObject* watched, QEvent* event) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
                 if (top_ == nullptr) return false;  // a container's keys go through its embedding control
-                if (fw::Control::FromWidget(FocusWidgetAround(content_)) != nullptr) return false;
-                if (FocusWidgetAround(content_) != nullptr && FocusWidgetAround(content_) != content_) return false;
+                if (fw::Control::FromWidget(detail::FocusWidgetAround(content_)) != nullptr) return false;
+                if (detail::FocusWidgetAround(content_) != nullptr && detail::FocusWidgetAround(content_) != content_) return false;
                 auto* ke = static_cast<QKeyEvent*>(event);
                 return event->type() == QEvent::KeyPress ? RouteKeyPress(content_, *ke)
                                                          : RouteKeyRelease(content_, *ke);
@@ -822,11 +786,9 @@ bool Window::HandleBackgroundMouse(QObject*, QEvent* event) {
 bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
     const std::string key = KeyText(event);
     if (key.empty()) return false;
-    auto window = FromWidget(target);
-    if (window == nullptr) return false;
-    auto top = window->TrueWindow();
-    if (top == nullptr || top->closed_) return false;
-    auto focused = fw::Control::FromWidget(FocusWidgetAround(target));
+    auto top = OpenTrueWindowAround(target);
+    if (top == nullptr) return false;
+    auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
     if (focused != nullptr && focused->IsClosed()) focused.reset();
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     bool handled = false;
@@ -867,11 +829,9 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
 bool Window::RouteKeyRelease(QWidget* target, const QKeyEvent& event) {
     const std::string key = KeyText(event);
     if (key.empty()) return false;
-    auto window = FromWidget(target);
-    if (window == nullptr) return false;
-    auto top = window->TrueWindow();
-    if (top == nullptr || top->closed_) return false;
-    auto focused = fw::Control::FromWidget(FocusWidgetAround(target));
+    auto top = OpenTrueWindowAround(target);
+    if (top == nullptr) return false;
+    auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (focused != nullptr && !focused->IsClosed() && (!tab || focused->AcceptTabs())) {
         focused->Raise("KeyUp", [&] { focused->Event_KeyUp(key); });

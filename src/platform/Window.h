@@ -75,10 +75,6 @@ class MenuBar;
 class PushButton;
 class EmbeddedWindowControl;
 
-namespace detail {
-class WindowBridge;
-}
-
 class Window : public Object, public std::enable_shared_from_this<Window> {
 public:
     enum class Frame { Document, MovableModal, ModalDialog, Floating, PlainBox, Sheet };
@@ -273,7 +269,7 @@ private:
     friend class EmbeddedWindowControl;
     friend class PushButton;
     friend class App;
-    friend class detail::WindowBridge;
+    friend class detail::EventBridge<Window>;
 
     void RaiseOpening();
     void AddControl(const std::shared_ptr<fw::Control>& control);
@@ -299,7 +295,7 @@ private:
     QPointer<QWidget> top_;
     QPointer<QWidget> content_;
     QPointer<QMenuBar> qtMenuBar_;
-    detail::WindowBridge* bridge_ = nullptr;
+    detail::EventBridge<Window>* bridge_ = nullptr;
     std::int64_t handle_ = 0;
     bool opened_ = false;
     bool closed_ = false;
@@ -327,7 +323,7 @@ private:
     std::weak_ptr<PushButton> defaultButton_;
     std::weak_ptr<PushButton> cancelButton_;
     std::shared_ptr<fw::MenuBar> menuBar_;
-    std::unordered_map<std::string, std::function<bool()>, CIHash, CIEqual> menuHandlers_;
+    detail::MenuHandlers menuHandlers_;
 
     std::vector<std::string> fileTypes_;
     std::vector<std::string> rawTypes_;
@@ -417,14 +413,7 @@ private:
 
 template <class F>
 bool Window::Raise(std::string_view event, F&& body) noexcept {
-    detail::DispatchScope scope;
-    try {
-        body();
-        return true;
-    } catch (...) {
-        ReportError(std::current_exception(), EventLocation(event));
-        return false;
-    }
+    return detail::RaiseGuarded(body, [&] { return EventLocation(event); });
 }
 
 }  // namespace fw

@@ -53,6 +53,19 @@ bool PositiveDecimal(std::string_view text) {
     return true;
 }
 
+// The parts of a launch that both forms of the constructor give.
+LaunchScriptParts WindowLaunchParts(const std::string& title, const std::string& command,
+                                    const std::string& settingsSetName, bool activate,
+                                    const std::vector<std::string>& bounds) {
+    LaunchScriptParts parts;
+    parts.title = title;
+    parts.command = command;
+    parts.settingsSetName = settingsSetName;
+    parts.activate = activate;
+    parts.bounds = bounds;
+    return parts;
+}
+
 }  // namespace
 
 // --- Launch ------------------------------------------------------------------------
@@ -60,15 +73,8 @@ bool PositiveDecimal(std::string_view text) {
 TerminalInterface::TerminalInterface(const std::string& title, const std::string& command,
                                      const std::string& settingsSetName, bool activate,
                                      const std::vector<std::string>& bounds, const std::optional<LoginPair>& login) {
-    fw::Guard(kConstructorLocation, [&] {
-        LaunchScriptParts parts;
-        parts.title = title;
-        parts.command = command;
-        parts.settingsSetName = settingsSetName;
-        parts.activate = activate;
-        parts.bounds = bounds;
-        Launch(parts, login);
-    });
+    fw::Guard(kConstructorLocation,
+              [&] { Launch(WindowLaunchParts(title, command, settingsSetName, activate, bounds), login); });
 }
 
 TerminalInterface::TerminalInterface(const std::string& title, const std::string& command,
@@ -76,12 +82,7 @@ TerminalInterface::TerminalInterface(const std::string& title, const std::string
                                      const std::vector<std::string>& bounds, const std::optional<LoginPair>& login,
                                      std::int64_t tabIndex, const std::string& windowId) {
     fw::Guard(kConstructorLocation, [&] {
-        LaunchScriptParts parts;
-        parts.title = title;
-        parts.command = command;
-        parts.settingsSetName = settingsSetName;
-        parts.activate = activate;
-        parts.bounds = bounds;
+        LaunchScriptParts parts = WindowLaunchParts(title, command, settingsSetName, activate, bounds);
         parts.tabForm = true;
         parts.tabIndex = tabIndex;
         parts.windowId = windowId;

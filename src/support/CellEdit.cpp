@@ -34,61 +34,41 @@ bool PasteClipboardText(Field& field) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ textFieldWithPasteHandler
+// ------------------------------------------------------------------ paste-aware text controls
 
-textFieldWithPasteHandler::textFieldWithPasteHandler(std::string text) : TextEditOf(std::move(text)) {}
-
-bool textFieldWithPasteHandler::_EditPaste_Action() {
-    if (HandlePaste && HandlePaste(*this)) return true;
+template <class Field, class Self>
+bool PasteHandlerOf<Field, Self>::_EditPaste_Action() {
+    if (HandlePaste && HandlePaste(static_cast<Self&>(*this))) return true;
     return PasteClipboardText(*this);
 }
 
-bool textFieldWithPasteHandler::HandleMenuCommand(std::string_view itemName) {
+template <class Field, class Self>
+bool PasteHandlerOf<Field, Self>::HandleMenuCommand(std::string_view itemName) {
     // A handler bound to the command's name comes first, as for every control.
     if (fw::EqualsCI(itemName, "EditPaste")) return fw::Control::HandleMenuCommand(itemName) || _EditPaste_Action();
-    return TextEditOf::HandleMenuCommand(itemName);
+    return fw::TextEditOf<Field>::HandleMenuCommand(itemName);
 }
 
-bool textFieldWithPasteHandler::FilterEvent(QObject* watched, QEvent* event) {
-    if (!IsClosed() && IsPasteKey(*this, watched, event)) {
+template <class Field, class Self>
+bool PasteHandlerOf<Field, Self>::FilterEvent(QObject* watched, QEvent* event) {
+    if (!this->IsClosed() && IsPasteKey(*this, watched, event)) {
         bool handled = false;
-        Raise("EditPaste", [&] { handled = _EditPaste_Action(); });
+        this->Raise("EditPaste", [&] { handled = _EditPaste_Action(); });
         if (handled) return true;
         // Not pasted: the key goes its usual way (KeyDown), but never to Qt's
         // own paste, which would replace the selection with nothing.
-        TextEditOf::FilterEvent(watched, event);
+        fw::TextEditOf<Field>::FilterEvent(watched, event);
         return true;
     }
-    return TextEditOf::FilterEvent(watched, event);
+    return fw::TextEditOf<Field>::FilterEvent(watched, event);
 }
 
-// ------------------------------------------------------------------ textAreaWithPasteHandler
+template class PasteHandlerOf<fw::TextField, textFieldWithPasteHandler>;
+template class PasteHandlerOf<fw::TextArea, textAreaWithPasteHandler>;
 
-textAreaWithPasteHandler::textAreaWithPasteHandler(std::string text) : TextEditOf(std::move(text)) {}
+textFieldWithPasteHandler::textFieldWithPasteHandler(std::string text) : PasteHandlerOf(std::move(text)) {}
 
-bool textAreaWithPasteHandler::_EditPaste_Action() {
-    if (HandlePaste && HandlePaste(*this)) return true;
-    return PasteClipboardText(*this);
-}
-
-bool textAreaWithPasteHandler::HandleMenuCommand(std::string_view itemName) {
-    // A handler bound to the command's name comes first, as for every control.
-    if (fw::EqualsCI(itemName, "EditPaste")) return fw::Control::HandleMenuCommand(itemName) || _EditPaste_Action();
-    return TextEditOf::HandleMenuCommand(itemName);
-}
-
-bool textAreaWithPasteHandler::FilterEvent(QObject* watched, QEvent* event) {
-    if (!IsClosed() && IsPasteKey(*this, watched, event)) {
-        bool handled = false;
-        Raise("EditPaste", [&] { handled = _EditPaste_Action(); });
-        if (handled) return true;
-        // Not pasted: the key goes its usual way (KeyDown), but never to Qt's
-        // own paste, which would replace the selection with nothing.
-        TextEditOf::FilterEvent(watched, event);
-        return true;
-    }
-    return TextEditOf::FilterEvent(watched, event);
-}
+textAreaWithPasteHandler::textAreaWithPasteHandler(std::string text) : PasteHandlerOf(std::move(text)) {}
 
 // ------------------------------------------------------------------ CellEdit
 

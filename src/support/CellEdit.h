@@ -62,10 +62,12 @@ class QObject;
 
 // ------------------------------------------------------------------ paste-aware text controls
 
-class textFieldWithPasteHandler : public fw::TextEditOf<fw::TextField> {
+// The paste-aware face both share, over the text control class Field; Self
+// is the control class itself (the one HandlePaste is given).
+template <class Field, class Self>
+class PasteHandlerOf : public fw::TextEditOf<Field> {
 public:
-    explicit textFieldWithPasteHandler(std::string text = {});
-    std::string ClassName() const override { return "textFieldWithPasteHandler"; }
+    using fw::TextEditOf<Field>::TextEditOf;
 
     // The handler of the menu command "EditPaste": raises HandlePaste; when
     // that answers true the command is handled; otherwise, with text on the
@@ -76,27 +78,26 @@ public:
     bool HandleMenuCommand(std::string_view itemName) override;
 
     // True: the owner took the paste.
-    std::function<bool(textFieldWithPasteHandler&)> HandlePaste;
+    std::function<bool(Self&)> HandlePaste;
 
 protected:
     bool FilterEvent(QObject* watched, QEvent* event) override;
 };
 
-class textAreaWithPasteHandler : public fw::TextEditOf<fw::TextArea> {
+class textFieldWithPasteHandler : public PasteHandlerOf<fw::TextField, textFieldWithPasteHandler> {
+public:
+    explicit textFieldWithPasteHandler(std::string text = {});
+    std::string ClassName() const override { return "textFieldWithPasteHandler"; }
+};
+
+class textAreaWithPasteHandler : public PasteHandlerOf<fw::TextArea, textAreaWithPasteHandler> {
 public:
     explicit textAreaWithPasteHandler(std::string text = {});
     std::string ClassName() const override { return "textAreaWithPasteHandler"; }
-
-    // As textFieldWithPasteHandler::_EditPaste_Action.
-    bool _EditPaste_Action();
-
-    bool HandleMenuCommand(std::string_view itemName) override;
-
-    std::function<bool(textAreaWithPasteHandler&)> HandlePaste;
-
-protected:
-    bool FilterEvent(QObject* watched, QEvent* event) override;
 };
+
+extern template class PasteHandlerOf<fw::TextField, textFieldWithPasteHandler>;
+extern template class PasteHandlerOf<fw::TextArea, textAreaWithPasteHandler>;
 
 // ------------------------------------------------------------------ CellEdit
 

@@ -52,6 +52,29 @@ void EnsurePrivateDirectory(const std::string& path, bool privateOnly) {
     if (privateOnly && (info.st_mode & 077) != 0) throw fw::IOException(path + " is open to other users");
 }
 
+namespace {
+
+enum class SendResult { Sent, Full, Failed };
+
+// Sends as much of `out` as the socket takes without waiting, and removes
+// what went: Sent when all of it went, Full when the socket takes no more
+// for now, Failed when the client went away.
+SendResult SendPending(int fd, std::string& out) {
+    while (!out.empty()) {
+        const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            out.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return SendResult::Full;
+        return SendResult::Failed;
+    }
+    return SendResult::Sent;
+}
+
+}  // namespace
+
 struct ScriptServer::Connection {
     int fd = -1;
     QSocketNotifier* reader = nullptr;
@@ -181,19 +204,10 @@ void ScriptServer::Queue(Connection* c, const fw::TerminalReply& reply) {
 }
 
 void ScriptServer::Write(Connection* c) {
-    while (!c->out.empty()) {
-        const ssize_t n = ::send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            c->out.erase(0, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            c->writer->setEnabled(true);
-            return;
-        }
-        Drop(c);  // the client went away
-        return;
+    switch (SendPending(c->fd, c->out)) {
+        case SendResult::Sent: break;
+        case SendResult::Full: c->writer->setEnabled(true); return;
+        case SendResult::Failed: Drop(c); return;  // the client went away
     }
     c->writer->setEnabled(false);
     if (c->closeWhenWritten) Drop(c);
@@ -214,22 +228,12 @@ void ScriptServer::Flush(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (auto& connection : connections_) {
         Connection* c = connection.get();
-        while (!c->out.empty()) {
-            const ssize_t n = ::send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                c->out.erase(0, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) return;
-                pollfd p{c->fd, POLLOUT, 0};
-                ::poll(&p, 1, static_cast<int>(left.count()));
-                continue;
-            }
-            break;
+        while (SendPending(c->fd, c->out) == SendResult::Full) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            pollfd p{c->fd, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(left.count()));
         }
     }
 }

@@ -8,9 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +19,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/RunningTerminal.h"
 #include "platform/TerminalScripting.h"
 
 namespace {
@@ -29,59 +28,11 @@ using namespace std::chrono_literals;
 using fw::TerminalClient;
 using fw::TerminalSpecifier;
 using fw::TerminalValue;
-
-constexpr auto kPatience = 30s;  // generous: sanitizer builds start slowly on busy machines
-
-// Polls `condition` until it holds or `limit` has passed.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        ::poll(nullptr, 0, 20);
-    }
-    return condition();
-}
-
-std::string TerminalProgram() { return MARQUELL_BINARY_DIR "/Terminal"; }
-
-// A private folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/marquell-terminal-test-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Sets environment variables for the scope of a test and puts the old values back.
-class EnvironmentOverride {
-public:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing_support::EnvironmentOverride;
+using testing_support::kPatience;
+using testing_support::TempFolder;
+using testing_support::TerminalProgram;
+using testing_support::WaitUntil;
 
 class TerminalProcess : public ::testing::Test {
 protected:
