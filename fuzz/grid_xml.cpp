@@ -1,0 +1,97 @@
+// Fuzz harness for the grid store's XML reader: the input is parsed as an XML
+// document and read into a fresh store, first appended, then again as a
+// block inserted at the top; the store is then sorted as a tree. A document the reader rejects must leave the
+// store as it was; one it accepts must write back into a document that reads
+// again without complaint. Anything else (a crash, a leak, a sanitizer
+// report, a broken invariant) is a finding. (A store in which some row stands
+// before its parent writes a document whose "Parent" indexes point forward;
+// reading such a document back is rightly refused.)
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "grid/store/DataSource.h"
+#include "platform/Errors.h"
+
+namespace {
+
+using ZarvoDataView::Internal::DataSource;
+
+std::string Text(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+// The store's whole content as a document's text.
+std::string Snapshot(DataSource& store) { return Text(*store.toXML({}, true, true, true, true)); }
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Reads the document; a rejection must change nothing.
+bool Read(DataSource& store, const pugi::xml_document& document, std::int64_t insertAt) {
+    const std::string before = Snapshot(store);
+    try {
+        store.fromXML(document, insertAt);
+        return true;
+    } catch (const fw::RuntimeException&) {
+        Require(Snapshot(store) == before);
+        return false;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    pugi::xml_document document;
+    // A document that does not parse completely is read as far as it went.
+    document.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+
+    auto store = std::make_shared<DataSource>();
+    store->AddColumn("a");
+    store->AddColumn("b");
+    store->AddRow(std::vector<fw::Variant>{"x", 1});
+    store->AddChildRow(0, std::vector<fw::Variant>{"y", 2});
+    Read(*store, document, -1);
+    Read(*store, document, 0);
+
+    // Sorting keeps every row (of depth 0 or more) after its parent.
+    store->iHierarchical = true;
+    const std::int64_t count = store->Count();
+    store->SortByColumn(0, true);
+    store->SortByColumn(store->ColumnCount() - 1, false);
+    Require(store->Count() == count);
+    for (std::int64_t r = 0; r < count; ++r) {
+        if (store->RowDepth(r) >= 0) Require(store->RowParent(r) < r);
+    }
+
+    // What the store holds writes back as a document that reads again.
+    const std::string written = Snapshot(*store);
+    pugi::xml_document again;
+    Require(static_cast<bool>(again.load_string(written.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single)));
+    bool parentsFirst = true;
+    for (std::int64_t r = 0; r < store->Count(); ++r) parentsFirst = parentsFirst && store->RowParent(r) < r;
+    auto copy = std::make_shared<DataSource>();
+    const bool read = Read(*copy, again, -1);
+    Require(read || !parentsFirst);
+    if (read) {
+        Require(copy->Count() == store->Count());
+        // One round trip normalises what the text form cannot carry (an empty
+        // text value comes back as no value); after it the form is stable.
+        const std::string once = Text(*copy->toXML({}, true, true, false, true));
+        pugi::xml_document third;
+        third.load_string(once.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        auto twice = std::make_shared<DataSource>();
+        Require(Read(*twice, third, -1));
+        Require(Text(*twice->toXML({}, true, true, false, true)) == once);
+    }
+    return 0;
+}

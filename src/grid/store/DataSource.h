@@ -1,0 +1,649 @@
+#pragma once
+// The grid control's data store: rows with their IDs and tree links, columns,
+// cell values and every row and cell attribute of one grid's content, apart
+// from any view.
+//
+// Rows are addressed by row index (a position in display order, from 0) and
+// columns by column index (a position in Columns(), from 0); both are signed
+// 64-bit. Every row has a row ID (unsigned 32-bit, handed out 1, 2, 3 ... and
+// not reused until the counter has gone round once, never 0 and never
+// 0xFFFFFFFF); every column a column ID. A cell key is the column's ID in the
+// high 32 bits and the row's ID in the low 32 bits. Attributes are kept by ID
+// and key, so they stay with their row and column when rows or columns move.
+//
+// Storage. Each row owns a slot in a table of fixed-size row records (ID,
+// parent ID, depth, descendant count, flags, cached display position); the
+// display order is a sequence of slots (RowOrder), and an ID-to-slot map turns
+// IDs back into slots. Cell values live per column in a dense array indexed by
+// slot. The row flags (hidden, folder, group, expanded, selected, ...) are
+// bits of the row record, with counts kept beside them; the remaining
+// attributes are sparse maps keyed by row ID or cell key. Each row record
+// caches its display position; RowByID checks it against the row list, looks
+// a short way around it after rows were inserted or removed above it, and only
+// then refreshes the positions from the first one that moved. The descendant
+// count of every folder is kept up to date as rows are linked and unlinked,
+// so DeepChildCount is constant-time, and many rows are removed or moved in
+// one pass over the row list.
+//
+// Decisions that hold for the whole store:
+// - A nil cell value is no value: storing nil removes the cell's value (also
+//   in InsertRow, which stores its values one by one), so CellValue answers
+//   its default for it.
+// - A row belongs to at most one parent: linking a row to a parent first takes
+//   it out of its former parent's children, and a link that would make a row
+//   its own ancestor is refused. In a hierarchical store (iHierarchical) the
+//   descendants of a folder stand directly after it in display order after
+//   every add, pick-up, drop and removal. A store that is not hierarchical
+//   removes a row without its descendants, which stay as top-level rows
+//   keeping their depth. InsertRow places a parentless row wherever it is
+//   told, as callers expect.
+// - Picking up a row picks up all its descendants with it; a drop goes to
+//   the nearest folder that is not being dragged, at the first place at or
+//   after the drop place that keeps every folder's descendants together.
+// - Removing a row (RemoveRow, RemovePickedUpRows, a collapse that removes
+//   children, =Count) removes everything that belongs to it: values, types,
+//   every per-cell and per-row attribute, its selection and its child links.
+//   RemoveColumn removes every attribute of the column's cells; DeleteAllRows
+//   empties every per-row and per-cell map.
+// - The running total height keeps "unset" apart from 0: a new store (and one
+//   whose rows were all deleted) reads as Count x DefaultRowHeight until the
+//   total is first written; a total that reaches 0 by hiding or removing rows,
+//   or that is assigned 0, reads as 0.
+// - With a set row count (virtual mode, Count(false, n) with n >= 0) the add
+//   and insert operations hand out an ID and move LastIndex as they do
+//   otherwise but store no row, value, link, tag, check state or hidden mark.
+//   Count(false, -1) leaves virtual mode and recomputes the total height from
+//   the listed rows; Count(true, n) with a negative n removes every row.
+// - Out-of-range rows and columns: getters answer their default; setters do
+//   nothing, except where an operation is documented to raise
+//   fw::OutOfBoundsException (Rows, RowChildren, setRowParent, SwapRows,
+//   setRowHeight with a non-default height, RowHasCellHeight below -1,
+//   pickUpRow, pickUpGroup, AddChildRow and AddRow with a bad parent,
+//   InsertRow below 0, InsertRows outside 0 .. rows, AddRows with too few
+//   tags, the single-column setters, MoveColumn and RemoveColumn, the
+//   cell-format and border setters); those check before they change anything.
+// - Text comparisons (ColumnByTitle, ColumnByFieldName, option texts) follow
+//   platform/Text.h: Unicode simple case folding, independent of the locale.
+// - Dates in date cells are seconds from fw::Date's epoch, 1904-01-01 00:00:00
+//   wall-clock time.
+// - Child sets, per-cell maps and selection sets are listed in an unspecified
+//   but deterministic order; callers treat those listings as sets.
+// - Nothing is thread-safe: a store belongs to the main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "grid/store/ChunkedArray.h"
+#include "grid/store/DataSourceHost.h"
+#include "grid/store/IdSlotMap.h"
+#include "grid/store/ListColumn.h"
+#include "grid/store/RowOrder.h"
+#include "grid/store/VariantChunks.h"
+#include "platform/Color.h"
+#include "platform/Dictionary.h"
+#include "platform/Pair.h"
+#include "platform/Variant.h"
+
+namespace ZarvoDataView::Internal {
+
+class DataSource;
+using DataSourceRef = std::shared_ptr<DataSource>;
+
+// Sparse maps keyed by cell key and by row ID.
+template <class T>
+using CellMap = std::unordered_map<std::uint64_t, T>;
+using CellSet = std::unordered_set<std::uint64_t>;
+template <class T>
+using RowMap = std::unordered_map<std::uint32_t, T>;
+
+class DataSource {
+public:
+    static constexpr std::uint64_t kNoCellKey = 0xFFFFFFFFFFFFFFFFull;  // Make_cellKey past the last column
+    static constexpr std::uint32_t kMarkerRowID = 0xFFFFFFFFu;         // never handed out as a row ID
+
+    // The column list, the column map and the column-ID counter. Two stores
+    // share one table after CloneToDataSource, so a column added through
+    // either gets an ID that neither store has used.
+    struct ColumnTable {
+        std::vector<ListColumnRef> Columns;  // display order
+        std::vector<std::int64_t> ColumnMap;  // entry k: position of the column whose Index is k
+        std::int64_t NextColumnID = 1;
+    };
+
+    DataSource();
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    // ---- Public fields (the view reads and writes them directly) ----------
+    bool AutomaticCheckboxes = false;
+    bool ChildrenPersist = false;  // collapsing hides children (true) or removes them (false)
+    std::int64_t CurrentParent = -1;  // row index under which AddRow and AddRows place rows; negative: none
+    bool iHierarchical = false;
+    std::int64_t LastIndex = 0;  // row index of the row added or inserted last
+    bool PickedUpGroup = false;
+
+    std::vector<ListColumnRef>& Columns() { return columns_->Columns; }
+    const std::vector<ListColumnRef>& Columns() const { return columns_->Columns; }
+    std::vector<std::int64_t>& ColumnMap() { return columns_->ColumnMap; }
+    const std::vector<std::int64_t>& ColumnMap() const { return columns_->ColumnMap; }
+    std::int64_t NextColumnID() const { return columns_->NextColumnID; }
+
+    // ---- Row IDs, cell keys and counts -----------------------------------
+    // The row ID at `row`, handing one out first to a row that has none;
+    // fw::OutOfBoundsException outside the listed rows.
+    std::uint32_t Rows(std::int64_t row);
+    // The row ID, 0 for an index outside the listed rows.
+    std::int64_t RowID(std::int64_t row);
+    // The row index of `id`; -1 when no row has it. RowByID(0) is the first
+    // row without an ID yet.
+    std::int64_t RowByID(std::uint32_t id);
+    // Exchanges two rows (only those two; the tree is not looked at).
+    void SwapRows(std::int64_t a, std::int64_t b);
+    // The cell key of a cell given by indices; 0 when either is out of range.
+    std::uint64_t CellKey(std::int64_t row, std::int64_t column);
+    std::int64_t Count() const;
+    void setCount(bool alterRows, std::int64_t n);
+    std::int64_t DefaultRowHeight() const { return mDefaultRowHeight; }
+    void setDefaultRowHeight(std::int64_t height);
+    void DeleteAllRows();
+    bool hasCellHeights() const { return !dCellHeights.empty() || !dRowSpans.empty(); }
+    bool hasFolders() const { return folderCount_ > 0; }
+    bool hasHiddenRows() const { return hiddenCount_ > 0; }
+    bool hasRowHeights() const { return !dRowHeights.empty() || hiddenCount_ > 0; }
+
+    // ---- Host views and notifications ------------------------------------
+    void AddHost(const std::shared_ptr<DataSourceHost>& view);
+    // Removes every entry for `view` and every dead entry.
+    void removeHost(const DataSourceHost* view);
+    void RaiseCellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView);
+    void RaiseColumnAdded(std::int64_t column);
+    void RaiseCountChanged();
+    void RaiseDataChanged();
+    void RaiseRowChanged(std::int64_t row, bool scrollIntoView);
+
+    // ---- Adding and inserting rows ---------------------------------------
+    void AddRow();
+    void AddRow(const fw::Variant& value);
+    void AddRow(const std::string& text);
+    void AddRow(const char* text) { AddRow(std::string(text != nullptr ? text : "")); }
+    void AddRow(const std::vector<std::string>& texts);
+    void AddRow(const std::vector<fw::Variant>& values);
+    // One row per text; with `tags`, tag i goes to row i (see the .cpp for the
+    // rules under a current parent). A tag list shorter than the texts without
+    // a current parent raises fw::OutOfBoundsException before any row is added.
+    void AddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>* tags = nullptr);
+    // A row after the last descendant of `parentRow`; fw::OutOfBoundsException
+    // when parentRow names no listed row.
+    void AddChildRow(std::int64_t parentRow, const std::vector<fw::Variant>& values);
+    void AddChildRow(std::int64_t parentRow, const std::vector<std::string>& texts);
+    void AddChildRow(std::int64_t parentRow, const fw::Variant& value);
+    // The third argument has no effect. An index past the listed rows adds the
+    // row as AddRow does; a negative index raises fw::OutOfBoundsException.
+    void InsertRow(std::int64_t index, const std::vector<fw::Variant>& values, std::int64_t unused);
+    void InsertRow(std::int64_t index, const std::vector<std::string>& texts, std::int64_t unused);
+    void InsertRow(std::int64_t index, const std::string& text, std::int64_t unused);
+    void InsertRow(std::int64_t index, const char* text, std::int64_t unused) {
+        InsertRow(index, std::string(text != nullptr ? text : ""), unused);
+    }
+    // Rows at index, index + 1, ...; returns their IDs (0s in virtual mode).
+    // An index outside 0 .. listed rows raises fw::OutOfBoundsException.
+    std::vector<std::uint32_t> InsertRows(std::int64_t index, const std::vector<std::string>& texts,
+                                          const std::vector<fw::Variant>* tags = nullptr);
+
+    // ---- Hierarchy -------------------------------------------------------
+    std::int64_t ChildCount(std::int64_t row);
+    std::int64_t DeepChildCount(std::int64_t row);
+    bool isFolder(std::int64_t row);
+    void setisFolder(std::int64_t row, bool flag);
+    bool isGroup(std::int64_t row);
+    void setisGroup(std::int64_t row, bool flag);
+    bool GroupSuppressShowHideText(std::int64_t row);
+    void setGroupSuppressShowHideText(std::int64_t row, bool flag);
+    void ClearSelections();
+    void CollapseSelectedRows();
+    // The parent's row index; -1 when none.
+    std::int64_t RowParent(std::int64_t row);
+    // Links `row` under `parentRow` (taking it from its former parent first);
+    // fw::OutOfBoundsException for an index outside the rows,
+    // fw::InvalidArgumentException when parentRow is the row itself or one of
+    // its descendants.
+    void setRowParent(std::int64_t row, std::int64_t parentRow);
+    // Row indices of the direct children (fw::OutOfBoundsException for a row
+    // outside the list).
+    std::vector<std::int64_t> RowChildren(std::int64_t row);
+    std::int64_t RowDepth(std::int64_t row);
+    void setRowDepth(std::int64_t row, std::int64_t depth);
+    bool RowExpanded(std::int64_t row);
+    void setRowExpanded(std::int64_t row, bool expanded);
+
+    // ---- Removing rows ---------------------------------------------------
+    void RemoveRow(std::int64_t row);
+    void RemovePickedUpRows();
+
+    // ---- Cell values, types and text -------------------------------------
+    fw::Variant CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue = fw::Variant());
+    // Row and column 0 or more: stores into one cell. Row or column -1: the
+    // text fills of the whole table, a whole column or a whole row.
+    void setCellValue(std::int64_t row, std::int64_t column, const fw::Variant& value);
+    std::int64_t CellType(std::int64_t row, std::int64_t column);
+    void setCellType(std::int64_t row, std::int64_t column, std::int64_t type);
+    std::string CellText(std::int64_t row, std::int64_t column);
+    std::vector<fw::Variant> ColumnData(std::int64_t column);
+    void setColumnData(std::int64_t column, const std::vector<fw::Variant>& values);
+
+    // ---- Cell heights and spans ------------------------------------------
+    bool CellHasHeight(std::int64_t row, std::int64_t column);
+    std::int64_t CellHeight(std::int64_t row, std::int64_t column);
+    void setCellHeight(std::int64_t row, std::int64_t column, std::int64_t height);
+    std::int64_t ColumnSpan(std::int64_t row, std::int64_t column);
+    void setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t span);
+    std::vector<fw::PairRef> CellsWithHeights();
+    std::vector<fw::PairRef> CellsWithColumnSpan();
+    std::int64_t RowSpan(std::int64_t row, std::int64_t column);
+    void setRowSpan(std::int64_t row, std::int64_t column, std::int64_t span);
+
+    // ---- Row heights, hidden rows, pictures and tags ---------------------
+    std::int64_t RowHeight(std::int64_t row);
+    void setRowHeight(std::int64_t row, std::int64_t height);
+    bool RowHasCellHeight(std::int64_t row);
+    std::int64_t TotalRowsHeight() const;
+    void setTotalRowsHeight(std::int64_t height);
+    bool RowHidden(std::int64_t row, bool ignoreDragHiding = false);
+    void setRowHidden(std::int64_t row, bool hidden);
+    void UnhideAllRows();
+    fw::ObjectRef RowPicture(std::int64_t row);
+    void setRowPicture(std::int64_t row, fw::ObjectRef picture);
+    fw::Variant RowTag(std::int64_t row);
+    void setRowTag(std::int64_t row, const fw::Variant& tag);
+
+    // ---- Columns ---------------------------------------------------------
+    // Adds a clone of `record` at `index` (-1 appends).
+    void AddColumn(const ListColumnRef& record, std::int64_t index);
+    void AddColumn(std::int64_t index, const std::string& heading);
+    void AddColumn(const std::string& heading) { AddColumn(-1, heading); }
+    ListColumnRef NewListColumn();
+    // The stored record; for an index that names no column a fresh copy of
+    // the class-wide default column (never the shared default itself).
+    ListColumnRef Column(std::int64_t column);
+    void setColumn(std::int64_t column, const ListColumnRef& record);
+    std::int64_t ColumnCount() const { return static_cast<std::int64_t>(columns_->Columns.size()); }
+    void setColumnCount(std::int64_t n);
+    void MoveColumn(std::int64_t from, std::int64_t to);
+    void RemoveColumn(std::int64_t column);
+    std::int64_t ColumnByID(std::int64_t id) const;
+    std::int64_t ColumnByTitle(std::string_view text) const;
+    std::int64_t ColumnByFieldName(std::string_view text) const;
+    std::int64_t ColumnAlignment(std::int64_t column) const;
+    void setColumnAlignment(std::int64_t column, std::int64_t value);
+    std::int64_t ColumnAlignmentOffset(std::int64_t column) const;
+    void setColumnAlignmentOffset(std::int64_t column, std::int64_t value);
+    std::string ColumnFormatString(std::int64_t column) const;
+    void setColumnFormatString(std::int64_t column, const std::string& value);
+    std::string ColumnHeading(std::int64_t column) const;
+    void setColumnHeading(std::int64_t column, const std::string& value);
+    OptionListRef ColumnOptionList(std::int64_t column) const;
+    void setColumnOptionList(std::int64_t column, const OptionListRef& list);
+    fw::Variant ColumnTag(std::int64_t column) const;
+    void setColumnTag(std::int64_t column, const fw::Variant& tag);
+    std::int64_t ColumnType(std::int64_t column) const;
+    void setColumnType(std::int64_t column, std::int64_t type);
+
+    // ---- Selection and the focused cell ----------------------------------
+    bool Selectable(std::int64_t row);
+    void setSelectable(std::int64_t row, bool b);
+    bool Selectable(std::int64_t row, std::int64_t column);
+    void setSelectable(std::int64_t row, std::int64_t column, bool b);
+    bool Selected(std::int64_t row);
+    void setSelected(std::int64_t row, bool b);
+    bool Selected(std::int64_t row, std::int64_t column);
+    void setSelected(std::int64_t row, std::int64_t column, bool b);
+    std::vector<fw::PairRef> SelectedCells();
+    // Ascending row indices, each once; with the flag also every descendant
+    // of each selected row.
+    std::vector<std::int64_t> SelectedRows(bool withDescendants);
+    std::int64_t SelectionCount() const;
+    fw::PairRef FocusedCell();
+    void setFocusedCell(const fw::PairRef& cell);
+
+    // ---- Picking rows up for drag reordering -----------------------------
+    void pickUpRow(std::int64_t row);
+    void pickUpSelectedRows();
+    void pickUpGroup(std::int64_t row);
+    std::int64_t ParentForDropAtRow(std::int64_t p);
+    std::int64_t InsertPickedUpRowsAt(std::int64_t p, bool reparent);
+    void CancelRowPickup(bool unused);
+    const std::vector<std::int64_t>& PickedUpRows() const { return PickedUpRows_; }
+    const std::vector<std::int64_t>& RowsHiddenForDrag() const { return RowsHiddenForDrag_; }
+
+    // ---- Cell format attributes ------------------------------------------
+    std::int64_t CellAlignment(std::int64_t row, std::int64_t column);
+    void setCellAlignment(std::int64_t row, std::int64_t column, std::int64_t value);
+    fw::Color CellBackgroundColor(std::int64_t row, std::int64_t column);
+    void setCellBackgroundColor(std::int64_t row, std::int64_t column, fw::Color value);
+    bool CellBold(std::int64_t row, std::int64_t column);
+    void setCellBold(std::int64_t row, std::int64_t column, bool value);
+    std::string CellFont(std::int64_t row, std::int64_t column);
+    void setCellFont(std::int64_t row, std::int64_t column, const std::string& value);
+    bool CellItalic(std::int64_t row, std::int64_t column);
+    void setCellItalic(std::int64_t row, std::int64_t column, bool value);
+    fw::Color CellTextColor(std::int64_t row, std::int64_t column);
+    void setCellTextColor(std::int64_t row, std::int64_t column, fw::Color value);
+    std::int64_t CellTextSize(std::int64_t row, std::int64_t column);
+    void setCellTextsize(std::int64_t row, std::int64_t column, std::int64_t value);
+    std::int64_t CellVerticalAlignment(std::int64_t row, std::int64_t column);
+    void setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value);
+    fw::DictionaryRef CellFormat(std::int64_t row, std::int64_t column);
+    void setCellFormat(std::int64_t row, std::int64_t column, const fw::DictionaryRef& format);
+    bool HasCellFormats() const;
+
+    // ---- Per-cell attribute maps -----------------------------------------
+    std::int64_t CellBorderTop(std::int64_t row, std::int64_t column);
+    void setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t style);
+    std::int64_t CellBorderLeft(std::int64_t row, std::int64_t column);
+    void setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t style);
+    std::int64_t CellBorderRight(std::int64_t row, std::int64_t column);
+    void setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t style);
+    std::int64_t CellBorderBottom(std::int64_t row, std::int64_t column);
+    void setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t style);
+    fw::Color CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    void setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color color);
+    fw::Color CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    void setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color color);
+    fw::Color CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    void setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color color);
+    fw::Color CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    void setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color color);
+    std::int64_t CellState(std::int64_t row, std::int64_t column);
+    void setCellState(std::int64_t row, std::int64_t column, std::int64_t state);
+    bool CellCheck(std::int64_t row, std::int64_t column);
+    void setCellCheck(std::int64_t row, std::int64_t column, bool checked);
+    bool CellCheckEnabled(std::int64_t row, std::int64_t column);
+    void setCellCheckEnabled(std::int64_t row, std::int64_t column, bool enabled);
+    std::shared_ptr<ZarvoDataView::CellContainer> CellContainer(std::int64_t row, std::int64_t column);
+    void setCellContainer(std::int64_t row, std::int64_t column,
+                          const std::shared_ptr<ZarvoDataView::CellContainer>& container);
+    std::string CellCueText(std::int64_t row, std::int64_t column);
+    void setCellCueText(std::int64_t row, std::int64_t column, const std::string& text);
+    std::string CellFormatString(std::int64_t row, std::int64_t column);
+    void setCellFormatString(std::int64_t row, std::int64_t column, const std::string& format);
+    std::string CellHelpTag(std::int64_t row, std::int64_t column);
+    void setCellHelpTag(std::int64_t row, std::int64_t column, const std::string& text);
+    OptionListRef CellOptionList(std::int64_t row, std::int64_t column);
+    void setCellOptionList(std::int64_t row, std::int64_t column, const OptionListRef& list);
+    fw::ObjectRef CellPicture(std::int64_t row, std::int64_t column);
+    void setCellPicture(std::int64_t row, std::int64_t column, const fw::ObjectRef& picture);
+    fw::Variant CellTag(std::int64_t row, std::int64_t column);
+    void setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& tag);
+    std::int64_t CellTextWrapMode(std::int64_t row, std::int64_t column);
+    void setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t mode);
+    bool HasCellBorders() const;
+    void ClearBorders();
+
+    // ---- Sorting ---------------------------------------------------------
+    void SortByColumn(std::int64_t column, bool ascending);
+
+    // ---- XML and cloning -------------------------------------------------
+    std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                                              bool withHierarchy, bool withPictures, bool withHidden);
+    std::unique_ptr<pugi::xml_document> toXML(const std::vector<fw::PairRef>& cells);
+    // Appends a "Cell" element for the cell to `parent` and returns it.
+    pugi::xml_node CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column, bool withPosition);
+    void CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column);
+    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
+    void fromXML(const pugi::xml_node& node, std::int64_t insertAt);
+    // fw::NilObjectException for a null target.
+    void CloneToDataSource(const DataSourceRef& target, std::int64_t fromRow, std::int64_t toRow);
+
+    // ---- Internal inspection (tests, benchmarks, diagnostics) ------------
+    // The number of entries of the row list (Count() without a virtual count).
+    std::int64_t ListedRowCount() const { return static_cast<std::int64_t>(rows_.size()); }
+    std::int64_t VirtualCount() const { return mcount; }
+    std::uint32_t LastRowID() const { return LastID; }
+    bool RowIDsRolledOver() const { return IDsRolledOver; }
+    // Sets the ID counter (tests of the roll-over).
+    void setLastRowID(std::uint32_t id) { LastID = id; }
+    // The stored total (whatever TotalRowsHeight reports) and whether it is set.
+    std::int64_t StoredTotalRowsHeight() const { return mTotalRowsHeight; }
+    bool TotalRowsHeightIsSet() const { return totalRowsHeightSet_; }
+    std::int64_t LastQueriedRowIndex() const { return LastQueriedRow; }
+    // Entries of every per-row and per-cell map together (tests that nothing
+    // is left behind).
+    std::size_t AttributeEntryCount() const;
+    // Everything the store holds but its hosts (column records cloned, IDs
+    // kept), for an operation that must leave the store as it was when it
+    // fails: auto saved = SaveState(); try { ... } catch (...) {
+    // RestoreState(saved); throw; }
+    struct SavedState;
+    std::shared_ptr<SavedState> SaveState() const;
+    void RestoreState(const std::shared_ptr<SavedState>& state);
+
+private:
+    // ---- Row records -----------------------------------------------------
+    static constexpr std::uint32_t kNoSlot = IdSlotMap::kNone;
+    enum RowFlag : std::uint32_t {
+        kFolder = 1u << 0,
+        kGroup = 1u << 1,
+        kHidden = 1u << 2,
+        kExpanded = 1u << 3,
+        kSelected = 1u << 4,
+        kUnselectable = 1u << 5,
+        kShowHide = 1u << 6,         // group's show/hide text suppressed
+        kWithCellHeight = 1u << 7,   // some cell has a height or row span of its own
+        kPickedUp = 1u << 8,         // listed in PickedUpRows_
+        kHiddenForDrag = 1u << 9,    // listed in RowsHiddenForDrag_
+        kDepthOverflow = 1u << 10,   // depth kept in depthOverflow_
+        kInUse = 1u << 11,           // the slot holds a row
+        kRemoving = 1u << 12,        // marked by RemoveSlots while it runs
+        kVisited = 1u << 13,         // scratch mark of walks over the tree
+        kOrphan = 1u << 14,          // its parent was removed without it (it keeps its depth)
+    };
+    struct RowRecord {
+        std::uint32_t id = 0;        // 0: no ID yet
+        std::uint32_t parent = 0;    // the parent's row ID; 0: none
+        std::int32_t depth = 0;      // see kDepthOverflow
+        std::uint32_t deep = 0;      // DeepChildCount
+        std::uint32_t flags = 0;
+        std::uint32_t position = 0;  // display index (checked before it is trusted)
+        std::uint32_t childIndex = 0;  // place in the parent's ChildSet::ids
+    };
+    // The direct children of one row, as row IDs; each child's RowRecord
+    // holds its place in `ids` (childIndex), so a child leaves in constant time.
+    struct ChildSet {
+        std::vector<std::uint32_t> ids;
+        std::size_t size() const { return ids.size(); }
+    };
+    // The values of one column, indexed by slot (nil: no value).
+    struct ColumnValues {
+        VariantChunks values;  // values[slot] for slot < values.size()
+        std::size_t count = 0;
+    };
+
+    // Helpers for every part of the store (G2's files included):
+    std::size_t ListedCount() const { return rows_.size(); }
+    bool InRowRange(std::int64_t row) const { return row >= 0 && static_cast<std::uint64_t>(row) < rows_.size(); }
+    bool InColumnRange(std::int64_t column) const { return column >= 0 && column < ColumnCount(); }
+    std::uint32_t SlotAt(std::int64_t row) const { return rows_[static_cast<std::size_t>(row)]; }
+    RowRecord& Rec(std::uint32_t slot) { return slots_[slot]; }
+    const RowRecord& Rec(std::uint32_t slot) const { return slots_[slot]; }
+    // The slot's row ID, handing one out when it has none.
+    std::uint32_t EnsureID(std::uint32_t slot);
+    std::uint32_t SlotOfID(std::uint32_t id) const { return id == 0 ? kNoSlot : slotOfID_.find(id); }
+    // The display index of a listed slot (refreshes the cached positions).
+    std::int64_t IndexOfSlot(std::uint32_t slot);
+    std::int64_t DepthOfSlot(std::uint32_t slot) const;
+    void SetDepthOfSlot(std::uint32_t slot, std::int64_t depth);
+    bool HasFlag(std::uint32_t slot, RowFlag flag) const { return (slots_[slot].flags & flag) != 0; }
+    std::uint64_t KeyOf(std::uint32_t rowID, std::uint32_t columnID) const {
+        return (static_cast<std::uint64_t>(columnID) << 32) | rowID;
+    }
+    // The cell key from a row ID and a column index (kNoCellKey past the columns).
+    std::uint64_t Make_cellKey(std::uint32_t rowID, std::int64_t column) const;
+    // The cell key of an in-range cell (hands the row its ID).
+    std::uint64_t KeyAt(std::int64_t row, std::int64_t column) { return Make_cellKey(EnsureID(SlotAt(row)), column); }
+    const fw::Variant* FindValue(std::uint32_t slot, std::uint32_t columnID) const;
+    void StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value);
+    ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
+    // Puts the rows in a new order: `slotList` must hold every listed slot once.
+    void SetRowOrder(std::vector<std::uint32_t> slotList);
+    std::vector<std::uint32_t> RowOrderSlots() const { return rows_.toVector(); }
+    // The row IDs in display order, handing IDs out to rows that have none.
+    std::vector<std::uint32_t> RowIDsInOrder();
+    // Cuts the row list to n entries (the rows past it are removed with all
+    // they hold, without touching the total height) or lengthens it with rows
+    // that have no ID yet.
+    void ResizeRowList(std::size_t n);
+
+    // ---- Row identity and the tree (private operations) ------------------
+    std::uint32_t GetUniqueRowID();
+    std::uint32_t NewSlot(std::uint32_t id);
+    void FreeSlot(std::uint32_t slot);
+    // Records that the rows from `index` on moved, by `moved` places at most.
+    void InvalidatePositionsFrom(std::size_t index, std::size_t moved) {
+        if (index < positionsValid_) positionsValid_ = index;
+        drift_ += moved;
+    }
+    void RefreshPositions();
+    void SetParent(std::int64_t childID, std::int64_t parentID);
+    void RemoveFromParent(std::int64_t rowID);
+    void Link(std::uint32_t childSlot, std::uint32_t parentSlot);
+    void Unlink(std::uint32_t childSlot, bool dropDepth);
+    void AddToAncestors(std::uint32_t slot, std::int64_t delta);
+    void SetFolderFlag(std::uint32_t slot, bool folder);
+    bool IsSameOrAncestor(std::uint32_t ancestorSlot, std::uint32_t slot) const;
+    void RemoveRowByID(std::int64_t id);
+    // Takes the marked slots out of the store in one pass (see the .cpp).
+    void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights);
+    void ClearRowData(std::uint32_t slot);
+    void HideSlot(std::uint32_t slot);
+    void ShowSlot(std::uint32_t slot);
+    void HideSubtree(std::uint32_t slot);
+    void CompactSelectionLog();
+    bool InPickedSubtree(std::uint32_t slot) const;
+    std::int64_t HeightOfSlot(std::uint32_t slot) const;
+    void AdjustTotal(std::int64_t delta);
+    void SetExpanded(std::uint32_t slot, bool expanded);
+    void AddRowCore(const std::vector<fw::Variant>& values, std::int64_t parentRow, bool inheritsFromCurrent);
+    // AddRowCore with the values stored by store(slot) (defined in DataSourceRows.cpp).
+    template <class StoreFn>
+    void AddRowWith(std::int64_t parentRow, bool childRow, StoreFn&& store);
+    void InheritCheckState(std::int64_t parentRow, std::int64_t childRow);
+    void StoreRowValues(std::uint32_t slot, std::uint32_t id, const std::vector<fw::Variant>& values);
+    void PickUp(std::vector<std::int64_t> rows, bool group);
+    void EndPickUpLists();
+    std::int64_t DropParentFor(std::int64_t q);
+    void EraseCellKeysOfRow(std::uint32_t rowID);
+    // Calls f(map) for every per-cell map and set (defined in DataSourceMaps.h).
+    template <class F>
+    void ForEachCellMap(F&& f);
+    // Appends the slots of every descendant of `slot` (through the child sets).
+    void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out);
+    void EraseCellKeysOfColumn(std::uint32_t columnID);
+    void SetTextRow(std::int64_t row, std::string_view text);
+    void RefillColumnMap();
+    std::int64_t GetColumnChecked(std::int64_t column) const;
+
+    // ---- Sorting and XML (private operations) -----------------------------
+    void SubSort(std::vector<double>& keys, std::vector<std::uint32_t>& rowIDs);
+    void SubSort(std::vector<std::int64_t>& keys, std::vector<std::uint32_t>& rowIDs);
+    void SubSort(std::vector<std::string>& keys, std::vector<std::uint32_t>& rowIDs);
+    fw::Variant VarFromXml(const pugi::xml_node& element);
+    static std::string VarTypeString(const fw::Variant& value);
+    // The parent's row ID of a row ID, 0 when it has none.
+    std::uint32_t ParentIDOf(std::uint32_t rowID) const;
+    // The listed slots in sorted order, regrouped so that every child
+    // follows its parent, siblings keeping their sorted order.
+    std::vector<std::uint32_t> RegroupUnderParents(const std::vector<std::uint32_t>& sorted) const;
+    // Reads the "TableData" elements of the document that `documentNode` is
+    // the root of (checking the whole document first); with `resetSelection`
+    // the selection state is reset once the document has passed the checks.
+    void ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection);
+    // Nothing selected, every row and cell selectable (group rows excepted).
+    void ResetSelectionState();
+
+    // ---- Fields ----------------------------------------------------------
+    std::shared_ptr<ColumnTable> columns_;
+
+    ChunkedArray<RowRecord> slots_;  // by slot
+    std::vector<std::uint32_t> freeSlots_;
+    RowOrder rows_;  // the row list (RowIDs) as slots, display order
+    IdSlotMap slotOfID_;
+    std::size_t positionsValid_ = 0;  // RowRecord::position is right for indices below this
+    // How far any cached position can be from the row's place since the last
+    // refresh (the rows inserted and removed since): a stale position is
+    // looked for this far around it before all positions are refreshed.
+    std::size_t drift_ = 0;
+    std::size_t idlessRows_ = 0;      // listed rows that have no ID yet
+    std::int64_t hiddenCount_ = 0;
+    std::int64_t folderCount_ = 0;
+    std::int64_t groupCount_ = 0;
+    std::int64_t selectedRowCount_ = 0;
+    std::int64_t unselectableRowCount_ = 0;
+    // Slots selected since the log was last compacted (a superset of the
+    // selected rows), so that a small selection is listed without a pass
+    // over every row.
+    std::vector<std::uint32_t> selectionLog_;
+
+    // Column values, by column ID (small IDs directly, others through the map).
+    std::vector<std::unique_ptr<ColumnValues>> valuesByColumnID_;
+    std::unordered_map<std::uint32_t, ColumnValues> valuesOfLargeColumnIDs_;
+
+    // Sparse per-row maps, keyed by row ID.
+    RowMap<std::int64_t> dRowHeights;
+    RowMap<fw::Variant> dRowTags;
+    RowMap<fw::ObjectRef> dRowPictures;
+    RowMap<std::int64_t> depthOverflow_;
+    RowMap<ChildSet> dRowChildren;
+
+    // Sparse per-cell maps, keyed by cell key.
+    CellMap<std::int64_t> dCellTypes;
+    CellMap<std::int64_t> dCellHeights;
+    CellMap<std::int64_t> dColumnSpans;
+    CellMap<std::int64_t> dRowSpans;
+    CellSet dSelectedCells;
+    CellSet dSelectableCells;  // the cells that may not be selected
+    CellMap<fw::Color> dCellBorderColorsBottom;
+    CellMap<fw::Color> dCellBorderColorsLeft;
+    CellMap<fw::Color> dCellBorderColorsRight;
+    CellMap<fw::Color> dCellBorderColorsTop;
+    CellMap<std::int64_t> dCellBordersBottom;
+    CellMap<std::int64_t> dCellBordersLeft;
+    CellMap<std::int64_t> dCellBordersRight;
+    CellMap<std::int64_t> dCellBordersTop;
+    CellMap<bool> dCellChecksEnabled;
+    CellMap<std::shared_ptr<ZarvoDataView::CellContainer>> dCellContainers;
+    CellMap<std::string> dCellCues;
+    CellMap<fw::DictionaryRef> dCellFormats;
+    CellMap<std::string> dCellFormatStrings;
+    CellMap<std::string> dCellHelpTags;
+    CellMap<OptionListRef> dCellOptionLists;
+    CellMap<fw::ObjectRef> dCellPictures;
+    CellMap<std::int64_t> dCellStates;
+    CellMap<fw::Variant> dCellTags;
+    CellMap<std::int64_t> dCellTextWrapModes;
+
+    std::vector<std::weak_ptr<DataSourceHost>> HostViews;
+    bool IDsRolledOver = false;
+    std::uint32_t LastID = 0;
+    std::int64_t LastQueriedRow = 0;
+    std::int64_t mColumnCount = 1;
+    std::int64_t mcount = -1;
+    std::int64_t mDefaultRowHeight = 20;
+    std::uint64_t mFocusedCell = kNoCellKey;
+    fw::PairRef mFocusedCellPair;
+    std::int64_t mTotalRowsHeight = 0;
+    bool totalRowsHeightSet_ = false;
+    std::vector<std::int64_t> PickedUpRows_;
+    std::vector<std::int64_t> RowsHiddenForDrag_;
+};
+
+}  // namespace ZarvoDataView::Internal

@@ -1,0 +1,275 @@
+// Cell values, types and display text; cell heights and column spans.
+
+#include <algorithm>
+
+#include "grid/store/DataSource.h"
+#include "grid/store/NumberFormat.h"
+#include "platform/Errors.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+// The lines of a text with its line endings made line feeds; none for "".
+std::vector<std::string> Lines(std::string_view text) {
+    if (text.empty()) return {};
+    std::string normal;
+    normal.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normal += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            normal += text[i];
+        }
+    }
+    return Split(normal, '\n');
+}
+
+// The plain text of a value; an object has none unless it is an option list.
+std::string PlainText(const fw::Variant& value) {
+    if (value.IsObject()) {
+        if (auto list = value.AsObject<OptionList>()) return list->StringValue();
+        return std::string();
+    }
+    return value.ToString();
+}
+
+}  // namespace
+
+// ---- Values -------------------------------------------------------------------------
+
+fw::Variant DataSource::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) {
+    if (mcount >= 0 || !InRowRange(row) || !InColumnRange(column)) return defaultValue;
+    const std::uint32_t slot = SlotAt(row);
+    EnsureID(slot);
+    LastQueriedRow = row;
+    const fw::Variant* value = FindValue(slot, columns_->Columns[static_cast<std::size_t>(column)]->ID);
+    return value != nullptr ? *value : defaultValue;
+}
+
+void DataSource::setCellValue(std::int64_t row, std::int64_t column, const fw::Variant& value) {
+    if (row >= 0 && column >= 0) {
+        if (!InRowRange(row) || !InColumnRange(column)) return;
+        const std::uint32_t slot = SlotAt(row);
+        EnsureID(slot);
+        ListColumn& record = *columns_->Columns[static_cast<std::size_t>(column)];
+        if (!value.IsNil()) record.VarType = static_cast<std::int64_t>(value.Type());
+        StoreValue(slot, record.ID, value);
+        return;
+    }
+    // Text fills of the whole table, a column or a row.
+    if (!value.IsString()) return;
+    const std::string_view text = value.TextView();
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty()) return;
+    if (row == -1 && column == -1) {
+        setColumnCount(static_cast<std::int64_t>(Split(lines.front(), '\t').size()));
+        setCount(true, static_cast<std::int64_t>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) SetTextRow(static_cast<std::int64_t>(i), lines[i]);
+    } else if (row == -1) {
+        for (std::size_t j = 0; j < lines.size(); ++j) setCellValue(static_cast<std::int64_t>(j), column, fw::Variant(lines[j]));
+    } else if (column == -1) {
+        SetTextRow(row, text);
+    }
+}
+
+// Stores the tab-separated fields of `text` into the cells of one row.
+void DataSource::SetTextRow(std::int64_t row, std::string_view text) {
+    if (row < 0) return;
+    const std::vector<std::string> fields = Split(text, '\t');
+    for (std::size_t j = 0; j < fields.size(); ++j) setCellValue(row, static_cast<std::int64_t>(j), fw::Variant(fields[j]));
+}
+
+std::vector<fw::Variant> DataSource::ColumnData(std::int64_t column) {
+    const std::int64_t count = Count();
+    std::vector<fw::Variant> values;
+    values.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+    for (std::int64_t i = 0; i < count; ++i) values.push_back(CellValue(i, column, fw::Variant()));
+    return values;
+}
+
+void DataSource::setColumnData(std::int64_t column, const std::vector<fw::Variant>& values) {
+    const std::int64_t count = Count();
+    const std::int64_t given = static_cast<std::int64_t>(values.size());
+    for (std::int64_t i = 0; i < given && i < count; ++i) setCellValue(i, column, values[static_cast<std::size_t>(i)]);
+    for (std::int64_t j = given; j < count; ++j) setCellValue(j, column, fw::Variant());
+}
+
+// ---- Types -------------------------------------------------------------------------
+
+std::int64_t DataSource::CellType(std::int64_t row, std::int64_t column) {
+    if (!InColumnRange(column)) return 0;
+    const std::int64_t columnType = columns_->Columns[static_cast<std::size_t>(column)]->Type;
+    if (mcount >= 0 || !InRowRange(row) || dCellTypes.empty()) return columnType;
+    auto it = dCellTypes.find(KeyAt(row, column));
+    return it != dCellTypes.end() ? it->second : columnType;
+}
+
+void DataSource::setCellType(std::int64_t row, std::int64_t column, std::int64_t type) {
+    if (!InRowRange(row) || !InColumnRange(column)) return;
+    const std::uint64_t key = KeyAt(row, column);
+    if (type != 0) {
+        dCellTypes[key] = type;
+    } else {
+        dCellTypes.erase(key);
+    }
+}
+
+// ---- Display text --------------------------------------------------------------------
+
+std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
+    const std::int64_t lastRow = static_cast<std::int64_t>(rows_.size()) - 1;
+    if (row < -1 || row > lastRow || column < -1 || column > ColumnCount() - 1) return std::string();
+    if (row == -1) {
+        std::string text;
+        const std::int64_t count = Count();
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (i > 0) text += '\n';
+            text += CellText(i, column);
+        }
+        return text;
+    }
+    if (column == -1) {
+        std::string text;
+        for (std::int64_t j = 0; j < ColumnCount(); ++j) {
+            if (j > 0) text += '\t';
+            text += CellText(row, j);
+        }
+        return text;
+    }
+    const ListColumn& record = *columns_->Columns[static_cast<std::size_t>(column)];
+    if (record.Type == 7) return std::to_string(row);
+    const std::uint32_t slot = SlotAt(row);
+    const std::uint32_t id = EnsureID(slot);
+    LastQueriedRow = row;
+    const std::uint64_t key = KeyOf(id, record.ID);
+    const std::int64_t type = CellType(row, column);
+    const fw::Variant* value = FindValue(slot, record.ID);
+    if (type == 6 || type == 9) {
+        double seconds = 0;
+        try {
+            if (value != nullptr) seconds = value->AsDouble();
+        } catch (const fw::RuntimeException&) {
+            seconds = 0;
+        }
+        return ShortDateText(seconds);
+    }
+    if (type == 5) {
+        auto own = dCellOptionLists.find(key);
+        if (own != dCellOptionLists.end() && own->second) return own->second->StringValue();
+        if (record.OptionList) {
+            OptionList choice(record.OptionList->Index, record.OptionList->Options, record.OptionList->Tags);
+            if (value != nullptr && mcount < 0) {
+                try {
+                    choice.Index = value->AsInt64();
+                } catch (const fw::RuntimeException&) {
+                }
+            }
+            return choice.StringValue();
+        }
+    }
+    if (value == nullptr) return std::string();
+    switch (value->Type()) {
+        case fw::VarType::Int32:
+        case fw::VarType::Int64:
+        case fw::VarType::Single:
+        case fw::VarType::Double: {
+            std::string format;
+            auto own = dCellFormatStrings.find(key);
+            format = own != dCellFormatStrings.end() ? own->second : record.FormatString;
+            if (format.empty()) return value->ToString();
+            return FormatNumber(value->AsDouble(), format);
+        }
+        default:
+            return PlainText(*value);
+    }
+}
+
+// ---- Cell heights and spans ------------------------------------------------------------
+
+bool DataSource::CellHasHeight(std::int64_t row, std::int64_t column) {
+    if (!InRowRange(row) || !InColumnRange(column)) return false;
+    const std::uint64_t key = KeyAt(row, column);
+    return dCellHeights.find(key) != dCellHeights.end() || dRowSpans.find(key) != dRowSpans.end();
+}
+
+std::int64_t DataSource::CellHeight(std::int64_t row, std::int64_t column) {
+    if (rows_.empty() || !InColumnRange(column)) return RowHeight(row);
+    if (!InRowRange(row)) return DefaultRowHeight();
+    const std::uint64_t key = KeyAt(row, column);
+    auto span = dRowSpans.find(key);
+    if (span != dRowSpans.end()) {
+        std::int64_t height = 0;
+        for (std::int64_t i = 0; i < span->second; ++i) height += RowHeight(row + i);
+        return height;
+    }
+    auto own = dCellHeights.find(key);
+    return own != dCellHeights.end() ? own->second : RowHeight(row);
+}
+
+void DataSource::setCellHeight(std::int64_t row, std::int64_t column, std::int64_t height) {
+    if (!InRowRange(row) || !InColumnRange(column)) return;
+    const std::uint64_t key = KeyAt(row, column);
+    if (height > RowHeight(row)) {
+        dCellHeights[key] = height;
+        slots_[SlotAt(row)].flags |= kWithCellHeight;
+    } else {
+        dCellHeights.erase(key);
+    }
+}
+
+std::int64_t DataSource::ColumnSpan(std::int64_t row, std::int64_t column) {
+    if (rows_.empty() || !InRowRange(row) || !InColumnRange(column)) return 1;
+    auto it = dColumnSpans.find(KeyAt(row, column));
+    return it != dColumnSpans.end() ? it->second : 1;
+}
+
+void DataSource::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t span) {
+    if (!InRowRange(row) || !InColumnRange(column)) return;
+    const std::uint64_t key = KeyAt(row, column);
+    if (span > 1) {
+        dColumnSpans[key] = span;
+    } else {
+        dColumnSpans.erase(key);
+    }
+}
+
+std::vector<fw::PairRef> DataSource::CellsWithHeights() {
+    std::vector<fw::PairRef> cells;
+    cells.reserve(dCellHeights.size() + dRowSpans.size());
+    auto add = [&](std::uint64_t key) {
+        cells.push_back(std::make_shared<fw::Pair>(fw::Variant(RowByID(static_cast<std::uint32_t>(key & 0xFFFFFFFFu))),
+                                                   fw::Variant(ColumnByID(static_cast<std::int64_t>(key >> 32)))));
+    };
+    for (const auto& entry : dCellHeights) add(entry.first);
+    for (const auto& entry : dRowSpans) add(entry.first);
+    return cells;
+}
+
+std::vector<fw::PairRef> DataSource::CellsWithColumnSpan() {
+    std::vector<fw::PairRef> cells;
+    cells.reserve(dColumnSpans.size());
+    for (const auto& entry : dColumnSpans) {
+        cells.push_back(std::make_shared<fw::Pair>(
+            fw::Variant(RowByID(static_cast<std::uint32_t>(entry.first & 0xFFFFFFFFu))),
+            fw::Variant(ColumnByID(static_cast<std::int64_t>(entry.first >> 32)))));
+    }
+    return cells;
+}
+
+}  // namespace ZarvoDataView::Internal

@@ -1,0 +1,782 @@
+// The data store's XML form: writing rows as a "TableData" document and cells
+// as a "cels" document, reading a "TableData" document back, and copying rows
+// into another store through the cells' XML form.
+//
+// Typed values are elements named after the value's type ("Integer", "Int64",
+// "Single", "Double", "Currency", "Date", "String", "Boolean", "Color")
+// holding the value's standard text (platform/Variant.h): integers in
+// decimal, Single and Double as the shortest text that reads back as the
+// same number ("INF", "-INF", "NAN"), Currency with four decimals, dates as
+// "YYYY-MM-DD HH:MM:SS" with the shortest exact fraction (seconds from
+// 1904-01-01 00:00:00, no time zone), "True"/"False", colours "&hAARRGGBB".
+// Every value of these kinds survives a write and a read unchanged (an
+// "Integer" reads back as an Int64 of the same value).
+//
+// Writing, decisions:
+// - A value, tag or option of a kind without a type name (an object) is not
+//   written: no "Value", "Tag" or option element is made for it. A format
+//   entry whose key is not an XML name is left out; a format entry whose
+//   value has no type name is written as an empty key element, which reads
+//   back as nil.
+// - Pictures are PNG data in base64, broken into lines of 76 characters by
+//   line feeds.
+// - A "Parent" is written only when the parent is a listed row.
+// - Password cells (type 8) are written as stored: masking is the business
+//   of the view's clipboard and drag code.
+//
+// Reading, decisions:
+// - The whole document is checked before the store is touched: the column
+//   map against the columns (every entry a position of the columns, each
+//   column's Index naming the map entry that holds its position), and every
+//   "Parent" against the rows as they stand when its row is read (a row index
+//   of the store, not the row itself). A document that fails is rejected
+//   with fw::OutOfBoundsException (an index outside the rows or columns) or
+//   fw::InvalidArgumentException (a row made its own parent, a column map
+//   that does not match the columns), and the store, its selection included,
+//   is left as it was. What can still fail afterwards is the memory and the
+//   host views' own handlers of the notifications that adding columns sends.
+// - The rows are placed first, as one block: appended, inserted at insertAt,
+//   or, while CurrentParent names a row, after that row's last descendant;
+//   then each row's attributes are applied in document order. A "Parent" is
+//   the index that its row's parent had when that row was read (the rows of
+//   the document read before it included), as the format says; re-linking a
+//   row does not move it.
+// - Under a set row count the store keeps no rows, so the document's rows
+//   are not read (its columns are).
+// - Typed value names, "True" of "Checked" and the elements' names are
+//   compared exactly. A typed value whose text is not a valid text of its
+//   kind reads as nil. A "Label" without text gives an empty heading. Text
+//   and comment nodes among a "Format" element's children are skipped. A
+//   "Picture" whose data is not an image leaves the row without a picture.
+// - Heights are read within the 32-bit range (a larger number counts as the
+//   nearest 32-bit limit), so that no sum of a store's heights overflows.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include "grid/store/DataSource.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+// The element name of a value's type; null for a kind without one.
+const char* TypeElementName(fw::VarType type) {
+    switch (type) {
+        case fw::VarType::Int32:
+            return "Integer";
+        case fw::VarType::Int64:
+            return "Int64";
+        case fw::VarType::Single:
+            return "Single";
+        case fw::VarType::Double:
+            return "Double";
+        case fw::VarType::Currency:
+            return "Currency";
+        case fw::VarType::Date:
+            return "Date";
+        case fw::VarType::String:
+            return "String";
+        case fw::VarType::Boolean:
+            return "Boolean";
+        case fw::VarType::Color:
+            return "Color";
+        default:
+            return nullptr;
+    }
+}
+
+// Whether the text `name` is exactly `literal` (compared up to the first
+// difference, so a shorter name is never read past its end).
+template <std::size_t N>
+inline bool NameIs(const char* name, const char (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name[i] != literal[i]) return false;
+    }
+    return true;
+}
+
+// The type named by a typed value element (exact spelling), or none.
+std::optional<fw::VarType> TypeOfElementName(const char* name) {
+    switch (name[0]) {
+        case 'I':
+            if (NameIs(name, "Integer")) return fw::VarType::Int32;
+            if (NameIs(name, "Int64")) return fw::VarType::Int64;
+            break;
+        case 'S':
+            if (NameIs(name, "String")) return fw::VarType::String;
+            if (NameIs(name, "Single")) return fw::VarType::Single;
+            break;
+        case 'D':
+            if (NameIs(name, "Double")) return fw::VarType::Double;
+            if (NameIs(name, "Date")) return fw::VarType::Date;
+            break;
+        case 'C':
+            if (NameIs(name, "Currency")) return fw::VarType::Currency;
+            if (NameIs(name, "Color")) return fw::VarType::Color;
+            break;
+        case 'B':
+            if (NameIs(name, "Boolean")) return fw::VarType::Boolean;
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void AppendText(pugi::xml_node element, std::string_view text) {
+    element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+}
+
+// Appends the typed value element of `value` to `parent`; false (nothing
+// appended) for a kind without a type name.
+bool AppendTypedValue(pugi::xml_node parent, const fw::Variant& value) {
+    const char* name = TypeElementName(value.Type());
+    if (name == nullptr) return false;
+    pugi::xml_node element = parent.append_child(name);
+    if (value.IsString()) {
+        AppendText(element, value.TextView());
+    } else {
+        AppendText(element, value.ToString());
+    }
+    return true;
+}
+
+// Appends an element `name` holding the typed value, when the value has a
+// type name.
+void AppendValueElement(pugi::xml_node parent, const char* name, const fw::Variant& value) {
+    if (TypeElementName(value.Type()) == nullptr) return;
+    AppendTypedValue(parent.append_child(name), value);
+}
+
+void SetNumber(pugi::xml_node element, const char* name, std::int64_t value) {
+    element.append_attribute(name).set_value(static_cast<long long>(value));
+}
+
+// Whether `name` can be an element name (the ASCII rules of XML names; any
+// byte above 0x7F counts as a name character).
+bool IsXmlName(std::string_view name) {
+    if (name.empty()) return false;
+    auto start = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    };
+    auto rest = [&](unsigned char c) { return start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    if (!start(static_cast<unsigned char>(name[0]))) return false;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (!rest(static_cast<unsigned char>(name[i]))) return false;
+    }
+    // Names beginning with "xml" in any case are reserved.
+    return !(name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l');
+}
+
+void AppendFormat(pugi::xml_node cell, const fw::Dictionary& format) {
+    pugi::xml_node element = cell.append_child("Format");
+    for (const fw::Dictionary::Entry& entry : format) {
+        const std::string key = entry.key.ToString();
+        if (!IsXmlName(key)) continue;
+        AppendTypedValue(element.append_child(key.c_str()), entry.value);
+    }
+}
+
+std::string PictureToBase64(const fw::Picture& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.ToQImage().save(&buffer, "PNG", -1);
+    const QByteArray base64 = png.toBase64();
+    std::string text;
+    text.reserve(static_cast<std::size_t>(base64.size()) + static_cast<std::size_t>(base64.size()) / 76 + 1);
+    for (qsizetype i = 0; i < base64.size(); i += 76) {
+        if (i > 0) text.push_back('\n');
+        text.append(base64.constData() + i, static_cast<std::size_t>(std::min<qsizetype>(76, base64.size() - i)));
+    }
+    return text;
+}
+
+fw::ObjectRef PictureFromBase64(const char* text) {
+    const QByteArray data = QByteArray::fromBase64(QByteArray(text));
+    if (data.isEmpty()) return nullptr;
+    const QImage image = QImage::fromData(data);
+    if (image.isNull()) return nullptr;
+    try {
+        return fw::Picture::FromQImage(image);
+    } catch (const fw::RuntimeException&) {
+        return nullptr;  // larger than a picture may be
+    }
+}
+
+// ---- Reading helpers ---------------------------------------------------------------
+
+bool Present(const pugi::xml_node& element, const char* name) {
+    return element.attribute(name).value()[0] != '\0';
+}
+
+// A whole number attribute: the leading decimal number of the text,
+// truncated toward zero (0 without one).
+std::int64_t WholeNumber(const char* text) {
+    // Plain decimal integers of up to 15 digits, the form the writer uses,
+    // are read directly (a double holds them exactly, so Val agrees).
+    const bool negative = text[0] == '-';
+    std::int64_t whole = 0;
+    int digits = 0;
+    for (const char* p = text + (negative ? 1 : 0);; ++p) {
+        if (*p >= '0' && *p <= '9' && digits < 15) {
+            whole = whole * 10 + (*p - '0');
+            ++digits;
+        } else if (*p == '\0' && digits > 0) {
+            return negative ? -whole : whole;
+        } else {
+            break;
+        }
+    }
+    const double v = fw::Val(text);
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+// A height read from a document, within the 32-bit range: no sum of a
+// store's heights can then overflow.
+std::int64_t HeightNumber(const char* text) {
+    return std::clamp<std::int64_t>(WholeNumber(text), std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
+}
+
+std::optional<std::int64_t> NumberAttribute(const pugi::xml_node& element, const char* name) {
+    const char* text = element.attribute(name).value();
+    if (text[0] == '\0') return std::nullopt;
+    return WholeNumber(text);
+}
+
+// The child element `name` when there is exactly one, else a null node.
+pugi::xml_node OnlyChild(const pugi::xml_node& element, const char* name) {
+    pugi::xml_node found;
+    for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) {
+        if (found) return {};
+        found = child;
+    }
+    return found;
+}
+
+// What the reader takes of one "Row" before it changes the store.
+struct RowPlan {
+    pugi::xml_node firstChild;  // taken in the first pass, so that the second starts there
+    std::int64_t height = 0;
+    std::int64_t parent = 0;  // the parent's final row index
+    bool hasHeight = false;
+    bool hasParent = false;
+    bool folder = false;
+    bool group = false;
+    bool hidden = false;
+};
+
+struct ColumnPlan {
+    pugi::xml_node node;
+    std::int64_t index = 0;
+};
+
+}  // namespace
+
+// ---- Type names and typed values -------------------------------------------------------
+
+std::string DataSource::VarTypeString(const fw::Variant& value) {
+    const char* name = TypeElementName(value.Type());
+    return name != nullptr ? std::string(name) : std::string();
+}
+
+fw::Variant DataSource::VarFromXml(const pugi::xml_node& element) {
+    if (!element) return {};
+    const pugi::xml_node first = element.first_child();
+    if (!first) return {};
+    const std::optional<fw::VarType> type = TypeOfElementName(element.name());
+    if (!type) return {};
+    const char* text = first.value();
+    // "Integer" reads back as a 64-bit integer.
+    if (*type == fw::VarType::String) return fw::Variant(std::string_view(text));
+    const fw::VarType kind = *type == fw::VarType::Int32 ? fw::VarType::Int64 : *type;
+    std::optional<fw::Variant> value = fw::Variant::FromString(text, kind);
+    return value ? std::move(*value) : fw::Variant();
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+pugi::xml_node DataSource::CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column,
+                                     bool withPosition) {
+    if (!parent) throw fw::NilObjectException("No XML node for the cell");
+    pugi::xml_node cell = parent.append_child("Cell");
+    if (CellCheck(row, column)) cell.append_attribute("Checked").set_value("True");
+    if (withPosition) {
+        SetNumber(cell, "row", row);
+        SetNumber(cell, "column", column);
+    }
+    if (const std::int64_t type = CellType(row, column); type != 0) SetNumber(cell, "Type", type);
+    if (const std::int64_t height = CellHeight(row, column); height != RowHeight(row)) {
+        SetNumber(cell, "Height", height);
+    }
+    fw::Variant value = CellValue(row, column, fw::Variant());
+    if (value.IsNil()) {
+        std::string text = CellText(row, column);
+        if (!text.empty()) value = fw::Variant(text);
+    }
+    if (!value.IsNil()) AppendValueElement(cell, "Value", value);
+    if (const fw::Variant tag = CellTag(row, column); !tag.IsNil()) AppendValueElement(cell, "Tag", tag);
+    if (const fw::DictionaryRef format = CellFormat(row, column)) AppendFormat(cell, *format);
+    return cell;
+}
+
+std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                                                      bool withHierarchy, bool withPictures, bool withHidden) {
+    std::vector<std::int64_t> rows = rowIndexes;
+    if (rows.empty()) {
+        rows.resize(ListedCount());
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::int64_t>(i);
+    }
+    // With tree links every row must be listed (its ID is looked up).
+    if (withHierarchy) {
+        for (const std::int64_t r : rows) {
+            if (!InRowRange(r)) throw fw::OutOfBoundsException("Row index out of bounds");
+        }
+    }
+
+    auto document = std::make_unique<pugi::xml_document>();
+    pugi::xml_node root = document->append_child("TableData");
+    const std::vector<ListColumnRef>& columns = Columns();
+    const std::size_t columnCount = columns.size();
+
+    if (withColumns) {
+        pugi::xml_node columnsNode = root.append_child("Columns");
+        pugi::xml_node mapNode = columnsNode.append_child("ColumnMap");
+        for (std::size_t i = 0; i < columnCount; ++i) {
+            if (i >= ColumnMap().size()) throw fw::OutOfBoundsException("The column map has no entry for a column");
+            SetNumber(mapNode.append_child("Item"), "Index", ColumnMap()[i]);
+            const ListColumn& record = *columns[i];
+            pugi::xml_node columnNode = columnsNode.append_child("Column");
+            SetNumber(columnNode, "Type", record.Type);
+            columnNode.append_attribute("WidthExpression").set_value(record.WidthExpression.c_str());
+            SetNumber(columnNode, "Index", record.Index);
+            if (record.Hidden) columnNode.append_attribute("Hidden").set_value("True");
+            AppendText(columnNode.append_child("Label"), record.Heading);
+            if (!record.Tag.IsNil()) AppendValueElement(columnNode, "Tag", record.Tag);
+            if (const OptionListRef& list = record.OptionList) {
+                pugi::xml_node listNode = columnNode.append_child("OptionList");
+                AppendText(columnNode.append_child("DefaultIndex"), std::to_string(list->Index));
+                pugi::xml_node options = listNode.append_child("Options");
+                for (const fw::Variant& option : *list->Options) AppendTypedValue(options, option);
+            }
+        }
+    }
+
+    pugi::xml_node rowsNode = root.append_child("Rows");
+    const bool valuesReadable = mcount == -1;
+    const bool cellHeights = hasCellHeights();
+    for (const std::int64_t r : rows) {
+        pugi::xml_node rowNode = rowsNode.append_child("Row");
+        // The row's attributes are all set before its children are made, so
+        // that they lie next to the row in memory, as in a parsed document.
+        if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) SetNumber(rowNode, "Height", height);
+        if (withHierarchy && slots_[SlotAt(r)].parent != 0) {
+            if (const std::int64_t parent = RowParent(r); parent >= 0) SetNumber(rowNode, "Parent", parent);
+        }
+        if (isFolder(r)) rowNode.append_attribute("Folder").set_value("True");
+        if (isGroup(r)) rowNode.append_attribute("Group").set_value("True");
+        if (withHidden && RowHidden(r, false)) rowNode.append_attribute("Hidden").set_value("True");
+        if (withPictures) {
+            if (const auto picture = std::dynamic_pointer_cast<fw::Picture>(RowPicture(r))) {
+                AppendText(rowNode.append_child("Picture"), PictureToBase64(*picture));
+            }
+        }
+        if (const fw::Variant tag = RowTag(r); !tag.IsNil()) AppendValueElement(rowNode, "Tag", tag);
+
+        if (!valuesReadable || !InRowRange(r)) {
+            for (std::size_t k = 0; k < columnCount; ++k) CellToXML(rowNode, r, static_cast<std::int64_t>(k), false);
+        } else {
+            // The cells of a listed row, read straight from the maps (the same
+            // answers as CellToXML, without a range check and key per getter).
+            const std::uint32_t slot = SlotAt(r);
+            const std::uint32_t id = EnsureID(slot);
+            for (std::size_t k = 0; k < columnCount; ++k) {
+                const ListColumn& record = *columns[k];
+                const std::uint64_t key = KeyOf(id, record.ID);
+                const auto column = static_cast<std::int64_t>(k);
+                pugi::xml_node cell = rowNode.append_child("Cell");
+                if (!dCellStates.empty()) {
+                    const auto it = dCellStates.find(key);
+                    if (it != dCellStates.end() && it->second == 1) cell.append_attribute("Checked").set_value("True");
+                }
+                std::int64_t type = record.Type;
+                if (!dCellTypes.empty()) {
+                    if (const auto it = dCellTypes.find(key); it != dCellTypes.end()) type = it->second;
+                }
+                if (type != 0) SetNumber(cell, "Type", type);
+                if (cellHeights) {
+                    if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) {
+                        SetNumber(cell, "Height", height);
+                    }
+                }
+                if (const fw::Variant* value = FindValue(slot, record.ID); value != nullptr && !value->IsNil()) {
+                    AppendValueElement(cell, "Value", *value);
+                } else if (std::string text = CellText(r, column); !text.empty()) {
+                    AppendValueElement(cell, "Value", fw::Variant(text));
+                }
+                if (!dCellTags.empty()) {
+                    const auto it = dCellTags.find(key);
+                    if (it != dCellTags.end() && !it->second.IsNil()) AppendValueElement(cell, "Tag", it->second);
+                }
+                if (!dCellFormats.empty()) {
+                    const auto it = dCellFormats.find(key);
+                    if (it != dCellFormats.end() && it->second) AppendFormat(cell, *it->second);
+                }
+            }
+            if (columnCount > 0) LastQueriedRow = r;
+        }
+    }
+    return document;
+}
+
+std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::PairRef>& cells) {
+    auto document = std::make_unique<pugi::xml_document>();
+    pugi::xml_node root = document->append_child("cels");
+    for (const fw::PairRef& cell : cells) {
+        if (!cell) throw fw::NilObjectException("No cell position");
+        CellToXML(root, cell->Left.AsInt64(), cell->Right.AsInt64(), true);
+    }
+    return document;
+}
+
+// ---- Reading ---------------------------------------------------------------------
+
+void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column) {
+    if (!cell) throw fw::NilObjectException("No cell element");
+    pugi::xml_node value, tag, format;
+    int values = 0, tags = 0, formats = 0;
+    for (pugi::xml_node child = cell.first_child(); child; child = child.next_sibling()) {
+        // Text and comment nodes have no name; a processing instruction has
+        // one, so the type is asked of a node whose name matches.
+        const char* name = child.name();
+        int* counter = nullptr;
+        pugi::xml_node* found = nullptr;
+        if (NameIs(name, "Value")) {
+            counter = &values;
+            found = &value;
+        } else if (NameIs(name, "Tag")) {
+            counter = &tags;
+            found = &tag;
+        } else if (NameIs(name, "Format")) {
+            counter = &formats;
+            found = &format;
+        }
+        if (counter != nullptr && child.type() == pugi::node_element) {
+            *found = child;
+            ++*counter;
+        }
+    }
+    if (values == 1) {
+        const fw::Variant v = VarFromXml(value.first_child());
+        if (InRowRange(row) && InColumnRange(column)) {
+            // What setCellValue does for a cell of the table, without its
+            // second range check.
+            const std::uint32_t slot = SlotAt(row);
+            EnsureID(slot);
+            ListColumn& record = *Columns()[static_cast<std::size_t>(column)];
+            if (!v.IsNil()) record.VarType = static_cast<std::int64_t>(v.Type());
+            StoreValue(slot, record.ID, v);
+        } else {
+            setCellValue(row, column, v);
+        }
+    }
+    if (tags == 1) setCellTag(row, column, VarFromXml(tag.first_child()));
+    const char* height = "";
+    const char* type = "";
+    const char* checked = "";
+    for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (NameIs(name, "Height")) {
+            height = a.value();
+        } else if (NameIs(name, "Type")) {
+            type = a.value();
+        } else if (NameIs(name, "Checked")) {
+            checked = a.value();
+        }
+    }
+    if (height[0] != '\0') setCellHeight(row, column, HeightNumber(height));
+    if (type[0] != '\0') setCellType(row, column, WholeNumber(type));
+    if (checked[0] != '\0') setCellCheck(row, column, NameIs(checked, "True"));
+    if (formats == 1) {
+        auto dictionary = std::make_shared<fw::Dictionary>();
+        for (pugi::xml_node entry = format.first_child(); entry; entry = entry.next_sibling()) {
+            if (entry.type() != pugi::node_element) continue;
+            dictionary->Set(fw::Variant(entry.name()), VarFromXml(entry.first_child()));
+        }
+        setCellFormat(row, column, dictionary);
+    }
+}
+
+void DataSource::fromXML(const pugi::xml_document& document, std::int64_t insertAt) {
+    int tables = 0;
+    for (pugi::xml_node child = document.child("TableData"); child; child = child.next_sibling("TableData")) ++tables;
+    if (tables != 1) {
+        ResetSelectionState();
+        return;
+    }
+    ReadGridXML(document, insertAt, true);
+}
+
+void DataSource::fromXML(const pugi::xml_node& node, std::int64_t insertAt) {
+    if (!node) throw fw::NilObjectException("No XML node");
+    ReadGridXML(node.root(), insertAt, false);
+}
+
+void DataSource::ResetSelectionState() {
+    ClearSelections();
+    if (unselectableRowCount_ > 0) {
+        for (std::size_t i = 0; i < ListedCount(); ++i) {
+            if (HasFlag(SlotAt(static_cast<std::int64_t>(i)), kUnselectable)) {
+                setSelectable(static_cast<std::int64_t>(i), true);
+            }
+        }
+    }
+    dSelectableCells.clear();
+}
+
+void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection) {
+    // ---- Gather the elements, in document order, across every "TableData".
+    bool hasColumns = false;
+    std::vector<ColumnPlan> columnPlans;
+    std::vector<pugi::xml_node> items;
+    std::vector<RowPlan> rowPlans;
+    for (pugi::xml_node table = documentNode.child("TableData"); table; table = table.next_sibling("TableData")) {
+        for (pugi::xml_node cols = table.child("Columns"); cols; cols = cols.next_sibling("Columns")) {
+            hasColumns = true;
+            for (pugi::xml_node c = cols.child("Column"); c; c = c.next_sibling("Column")) {
+                columnPlans.push_back(ColumnPlan{c, 0});
+            }
+            for (pugi::xml_node map = cols.child("ColumnMap"); map; map = map.next_sibling("ColumnMap")) {
+                for (pugi::xml_node item = map.child("Item"); item; item = item.next_sibling("Item")) {
+                    items.push_back(item);
+                }
+            }
+        }
+        for (pugi::xml_node rowsNode = table.child("Rows"); rowsNode; rowsNode = rowsNode.next_sibling("Rows")) {
+            for (pugi::xml_node row = rowsNode.child("Row"); row; row = row.next_sibling("Row")) {
+                RowPlan plan;
+                plan.firstChild = row.first_child();
+                for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+                    const char* value = a.value();
+                    if (value[0] == '\0') continue;  // an empty attribute counts as absent
+                    const char* name = a.name();
+                    if (NameIs(name, "Folder")) {
+                        plan.folder = true;
+                    } else if (NameIs(name, "Group")) {
+                        plan.group = true;
+                    } else if (NameIs(name, "Hidden")) {
+                        plan.hidden = true;
+                    } else if (NameIs(name, "Height")) {
+                        plan.height = HeightNumber(value);
+                        plan.hasHeight = true;
+                    } else if (NameIs(name, "Parent")) {
+                        plan.parent = WholeNumber(value);
+                        plan.hasParent = true;
+                    }
+                }
+                rowPlans.push_back(plan);
+            }
+        }
+    }
+
+    // ---- Check the columns and the column map as they will stand.
+    std::vector<std::int64_t> newMap;
+    const bool replaceColumns = !columnPlans.empty();
+    const bool replaceMap = !items.empty();
+    if (hasColumns && (replaceColumns || replaceMap)) {
+        const std::size_t count = replaceColumns ? columnPlans.size() : Columns().size();
+        std::vector<std::int64_t> indexes(count);
+        for (std::size_t j = 0; j < count; ++j) {
+            if (replaceColumns) {
+                const auto index = NumberAttribute(columnPlans[j].node, "Index");
+                indexes[j] = index ? *index : static_cast<std::int64_t>(j);
+                columnPlans[j].index = indexes[j];
+            } else {
+                indexes[j] = Columns()[j]->Index;
+            }
+        }
+        if (replaceMap) {
+            for (const pugi::xml_node& item : items) {
+                if (const auto index = NumberAttribute(item, "Index")) newMap.push_back(*index);
+            }
+        } else {
+            for (std::size_t j = 0; j < count; ++j) newMap.push_back(static_cast<std::int64_t>(j));
+        }
+        if (newMap.size() != count) throw fw::InvalidArgumentException("The column map does not match the columns");
+        for (const std::int64_t position : newMap) {
+            if (position < 0 || static_cast<std::uint64_t>(position) >= count) {
+                throw fw::OutOfBoundsException("Column map entry out of bounds");
+            }
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::int64_t index = indexes[j];
+            if (index < 0 || static_cast<std::uint64_t>(index) >= count ||
+                newMap[static_cast<std::size_t>(index)] != static_cast<std::int64_t>(j)) {
+                throw fw::InvalidArgumentException("The column map does not match the columns");
+            }
+        }
+    }
+
+    // ---- Check the rows' parents against the rows as they will stand.
+    enum class Placement { Skip, Block, Append, AppendWithText, UnderParent };
+    const std::size_t k = rowPlans.size();
+    const std::int64_t listedBefore = hasColumns ? 0 : static_cast<std::int64_t>(ListedCount());
+    Placement placement = Placement::Skip;
+    std::int64_t start = listedBefore;  // index of the document's first row
+    if (k > 0 && mcount == -1) {
+        if (insertAt >= 0 && insertAt <= listedBefore) {
+            placement = Placement::Block;
+            start = insertAt;
+        } else if (CurrentParent >= 0) {
+            if (CurrentParent >= listedBefore) throw fw::OutOfBoundsException("The current parent row does not exist");
+            placement = insertAt >= 0 ? Placement::AppendWithText : Placement::UnderParent;
+            start = CurrentParent + static_cast<std::int64_t>(slots_[SlotAt(CurrentParent)].deep) + 1;
+        } else {
+            placement = insertAt >= 0 ? Placement::AppendWithText : Placement::Append;
+        }
+    }
+    if (placement != Placement::Skip) {
+        for (std::size_t i = 0; i < k; ++i) {
+            RowPlan& plan = rowPlans[i];
+            if (!plan.hasParent) continue;
+            // When row i is read, the store holds the rows before the block,
+            // the block's rows 0 .. i, and the rows after the block.
+            const auto in = static_cast<std::int64_t>(i);
+            const std::int64_t self = start + in;
+            const std::int64_t countNow = listedBefore + in + 1;
+            const std::int64_t p = plan.parent;
+            if (p < 0 || p >= countNow) throw fw::OutOfBoundsException("Parent row index out of bounds");
+            if (p == self) throw fw::InvalidArgumentException("A row cannot be its own parent");
+            if (p > self) plan.parent = p - (in + 1) + static_cast<std::int64_t>(k);
+        }
+    }
+
+    // ---- The document is sound: change the store.
+    if (resetSelection) ResetSelectionState();
+    if (hasColumns) DeleteAllRows();
+    if (replaceColumns) {
+        setColumnCount(0);
+        for (std::size_t j = 0; j < columnPlans.size(); ++j) {
+            const pugi::xml_node& node = columnPlans[j].node;
+            AddColumn(-1, std::string());
+            ListColumn& record = *Columns()[j];
+            if (const auto type = NumberAttribute(node, "Type")) record.Type = *type;
+            if (Present(node, "Hidden")) record.Hidden = true;
+            if (Present(node, "WidthExpression")) record.WidthExpression = node.attribute("WidthExpression").value();
+            record.Index = columnPlans[j].index;
+            record.Heading = node.child("Label").first_child().value();
+            if (const pugi::xml_node tag = OnlyChild(node, "Tag")) {
+                setColumnTag(static_cast<std::int64_t>(j), VarFromXml(tag.first_child()));
+            }
+        }
+    }
+    if (replaceMap) ColumnMap() = newMap;
+    if (placement == Placement::Skip) return;
+
+    switch (placement) {
+        case Placement::Block:
+            InsertRows(start, std::vector<std::string>(k), nullptr);
+            break;
+        case Placement::Append:
+        case Placement::UnderParent:
+            for (std::size_t i = 0; i < k; ++i) AddRow(std::string());
+            break;
+        case Placement::AppendWithText:
+            for (std::size_t i = 0; i < k; ++i) InsertRow(ListedCount() + 1, std::string(), -1);
+            break;
+        case Placement::Skip:
+            break;
+    }
+
+    std::vector<pugi::xml_node> cells;
+    for (std::size_t i = 0; i < k; ++i) {
+        const RowPlan& plan = rowPlans[i];
+        const std::int64_t r = start + static_cast<std::int64_t>(i);
+        if (plan.folder) setisFolder(r, true);
+        if (plan.group) setisGroup(r, true);
+        if (plan.hidden) setRowHidden(r, true);
+        if (plan.hasHeight) setRowHeight(r, plan.height);
+        if (plan.hasParent) setRowParent(r, plan.parent);
+        pugi::xml_node tag, picture;
+        int tags = 0, pictures = 0;
+        cells.clear();
+        for (pugi::xml_node child = plan.firstChild; child; child = child.next_sibling()) {
+            // Text and comment nodes have no name; a processing instruction
+            // has one, so the type is asked of a node whose name matches.
+            const char* name = child.name();
+            if (NameIs(name, "Cell")) {
+                if (child.type() == pugi::node_element) cells.push_back(child);
+            } else if (NameIs(name, "Tag")) {
+                if (child.type() != pugi::node_element) continue;
+                tag = child;
+                ++tags;
+            } else if (NameIs(name, "Picture")) {
+                if (child.type() != pugi::node_element) continue;
+                picture = child;
+                ++pictures;
+            }
+        }
+        if (tags == 1) setRowTag(r, VarFromXml(tag.first_child()));
+        if (pictures == 1) {
+            if (fw::ObjectRef image = PictureFromBase64(picture.first_child().value())) setRowPicture(r, image);
+        }
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            CellFromXML(cells[column], r, static_cast<std::int64_t>(column));
+        }
+    }
+}
+
+// ---- Cloning rows into another store --------------------------------------------------
+
+void DataSource::CloneToDataSource(const DataSourceRef& target, std::int64_t fromRow, std::int64_t toRow) {
+    if (!target) throw fw::NilObjectException("No target store");
+    DataSource& t = *target;
+    if (t.Count() < Count()) t.setCount(false, Count());
+    t.ResizeRowList(static_cast<std::size_t>(std::max<std::int64_t>(Count(), 0)));
+    pugi::xml_document scratch;
+    pugi::xml_node holder = scratch.append_child("cels");
+
+    t.iHierarchical = iHierarchical;
+    if (t.columns_ != columns_) {
+        // The target takes this store's column table itself. Its own former
+        // columns are gone: their cells go with them, and the shared counter
+        // never hands out an ID that the target has used.
+        const std::shared_ptr<ColumnTable> former = t.columns_;
+        t.columns_ = columns_;
+        columns_->NextColumnID = std::max(columns_->NextColumnID, former->NextColumnID);
+        for (const ListColumnRef& column : former->Columns) {
+            if (ColumnByID(column->ID) == -1) t.EraseCellKeysOfColumn(column->ID);
+        }
+    }
+    t.setDefaultRowHeight(DefaultRowHeight());
+
+    for (std::int64_t a = fromRow; a <= toRow && a <= Count() - 1; ++a) {
+        t.Rows(a);
+        t.setRowHeight(a, RowHeight(a));
+        t.setisFolder(a, isFolder(a));
+        t.setisGroup(a, isGroup(a));
+        t.setRowDepth(a, RowDepth(a));
+        t.setRowExpanded(a, RowExpanded(a));
+        for (std::int64_t i = 0; i < ColumnCount(); ++i) {
+            const pugi::xml_node cell = CellToXML(holder, a, i, false);
+            t.CellFromXML(cell, a, i);
+            holder.remove_child(cell);
+        }
+    }
+    t.setTotalRowsHeight(TotalRowsHeight());
+}
+
+}  // namespace ZarvoDataView::Internal

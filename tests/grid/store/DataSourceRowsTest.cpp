@@ -1,0 +1,804 @@
+// Row IDs, cell keys and counts; adding and inserting rows; cell values, types
+// and text; columns; cell heights and spans; the notifications to host views.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+
+#include "StoreTestSupport.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace {
+
+using store_test::DataSource;
+using store_test::RecordingHost;
+using ZarvoDataView::ListColumn;
+using ZarvoDataView::OptionList;
+
+std::vector<std::string> Texts(DataSource& s, std::int64_t column = 0) {
+    std::vector<std::string> out;
+    for (std::int64_t r = 0; r < s.Count(); ++r) out.push_back(s.CellText(r, column));
+    return out;
+}
+
+// A store with `columns` columns A, B, ... and rows "r0", "r1", ...
+void Fill(DataSource& s, int columns, int rows) {
+    for (int c = 0; c < columns; ++c) s.AddColumn(std::string(1, static_cast<char>('A' + c)));
+    for (int r = 0; r < rows; ++r) s.AddRow("r" + std::to_string(r));
+}
+
+// ---- Row IDs, cell keys and counts ---------------------------------------------------
+
+TEST(DataSourceIdentityTest, NewStore) {
+    DataSource s;
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.ColumnCount(), 0);
+    EXPECT_EQ(s.DefaultRowHeight(), 20);
+    EXPECT_EQ(s.CurrentParent, -1);
+    EXPECT_EQ(s.TotalRowsHeight(), 0);
+    EXPECT_EQ(s.RowID(0), 0);
+    EXPECT_EQ(s.RowByID(1), -1);
+    EXPECT_THROW(s.Rows(0), fw::OutOfBoundsException);
+    EXPECT_FALSE(s.hasCellHeights() || s.hasFolders() || s.hasHiddenRows() || s.hasRowHeights());
+}
+
+TEST(DataSourceIdentityTest, IdsRunFromOneAndAreNotReused) {
+    DataSource s;
+    Fill(s, 1, 3);
+    EXPECT_EQ(s.Rows(0), 1u);
+    EXPECT_EQ(s.Rows(2), 3u);
+    s.RemoveRow(1);
+    s.AddRow("x");
+    EXPECT_EQ(s.Rows(2), 4u);
+    EXPECT_EQ(s.RowByID(2), -1);
+    s.DeleteAllRows();
+    s.AddRow("y");
+    EXPECT_EQ(s.Rows(0), 5u) << "the counter survives DeleteAllRows";
+}
+
+TEST(DataSourceIdentityTest, RowsWithoutIdsGetThemOnFirstUse) {
+    DataSource s;
+    s.setCount(true, 3);
+    EXPECT_EQ(s.RowByID(0), 0) << "the first row without an ID";
+    const std::uint32_t n = s.Rows(1);
+    EXPECT_EQ(s.Rows(1), n);
+    EXPECT_EQ(s.Rows(0), n + 1);
+    EXPECT_EQ(s.RowByID(n), 1);
+    EXPECT_EQ(s.RowByID(0), 2);
+}
+
+TEST(DataSourceIdentityTest, CounterNeverHandsOutTheMarker) {
+    DataSource s;
+    s.AddColumn("A");
+    s.AddRow("first");  // ID 1
+    s.setLastRowID(0xFFFFFFFDu);
+    s.AddRow("a");
+    EXPECT_EQ(s.Rows(1), 0xFFFFFFFEu);
+    s.AddRow("b");  // 0xFFFFFFFF is skipped; 1 is taken, so 2
+    EXPECT_TRUE(s.RowIDsRolledOver());
+    EXPECT_EQ(s.Rows(2), 2u);
+    s.AddRow("c");
+    EXPECT_EQ(s.Rows(3), 3u);
+    for (std::int64_t r = 0; r < s.Count(); ++r) EXPECT_NE(s.Rows(r), 0xFFFFFFFFu);
+}
+
+TEST(DataSourceIdentityTest, RowByIdFollowsMovesAndSwaps) {
+    DataSource s;
+    Fill(s, 1, 3);
+    EXPECT_EQ(s.RowByID(1), 0);
+    s.SwapRows(0, 2);
+    EXPECT_EQ(s.RowByID(1), 2);
+    EXPECT_EQ(s.RowByID(3), 0);
+    s.InsertRow(0, "top", -1);
+    EXPECT_EQ(s.RowByID(1), 3);
+    s.SwapRows(1, 1);
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"top", "r2", "r1", "r0"}));
+    EXPECT_THROW(s.SwapRows(0, 4), fw::OutOfBoundsException);
+}
+
+TEST(DataSourceIdentityTest, RowByIdAgreesWithASearchUnderInsertsAndRemovals) {
+    DataSource s;
+    Fill(s, 1, 300);
+    std::uint32_t seed = 5;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const std::uint32_t op = next(10);
+        if (op < 5) {
+            s.InsertRow(op < 3 ? 0 : next(static_cast<std::uint32_t>(s.Count()) + 1), "x", -1);
+        } else if (op < 7 && s.Count() > 1) {
+            s.RemoveRow(next(static_cast<std::uint32_t>(s.Count())));
+        } else if (op == 7) {
+            s.SwapRows(next(static_cast<std::uint32_t>(s.Count())), next(static_cast<std::uint32_t>(s.Count())));
+        }
+        const std::uint32_t id = 1 + next(s.LastRowID());
+        std::int64_t expected = -1;
+        for (std::int64_t r = 0; r < s.Count(); ++r) {
+            if (s.RowID(r) == id) expected = r;
+        }
+        ASSERT_EQ(s.RowByID(id), expected) << "step " << step;
+    }
+}
+
+TEST(DataSourceIdentityTest, CellKeys) {
+    DataSource s;
+    s.AddColumn("A");
+    s.AddColumn("B");
+    s.AddColumn("C");  // ID 3
+    s.setCount(true, 8);
+    for (int r = 0; r < 7; ++r) s.Rows(r);  // IDs 1..7
+    EXPECT_EQ(s.CellKey(6, 2), 0x300000007ull);
+    EXPECT_EQ(s.CellKey(-1, 0), 0u);
+    EXPECT_EQ(s.CellKey(0, 3), 0u);
+    EXPECT_EQ(s.CellKey(8, 0), 0u);
+}
+
+TEST(DataSourceCountTest, VirtualAndRealCounts) {
+    DataSource s;
+    RecordingHost host;
+    auto hostRef = std::shared_ptr<RecordingHost>(&host, [](RecordingHost*) {});
+    host.shows = &s;
+    s.AddHost(hostRef);
+    Fill(s, 1, 2);
+    host.calls.clear();
+    s.setCount(false, 5);
+    EXPECT_EQ(s.Count(), 5);
+    EXPECT_EQ(s.ListedRowCount(), 2);
+    EXPECT_EQ(s.TotalRowsHeight(), 100);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"count"});
+    s.setCount(true, 5);
+    EXPECT_EQ(host.calls.size(), 1u) << "the same count changes nothing";
+    EXPECT_EQ(s.CellValue(0, 0, "d").ToString(), "d") << "values read as the default under a set count";
+    s.setCount(false, -1);
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.TotalRowsHeight(), 40);
+}
+
+TEST(DataSourceCountTest, AlteringRows) {
+    DataSource s;
+    Fill(s, 1, 10);
+    s.setCount(true, 3);
+    EXPECT_EQ(s.Count(), 3);
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"r0", "r1", "r2"}));
+    EXPECT_EQ(s.RowByID(10), -1);
+    s.setCount(true, 5);
+    EXPECT_EQ(s.Count(), 5);
+    EXPECT_EQ(s.RowByID(0), 3) << "the new rows have no ID yet";
+    EXPECT_EQ(s.RowID(3), 11);
+    EXPECT_EQ(s.TotalRowsHeight(), 100);
+}
+
+TEST(DataSourceCountTest, DefaultRowHeight) {
+    DataSource s;
+    Fill(s, 1, 3);
+    s.setRowHeight(1, 50);
+    s.setRowHidden(2, true);
+    s.setDefaultRowHeight(0);
+    EXPECT_EQ(s.DefaultRowHeight(), 22);
+    EXPECT_EQ(s.TotalRowsHeight(), 22 + 50) << "hidden rows are left out of the recomputed total";
+    DataSource empty;
+    empty.setCount(false, 4);
+    empty.setDefaultRowHeight(10);
+    EXPECT_EQ(empty.TotalRowsHeight(), 40);
+}
+
+TEST(DataSourceCountTest, DeleteAllRowsKeepsColumnsFocusAndCounter) {
+    DataSource s;
+    Fill(s, 2, 3);
+    s.setFocusedCell(std::make_shared<fw::Pair>(1, 1));
+    s.setCellType(0, 0, 3);
+    s.setRowTag(1, "t");
+    s.setisFolder(0, true);
+    s.setCellCheckEnabled(2, 1, false);
+    s.setRowSpan(1, 0, 2);
+    s.iHierarchical = true;
+    s.DeleteAllRows();
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.ColumnCount(), 2);
+    EXPECT_FALSE(s.iHierarchical);
+    EXPECT_EQ(s.AttributeEntryCount(), 0u) << "nothing of the rows is left behind";
+    EXPECT_FALSE(s.TotalRowsHeightIsSet());
+    s.AddRow("x");
+    EXPECT_EQ(s.Rows(0), 4u);
+    EXPECT_EQ(s.TotalRowsHeight(), 20);
+}
+
+TEST(DataSourceCountTest, Predicates) {
+    DataSource s;
+    Fill(s, 2, 3);
+    s.setRowHidden(1, true);
+    EXPECT_TRUE(s.hasRowHeights());
+    EXPECT_TRUE(s.hasHiddenRows());
+    EXPECT_FALSE(s.hasCellHeights());
+    s.setRowSpan(0, 0, 2);
+    EXPECT_TRUE(s.hasCellHeights());
+}
+
+// ---- Adding and inserting rows -----------------------------------------------------------
+
+struct AddCase {
+    const char* name;
+    std::function<void(DataSource&)> add;
+    std::vector<std::string> column0;  // the new row's text in column 0, "<nil>" for no value
+    std::vector<std::string> column1;
+};
+
+TEST(DataSourceAddTest, ValuesOfNewRows) {
+    const std::vector<AddCase> cases = {
+        {"AddRow()", [](DataSource& s) { s.AddRow(); }, {""}, {"<nil>"}},
+        {"AddRow(empty text)", [](DataSource& s) { s.AddRow(""); }, {"<nil>"}, {"<nil>"}},
+        {"AddRow(one empty text)", [](DataSource& s) { s.AddRow(std::vector<std::string>{""}); }, {"<nil>"}, {"<nil>"}},
+        {"AddRow(texts)", [](DataSource& s) { s.AddRow(std::vector<std::string>{"a", ""}); }, {"a"}, {""}},
+        {"AddRow(values with nil)",
+         [](DataSource& s) { s.AddRow(std::vector<fw::Variant>{1, fw::Variant(), 3}); }, {"1"}, {"<nil>"}},
+        {"InsertRow(values with nil)",
+         [](DataSource& s) { s.InsertRow(0, std::vector<fw::Variant>{1, fw::Variant(), 3}, 7); }, {"1"}, {"<nil>"}},
+        {"InsertRow(one empty text)", [](DataSource& s) { s.InsertRow(0, "", -1); }, {""}, {"<nil>"}},
+        {"AddRow(value)", [](DataSource& s) { s.AddRow(fw::Variant(2.5)); }, {"2.5"}, {"<nil>"}},
+    };
+    for (const AddCase& c : cases) {
+        DataSource s;
+        s.AddColumn("A");
+        s.AddColumn("B");
+        c.add(s);
+        const std::int64_t row = s.LastIndex;
+        auto read = [&](std::int64_t column) {
+            const fw::Variant v = s.CellValue(row, column, "<nil>");
+            return v.ToString();
+        };
+        EXPECT_EQ(read(0), c.column0[0]) << c.name;
+        EXPECT_EQ(read(1), c.column1[0]) << c.name;
+        EXPECT_EQ(s.TotalRowsHeight(), 20) << c.name;
+    }
+}
+
+TEST(DataSourceAddTest, ValuesPastTheLastColumnAreDropped) {
+    DataSource s;
+    s.AddRow(std::vector<std::string>{"a", "b"});  // no columns yet
+    EXPECT_EQ(s.AttributeEntryCount(), 0u);
+    s.AddColumn("A");
+    s.AddRow(std::vector<std::string>{"a", "b", "c"});
+    EXPECT_EQ(s.AttributeEntryCount(), 1u);
+    s.AddColumn("B");
+    EXPECT_EQ(s.CellValue(1, 1, "none").ToString(), "none") << "a later column does not inherit dropped values";
+    EXPECT_EQ(s.CellValue(0, 0, "none").ToString(), "none");
+}
+
+TEST(DataSourceAddTest, PlacementUnderFolders) {
+    DataSource s;
+    Fill(s, 1, 0);
+    s.AddRow("F");       // 0
+    s.AddRow("after");   // 1
+    s.AddChildRow(0, fw::Variant("c1"));
+    s.AddChildRow(1, fw::Variant("g1"));  // under c1 (row 1 now)
+    s.CurrentParent = 0;
+    s.AddRow("c2");
+    EXPECT_EQ(s.LastIndex, 3);
+    s.CurrentParent = -1;
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"F", "c1", "g1", "c2", "after"}));
+    EXPECT_EQ(s.RowDepth(2), 2);
+    EXPECT_EQ(s.RowDepth(3), 1);
+    EXPECT_EQ(s.DeepChildCount(0), 3);
+    EXPECT_EQ(s.ChildCount(0), 2);
+    EXPECT_EQ(s.RowParent(3), 0);
+    // AddRows under a current parent: after the last descendant, with tags
+    // only when they match the texts one for one.
+    s.CurrentParent = 0;
+    const std::vector<fw::Variant> tags{"t1", "t2"};
+    s.AddRows({"c3", "c4"}, &tags);
+    s.CurrentParent = -1;
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"F", "c1", "g1", "c2", "c3", "c4", "after"}));
+    EXPECT_EQ(s.LastIndex, 5);
+    EXPECT_EQ(s.RowTag(5).ToString(), "t2");
+    EXPECT_EQ(s.RowParent(5), 0);
+    EXPECT_EQ(store_test::TreeProblem(s), "");
+}
+
+TEST(DataSourceAddTest, GroupChildrenHaveDepthZeroAndInheritCheckStates) {
+    DataSource s;
+    s.AddColumn("A");
+    s.setColumnType(0, 2);
+    s.AddRow("G");
+    s.setisGroup(0, true);
+    s.setCellState(0, 0, 2);
+    s.AddChildRow(0, fw::Variant("m"));
+    EXPECT_EQ(s.RowDepth(1), 0);
+    EXPECT_EQ(s.CellState(1, 0), 2);
+    s.setColumnType(0, 0);
+    s.AddChildRow(0, fw::Variant("n"));
+    EXPECT_EQ(s.CellState(2, 0), 0);
+}
+
+TEST(DataSourceAddTest, ChildOfCollapsedFolder) {
+    for (bool persist : {true, false}) {
+        DataSource s;
+        Fill(s, 1, 1);
+        s.ChildrenPersist = persist;
+        s.AddChildRow(0, fw::Variant("c"));
+        EXPECT_EQ(s.RowHidden(1), persist);
+        EXPECT_EQ(s.TotalRowsHeight(), persist ? 20 : 40);
+    }
+}
+
+TEST(DataSourceAddTest, InsertRowAndInsertRows) {
+    DataSource s;
+    Fill(s, 1, 3);
+    s.InsertRow(3, "end", -1);
+    EXPECT_EQ(s.LastIndex, 3);
+    s.InsertRow(9, "far", -1);  // past the end: as AddRow
+    EXPECT_EQ(Texts(s).back(), "far");
+    EXPECT_THROW(s.InsertRow(-1, "x", -1), fw::OutOfBoundsException);
+    const std::vector<fw::Variant> tags{"a", "b"};
+    const std::vector<std::uint32_t> ids = s.InsertRows(1, {"x", "y", "z"}, &tags);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(s.RowTag(1).IsNil(), true) << "three texts and two tags: no tags";
+    for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(s.RowByID(ids[k]), 1 + static_cast<std::int64_t>(k));
+    EXPECT_EQ(s.RowByID(2), 4) << "a row that moved down";
+    EXPECT_EQ(s.LastIndex, 3);
+    EXPECT_TRUE(s.InsertRows(0, {}).empty());
+    EXPECT_EQ(s.LastIndex, -1);
+    EXPECT_THROW(s.InsertRows(s.Count() + 1, {"x"}), fw::OutOfBoundsException);
+}
+
+TEST(DataSourceAddTest, AddRowsWithoutParentChecksTagsFirst) {
+    DataSource s;
+    Fill(s, 1, 0);
+    const std::vector<fw::Variant> few{"a"};
+    EXPECT_THROW(s.AddRows({"x", "y"}, &few), fw::OutOfBoundsException);
+    EXPECT_EQ(s.Count(), 0);
+    const std::vector<fw::Variant> many{"a", "b", "c", "d"};
+    s.AddRows({"x", "", "z"}, &many);
+    EXPECT_EQ(s.Count(), 3);
+    EXPECT_EQ(s.RowTag(2).ToString(), "c");
+    EXPECT_TRUE(s.CellValue(1, 0).IsNil()) << "an empty text gives a row without values";
+}
+
+TEST(DataSourceAddTest, BadParentChangesNothing) {
+    DataSource s;
+    Fill(s, 1, 2);
+    const std::uint32_t last = s.LastRowID();
+    EXPECT_THROW(s.AddChildRow(5, fw::Variant("x")), fw::OutOfBoundsException);
+    s.CurrentParent = 7;
+    EXPECT_THROW(s.AddRow("x"), fw::OutOfBoundsException);
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.LastRowID(), last);
+}
+
+TEST(DataSourceAddTest, VirtualCountStoresNothing) {
+    DataSource s;
+    Fill(s, 1, 2);
+    s.setCount(false, 10);
+    s.AddRow("x");
+    s.InsertRow(0, "y", -1);
+    const std::vector<std::uint32_t> ids = s.InsertRows(0, {"a", "b"});
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(s.Count(), 10);
+    EXPECT_EQ(s.ListedRowCount(), 2);
+    EXPECT_EQ(s.LastRowID(), 6u) << "IDs are still handed out";
+}
+
+// ---- Values, types and text ---------------------------------------------------------------
+
+TEST(DataSourceCellTest, ValuesAndVarType) {
+    DataSource s;
+    Fill(s, 2, 2);
+    EXPECT_EQ(s.CellValue(0, 1, 42).AsInt64(), 42);
+    s.setCellValue(0, 1, 3.5);
+    EXPECT_EQ(s.Column(1)->VarType, 5);
+    s.setCellValue(0, 1, fw::Variant());
+    EXPECT_EQ(s.CellValue(0, 1, "d").ToString(), "d");
+    EXPECT_EQ(s.Column(1)->VarType, 5) << "nil leaves the type";
+    s.setCellValue(5, 0, "x");
+    s.setCellValue(0, 5, "x");
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.ColumnCount(), 2);
+    s.CellValue(1, 0);
+    EXPECT_EQ(s.LastQueriedRowIndex(), 1);
+}
+
+TEST(DataSourceCellTest, TextFills) {
+    DataSource s;
+    Fill(s, 2, 2);
+    s.setCellValue(-1, 1, "a\nb\nc");
+    EXPECT_EQ(Texts(s, 1), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(s.Count(), 2);
+    s.setCellValue(1, -1, "x\ty\tz");
+    EXPECT_EQ(s.CellText(1, -1), "x\ty");
+    s.setCellValue(-1, -1, "a\tb\tc\r\nd\te");
+    EXPECT_EQ(s.ColumnCount(), 3);
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.CellText(-1, -1), "a\tb\tc\nd\te\t");
+    const std::size_t before = s.AttributeEntryCount();
+    s.setCellValue(-1, 0, 5);
+    s.setCellValue(0, -1, "");
+    EXPECT_EQ(s.AttributeEntryCount(), before);
+}
+
+TEST(DataSourceCellTest, CellTypes) {
+    DataSource s;
+    Fill(s, 2, 2);
+    s.setColumnType(1, 4);
+    EXPECT_EQ(s.CellType(0, 1), 4);
+    EXPECT_EQ(s.CellType(0, 2), 0);
+    EXPECT_EQ(s.CellType(9, 1), 4);
+    s.setCellType(0, 1, 3);
+    EXPECT_EQ(s.CellType(0, 1), 3);
+    s.setCellType(0, 1, 0);
+    EXPECT_EQ(s.CellType(0, 1), 4);
+    s.setCount(false, 5);
+    s.setCellType(1, 1, 8);
+    EXPECT_EQ(s.CellType(1, 1), 4) << "a set count reads the column's type";
+}
+
+struct TextCase {
+    const char* name;
+    std::function<void(DataSource&)> setup;  // on a store of one column and three rows
+    std::int64_t row;
+    std::string expected;
+};
+
+TEST(DataSourceCellTest, DisplayText) {
+    const std::string epoch = fw::FromQString(QLocale().toString(QDate(1904, 1, 1), QLocale::ShortFormat));
+    const std::vector<TextCase> cases = {
+        {"text", [](DataSource&) {}, 1, "r1"},
+        {"row -2", [](DataSource&) {}, -2, ""},
+        {"number with a format",
+         [](DataSource& s) {
+             s.setCellValue(0, 0, 1234.5);
+             s.setColumnFormatString(0, "#,##0.00");
+         },
+         0, "1,234.50"},
+        {"number without a format", [](DataSource& s) { s.setCellValue(0, 0, 0.1); }, 0, "0.1"},
+        {"text ignores the format",
+         [](DataSource& s) { s.setColumnFormatString(0, "0.00"); }, 0, "r0"},
+        {"heading-style column", [](DataSource& s) { s.setColumnType(0, 7); }, 2, "2"},
+        {"date without a value",
+         [](DataSource& s) {
+             s.setCellValue(0, 0, fw::Variant());
+             s.setCellType(0, 0, 6);
+         },
+         0, epoch},
+        {"pop-up from the column's list",
+         [](DataSource& s) {
+             s.setColumnOptionList(0, std::make_shared<OptionList>(0, std::vector<std::string>{"a", "b"}));
+             s.setCellValue(1, 0, 1);
+         },
+         1, "b"},
+        {"pop-up without a value shows the column's choice",
+         [](DataSource& s) {
+             s.setColumnOptionList(0, std::make_shared<OptionList>(0, std::vector<std::string>{"a", "b"}));
+             s.setCellValue(2, 0, fw::Variant());
+         },
+         2, "a"},
+        {"boolean", [](DataSource& s) { s.setCellValue(0, 0, true); }, 0, "True"},
+    };
+    for (const TextCase& c : cases) {
+        DataSource s;
+        Fill(s, 1, 3);
+        c.setup(s);
+        EXPECT_EQ(s.CellText(c.row, 0), c.expected) << c.name;
+    }
+    DataSource s;
+    Fill(s, 1, 3);
+    s.setColumnOptionList(0, std::make_shared<OptionList>(0, std::vector<std::string>{"a", "b"}));
+    s.setCellValue(1, 0, 1);
+    s.CellText(1, 0);
+    EXPECT_EQ(s.ColumnOptionList(0)->Index, 0) << "the column's list keeps its choice";
+    EXPECT_EQ(s.CellText(-1, 5), "");
+    DataSource empty;
+    empty.AddColumn("A");
+    EXPECT_EQ(empty.CellText(-1, 0), "");
+}
+
+TEST(DataSourceCellTest, ColumnData) {
+    DataSource s;
+    Fill(s, 2, 3);
+    s.setColumnData(1, {fw::Variant("x")});
+    EXPECT_EQ(s.ColumnData(1)[0].ToString(), "x");
+    EXPECT_TRUE(s.ColumnData(1)[1].IsNil());
+    s.setColumnData(1, {1, 2, 3, 4, 5});
+    ASSERT_EQ(s.ColumnData(1).size(), 3u);
+    EXPECT_EQ(s.ColumnData(1)[2].AsInt64(), 3);
+    EXPECT_EQ(s.ColumnData(7).size(), 3u);
+}
+
+// ---- Columns --------------------------------------------------------------------------------
+
+std::vector<std::string> Headings(DataSource& s) {
+    std::vector<std::string> out;
+    for (std::int64_t c = 0; c < s.ColumnCount(); ++c) out.push_back(s.ColumnHeading(c));
+    return out;
+}
+
+std::vector<std::int64_t> Indexes(DataSource& s) {
+    std::vector<std::int64_t> out;
+    for (std::int64_t c = 0; c < s.ColumnCount(); ++c) out.push_back(s.Column(c)->Index);
+    return out;
+}
+
+TEST(DataSourceColumnTest, IdsIndexesAndMap) {
+    DataSource s;
+    RecordingHost host;
+    auto hostRef = std::shared_ptr<RecordingHost>(&host, [](RecordingHost*) {});
+    host.shows = &s;
+    s.AddHost(hostRef);
+    s.AddColumn("A");
+    s.AddColumn("B");
+    s.AddColumn("C");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"column -1", "column -1", "column -1"}));
+    EXPECT_EQ(s.Column(2)->ID, 3u);
+    s.MoveColumn(0, 2);
+    EXPECT_EQ(Headings(s), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(Indexes(s), (std::vector<std::int64_t>{1, 2, 0}));
+    EXPECT_EQ(s.ColumnMap(), (std::vector<std::int64_t>{2, 0, 1}));
+    s.AddColumn(1, "N");
+    EXPECT_EQ(Headings(s), (std::vector<std::string>{"B", "N", "C", "A"}));
+    EXPECT_EQ(Indexes(s), (std::vector<std::int64_t>{2, 1, 3, 0}));
+    EXPECT_EQ(s.ColumnMap(), (std::vector<std::int64_t>{3, 1, 0, 2}));
+    EXPECT_EQ(host.calls.back(), "column 1");
+    s.RemoveColumn(1);
+    EXPECT_EQ(Indexes(s), (std::vector<std::int64_t>{1, 2, 0}));
+    EXPECT_EQ(s.ColumnMap(), (std::vector<std::int64_t>{2, 0, 1}));
+    EXPECT_EQ(host.calls.back(), "column -1");
+    s.AddColumn("D");
+    EXPECT_EQ(s.Column(3)->ID, 5u);
+    EXPECT_EQ(s.ColumnByID(4), -1);
+    EXPECT_EQ(s.ColumnByID(5), 3);
+    EXPECT_THROW(s.AddColumn(9, "X"), fw::OutOfBoundsException);
+}
+
+TEST(DataSourceColumnTest, LookupsAndSettings) {
+    DataSource s;
+    EXPECT_EQ(s.ColumnByTitle("a"), -1);
+    s.AddColumn("Name");
+    s.AddColumn("name");
+    s.Column(1)->FieldName = "Key";
+    EXPECT_EQ(s.ColumnByTitle("NAME"), 0);
+    EXPECT_EQ(s.ColumnByFieldName("key"), 1);
+    EXPECT_EQ(s.ColumnHeading(-1), "");
+    EXPECT_EQ(s.ColumnType(5), 0);
+    EXPECT_THROW(s.ColumnType(-1), fw::OutOfBoundsException);
+    EXPECT_THROW(s.setColumnHeading(2, "x"), fw::OutOfBoundsException);
+    auto list = std::make_shared<OptionList>(1, std::vector<std::string>{"a", "b"});
+    s.setColumnOptionList(0, list);
+    EXPECT_EQ(s.ColumnType(0), 5);
+    EXPECT_NE(s.ColumnOptionList(0), list);
+    s.setColumnOptionList(0, nullptr);
+    EXPECT_EQ(s.ColumnType(0), 5);
+    s.setColumnTag(1, fw::Variant(list));
+    EXPECT_EQ(s.ColumnType(1), 5);
+    EXPECT_EQ(s.ColumnTag(1).RawObject(), list.get());
+    EXPECT_EQ(s.ColumnOptionList(1), nullptr);
+    EXPECT_THROW(s.setColumnTag(4, fw::Variant(list)), fw::OutOfBoundsException);
+}
+
+TEST(DataSourceColumnTest, AColumnPastTheEndNeverWritesTheSharedDefault) {
+    ListColumn::resetDefaults();
+    DataSource s;
+    s.Column(0)->Heading = "changed";
+    s.Column(3)->Type = 9;
+    s.AddColumn("A");
+    EXPECT_EQ(s.Column(0)->Type, 0);
+    EXPECT_EQ(ListColumn::defaults()->Heading, "");
+    EXPECT_EQ(s.ColumnHeading(1), "");
+}
+
+TEST(DataSourceColumnTest, AddColumnStoresACopy) {
+    DataSource s;
+    auto record = std::make_shared<ListColumn>();
+    record->Heading = "H";
+    s.AddColumn(record, -1);
+    record->Heading = "later";
+    EXPECT_EQ(s.ColumnHeading(0), "H");
+    s.AddColumn(nullptr, -1);
+    EXPECT_EQ(s.ColumnCount(), 1);
+}
+
+TEST(DataSourceColumnTest, ReplaceAndResize) {
+    DataSource s;
+    s.AddColumn("A");
+    s.AddColumn("B");
+    auto record = std::make_shared<ListColumn>();
+    s.setColumn(5, record);
+    EXPECT_EQ(s.ColumnCount(), 6);
+    EXPECT_EQ(record->ID, 6u);
+    EXPECT_EQ(s.Column(5), record);
+    s.setColumnCount(3);
+    EXPECT_EQ(s.ColumnCount(), 3);
+    s.setColumnCount(0);
+    EXPECT_EQ(s.ColumnCount(), 0);
+}
+
+TEST(DataSourceColumnTest, RemoveColumnLeavesNothingBehind) {
+    DataSource s;
+    Fill(s, 2, 2);
+    s.setCellType(0, 1, 3);
+    s.setCellFormatString(0, 1, "0.0");
+    s.setColumnSpan(1, 1, 2);
+    s.setCellBold(0, 1, true);
+    s.setSelectable(1, 1, false);
+    const std::size_t withColumn = s.AttributeEntryCount();
+    EXPECT_GE(withColumn, 7u);
+    s.RemoveColumn(1);
+    EXPECT_EQ(s.AttributeEntryCount(), 2u) << "only the values of column A remain";
+    EXPECT_FALSE(s.HasCellFormats());
+    s.AddColumn("C");
+    EXPECT_TRUE(s.CellValue(0, 1).IsNil());
+    EXPECT_TRUE(s.CellsWithColumnSpan().empty());
+}
+
+// ---- Cell heights and spans -------------------------------------------------------------------
+
+TEST(DataSourceHeightTest, CellHeights) {
+    DataSource s;
+    Fill(s, 2, 5);
+    s.setCellHeight(1, 0, 20);
+    EXPECT_FALSE(s.CellHasHeight(1, 0));
+    s.setCellHeight(1, 0, 35);
+    EXPECT_TRUE(s.CellHasHeight(1, 0));
+    EXPECT_TRUE(s.RowHasCellHeight(1));
+    EXPECT_EQ(s.CellHeight(1, 0), 35);
+    s.setRowHeight(1, 30);
+    EXPECT_EQ(s.CellHeight(1, 0), 35);
+    s.setRowHeight(1, 50);
+    EXPECT_FALSE(s.CellHasHeight(1, 0)) << "a taller row drops the smaller cell height";
+    EXPECT_TRUE(s.RowHasCellHeight(1));
+    s.setRowSpan(2, 1, 3);
+    s.setRowHeight(3, 30);
+    EXPECT_EQ(s.CellHeight(2, 1), 20 + 30 + 20);
+    s.setRowSpan(4, 1, 3);
+    EXPECT_EQ(s.CellHeight(4, 1), 60) << "rows past the end count with the default height";
+    EXPECT_EQ(s.CellHeight(9, 0), 20);
+    EXPECT_EQ(s.CellHeight(1, 9), 50);
+    EXPECT_FALSE(s.RowHasCellHeight(-1));
+    EXPECT_THROW(s.RowHasCellHeight(-2), fw::OutOfBoundsException);
+    EXPECT_EQ(s.CellsWithHeights().size(), 2u);
+}
+
+TEST(DataSourceHeightTest, Spans) {
+    DataSource s;
+    Fill(s, 2, 5);
+    EXPECT_EQ(s.ColumnSpan(0, 0), 1);
+    s.setColumnSpan(0, 0, 2);
+    EXPECT_EQ(s.ColumnSpan(0, 0), 2);
+    s.setColumnSpan(0, 0, -3);
+    EXPECT_EQ(s.ColumnSpan(0, 0), 1);
+    s.setRowSpan(2, 1, 3);
+    EXPECT_EQ(s.RowSpan(2, 1), 3);
+    s.setRowSpan(2, 1, 1);
+    EXPECT_EQ(s.RowSpan(2, 1), 1);
+    EXPECT_TRUE(s.RowHasCellHeight(2));
+    s.setRowSpan(2, 2, 4);
+    s.setRowSpan(2, -1, 4);
+    EXPECT_EQ(s.RowSpan(2, 2), 1);
+    DataSource empty;
+    EXPECT_EQ(empty.RowSpan(0, 0), 1);
+    EXPECT_EQ(empty.ColumnSpan(0, 0), 1);
+}
+
+// ---- Row heights, pictures, tags ----------------------------------------------------------------
+
+TEST(DataSourceRowAttributeTest, HeightsPicturesTags) {
+    DataSource s;
+    Fill(s, 1, 10);
+    EXPECT_EQ(s.TotalRowsHeight(), 200);
+    s.setRowHeight(3, 50);
+    EXPECT_EQ(s.TotalRowsHeight(), 230);
+    s.setRowHeight(3, 20);
+    EXPECT_EQ(s.TotalRowsHeight(), 200);
+    EXPECT_TRUE(s.hasRowHeights());
+    s.setRowHidden(4, true);
+    s.setRowHeight(4, 40);
+    EXPECT_EQ(s.TotalRowsHeight(), 180);
+    s.setRowHidden(4, false);
+    EXPECT_EQ(s.TotalRowsHeight(), 220);
+    s.setRowHeight(20, 20);
+    EXPECT_THROW(s.setRowHeight(20, 50), fw::OutOfBoundsException);
+    EXPECT_EQ(s.RowHeight(-1), 20);
+    s.setRowTag(1, "tag");
+    s.setRowTag(1, fw::Variant());
+    EXPECT_TRUE(s.RowTag(1).IsNil());
+    auto picture = std::make_shared<ListColumn>();  // any framework object stands for a picture
+    s.setRowPicture(2, picture);
+    EXPECT_EQ(s.RowPicture(2), picture);
+    s.setRowPicture(2, nullptr);
+    EXPECT_EQ(s.RowPicture(2), nullptr);
+    EXPECT_EQ(s.RowTag(-1).IsNil(), true);
+    EXPECT_EQ(s.RowPicture(99), nullptr);
+}
+
+// ---- Saving and restoring the whole store --------------------------------------------------------
+
+TEST(DataSourceStateTest, RestoreGivesBackEverything) {
+    DataSource s;
+    Fill(s, 2, 4);
+    s.setCellValue(1, 1, 5);
+    s.setRowParent(2, 1);
+    s.setRowHidden(3, true);
+    s.setSelected(0, true);
+    s.Column(0)->Heading = "Name";
+    const auto saved = s.SaveState();
+    const std::string before = s.CellText(-1, -1);
+    s.DeleteAllRows();
+    s.Column(0)->Heading = "changed";
+    s.AddColumn("C");
+    s.AddRow("other");
+    s.RestoreState(saved);
+    EXPECT_EQ(s.CellText(-1, -1), before);
+    EXPECT_EQ(s.ColumnCount(), 2);
+    EXPECT_EQ(s.ColumnHeading(0), "Name");
+    EXPECT_EQ(s.RowParent(2), 1);
+    EXPECT_TRUE(s.RowHidden(3));
+    EXPECT_EQ(s.SelectedRows(false), std::vector<std::int64_t>{0});
+    EXPECT_EQ(s.TotalRowsHeight(), 60);
+    s.AddRow("next");
+    EXPECT_EQ(s.Rows(4), 5u) << "the ID counter is restored too";
+}
+
+// ---- Notifications -----------------------------------------------------------------------------
+
+TEST(DataSourceHostTest, NotificationsReachLiveHostsThatShowTheStore) {
+    DataSource s, other;
+    auto a = std::make_shared<RecordingHost>();
+    auto b = std::make_shared<RecordingHost>();
+    auto gone = std::make_shared<RecordingHost>();
+    a->shows = &s;
+    b->shows = &other;  // moved on to another store
+    gone->shows = &s;
+    s.AddHost(a);
+    s.AddHost(b);
+    s.AddHost(gone);
+    s.AddHost(a);
+    gone.reset();
+    s.RaiseCellChanged(1, 2, true);
+    s.RaiseRowChanged(3, false);
+    s.RaiseDataChanged();
+    EXPECT_EQ(a->calls, (std::vector<std::string>{"cell 1 2 scroll", "cell 1 2 scroll", "row 3", "row 3", "data", "data"}));
+    EXPECT_TRUE(b->calls.empty());
+    s.removeHost(a.get());
+    s.RaiseCountChanged();
+    EXPECT_EQ(a->calls.size(), 6u);
+    s.AddColumn("A");
+    s.AddRow("x");
+    s.setCellValue(0, 0, "y");
+    s.setCellBold(0, 0, true);
+    EXPECT_TRUE(b->calls.empty());
+}
+
+TEST(DataSourceHostTest, HostAddedDuringANotificationIsToldToo) {
+    DataSource s;
+    struct Adding : RecordingHost {
+        DataSource* store = nullptr;
+        std::shared_ptr<RecordingHost> late = std::make_shared<RecordingHost>();
+        void HandeDataSource_CountChanged() override {
+            RecordingHost::HandeDataSource_CountChanged();
+            if (late->shows == nullptr) {
+                late->shows = store;
+                store->AddHost(late);
+            }
+        }
+    };
+    auto host = std::make_shared<Adding>();
+    host->store = &s;
+    host->shows = &s;
+    s.AddHost(host);
+    s.RaiseCountChanged();
+    EXPECT_EQ(host->late->calls, std::vector<std::string>{"count"});
+}
+
+TEST(DataSourceHostTest, CellFormatSettersNotify) {
+    DataSource s;
+    Fill(s, 2, 2);
+    auto host = std::make_shared<RecordingHost>();
+    host->shows = &s;
+    s.AddHost(host);
+    s.setCellBold(1, 1, true);
+    s.setCellValue(1, 1, "v");
+    EXPECT_EQ(host->calls, std::vector<std::string>{"cell 1 1"});
+}
+
+}  // namespace
