@@ -2,6 +2,8 @@
 
 #include "grid/store/DataSource.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <bit>
 
@@ -270,7 +272,25 @@ void DataSource::setTotalRowsHeight(std::int64_t height) {
     totalRowsHeightSet_ = true;
 }
 
-void DataSource::AdjustTotal(std::int64_t delta) { setTotalRowsHeight(TotalRowsHeight() + delta); }
+namespace {
+
+// Heights come from callers and documents unchecked: sums saturate at the
+// ends of the 64-bit range instead of overflowing.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_sub_overflow(a, b, &out)) return out;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
+void DataSource::AdjustTotal(std::int64_t delta) { setTotalRowsHeight(SaturatingAdd(TotalRowsHeight(), delta)); }
 
 std::int64_t DataSource::RowHeight(std::int64_t row) {
     if (!hasRowHeights() || !InRowRange(row)) return mDefaultRowHeight;
@@ -286,7 +306,7 @@ void DataSource::setRowHeight(std::int64_t row, std::int64_t height) {
     }
     const std::uint32_t id = Rows(row);
     const std::uint32_t slot = SlotAt(row);
-    if (!HasFlag(slot, kHidden)) AdjustTotal(height - HeightOfSlot(slot));
+    if (!HasFlag(slot, kHidden)) AdjustTotal(SaturatingSub(height, HeightOfSlot(slot)));
     dRowHeights[id] = height;
     if (HasFlag(slot, kWithCellHeight) && !dCellHeights.empty()) {
         for (const ListColumnRef& column : columns_->Columns) {

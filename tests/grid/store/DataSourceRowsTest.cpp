@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDate>
 #include <QLocale>
 
@@ -184,6 +186,20 @@ TEST(DataSourceCountTest, DefaultRowHeight) {
     empty.setCount(false, 4);
     empty.setDefaultRowHeight(10);
     EXPECT_EQ(empty.TotalRowsHeight(), 40);
+}
+
+TEST(DataSourceCountTest, ExtremeRowHeightsSaturateTheTotal) {
+    DataSource s;
+    Fill(s, 1, 3);
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    s.setRowHeight(0, huge);
+    s.setRowHeight(1, huge);
+    EXPECT_EQ(s.TotalRowsHeight(), huge);
+    s.setRowHidden(1, true);
+    s.setRowHidden(1, false);
+    s.setRowHeight(2, std::numeric_limits<std::int64_t>::min());
+    s.setRowHeight(0, 20);
+    EXPECT_EQ(s.RowHeight(0), 20);
 }
 
 TEST(DataSourceCountTest, DeleteAllRowsKeepsColumnsFocusAndCounter) {
