@@ -33,7 +33,7 @@
 // ends the chain. A Quit item that nothing handles quits the application.
 //
 // The application object is a subclass that the program installs with
-// setCurrent (the Parts' App); without one a plain App serves.
+// setCurrent (the application's own App); without one a plain App serves.
 //
 // Input tracking. The first control or window made installs an event filter
 // on the QApplication that feeds fw::Keyboard and fw::Pointer from the input

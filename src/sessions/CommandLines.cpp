@@ -116,7 +116,7 @@ std::string OptionArgument(std::string_view value, bool endMarker) {
     return ShellWord(value);
 }
 
-// The forwarding options; with `endMarker`, an empty specification is ''.
+// The forwarding options; with `endMarker`, an empty forwarding argument is ''.
 std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
     std::string out;
     if (forwarding.empty()) return out;

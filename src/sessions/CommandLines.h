@@ -23,7 +23,7 @@
 //     its first operand, and in that command an empty option argument is
 //     written '' so that "-l", "-P" or "-L" cannot take the "--" as theirs.
 //     Values that follow an option letter (-p Port, -P Port, -l Login, the
-//     forwarding specification after -L/-R) are that option's argument and
+//     forwarding argument after -L/-R) are that option's argument and
 //     are never read as options.
 //  3. Forwarding type. The first cell of a forwarding row becomes the option
 //     letter itself, so it must be "L" or "R" (any letter case, written in
