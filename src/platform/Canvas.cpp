@@ -32,13 +32,9 @@ private:
 
 namespace {
 
-int ClampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
-}
-
 QRect QtRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
-    return QRect(ClampInt(x), ClampInt(y), ClampInt(std::max<std::int64_t>(0, w)),
-                 ClampInt(std::max<std::int64_t>(0, h)));
+    return QRect(detail::ClampInt(x), detail::ClampInt(y), detail::ClampInt(std::max<std::int64_t>(0, w)),
+                 detail::ClampInt(std::max<std::int64_t>(0, h)));
 }
 
 }  // namespace

@@ -129,10 +129,6 @@ Qt::CursorShape ShapeOf(MouseCursor cursor) {
     return Qt::ArrowCursor;
 }
 
-int ClampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ basics
@@ -229,9 +225,9 @@ void Control::PlaceInto(const std::shared_ptr<fw::Window>& owner, QWidget* host,
     EnsureHostSize(host);
     widget_->setParent(host);
     const QPoint offset = (host == content || content == nullptr) ? QPoint() : host->mapTo(content, QPoint(0, 0));
-    widget_->setGeometry(ClampInt(bounds.Left) - offset.x(), ClampInt(bounds.Top) - offset.y(),
-                         ClampInt(std::max<std::int64_t>(0, bounds.Width)),
-                         ClampInt(std::max<std::int64_t>(0, bounds.Height)));
+    widget_->setGeometry(detail::ClampInt(bounds.Left) - offset.x(), detail::ClampInt(bounds.Top) - offset.y(),
+                         detail::ClampInt(std::max<std::int64_t>(0, bounds.Width)),
+                         detail::ClampInt(std::max<std::int64_t>(0, bounds.Height)));
     // The size its own controls were laid out for: a container embedded at
     // another size than its design size keeps its design size here, so the
     // resize that follows moves its controls by their edge locks.
@@ -353,9 +349,9 @@ void Control::SetLocalGeometry(const QRect& geometry) {
 void Control::setBounds(const Rect& bounds) {
     if (closed_ || widget_ == nullptr) return;
     const QPoint offset = OwnerOffset();
-    SetLocalGeometry(QRect(ClampInt(bounds.Left) - offset.x(), ClampInt(bounds.Top) - offset.y(),
-                           ClampInt(std::max<std::int64_t>(0, bounds.Width)),
-                           ClampInt(std::max<std::int64_t>(0, bounds.Height))));
+    SetLocalGeometry(QRect(detail::ClampInt(bounds.Left) - offset.x(), detail::ClampInt(bounds.Top) - offset.y(),
+                           detail::ClampInt(std::max<std::int64_t>(0, bounds.Width)),
+                           detail::ClampInt(std::max<std::int64_t>(0, bounds.Height))));
 }
 
 void Control::setLeft(std::int64_t left) { setBounds(Rect(left, Top(), Width(), Height())); }
@@ -843,5 +839,13 @@ bool Control::HandleDrag(QEvent* event) {
         default: return false;
     }
 }
+
+namespace detail {
+
+int ClampInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
+}
+
+}  // namespace detail
 
 }  // namespace fw

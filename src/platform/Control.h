@@ -468,6 +468,10 @@ std::shared_ptr<T> AddToPanel(const std::shared_ptr<Panel>& panel, std::int64_t 
 }
 
 namespace detail {
+
+// A coordinate or size for Qt's int geometry: kept within ±2^30, so Qt's own
+// sums (left + width - 1, ...) cannot overflow.
+int ClampInt(std::int64_t v);
 // Calls into our code from Qt increase this while they run; closing a window
 // or control deletes its widgets at once only when it is 0 (else later).
 int& DispatchDepth();

@@ -35,10 +35,6 @@ namespace fw {
 
 namespace {
 
-int ClampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
-}
-
 Qt::Alignment QtAlignment(TextAlignment alignment, Qt::Alignment vertical = Qt::AlignVCenter) {
     switch (alignment) {
         case TextAlignment::Center: return Qt::AlignHCenter | vertical;
@@ -239,7 +235,7 @@ std::int64_t TextField::LimitText() const {
 }
 
 void TextField::setLimitText(std::int64_t characters) {
-    if (auto* edit = LineEdit(widget())) edit->setMaxLength(characters <= 0 ? 32767 : ClampInt(characters));
+    if (auto* edit = LineEdit(widget())) edit->setMaxLength(characters <= 0 ? 32767 : detail::ClampInt(characters));
 }
 
 void TextField::setAlignment(TextAlignment alignment) {
@@ -949,7 +945,7 @@ std::int64_t Slider::Value() const {
 }
 
 void Slider::setValue(std::int64_t value) {
-    if (auto* slider = SliderWidget(widget()); slider != nullptr && !IsClosed()) slider->setValue(ClampInt(value));
+    if (auto* slider = SliderWidget(widget()); slider != nullptr && !IsClosed()) slider->setValue(detail::ClampInt(value));
 }
 
 std::int64_t Slider::Minimum() const {
@@ -958,7 +954,7 @@ std::int64_t Slider::Minimum() const {
 }
 
 void Slider::setMinimum(std::int64_t value) {
-    if (auto* slider = SliderWidget(widget())) slider->setMinimum(ClampInt(value));
+    if (auto* slider = SliderWidget(widget())) slider->setMinimum(detail::ClampInt(value));
 }
 
 std::int64_t Slider::Maximum() const {
@@ -967,7 +963,7 @@ std::int64_t Slider::Maximum() const {
 }
 
 void Slider::setMaximum(std::int64_t value) {
-    if (auto* slider = SliderWidget(widget())) slider->setMaximum(ClampInt(value));
+    if (auto* slider = SliderWidget(widget())) slider->setMaximum(detail::ClampInt(value));
 }
 
 std::int64_t Slider::LineStep() const {
@@ -976,7 +972,7 @@ std::int64_t Slider::LineStep() const {
 }
 
 void Slider::setLineStep(std::int64_t step) {
-    if (auto* slider = SliderWidget(widget())) slider->setSingleStep(ClampInt(step));
+    if (auto* slider = SliderWidget(widget())) slider->setSingleStep(detail::ClampInt(step));
 }
 
 std::int64_t Slider::PageStep() const {
@@ -985,7 +981,7 @@ std::int64_t Slider::PageStep() const {
 }
 
 void Slider::setPageStep(std::int64_t step) {
-    if (auto* slider = SliderWidget(widget())) slider->setPageStep(ClampInt(step));
+    if (auto* slider = SliderWidget(widget())) slider->setPageStep(detail::ClampInt(step));
 }
 
 void Slider::Placed() { SizeChanged(); }

@@ -33,10 +33,6 @@ std::unordered_map<const QWidget*, Window*>& WindowRegistry() {
     return registry;
 }
 
-int ClampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30));
-}
-
 // The open window that holds `target` (for a container, the window it is
 // embedded in); null when there is none.
 std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
@@ -63,7 +59,7 @@ Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(fr
     WindowRegistry()[content_.data()] = this;
     handle_ = detail::NewHandle();
     ApplyFlags();
-    top_->resize(ClampInt(std::max<std::int64_t>(0, width)), ClampInt(std::max<std::int64_t>(0, height)));
+    top_->resize(detail::ClampInt(std::max<std::int64_t>(0, width)), detail::ClampInt(std::max<std::int64_t>(0, height)));
     LayoutTop();
     ApplySizeLimits();
     lastRaisedSize_ = content_->size();
@@ -75,7 +71,7 @@ Window::Window(ContainerTag, std::int64_t width, std::int64_t height) : frame_(F
     detail::EnsureInputTracking();
     content_ = new QWidget(nullptr);
     content_->setMouseTracking(true);
-    content_->resize(ClampInt(std::max<std::int64_t>(0, width)), ClampInt(std::max<std::int64_t>(0, height)));
+    content_->resize(detail::ClampInt(std::max<std::int64_t>(0, width)), detail::ClampInt(std::max<std::int64_t>(0, height)));
     content_->setProperty("fwLayoutSize", content_->size());
     bridge_ = new detail::EventBridge<Window>(this);
     content_->installEventFilter(bridge_);
@@ -351,9 +347,9 @@ void Window::ApplySizeLimits() {
     if (top_ == nullptr) return;
     const int mbh = MenuBarHeight();
     if (resizable_) {
-        top_->setMinimumSize(ClampInt(minWidth_), ClampInt(minHeight_ + mbh));
-        top_->setMaximumSize(std::min(QWIDGETSIZE_MAX, ClampInt(maxWidth_)),
-                             std::min(QWIDGETSIZE_MAX, ClampInt(maxHeight_ + mbh)));
+        top_->setMinimumSize(detail::ClampInt(minWidth_), detail::ClampInt(minHeight_ + mbh));
+        top_->setMaximumSize(std::min(QWIDGETSIZE_MAX, detail::ClampInt(maxWidth_)),
+                             std::min(QWIDGETSIZE_MAX, detail::ClampInt(maxHeight_ + mbh)));
     } else {
         top_->setFixedSize(top_->size());
     }
@@ -407,12 +403,12 @@ void Window::SetContentGeometry(std::int64_t left, std::int64_t top, std::int64_
     if (closed_ || top_ == nullptr) return;
     ++internalGeometry_;
     const int mbh = MenuBarHeight();
-    const int w = ClampInt(std::max<std::int64_t>(0, width));
-    const int h = ClampInt(std::max<std::int64_t>(0, height)) + mbh;
+    const int w = detail::ClampInt(std::max<std::int64_t>(0, width));
+    const int h = detail::ClampInt(std::max<std::int64_t>(0, height)) + mbh;
     if (!resizable_) top_->setFixedSize(w, h);
     const bool moving = left != Left() || top != Top();
     if (moving) {
-        top_->setGeometry(ClampInt(left), ClampInt(top) - mbh, w, h);
+        top_->setGeometry(detail::ClampInt(left), detail::ClampInt(top) - mbh, w, h);
     } else {
         top_->resize(w, h);
     }
@@ -462,7 +458,7 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
     }
     auto* animation = new QVariantAnimation(top_);
     animation->setStartValue(QSize(static_cast<int>(Width()), static_cast<int>(Height())));
-    animation->setEndValue(QSize(ClampInt(width), ClampInt(height)));
+    animation->setEndValue(QSize(detail::ClampInt(width), detail::ClampInt(height)));
     animation->setDuration(durationMs);
     std::weak_ptr<Window> weak = weak_from_this();
     QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [weak](const QVariant& value) {
@@ -597,8 +593,8 @@ void Window::setMenuBar(std::shared_ptr<fw::MenuBar> bar) {
     }
     ApplySizeLimits();
     ++internalGeometry_;
-    if (!resizable_) top_->setFixedSize(ClampInt(width), ClampInt(height) + MenuBarHeight());
-    top_->resize(ClampInt(width), ClampInt(height) + MenuBarHeight());
+    if (!resizable_) top_->setFixedSize(detail::ClampInt(width), detail::ClampInt(height) + MenuBarHeight());
+    top_->resize(detail::ClampInt(width), detail::ClampInt(height) + MenuBarHeight());
     LayoutTop();
     --internalGeometry_;
 }
@@ -985,8 +981,8 @@ void ContainerControl::setBounds(const Rect& bounds) {
         return;
     }
     if (QWidget* content = ContentWidget()) {
-        content->resize(ClampInt(std::max<std::int64_t>(0, bounds.Width)),
-                        ClampInt(std::max<std::int64_t>(0, bounds.Height)));
+        content->resize(detail::ClampInt(std::max<std::int64_t>(0, bounds.Width)),
+                        detail::ClampInt(std::max<std::int64_t>(0, bounds.Height)));
         fw::Control::HostResized(content);
     }
 }
