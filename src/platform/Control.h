@@ -87,6 +87,9 @@ class QObject;
 
 namespace fw {
 
+// Text alignment codes: 0 the control's default, 1 left, 2 centre, 3 right.
+enum class TextAlignment { Default = 0, Left = 1, Center = 2, Right = 3 };
+
 class Window;
 class ContainerControl;
 class MenuItem;

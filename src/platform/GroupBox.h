@@ -1,0 +1,26 @@
+#pragma once
+// GroupBox: one of the framework's standard controls (Controls.h lists them all).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Control.h"
+
+namespace fw {
+
+class GroupBox : public Control {
+public:
+    explicit GroupBox(std::string caption = {});
+    std::string ClassName() const override { return "GroupBox"; }
+
+    std::string Caption() const;
+    void setCaption(std::string caption);
+
+protected:
+    QWidget* HostWidget(std::int64_t panelIndex) override;
+
+private:
+    std::string caption_;
+};
+
+}  // namespace fw

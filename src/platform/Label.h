@@ -1,0 +1,30 @@
+#pragma once
+// Label: one of the framework's standard controls (Controls.h lists them all).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Control.h"
+
+namespace fw {
+
+class Label : public Control {
+public:
+    explicit Label(std::string text = {});
+    std::string ClassName() const override { return "Label"; }
+
+    const std::string& Text() const noexcept { return text_; }
+    void setText(std::string text);
+    bool Multiline() const;
+    void setMultiline(bool on);
+    TextAlignment Alignment() const noexcept { return alignment_; }
+    void setAlignment(TextAlignment alignment);
+    bool Selectable() const;
+    void setSelectable(bool on);
+
+private:
+    std::string text_;
+    TextAlignment alignment_ = TextAlignment::Default;
+};
+
+}  // namespace fw
