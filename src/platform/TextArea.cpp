@@ -1,7 +1,9 @@
 #include "platform/TextArea.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
