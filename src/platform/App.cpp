@@ -17,6 +17,7 @@
 #include "platform/Drag.h"
 #include "platform/Keyboard.h"
 #include "platform/Menu.h"
+#include "platform/QtDialogs.h"
 #include "platform/Window.h"
 
 namespace fw {
@@ -168,7 +169,7 @@ void EnsureInputTracking() {
 
 // ------------------------------------------------------------------ object
 
-App::App() = default;
+App::App() { SetDefaultDialogs(&QtDialogs::Shared()); }
 App::~App() = default;
 
 App& App::Current() {

@@ -2,9 +2,11 @@
 // Open and save dialogs, message boxes and opening links, behind interfaces
 // that tests replace with scripted ones.
 //
-// The application uses the current Dialogs (by default QtDialogs: Qt's file
-// dialogs and message box, each modal, in whose nested event loop timers keep
-// firing) and the current LinkOpener (by default the desktop's handler:
+// This is the dialog service's interface: it needs no widgets, so code below
+// the widget layer (the session model) asks for dialogs through it. The
+// application uses the current Dialogs (by default QtDialogs, QtDialogs.h:
+// Qt's file dialogs and message box, each modal, in whose nested event loop
+// timers keep firing) and the current LinkOpener (by default the desktop's handler:
 // QDesktopServices, which opens web addresses in the browser and "mailto:"
 // links in the mail program). Tests install a ScriptedDialogs and a
 // RecordingLinkOpener for a scope:
@@ -73,17 +75,15 @@ public:
     virtual MessageButton ShowMessage(const MessageOptions& options) = 0;
 };
 
-// The dialogs in use: the installed ones, else a QtDialogs.
+// The dialogs in use: the installed ones, else the default ones. Until a
+// default is set (the application object sets Qt's, QtDialogs.h), every
+// request gives a notice that no dialog can be shown here and is answered as
+// cancelled.
 Dialogs& CurrentDialogs();
-// Installs `dialogs` (nullptr restores Qt's); returns the previous ones.
+// Installs `dialogs` (nullptr restores the default); returns the previous ones.
 Dialogs* SetDialogs(Dialogs* dialogs);
-
-class QtDialogs final : public Dialogs {
-public:
-    std::vector<std::string> ChooseOpen(const OpenDialogOptions& options) override;
-    std::optional<std::string> ChooseSave(const SaveDialogOptions& options) override;
-    MessageButton ShowMessage(const MessageOptions& options) override;
-};
+// Sets the dialogs used when none are installed; returns the previous default.
+Dialogs* SetDefaultDialogs(Dialogs* dialogs);
 
 // Answers from a script and records every request; installed for its
 // lifetime. A request with no answer queued is answered as cancelled.

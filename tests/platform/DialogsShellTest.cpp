@@ -9,11 +9,37 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/QtDialogs.h"
+#include "common/Testing.h"
 #include "platform/Shell.h"
 
 namespace {
 
 // ------------------------------------------------------------------ dialogs
+
+TEST(Dialogs, WithoutDefaultRequestsGiveANoticeAndCountAsCancelled) {
+    fw::Dialogs* previous = fw::SetDefaultDialogs(nullptr);
+    testing_support::RecordingErrorSink sink;
+    fw::OpenDialogOptions open;
+    open.title = "Choose a target for scp";
+    EXPECT_TRUE(fw::CurrentDialogs().ChooseOpen(open).empty());
+    EXPECT_EQ(fw::CurrentDialogs().ChooseSave({}), std::nullopt);
+    fw::MessageOptions message;
+    message.message = "Terminal did not answer.";
+    EXPECT_EQ(fw::CurrentDialogs().ShowMessage(message), fw::MessageButton::Cancel);
+    ASSERT_EQ(sink.notices.size(), 3u);
+    EXPECT_NE(sink.notices[0].find("Choose a target for scp"), std::string::npos);
+    EXPECT_EQ(sink.notices[2], "Terminal did not answer.");
+
+    fw::SetDefaultDialogs(&fw::QtDialogs::Shared());
+    EXPECT_EQ(&fw::CurrentDialogs(), &fw::QtDialogs::Shared());
+    {
+        fw::ScriptedDialogs scripted;
+        EXPECT_EQ(&fw::CurrentDialogs(), &scripted);
+    }
+    EXPECT_EQ(&fw::CurrentDialogs(), &fw::QtDialogs::Shared());
+    fw::SetDefaultDialogs(previous);
+}
 
 TEST(ScriptedDialogs, AnswerFromTheScriptAndRecordTheRequests) {
     fw::ScriptedDialogs dialogs;
