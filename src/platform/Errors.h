@@ -100,4 +100,18 @@ bool Guard(std::string_view location, F&& body) noexcept {
     }
 }
 
+// Runs `body` and returns what it returns; when it lets an exception out,
+// the exception goes to the sink with `location` and `fallback` is returned.
+//
+//     return fw::GuardOr("Preferences.prefgetvalue", fw::Variant(), [&] { return Store().CopyValue(key); });
+template <class T, class F>
+T GuardOr(std::string_view location, T fallback, F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        ReportError(std::current_exception(), location);
+        return fallback;
+    }
+}
+
 }  // namespace fw

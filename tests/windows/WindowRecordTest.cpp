@@ -10,7 +10,7 @@
 #include "common/Testing.h"
 #include "platform/Controls.h"
 #include "platform/Window.h"
-#include "sessions/WindowRecord.h"
+#include "windows/WindowRecord.h"
 
 namespace {
 

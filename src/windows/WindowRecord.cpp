@@ -1,4 +1,4 @@
-#include "sessions/WindowRecord.h"
+#include "windows/WindowRecord.h"
 
 #include <exception>
 #include <vector>
@@ -25,7 +25,7 @@ bool AsBoolean(const fw::Variant& value) {
 }  // namespace
 
 fw::DictionaryRef asDict(const std::shared_ptr<fw::Window>& window) {
-    try {
+    return fw::GuardOr("Globals.asDict", fw::DictionaryRef(), [&] {
         if (!window) throw fw::NilObjectException("there is no window to read");
         auto record = std::make_shared<fw::Dictionary>();
         for (const std::shared_ptr<fw::Control>& control : window->Controls()) {
@@ -45,14 +45,11 @@ fw::DictionaryRef asDict(const std::shared_ptr<fw::Window>& window) {
             if (ReadText(record->Value(key)).empty()) record->Remove(key);
         }
         return record;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.asDict");
-        return nullptr;
-    }
+    });
 }
 
 void LoadFromDict(const std::shared_ptr<fw::Window>& window, const fw::DictionaryRef& record) {
-    try {
+    fw::Guard("Globals.LoadFromDict", [&] {
         if (!window) throw fw::NilObjectException("there is no window to load");
         if (!record) throw fw::NilObjectException("there is no record to load");
         // Change handlers run while the controls are set and may change the
@@ -75,9 +72,7 @@ void LoadFromDict(const std::shared_ptr<fw::Window>& window, const fw::Dictionar
                 }
             }
         }
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.LoadFromDict");
-    }
+    });
 }
 
 }  // namespace Globals
