@@ -1,5 +1,7 @@
 #pragma once
-// CheckBox: one of the framework's standard controls (Controls.h lists them all).
+// The framework's check box, over QCheckBox: State 0 unchecked, 1 checked, 2 mixed (mixed only from code; a click
+// from mixed checks); Action on every change.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

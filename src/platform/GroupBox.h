@@ -1,5 +1,6 @@
 #pragma once
-// GroupBox: one of the framework's standard controls (Controls.h lists them all).
+// The framework's group box, over QGroupBox: holds controls.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

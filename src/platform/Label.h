@@ -1,5 +1,6 @@
 #pragma once
-// Label: one of the framework's standard controls (Controls.h lists them all).
+// The framework's static text, over QLabel; MouseDown like every control.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// ListBox: one of the framework's standard controls (Controls.h lists them all).
+// The framework's list box, over QTreeWidget: rows of cells with tags, check boxes and pictures; Change,
+// CellAction.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// PagePanel: one of the framework's standard controls (Controls.h lists them all).
+// The framework's page panel (pages of controls, one shown: Value; Change) over a plain widget, and TabPanel, a
+// page panel with tabs over QTabBar.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// PopupMenu: one of the framework's standard controls (Controls.h lists them all).
+// The framework's pop-up menu, over QComboBox: rows, ListIndex, RowTag; Change. ComboBox is an editable pop-up menu
+// (Change and TextChange).
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// PushButton: one of the framework's standard controls (Controls.h lists them all).
+// The framework's push button, over QPushButton: Action; the Default and Cancel buttons.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// RadioButton: one of the framework's standard controls (Controls.h lists them all).
+// The framework's radio button, over QRadioButton: buttons with the same parent form a group; Action when one
+// becomes selected.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// Slider: one of the framework's standard controls (Controls.h lists them all).
+// The framework's slider, over QSlider: Value, Minimum, Maximum; ValueChanged.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
-// TextArea: one of the framework's standard controls (Controls.h lists them all).
+// The framework's text area, over QTextEdit: several lines, plain or styled, selection, scrolling, the Edit
+// commands; TextChange.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// TextField: one of the framework's standard controls (Controls.h lists them all).
+// The framework's one-line text field, over QLineEdit: password mode, selection, the Edit commands; TextChange.
+// Controls.h says what the standard controls share.
 
 #include <cstdint>
 #include <string>
