@@ -61,6 +61,14 @@
 // not compiled, or whose run fails, gives a result that is not usable). Error
 // texts never quote the script's own texts, which may be passwords.
 //
+// Secrets: the runner never copies a script's source text (it stays the
+// caller's to wipe). Every copy it makes of the texts in it is wiped when done
+// with: the token texts once compiled (AppleScriptLexer.h), the compiled
+// script's literals when the last AppleScript sharing it clears it, compiles
+// again or goes (AppleScriptParser.h), and the run-time values, variables and
+// the text sent by `do script` when the run ends (AppleScriptRunner.h). A
+// usable result's value is handed to the caller.
+//
 // The Terminal is reached only when a statement needs it: one connection per
 // run, made by a fw::TerminalClient with the options given (by default the
 // process-wide ones, which start the Terminal when it is not running and wait

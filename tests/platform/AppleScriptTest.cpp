@@ -1,17 +1,22 @@
-// The in-process script runner: which texts compile, what scripts give
-// without a Terminal, and every script form the application sends, run
-// against the real Terminal program.
+// The in-process script runner: its lexer's tokens and lines, its parser's
+// trees and error lines, which texts compile, what scripts give without a
+// Terminal, that its copies of a script's texts are wiped, and every script
+// form the application sends, run against the real Terminal program.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "RunningTerminal.h"
 #include "platform/AppleScript.h"
+#include "platform/AppleScriptLexer.h"
+#include "platform/AppleScriptParser.h"
+#include "platform/AppleScriptRunner.h"
 #include "platform/ProcessList.h"
 
 namespace {
@@ -264,6 +269,223 @@ TEST(AppleScriptRunner, UnquoteKeepsOtherBackslashes) {
     EXPECT_EQ(AppleScript::Unquote("a\\tb\\"), "a\\tb\\");
     EXPECT_EQ(AppleScript::Unquote("\\\\\\\""), "\\\"");
 }
+
+// --- Lexer ------------------------------------------------------------------------------
+
+// Tokens as "line:kind(text)", one after the other; line ends in texts as \r, \n.
+std::string Render(const fw::script::Tokens& tokens) {
+    using fw::script::TokenKind;
+    std::string out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const fw::script::Token& t = tokens[i];
+        if (!out.empty()) out += ' ';
+        out += std::to_string(t.line) + ":";
+        std::string text;
+        for (char c : tokens.Text(t)) {
+            text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        }
+        switch (t.kind) {
+            case TokenKind::Word: out += "w(" + text + ")"; break;
+            case TokenKind::Text: out += "t(" + text + ")"; break;
+            case TokenKind::Integer: out += "i(" + std::to_string(t.magnitude) + ")"; break;
+            case TokenKind::Symbol: out += "s(" + text + ")"; break;
+            case TokenKind::NewLine: out += "nl"; break;
+            case TokenKind::End: out += "end"; break;
+        }
+    }
+    return out;
+}
+
+struct LexCase {
+    const char* name;
+    std::string text;
+    std::string tokens;  // Render, or "line N: message" for a text that is not a script
+};
+
+class Lexing : public ::testing::TestWithParam<LexCase> {};
+
+TEST_P(Lexing, GivesTokensWithTheirLines) {
+    const auto& c = GetParam();
+    try {
+        EXPECT_EQ(Render(fw::script::Tokenize(c.text)), c.tokens);
+    } catch (const fw::script::SyntaxError& e) {
+        EXPECT_EQ("line " + std::to_string(e.line) + ": " + e.message, c.tokens);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptTexts, Lexing, ::testing::Values(
+    LexCase{"EveryLineEnd", "Tell Application \"Terminal\"\r\nGET 1\rend tell\n",
+            "1:w(tell) 1:w(application) 1:t(Terminal) 1:nl 2:w(get) 2:i(1) 2:nl 3:w(end) 3:w(tell) 3:nl 4:end"},
+    LexCase{"TextSpanningLines", "get \"a\r\nb\rc\nd\"\rget x_2",
+            "1:w(get) 1:t(a\\r\\nb\\rc\\nd) 4:nl 5:w(get) 5:w(x_2) 5:end"},
+    LexCase{"Escapes", "\"a\\\"b\\\\c\" \"\\\\\" \"\\\\\\\"\" \"\"",
+            "1:t(a\"b\\c) 1:t(\\) 1:t(\\\") 1:t() 1:end"},
+    LexCase{"CommentsAndBlankLines", "-- \"not a text\r\t  get 5 -- x\r\n--\r",
+            "1:nl 2:w(get) 2:i(5) 2:nl 3:nl 4:end"},
+    LexCase{"Symbols", "\xE2\x89\xA0 \xE2\x89\xA5 \xE2\x89\xA4 >= <= > < = {}(),-1",
+            "1:s(!=) 1:s(>=) 1:s(<=) 1:s(>=) 1:s(<=) 1:s(>) 1:s(<) 1:s(=) 1:s({) 1:s(}) 1:s(() 1:s()) 1:s(,) "
+            "1:s(-) 1:i(1) 1:end"},
+    LexCase{"LargestMagnitude", "9223372036854775808", "1:i(9223372036854775808) 1:end"},
+    LexCase{"EscapeOnALaterLineOfAText", "get \"one\rtwo\\q\"", "line 2: unknown escape in a text"},
+    LexCase{"UnterminatedTextSaysWhereItStarts", "\rget \"one\rtwo", "line 2: a text without its closing double quote"},
+    LexCase{"TrailingBackslash", "get \"one\\", "line 1: a text without its closing double quote"},
+    LexCase{"UnexpectedCharacterAfterCrLf", "get 1\r\n\r\n@", "line 3: an unexpected character"},
+    LexCase{"MagnitudePastTheLimit", "\n9223372036854775809", "line 2: a number too large"},
+    LexCase{"NumberRunIntoAWord", "get 12abc", "line 1: a malformed number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Parser -----------------------------------------------------------------------------
+
+// A tree as nested lists: "(Compare != (Count (Variable x)) (Integer 0))".
+std::string Render(const fw::script::Node& node) {
+    using fw::script::NodeKind;
+    static const char* const kKinds[] = {
+        "Text", "Integer", "Boolean", "List", "Variable", "Application", "Windows", "Window", "WindowId", "TabsOf",
+        "Tab", "SettingsSets", "SettingsSetNamed", "SettingsSetId", "Property", "Count", "Item", "Compare",
+        "Activate", "Close", "DoScript", "Get", "Tell", "SetVariable", "SetProperty", "Repeat", "If", "Evaluate"};
+    static const char* const kOps[] = {"=", "!=", ">", "<", ">=", "<="};
+    std::string out = "(" + std::string(kKinds[static_cast<int>(node.kind)]);
+    switch (node.kind) {
+        case NodeKind::Text: out += " \"" + node.text + "\""; break;
+        case NodeKind::Variable:
+        case NodeKind::SetVariable:
+        case NodeKind::Repeat:
+        case NodeKind::Tell: out += " " + node.text; break;
+        case NodeKind::Integer: out += " " + std::to_string(node.integer); break;
+        case NodeKind::Boolean: out += node.boolean ? " true" : " false"; break;
+        case NodeKind::Compare: out += std::string(" ") + kOps[static_cast<int>(node.op)]; break;
+        case NodeKind::Property:
+        case NodeKind::SetProperty: out += " [" + std::string(fw::TerminalPropertyName(node.property)) + "]"; break;
+        default: break;
+    }
+    for (const auto& child : node.children) out += " " + Render(*child);
+    const auto block = [&](const char* name, const std::vector<fw::script::NodePtr>& statements) {
+        if (statements.empty()) return;
+        out += std::string(" ") + name + ":";
+        for (const auto& statement : statements) out += " " + Render(*statement);
+    };
+    block("body", node.body);
+    block("else", node.elseBody);
+    return out + ")";
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::string tree;  // every statement rendered, or the compile error
+};
+
+class Parsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parsing, BuildsTheTreeOrSaysWhereNot) {
+    const auto& c = GetParam();
+    AppleScript script;
+    if (!script.Compile(c.text)) {
+        EXPECT_EQ(script.CompileError(), c.tree);
+        return;
+    }
+    const fw::script::Tokens tokens = fw::script::Tokenize(c.text);
+    const auto program = fw::script::Parse(tokens);
+    std::string tree;
+    for (const auto& statement : program->statements) tree += (tree.empty() ? "" : " ") + Render(*statement);
+    EXPECT_EQ(tree, c.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptForms, Parsing, ::testing::Values(
+    ParseCase{"CountBindsTighterThanComparison", "if (count of thetabs) > count windows then\rend if",
+              "(If (Compare > (Count (Variable thetabs)) (Count (Windows))))"},
+    ParseCase{"ItemOfAListComparedWithIs", "get item -1 of {1, {}} is not equal to res",
+              "(Evaluate (Get (Compare != (Item (Integer -1) (List (Integer 1) (List))) (Variable res))))"},
+    ParseCase{"TabOfWindowId", "set Res to tab 2 of window id \"345\"",
+              "(SetVariable res (Tab (Integer 2) (WindowId (Text \"345\"))))"},
+    ParseCase{"TwoWordProperties",
+              "set custom title of res to \"T\"\rget selected tab of window 1\rset current settings of res to "
+              "settings set named \"Pro\"",
+              "(SetProperty [custom title] (Variable res) (Text \"T\")) "
+              "(Evaluate (Get (Property [selected tab] (Window (Integer 1))))) "
+              "(SetProperty [current settings] (Variable res) (SettingsSetNamed (Text \"Pro\")))"},
+    ParseCase{"PropertyOfTheApplication", "frontmost = true",
+              "(Evaluate (Compare = (Property [frontmost] (Application)) (Boolean true)))"},
+    ParseCase{"DoScriptInATab", "do script \"a\\\"b\" in tab 1 of window 1",
+              "(Evaluate (DoScript (Text \"a\"b\") (Tab (Integer 1) (Window (Integer 1)))))"},
+    ParseCase{"BlocksAndElse",
+              "tell application \"Terminal\"\rrepeat with w in windows\rclose w\rend repeat\rif true then\r"
+              "activate\relse\rget 1\rend\rend tell",
+              "(Tell Terminal body: (Repeat w (Windows) body: (Evaluate (Close (Variable w)))) "
+              "(If (Boolean true) body: (Evaluate (Activate)) else: (Evaluate (Get (Integer 1)))))"},
+    ParseCase{"MissingTo", "set x 3", "line 1: expected \"to\""},
+    ParseCase{"UnclosedParenthesis", "get (1\r", "line 1: expected \")\""},
+    ParseCase{"ListWithoutComma", "\rget {1, 2 3}", "line 2: expected \",\""},
+    ParseCase{"EndMissingAfterBlankLines", "tell application \"Terminal\"\r\rget 1\r\r",
+              "line 5: expected \"end\""},
+    ParseCase{"WrongEnd", "repeat with w in windows\r\nend tell", "line 2: expected \"end repeat\""},
+    ParseCase{"StatementAfterThen", "if true then get 2", "line 1: expected the end of the line"},
+    ParseCase{"SettingsSetWithoutNamed", "\rget settings set \"x\"", "line 2: expected \"named\" or \"id\""},
+    ParseCase{"MinusWithoutNumber", "get -x", "line 1: expected a number"},
+    ParseCase{"ValueMissingAtLineEnd", "get\rget 1", "line 1: expected a value"},
+    ParseCase{"PositiveNumberTooLarge", "\r\rget 9223372036854775808", "line 3: a number too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Secrets ----------------------------------------------------------------------------
+
+// Whether the `size` bytes at `data` are all zero.
+bool Wiped(const char* data, std::size_t size) {
+    return std::all_of(data, data + size, [](char c) { return c == 0; });
+}
+
+// A short password (kept inside a string object) and a long one (on the heap).
+class Wiping : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Wiping, TokensAndTreeWipeTheirCopiesOfALiteral) {
+    const std::string& password = GetParam();
+    const std::string text = "tell application \"Terminal\"\rdo script " + AppleScript::Quote(password) +
+                             " in tab 1 of window id \"3\"\rend tell";
+    fw::script::Tokens tokens = fw::script::Tokenize(text);
+    const char* inTokens = nullptr;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens.Text(tokens[i]) == password) inTokens = tokens.Text(tokens[i]).data();
+    }
+    ASSERT_NE(inTokens, nullptr);
+    const auto program = fw::script::Parse(tokens);
+    const fw::script::Node& literal = *program->statements[0]->body[0]->children[0]->children[0];
+    ASSERT_EQ(literal.text, password);
+    const char* inTree = literal.text.data();
+
+    tokens.Wipe();  // what destroying them does
+    EXPECT_TRUE(Wiped(inTokens, password.size()));
+    EXPECT_EQ(tokens.Text(tokens[0]), "");
+    program->Wipe();  // what destroying it does (each node wipes its own texts)
+    EXPECT_TRUE(Wiped(inTree, password.size()));
+    EXPECT_EQ(literal.text, "");
+}
+
+TEST_P(Wiping, RunnerWipesItsVariablesAndResult) {
+    const std::string& password = GetParam();
+    const std::string text = "set pw to " + AppleScript::Quote(password) +
+                             "\rset both to {1, {pw}}\rrepeat with x in both\rend repeat\rget pw\rdo script pw";
+    const fw::script::Tokens tokens = fw::script::Tokenize(text);
+    const auto program = fw::script::Parse(tokens);
+    const fw::TerminalClientOptions options = Nowhere();
+    fw::script::Runner runner(options);
+    // do script outside a tell block fails, after the text has been read.
+    EXPECT_THROW(runner.Run(*program), fw::script::RunFailure);
+
+    const fw::TerminalValue* pw = runner.Variable("pw");
+    const fw::TerminalValue* both = runner.Variable("both");
+    const fw::TerminalValue* x = runner.Variable("x");
+    ASSERT_TRUE(pw && both && x);
+    ASSERT_EQ(pw->text, password);
+    ASSERT_EQ(both->items.at(1).items.at(0).text, password);
+    ASSERT_EQ(x->items.at(0).text, password);
+    const std::vector<const char*> copies = {pw->text.data(), both->items[1].items[0].text.data(),
+                                             x->items[0].text.data()};
+    runner.Wipe();  // what destroying it does
+    for (const char* copy : copies) EXPECT_TRUE(Wiped(copy, password.size()));
+    EXPECT_EQ(pw->text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, Wiping, ::testing::Values("pw-7Qz!x", "a-long-password-that-lives-on-the-heap-9"),
+                         [](const auto& info) { return info.index == 0 ? "Short" : "Long"; });
 
 // --- Process list ----------------------------------------------------------------------
 
