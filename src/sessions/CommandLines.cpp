@@ -91,7 +91,7 @@ void CheckWritable(std::string_view value, std::string_view what) {
         if (piece.control) {
             throw fw::InvalidArgumentException(
                 std::string(what) + " holds " + Describe(value.substr(i, piece.length)) +
-                ", which no command line can carry; nothing was run. Remove it from the value.");
+                ", which no command line can carry; remove it from the value.");
         }
         i += piece.length;
     }

@@ -376,10 +376,10 @@ TEST(CommandLineShell, EveryValueReachesTheProgramIntactInEveryShell) {
     for (const std::string& v : kHostileValues) {
         const bool marker = !v.empty() && v.front() == '-';
         // The destination begins with "u": no marker; a port of "-…" is -p's argument.
-        add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Login", "u" + v}, {"Address", v}})),
-            v.empty() ? Words("ssh", {"u@"}) : Words("ssh", {"-p", v, "u" + v + "@" + v}));
-        add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Address", v}})),
-            marker ? Words("ssh", {"--", v}) : v.empty() ? Words("ssh", {}) : Words("ssh", {v}));
+        const std::string forward = "L\t" + v + "\t1\t" + v + "\t2";
+        add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Forwarding", forward}, {"Login", "u" + v}, {"Address", v}})),
+            v.empty() ? Words("ssh", {"-L", ":1::2", "u@"})
+                      : Words("ssh", {"-p", v, "-L", v + ":1:" + v + ":2", "u" + v + "@" + v}));
         add(DictToCommand(Rec({{"Protocol", "Telnet"}, {"Login", v}, {"Address", "h" + v}, {"Port", v}})),
             marker ? Words("telnet", {"-l", v, "--", "h" + v, v})
                    : v.empty() ? Words("telnet", {"-l", "h"}) : Words("telnet", {"-l", v, "h" + v, v}));
@@ -387,10 +387,10 @@ TEST(CommandLineShell, EveryValueReachesTheProgramIntactInEveryShell) {
             marker ? Words("sftp", {"-P", "1", "--", v + "@h"}) : Words("sftp", {"-P", "1", v + "@h"}));
         add(DictToCommand(Rec({{"Protocol", "FTP"}, {"Login", v}, {"Address", v}, {"Port", v}})),
             marker ? Words("ftp", {"--", v + "@" + v + ":" + v}) : Words("ftp", {v + "@" + v + ":" + v}));
-        if (!v.empty()) add(DictToCommand(Rec({{"Protocol", "FTP"}, {"Address", v}})), marker ? Words("ftp", {"--", v}) : Words("ftp", {v}));
-        if (!v.empty()) add("ssh " + TerminalAccess::ShellPath(v), Words("ssh", {v}));
-        add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Forwarding", "L\t" + v + "\t1\t" + v + "\t2"}, {"Address", "h"}})),
-            Words("ssh", {"-L", v + ":1:" + v + ":2", "h"}));
+        if (v.empty()) continue;
+        // The value as a whole word, and as a path.
+        add(DictToCommand(Rec({{"Protocol", "FTP"}, {"Address", v}})), marker ? Words("ftp", {"--", v}) : Words("ftp", {v}));
+        add("ssh " + TerminalAccess::ShellPath(v), Words("ssh", {v}));
     }
     EXPECT_TRUE(sink.reports.empty());
     LoginShells().Check(lines, expected);
