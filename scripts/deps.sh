@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   dbus gnome-keyring libsecret-tools
+  bash dash zsh fish
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "sessions/CommandLines.h"
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -66,34 +67,59 @@ Piece PieceAt(std::string_view s, std::size_t i) {
     return {1, true};
 }
 
-// $'\ooo\ooo…' for the bytes of a run of control characters.
-void AppendAnsiC(std::string& out, std::string_view bytes) {
-    out += "$'";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += '\\';
-        out += static_cast<char>('0' + (b >> 6));
-        out += static_cast<char>('0' + ((b >> 3) & 7));
-        out += static_cast<char>('0' + (b & 7));
+// What a character that no command line can carry is called in an error.
+std::string Describe(std::string_view bytes) {
+    const auto b0 = static_cast<unsigned char>(bytes.front());
+    char buffer[32];
+    if (bytes.size() == 2) {  // a C1 control, U+0080..U+009F
+        const unsigned code = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(bytes[1]) & 0x3Fu);
+        std::snprintf(buffer, sizeof buffer, "a control character (U+%04X)", code);
+    } else if (b0 >= 0x80) {
+        std::snprintf(buffer, sizeof buffer, "a byte that is not UTF-8 (0x%02X)", b0);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "a control character (U+%04X)", b0);
     }
-    out += '\'';
+    return buffer;
 }
 
-// Walks `s` in runs of control and printable characters.
-template <class OnPrintable, class OnControl>
-void ForEachRun(std::string_view s, OnPrintable onPrintable, OnControl onControl) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const bool control = PieceAt(s, i).control;
-        std::size_t j = i;
-        while (j < s.size()) {
-            const Piece piece = PieceAt(s, j);
-            if (piece.control != control) break;
-            j += piece.length;
+// Throws when `value` holds a character that cannot be written into a
+// command line: a control character or a byte that is not UTF-8. `what`
+// names the value ("The Address").
+void CheckWritable(std::string_view value, std::string_view what) {
+    for (std::size_t i = 0; i < value.size();) {
+        const Piece piece = PieceAt(value, i);
+        if (piece.control) {
+            throw fw::InvalidArgumentException(
+                std::string(what) + " holds " + Describe(value.substr(i, piece.length)) +
+                ", which no command line can carry; remove it from the value.");
         }
-        if (control) onControl(s.substr(i, j - i)); else onPrintable(s.substr(i, j - i));
-        i = j;
+        i += piece.length;
     }
+}
+
+// A value that, as a whole shell word, one of the shells would expand even
+// though it holds only ordinary characters: zsh replaces a word beginning
+// with "=" by a command's path, fish a word "%self" by its process ID.
+bool ExpandsAsWord(std::string_view value) {
+    return (!value.empty() && value.front() == '=') || value == "%self";
+}
+
+// The shell word of `value`; `what` names the value in an error.
+std::string Word(std::string_view value, std::string_view what) {
+    if (AllOrdinary(value) && !ExpandsAsWord(value)) return std::string(value);
+    CheckWritable(value, what);
+    std::string out = "'";
+    for (const char c : value) {
+        if (c == '\\') {
+            out += "'\\\\'";
+        } else if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+    return out;
 }
 
 // --- Record access ----------------------------------------------------------------
@@ -111,9 +137,9 @@ bool StartsWithDash(std::string_view value) { return !value.empty() && value.fro
 
 // An option's argument: its shell word, or '' when it is empty and the
 // command carries "--" (so that the option cannot take the marker).
-std::string OptionArgument(std::string_view value, bool endMarker) {
+std::string OptionArgument(std::string_view value, bool endMarker, std::string_view what) {
     if (value.empty() && endMarker) return "''";
-    return ShellWord(value);
+    return Word(value, what);
 }
 
 // The forwarding options; with `endMarker`, an empty forwarding argument is ''.
@@ -121,11 +147,13 @@ std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
     std::string out;
     if (forwarding.empty()) return out;
     std::size_t rowStart = 0;
+    int rowNumber = 0;
     while (rowStart <= forwarding.size()) {
         std::size_t rowEnd = forwarding.find('\r', rowStart);
         if (rowEnd == std::string_view::npos) rowEnd = forwarding.size();
         const std::string_view row = forwarding.substr(rowStart, rowEnd - rowStart);
         rowStart = rowEnd + 1;
+        ++rowNumber;
 
         std::vector<std::string_view> cells;
         std::size_t cellStart = 0;
@@ -145,7 +173,7 @@ std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
         std::string spec;
         for (std::size_t c = 1; c < cells.size(); ++c) {
             if (c > 1) spec += ':';
-            spec += ShellWord(cells[c]);
+            spec += Word(cells[c], "Cell " + std::to_string(c + 1) + " of forwarding row " + std::to_string(rowNumber));
         }
         if (spec.empty() && endMarker) spec = "''";
         out += '-';
@@ -189,34 +217,22 @@ std::string ReplaceAll(std::string_view text, char from, std::string_view to) {
 
 // --- Shell words ---------------------------------------------------------------------
 
-std::string ShellWord(std::string_view value) {
-    if (AllOrdinary(value)) return std::string(value);
-    std::string out;
-    ForEachRun(
-        value,
-        [&](std::string_view run) {
-            out += '\'';
-            for (const char c : run) {
-                if (c == '\'') out += "'\\''"; else out += c;
-            }
-            out += '\'';
-        },
-        [&](std::string_view run) { AppendAnsiC(out, run); });
-    return out;
-}
+std::string ShellWord(std::string_view value) { return Word(value, "The value"); }
 
 std::string ShellPath(std::string_view path) {
+    CheckWritable(path, "The path");
     std::string out;
-    ForEachRun(
-        path,
-        [&](std::string_view run) {
-            for (const char c : run) {
-                const auto b = static_cast<unsigned char>(c);
-                if (b < 0x80 && !IsOrdinary(b)) out += '\\';
-                out += c;
-            }
-        },
-        [&](std::string_view run) { AppendAnsiC(out, run); });
+    bool quoted = false;  // inside a single-quoted run of non-ASCII characters
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && !quoted) out += '\'';
+        if (b < 0x80 && quoted) out += '\'';
+        quoted = b >= 0x80;
+        if (b < 0x80 && !IsOrdinary(b)) out += '\\';
+        out += c;
+    }
+    if (quoted) out += '\'';
+    if (ExpandsAsWord(path)) out.insert(0, 1, '\\');
     return out;
 }
 
@@ -248,11 +264,11 @@ std::string DictToSSH(const fw::DictionaryRef& record) {
         const bool endMarker = !login.empty() ? StartsWithDash(login) : StartsWithDash(address);
 
         std::string command = "ssh ";
-        if (!port.empty()) command += "-p " + ShellWord(port) + " ";
+        if (!port.empty()) command += "-p " + Word(port, "The Port") + " ";
         if (Present(r, K::Forwarding)) command += ForwardingOptions(Text(r, K::Forwarding), endMarker);
         if (endMarker) command += "-- ";
-        if (!login.empty()) command += ShellWord(login) + "@";
-        if (hasAddress) command += ShellWord(address);
+        if (!login.empty()) command += Word(login, "The Login") + "@";
+        if (hasAddress) command += Word(address, "The Address");
         return command;
     });
 }
@@ -271,10 +287,10 @@ std::string DictToTelnet(const fw::DictionaryRef& record) {
         const bool endMarker = (hasAddress && StartsWithDash(address)) || (hasPort && StartsWithDash(port));
 
         std::string command = "telnet";
-        if (hasLogin) command += " -l " + OptionArgument(login, endMarker);
+        if (hasLogin) command += " -l " + OptionArgument(login, endMarker, "The Login");
         if (endMarker) command += " --";
-        if (hasAddress) command += " " + ShellWord(address);
-        if (hasPort) command += " " + ShellWord(port);
+        if (hasAddress) command += " " + Word(address, "The Address");
+        if (hasPort) command += " " + Word(port, "The Port");
         return command;
     });
 }
@@ -287,17 +303,17 @@ std::string DictToFTP(const fw::DictionaryRef& record) {
         if (Present(r, K::Login)) {
             const std::string login = Text(r, K::Login);
             word += login + "@";
-            written += ShellWord(login) + "@";
+            written += Word(login, "The Login") + "@";
         }
         if (Present(r, K::Address)) {
             const std::string address = Text(r, K::Address);
             word += address;
-            written += ShellWord(address);
+            written += Word(address, "The Address");
         }
         if (Present(r, K::Port)) {
             const std::string port = Text(r, K::Port);
             word += ":" + port;
-            written += ":" + ShellWord(port);
+            written += ":" + Word(port, "The Port");
         }
         return std::string("ftp ") + (StartsWithDash(word) ? "-- " : "") + written;
     });
@@ -314,10 +330,10 @@ std::string DictToSFTP(const fw::DictionaryRef& record) {
         const bool endMarker = StartsWithDash(destination);
 
         std::string command = "sftp ";
-        if (Present(r, K::Port)) command += "-P " + OptionArgument(Text(r, K::Port), endMarker) + " ";
+        if (Present(r, K::Port)) command += "-P " + OptionArgument(Text(r, K::Port), endMarker, "The Port") + " ";
         if (endMarker) command += "-- ";
-        if (hasLogin) command += ShellWord(login) + "@";
-        if (hasAddress) command += ShellWord(address);
+        if (hasLogin) command += Word(login, "The Login") + "@";
+        if (hasAddress) command += Word(address, "The Address");
         return command;
     });
 }

@@ -7,16 +7,23 @@
 // back as exactly the stored value, and none of them can become an option of
 // the program:
 //
-//  1. Quoting. A value made only of ASCII letters, digits and the marks
-//     @ % + = : , . / _ - (the empty value included) goes in as it stands.
-//     Any other value is quoted: each run of printable characters between
-//     single quotes (a single quote inside written '\''), each run of control
-//     characters (U+0000-U+001F, U+007F, U+0080-U+009F and bytes that are not
-//     UTF-8) as $'\ooo' octal escapes, one per byte, so that the command line
-//     never holds a raw control character (it is typed into a terminal).
-//     Printable values read back in every POSIX shell; control characters
-//     need $'...' quoting (bash, zsh, ksh, busybox sh), and a shell without
-//     it reads them as harmless literal text.
+//  1. Quoting. The line is typed into the user's login shell, which may be
+//     bash, dash, zsh or fish, interactive (history expansion on), so every
+//     word is written in a form that all of them read back alike. A value
+//     made only of ASCII letters, digits and the marks @ % + = : , . / _ -
+//     (the empty value included) goes in as it stands, unless one of the
+//     shells would expand it as a word (zsh: a word beginning with "=";
+//     fish: the word "%self"). Any other value is put between single quotes,
+//     inside which none of the shells gives any character a meaning as long
+//     as it holds neither a quote nor a backslash: a single quote is written
+//     '\'' and a backslash '\\' (closed, the character escaped outside the
+//     quotes, reopened), since fish reads \' and \\ as escapes even between
+//     single quotes. There is no form shared by the four shells for control
+//     characters ($'...' is unknown to dash and fish, and a raw one would be
+//     taken by the terminal or the line editor), so a value holding one
+//     (U+0000-U+001F, U+007F, U+0080-U+009F) or a byte that is not UTF-8 is
+//     refused: the builder reports an InvalidArgumentException naming the
+//     field and the character, and gives "". A value never goes in altered.
 //  2. Options. A value that begins a program's operand (the ssh, sftp and ftp
 //     destination word, telnet's host and port) with "-" would be read as an
 //     option. Such a command gets the end-of-options marker "--" in front of
@@ -67,13 +74,19 @@ std::string DictToSFTP(const fw::DictionaryRef& record);
 // Failures are reported with "TerminalAccess.ForwardingDataToCommand".
 std::string ForwardingDataToCommand(std::string_view forwarding);
 
-// One value as a shell word (rule 1 above).
+// One value as a shell word (rule 1 above); a value that cannot be written
+// throws InvalidArgumentException.
 std::string ShellWord(std::string_view value);
 
 // A file's path as a shell word: every ASCII character other than letters,
 // digits and @ % + = : , . / _ - gets a backslash in front of it (so a blank
-// becomes "\ "), runs of control characters (and bytes that are not UTF-8)
-// become $'\ooo' octal escapes, and other characters stay as they are.
+// becomes "\ "; each of the four shells reads a backslashed printable ASCII
+// character as itself), a path that a shell would expand as a word ("=..."
+// or "%self") gets one in front, and each run of other (non-ASCII)
+// characters goes between single quotes, since fish splits words at Unicode
+// blanks such as U+2028 and U+3000. A path holding a control character or a
+// byte that is not UTF-8 is refused with an InvalidArgumentException (rule 1
+// above).
 std::string ShellPath(std::string_view path);
 
 // Fills the "[filepath]" token (any letter case) of a file-drop command.
@@ -85,7 +98,8 @@ std::string ShellPath(std::string_view path);
 // each backslash doubled, then every double quote of the whole command gets a
 // backslash in front (the command is then in script string-literal form), the
 // title gets " [" + the item's name + "]" appended, and it returns true.
-// Failures pass to the caller.
+// Failures (a path that ShellPath refuses) pass to the caller and change
+// nothing.
 bool AddFileToCommand(std::string& command, std::string& title);
 
 }  // namespace TerminalAccess

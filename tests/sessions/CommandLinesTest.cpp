@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -115,7 +120,15 @@ INSTANTIATE_TEST_SUITE_P(UnsafeValues, CommandLine, ::testing::Values(
     CommandCase{"SftpEmptyPortWithMarker", Rec({{"Protocol", "SFTP"}, {"Port", ""}, {"Address", "-x"}}), "sftp -P '' -- -x"},
     CommandCase{"SftpLoginOption", Rec({{"Protocol", "SFTP"}, {"Login", "-x"}, {"Address", "server1"}}),
                 "sftp -- -x@server1"},
-    CommandCase{"ControlCharacters", Rec({{"Protocol", "SSH"}, {"Address", "a\nb\x7f"}}), "ssh 'a'$'\\012''b'$'\\177'"},
+    CommandCase{"BackslashBeforeQuote", Rec({{"Protocol", "SSH"}, {"Address", "x\\' ; touch F #"}}),
+                "ssh 'x'\\\\''\\'' ; touch F #'"},
+    CommandCase{"BackslashesOnly", Rec({{"Protocol", "Telnet"}, {"Address", "\\\\"}}), "telnet ''\\\\''\\\\''"},
+    CommandCase{"EqualsWordIsQuoted", Rec({{"Protocol", "SSH"}, {"Port", "=22"}, {"Address", "=ls"}}),
+                "ssh -p '=22' '=ls'"},
+    CommandCase{"EqualsInsideAWordStays", Rec({{"Protocol", "SSH"}, {"Login", "a=b"}, {"Address", "c=d"}}), "ssh a=b@c=d"},
+    CommandCase{"SelfWordIsQuoted", Rec({{"Protocol", "FTP"}, {"Address", "%self"}}), "ftp '%self'"},
+    CommandCase{"PercentWordsStay", Rec({{"Protocol", "SSH"}, {"Login", "%self"}, {"Address", "%selfish"}}),
+                "ssh '%self'@%selfish"},
     CommandCase{"NonAsciiIsQuoted", Rec({{"Protocol", "SSH"}, {"Address", "h\xC3\xB4te"}}), "ssh 'h\xC3\xB4te'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, Forwarding, ::testing::Values(
     ForwardingCase{"CellsQuoted", "L\ta b\t80;x\t$h\t1", "-L 'a b':'80;x':'$h':1 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CommandLineWords, ExactForms) {
+    const std::pair<std::string, std::string> words[] = {
+        {"joe", "joe"}, {"", ""}, {"a b", "'a b'"}, {"x\\' ;", "'x'\\\\''\\'' ;'"}, {"=ls", "'=ls'"}, {"a=b", "a=b"},
+        {"%self", "'%self'"}, {"%selfish", "%selfish"}, {"h\xC3\xB4te", "'h\xC3\xB4te'"}};
+    for (const auto& [value, word] : words) EXPECT_EQ(TerminalAccess::ShellWord(value), word) << value;
+    const std::pair<std::string, std::string> paths[] = {
+        {"/a/b.txt", "/a/b.txt"}, {"/a b/it's", "/a\\ b/it\\'s"}, {"/x\\y", "/x\\\\y"}, {"=ls", "\\=ls"},
+        {"%self", "\\%self"}, {"/h\xC3\xB4t\xC3\xA9s/x", "/h'\xC3\xB4't'\xC3\xA9's/x"},
+        {"/a\xE2\x80\xA8\xE3\x80\x80", "/a'\xE2\x80\xA8\xE3\x80\x80'"}};
+    for (const auto& [path, word] : paths) EXPECT_EQ(TerminalAccess::ShellPath(path), word) << path;
+}
+
 TEST(CommandLineFailures, NullRecordIsReportedWithEachLocation) {
     testing_support::RecordingErrorSink sink;
     EXPECT_EQ(TerminalAccess::DictToCommand(nullptr), "");
@@ -159,20 +184,153 @@ TEST(CommandLineFailures, NullRecordIsReportedWithEachLocation) {
     }
 }
 
-// --- The shell reads the words back ---------------------------------------------
+// --- Refused values ------------------------------------------------------------------
 
-struct ShellRun {
-    int exitCode;
-    std::string out;
+// Values that no command line can carry: control characters and bytes that
+// are not UTF-8. The record names where the value sits; `field` is how the
+// error names it and `shown` how it names the character.
+struct RefusedCase {
+    const char* name;
+    fw::DictionaryRef record;
+    std::string location;
+    std::string field;
+    std::string shown;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
-ShellRun RunShell(const QString& shell, const std::string& script) {
-    QProcess process;
-    process.start(shell, {"-c", QString::fromStdString(script)});
-    EXPECT_TRUE(process.waitForFinished(30000)) << script;
-    const QByteArray out = process.readAllStandardOutput();
-    return {process.exitCode(), std::string(out.constData(), static_cast<std::size_t>(out.size()))};
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, ReportedNeverAltered) {
+    testing_support::RecordingErrorSink sink;
+    EXPECT_EQ(DictToCommand(GetParam().record), "");
+    ASSERT_EQ(sink.reports.size(), 1u);
+    const fw::ErrorReport& report = sink.reports[0];
+    EXPECT_EQ(report.className, "InvalidArgumentException");
+    EXPECT_EQ(report.location, GetParam().location);
+    EXPECT_EQ(report.message.rfind(GetParam().field + " holds " + GetParam().shown + ", which no command line can carry", 0),
+              0u)
+        << report.message;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
+    RefusedCase{"NewlineInAddress", Rec({{"Protocol", "SSH"}, {"Login", "joe"}, {"Address", "a\nb"}}),
+                "TerminalAccess.DictToSSH", "The Address", "a control character (U+000A)"},
+    RefusedCase{"TabInLogin", Rec({{"Protocol", "Telnet"}, {"Login", "a\tb"}, {"Address", "h"}}),
+                "TerminalAccess.DictToTelnet", "The Login", "a control character (U+0009)"},
+    RefusedCase{"EscapeInPort", Rec({{"Protocol", "SFTP"}, {"Port", "\x1b[31m"}, {"Address", "h"}}),
+                "TerminalAccess.DictToSFTP", "The Port", "a control character (U+001B)"},
+    RefusedCase{"DeleteInFtpLogin", Rec({{"Protocol", "FTP"}, {"Login", "x\x7f"}, {"Address", "h"}}),
+                "TerminalAccess.DictToFTP", "The Login", "a control character (U+007F)"},
+    RefusedCase{"NulInAddress", Rec({{"Protocol", "SSH"}, {"Address", std::string("a\0b", 3)}}),
+                "TerminalAccess.DictToSSH", "The Address", "a control character (U+0000)"},
+    RefusedCase{"C1InAddress", Rec({{"Protocol", "SSH"}, {"Address", "a\xC2\x85"}}), "TerminalAccess.DictToSSH",
+                "The Address", "a control character (U+0085)"},
+    RefusedCase{"InvalidUtf8InAddress", Rec({{"Protocol", "Telnet"}, {"Address", "ok\xFF"}}),
+                "TerminalAccess.DictToTelnet", "The Address", "a byte that is not UTF-8 (0xFF)"},
+    RefusedCase{"SurrogateInPort", Rec({{"Protocol", "FTP"}, {"Address", "h"}, {"Port", "\xED\xA0\x80"}}),
+                "TerminalAccess.DictToFTP", "The Port", "a byte that is not UTF-8 (0xED)"},
+    RefusedCase{"ControlInForwardingCell", Rec({{"Protocol", "SSH"}, {"Forwarding", kRow1 + "\rR\tx\x01\t1"}, {"Address", "h"}}),
+                "TerminalAccess.DictToSSH", "Cell 2 of forwarding row 2", "a control character (U+0001)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Every login shell reads the words back ---------------------------------------
+
+// The login shells a Terminal tab may run. Each runs interactive (history
+// expansion on, as when the line is typed), reading the lines from its input,
+// in a private home, with the programs replaced by one that prints its name
+// and then every argument it receives as [argument], and a new line.
+class LoginShells {
+public:
+    static constexpr const char* kNames[] = {"bash", "dash", "zsh", "fish"};
+
+    LoginShells() {
+        EXPECT_TRUE(dir_.isValid());
+        const QString bin = dir_.filePath("bin");
+        QDir().mkpath(bin);
+        QDir().mkpath(dir_.filePath("work"));
+        const QString show = bin + "/show";
+        QFile file(show);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "printf '%s' \"${0##*/}\"\n"
+                   "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n"
+                   "printf '\\n'\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* program : {"ssh", "telnet", "ftp", "sftp"}) QFile::link(show, bin + "/" + program);
+        QFile(dir_.filePath(".zshrc")).open(QIODevice::WriteOnly);  // no first-run dialogue
+
+        env_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "ZDOTDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env_.insert(name, dir_.path());
+        env_.insert("HISTFILE", dir_.filePath("history"));
+        env_.insert("PATH", bin + ":" + env_.value("PATH", "/usr/bin:/bin"));
+        env_.insert("LC_ALL", "C.UTF-8");
+        env_.remove("ENV");
+        env_.remove("BASH_ENV");
+    }
+
+    // The folder the lines run in; a value that ran a command leaves a file here.
+    QString WorkDir() const { return dir_.filePath("work"); }
+
+    // Runs `lines` in each of the shells at once; gives each one's standard
+    // output, line by line, in the order of kNames.
+    std::vector<std::vector<std::string>> RunAll(const std::vector<std::string>& lines) const {
+        std::string input;
+        for (const auto& line : lines) input += line + "\n";
+        input += "exit\n";
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const char* name : kNames) {
+            auto& process = processes.emplace_back(std::make_unique<QProcess>());
+            const QString shell = QStandardPaths::findExecutable(name);
+            if (shell.isEmpty()) {
+                ADD_FAILURE() << name << " is not installed (scripts/deps.sh installs it)";
+                continue;
+            }
+            process->setProcessEnvironment(env_);
+            process->setWorkingDirectory(WorkDir());
+            process->start(shell, {"-i"});
+            EXPECT_TRUE(process->waitForStarted(30000)) << name;
+            process->write(input.data(), static_cast<qint64>(input.size()));
+            process->closeWriteChannel();
+        }
+        std::vector<std::vector<std::string>> results;
+        for (std::size_t s = 0; s < processes.size(); ++s) {
+            QProcess& process = *processes[s];
+            if (process.state() != QProcess::NotRunning) {
+                EXPECT_TRUE(process.waitForFinished(120000)) << kNames[s];
+            }
+            const QByteArray out = process.readAllStandardOutput();
+            const std::string text(out.constData(), static_cast<std::size_t>(out.size()));
+            std::vector<std::string>& result = results.emplace_back();
+            for (std::size_t start = 0; start < text.size();) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos) end = text.size();
+                result.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        return results;
+    }
+
+    // Compares each shell's output with `expected`, line by line.
+    void Check(const std::vector<std::string>& lines, const std::vector<std::string>& expected) const {
+        const auto outputs = RunAll(lines);
+        for (std::size_t s = 0; s < outputs.size(); ++s) {
+            SCOPED_TRACE(kNames[s]);
+            const auto& out = outputs[s];
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_EQ(i < out.size() ? out[i] : "(no output)", expected[i]) << lines[i];
+            }
+            EXPECT_EQ(out.size(), lines.size());
+        }
+        EXPECT_FALSE(QFileInfo::exists(WorkDir() + "/pwned")) << "a value ran a command";
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+};
 
 bool HasRawControl(std::string_view text) {
     for (const char c : text) {
@@ -182,63 +340,78 @@ bool HasRawControl(std::string_view text) {
     return false;
 }
 
-const std::vector<std::string> kNastyValues = {
-    "plain", "a b", "it's", "\"q\"", "$(echo pwned)", "`id`", "a;b|c&d", "x>y<z", "*", "?", "[ab]", "{a,b}", "~root",
-    "#c", "!x", "a\\b", "h\xC3\xB4te", "-oProxyCommand=x", "--", "", "'", "''", "a\tb", "a\nb", "\n", "end\r\n", "\x01\x7f",
-    "\xC2\x85", "\xFF\xFEok",
+// Values that must reach the program intact: shell syntax of every kind,
+// quotes and backslashes in every order, history expansion, expansions
+// particular to one shell, non-ASCII text (the noncharacters and private-use
+// characters fish uses inside included), options and the empty value.
+const std::vector<std::string> kHostileValues = {
+    "plain", "a b", "it's", "\"q\"", "$(touch pwned)", "`touch pwned`", "a;b|c&d", "x>y<z", "*", "?", "[ab]", "{a,b}",
+    "~root", "~", "#c", "a #c", "!x", "a!b", "!!", "!$", "^x^y", "a\\b", "\\", "\\\\", "\\'", "'\\", "x\\' ; touch pwned #",
+    "x\\\" ; touch pwned #", "'", "''", "\"", "\"'\"'", "$HOME", "${HOME}", "$", "a$", "%self", "%", "=ls", "=", "==",
+    "a=~", "x:~", "(x)", "; touch pwned", "&& touch pwned", "| touch pwned", "' ; touch pwned ; '",
+    "\" ; touch pwned ; \"", "h\xC3\xB4te", "\xE2\x80\xA8", "\xEF\xB7\x90", "\xEF\x98\x80", "\xF0\x9F\x98\x80",
+    "a\xE3\x80\x80" "b", "\xC2\xA0", "-oProxyCommand=x", "--", "-", "",
 };
 
-// A stand-in for each program prints the words it receives, one per line
-// written as [word].
-const std::string kPrograms =
-    "show() { for a in \"$@\"; do printf '[%s]' \"$a\"; done; }; "
-    "ssh() { show \"$@\"; }; telnet() { show \"$@\"; }; ftp() { show \"$@\"; }; sftp() { show \"$@\"; }; ";
+// Values a command line cannot carry.
+const std::vector<std::string> kUnwritableValues = {
+    "a\tb", "a\nb", "\n", "end\r\n", "\x01\x7f", "\x1b]0;t\x07", "\xC2\x85", "\xFF\xFEok", "\xC0\xAF", "\xED\xA0\x80",
+    std::string("a\0b", 3),
+};
 
-std::string Words(std::initializer_list<std::string> words) {
-    std::string out;
+std::string Words(std::string_view program, std::initializer_list<std::string> words) {
+    std::string out(program);
     for (const auto& word : words) out += "[" + word + "]";
     return out;
 }
 
-TEST(CommandLineShell, EveryValueReadsBackAsOneWord) {
-    for (const std::string& v : kNastyValues) {
-        SCOPED_TRACE(::testing::PrintToString(v));
-        const std::string ssh = DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Login", "u" + v}, {"Address", v}}));
-        EXPECT_FALSE(HasRawControl(ssh)) << ssh;
+TEST(CommandLineShell, EveryValueReachesTheProgramIntactInEveryShell) {
+    std::vector<std::string> lines, expected;
+    auto add = [&](const std::string& line, std::string words) {
+        EXPECT_FALSE(HasRawControl(line)) << line;
+        lines.push_back(line);
+        expected.push_back(std::move(words));
+    };
+    testing_support::RecordingErrorSink sink;
+    for (const std::string& v : kHostileValues) {
         const bool marker = !v.empty() && v.front() == '-';
         // The destination begins with "u": no marker; a port of "-…" is -p's argument.
-        const auto sshWords = v.empty() ? Words({"u@"}) : Words({"-p", v, "u" + v + "@" + v});
-        EXPECT_EQ(RunShell("bash", kPrograms + ssh).out, sshWords) << ssh;
-
-        const std::string telnet = DictToCommand(Rec({{"Protocol", "Telnet"}, {"Login", v}, {"Address", "h" + v}, {"Port", v}}));
-        const auto telnetWords = marker ? Words({"-l", v, "--", "h" + v, v})
-                                        : v.empty() ? Words({"-l", "h"}) : Words({"-l", v, "h" + v, v});
-        EXPECT_EQ(RunShell("bash", kPrograms + telnet).out, telnetWords) << telnet;
-
-        const std::string sftp = DictToCommand(Rec({{"Protocol", "SFTP"}, {"Port", "1"}, {"Login", v}, {"Address", "h"}}));
-        EXPECT_EQ(RunShell("bash", kPrograms + sftp).out,
-                  marker ? Words({"-P", "1", "--", v + "@h"}) : Words({"-P", "1", v + "@h"}))
-            << sftp;
-
-        const std::string ftp = DictToCommand(Rec({{"Protocol", "FTP"}, {"Login", v}, {"Address", v}, {"Port", v}}));
-        EXPECT_EQ(RunShell("bash", kPrograms + ftp).out,
-                  marker ? Words({"--", v + "@" + v + ":" + v}) : Words({v + "@" + v + ":" + v}))
-            << ftp;
-
-        if (v.find_first_of("\t\r") != std::string::npos) continue;  // a cell cannot hold its separators
-        const std::string forward =
-            DictToCommand(Rec({{"Protocol", "SSH"}, {"Forwarding", "L\t" + v + "\t1\t" + v + "\t2"}, {"Address", "h"}}));
-        EXPECT_EQ(RunShell("bash", kPrograms + forward).out, Words({"-L", v + ":1:" + v + ":2", "h"})) << forward;
+        const std::string forward = "L\t" + v + "\t1\t" + v + "\t2";
+        add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Forwarding", forward}, {"Login", "u" + v}, {"Address", v}})),
+            v.empty() ? Words("ssh", {"-L", ":1::2", "u@"})
+                      : Words("ssh", {"-p", v, "-L", v + ":1:" + v + ":2", "u" + v + "@" + v}));
+        add(DictToCommand(Rec({{"Protocol", "Telnet"}, {"Login", v}, {"Address", "h" + v}, {"Port", v}})),
+            marker ? Words("telnet", {"-l", v, "--", "h" + v, v})
+                   : v.empty() ? Words("telnet", {"-l", "h"}) : Words("telnet", {"-l", v, "h" + v, v}));
+        add(DictToCommand(Rec({{"Protocol", "SFTP"}, {"Port", "1"}, {"Login", v}, {"Address", "h"}})),
+            marker ? Words("sftp", {"-P", "1", "--", v + "@h"}) : Words("sftp", {"-P", "1", v + "@h"}));
+        add(DictToCommand(Rec({{"Protocol", "FTP"}, {"Login", v}, {"Address", v}, {"Port", v}})),
+            marker ? Words("ftp", {"--", v + "@" + v + ":" + v}) : Words("ftp", {v + "@" + v + ":" + v}));
+        if (v.empty()) continue;
+        // The value as a whole word, and as a path.
+        add(DictToCommand(Rec({{"Protocol", "FTP"}, {"Address", v}})), marker ? Words("ftp", {"--", v}) : Words("ftp", {v}));
+        add("ssh " + TerminalAccess::ShellPath(v), Words("ssh", {v}));
     }
+    EXPECT_TRUE(sink.reports.empty());
+    LoginShells().Check(lines, expected);
 }
 
-TEST(CommandLineShell, PrintableValuesReadBackInPlainPosixShell) {
-    for (const std::string& v : kNastyValues) {
-        if (TerminalAccess::ShellWord(v).find("$'\\") != std::string::npos) continue;  // needs $'...'
-
-        SCOPED_TRACE(v);
-        const std::string ssh = DictToCommand(Rec({{"Protocol", "SSH"}, {"Login", "u"}, {"Address", v}}));
-        EXPECT_EQ(RunShell("/bin/sh", kPrograms + ssh).out, Words({"u@" + v})) << ssh;
+TEST(CommandLineShell, UnwritableValuesAreRefusedInEveryField) {
+    for (const std::string& v : kUnwritableValues) {
+        SCOPED_TRACE(::testing::PrintToString(v));
+        testing_support::RecordingErrorSink sink;
+        EXPECT_EQ(DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Address", "h"}})), "");
+        EXPECT_EQ(DictToCommand(Rec({{"Protocol", "SSH"}, {"Login", v}, {"Address", "h"}})), "");
+        EXPECT_EQ(DictToCommand(Rec({{"Protocol", "Telnet"}, {"Address", v}})), "");
+        EXPECT_EQ(DictToCommand(Rec({{"Protocol", "SFTP"}, {"Address", "h"}, {"Port", "-" + v}})), "");
+        EXPECT_EQ(DictToCommand(Rec({{"Protocol", "FTP"}, {"Address", "h"}, {"Port", v}})), "");
+        if (v.find_first_of("\t\r") == std::string::npos) {  // a cell cannot hold its separators
+            EXPECT_EQ(DictToCommand(Rec({{"Protocol", "SSH"}, {"Forwarding", "R\t1\t" + v}, {"Address", "h"}})), "");
+        }
+        EXPECT_THROW(TerminalAccess::ShellWord(v), fw::InvalidArgumentException);
+        EXPECT_THROW(TerminalAccess::ShellPath("/tmp/" + v), fw::InvalidArgumentException);
+        for (const auto& report : sink.reports) EXPECT_EQ(report.className, "InvalidArgumentException");
+        EXPECT_EQ(sink.reports.size(), v.find_first_of("\t\r") == std::string::npos ? 6u : 5u);
     }
 }
 
@@ -304,30 +477,41 @@ std::string FromLiteral(std::string_view literal) {
 }
 
 TEST_F(FileDrop, NastyFileNamesReachTheShellUnchanged) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string base = dir.path().toStdString();
+    const LoginShells shells;
+    const std::string base = shells.WorkDir().toStdString();
     const std::vector<std::string> names = {
         "a b.txt", "it's", "say \"hi\"", "$(touch pwned)", "`touch pwned`", "semi;colon&amp|pipe", "<in>out", "star*",
-        "q?", "[ab]", "{a,b}", "~tilde", "#hash", "!bang", "back\\slash", "caret^", "eq=uals", "h\xC3\xB4te",
-        "-dash", "new\nline", "trailing\n", "tab\there", "cr\r", "ctl\x01\x7f", "nel\xC2\x85", "\xFF\xFE"};
-    const std::string pwned = base + "/pwned";
+        "q?", "[ab]", "{a,b}", "~tilde", "#hash", "!bang", "!!", "back\\slash", "x\\' ; touch pwned #", "caret^",
+        "eq=uals", "=ls", "%self", "$HOME", "h\xC3\xB4te", "\xEF\xB7\x90", "line\xE2\x80\xA8sep", "wide\xE3\x80\x80" "blank", "-dash"};
+    std::vector<std::string> lines, expected;
     for (const auto& name : names) {
         SCOPED_TRACE(::testing::PrintToString(name));
         const std::string path = base + "/" + name;
         std::ofstream(path, std::ios::binary) << "content of " << name;
         Answer(path);
-        std::string command = "cat [filepath] && printf '|%s|' [FILEPATH]", title = "T";
+        std::string command = "cat [filepath] && printf '|%s|' [FILEPATH] && echo", title = "T";
         ASSERT_TRUE(TerminalAccess::AddFileToCommand(command, title));
         EXPECT_EQ(title, "T [" + name + "]");
-        const std::string shell = FromLiteral(command);
-        EXPECT_FALSE(HasRawControl(shell)) << shell;
-        const std::string expected = "content of " + name + "|" + path + "|";
-        EXPECT_EQ(RunShell("bash", "cd / && " + shell).out, expected) << shell;
-        if (shell.find("$'\\") == std::string::npos) {  // dash has no $'...'; everything else reads back in it
-            EXPECT_EQ(RunShell("/bin/sh", "cd / && " + shell).out, expected) << shell;
+        lines.push_back(FromLiteral(command));
+        EXPECT_FALSE(HasRawControl(lines.back())) << lines.back();
+        expected.push_back("content of " + name + "|" + path + "|");
+    }
+    shells.Check(lines, expected);
+}
+
+TEST_F(FileDrop, UnwritableFileNamesAreRefusedAndChangeNothing) {
+    for (const std::string name : {"new\nline", "trailing\n", "tab\there", "cr\r", "ctl\x01\x7f", "nel\xC2\x85", "\xFF\xFE"}) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        Answer("/tmp/" + name);
+        std::string command = "cat [filepath]", title = "T";
+        try {
+            TerminalAccess::AddFileToCommand(command, title);
+            ADD_FAILURE() << "accepted";
+        } catch (const fw::InvalidArgumentException& e) {
+            EXPECT_EQ(e.Message().rfind("The path holds ", 0), 0u) << e.Message();
         }
-        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pwned)));
+        EXPECT_EQ(command, "cat [filepath]");
+        EXPECT_EQ(title, "T");
     }
 }
 
