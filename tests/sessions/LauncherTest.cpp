@@ -224,21 +224,26 @@ TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
 }
 
 // A tabbed group as the application launches it: the first session opens the
-// window, every further one gets a new tab first. How long it took.
+// window, every further one gets a new tab first. How long the new tabs took.
 std::chrono::steady_clock::duration LaunchGroup(const std::vector<fw::DictionaryRef>& sessions,
                                                 const fw::DictionaryRef& group) {
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration tabs{};
     for (std::size_t i = 0; i < sessions.size(); ++i) {
-        if (i > 0) TerminalAccess::PressTab();
+        if (i > 0) {
+            const auto before = std::chrono::steady_clock::now();
+            TerminalAccess::PressTab();
+            tabs += std::chrono::steady_clock::now() - before;
+        }
         LaunchSession(sessions[i], static_cast<std::int64_t>(i), group);
     }
-    return std::chrono::steady_clock::now() - start;
+    return tabs;
 }
 
 // The new tab is waited for by the Terminal's answer, not by a fixed pause:
-// a group of several tabs opens well within a second per tab. (The bound is
-// generous for a loaded machine with sanitizer builds: a tab takes some
-// 0.1 to 0.4 s there, most of it the Terminal starting the tab's shell.)
+// each new tab takes at most half a second more than the Terminal itself
+// needs to open one (measured in another window). The comparison keeps the
+// check sound on a loaded machine with sanitizer builds, where the Terminal
+// alone can take over half a second to start a tab's shell.
 TEST_F(TerminalLaunch, TabbedGroupWaitsForEachTabOnlyAsLongAsItTakes) {
     constexpr int kTabs = 8;
     std::vector<fw::DictionaryRef> sessions;
@@ -246,8 +251,21 @@ TEST_F(TerminalLaunch, TabbedGroupWaitsForEachTabOnlyAsLongAsItTakes) {
         sessions.push_back(Custom("S" + std::to_string(i), "echo TAB" + std::to_string(i) + "-$((" +
                                                                std::to_string(i) + "*11))"));
     }
-    const auto took = LaunchGroup(sessions, nullptr);
-    EXPECT_LT(took, std::chrono::milliseconds(750) * kTabs);
+    const auto launcherTabs = LaunchGroup(sessions, nullptr);
+
+    const auto other = TerminalSpecifier::WindowId(Client().DoScript("").windowId);
+    std::chrono::steady_clock::duration terminalTabs{};
+    for (int i = 1; i < kTabs; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        fw::TerminalRequest activate;
+        activate.verb = fw::TerminalVerb::Activate;
+        activate.target = other;
+        ASSERT_TRUE(Client().Send(activate).ok);
+        ASSERT_EQ(Client().PressKey("t", fw::kTerminalCommand), fw::TerminalKeyDelivery::Delivered);
+        terminalTabs += std::chrono::steady_clock::now() - before;
+    }
+    ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(other)), kTabs);
+    EXPECT_LT(launcherTabs, terminalTabs + std::chrono::milliseconds(500) * (kTabs - 1));
     EXPECT_EQ(refusals_, 0);
     const std::string id = TerminalAccess::TabbedWindowID();
     ASSERT_NE(id, "");
