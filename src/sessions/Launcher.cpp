@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "platform/AppleScript.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/Secret.h"
 #include "platform/Text.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
@@ -27,7 +29,12 @@ constexpr const char* kRefusedExplanation =
     "The Terminal did not accept the Command-T key press. Bring the Terminal to the front, allow Marquell to "
     "control it, and launch the group again.";
 
-// The window of the current tabbed launch, as its index-0 launch gave it.
+// The longest wait for the Terminal's answer to a new-tab key press. The
+// Terminal answers once the tab exists, which takes milliseconds.
+constexpr std::chrono::milliseconds kTabConfirmationLimit{5000};
+
+// The window of the current tabbed launch, as its index-0 launch gave it;
+// emptied when a group's index-0 launch begins.
 std::string& TabbedWindow() {
     static std::string id;
     return id;
@@ -59,10 +66,12 @@ void DefaultAccessibilityPrompt() {
     }
 }
 
-void Wipe(std::string& secret) noexcept {
-    volatile char* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
-    secret.clear();
+void RefusedPrompt() {
+    if (PromptSlot()) {
+        PromptSlot()();
+    } else {
+        DefaultAccessibilityPrompt();
+    }
 }
 
 }  // namespace
@@ -88,6 +97,10 @@ const std::string& TabbedWindowID() { return TabbedWindow(); }
 
 void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
     fw::Guard("TerminalAccess.LaunchSession", [&] {
+        // The window belongs to one group alone: a group's first launch
+        // forgets the previous group's window before anything can fail, so
+        // that a first launch that opens nothing leaves no window behind.
+        if (tabIndex == 0) TabbedWindow().clear();
         auto& launches = Globals::myTermInfos;
         for (std::size_t i = launches.size(); i-- > 0;) {
             if (!launches[i] || launches[i]->Done()) launches.erase(launches.begin() + static_cast<std::ptrdiff_t>(i));
@@ -112,22 +125,24 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
 
         const std::vector<std::string> bounds = LaunchBounds(session, group);
         std::string command = DictToCommand(session);
+        // Copies of the password here: `password`, the keyring's answer, and
+        // `pair->Right`, which takes its buffer over; both are wiped when the
+        // launch is made or given up (the guards, on every way out). The
+        // launch's login timer keeps its own copies and wipes them itself.
         std::string password = autoPassword ? Globals::getpassword(protocol, login, address, port) : std::string();
+        const fw::SecretGuard passwordGuard(password);
 
         if (fw::EqualsCI(protocol, "File Drop")) {
             const bool hasToken = fw::FindCI(command, "[filepath]") >= 0;
-            if (!AddFileToCommand(command, title)) {
-                Wipe(password);
-                return;
-            }
+            if (!AddFileToCommand(command, title)) return;
             // The filled command comes in string-literal form; the launch
             // script writes every command in that form itself, so it is read
             // back here, once, to the text the shell is to receive.
             if (hasToken) command = fw::AppleScript::Unquote(command);
         }
 
-        std::optional<LoginPair> pair = LoginPair{login, password};
-        Wipe(password);
+        std::optional<LoginPair> pair = LoginPair{login, std::move(password)};
+        const fw::SecretGuard pairGuard(pair->Right);
         std::shared_ptr<TerminalInterface> launch;
         if (tabIndex < 0) {
             launch = std::make_shared<TerminalInterface>(title, command, settingsSet, toFront, bounds, pair);
@@ -136,45 +151,56 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
                                                          tabIndex > 0 ? TabbedWindow() : std::string());
             if (tabIndex == 0) TabbedWindow() = launch->ID();
         }
-        Wipe(pair->Right);
         launches.push_back(std::move(launch));
     });
 }
 
 fw::TerminalKeyDelivery PressTab() {
-    if (WaitSlot()) {
-        WaitSlot()();
-    } else {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    if (WaitSlot()) WaitSlot()();
     fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
     options.startIfNotRunning = false;  // a key press for a Terminal that is gone goes nowhere
+    options.replyTimeout = std::min(options.replyTimeout, kTabConfirmationLimit);
+    fw::TerminalClient client(options);
+    try {
+        client.Connect();
+    } catch (const fw::TerminalUnavailableException&) {
+        RefusedPrompt();
+        return fw::TerminalKeyDelivery::Refused;
+    }
+    const std::string window = TabbedWindow();
+    if (window.empty()) {
+        fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch did not open.");
+        return fw::TerminalKeyDelivery::Refused;
+    }
     fw::TerminalKeyDelivery delivery = fw::TerminalKeyDelivery::Refused;
     try {
-        fw::TerminalClient client(options);
-        const std::string& window = TabbedWindow();
-        if (!window.empty()) {
-            // The new tab belongs in the group's window, which may no longer
-            // be in front. A window that is gone leaves the key press to the
-            // front window; the next launch then finds no tab of its own.
-            fw::TerminalRequest request;
-            request.verb = fw::TerminalVerb::Activate;
-            request.target = fw::TerminalSpecifier::WindowId(std::stoll(window));
-            client.Send(request);
+        // The new tab belongs in the group's window, which may no longer be
+        // in front; a window that is gone gets no tab, and neither does any
+        // other window.
+        const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(std::stoll(window));
+        fw::TerminalRequest request;
+        request.verb = fw::TerminalVerb::Activate;
+        request.target = target;
+        if (!client.Send(request).ok) {
+            fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch is gone.");
+            return fw::TerminalKeyDelivery::Refused;
         }
+        const std::int64_t tabs = client.Count(fw::TerminalSpecifier::TabsOf(target));
+        // The Terminal answers the key press once the new tab exists: the
+        // answer is the wait (bounded by the reply time-out above).
         delivery = client.PressKey("t", fw::kTerminalCommand);
-    } catch (const fw::TerminalUnavailableException&) {
-        delivery = fw::TerminalKeyDelivery::Refused;
+        if (delivery == fw::TerminalKeyDelivery::Delivered &&
+            client.Count(fw::TerminalSpecifier::TabsOf(target)) != tabs + 1) {
+            fw::ReportNotice("The new Terminal tab did not open in the window of the tabbed launch.");
+            return fw::TerminalKeyDelivery::Refused;
+        }
+    } catch (const fw::TerminalUnavailableException& e) {
+        fw::ReportNotice("The Terminal did not confirm the new tab of the tabbed launch: " + e.Message());
+        return fw::TerminalKeyDelivery::Refused;
     } catch (const fw::TerminalScriptException&) {
         delivery = fw::TerminalKeyDelivery::Refused;
     }
-    if (delivery == fw::TerminalKeyDelivery::Refused) {
-        if (PromptSlot()) {
-            PromptSlot()();
-        } else {
-            DefaultAccessibilityPrompt();
-        }
-    }
+    if (delivery == fw::TerminalKeyDelivery::Refused) RefusedPrompt();
     return delivery;
 }
 

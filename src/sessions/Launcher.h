@@ -7,9 +7,12 @@
 // the launcher keeps that window's id; every later launch of the sequence
 // runs in the tab that the preceding PressTab opened in that same window,
 // addressed by the window's id, and PressTab brings that window to the front
-// before it presses Command-T. When the index-0 launch gave no window, the
-// later launches of the sequence open nothing (a notice says so) rather than
-// run in whatever window is in front.
+// before it presses Command-T. The window belongs to its group alone: each
+// index-0 launch forgets the previous group's window first, so when it gives
+// no window (a cancelled file choice, a missing record, a Terminal that gave
+// no answer) PressTab opens no tab and the later launches of the sequence
+// open nothing, each with a notice, rather than run in an earlier group's
+// window or in whatever window is in front.
 //
 // Bounds are read as integers: a position value that is not an integer, or
 // sums beyond the 64-bit range, give no bounds.
@@ -34,11 +37,16 @@ namespace TerminalAccess {
 // appended. A failure is reported ("TerminalAccess.LaunchSession").
 void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group);
 
-// Opens a new tab in the tabbed group's window: waits (one second by
-// default), brings the window of the current tabbed launch to the front,
-// and synthesises Command-T. A refused key press — or a Terminal that cannot
-// be reached — calls the accessibility prompt, then returns. Failures pass to
-// the caller.
+// Opens a new tab in the tabbed group's window: brings the window of the
+// current tabbed launch to the front, synthesises Command-T and waits for the
+// Terminal's answer, which comes once the tab exists (at most five seconds,
+// or the script runner's reply time-out when shorter); the event loop is held
+// only that long. Delivered when the window gained the tab. A refused key
+// press, or a Terminal that cannot be reached, calls the accessibility
+// prompt; no window of the tabbed launch (it did not open, or it is gone), a
+// tab that opened elsewhere and an answer that did not come in time are
+// notices. No key press is made without the group's window. Other failures
+// pass to the caller.
 fw::TerminalKeyDelivery PressTab();
 
 // The bounds of a launch: the group record when it is given and holds a
@@ -56,9 +64,9 @@ const std::string& TabbedWindowID();
 // (fw::CurrentDialogs) when the application has a screen, else a notice. Returns the previous one; an empty function
 // restores the default.
 std::function<void()> SetAccessibilityPrompt(std::function<void()> prompt);
-// How PressTab waits before its key press (default: blocks the main thread
-// for one second). Returns the previous one; an empty function restores the
-// default.
+// What PressTab does before it reaches the Terminal (default: nothing; the
+// Terminal's answer to the key press is the wait). Returns the previous one;
+// an empty function restores the default.
 std::function<void()> SetPressTabWait(std::function<void()> wait);
 
 }  // namespace TerminalAccess

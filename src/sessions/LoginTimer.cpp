@@ -6,6 +6,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Scheduler.h"
+#include "platform/Secret.h"
 #include "platform/Text.h"
 
 namespace TerminalAccess {
@@ -25,10 +26,14 @@ bool IsDecimal(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void Wipe(std::string& secret) noexcept {
-    volatile char* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
-    secret.clear();
+// Compiles the script that types `text` into the tab; the script's text,
+// which holds `text`, is wiped once compiled (the compiled script keeps its
+// own copy until Clear).
+void CompileTypeScript(AppleScript& script, std::string_view text, std::string_view windowId,
+                       std::string_view tabNumber) {
+    std::string source = LoginTimer::TypeScript(text, windowId, tabNumber);
+    const fw::SecretGuard sourceGuard(source);
+    script.Compile(source);
 }
 
 // The options of the timer's scripts: the process-wide ones, but never
@@ -52,10 +57,13 @@ LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber
         if (addressable) checkContent_.Compile(ContentScript(windowId, tabNumber));
         startTime_ = fw::Microseconds() / 1e6;
         timeout_ = 120;
+        // The timer's copies of the password: loginInfo_.Right (wiped by
+        // Stop and the destructor), the typing script's text (wiped as soon
+        // as it is compiled) and the compiled runScript_ (dropped by Stop).
         loginInfo_ = login;
         if (addressable) {
-            runScript_.Compile(TypeScript(login.Right, windowId, tabNumber));
-            unameRunScript_.Compile(TypeScript(login.Left, windowId, tabNumber));
+            CompileTypeScript(runScript_, login.Right, windowId, tabNumber);
+            CompileTypeScript(unameRunScript_, login.Left, windowId, tabNumber);
         }
         waitAfter_ = waitAfter;
         waitFor_ = waitFor;
@@ -65,8 +73,8 @@ LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber
 }
 
 LoginTimer::~LoginTimer() {
-    Wipe(loginInfo_.Left);
-    Wipe(loginInfo_.Right);
+    fw::WipeSecret(loginInfo_.Left);
+    fw::WipeSecret(loginInfo_.Right);
 }
 
 std::string LoginTimer::ContentScript(std::string_view windowId, std::string_view tabNumber) {
@@ -75,9 +83,21 @@ std::string LoginTimer::ContentScript(std::string_view windowId, std::string_vie
 }
 
 std::string LoginTimer::TypeScript(std::string_view text, std::string_view windowId, std::string_view tabNumber) {
-    return std::string("Tell application \"Terminal\"") + kLineEnd + "do script " + AppleScript::Quote(text) +
-           " in tab " + std::string(tabNumber) + " of window id " + AppleScript::Quote(windowId) + kLineEnd +
-           "end tell";
+    // `text` may be a password: the script is built in one buffer of its
+    // final size, so that no outgrown buffer holding it is left unwiped, and
+    // the quoted copy is wiped here. The caller wipes the script.
+    std::string quoted = AppleScript::Quote(text);
+    const fw::SecretGuard quotedGuard(quoted);
+    const std::string window = AppleScript::Quote(windowId);
+    constexpr std::string_view kHead = "Tell application \"Terminal\"\rdo script ";
+    constexpr std::string_view kInTab = " in tab ";
+    constexpr std::string_view kOfWindow = " of window id ";
+    constexpr std::string_view kTail = "\rend tell";
+    std::string script;
+    script.reserve(kHead.size() + quoted.size() + kInTab.size() + tabNumber.size() + kOfWindow.size() +
+                   window.size() + kTail.size());
+    script.append(kHead).append(quoted).append(kInTab).append(tabNumber).append(kOfWindow).append(window).append(kTail);
+    return script;
 }
 
 LoginTimer::Answer LoginTimer::Examine(std::string_view contents, std::string_view waitAfter,
@@ -165,8 +185,8 @@ void LoginTimer::Stop() {
     checkContent_.Clear();
     runScript_.Clear();
     unameRunScript_.Clear();
-    Wipe(loginInfo_.Left);
-    Wipe(loginInfo_.Right);
+    fw::WipeSecret(loginInfo_.Left);
+    fw::WipeSecret(loginInfo_.Right);
 }
 
 }  // namespace TerminalAccess

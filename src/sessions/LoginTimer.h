@@ -16,8 +16,9 @@
 //     settled and the cursor waits), a password prompt gets the password
 //     typed (RunScript) and stops the timer, and a login prompt gets the
 //     login name typed (unameRunScript), once.
-// Stopping sets the mode to off, marks the owner done and drops the scripts
-// (and the secrets in them).
+// Stopping sets the mode to off, marks the owner done, drops the scripts
+// (and the secrets in them) and wipes the timer's copy of the login pair.
+// The typing scripts' texts are wiped as soon as they are compiled.
 //
 // Only a prompt the cursor waits at is answered: the last non-empty line of
 // the tab, ending in a colon, in a text that stood still for a tick. Text
@@ -67,7 +68,8 @@ public:
 
     // The scripts: "tell application "Terminal"", then "get contents of tab N
     // of window id "W"" or "do script "<text>" in tab N of window id "W"",
-    // then "end tell".
+    // then "end tell". TypeScript's text holds `text` (a password, maybe) in
+    // one buffer and nowhere else: the caller wipes it (fw::WipeSecret).
     static std::string ContentScript(std::string_view windowId, std::string_view tabNumber);
     static std::string TypeScript(std::string_view text, std::string_view windowId, std::string_view tabNumber);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -46,7 +48,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(terminal_.Ok()) << "the Terminal did not start";
         Globals::myTermInfos.clear();
-        TerminalAccess::SetPressTabWait([] {});
         TerminalAccess::SetAccessibilityPrompt([this] { ++refusals_; });
     }
 
@@ -220,6 +221,129 @@ TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
     EXPECT_EQ(Client().WindowBounds(window), (fw::TerminalClient::Bounds{30, 40, 730, 540}));
     EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(TerminalSpecifier::WindowId(interloper.windowId))), 1)
         << "nothing went to the other window";
+}
+
+// A tabbed group as the application launches it: the first session opens the
+// window, every further one gets a new tab first. How long the new tabs took.
+std::chrono::steady_clock::duration LaunchGroup(const std::vector<fw::DictionaryRef>& sessions,
+                                                const fw::DictionaryRef& group) {
+    std::chrono::steady_clock::duration tabs{};
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        if (i > 0) {
+            const auto before = std::chrono::steady_clock::now();
+            TerminalAccess::PressTab();
+            tabs += std::chrono::steady_clock::now() - before;
+        }
+        LaunchSession(sessions[i], static_cast<std::int64_t>(i), group);
+    }
+    return tabs;
+}
+
+// The new tab is waited for by the Terminal's answer, not by a fixed pause:
+// each new tab takes at most half a second more than the Terminal itself
+// needs to open one (measured in another window). The comparison keeps the
+// check sound on a loaded machine with sanitizer builds, where the Terminal
+// alone can take over half a second to start a tab's shell.
+TEST_F(TerminalLaunch, TabbedGroupWaitsForEachTabOnlyAsLongAsItTakes) {
+    constexpr int kTabs = 8;
+    std::vector<fw::DictionaryRef> sessions;
+    for (int i = 1; i <= kTabs; ++i) {
+        sessions.push_back(Custom("S" + std::to_string(i), "echo TAB" + std::to_string(i) + "-$((" +
+                                                               std::to_string(i) + "*11))"));
+    }
+    const auto launcherTabs = LaunchGroup(sessions, nullptr);
+
+    const auto other = TerminalSpecifier::WindowId(Client().DoScript("").windowId);
+    std::chrono::steady_clock::duration terminalTabs{};
+    for (int i = 1; i < kTabs; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        fw::TerminalRequest activate;
+        activate.verb = fw::TerminalVerb::Activate;
+        activate.target = other;
+        ASSERT_TRUE(Client().Send(activate).ok);
+        ASSERT_EQ(Client().PressKey("t", fw::kTerminalCommand), fw::TerminalKeyDelivery::Delivered);
+        terminalTabs += std::chrono::steady_clock::now() - before;
+    }
+    ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(other)), kTabs);
+    EXPECT_LT(launcherTabs, terminalTabs + std::chrono::milliseconds(500) * (kTabs - 1));
+    EXPECT_EQ(refusals_, 0);
+    const std::string id = TerminalAccess::TabbedWindowID();
+    ASSERT_NE(id, "");
+    const auto window = TerminalSpecifier::WindowId(std::stoll(id));
+    ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), kTabs);
+    for (int i = 1; i <= kTabs; ++i) {
+        const std::string output = "TAB" + std::to_string(i) + "-" + std::to_string(i * 11) + "\n";
+        const std::string contents = ReadTab(id, std::to_string(i), output);
+        EXPECT_NE(contents.find(output), std::string::npos) << "tab " << i << ": " << contents;
+        EXPECT_EQ(Client().CustomTitle(TerminalSpecifier::Tab(i, window)), "S" + std::to_string(i));
+    }
+    EXPECT_TRUE(sink_.notices.empty());
+}
+
+// A Terminal that takes the request but never answers: the wait for the new
+// tab ends at its bound with a notice, and no key press follows.
+TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
+    LaunchSession(Custom("One", "true"), 0, nullptr);
+    ASSERT_NE(TerminalAccess::TabbedWindowID(), "");
+    fw::TerminalClientOptions quick = terminal_.ClientOptions();
+    quick.replyTimeout = std::chrono::milliseconds(300);
+    testing_support::ScopedScriptOptions scope(quick);
+    const auto pid = static_cast<pid_t>(terminal_.Pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const fw::TerminalKeyDelivery delivery = TerminalAccess::PressTab();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(delivery, fw::TerminalKeyDelivery::Refused);
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(refusals_, 0) << "an unanswered request is not a refused key press";
+    ASSERT_EQ(sink_.notices.size(), 1u);
+    EXPECT_NE(sink_.notices[0].find("did not confirm the new tab"), std::string::npos) << sink_.notices[0];
+    const auto window = TerminalSpecifier::WindowId(std::stoll(TerminalAccess::TabbedWindowID()));
+    EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), 1);
+}
+
+// A group whose first launch opens nothing has no window: its further
+// sessions open no tab and type nothing, least of all into the window of
+// the group launched before it.
+TEST_F(TerminalLaunch, GroupWhoseFirstLaunchOpensNothingLeavesTheEarlierGroupAlone) {
+    struct Case {
+        const char* name;
+        fw::DictionaryRef first;
+        bool reported;  // a missing record is a failure, a cancelled file choice is not
+    };
+    const std::vector<Case> cases = {
+        {"cancelled file choice",
+         Rec({{"Protocol", "File Drop"}, {"SessionLabel", "Drop"}, {"FileDropCommand", "cat [FilePath]"}}), false},
+        {"missing record", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.notices.clear();
+        LaunchGroup({Custom("A1", "echo A1"), Custom("A2", "echo A2")}, nullptr);
+        const std::string earlier = TerminalAccess::TabbedWindowID();
+        ASSERT_NE(earlier, "");
+        const auto earlierWindow = TerminalSpecifier::WindowId(std::stoll(earlier));
+        ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(earlierWindow)), 2);
+        const std::size_t windows = Client().Windows().size();
+
+        fw::ScriptedDialogs dialogs;  // nothing queued: the file choice is cancelled
+        LaunchGroup({c.first, Custom("B2", "echo B2-$((2*21))")}, nullptr);
+        EXPECT_EQ(TerminalAccess::TabbedWindowID(), "");
+        EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(earlierWindow)), 2) << "no stray tab";
+        EXPECT_EQ(Client().Windows().size(), windows);
+        EXPECT_EQ(refusals_, 0);
+        ASSERT_EQ(sink_.notices.size(), 2u);
+        EXPECT_NE(sink_.notices[0].find("tab"), std::string::npos) << sink_.notices[0];
+        EXPECT_NE(sink_.notices[1].find("\"B2\""), std::string::npos) << sink_.notices[1];
+        EXPECT_EQ(sink_.reports.size(), c.reported ? 1u : 0u);
+        sink_.reports.clear();
+
+        // Whatever reached the earlier group's last tab shows before this marker.
+        Client().DoScript("echo END-$((1+1))", TerminalSpecifier::Tab(2, earlierWindow));
+        const std::string contents = ReadTab(earlier, "2", "END-2");
+        EXPECT_EQ(contents.find("B2-"), std::string::npos) << contents;
+    }
 }
 
 // The fake login program reads a login name, then a password with echo off,
