@@ -349,6 +349,15 @@ Variant ReadData(const pugi::xml_node& node) {
 
 Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed);
 
+// Frees a child that has been read: the document shrinks while the values
+// grow, so a large file never needs its whole document and all its values at
+// once. The white space before the child goes too, so the parser's memory
+// pages empty completely and are given back.
+void Release(pugi::xml_node parent, const pugi::xml_node& child) {
+    while (parent.first_child() && parent.first_child() != child) parent.remove_child(parent.first_child());
+    parent.remove_child(child);
+}
+
 DictionaryRef ReadDict(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
     auto dictionary = std::make_shared<Dictionary>();
     // For a key met more than once: the next suffix number to try.
@@ -361,6 +370,8 @@ DictionaryRef ReadDict(const pugi::xml_node& node, int depth, PropertyListRename
         if (i + 1 == children.size()) NotAPropertyList("a <key> without a value");
         Variant key(Unescaped(LeafText(children[i])));
         Variant value = ReadValue(children[i + 1], depth + 1, renamed);
+        Release(node, children[i]);
+        Release(node, children[i + 1]);
         if (dictionary->HasKey(key)) {
             // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
             const std::string original(key.TextView());
@@ -395,6 +406,7 @@ Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys
         auto array = std::make_shared<PropertyListArray>();
         for (const pugi::xml_node& child : ElementChildren(node)) {
             array->Values.push_back(ReadValue(child, depth + 1, renamed));
+            Release(node, child);
         }
         return Variant(array);
     }
@@ -575,27 +587,25 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) 
     // file grows while it is read (or reports no size, as /proc files do).
     std::string content(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t size = 0;
+    const auto readSome = [&](char* into, std::size_t count) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, count);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) ThrowIO("cannot read", path, errno);
+        }
+    };
     for (;;) {
         if (size == content.size()) {
-            if (size >= limit) {
-                char probe = 0;
-                ssize_t n = 0;
-                do {
-                    n = ::read(fd, &probe, 1);
-                } while (n < 0 && errno == EINTR);
-                if (n < 0) ThrowIO("cannot read", path, errno);
-                if (n > 0) ThrowTooLarge(path, limit);
-                break;
-            }
+            // Full: one byte more tells the end from a file that goes on.
+            char probe = 0;
+            if (readSome(&probe, 1) == 0) break;
+            if (size >= limit) ThrowTooLarge(path, limit);
             content.resize(std::min(limit, std::max<std::size_t>(size * 2, 65536)));
+            content[size++] = probe;
         }
-        const ssize_t n = ::read(fd, content.data() + size, content.size() - size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowIO("cannot read", path, errno);
-        }
+        const std::size_t n = readSome(content.data() + size, content.size() - size);
         if (n == 0) break;
-        size += static_cast<std::size_t>(n);
+        size += n;
     }
     content.resize(size);
     return content;
