@@ -54,6 +54,50 @@ void PrepareFolder(const std::filesystem::path& folder) {
     }
 }
 
+// `text` for a message: control characters and bytes that do not begin a
+// UTF-8 sequence shown as \xNN.
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        }
+        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+            out += "\\x";
+            out.push_back(kHex[lead >> 4]);
+            out.push_back(kHex[lead & 0xF]);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+// Tells the user once which keys of `file` were loaded under new names.
+void TellRenamedKeys(const std::filesystem::path& file, const PropertyListRenamedKeys& renamed) {
+    if (renamed.empty()) return;
+    constexpr std::size_t kListed = 5;
+    std::string message = "The preferences file " + file.string() + " holds " +
+                          (renamed.size() == 1 ? std::string("a key") : std::to_string(renamed.size()) + " keys") +
+                          " that cannot be kept apart from another key of the same table (they differ only in letter "
+                          "case or in bytes that are not text). No entry was dropped; each such entry was kept under "
+                          "a new key:";
+    for (std::size_t i = 0; i < renamed.size() && i < kListed; ++i) {
+        message += (i == 0 ? " \"" : ", \"") + Printable(renamed[i].original) + "\" as \"" +
+                   Printable(renamed[i].kept) + "\"";
+    }
+    if (renamed.size() > kListed) message += " and " + std::to_string(renamed.size() - kListed) + " more";
+    message += ".";
+    ReportNotice(message);
+}
+
 }  // namespace
 
 std::filesystem::path ApplicationConfigFolder() {
@@ -124,20 +168,19 @@ void PreferencesStore::Load() {
     root_ = std::make_shared<Dictionary>();
     source_ = Source::Nothing;
     dirty_ = false;
-    std::string content;
+    PropertyListRenamedKeys renamed;
     try {
-        content = ReadWholeFile(file_);
+        root_ = ReadPropertyListFile(file_, &renamed, kMaxFileSize);
+        source_ = Source::File;
     } catch (const IOException& error) {
         if (error.ErrorNumber() == ENOENT) return;  // first start
         RecoverFromDamage(error.Message(), nullptr);
         return;
-    }
-    try {
-        root_ = ParsePropertyListDictionary(content);
-        source_ = Source::File;
     } catch (const RuntimeException& error) {
-        RecoverFromDamage(content.empty() ? std::string("the file is empty") : error.Message(), nullptr);
+        RecoverFromDamage(error.Message(), nullptr);
+        return;
     }
+    TellRenamedKeys(file_, renamed);
 }
 
 std::filesystem::path PreferencesStore::MoveAside() {
@@ -151,15 +194,17 @@ std::filesystem::path PreferencesStore::MoveAside() {
 }
 
 bool PreferencesStore::LoadBackup(const std::function<bool(const Dictionary&)>& sound) {
+    PropertyListRenamedKeys renamed;
     try {
-        DictionaryRef backup = ReadPropertyListFile(BackupPath());
+        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &renamed, kMaxFileSize);
         if (sound && !sound(*backup)) return false;
         root_ = std::move(backup);
         source_ = Source::Backup;
-        return true;
     } catch (const RuntimeException&) {
         return false;
     }
+    TellRenamedKeys(BackupPath(), renamed);
+    return true;
 }
 
 void PreferencesStore::RecoverFromDamage(const std::string& reason,

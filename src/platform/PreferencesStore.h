@@ -16,16 +16,24 @@
 //   <name>.damaged-<time>     a file that could not be read, set aside
 //
 // Saving (Synchronize) is atomic: a crash at any moment leaves either the
-// previous file or the new one, complete. A file that cannot be read (missing
-// permissions, truncated, not XML, not a property list with a dictionary at
-// its root) does not stop the application: it is set aside, the user is told
-// once (fw::ReportNotice), and the backup is loaded when it is sound,
-// otherwise the store starts empty. Only the process holding the lock saves;
+// previous file or the new one, complete; values set between two saves reach
+// the file together. A file that cannot be read (missing permissions,
+// truncated, not XML, not a property list with a dictionary at its root, not
+// a regular file, larger than kMaxFileSize) does not stop the application: it
+// is set aside, the user is told once (fw::ReportNotice), and the backup is
+// loaded when it is sound, otherwise the store starts empty. Nothing is read
+// from a FIFO or a device in the file's place, and reading never waits on
+// one. Loading takes the file's size once in memory besides the parsed
+// document and the values. Keys of one dictionary in the file that the
+// store's dictionaries cannot keep apart (differing only in letter case) are
+// all kept, the later ones under new keys (PropertyList.h), and the user is
+// told once which. Only the process holding the lock saves;
 // a second instance reads the file, says once that it will not save, and its
 // Synchronize refuses.
 //
 // Main thread only.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +54,8 @@ class PreferencesStore {
 public:
     // The application's preferences domain (the file's name without ".plist").
     static constexpr std::string_view kDomain = "org.marquell.Marquell";
+    // A preferences file (or backup) larger than this is not read: it counts as damaged.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;  // 64 MiB
 
     // Where the content came from when the store was opened (or recovered).
     enum class Source {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -25,7 +27,47 @@ constexpr std::string_view kFooter = "</plist>\n";
 
 // --- Writing -------------------------------------------------------------------
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+// Bytes XML cannot carry are written as characters U+10FE00 + byte. In UTF-8
+// these are F4 8F B8..BB 80..BF: the third byte holds the byte's two high
+// bits, the fourth its six low bits.
+constexpr unsigned char kEscapeLead = 0xF4;
+constexpr unsigned char kEscapeSecond = 0x8F;
+constexpr unsigned char kEscapeThirdFirst = 0xB8;
+
+bool IsEscapeCharacter(std::string_view text, std::size_t i) {
+    if (i + 4 > text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    const auto fourth = static_cast<unsigned char>(text[i + 3]);
+    return static_cast<unsigned char>(text[i]) == kEscapeLead && second == kEscapeSecond &&
+           (third & 0xFC) == kEscapeThirdFirst && (fourth & 0xC0) == 0x80;
+}
+
+void AppendByteEscape(std::string& out, unsigned char byte) {
+    out.push_back(static_cast<char>(kEscapeLead));
+    out.push_back(static_cast<char>(kEscapeSecond));
+    out.push_back(static_cast<char>(kEscapeThirdFirst | (byte >> 6)));
+    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+}
+
+// `text` with every escape character turned back into its byte.
+std::string Unescaped(std::string text) {
+    std::size_t from = text.find(static_cast<char>(kEscapeLead));
+    if (from == std::string::npos) return text;
+    std::size_t to = from;
+    while (from < text.size()) {
+        if (IsEscapeCharacter(text, from)) {
+            const auto third = static_cast<unsigned char>(text[from + 2]);
+            const auto fourth = static_cast<unsigned char>(text[from + 3]);
+            text[to++] = static_cast<char>((third & 0x03) << 6 | (fourth & 0x3F));
+            from += 4;
+        } else {
+            text[to++] = text[from++];
+        }
+    }
+    text.resize(to);
+    return text;
+}
 
 // The length of the well-formed UTF-8 sequence of an XML character at
 // text[i], or 0 when the bytes there are not one.
@@ -81,9 +123,14 @@ void AppendEscaped(std::string& out, std::string_view text) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    out += kReplacement;
+                    AppendByteEscape(out, static_cast<unsigned char>(c));
                 } else if (const std::size_t length = CharacterLength(text, i); length == 0) {
-                    out += kReplacement;
+                    AppendByteEscape(out, static_cast<unsigned char>(c));
+                } else if (length == 4 && IsEscapeCharacter(text, i)) {
+                    // The escape block itself: written byte by byte, so it reads back as it is.
+                    for (std::size_t k = 0; k < 4; ++k) AppendByteEscape(out, static_cast<unsigned char>(text[i + k]));
+                    i += 4;
+                    continue;
                 } else {
                     out.append(text.substr(i, length));
                     i += length;
@@ -300,26 +347,53 @@ Variant ReadData(const pugi::xml_node& node) {
     return Variant(std::make_shared<PropertyListData>(decoded.decoded.toStdString()));
 }
 
-Variant ReadValue(const pugi::xml_node& node, int depth);
+Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed);
 
-DictionaryRef ReadDict(const pugi::xml_node& node, int depth) {
+// Frees a child that has been read: the document shrinks while the values
+// grow, so a large file never needs its whole document and all its values at
+// once. The white space before the child goes too, so the parser's memory
+// pages empty completely and are given back.
+void Release(pugi::xml_node parent, const pugi::xml_node& child) {
+    while (parent.first_child() && parent.first_child() != child) parent.remove_child(parent.first_child());
+    parent.remove_child(child);
+}
+
+DictionaryRef ReadDict(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
     auto dictionary = std::make_shared<Dictionary>();
+    // For a key met more than once: the next suffix number to try.
+    Dictionary nextSuffix;
     const std::vector<pugi::xml_node> children = ElementChildren(node);
     for (std::size_t i = 0; i < children.size(); i += 2) {
         if (std::strcmp(children[i].name(), "key") != 0) {
             NotAPropertyList(std::string("<") + children[i].name() + "> where a <key> belongs");
         }
         if (i + 1 == children.size()) NotAPropertyList("a <key> without a value");
-        dictionary->Set(Variant(LeafText(children[i])), ReadValue(children[i + 1], depth + 1));
+        Variant key(Unescaped(LeafText(children[i])));
+        Variant value = ReadValue(children[i + 1], depth + 1, renamed);
+        Release(node, children[i]);
+        Release(node, children[i + 1]);
+        if (dictionary->HasKey(key)) {
+            // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
+            const std::string original(key.TextView());
+            std::int64_t suffix = nextSuffix.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+            std::string kept;
+            do {
+                kept = original + " (" + std::to_string(suffix++) + ")";
+            } while (dictionary->HasKey(Variant(kept)));
+            nextSuffix.Set(key, Variant(suffix));
+            if (renamed != nullptr) renamed->push_back({original, kept});
+            key = Variant(std::move(kept));
+        }
+        dictionary->Set(key, std::move(value));
     }
     return dictionary;
 }
 
-Variant ReadValue(const pugi::xml_node& node, int depth) {
+Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
     if (depth > kPropertyListMaxDepth) NotAPropertyList("nested too deeply");
     const std::string_view name = node.name();
-    if (name == "string") return Variant(LeafText(node));
-    if (name == "dict") return Variant(ReadDict(node, depth));
+    if (name == "string") return Variant(Unescaped(LeafText(node)));
+    if (name == "dict") return Variant(ReadDict(node, depth, renamed));
     if (name == "integer") return ReadInteger(node);
     if (name == "real") return ReadReal(node);
     if (name == "true" || name == "false") {
@@ -330,7 +404,10 @@ Variant ReadValue(const pugi::xml_node& node, int depth) {
     if (name == "data") return ReadData(node);
     if (name == "array") {
         auto array = std::make_shared<PropertyListArray>();
-        for (const pugi::xml_node& child : ElementChildren(node)) array->Values.push_back(ReadValue(child, depth + 1));
+        for (const pugi::xml_node& child : ElementChildren(node)) {
+            array->Values.push_back(ReadValue(child, depth + 1, renamed));
+            Release(node, child);
+        }
         return Variant(array);
     }
     NotAPropertyList("unknown element <" + std::string(name) + ">");
@@ -361,28 +438,55 @@ int LineOfOffset(std::string_view text, std::size_t offset) {
     return line;
 }
 
-Variant ParsePropertyList(std::string_view xml) {
-    pugi::xml_document document;
-    constexpr unsigned kFlags = pugi::parse_default | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size(), kFlags, pugi::encoding_auto);
-    if (!result) {
-        const int line = LineOfOffset(xml, static_cast<std::size_t>(result.offset));
-        throw XmlException("XML error at line " + std::to_string(line) + ": " + result.description(), line);
-    }
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata;
+
+[[noreturn]] void ThrowXmlError(const pugi::xml_parse_result& result, std::string_view text) {
+    const int line = LineOfOffset(text, static_cast<std::size_t>(result.offset));
+    throw XmlException("XML error at line " + std::to_string(line) + ": " + result.description(), line);
+}
+
+Variant ReadDocument(const pugi::xml_document& document, PropertyListRenamedKeys* renamed) {
     const pugi::xml_node root = document.document_element();
     if (!root) NotAPropertyList("the document has no element");
     if (std::strcmp(root.name(), "plist") != 0)
         NotAPropertyList(std::string("the root element is <") + root.name() + ">");
     const std::vector<pugi::xml_node> values = ElementChildren(root);
     if (values.size() != 1) NotAPropertyList("<plist> must hold exactly one value");
-    return ReadValue(values.front(), 0);
+    return ReadValue(values.front(), 0, renamed);
 }
 
-DictionaryRef ParsePropertyListDictionary(std::string_view xml) {
-    const Variant value = ParsePropertyList(xml);
+DictionaryRef AsDictionary(const Variant& value) {
     auto dictionary = value.AsObject<Dictionary>();
     if (!dictionary) NotAPropertyList("the root value is not a dictionary");
     return dictionary;
+}
+
+}  // namespace
+
+Variant ParsePropertyList(std::string_view xml, PropertyListRenamedKeys* renamed) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
+    if (!result) ThrowXmlError(result, xml);
+    return ReadDocument(document, renamed);
+}
+
+Variant ParsePropertyList(std::string_view xml) { return ParsePropertyList(xml, nullptr); }
+
+DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRenamedKeys* renamed) {
+    return AsDictionary(ParsePropertyList(xml, renamed));
+}
+
+DictionaryRef ParsePropertyListDictionary(std::string_view xml) { return ParsePropertyListDictionary(xml, nullptr); }
+
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListRenamedKeys* renamed) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_auto);
+    if (!result) ThrowXmlError(result, buffer);
+    return AsDictionary(ReadDocument(document, renamed));
 }
 
 std::string WritePropertyList(const Variant& value) {
@@ -442,23 +546,68 @@ Variant CopyPropertyListValue(const Variant& value) { return CopyValue(value, 0)
 
 // --- Files -------------------------------------------------------------------------
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::string SizeText(std::size_t bytes) {
+    if (bytes % (std::size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void ThrowNotRegular(const std::filesystem::path& path) {
+    throw IOException("cannot read " + path.string() + ": it is not a regular file", EINVAL);
+}
+
+[[noreturn]] void ThrowTooLarge(const std::filesystem::path& path, std::size_t limit) {
+    throw IOException("cannot read " + path.string() + ": the file is larger than " + SizeText(limit), EFBIG);
+}
+
+// Closes a descriptor when it goes.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
+    // Look before opening: opening a FIFO or a device can block or act.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) ThrowIO("cannot open", path, errno);
+    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
+    // Another file may have taken its place since: never wait on it, and look again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) ThrowIO("cannot open", path, errno);
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            ThrowIO("cannot read", path, error);
+    const FileCloser closer{fd};
+    if (::fstat(fd, &info) != 0) ThrowIO("cannot read", path, errno);
+    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
+
+    // Read straight into a buffer of the file's size; it grows only when the
+    // file grows while it is read (or reports no size, as /proc files do).
+    std::string content(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t size = 0;
+    const auto readSome = [&](char* into, std::size_t count) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, count);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) ThrowIO("cannot read", path, errno);
         }
+    };
+    for (;;) {
+        if (size == content.size()) {
+            // Full: one byte more tells the end from a file that goes on.
+            char probe = 0;
+            if (readSome(&probe, 1) == 0) break;
+            if (size >= limit) ThrowTooLarge(path, limit);
+            content.resize(std::min(limit, std::max<std::size_t>(size * 2, 65536)));
+            content[size++] = probe;
+        }
+        const std::size_t n = readSome(content.data() + size, content.size() - size);
         if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        size += n;
     }
-    ::close(fd);
+    content.resize(size);
     return content;
 }
 
@@ -508,8 +657,24 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
     WriteFileAtomically(path, WritePropertyList(dictionary), permissions);
 }
 
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListRenamedKeys* renamed,
+                                   std::size_t limit) {
+    std::string content = ReadWholeFile(path, limit);
+    if (content.empty()) throw XmlException("XML error at line 1: the file is empty", 1);
+    try {
+        return ParsePropertyListDictionaryInPlace(content, renamed);
+    } catch (const XmlException&) {
+        // Parsing in place has rewritten the text before the error: count its
+        // line on the file's own content.
+        content.clear();
+        content.shrink_to_fit();
+        ParsePropertyListDictionary(ReadWholeFile(path, limit));
+        throw;  // the file changed meanwhile and now reads: the first error stands
+    }
+}
+
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path) {
-    return ParsePropertyListDictionary(ReadWholeFile(path));
+    return ReadPropertyListFile(path, nullptr, kReadFileSizeLimit);
 }
 
 }  // namespace fw

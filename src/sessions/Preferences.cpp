@@ -199,11 +199,18 @@ void LoadPrefs() {
 
 void SavePrefs() {
     try {
-        Preferences::prefaddvalue(kExpandedKey, fw::Variant(AllSessionsExpanded));
-        Preferences::prefaddvalue(kGroupsKey, fw::Variant(dictToCFDict(groups)));
-        Preferences::prefaddvalue(kSessionsKey, fw::Variant(dictToCFDict(sessions)));
         if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
-        Preferences::MyPref->Synchronize();
+        fw::PreferencesStore& store = *Preferences::MyPref;
+        // Sessions name their groups: the two tables are stored together or
+        // not at all, so the file never pairs new groups with old sessions.
+        const fw::DictionaryRef storedGroups = dictToCFDict(groups);
+        const fw::DictionaryRef storedSessions = storedGroups ? dictToCFDict(sessions) : nullptr;
+        store.SetValue(kExpandedKey, fw::Variant(AllSessionsExpanded));
+        if (storedGroups && storedSessions) {
+            store.SetValue(kGroupsKey, fw::Variant(storedGroups));
+            store.SetValue(kSessionsKey, fw::Variant(storedSessions));
+        }
+        store.Synchronize();  // one write for all three
     } catch (...) {
         fw::ReportError(std::current_exception(), "Globals.SavePrefs");
     }

@@ -62,7 +62,11 @@ namespace Globals {
 // whatever happened. Failures are reported ("Globals.LoadPrefs").
 void LoadPrefs();
 // Stores "AllSessionsExpanded", "Groups" and "Sessions" (in that order) and
-// synchronises. Failures are reported ("Globals.SavePrefs").
+// synchronises once, so the file holds the three of one save together (a
+// crash during the save leaves the previous three or the new ones). When a
+// table cannot be converted (dictToCFDict reports it), neither table is
+// stored and the file keeps its previous pair. Failures are reported
+// ("Globals.SavePrefs").
 void SavePrefs();
 // The stored form of `table` as a new dictionary; null after a failure (a
 // value that has no text form), which is reported ("Globals.dictToCFDict").

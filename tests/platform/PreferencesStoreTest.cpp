@@ -244,6 +244,62 @@ TEST(PreferencesStore, RecoverGivesUpTheFileForAReasonOfTheApplication) {
     EXPECT_EQ(DamagedFiles(config.Folder()).size(), 1u);
 }
 
+// What is not a regular file of a sound size in the file's place is set
+// aside like a damaged file: the backup loads, nothing blocks on a FIFO and
+// nothing reads a device or a too large file into memory. The store opens in
+// a child that an alarm ends, so a blocking read fails the test instead of
+// hanging it.
+struct NotAFile {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+class PreferencesStoreNotAFile : public ::testing::TestWithParam<NotAFile> {};
+
+TEST_P(PreferencesStoreNotAFile, IsSetAsideWithoutBeingRead) {
+    TemporaryConfig config;
+    fs::create_directories(config.Folder());
+    GetParam().make(config.File());
+    WriteText(config.File().string() + ".bak", StoreWith("Generation", "backup"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(30);
+        testing_support::RecordingErrorSink sink;
+        PreferencesStore store(config.File());
+        int failures = 0;
+        if (store.LoadedFrom() != PreferencesStore::Source::Backup) failures |= 1;
+        if (store.CopyValue("Generation").ToString() != "backup") failures |= 2;
+        if (sink.notices.size() != 1 || sink.notices[0].find("could not be read") == std::string::npos) failures |= 4;
+        if (store.SetAsidePath().empty() || fs::exists(fs::symlink_status(config.File()))) failures |= 8;
+        store.SetValue("Generation", "new");
+        if (!store.Synchronize() || !fs::is_regular_file(fs::symlink_status(config.File()))) failures |= 16;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store did not open (killed by signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(PreferencesStore(config.File()).CopyValue("Generation").ToString(), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferencesStoreNotAFile,
+    ::testing::Values(NotAFile{"Fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+                      NotAFile{"LinkToDevZero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+                      NotAFile{"SoundButTooLarge",
+                               [](const fs::path& file) {
+                                   // A valid document made larger than the limit by white space after it.
+                                   std::ofstream out(file, std::ios::binary);
+                                   out << StoreWith("Generation", "too large");
+                                   const std::string blanks(1 << 20, ' ');
+                                   for (std::size_t written = 0; written <= PreferencesStore::kMaxFileSize;
+                                        written += blanks.size()) {
+                                       out << blanks;
+                                   }
+                               }}),
+    [](const ::testing::TestParamInfo<NotAFile>& info) { return std::string(info.param.name); });
+
 // Runs `child` in a forked process and returns its exit status.
 template <class F>
 int InChild(F&& child) {
@@ -295,17 +351,18 @@ TEST(PreferencesStoreLock, IsReleasedWithTheStore) {
 
 // A save in progress can be killed at any moment: afterwards the file always
 // loads, and holds either the tables of the last save that finished or those
-// of the one that was cut short, never a mixture or nothing.
+// of the one that was cut short, never a mixture or nothing: the groups and
+// the sessions stored together are of one save.
 TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
     TemporaryConfig config;
     constexpr int kSessions = 100;
-    const auto tables = [](std::int64_t generation) {
+    const auto tables = [](std::int64_t generation, int count, int first) {
         auto sessions = std::make_shared<fw::Dictionary>();
-        for (int i = 0; i < kSessions; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto record = std::make_shared<fw::Dictionary>();
             record->Set("SessionLabel", "session " + std::to_string(i));
             record->Set("Generation", std::to_string(generation));
-            sessions->Set(Variant(std::to_string(1000 + i)), Variant(record));
+            sessions->Set(Variant(std::to_string(first + i)), Variant(record));
         }
         return sessions;
     };
@@ -325,7 +382,8 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
             for (;;) {
                 ++generation;
                 store.SetValue("Generation", generation);
-                store.SetValue("Sessions", Variant(tables(generation)));
+                store.SetValue("Groups", Variant(tables(generation, 10, 0)));
+                store.SetValue("Sessions", Variant(tables(generation, kSessions, 1000)));
                 store.Synchronize();
                 const char done = 1;
                 if (::write(progress[1], &done, 1) != 1) ::_exit(2);
@@ -363,13 +421,15 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
         const std::int64_t generation = check.CopyValue("Generation").AsInt64();
         ASSERT_GE(generation, lastSeen + finished) << "round " << round;
         if (generation > 0) {
-            const auto sessions = check.CopyValue("Sessions").AsObject<fw::Dictionary>();
-            ASSERT_TRUE(sessions) << "round " << round;
-            ASSERT_EQ(sessions->Count(), kSessions) << "round " << round;
-            for (const auto& entry : *sessions) {
-                ASSERT_EQ(entry.value.AsObject<fw::Dictionary>()->Value("Generation").ToString(),
-                          std::to_string(generation))
-                    << "round " << round;
+            for (const auto& [key, count] : {std::pair<const char*, int>{"Groups", 10}, {"Sessions", kSessions}}) {
+                const auto table = check.CopyValue(key).AsObject<fw::Dictionary>();
+                ASSERT_TRUE(table) << key << ", round " << round;
+                ASSERT_EQ(table->Count(), count) << key << ", round " << round;
+                for (const auto& entry : *table) {
+                    ASSERT_EQ(entry.value.AsObject<fw::Dictionary>()->Value("Generation").ToString(),
+                              std::to_string(generation))
+                        << key << ", round " << round;
+                }
             }
         }
         lastSeen = generation;

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QString>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -92,26 +100,50 @@ TEST(PropertyListWriter, RoundTripsEveryKindAndAwkwardTexts) {
     EXPECT_EQ(fw::WritePropertyList(*back), text);
 }
 
-TEST(PropertyListWriter, WritesWhatXmlCannotCarryAsReplacementCharacters) {
-    const std::string replacement = "\xEF\xBF\xBD";
-    const std::pair<std::string, std::string> cases[] = {
-        {std::string("a\0b", 3), "a" + replacement + "b"},
-        {"bell\x07 esc\x1B", "bell" + replacement + " esc" + replacement},
-        {"stray \xFF byte", "stray " + replacement + " byte"},
-        {"cut \xE4\xB8", "cut " + replacement + replacement},
-        {"overlong \xC0\xAF", "overlong " + replacement + replacement},
-        {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
-        {"not a character \xEF\xBF\xBF", "not a character " + replacement + replacement + replacement},
-        {"kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \t\r\n", "kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \t\r\n"},
+// What XML 1.0 cannot carry is written byte by byte as characters U+10FE00 +
+// byte, which read back as the bytes: every text, keys included, survives a
+// write and a read unchanged, and the document stays strict XML.
+TEST(PropertyListWriter, WritesWhatXmlCannotCarryReversibly) {
+    const auto escaped = [](unsigned char byte) {
+        return std::string{'\xF4', '\x8F', static_cast<char>(0xB8 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
     };
-    for (const auto& [text, expected] : cases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("a\0b", 3), "a" + escaped(0) + "b"},
+        {"bell\x07 esc\x1B", "bell" + escaped(0x07) + " esc" + escaped(0x1B)},
+        {"stray \xFF byte", "stray " + escaped(0xFF) + " byte"},
+        {"cut \xE4\xB8", "cut " + escaped(0xE4) + escaped(0xB8)},
+        {"overlong \xC0\xAF", "overlong " + escaped(0xC0) + escaped(0xAF)},
+        {"surrogate \xED\xA0\x80", "surrogate " + escaped(0xED) + escaped(0xA0) + escaped(0x80)},
+        {"not a character \xEF\xBF\xBF", "not a character " + escaped(0xEF) + escaped(0xBF) + escaped(0xBF)},
+        {"the escape block itself \xF4\x8F\xB8\x96",
+         "the escape block itself " + escaped(0xF4) + escaped(0x8F) + escaped(0xB8) + escaped(0x96)},
+        {"kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \xF4\x8F\xBF\xBD \xEF\xBF\xBD \t\n",
+         "kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \xF4\x8F\xBF\xBD \xEF\xBF\xBD \t\n"},
+    };
+    for (const auto& [text, written] : cases) {
         Dictionary root;
         root.Set(Variant(text), Variant(text));
-        const DictionaryRef back = fw::ParsePropertyListDictionary(fw::WritePropertyList(root));
+        const std::string document = fw::WritePropertyList(root);
+        EXPECT_NE(document.find("<key>" + written + "</key>"), std::string::npos) << document;
+        // Strict XML: well-formed UTF-8 without control characters other than tab and line feed.
+        EXPECT_EQ(QString::fromUtf8(document.data(), static_cast<qsizetype>(document.size())).toUtf8().toStdString(),
+                  document);
+        for (const char c : document) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n');
+
+        const DictionaryRef back = fw::ParsePropertyListDictionary(document);
         ASSERT_EQ(back->Count(), 1);
-        EXPECT_EQ(back->Key(0).ToString(), expected);
-        EXPECT_EQ(back->ValueAt(0).ToString(), expected);
+        EXPECT_EQ(back->Key(0).ToString(), text);
+        EXPECT_EQ(back->ValueAt(0).ToString(), text);
     }
+
+    // Keys that differ only in what XML cannot carry stay apart.
+    Dictionary keys;
+    keys.Set(Variant("key\x16"), "control");
+    keys.Set(Variant("key\xFF"), "stray byte");
+    keys.Set(Variant(std::string("key\0", 4)), "nul");
+    const DictionaryRef back = fw::ParsePropertyListDictionary(fw::WritePropertyList(keys));
+    EXPECT_EQ(back->Keys(), keys.Keys());
+    EXPECT_EQ(back->Value(Variant("key\xFF")).ToString(), "stray byte");
 }
 
 TEST(PropertyListWriter, RefusesValuesWithoutAPropertyListForm) {
@@ -197,11 +229,107 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"ElementInString", "<plist><dict><key>a</key><string><b/></string></dict></plist>", false, 0}),
     [](const ::testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.name); });
 
+// Keys one dictionary cannot keep apart are all kept, the later ones under
+// free keys, and each renaming is told.
+TEST(PropertyListReader, KeepsKeysThatMatchAnEarlierKeyUnderFreeKeys) {
+    const std::string document =
+        "<plist><dict>"
+        "<key>Web</key><string>1</string><key>web</key><string>2</string><key>WEB</key><string>3</string>"
+        "<key>web (2)</key><string>4</string>"
+        "<key>inner</key><dict><key>\xC3\x84</key><true/><key>\xC3\xA4</key><false/></dict>"
+        "<key>b\xF4\x8F\xBB\xBF</key><string>7</string><key>b\xF4\x8F\xBB\xBE</key><string>8</string>"
+        "</dict></plist>";
+    fw::PropertyListRenamedKeys renamed;
+    const DictionaryRef root = fw::ParsePropertyListDictionary(document, &renamed);
+    EXPECT_EQ(root->Keys(), (std::vector<Variant>{"Web", "web (2)", "WEB (3)", "web (2) (2)", "inner", "b\xFF",
+                                                  "b\xFE (2)"}));
+    std::vector<std::string> values;
+    for (const auto& entry : *root) values.push_back(entry.value.IsObject() ? "dict" : entry.value.ToString());
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "3", "4", "dict", "7", "8"}));
+    const auto inner = root->Value("inner").AsObject<Dictionary>();
+    EXPECT_EQ(inner->Keys(), (std::vector<Variant>{"\xC3\x84", "\xC3\xA4 (2)"}));
+
+    std::vector<std::pair<std::string, std::string>> told;
+    for (const auto& rename : renamed) told.emplace_back(rename.original, rename.kept);
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{"web", "web (2)"},
+                                                                      {"WEB", "WEB (3)"},
+                                                                      {"web (2)", "web (2) (2)"},
+                                                                      {"\xC3\xA4", "\xC3\xA4 (2)"},
+                                                                      {"b\xFE", "b\xFE (2)"}}));
+
+    // The same without asking for the renamings, and through a file read in place.
+    EXPECT_EQ(fw::ParsePropertyListDictionary(document)->Count(), 7);
+    std::string buffer = document;
+    EXPECT_EQ(fw::ParsePropertyListDictionaryInPlace(buffer)->Keys(), root->Keys());
+}
+
 TEST(PropertyListReader, RefusesNestingBeyondTheLimit) {
     std::string deep;
     for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "<array>";
     for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "</array>";
     EXPECT_THROW(fw::ParsePropertyList("<plist>" + deep + "</plist>"), fw::UnsupportedFormatException);
+}
+
+// Only regular files are read, up to a limit, and nothing blocks: a FIFO, a
+// device or a folder in the file's place and a file beyond the limit are
+// refused with their own error numbers. Runs in a child that an alarm ends,
+// so a read that would block fails the test instead of hanging it.
+TEST(PropertyListFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::ofstream(folder / "small", std::ios::binary) << "0123456789";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero");
+    std::filesystem::create_symlink(folder / "small", folder / "link");
+    struct Case {
+        std::filesystem::path path;
+        std::size_t limit;
+        int error;  // 0: read
+    };
+    const Case cases[] = {
+        {folder / "small", 10, 0},           {folder / "link", 10, 0},
+        {folder / "small", 9, EFBIG},        {"/proc/self/maps", 16, EFBIG},  // reports no size, grows while read
+        {folder / "fifo", 1 << 20, EINVAL},  {folder / "zero", 1 << 20, EINVAL},
+        {folder, 1 << 20, EINVAL},           {folder / "missing", 1 << 20, ENOENT},
+    };
+    for (const Case& c : cases) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(10);
+            try {
+                const std::string content = fw::ReadWholeFile(c.path, c.limit);
+                ::_exit(c.error == 0 && content == "0123456789" ? 0 : 1);
+            } catch (const fw::IOException& error) {
+                ::_exit(error.ErrorNumber() == c.error && error.Message().find(c.path.string()) != std::string::npos
+                            ? 0
+                            : 2);
+            }
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.path << " (limit " << c.limit << "): " << (WIFSIGNALED(status) ? "killed" : "wrong result");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A file is parsed in place; its errors still name the file's own line.
+TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::ofstream(folder / "bad.plist", std::ios::binary)
+        << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</str";
+    try {
+        fw::ReadPropertyListFile(folder / "bad.plist");
+        ADD_FAILURE() << "parsed";
+    } catch (const fw::XmlException& error) {
+        EXPECT_EQ(error.ErrorNumber(), 6) << error.Message();
+    }
+    std::ofstream(folder / "good.plist", std::ios::binary)
+        << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</string></dict></plist>";
+    EXPECT_EQ(fw::ReadPropertyListFile(folder / "good.plist")->Key(0).ToString(), "a&\n\nb");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PropertyListText, LineOfOffsetCountsEveryKindOfLineEnd) {

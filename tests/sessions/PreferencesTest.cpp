@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <random>
+#include <set>
 #include <string>
 
 #include "PrefsTesting.h"
@@ -335,6 +341,167 @@ TEST(Preferences, AValueWithoutAPropertyListFormIsReported) {
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].location, "Preferences.prefaddvalue");
     EXPECT_TRUE(Preferences::prefgetvalue("Colour").IsNil());
+}
+
+// A save can be killed at any moment: the file then holds the groups, the
+// sessions and the folder flag of one save, the last that finished or the one
+// cut short, never new groups with old sessions.
+TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewTablesTogether) {
+    FreshPreferences prefs;
+    constexpr int kGroups = 20;
+    constexpr int kSessions = 300;
+    const auto table = [](int count, int first, std::int64_t generation) {
+        auto table = std::make_shared<Dictionary>();
+        for (int i = 0; i < count; ++i) {
+            table->Set(Variant(std::to_string(first + i)),
+                       Variant(Rec({{"Label", "entry " + std::to_string(i)},
+                                    {"Generation", generation},
+                                    {"Groups", Variant(Rec({{std::to_string(i % kGroups), "1"}}))}})));
+        }
+        return table;
+    };
+    const auto generationOf = [](const DictionaryRef& table) {
+        std::set<std::string> seen;
+        for (const auto& entry : *table) {
+            seen.insert(Globals::ReadText(entry.value.AsObject<Dictionary>(), "Generation"));
+        }
+        return seen;
+    };
+    std::mt19937 random(20240301);
+    std::int64_t lastSeen = 0;
+    for (int round = 0; round < 30; ++round) {
+        FreshPreferences::Reset();  // the child takes the lock
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(progress[0]);
+            testing_support::RecordingErrorSink quiet;
+            Globals::LoadPrefs();
+            if (!Preferences::MyPref->Writable()) ::_exit(1);
+            std::int64_t generation = 0;
+            if (Globals::groups->Count() > 0) {
+                generation =
+                    Globals::ReadInteger(Globals::groups->ValueAt(0).AsObject<Dictionary>(), "Generation").value_or(0);
+            }
+            for (;;) {
+                ++generation;
+                Globals::groups = table(kGroups, 0, generation);
+                Globals::sessions = table(kSessions, 1000, generation);
+                Globals::AllSessionsExpanded = generation % 2 == 1;
+                Globals::SavePrefs();
+                const char done = 1;
+                if (::write(progress[1], &done, 1) != 1) ::_exit(2);
+            }
+        }
+        ::close(progress[1]);
+        // Let one to three saves finish, timing the last, then kill the child
+        // at a random moment of the next.
+        const int saves = 1 + static_cast<int>(random() % 3);
+        int finished = 0;
+        char done = 0;
+        auto before = std::chrono::steady_clock::now();
+        auto cycle = std::chrono::steady_clock::duration::zero();
+        while (finished < saves && ::read(progress[0], &done, 1) == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (finished > 0) cycle = now - before;
+            before = now;
+            ++finished;
+        }
+        if (cycle == cycle.zero()) cycle = std::chrono::milliseconds(20);
+        const auto killAt =
+            before + std::chrono::steady_clock::duration(static_cast<std::int64_t>(random() % (cycle.count() + 1)));
+        while (std::chrono::steady_clock::now() < killAt) {
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
+
+        testing_support::RecordingErrorSink sink;
+        Globals::LoadPrefs();
+        ASSERT_TRUE(sink.notices.empty() && sink.reports.empty()) << "round " << round;
+        ASSERT_EQ(Globals::groups->Count(), kGroups) << "round " << round;
+        ASSERT_EQ(Globals::sessions->Count(), kSessions) << "round " << round;
+        const std::set<std::string> groupGenerations = generationOf(Globals::groups);
+        ASSERT_EQ(groupGenerations.size(), 1u) << "round " << round;
+        ASSERT_EQ(generationOf(Globals::sessions), groupGenerations) << "round " << round;
+        const std::int64_t generation = std::stoll(*groupGenerations.begin());
+        ASSERT_EQ(Globals::AllSessionsExpanded, generation % 2 == 1) << "round " << round;
+        ASSERT_GE(generation, lastSeen + finished) << "round " << round;
+        lastSeen = generation;
+    }
+}
+
+// A file (found by fuzzing the reader) whose two top-level keys differ only
+// in one byte, \xFF in the first and the control character \x16 in the
+// second, among stray bytes and carriage returns.
+const std::string kKeysDifferingInBytesXmlCannotCarry =
+    "<plist><dict><key>n\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0D\x0D\x0D\xFF\xFF\xFF"
+    "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D"
+    "\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\xF8\xF2\xF2\xF2\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D"
+    "\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0Dups</key><dict>\x09</dict>\x0A\x09<key>n\xFF\xFF\xFF\xFF"
+    "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0D\x0D\x0D\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x16\xFF\xFF\x0D\x0D"
+    "\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D"
+    "\xF8\xF2\xF2\xF2\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D\x0D"
+    "ups</key><dict></dict></dict></plist>";
+
+TEST(Preferences, KeysThatDifferOnlyInBytesXmlCannotCarryStayApartThroughSaves) {
+    FreshPreferences prefs;
+    WriteText(prefs.File(), kKeysDifferingInBytesXmlCannotCarry);
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    std::vector<std::string> expected = Preferences::MyPref->Keys();
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_NE(expected[0], expected[1]);
+    expected.insert(expected.end(), {"AllSessionsExpanded", "Groups", "Sessions"});
+    for (int save = 0; save < 2; ++save) {
+        Globals::SavePrefs();
+        FreshPreferences::Reset();
+        Globals::LoadPrefs();
+        EXPECT_EQ(Preferences::MyPref->Keys(), expected) << "after save " << save + 1;
+    }
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Keys that the tables cannot keep apart (they differ only in letter case):
+// every entry is loaded, the later ones under free keys, the user is told
+// once, and saving keeps them all.
+TEST(Preferences, KeysThatDifferOnlyInLetterCaseAreAllKeptAndTold) {
+    FreshPreferences prefs;
+    WriteText(prefs.File(),
+              Document("<dict>\n"
+                       "<key>Groups</key><dict>"
+                       "<key>g</key><dict><key>Label</key><string>lower</string></dict>"
+                       "<key>G</key><dict><key>Label</key><string>upper</string></dict></dict>\n"
+                       "<key>Sessions</key><dict>"
+                       "<key>s1</key><dict><key>SessionLabel</key><string>first</string></dict>"
+                       "<key>S1</key><dict><key>SessionLabel</key><string>second</string>"
+                       "<key>sessionlabel</key><string>third</string></dict></dict>\n"
+                       "</dict>\n"));
+    testing_support::RecordingErrorSink sink;
+    for (int load = 0; load < 2; ++load) {
+        if (load > 0) {
+            Globals::SavePrefs();
+            FreshPreferences::Reset();
+        }
+        Globals::LoadPrefs();
+        EXPECT_EQ(Globals::groups->Keys(), (std::vector<Variant>{"g", "G (2)"}));
+        EXPECT_EQ(Globals::ReadText(Globals::groups->Value("G (2)").AsObject<Dictionary>(), "Label"), "upper");
+        EXPECT_EQ(Globals::sessions->Keys(), (std::vector<Variant>{"s1", "S1 (2)"}));
+        const DictionaryRef second = Session("S1 (2)");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->Keys(), (std::vector<Variant>{"SessionLabel", "sessionlabel (2)"}));
+        EXPECT_EQ(Globals::ReadText(second, "sessionlabel (2)"), "third");
+    }
+    ASSERT_EQ(sink.notices.size(), 1u);
+    for (const char* told : {"3 keys", "\"G\" as \"G (2)\"", "\"S1\" as \"S1 (2)\"", "\"sessionlabel (2)\""}) {
+        EXPECT_NE(sink.notices[0].find(told), std::string::npos) << told << " in " << sink.notices[0];
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST(FileTypes1, DeclaresTheExportAndTheCatchAllType) {
