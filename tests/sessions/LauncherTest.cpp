@@ -125,6 +125,14 @@ TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
     EXPECT_NE(Globals::myTermInfos.back(), launch);
 }
 
+TEST_F(TerminalLaunch, SessionWhoseCommandLineIsRefusedOpensNothing) {
+    LaunchSession(Rec({{"Protocol", "SSH"}, {"Address", "host\nrm -rf ~"}, {"SessionLabel", "Refused"}}), -1, nullptr);
+    EXPECT_TRUE(Globals::myTermInfos.empty());
+    ASSERT_EQ(sink_.reports.size(), 1u);
+    EXPECT_NE(sink_.reports[0].message.find("control character"), std::string::npos);
+    sink_.reports.clear();
+}
+
 TEST_F(TerminalLaunch, CommandAndTitleReachTheTerminalAsGiven) {
     LaunchSession(Custom("Say \"hi\" \\ there", "printf '%s|%s\\n' \"a\\\"b\" 'c\\d'"), -1, nullptr);
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
