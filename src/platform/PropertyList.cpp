@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "platform/Errors.h"
+#include "platform/ParseInt.h"
 
 namespace fw {
 
@@ -301,6 +302,11 @@ std::string LeafText(const pugi::xml_node& node) {
 Variant ReadInteger(const pugi::xml_node& node) {
     const std::string text = LeafText(node);
     std::string_view digits = Trimmed(text);
+    const bool hex = digits.find_first_of("xX") != std::string_view::npos;
+    if (!hex) {
+        if (const std::optional<std::int64_t> value = ParseInt64(digits)) return Variant(*value);
+        NotAPropertyList("<integer>" + text + "</integer> is not a 64-bit integer");
+    }
     bool negative = false;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
         negative = digits.front() == '-';

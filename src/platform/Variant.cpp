@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/Errors.h"
+#include "platform/ParseInt.h"
 #include "platform/Text.h"
 
 namespace fw {
@@ -102,11 +103,9 @@ std::optional<F> ParseFloating(std::string_view text) {
 
 template <class I>
 std::optional<I> ParseInteger(std::string_view text) {
-    I value{};
-    if (text.empty() || text[0] == '+') return std::nullopt;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
+    const std::optional<std::int64_t> value = ParseInt64(text);
+    if (!value || *value < std::numeric_limits<I>::min() || *value > std::numeric_limits<I>::max()) return std::nullopt;
+    return static_cast<I>(*value);
 }
 
 template <class I>

@@ -1,9 +1,9 @@
 #include "sessions/Globals.h"
 
-#include <charconv>
 #include <exception>
 
 #include "platform/Errors.h"
+#include "platform/ParseInt.h"
 #include "platform/Text.h"
 
 namespace Globals {
@@ -28,16 +28,7 @@ std::optional<bool> ReadBoolean(const fw::Variant& value) {
 std::optional<std::int64_t> ReadInteger(const fw::Variant& value) {
     if (value.IsInteger()) return value.AsInt64();
     if (!value.IsString()) return std::nullopt;
-    std::string_view text = value.TextView();
-    const bool plus = !text.empty() && text.front() == '+';
-    if (plus) text.remove_prefix(1);
-    // from_chars takes a "-" itself but no "+"; after a "+" no sign may follow.
-    if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
-    if (text.front() == '-' && text.size() == 1) return std::nullopt;
-    std::int64_t result = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return result;
+    return fw::ParseInt64(value.TextView());
 }
 
 std::string ReadText(const fw::Variant& value) {

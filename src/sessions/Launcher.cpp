@@ -1,6 +1,5 @@
 #include "sessions/Launcher.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Secret.h"
+#include "platform/ParseInt.h"
 #include "platform/Text.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
@@ -52,7 +52,7 @@ std::function<void()>& WaitSlot() {
 
 void DefaultAccessibilityPrompt() {
     const QString platform = QGuiApplication::platformName();
-    const bool hasScreen = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+    const bool hasScreen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
                            platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     if (hasScreen) {
         fw::MessageOptions message;
@@ -173,7 +173,8 @@ fw::TerminalKeyDelivery PressTab() {
         return fw::TerminalKeyDelivery::Refused;
     }
     const std::string window = TabbedWindow();
-    if (window.empty()) {
+    const std::optional<std::int64_t> windowId = fw::ParseInt64(window);
+    if (!windowId) {
         fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch did not open.");
         return fw::TerminalKeyDelivery::Refused;
     }
@@ -182,7 +183,7 @@ fw::TerminalKeyDelivery PressTab() {
         // The new tab belongs in the group's window, which may no longer be
         // in front; a window that is gone gets no tab, and neither does any
         // other window.
-        const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(std::stoll(window));
+        const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(*windowId);
         fw::TerminalRequest request;
         request.verb = fw::TerminalVerb::Activate;
         request.target = target;
