@@ -423,6 +423,10 @@ TEST_F(DatePickerTest, AFailingCallbackGoesToTheErrorSinkAndLeavesThePickerOpen)
     EXPECT_TRUE(picker->NativePopup()->isVisible()) << "the close was not armed";
     EXPECT_THROW(picker->HandleKeyDown("\x1b"), fw::InvalidArgumentException) << "a direct caller gets the failure";
     fail = false;
+    // The dismissal comes after Cancel returns: let it run while `fail` lives.
+    ZarvoDatePicker::Cancel();
+    clock.RunDue();
+    EXPECT_EQ(sink.reports.size(), 1u);
 }
 
 }  // namespace
