@@ -17,9 +17,11 @@ namespace fuzz {
 struct Framed {
     std::vector<std::string> payloads;
     bool tooLarge = false;
-    std::size_t buffered = 0;
+    std::size_t buffered = 0;  // what a refusing reader still holds is never read
 
-    bool operator==(const Framed&) const = default;
+    bool operator==(const Framed& other) const {
+        return payloads == other.payloads && tooLarge == other.tooLarge && (tooLarge || buffered == other.buffered);
+    }
 };
 
 inline void Drain(fw::TerminalFrameReader& reader, Framed& out) {
