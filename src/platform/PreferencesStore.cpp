@@ -127,7 +127,11 @@ PreferencesStore::~PreferencesStore() {
 
 std::shared_ptr<PreferencesStore> PreferencesStore::Shared() {
     std::shared_ptr<PreferencesStore>& slot = SharedSlot();
-    if (!slot) slot = std::make_shared<PreferencesStore>(ApplicationConfigFolder() / (std::string(kDomain) + ".plist"));
+    if (!slot) {
+        std::filesystem::path file = ApplicationConfigFolder() / kDomain;
+        file += ".plist";
+        slot = std::make_shared<PreferencesStore>(std::move(file));
+    }
     return slot;
 }
 

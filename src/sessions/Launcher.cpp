@@ -62,7 +62,10 @@ void DefaultAccessibilityPrompt() {
         message.icon = fw::MessageOptions::Icon::Caution;
         fw::CurrentDialogs().ShowMessage(message);
     } else {
-        fw::ReportNotice(std::string(kRefusedMessage) + " " + kRefusedExplanation);
+        std::string text(kRefusedMessage);
+        text += ' ';
+        text += kRefusedExplanation;
+        fw::ReportNotice(text);
     }
 }
 

@@ -104,7 +104,7 @@ void ZarvoDatePicker::SelectDate(const DateRef& date, DateSelectedDelegate callb
 
 void ZarvoDatePicker::Cancel() {
     auto picker = CurrentSlot();
-    if (picker != nullptr) picker->SelectionCloseTimer_action();
+    if (picker != nullptr) picker->CloseForCancel();
 }
 
 // ------------------------------------------------------------------ life
@@ -114,6 +114,8 @@ ZarvoDatePicker::ZarvoDatePicker(Passkey) : KeyPressResetTimer(TimerKRM::Create(
     KeyPressResetTimer->Action = [this](TimerKRM&) { handleKeyPressReset(); };
     SelectionCloseTimer.setPeriod(kCloseDelayMs);
     SelectionCloseTimer.SetActionHandler([this](fw::Timer&) { SelectionCloseTimer_action(); });
+    DismissalTimer.setPeriod(0);
+    DismissalTimer.SetActionHandler([this](fw::Timer&) { DismissalTimer_action(); });
 }
 
 ZarvoDatePicker::~ZarvoDatePicker() {
@@ -320,6 +322,39 @@ void ZarvoDatePicker::SelectionCloseTimer_action() {
     if (auto it = refs.find(delegateId_); it != refs.end() && it->second.get() == this) refs.erase(it);
 }
 
+void ZarvoDatePicker::CloseForCancel() {
+    auto self = shared_from_this();
+    if (dismissalPending_) return;
+    QWidget* popup = popup_.data();
+    if (popup == nullptr || !popup->isVisible()) {
+        // Already closed (and reported): nothing more to report.
+        SelectionCloseTimer.setMode(fw::Timer::ModeOff);
+        SelectionCloseTimer_action();
+        return;
+    }
+    auto& current = CurrentSlot();
+    if (current.get() == this) current.reset();
+    SelectionCloseTimer.setMode(fw::Timer::ModeOff);
+    // The popup's own close would report at once, inside Cancel: the
+    // dismissal is left to DismissalTimer, which keeps this picker registered
+    // until then.
+    dismissalPending_ = true;
+    popup->close();
+    DismissalTimer.setMode(fw::Timer::ModeSingle);
+}
+
+void ZarvoDatePicker::DismissalTimer_action() {
+    auto self = shared_from_this();
+    dismissalPending_ = false;
+    fw::Guard("ZarvoDatePicker.Close", [&] {
+        if (auto parent = Parent()) {
+            if (mDelegate) mDelegate(parent, nullptr);
+        }
+    });
+    auto& refs = delegateRefs();
+    if (auto it = refs.find(delegateId_); it != refs.end() && it->second.get() == this) refs.erase(it);
+}
+
 // ------------------------------------------------------------------ native callbacks
 
 void ZarvoDatePicker::NSDelegateDateChange(std::uint64_t delegate, const QDate& clicked) {
@@ -327,6 +362,7 @@ void ZarvoDatePicker::NSDelegateDateChange(std::uint64_t delegate, const QDate& 
     auto it = refs.find(delegate);
     if (it == refs.end()) return;
     auto picker = it->second;
+    if (picker->dismissalPending_) return;  // cancelled
     if (QCalendarWidget* calendar = picker->DatePickerRef.data();
         calendar != nullptr && clicked.isValid() && calendar->selectedDate() != clicked) {
         calendar->setSelectedDate(clicked);
@@ -340,6 +376,8 @@ void ZarvoDatePicker::NSDelegateClose(std::uint64_t delegate) {
     auto it = refs.find(delegate);
     if (it == refs.end()) return;
     auto picker = it->second;
+    // After Cancel the dismissal comes from its timer.
+    if (picker->dismissalPending_) return;
     picker->doDateSelected(nullptr);
 }
 
@@ -348,5 +386,6 @@ void ZarvoDatePicker::NSDelegateKey(std::uint64_t delegate, const std::string& k
     auto it = refs.find(delegate);
     if (it == refs.end()) return;
     auto picker = it->second;
+    if (picker->dismissalPending_) return;  // cancelled
     picker->HandleKeyDown(key);
 }

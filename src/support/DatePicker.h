@@ -41,9 +41,12 @@
 // 300 ms later. Closing the popup (by that close, by Cancel, or by a click
 // outside) reports the dismissal (none), once per closing, while the picker
 // is still registered; so a choice is followed by a second answer, none, when
-// the popup goes. A failure in the callback reaches the caller of the report
-// (for a click or a dismissal, the error sink) and the close is then not
-// armed.
+// the popup goes. Cancel itself reports nothing: it closes the popup at once
+// and the dismissal follows from the scheduler as soon as the running code
+// has returned (the callback may call Cancel without being entered again);
+// Cancel on a popup that is already closed adds no answer. A failure in the
+// callback reaches the caller of the report (for a click or a dismissal, the
+// error sink) and the close is then not armed.
 //
 // Lifetime: a picker is held by the class-wide registry from SelectDate until
 // its close, and by CurrentPicker while it is the current one. Closing clears
@@ -95,7 +98,8 @@ public:
     static void SelectDate(const DateRef& date, DateSelectedDelegate callback,
                            const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y, std::int64_t w,
                            std::int64_t h, const DateRef& minDate, const DateRef& maxDate, bool flag);
-    // Closes the current picker at once; with none, does nothing.
+    // Closes the current picker at once; its dismissal is reported later
+    // (see Reporting above). With none, does nothing.
     static void Cancel();
     // The picker opened last by SelectDate, until it closes; or null.
     static std::shared_ptr<ZarvoDatePicker> CurrentPicker();
@@ -122,6 +126,8 @@ public:
     // The close: clears CurrentPicker when it is this picker, closes the
     // popup, unregisters this picker.
     void SelectionCloseTimer_action();
+    // The dismissal after Cancel: reports none, then unregisters this picker.
+    void DismissalTimer_action();
 
     // The native side: a date to the calendar's value (invalid for none or
     // out of the calendar's reach) and back (an invalid value makes the target
@@ -151,6 +157,8 @@ private:
     // Moves SelectedDate by `seconds`.
     void MoveBy(double seconds);
     void TypedEntry();
+    // Cancel's close: the popup goes now, its dismissal from DismissalTimer.
+    void CloseForCancel();
 
     // The native callbacks, found through the registry by delegate id.
     static void NSDelegateDateChange(std::uint64_t delegate, const QDate& clicked);
@@ -169,4 +177,6 @@ private:
     std::string keyPressBuffer;
     std::shared_ptr<TimerKRM> KeyPressResetTimer;
     fw::Timer SelectionCloseTimer;
+    fw::Timer DismissalTimer;
+    bool dismissalPending_ = false;  // Cancel closed the popup; DismissalTimer reports
 };

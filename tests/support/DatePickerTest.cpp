@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -286,10 +287,49 @@ TEST_F(DatePickerTest, CancelClosesAtOnceAndThePopupReportsTheDismissal) {
     ZarvoDatePicker::Cancel();
     EXPECT_EQ(ZarvoDatePicker::CurrentPicker(), nullptr);
     EXPECT_FALSE(picker->NativePopup()->isVisible());
+    EXPECT_TRUE(answers.empty()) << "Cancel itself reports nothing";
+    Press(picker, Qt::Key_Return, "\r");  // closed: its keys reach nobody
+    EXPECT_TRUE(answers.empty());
+    clock.RunDue();
     EXPECT_EQ(Values(answers), (std::vector<std::string>{"picker none"}));
     // Unregistered: its keys and clicks reach nobody.
     Press(picker, Qt::Key_Return, "\r");
+    clock.AdvanceMs(1000);
     EXPECT_EQ(answers.size(), 1u);
+}
+
+TEST_F(DatePickerTest, AHandlerThatCancelsIsNotEnteredAgainAndHearsOneDismissal) {
+    // As the grid does: its date handler takes the answer and cancels the picker.
+    int depth = 0;
+    int deepest = 0;
+    ZarvoDatePicker::SelectDate(
+        std::make_shared<fw::Date>(2019, 3, 10),
+        [&](const std::shared_ptr<fw::Control>& parent, const DateRef& date) {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            answers.push_back({"grid", parent.get(), date.get(), date != nullptr ? date->SQLDateTime() : "none"});
+            ZarvoDatePicker::Cancel();
+            --depth;
+        },
+        grid, 10, 10, 1, 20, nullptr, nullptr, false);
+    auto picker = ZarvoDatePicker::CurrentPicker();
+    Press(picker, Qt::Key_Return, "\r");
+    EXPECT_EQ(Values(answers), (std::vector<std::string>{"grid 2019-03-10 00:00:00"}));
+    EXPECT_FALSE(picker->NativePopup()->isVisible());
+    clock.AdvanceMs(1000);
+    EXPECT_EQ(deepest, 1) << "the handler was entered from inside its own Cancel";
+    EXPECT_EQ(Values(answers), (std::vector<std::string>{"grid 2019-03-10 00:00:00", "grid none"}));
+    EXPECT_EQ(ZarvoDatePicker::CurrentPicker(), nullptr);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(DatePickerTest, CancelAfterTheUserClosedThePopupAddsNoAnswer) {
+    auto picker = Open(std::make_shared<fw::Date>(2019, 3, 10));
+    picker->NativePopup()->close();  // a click outside: reported at once
+    ZarvoDatePicker::Cancel();
+    clock.AdvanceMs(1000);
+    EXPECT_EQ(Values(answers), (std::vector<std::string>{"picker none"}));
+    EXPECT_EQ(ZarvoDatePicker::CurrentPicker(), nullptr);
 }
 
 TEST_F(DatePickerTest, AClickOutsideClosesThePopupAsADismissal) {
@@ -318,6 +358,7 @@ TEST_F(DatePickerTest, APickerOpenedWithinTheCloseDelayStaysCurrentAndRegistered
     ClickDay(second, 12);
     EXPECT_EQ(answers.back().picker + " " + answers.back().value, "second 2019-04-12 00:00:00");
     ZarvoDatePicker::Cancel();
+    clock.RunDue();
     EXPECT_EQ(answers.back().picker + " " + answers.back().value, "second none");
     EXPECT_EQ(ZarvoDatePicker::CurrentPicker(), nullptr);
 }
@@ -382,6 +423,10 @@ TEST_F(DatePickerTest, AFailingCallbackGoesToTheErrorSinkAndLeavesThePickerOpen)
     EXPECT_TRUE(picker->NativePopup()->isVisible()) << "the close was not armed";
     EXPECT_THROW(picker->HandleKeyDown("\x1b"), fw::InvalidArgumentException) << "a direct caller gets the failure";
     fail = false;
+    // The dismissal comes after Cancel returns: let it run while `fail` lives.
+    ZarvoDatePicker::Cancel();
+    clock.RunDue();
+    EXPECT_EQ(sink.reports.size(), 1u);
 }
 
 }  // namespace
