@@ -5,8 +5,13 @@
 #include <cstdio>
 
 #include "platform/Errors.h"
+#include "platform/ProcessList.h"
 
 int main(int argc, char** argv) {
+    // Passwords pass through this process: no core dumps, no ptrace or
+    // /proc/<pid>/mem for other processes of the user.
+    fw::MakeProcessNonDumpable();
+    const fw::LeakCheckAtExit leakCheck;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Marquell");
     QApplication::setApplicationVersion("3.2.0");

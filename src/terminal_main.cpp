@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/ProcessList.h"
 #include "platform/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
 #include "terminal/ScriptServer.h"
@@ -59,7 +60,9 @@ void LoadFonts() {
     }
 }
 
-// Asks a running Terminal for a new window; true when one answered.
+// Asks a running Terminal for a new window; true when one answered. Only a
+// Terminal that passes the client's checks (a private folder of ours, a
+// server of our own user) counts: nothing is sent to any other.
 bool HandOverToRunningTerminal(const std::string& socketPath) {
     fw::TerminalClientOptions options;
     options.socketPath = socketPath;
@@ -92,6 +95,10 @@ void FilterPlatformChatter(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Typed passwords pass through this process: no core dumps, no ptrace or
+    // /proc/<pid>/mem for other processes of the user.
+    fw::MakeProcessNonDumpable();
+    const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Terminal");

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,28 @@ char StateOf(const std::string& statPath) {
     return stat[close + 2];
 }
 
+// The effective user id in /proc/<pid>/status ("Uid:" real, effective,
+// saved, filesystem); nullopt when the file or the line cannot be read.
+std::optional<uid_t> EffectiveUidOf(const std::string& statusPath) {
+    const auto read = ReadProcFile(statusPath);
+    if (!read) return std::nullopt;
+    const std::string& status = *read;
+    std::size_t line = status.compare(0, 4, "Uid:") == 0 ? 0 : status.find("\nUid:");
+    if (line == std::string::npos) return std::nullopt;
+    if (line > 0) ++line;
+    const char* p = status.c_str() + line + 4;
+    const char* end = status.c_str() + status.size();
+    std::int64_t ids[2] = {-1, -1};
+    for (std::int64_t& id : ids) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        const auto [stop, error] = std::from_chars(p, end, id);
+        if (error != std::errc()) return std::nullopt;
+        p = stop;
+    }
+    if (ids[1] < 0) return std::nullopt;
+    return static_cast<uid_t>(ids[1]);
+}
+
 // Walks the process table in folder order, calling `visit` with each live
 // process of the current user whose name `wanted` accepts, until `visit`
 // returns false. The name is read first: the owner and the state are looked
@@ -76,9 +99,15 @@ void Walk(const std::string& procRoot, Wanted wanted, Visit visit) {
         if (!comm) continue;
         std::string name = comm->substr(0, comm->find('\n'));
         if (!wanted(name)) continue;
-        struct stat info {};
-        // /proc/<pid> belongs to the process's effective user.
-        if (::stat(base.c_str(), &info) != 0 || info.st_uid != me) continue;
+        // The effective user from the status file; /proc/<pid> belongs to it
+        // too, unless the process is not dumpable (then it belongs to root).
+        std::optional<uid_t> owner = EffectiveUidOf(base + "/status");
+        if (!owner) {
+            struct stat info {};
+            if (::stat(base.c_str(), &info) != 0) continue;
+            owner = info.st_uid;
+        }
+        if (*owner != me) continue;
         if (StateOf(base + "/stat") == 'Z') continue;
         if (!visit(RunningProcess{pid, std::move(name)})) break;
     }
@@ -103,6 +132,16 @@ bool IsProcessRunning(std::string_view name, const std::string& procRoot) {
         return false;
     });
     return found;
+}
+
+bool MakeProcessNonDumpable() noexcept {
+    return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
+
+LeakCheckAtExit::~LeakCheckAtExit() {
+#if defined(__SANITIZE_ADDRESS__)
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+#endif
 }
 
 }  // namespace fw

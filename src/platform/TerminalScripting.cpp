@@ -8,26 +8,125 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/Secret.h"
+
 namespace fw {
+
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::string CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (IsAbsolute(cache)) return cache;
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return std::string(home) + "/.cache";
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        IsAbsolute(found->pw_dir)) {
+        return std::string(found->pw_dir) + "/.cache";
+    }
+    // No home at all: a folder under /tmp, which the checks refuse unless we made it.
+    return "/tmp/marquell-cache-" + std::to_string(::getuid());
+}
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+}  // namespace
 
 std::string TerminalSocketDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] != '\0') return runtime;
-    return "/tmp/marquell-terminal-" + std::to_string(getuid());
+    if (IsAbsolute(runtime)) return runtime;
+    return CacheFolder() + "/marquell-terminal";
 }
 
 std::string TerminalSocketPath() { return TerminalSocketDirectory() + "/marquell-terminal.sock"; }
+
+std::optional<std::string> TerminalSocketFolderProblem(const std::string& folder, uid_t ownUid) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::string("does not exist");
+        return std::string("cannot be examined: ") + std::strerror(errno);
+    }
+    if (S_ISLNK(info.st_mode)) return std::string("is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return std::string("is not a folder");
+    if (info.st_uid != ownUid) return "belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    if ((info.st_mode & 077) != 0) return "may be entered by other users (mode " + OctalMode(info.st_mode) + ")";
+    return std::nullopt;
+}
+
+bool IsTerminalPeerTrusted(std::optional<uid_t> peerUid, uid_t ownUid) {
+    return peerUid.has_value() && *peerUid == ownUid;
+}
+
+std::optional<uid_t> TerminalPeerUid(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
+
+// --- Secret buffers ---------------------------------------------------------------------
+
+SecretBuffer& SecretBuffer::operator=(SecretBuffer&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        bytes_ = std::move(other.bytes_);
+    }
+    return *this;
+}
+
+void SecretBuffer::Append(const char* data, std::size_t size) {
+    if (size == 0) return;
+    if (bytes_.size() + size > bytes_.capacity()) {
+        // Grow by hand: a vector's own growth would free the old block unwiped.
+        std::vector<char> larger;
+        larger.reserve(std::max({bytes_.capacity() * 2, bytes_.size() + size, std::size_t{256}}));
+        larger.insert(larger.end(), bytes_.begin(), bytes_.end());
+        WipeSecret(bytes_);
+        bytes_.swap(larger);
+    }
+    bytes_.insert(bytes_.end(), data, data + size);
+}
+
+void SecretBuffer::Consume(std::size_t count) noexcept {
+    count = std::min(count, bytes_.size());
+    if (count == 0) return;
+    const std::size_t rest = bytes_.size() - count;
+    if (rest > 0) std::memmove(bytes_.data(), bytes_.data() + count, rest);
+    WipeSecret(bytes_.data() + rest, count);
+    bytes_.resize(rest);
+}
+
+void SecretBuffer::Clear() noexcept { WipeSecret(bytes_); }
 
 // --- Specifiers and values ------------------------------------------------------
 
@@ -340,12 +439,21 @@ QJsonValue EncodeSpecifier(const TerminalSpecifier& s) {
     return o;
 }
 
-std::int64_t Integer(const QJsonObject& o, const char* key) {
+// A whole number within [lowest, highest], checked as a double before it is
+// converted (converting a double out of the target's range is undefined).
+std::int64_t Integer(const QJsonObject& o, const char* key,
+                     std::int64_t lowest = std::numeric_limits<std::int64_t>::min(),
+                     std::int64_t highest = std::numeric_limits<std::int64_t>::max()) {
     const QJsonValue v = o.value(key);
     if (!v.isDouble()) Malformed(std::string("\"") + key + "\" is not a number");
     const double d = v.toDouble();
-    if (d != static_cast<double>(static_cast<std::int64_t>(d))) Malformed(std::string("\"") + key + "\" is not whole");
-    return v.toInteger();
+    if (!std::isfinite(d) || std::trunc(d) != d) Malformed(std::string("\"") + key + "\" is not whole");
+    // 2^63 is exact as a double; the highest int64 is not (it rounds up to 2^63).
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (d < -kTwoTo63 || d >= kTwoTo63) Malformed(std::string("\"") + key + "\" is out of range");
+    const std::int64_t n = v.toInteger(static_cast<std::int64_t>(d));
+    if (n < lowest || n > highest) Malformed(std::string("\"") + key + "\" is out of range");
+    return n;
 }
 
 std::string Text(const QJsonObject& o, const char* key) {
@@ -470,6 +578,276 @@ std::string Serialize(const QJsonObject& o) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// --- The "do script" text, written and read by hand ---------------------------------
+
+// The length of the well-formed UTF-8 sequence at text[i]; 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Walks `text` as the contents of a JSON string, giving `sink` the pieces:
+// valid UTF-8 as it is, quotes, backslashes and control characters escaped,
+// and any byte that is not valid UTF-8 as U+FFFD (as Qt's conversion does).
+template <class Sink>
+void EscapeJsonString(std::string_view text, Sink sink) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            const char escaped[2] = {'\\', static_cast<char>(c)};
+            sink(escaped, 2);
+            ++i;
+        } else if (c < 0x20) {
+            const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            sink(escaped, 6);
+            ++i;
+        } else if (const std::size_t n = Utf8SequenceLength(text, i); n > 0) {
+            sink(text.data() + i, n);
+            i += n;
+        } else {
+            sink("\\ufffd", 6);
+            ++i;
+        }
+    }
+}
+
+std::size_t EscapedJsonLength(std::string_view text) {
+    std::size_t length = 2;
+    EscapeJsonString(text, [&](const char*, std::size_t n) { length += n; });
+    return length;
+}
+
+// Appends `text` as a JSON string into `out`, whose capacity the caller made
+// large enough (so that no block holding the text is freed unwiped).
+void AppendJsonString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    EscapeJsonString(text, [&](const char* data, std::size_t n) { out.append(data, n); });
+    out.push_back('"');
+}
+
+// The "do script" request: {"in":<tab>,"text":"…","verb":"do script"}. The
+// object specifier carries no secret and is written by Qt.
+class DoScriptJson {
+public:
+    explicit DoScriptJson(const TerminalRequest& request) : request_(request) {
+        if (request.in) in_ = Serialize(EncodeSpecifier(*request.in).toObject());
+    }
+    std::size_t Length() const {
+        return Head().size() + EscapedJsonLength(request_.text) + std::string_view(kTail).size();
+    }
+    void AppendTo(std::string& out) const {
+        out += Head();
+        AppendJsonString(out, request_.text);
+        out += kTail;
+    }
+
+private:
+    static constexpr const char* kTail = ",\"verb\":\"do script\"}";
+    std::string Head() const { return in_.empty() ? "{\"text\":" : "{\"in\":" + in_ + ",\"text\":"; }
+
+    const TerminalRequest& request_;
+    std::string in_;
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Takes the string value of the top-level key "text" out of a JSON payload
+// before Qt's parser sees it: decodes it into a string of its own and blanks
+// it in `json` (the value becomes "" followed by spaces, still valid JSON).
+// The rest of the payload is only skipped over; Qt's parser judges it.
+class TextTaker {
+public:
+    explicit TextTaker(std::string& json) : s_(json) {}
+
+    std::optional<std::string> Take() {
+        SkipSpace();
+        if (!At('{')) return std::nullopt;  // not an object: Qt's parser refuses it
+        ++i_;
+        SkipSpace();
+        if (At('}')) return std::nullopt;
+        std::optional<std::string> found;
+        for (;;) {
+            SkipSpace();
+            if (!At('"')) NotJson();
+            std::string key;
+            String(&key);
+            SkipSpace();
+            if (!At(':')) NotJson();
+            ++i_;
+            SkipSpace();
+            if (key == "text" && At('"')) {
+                if (found) Malformed("\"text\" given twice");
+                const std::size_t start = i_;
+                std::string value;
+                SecretGuard guard(value);
+                value.reserve(s_.size() - i_);  // a JSON string decodes to at most its own length
+                String(&value);
+                s_[start] = '"';
+                s_[start + 1] = '"';
+                for (std::size_t k = start + 2; k < i_; ++k) s_[k] = ' ';
+                found.emplace(std::move(value));
+            } else {
+                SkipValue();
+            }
+            SkipSpace();
+            if (At(',')) {
+                ++i_;
+                continue;
+            }
+            if (At('}')) break;
+            NotJson();
+        }
+        return found;
+    }
+
+private:
+    [[noreturn]] static void NotJson() { Malformed("not JSON"); }
+    bool At(char c) const { return i_ < s_.size() && s_[i_] == c; }
+    void SkipSpace() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    }
+    unsigned Hex4() {
+        if (i_ + 4 > s_.size()) NotJson();
+        unsigned value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = s_[i_++];
+            value <<= 4;
+            if (c >= '0' && c <= '9') {
+                value |= static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value |= static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                value |= static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                NotJson();
+            }
+        }
+        return value;
+    }
+    // The string whose opening quote is at i_; decoded into `out` when given.
+    void String(std::string* out) {
+        ++i_;
+        for (;;) {
+            if (i_ >= s_.size()) NotJson();
+            const unsigned char c = static_cast<unsigned char>(s_[i_]);
+            if (c == '"') {
+                ++i_;
+                return;
+            }
+            if (c < 0x20) NotJson();
+            if (c != '\\') {
+                const std::size_t n = Utf8SequenceLength(s_, i_);
+                if (n == 0) NotJson();
+                if (out != nullptr) out->append(s_, i_, n);
+                i_ += n;
+                continue;
+            }
+            if (++i_ >= s_.size()) NotJson();
+            const char e = s_[i_++];
+            char32_t cp = 0;
+            switch (e) {
+                case '"': cp = '"'; break;
+                case '\\': cp = '\\'; break;
+                case '/': cp = '/'; break;
+                case 'b': cp = '\b'; break;
+                case 'f': cp = '\f'; break;
+                case 'n': cp = '\n'; break;
+                case 'r': cp = '\r'; break;
+                case 't': cp = '\t'; break;
+                case 'u': {
+                    cp = Hex4();
+                    if (cp >= 0xD800 && cp <= 0xDBFF && i_ + 1 < s_.size() && s_[i_] == '\\' && s_[i_ + 1] == 'u') {
+                        const std::size_t back = i_;
+                        i_ += 2;
+                        const unsigned low = Hex4();
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            i_ = back;  // the next escape is read on its own
+                        }
+                    }
+                    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
+                    break;
+                }
+                default: NotJson();
+            }
+            if (out != nullptr) AppendUtf8(*out, cp);
+        }
+    }
+    void SkipValue() {
+        SkipSpace();
+        if (At('"')) {
+            String(nullptr);
+            return;
+        }
+        if (At('{') || At('[')) {
+            std::size_t depth = 0;
+            while (i_ < s_.size()) {
+                const char c = s_[i_];
+                if (c == '"') {
+                    String(nullptr);
+                    continue;
+                }
+                if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0) {
+                        ++i_;
+                        return;
+                    }
+                }
+                ++i_;
+            }
+            NotJson();
+        }
+        const std::size_t start = i_;
+        while (i_ < s_.size() && std::strchr("+-.0123456789eEtrufalsn", s_[i_]) != nullptr && s_[i_] != '\0') ++i_;
+        if (i_ == start) NotJson();
+    }
+
+    std::string& s_;
+    std::size_t i_ = 0;
+};
+
 }  // namespace
 
 std::string_view TerminalPropertyName(TerminalProperty property) {
@@ -507,23 +885,46 @@ std::string EncodeTerminalFrame(std::string_view payload) {
     return frame;
 }
 
+namespace {
+
+std::size_t AnnouncedSize(const char* header) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[i])); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+}  // namespace
+
+bool TerminalFrameReader::HasFrame() const {
+    if (tooLarge_) return true;
+    if (buffer_.Size() < 4) return false;
+    const std::size_t size = AnnouncedSize(buffer_.Data());
+    return size > maxPayload_ || buffer_.Size() >= 4 + size;
+}
+
 TerminalFrameReader::Status TerminalFrameReader::Next(std::string& payload) {
     if (tooLarge_) return Status::TooLarge;
-    if (buffer_.size() < 4) return Status::NeedMore;
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])); };
-    const std::size_t size = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (buffer_.Size() < 4) return Status::NeedMore;
+    const std::size_t size = AnnouncedSize(buffer_.Data());
     if (size > maxPayload_) {
         tooLarge_ = true;
-        buffer_.clear();
+        buffer_.Clear();
         return Status::TooLarge;
     }
-    if (buffer_.size() < 4 + size) return Status::NeedMore;
-    payload.assign(buffer_, 4, size);
-    buffer_.erase(0, 4 + size);
+    if (buffer_.Size() < 4 + size) return Status::NeedMore;
+    if (payload.capacity() < size) WipeSecret(payload);  // the old block is freed by the assignment
+    payload.assign(buffer_.Data() + 4, size);
+    buffer_.Consume(4 + size);
     return Status::Frame;
 }
 
 std::string EncodeTerminalRequest(const TerminalRequest& request) {
+    if (request.verb == TerminalVerb::DoScript) {
+        const DoScriptJson json(request);
+        std::string out;
+        out.reserve(json.Length());
+        json.AppendTo(out);
+        return out;
+    }
     QJsonObject o;
     o.insert("verb", Q(TerminalVerbName(request.verb)));
     switch (request.verb) {
@@ -535,10 +936,7 @@ std::string EncodeTerminalRequest(const TerminalRequest& request) {
             break;
         case TerminalVerb::Close:
         case TerminalVerb::Activate: o.insert("target", EncodeSpecifier(request.target)); break;
-        case TerminalVerb::DoScript:
-            o.insert("text", Q(request.text));
-            if (request.in) o.insert("in", EncodeSpecifier(*request.in));
-            break;
+        case TerminalVerb::DoScript: break;  // written by hand above
         case TerminalVerb::PressKey: {
             o.insert("key", Q(request.text));
             QJsonArray modifiers;
@@ -553,9 +951,35 @@ std::string EncodeTerminalRequest(const TerminalRequest& request) {
     return Serialize(o);
 }
 
-TerminalRequest DecodeTerminalRequest(std::string_view json) {
-    const QJsonObject o = ParseObject(json);
-    TerminalRequest request;
+std::string EncodeTerminalRequestFrame(const TerminalRequest& request) {
+    if (request.verb != TerminalVerb::DoScript) return EncodeTerminalFrame(EncodeTerminalRequest(request));
+    // Written straight into a buffer of the frame's size: the text is in no other block.
+    const DoScriptJson json(request);
+    const std::size_t length = json.Length();
+    std::string frame;
+    frame.reserve(length + 4);
+    const auto size = static_cast<std::uint32_t>(length);
+    for (int shift : {24, 16, 8, 0}) frame.push_back(static_cast<char>((size >> shift) & 0xFF));
+    json.AppendTo(frame);
+    return frame;
+}
+
+namespace {
+
+void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
+    // Copies of the payload: `own` (wiped when done), from which the "do
+    // script" text is taken into `text` (moved into the request or wiped)
+    // before Qt's parser sees the rest.
+    std::string own(json);
+    SecretGuard ownGuard(own);
+    std::optional<std::string> text = TextTaker(own).Take();
+    struct TextWipe {
+        std::optional<std::string>& text;
+        ~TextWipe() {
+            if (text) WipeSecret(*text);
+        }
+    } textWipe{text};
+    const QJsonObject o = ParseObject(own);
     const std::string verb = Text(o, "verb");
     bool known = false;
     for (const auto& [v, name] : kVerbNames) {
@@ -583,7 +1007,11 @@ TerminalRequest DecodeTerminalRequest(std::string_view json) {
             if (o.contains("target")) request.target = DecodeSpecifier(o.value("target"), 0);
             break;
         case TerminalVerb::DoScript:
-            request.text = Text(o, "text");
+            if (text) {
+                request.text = std::move(*text);
+            } else {
+                request.text = Text(o, "text");  // missing or not a text: refused
+            }
             if (o.contains("in")) request.in = DecodeSpecifier(o.value("in"), 0);
             break;
         case TerminalVerb::PressKey: {
@@ -603,6 +1031,18 @@ TerminalRequest DecodeTerminalRequest(std::string_view json) {
             break;
         }
         case TerminalVerb::Quit: break;
+    }
+}
+
+}  // namespace
+
+TerminalRequest DecodeTerminalRequest(std::string_view json) {
+    TerminalRequest request;
+    try {
+        DecodeRequestInto(json, request);
+    } catch (...) {
+        WipeSecret(request.text);  // a do-script text read before the message was refused
+        throw;
     }
     return request;
 }
@@ -628,7 +1068,8 @@ TerminalReply DecodeTerminalReply(std::string_view json) {
         reply.value = DecodeValue(o.value("value"), 0);
     } else {
         reply.error = Text(o, "error");
-        reply.errorNumber = static_cast<int>(Integer(o, "errorNumber"));
+        reply.errorNumber = static_cast<int>(
+            Integer(o, "errorNumber", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
     return reply;
 }
@@ -673,13 +1114,55 @@ void TerminalClient::Fail(const std::string& message) {
     throw TerminalUnavailableException(message);
 }
 
-bool TerminalClient::TryConnect() {
+namespace {
+
+// A refusal is said once per process and per message: the login timer asks
+// five times a second.
+void NoticeOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!said.insert(message).second) return;
+    }
+    ReportNotice(message);
+}
+
+bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd, POLLOUT, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int TerminalClient::ConnectVerified() const {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath_.size() >= sizeof(address.sun_path)) {
         throw TerminalUnavailableException("The Terminal's socket path is too long: " + socketPath_);
     }
     std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+    const auto slash = socketPath_.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : socketPath_.substr(0, slash);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return -1;  // nothing there yet
+    if (const auto problem = TerminalSocketFolderProblem(folder, ::getuid())) {
+        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath_ +
+                                           ": its folder " + *problem +
+                                           ", so another user could stand in for it. Nothing was sent.");
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw TerminalUnavailableException(std::string("No socket: ") + std::strerror(errno));
     int rc;
@@ -688,22 +1171,65 @@ bool TerminalClient::TryConnect() {
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    if (!IsTerminalPeerTrusted(TerminalPeerUid(fd), ::getuid())) {
+        ::close(fd);
+        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath_ +
+                                           ": it is served by a process of another user. Nothing was sent.");
+    }
+    return fd;
+}
+
+bool TerminalClient::TryConnect() {
+    int fd = -1;
+    try {
+        fd = ConnectVerified();
+    } catch (const TerminalUnavailableException& e) {
+        NoticeOnce(e.Message());
+        throw;
+    }
+    if (fd < 0) return false;
     fd_ = fd;
     return true;
 }
 
 bool TerminalClient::IsServing() const {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof(address.sun_path)) return false;
-    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = -1;
+    try {
+        fd = ConnectVerified();
+    } catch (const RuntimeException&) {
+        return false;
+    }
     if (fd < 0) return false;
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    TerminalRequest count;
+    count.verb = TerminalVerb::Get;
+    count.target = TerminalSpecifier::EveryWindow();
+    count.property = TerminalProperty::Count;
+    const auto deadline = Clock::now() + std::min<std::chrono::milliseconds>(options_.replyTimeout, std::chrono::seconds(5));
+    bool answered = false;
+    if (SendAll(fd, EncodeTerminalRequestFrame(count), deadline)) {
+        TerminalFrameReader reader(kTerminalMaxReplyBytes);
+        std::string payload;
+        char buffer[4096];
+        while (reader.Next(payload) == TerminalFrameReader::Status::NeedMore && WaitFor(fd, POLLIN, deadline)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                reader.Append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                break;
+            }
+        }
+        if (!payload.empty()) {
+            try {
+                DecodeTerminalReply(payload);
+                answered = true;
+            } catch (const UnsupportedFormatException&) {
+            }
+        }
+    }
     ::close(fd);
-    return ok;
+    return answered;
 }
 
 bool TerminalClient::PeerHungUp() const {
@@ -764,7 +1290,9 @@ void TerminalClient::Connect(std::chrono::milliseconds timeout) {
 
 TerminalReply TerminalClient::Send(const TerminalRequest& request) {
     Connect();
-    const std::string frame = EncodeTerminalFrame(EncodeTerminalRequest(request));
+    // The frame may carry a "do script" text: wiped when this returns or throws.
+    std::string frame = EncodeTerminalRequestFrame(request);
+    SecretGuard frameGuard(frame);
     if (frame.size() - 4 > kTerminalMaxRequestBytes) {
         throw TerminalScriptException("The request is too large for the Terminal.", kTerminalErrorTooLarge);
     }
@@ -846,7 +1374,8 @@ void TerminalClient::Close(const TerminalSpecifier& target) { Perform(Make(Termi
 
 TerminalTabRef TerminalClient::DoScript(const std::string& text, const std::optional<TerminalSpecifier>& tab) {
     TerminalRequest r = Make(TerminalVerb::DoScript);
-    r.text = text;
+    r.text = text;  // this copy of the text is wiped when this returns or throws
+    SecretGuard textGuard(r.text);
     r.in = tab;
     const TerminalValue v = Perform(r);
     if (v.kind != TerminalValue::Kind::Tab) WrongAnswer("a tab");

@@ -27,7 +27,23 @@
 // Both derive from fw::RuntimeException; the client never lets anything else
 // out of its methods. Callers on Qt's event loop catch them or use fw::Guard.
 //
-// Texts given to DoScript may be passwords: neither side ever logs them.
+// Texts given to DoScript may be passwords: neither side ever logs them, and
+// neither keeps a copy after it is done with it (see "Secrets in memory").
+//
+// Who may be talked to: the client sends nothing until it has checked the
+// server. The socket's folder must be a real folder (not a symbolic link) of
+// our own user that nobody else may enter (mode 0700), and the process at the
+// other end of the connection must run under our own user id (SO_PEERCRED).
+// A server that fails a check is refused with a notice and a
+// TerminalUnavailableException; nothing is sent to it.
+//
+// Secrets in memory: the "do script" text of a request is the one part of the
+// protocol that may carry a password. Its frame is written and read without
+// QJsonDocument (whose internal copies cannot be wiped): the client encodes
+// the request straight into the frame buffer and wipes it once it is sent;
+// the decoder takes the text out of the payload into a buffer of its own
+// before the rest of the message goes to Qt's parser. Frame readers keep
+// their bytes in a SecretBuffer, which wipes what it gives up.
 
 #include <chrono>
 #include <cstddef>
@@ -37,6 +53,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/Errors.h"
 
@@ -55,11 +73,52 @@ inline constexpr int kTerminalErrorTooLarge = -2701;      // request frame over 
 inline constexpr std::size_t kTerminalMaxRequestBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kTerminalMaxReplyBytes = std::size_t{64} << 20;
 
-// The folder of the socket: $XDG_RUNTIME_DIR, or /tmp/marquell-terminal-<uid>
-// when that is unset or empty.
+// The folder of the socket: $XDG_RUNTIME_DIR when it is an absolute path;
+// otherwise the folder "marquell-terminal" in the user's cache folder
+// ($XDG_CACHE_HOME when absolute, else ~/.cache), which the Terminal creates
+// with mode 0700. Either is used only when it passes the checks above.
 std::string TerminalSocketDirectory();
 // The socket: <folder>/marquell-terminal.sock.
 std::string TerminalSocketPath();
+
+// Why `folder` may not hold the Terminal's socket ("is a symbolic link",
+// "belongs to another user", "may be entered by other users (mode 0755)",
+// ...); nullopt when it is a folder of `ownUid` that only its owner may
+// enter. A folder that does not exist gives "does not exist".
+std::optional<std::string> TerminalSocketFolderProblem(const std::string& folder, uid_t ownUid);
+// Whether the process serving (or using) a connection may be trusted: it runs
+// under our own user id. `peerUid` is nullopt when the credentials could not
+// be read.
+bool IsTerminalPeerTrusted(std::optional<uid_t> peerUid, uid_t ownUid);
+// The user id of the process at the other end of a connected Unix socket.
+std::optional<uid_t> TerminalPeerUid(int fd);
+
+// Bytes that may hold a secret (a frame with a "do script" text). Growing
+// moves the bytes to a larger block and wipes the old one; bytes taken from
+// the front and the whole buffer when cleared or destroyed are wiped.
+class SecretBuffer {
+public:
+    SecretBuffer() = default;
+    ~SecretBuffer() { Clear(); }
+    SecretBuffer(const SecretBuffer&) = delete;
+    SecretBuffer& operator=(const SecretBuffer&) = delete;
+    SecretBuffer(SecretBuffer&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+    SecretBuffer& operator=(SecretBuffer&& other) noexcept;
+
+    void Append(const char* data, std::size_t size);
+    void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+    // Drops the first `count` bytes (all of them when there are fewer).
+    void Consume(std::size_t count) noexcept;
+    void Clear() noexcept;
+
+    const char* Data() const noexcept { return bytes_.data(); }
+    std::size_t Size() const noexcept { return bytes_.size(); }
+    bool Empty() const noexcept { return bytes_.empty(); }
+    std::string_view View() const noexcept { return {bytes_.data(), bytes_.size()}; }
+
+private:
+    std::vector<char> bytes_;
+};
 
 // --- Objects -----------------------------------------------------------------
 
@@ -211,23 +270,32 @@ public:
     enum class Status { NeedMore, Frame, TooLarge };
 
     explicit TerminalFrameReader(std::size_t maxPayload) : maxPayload_(maxPayload) {}
-    void Append(const char* data, std::size_t size) { buffer_.append(data, size); }
+    void Append(const char* data, std::size_t size) { buffer_.Append(data, size); }
     // The next complete frame's payload into `payload` (Frame); NeedMore until
     // one is complete; TooLarge when the next frame announces more than the
-    // limit (the reader then stays in that state).
+    // limit (the reader then stays in that state). The frame's bytes are
+    // wiped from the reader; the caller wipes `payload` when it may hold a
+    // secret.
     Status Next(std::string& payload);
-    std::size_t Buffered() const { return buffer_.size(); }
+    // Whether Next would give a frame or TooLarge now.
+    bool HasFrame() const;
+    std::size_t Buffered() const { return buffer_.Size(); }
 
 private:
     std::size_t maxPayload_;
-    std::string buffer_;
+    SecretBuffer buffer_;
     bool tooLarge_ = false;
 };
 
 // JSON payloads. The decoders throw fw::UnsupportedFormatException for
 // anything that is not a well-formed message; their messages never quote the
-// message's texts.
+// message's texts. Numbers must be integers within 64 bits (error numbers
+// within int); they are checked as numbers before any conversion.
+// The "do script" request is written by hand (see "Secrets in memory"); the
+// caller wipes what it gets back when the text may be a secret.
 std::string EncodeTerminalRequest(const TerminalRequest& request);
+// The request's whole frame, in one buffer of exactly its size.
+std::string EncodeTerminalRequestFrame(const TerminalRequest& request);
 TerminalRequest DecodeTerminalRequest(std::string_view json);
 std::string EncodeTerminalReply(const TerminalReply& reply);
 TerminalReply DecodeTerminalReply(std::string_view json);
@@ -260,7 +328,10 @@ public:
     void Connect(std::chrono::milliseconds timeout);
     bool IsConnected() const { return fd_ >= 0; }
     void Disconnect();
-    // Whether a Terminal answers on the socket now (never starts one).
+    // Whether our Terminal answers on the socket now: a connection that
+    // passes the checks above and a reply to a harmless request (the count of
+    // windows) within the reply timeout, at most 5 seconds. Never starts a
+    // Terminal, never throws, reports nothing.
     bool IsServing() const;
     // The process id of the Terminal this client started, if it started one.
     std::optional<std::int64_t> StartedPid() const { return startedPid_; }
@@ -305,6 +376,9 @@ public:
     void Quit();
 
 private:
+    // A connection that passed the checks, or -1 when nothing listens there;
+    // throws TerminalUnavailableException for a server that fails a check.
+    int ConnectVerified() const;
     bool TryConnect();
     void StartTerminal();
     std::string Executable() const;

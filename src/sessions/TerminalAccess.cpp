@@ -6,7 +6,6 @@
 
 #include "platform/AppleScript.h"
 #include "platform/Errors.h"
-#include "platform/ProcessList.h"
 #include "sessions/LoginTimer.h"
 
 namespace TerminalAccess {
@@ -168,11 +167,13 @@ std::optional<fw::TerminalTabRef> TerminalInterface::ParseLaunchResult(std::stri
     return tab;
 }
 
-// --- Process list ------------------------------------------------------------------
+// --- Whether the Terminal runs -------------------------------------------------------
 
 bool TerminalIsRunning() {
     if (RunningCheck()) return RunningCheck()();
-    return fw::IsProcessRunning("Terminal");
+    fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
+    options.startIfNotRunning = false;
+    return fw::TerminalClient(options).IsServing();
 }
 
 std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check) {

@@ -100,11 +100,12 @@ private:
     std::unique_ptr<LoginTimer> loginTimer_;
 };
 
-// Whether a process named "Terminal" (any letter case) of the current user
-// runs. Failures pass to the caller.
+// Whether our Terminal runs: it answers on its socket (the script runner's
+// socket, a connection that passes the client's checks, and a reply). Other
+// processes that happen to be named "Terminal" do not count. Never throws.
 bool TerminalIsRunning();
 // Replaces the check behind TerminalIsRunning (for tests); an empty function
-// restores the process list. Returns the previous one.
+// restores the socket check. Returns the previous one.
 std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check);
 
 // The ids, and the names, of the Terminal's settings sets, in the Terminal's

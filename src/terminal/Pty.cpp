@@ -193,7 +193,7 @@ void PtyProcess::ReadReady() {
 
 void PtyProcess::Write(std::string_view bytes) {
     if (master_ < 0 || bytes.empty()) return;
-    if (pending_.empty()) {
+    if (pending_.Empty()) {
         while (!bytes.empty()) {
             const ssize_t n = ::write(master_, bytes.data(), bytes.size());
             if (n > 0) {
@@ -206,22 +206,22 @@ void PtyProcess::Write(std::string_view bytes) {
         }
     }
     if (!bytes.empty()) {
-        pending_.append(bytes);
+        pending_.Append(bytes);
         writer_->setEnabled(true);
     }
 }
 
 void PtyProcess::WriteReady() {
-    while (master_ >= 0 && !pending_.empty()) {
-        const ssize_t n = ::write(master_, pending_.data(), pending_.size());
+    while (master_ >= 0 && !pending_.Empty()) {
+        const ssize_t n = ::write(master_, pending_.Data(), pending_.Size());
         if (n > 0) {
-            pending_.erase(0, static_cast<std::size_t>(n));
+            pending_.Consume(static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         } else {
-            pending_.clear();  // the shell's side is gone; the reader reports the end
+            pending_.Clear();  // the shell's side is gone; the reader reports the end
         }
     }
     if (writer_ != nullptr) writer_->setEnabled(false);
@@ -254,7 +254,7 @@ void PtyProcess::HangUp() {
         writer_->deleteLater();
         writer_ = nullptr;
     }
-    pending_.clear();
+    pending_.Clear();
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;

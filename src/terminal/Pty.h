@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+#include "platform/TerminalScripting.h"
+
 class QSocketNotifier;
 
 namespace terminal {
@@ -54,7 +56,9 @@ private:
     pid_t pid_ = -1;
     QSocketNotifier* reader_ = nullptr;
     QSocketNotifier* writer_ = nullptr;
-    std::string pending_;
+    // Input the shell has not taken yet; it may hold a typed password, so it
+    // wipes what it gives up.
+    fw::SecretBuffer pending_;
 };
 
 // Collects ended children without blocking: waits for `pid` now and, when it

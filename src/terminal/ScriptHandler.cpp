@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/Secret.h"
+
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"
 #include "terminal/TerminalWindow.h"
@@ -52,6 +54,17 @@ std::int64_t Number(const TerminalValue& value) {
 }
 
 TerminalValue SettingsValue(const SettingsSet& set) { return TerminalValue::SettingsSet(set.id, set.name); }
+
+// Types `text` and a return. The text may be a password: the line is built in
+// a buffer of its exact size and wiped once the pty has it.
+void TypeLine(TerminalView& view, const std::string& text) {
+    std::string line;
+    fw::SecretGuard guard(line);
+    line.reserve(text.size() + 1);
+    line += text;
+    line += '\r';
+    view.Type(line);
+}
 
 }  // namespace
 
@@ -327,11 +340,11 @@ TerminalValue ScriptHandler::DoScript(const fw::TerminalRequest& request) {
         } else {
             std::tie(window, view) = Tab(*request.in);
         }
-        view->Type(request.text + "\r");
+        TypeLine(*view, request.text);
     } else {
         window = app_.NewWindow();
         view = window->CurrentTab();
-        if (!request.text.empty()) view->Type(request.text + "\r");
+        if (!request.text.empty()) TypeLine(*view, request.text);
     }
     return TerminalValue::Tab(RefOf(window, view));
 }

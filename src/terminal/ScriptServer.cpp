@@ -1,6 +1,7 @@
 #include "terminal/ScriptServer.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/Secret.h"
 
 namespace terminal {
 
@@ -26,7 +28,7 @@ std::optional<PeerCredentials> ReadPeerCredentials(int fd) {
 }
 
 bool IsPeerAllowed(const std::optional<PeerCredentials>& peer, uid_t ownUid) {
-    return peer.has_value() && peer->uid == ownUid;
+    return fw::IsTerminalPeerTrusted(peer ? std::optional<uid_t>(peer->uid) : std::nullopt, ownUid);
 }
 
 void EnsurePrivateDirectory(const std::string& path, bool privateOnly) {
@@ -80,11 +82,22 @@ struct ScriptServer::Connection {
     QSocketNotifier* reader = nullptr;
     QSocketNotifier* writer = nullptr;
     fw::TerminalFrameReader frames{fw::kTerminalMaxRequestBytes};
-    std::string out;
-    bool closeWhenWritten = false;
+    std::string out;                // replies not yet sent (they never hold a typed text)
+    bool ended = false;             // the client closed its side (or the connection failed)
+    bool closeWhenWritten = false;  // closed once `out` is sent
+    std::chrono::steady_clock::time_point lastActivity;
 };
 
-ScriptServer::ScriptServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+ScriptServer::ScriptServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+    turn_ = new QTimer(this);
+    turn_->setSingleShot(true);
+    turn_->setInterval(0);
+    connect(turn_, &QTimer::timeout, this, [this] { fw::Guard("Terminal.ScriptServer.Serve", [this] { ServeTurn(); }); });
+    idleSweep_ = new QTimer(this);
+    connect(idleSweep_, &QTimer::timeout, this,
+            [this] { fw::Guard("Terminal.ScriptServer.CloseIdle", [this] { CloseIdle(); }); });
+    setIdleTimeout(kDefaultIdleTimeout);
+}
 
 ScriptServer::~ScriptServer() {
     for (auto& connection : connections_) ::close(connection->fd);
@@ -95,11 +108,18 @@ ScriptServer::~ScriptServer() {
     }
 }
 
+void ScriptServer::setIdleTimeout(std::chrono::milliseconds timeout) {
+    idleTimeout_ = std::max(timeout, std::chrono::milliseconds(1));
+    const auto sweep = std::clamp(idleTimeout_ / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    idleSweep_->setInterval(static_cast<int>(sweep.count()));
+    if (listenFd_ >= 0) idleSweep_->start();
+}
+
 void ScriptServer::Listen(const std::string& path) {
     if (listenFd_ >= 0) throw fw::UnsupportedOperationException("the scripting socket is already open");
     const std::string folder = path.substr(0, path.find_last_of('/'));
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    EnsurePrivateDirectory(folder.empty() ? "/" : folder, runtime == nullptr || runtime[0] == '\0');
+    // Clients refuse a socket in a folder that others may enter, so it is made private whatever the folder.
+    EnsurePrivateDirectory(folder.empty() ? "/" : folder, true);
 
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -129,6 +149,7 @@ void ScriptServer::Listen(const std::string& path) {
     listener_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this,
             [this] { fw::Guard("Terminal.ScriptServer.Accept", [this] { Accept(); }); });
+    idleSweep_->start();
 }
 
 void ScriptServer::Accept() {
@@ -138,63 +159,129 @@ void ScriptServer::Accept() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: all taken; anything else: try at the next wake-up
         }
-        if (!IsPeerAllowed(ReadPeerCredentials(fd), ::getuid()) || connections_.size() >= kMaxConnections) {
+        if (!IsPeerAllowed(ReadPeerCredentials(fd), ::getuid())) {
             ::close(fd);
             continue;
         }
-        auto connection = std::make_unique<Connection>();
-        Connection* c = connection.get();
-        c->fd = fd;
-        c->reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        c->writer = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-        c->writer->setEnabled(false);
-        connect(c->reader, &QSocketNotifier::activated, this,
-                [this, c] { fw::Guard("Terminal.ScriptServer.Read", [this, c] { Read(c); }); });
-        connect(c->writer, &QSocketNotifier::activated, this,
-                [this, c] { fw::Guard("Terminal.ScriptServer.Write", [this, c] { Write(c); }); });
-        connections_.push_back(std::move(connection));
+        if (connections_.size() >= kMaxConnections) {
+            // Keep a place for the newcomer: the connection idle longest goes,
+            // preferring one with nothing half-read or unsent.
+            const auto quiet = [](const std::unique_ptr<Connection>& c) {
+                return c->out.empty() && c->frames.Buffered() == 0;
+            };
+            Connection* victim = nullptr;
+            for (bool wantQuiet : {true, false}) {
+                for (const auto& c : connections_) {
+                    if (wantQuiet && !quiet(c)) continue;
+                    if (victim == nullptr || c->lastActivity < victim->lastActivity) victim = c.get();
+                }
+                if (victim != nullptr) break;
+            }
+            Drop(victim);
+        }
+        Admit(fd);
     }
 }
 
+void ScriptServer::Admit(int fd) {
+    auto connection = std::make_unique<Connection>();
+    Connection* c = connection.get();
+    c->fd = fd;
+    c->lastActivity = Clock::now();
+    c->reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    c->writer = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    c->writer->setEnabled(false);
+    connect(c->reader, &QSocketNotifier::activated, this,
+            [this, c] { fw::Guard("Terminal.ScriptServer.Read", [this, c] { Read(c); }); });
+    connect(c->writer, &QSocketNotifier::activated, this,
+            [this, c] { fw::Guard("Terminal.ScriptServer.Write", [this, c] { Write(c); }); });
+    connections_.push_back(std::move(connection));
+}
+
+bool ScriptServer::IsOpen(const Connection* c) const {
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
+}
+
+bool ScriptServer::MayServe(const Connection* c) const {
+    return !c->closeWhenWritten && c->out.size() < kMaxQueuedReplyBytes;
+}
+
+namespace {
+
+// Read from a client only while its replies are taken and its unserved
+// requests stay within one frame's worth.
+void UpdateReading(QSocketNotifier* reader, bool ended, bool closing, std::size_t queued, std::size_t buffered) {
+    reader->setEnabled(!ended && !closing && queued < ScriptServer::kMaxQueuedReplyBytes &&
+                       buffered <= fw::kTerminalMaxRequestBytes + 4);
+}
+
+}  // namespace
+
 void ScriptServer::Read(Connection* c) {
+    // The stack buffer may hold a typed text: wiped as far as it was used.
     char buffer[65536];
-    bool ended = false;
-    for (;;) {
+    std::size_t used = 0;
+    while (c->frames.Buffered() <= fw::kTerminalMaxRequestBytes + 4) {
         const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
+            used = std::max(used, static_cast<std::size_t>(n));
             c->frames.Append(buffer, static_cast<std::size_t>(n));
-            if (c->frames.Buffered() > fw::kTerminalMaxRequestBytes + 4) break;  // let the frames be cut first
+            c->lastActivity = Clock::now();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        ended = true;  // the client closed, or the connection failed
+        c->ended = true;  // the client closed, or the connection failed
         break;
     }
+    fw::WipeSecret(buffer, used);
+    UpdateReading(c->reader, c->ended, c->closeWhenWritten, c->out.size(), c->frames.Buffered());
+    ScheduleTurn();
+}
 
-    std::string payload;
-    for (;;) {
-        const auto status = c->frames.Next(payload);
-        if (status == fw::TerminalFrameReader::Status::NeedMore) break;
-        if (status == fw::TerminalFrameReader::Status::TooLarge) {
-            Queue(c, fw::TerminalReply::Failure(fw::kTerminalErrorTooLarge,
-                                                "The request is larger than " +
-                                                    std::to_string(fw::kTerminalMaxRequestBytes) + " bytes."));
-            c->closeWhenWritten = true;
+void ScriptServer::ScheduleTurn() {
+    if (!turn_->isActive()) turn_->start();
+}
+
+void ScriptServer::ServeTurn() {
+    std::vector<Connection*> turn;
+    turn.reserve(connections_.size());
+    for (const auto& c : connections_) turn.push_back(c.get());
+    for (Connection* c : turn) {
+        if (IsOpen(c)) ServeOne(c);
+    }
+    for (const auto& c : connections_) {
+        if (MayServe(c.get()) && c->frames.HasFrame()) {
+            ScheduleTurn();
             break;
         }
+    }
+}
+
+void ScriptServer::ServeOne(Connection* c) {
+    if (!MayServe(c)) return;
+    std::string payload;  // may hold a typed text: wiped below
+    fw::SecretGuard payloadGuard(payload);
+    const auto status = c->frames.Next(payload);
+    if (status == fw::TerminalFrameReader::Status::NeedMore) {
+        if (!c->ended) return;
+        c->closeWhenWritten = true;  // everything the client sent is answered
+    } else if (status == fw::TerminalFrameReader::Status::TooLarge) {
+        Queue(c, fw::TerminalReply::Failure(fw::kTerminalErrorTooLarge, "The request is larger than " +
+                                                                            std::to_string(fw::kTerminalMaxRequestBytes) +
+                                                                            " bytes."));
+        c->closeWhenWritten = true;
+    } else {
         fw::TerminalReply reply;
         try {
-            const fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+            fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+            fw::SecretGuard textGuard(request.text);
             reply = handler_(request);
         } catch (const fw::UnsupportedFormatException& e) {
             reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
         }
         Queue(c, reply);
-    }
-    if (ended || c->closeWhenWritten) {
-        c->reader->setEnabled(false);
-        c->closeWhenWritten = true;
     }
     Write(c);
 }
@@ -204,13 +291,19 @@ void ScriptServer::Queue(Connection* c, const fw::TerminalReply& reply) {
 }
 
 void ScriptServer::Write(Connection* c) {
+    const std::size_t before = c->out.size();
     switch (SendPending(c->fd, c->out)) {
-        case SendResult::Sent: break;
-        case SendResult::Full: c->writer->setEnabled(true); return;
+        case SendResult::Sent: c->writer->setEnabled(false); break;
+        case SendResult::Full: c->writer->setEnabled(true); break;
         case SendResult::Failed: Drop(c); return;  // the client went away
     }
-    c->writer->setEnabled(false);
-    if (c->closeWhenWritten) Drop(c);
+    if (c->out.size() != before) c->lastActivity = Clock::now();
+    if (c->out.empty() && c->closeWhenWritten) {
+        Drop(c);
+        return;
+    }
+    UpdateReading(c->reader, c->ended, c->closeWhenWritten, c->out.size(), c->frames.Buffered());
+    if (MayServe(c) && (c->frames.HasFrame() || c->ended)) ScheduleTurn();
 }
 
 void ScriptServer::Drop(Connection* c) {
@@ -222,6 +315,15 @@ void ScriptServer::Drop(Connection* c) {
     const auto it = std::find_if(connections_.begin(), connections_.end(),
                                  [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
     if (it != connections_.end()) connections_.erase(it);
+}
+
+void ScriptServer::CloseIdle() {
+    const auto now = Clock::now();
+    std::vector<Connection*> idle;
+    for (const auto& c : connections_) {
+        if (now - c->lastActivity >= idleTimeout_) idle.push_back(c.get());
+    }
+    for (Connection* c : idle) Drop(c);
 }
 
 void ScriptServer::Flush(std::chrono::milliseconds limit) {

@@ -8,6 +8,20 @@
 // malformed request gets an error reply and the connection stays; a frame
 // announcing more than the request limit gets an error reply and the
 // connection is closed.
+//
+// Sharing between clients: each turn of the event loop serves at most one
+// frame per connection, so a client that pipelines many requests cannot hold
+// the others up. A connection whose unsent replies exceed kMaxQueuedReplyBytes
+// gets no further replies made and is not read from (the kernel's buffers
+// then hold its client back) until its client has read them. A connection
+// with no traffic either way for the idle timeout is closed, and when all
+// kMaxConnections are taken a new client is admitted by closing the one that
+// has been idle longest.
+//
+// Secrets: the bytes read (the stack buffer of a read, the frame reader's
+// SecretBuffer, the payload and the decoded request) are wiped once the
+// request has been carried out; see platform/TerminalScripting.h for what the
+// decoder keeps out of Qt's parser.
 
 #include <QObject>
 
@@ -23,6 +37,7 @@
 #include "platform/TerminalScripting.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace terminal {
 
@@ -49,33 +64,49 @@ public:
     using Handler = std::function<fw::TerminalReply(const fw::TerminalRequest&)>;
 
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr std::size_t kMaxQueuedReplyBytes = std::size_t{1} << 20;
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
 
     explicit ScriptServer(Handler handler, QObject* parent = nullptr);
     ~ScriptServer() override;
     ScriptServer(const ScriptServer&) = delete;
     ScriptServer& operator=(const ScriptServer&) = delete;
 
-    // Listens at `path` after making sure of its folder (EnsurePrivateDirectory;
-    // private only when XDG_RUNTIME_DIR is unset and the folder is our own
-    // under /tmp); a socket file left by a Terminal that ended is replaced.
-    // Throws fw::IOException, also when another Terminal answers there.
+    // Listens at `path` after making sure of its folder (EnsurePrivateDirectory,
+    // private only: clients refuse any other); a socket file left by a
+    // Terminal that ended is replaced. Throws fw::IOException, also when
+    // another Terminal answers there.
     void Listen(const std::string& path);
     // Writes what is still queued, waiting at most `limit` in all.
     void Flush(std::chrono::milliseconds limit);
 
+    std::chrono::milliseconds IdleTimeout() const { return idleTimeout_; }
+    void setIdleTimeout(std::chrono::milliseconds timeout);
+
 private:
     struct Connection;
+    using Clock = std::chrono::steady_clock;
 
     void Accept();
+    void Admit(int fd);
     void Read(Connection* connection);
+    void ServeTurn();
+    void ServeOne(Connection* connection);
+    void ScheduleTurn();
     void Write(Connection* connection);
     void Queue(Connection* connection, const fw::TerminalReply& reply);
     void Drop(Connection* connection);
+    void CloseIdle();
+    bool IsOpen(const Connection* connection) const;
+    bool MayServe(const Connection* connection) const;
 
     Handler handler_;
     int listenFd_ = -1;
     std::string path_;
     QSocketNotifier* listener_ = nullptr;
+    QTimer* turn_ = nullptr;
+    QTimer* idleSweep_ = nullptr;
+    std::chrono::milliseconds idleTimeout_ = kDefaultIdleTimeout;
     std::vector<std::unique_ptr<Connection>> connections_;
 };
 

@@ -12,6 +12,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "platform/Errors.h"
 
 namespace terminal {
@@ -95,6 +97,17 @@ std::vector<SettingsSet> Parse(const QByteArray& bytes, std::string& defaultName
     return sets;
 }
 
+// Creates the missing folders of `folder` with mode 0700 whatever the umask
+// (folders that exist are left as they are).
+void MakePrivateFolders(const QString& folder) {
+    const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
+}
+
 }  // namespace
 
 std::vector<SettingsSet> SettingsStore::BuiltIn() {
@@ -124,9 +137,13 @@ void SettingsStore::Load(const QString& path) {
         QJsonObject root;
         root.insert("defaultSettings", QString::fromStdString(defaultName_));
         root.insert("settingsSets", list);
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        MakePrivateFolders(QFileInfo(path).absolutePath());
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
+        // The file is the user's alone (0600) whatever the umask; its mode is
+        // set before anything is written into it.
+        if (!out.open(QIODevice::WriteOnly) ||
+            !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
             fw::ReportNotice("Terminal: could not write the preferences file " + path.toStdString() + ": " +
                              out.errorString().toStdString());
         }

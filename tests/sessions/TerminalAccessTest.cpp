@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <chrono>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -412,6 +416,83 @@ TEST_F(TerminalAccessOffline, LoginTimerRefusesATabThatIsNoNumber) {
     LoginTimer timer("345", "1 of window 1\rdo script \"x\"", {"joe", "pw"}, "ls", &owner, "password");
     clock.AdvanceMs(200);
     EXPECT_TRUE(owner.Done()) << "no script was made, so the first tick reads nothing and stops";
+}
+
+
+// --- Whether the Terminal runs ----------------------------------------------------------
+
+// Another program whose process is named "Terminal", running for one test.
+class ProcessNamedTerminal {
+public:
+    explicit ProcessNamedTerminal(const std::string& folder) {
+        const std::string program = folder + "/Terminal";
+        std::filesystem::copy_file("/bin/sleep", program);
+        process_.start(QString::fromStdString(program), {"300"});
+        process_.waitForStarted(10000);
+    }
+    ~ProcessNamedTerminal() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+private:
+    QProcess process_;
+};
+
+TEST(TerminalIsRunning, MeansOurTerminalAnswersNotThatAProcessHasItsName) {
+    testing_support::TempFolder folder;
+    ProcessNamedTerminal impostor(folder.Path());
+    ASSERT_TRUE(impostor.Running());
+    fw::TerminalClientOptions nowhere;
+    nowhere.socketPath = folder.Path() + "/marquell-terminal.sock";
+    nowhere.startIfNotRunning = false;
+    {
+        testing_support::ScopedScriptOptions options(nowhere);
+        EXPECT_FALSE(TerminalAccess::TerminalIsRunning()) << "a process named Terminal is not our Terminal";
+    }
+    testing_support::RunningTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    testing_support::ScopedScriptOptions options(terminal.ClientOptions());
+    EXPECT_TRUE(TerminalAccess::TerminalIsRunning());
+}
+
+// With another process named Terminal running and our Terminal not, a launch
+// starts the Terminal and closes its own first window: the session's window is
+// the only one.
+TEST(TerminalIsRunning, ALaunchThatStartsTheTerminalLeavesNoEmptyWindowBehind) {
+    testing_support::TempFolder folder;
+    ProcessNamedTerminal impostor(folder.Path());
+    ASSERT_TRUE(impostor.Running());
+    std::filesystem::create_directories(folder.Path() + "/home");
+    testing_support::EnvironmentOverride environment;
+    environment.Set("XDG_RUNTIME_DIR", folder.Path());
+    environment.Set("XDG_CONFIG_HOME", folder.Path() + "/config");
+    environment.Set("HOME", folder.Path() + "/home");
+    environment.Set("SHELL", "/bin/sh");
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    fw::TerminalClientOptions options;
+    options.socketPath = folder.Path() + "/marquell-terminal.sock";
+    options.executable = testing_support::TerminalProgram();
+    options.startTimeout = testing_support::kPatience;
+    options.replyTimeout = std::chrono::seconds(20);
+    testing_support::ScopedScriptOptions scoped(options);
+    testing_support::RecordingErrorSink sink;
+
+    TerminalInterface launch("Solo", "echo solo", "", true, {}, std::nullopt);
+    fw::TerminalClientOptions noStart = options;
+    noStart.startIfNotRunning = false;
+    fw::TerminalClient client(noStart);
+    const pid_t pid = testing_support::SocketServerPid(options.socketPath);
+    ASSERT_NE(pid, 0) << "the launch started no Terminal";
+    EXPECT_TRUE(launch.Done());
+    EXPECT_EQ(client.Windows().size(), 1u) << "the started Terminal's own first window stays behind";
+    try {
+        client.Quit();
+    } catch (const fw::RuntimeException&) {
+    }
+    testing_support::EndProcess(pid);
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace

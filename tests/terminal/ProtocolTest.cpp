@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "platform/RunningTerminal.h"
 #include "platform/TerminalScripting.h"
 
 namespace {
@@ -167,6 +175,83 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"EmptyKey", R"({"verb":"key press","key":"","modifiers":[]})"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
+// Numbers that are not 64-bit integers are refused before any conversion to
+// an integer (which would be undefined for values out of range).
+struct NumberCase {
+    const char* name;
+    const char* number;
+};
+
+class NumberOutOfRange : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberOutOfRange, IsRefusedInRequestsAndReplies) {
+    const std::string n = GetParam().number;
+    for (const std::string& request :
+         {R"({"verb":"get","target":{"kind":"window","number":)" + n + R"(},"property":"id"})",
+          R"({"verb":"get","target":{"kind":"tab","number":1,"of":{"kind":"window id","number":)" + n +
+              R"(}},"property":"contents"})",
+          R"({"verb":"set","target":{"kind":"window","number":1},"property":"bounds","value":{"type":"list","items":[)"
+          R"({"type":"integer","value":0},{"type":"integer","value":0},{"type":"integer","value":)" +
+              n + R"(},{"type":"integer","value":10}]}})"}) {
+        SCOPED_TRACE(request);
+        EXPECT_THROW(fw::DecodeTerminalRequest(request), fw::UnsupportedFormatException);
+    }
+    for (const std::string& reply : {R"({"ok":false,"error":"","errorNumber":)" + n + "}",
+                                     R"({"ok":true,"value":{"type":"tab","tab":1,"window":)" + n + "}}",
+                                     R"({"ok":true,"value":{"type":"integer","value":)" + n + "}}"}) {
+        SCOPED_TRACE(reply);
+        EXPECT_THROW(fw::DecodeTerminalReply(reply), fw::UnsupportedFormatException);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberOutOfRange,
+                         ::testing::Values(NumberCase{"Huge", "1e300"}, NumberCase{"HugeNegative", "-1e300"},
+                                           NumberCase{"Int64MaxRoundsUp", "9223372036854775807"},
+                                           NumberCase{"TwoToThe63", "9223372036854775808"},
+                                           NumberCase{"BelowInt64Min", "-9300000000000000000"},
+                                           NumberCase{"Fraction", "0.5"}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalProtocol, LargestNumbersThatFitAreRead) {
+    const auto request = fw::DecodeTerminalRequest(
+        R"({"verb":"get","target":{"kind":"window id","number":9007199254740992},"property":"id"})");
+    EXPECT_EQ(request.target.number, std::int64_t{1} << 53);
+    const auto reply = fw::DecodeTerminalReply(R"({"ok":true,"value":{"type":"integer","value":-9223372036854775808}})");
+    EXPECT_EQ(reply.value.integer, std::numeric_limits<std::int64_t>::min());
+    EXPECT_THROW(fw::DecodeTerminalReply(R"({"ok":false,"error":"x","errorNumber":4294967296})"),
+                 fw::UnsupportedFormatException)
+        << "an error number out of int's range is refused, not wrapped";
+}
+
+// Recorded inputs: the first byte says where the input is cut in two; then
+// frames (4-byte big-endian length, JSON payload), or a bare payload when the
+// bytes make no frame. Each payload must be refused with an error, whichever
+// way the bytes arrive.
+std::vector<std::string> RecordedPayloads(const char* file) {
+    std::ifstream in(std::string(MARQUELL_SOURCE_DIR "/tests/terminal/data/") + file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> payloads;
+    if (bytes.empty()) return payloads;
+    const std::size_t cut = std::min<std::size_t>(static_cast<unsigned char>(bytes[0]), bytes.size() - 1);
+    TerminalFrameReader reader(fw::kTerminalMaxReplyBytes);
+    std::string payload;
+    for (const std::string& part : {bytes.substr(1, cut), bytes.substr(1 + cut)}) {
+        reader.Append(part.data(), part.size());
+        while (reader.Next(payload) == TerminalFrameReader::Status::Frame) payloads.push_back(payload);
+    }
+    if (payloads.empty()) payloads.push_back(bytes.substr(1));
+    return payloads;
+}
+
+TEST(TerminalProtocol, RecordedOutOfRangeNumbersAreRefused) {
+    const auto requests = RecordedPayloads("terminal-request-float-cast-overflow.bin");
+    ASSERT_FALSE(requests.empty());
+    for (const auto& payload : requests) EXPECT_THROW(fw::DecodeTerminalRequest(payload), fw::UnsupportedFormatException);
+    const auto replies = RecordedPayloads("terminal-reply-float-cast-overflow.bin");
+    ASSERT_FALSE(replies.empty());
+    for (const auto& payload : replies) EXPECT_THROW(fw::DecodeTerminalReply(payload), fw::UnsupportedFormatException);
+}
+
 TEST(TerminalProtocol, DeeplyNestedValuesAreRejected) {
     std::string value = R"({"type":"none"})";
     for (int i = 0; i < 40; ++i) value = R"({"type":"list","items":[)" + value + "]}";
@@ -207,15 +292,111 @@ TEST(TerminalProtocol, PropertyNamesAreTheScriptNames) {
     EXPECT_EQ(fw::TerminalPropertyFromName("colour"), std::nullopt);
 }
 
-TEST(TerminalProtocol, SocketPathFollowsTheRuntimeFolder) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keep = saved != nullptr ? saved : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+TEST(TerminalProtocol, SocketPathFollowsTheRuntimeFolderOrElseTheUsersCache) {
+    testing_support::EnvironmentOverride environment;
+    environment.Set("XDG_RUNTIME_DIR", "/run/user/4242");
+    environment.Set("XDG_CACHE_HOME", "/home/joe/.cache-elsewhere");
+    environment.Set("HOME", "/home/joe");
     EXPECT_EQ(fw::TerminalSocketPath(), "/run/user/4242/marquell-terminal.sock");
+    for (const char* unusable : {"", "relative/runtime"}) {
+        setenv("XDG_RUNTIME_DIR", unusable, 1);
+        EXPECT_EQ(fw::TerminalSocketPath(), "/home/joe/.cache-elsewhere/marquell-terminal/marquell-terminal.sock");
+    }
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(fw::TerminalSocketPath(),
-              "/tmp/marquell-terminal-" + std::to_string(getuid()) + "/marquell-terminal.sock");
-    if (saved != nullptr) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    EXPECT_EQ(fw::TerminalSocketPath(), "/home/joe/.cache-elsewhere/marquell-terminal/marquell-terminal.sock");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(fw::TerminalSocketPath(), "/home/joe/.cache/marquell-terminal/marquell-terminal.sock")
+        << "never a folder under /tmp that another user could make first";
+}
+
+// The "do script" text is written and read without Qt's JSON classes; it
+// must read back as any JSON reader would read it.
+TEST(TerminalProtocol, ScriptTextsSurviveTheHandWrittenEncoding) {
+    const std::vector<std::string> texts = {
+        "",
+        "plain",
+        "quote \" backslash \\ slash /",
+        std::string("controls \x01\x08\t\n\r\x1f end"),
+        "t\xc3\xa9l\xc3\xa9phone \xe2\x82\xac \xf0\x9f\x94\x91",
+        std::string("nul \0 inside", 12),
+    };
+    for (const auto& text : texts) {
+        for (bool inTab : {false, true}) {
+            TerminalRequest request = Request(TerminalVerb::DoScript);
+            request.text = text;
+            if (inTab) request.in = TerminalSpecifier::Tab(2, TerminalSpecifier::WindowId(345));
+            const std::string frame = fw::EncodeTerminalRequestFrame(request);
+            EXPECT_EQ(frame, fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(request)));
+            EXPECT_EQ(frame.size(), frame.capacity()) << "the frame is one block of its own size";
+            const std::string payload = frame.substr(4);
+            // Qt's reader agrees with ours.
+            const QJsonDocument qt = QJsonDocument::fromJson(QByteArray::fromStdString(payload));
+            ASSERT_TRUE(qt.isObject()) << payload;
+            EXPECT_EQ(qt.object().value("text").toString().toStdString(), text);
+            ExpectSameRequest(fw::DecodeTerminalRequest(payload), request);
+        }
+    }
+    // Bytes that are not UTF-8 travel as U+FFFD, as a QString would carry them.
+    TerminalRequest invalid = Request(TerminalVerb::DoScript);
+    invalid.text = "a\xff" "b\xc3";
+    EXPECT_EQ(fw::DecodeTerminalRequest(fw::EncodeTerminalRequest(invalid)).text, "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+}
+
+struct ScriptTextCase {
+    const char* name;
+    const char* json;
+    const char* text;  // nullptr: refused
+};
+
+class ScriptTextFromOtherWriters : public ::testing::TestWithParam<ScriptTextCase> {};
+
+TEST_P(ScriptTextFromOtherWriters, IsReadAsJson) {
+    if (GetParam().text == nullptr) {
+        EXPECT_THROW(fw::DecodeTerminalRequest(GetParam().json), fw::UnsupportedFormatException);
+        return;
+    }
+    const auto request = fw::DecodeTerminalRequest(GetParam().json);
+    EXPECT_EQ(request.verb, TerminalVerb::DoScript);
+    EXPECT_EQ(request.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptTextFromOtherWriters,
+    ::testing::Values(
+        ScriptTextCase{"Spaced", R"( { "verb" : "do script" , "text" : "ls -l" } )", "ls -l"},
+        ScriptTextCase{"Escapes", R"({"text":"a\"b\\c\/d\b\f\n\r\t\u00e9\ud83d\udd11","verb":"do script"})",
+                       "a\"b\\c/d\b\f\n\r\t\xc3\xa9\xf0\x9f\x94\x91"},
+        ScriptTextCase{"LoneSurrogate", R"({"text":"x\ud800y","verb":"do script"})", "x\xef\xbf\xbdy"},
+        ScriptTextCase{"NestedTextIsNotTheText",
+                       R"({"in":{"kind":"tab","number":1,"of":{"kind":"window","number":1,"text":"no"}},"text":"yes","verb":"do script"})",
+                       "yes"},
+        ScriptTextCase{"TextGivenTwice", R"({"verb":"do script","text":"a","text":"b"})", nullptr},
+        ScriptTextCase{"RawControlCharacter", "{\"verb\":\"do script\",\"text\":\"a\x01\"}", nullptr},
+        ScriptTextCase{"BadEscape", R"({"verb":"do script","text":"\q"})", nullptr},
+        ScriptTextCase{"ShortUnicodeEscape", R"({"verb":"do script","text":"\u12"})", nullptr},
+        ScriptTextCase{"Unterminated", R"({"verb":"do script","text":"hunter2)", nullptr},
+        ScriptTextCase{"NotUtf8", "{\"verb\":\"do script\",\"text\":\"\xff\"}", nullptr},
+        ScriptTextCase{"TrailingGarbage", R"({"verb":"do script","text":"a"} x)", nullptr}),
+    [](const ::testing::TestParamInfo<ScriptTextCase>& info) { return std::string(info.param.name); });
+
+TEST(SecretBuffer, AppendsAndGivesUpBytesInOrder) {
+    fw::SecretBuffer buffer;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 7 + 1), static_cast<char>('a' + i % 26));
+        buffer.Append(piece);
+        expected += piece;
+        if (i % 5 == 4) {
+            buffer.Consume(3);
+            expected.erase(0, 3);
+        }
+        ASSERT_EQ(buffer.View(), expected);
+    }
+    buffer.Consume(expected.size() + 10);
+    EXPECT_TRUE(buffer.Empty());
+    buffer.Append("x", 1);
+    buffer.Clear();
+    EXPECT_EQ(buffer.Size(), 0u);
 }
 
 }  // namespace

@@ -1,17 +1,29 @@
-// Who may script the Terminal, and where its socket lives.
+// Who may script the Terminal, where its socket lives, and how the server
+// shares itself between clients.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include "common/Testing.h"
+#include "platform/RunningTerminal.h"
 #include "terminal/ScriptServer.h"
 
 namespace {
@@ -96,6 +108,278 @@ TEST_F(PrivateDirectory, RefusesFoldersOthersCanUseAndLinks) {
     ASSERT_EQ(close(creat(file.c_str(), 0600)), 0);
     EXPECT_THROW(terminal::EnsurePrivateDirectory(file, false), fw::IOException);
     EXPECT_THROW(terminal::EnsurePrivateDirectory("relative/path", false), fw::IOException);
+}
+
+// --- The client checks the server before it sends anything ---------------------------
+
+// A listening socket that records whether anyone connected and what was sent.
+class BareListener {
+public:
+    explicit BareListener(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ok_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0;
+    }
+    ~BareListener() { ::close(fd_); }
+    bool Ok() const { return ok_; }
+    // The bytes every waiting connection sent so far.
+    std::string Received() {
+        std::string all;
+        for (;;) {
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (c < 0) break;
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0) all.append(buffer, static_cast<std::size_t>(n));
+            ::close(c);
+        }
+        return all;
+    }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+struct UnsafeFolderCase {
+    const char* name;
+    mode_t mode;
+    bool throughLink;
+};
+
+class UnsafeSocketFolder : public ::testing::TestWithParam<UnsafeFolderCase> {};
+
+TEST_P(UnsafeSocketFolder, ClientRefusesWithANoticeAndSendsNothing) {
+    testing_support::TempFolder root;
+    const std::string real = root.Path() + "/real";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(real.c_str(), GetParam().mode), 0);
+    BareListener listener(real + "/marquell-terminal.sock");
+    ASSERT_TRUE(listener.Ok());
+    std::string folder = real;
+    if (GetParam().throughLink) {
+        folder = root.Path() + "/link";
+        ASSERT_EQ(::symlink(real.c_str(), folder.c_str()), 0);
+    }
+
+    testing_support::RecordingErrorSink sink;
+    fw::TerminalClientOptions options;
+    options.socketPath = folder + "/marquell-terminal.sock";
+    options.startIfNotRunning = false;
+    options.replyTimeout = std::chrono::milliseconds(300);
+    fw::TerminalClient client(options);
+    EXPECT_FALSE(client.IsServing());
+    EXPECT_THROW(client.DoScript("echo hunter2"), fw::TerminalUnavailableException);
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(listener.Received(), "") << "nothing reaches a server behind an unsafe folder";
+    ASSERT_FALSE(sink.notices.empty());
+    EXPECT_NE(sink.notices.front().find(folder), std::string::npos) << sink.notices.front();
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsafeSocketFolder,
+                         ::testing::Values(UnsafeFolderCase{"OpenToOthers", 0755, false},
+                                           UnsafeFolderCase{"OpenToTheGroup", 0750, false},
+                                           UnsafeFolderCase{"WritableByAll", 0777, false},
+                                           UnsafeFolderCase{"SymbolicLink", 0700, true}),
+                         [](const ::testing::TestParamInfo<UnsafeFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct PeerUidCase {
+    const char* name;
+    std::optional<uid_t> peer;
+    uid_t own;
+    bool trusted;
+};
+
+class ServerPeerCheck : public ::testing::TestWithParam<PeerUidCase> {};
+
+TEST_P(ServerPeerCheck, OnlyAServerOfOurOwnUserIsTrusted) {
+    EXPECT_EQ(fw::IsTerminalPeerTrusted(GetParam().peer, GetParam().own), GetParam().trusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerPeerCheck,
+                         ::testing::Values(PeerUidCase{"SameUser", 1000, 1000, true},
+                                           PeerUidCase{"OtherUser", 1001, 1000, false},
+                                           PeerUidCase{"RootServingAUser", 0, 1000, false},
+                                           PeerUidCase{"RootServingRoot", 0, 0, true},
+                                           PeerUidCase{"Unknown", std::nullopt, 1000, false}),
+                         [](const ::testing::TestParamInfo<PeerUidCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SocketFallback, WithoutARuntimeFolderTheServerMakesAPrivateOneInTheCache) {
+    testing_support::TempFolder root;
+    testing_support::EnvironmentOverride environment;
+    environment.Set("XDG_RUNTIME_DIR", "");
+    environment.Set("XDG_CACHE_HOME", root.Path() + "/cache");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string path = fw::TerminalSocketPath();
+    EXPECT_EQ(path, root.Path() + "/cache/marquell-terminal/marquell-terminal.sock");
+    const mode_t old = ::umask(0);
+    terminal::ScriptServer server([](const fw::TerminalRequest&) { return fw::TerminalReply::Success(); });
+    server.Listen(path);
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::lstat((root.Path() + "/cache/marquell-terminal").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+}
+
+// --- Sharing the server between clients ------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// A non-blocking client of an in-process server; the test turns the event loop.
+class LoopClient {
+public:
+    explicit LoopClient(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LoopClient() { ::close(fd_); }
+    LoopClient(const LoopClient&) = delete;
+    LoopClient& operator=(const LoopClient&) = delete;
+    bool Connected() const { return connected_; }
+
+    bool Send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads what is there (never waits); false once the server closed the connection.
+    bool Pump() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                reader_.Append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0) closed_ = true;
+            break;
+        }
+        std::string payload;
+        while (reader_.Next(payload) == fw::TerminalFrameReader::Status::Frame) {
+            replies_.push_back(fw::DecodeTerminalReply(payload));
+        }
+        return !closed_;
+    }
+    const std::vector<fw::TerminalReply>& Replies() const { return replies_; }
+    bool Closed() const { return closed_; }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    fw::TerminalFrameReader reader_{fw::kTerminalMaxReplyBytes};
+    std::vector<fw::TerminalReply> replies_;
+};
+
+std::string WindowRequest(std::int64_t number) {
+    fw::TerminalRequest r;
+    r.verb = fw::TerminalVerb::Get;
+    r.target = fw::TerminalSpecifier::Window(number);
+    r.property = fw::TerminalProperty::Id;
+    return fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(r));
+}
+
+// Turns the event loop until `done` holds or `limit` has passed.
+bool TurnUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::poll(nullptr, 0, 1);
+    }
+    return done();
+}
+
+class ServerSharing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.Path().empty());
+        server_ = std::make_unique<terminal::ScriptServer>([this](const fw::TerminalRequest& request) {
+            handled_.push_back(request.target.number);
+            if (request.target.number < 1000) {
+                return fw::TerminalReply::Success(fw::TerminalValue::Text(std::string(std::size_t{1} << 18, 'x')));
+            }
+            return fw::TerminalReply::Success(fw::TerminalValue::Integer(request.target.number));
+        });
+        server_->Listen(Path());
+    }
+    std::string Path() const { return folder_.Path() + "/marquell-terminal.sock"; }
+
+    testing_support::TempFolder folder_;
+    std::vector<std::int64_t> handled_;
+    std::unique_ptr<terminal::ScriptServer> server_;
+};
+
+TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueuesWithoutBound) {
+    constexpr int kRequests = 100;
+    LoopClient flooder(Path());
+    ASSERT_TRUE(flooder.Connected());
+    std::string burst;
+    for (int i = 1; i <= kRequests; ++i) burst += WindowRequest(i);
+    ASSERT_TRUE(flooder.Send(burst));
+    ASSERT_TRUE(TurnUntil([&] { return !handled_.empty(); }));
+
+    LoopClient other(Path());
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(other.Send(WindowRequest(5000)));
+    ASSERT_TRUE(TurnUntil([&] { return other.Pump() && !other.Replies().empty(); }));
+    EXPECT_EQ(other.Replies().front().value, fw::TerminalValue::Integer(5000));
+    const auto before = std::find(handled_.begin(), handled_.end(), 5000) - handled_.begin();
+    EXPECT_LE(before, 4) << "the other client waited for " << before << " of the flooder's requests";
+
+    // While the flooder reads nothing, only a bounded number of its replies is made.
+    TurnUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_LE(handled_.size(), 20u) << "replies are queued without bound";
+
+    // Once it reads, it is served to the end.
+    ASSERT_TRUE(TurnUntil([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; }));
+    EXPECT_EQ(flooder.Replies().size(), static_cast<std::size_t>(kRequests));
+}
+
+TEST_F(ServerSharing, AFullServerClosesItsOldestIdleConnectionToAdmitANewOne) {
+    std::vector<std::unique_ptr<LoopClient>> idle;
+    for (std::size_t i = 0; i < terminal::ScriptServer::kMaxConnections; ++i) {
+        idle.push_back(std::make_unique<LoopClient>(Path()));
+        ASSERT_TRUE(idle.back()->Connected());
+        TurnUntil([] { return false; }, std::chrono::milliseconds(2));
+    }
+    TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+    LoopClient late(Path());
+    ASSERT_TRUE(late.Connected());
+    ASSERT_TRUE(late.Send(WindowRequest(5000)));
+    ASSERT_TRUE(TurnUntil([&] { return !late.Pump() || !late.Replies().empty(); }));
+    ASSERT_EQ(late.Replies().size(), 1u) << "a full server must still admit a new client";
+    EXPECT_TRUE(TurnUntil([&] { return !idle.front()->Pump(); })) << "the oldest idle connection goes";
+    std::size_t open = 0;
+    for (auto& client : idle) open += client->Pump() ? 1 : 0;
+    EXPECT_EQ(open, terminal::ScriptServer::kMaxConnections - 1);
+}
+
+TEST_F(ServerSharing, IdleConnectionsAreClosedAfterTheTimeout) {
+    server_->setIdleTimeout(std::chrono::milliseconds(200));
+    LoopClient quiet(Path());
+    ASSERT_TRUE(quiet.Connected());
+    const auto start = Clock::now();
+    ASSERT_TRUE(TurnUntil([&] { return !quiet.Pump(); }, std::chrono::seconds(10))) << "an idle connection stays";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+    // A connection that keeps asking stays open while it does.
+    LoopClient asking(Path());
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(asking.Send(WindowRequest(5000 + i)));
+        ASSERT_TRUE(TurnUntil([&] { return !asking.Pump() || asking.Replies().size() == static_cast<std::size_t>(i + 1); }));
+        TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(asking.Pump()) << "a connection in use is not idle";
+    EXPECT_EQ(asking.Replies().size(), 5u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "common/Testing.h"
 #include "terminal/Settings.h"
 
@@ -45,6 +47,22 @@ TEST(TerminalSettings, MissingFileIsWrittenWithTheBuiltInSetsAndReadBack) {
     ASSERT_NE(again.FindByName("Ocean"), nullptr);
     EXPECT_EQ(again.FindByName("Ocean")->background, store.FindByName("Ocean")->background);
     EXPECT_TRUE(sink.notices.empty());
+}
+
+TEST(TerminalSettings, PreferencesAreWrittenForTheUserAloneWhateverTheUmask) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config/marquell-terminal/preferences.json");
+    const mode_t old = ::umask(0);
+    SettingsStore store;
+    store.Load(path);
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("config")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u) << "a configuration folder made for the file is private too";
 }
 
 TEST(TerminalSettings, OwnSetsAndDefaultAreHonoured) {

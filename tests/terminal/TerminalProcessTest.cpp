@@ -375,4 +375,53 @@ TEST(TerminalClientStart, ReportsAMissingProgramOrATerminalThatIsNotRunning) {
     EXPECT_FALSE(notStarting.IsConnected());
 }
 
+// A Terminal started where another program listens in a folder that is not
+// ours alone never hands over to it: it keeps its own window and says that
+// scripting is off; the listener receives nothing.
+TEST(TerminalStart, NeverHandsOverToAServerBehindAnUnsafeFolder) {
+    TempFolder folder;
+    const std::string shared = folder.Path() + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    const std::string path = shared + "/marquell-terminal.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    std::filesystem::create_directories(folder.Path() + "/home");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(shared));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.Path() + "/config"));
+    environment.insert("HOME", QString::fromStdString(folder.Path() + "/home"));
+    environment.insert("SHELL", "/bin/sh");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess terminal;
+    terminal.setProgram(QString::fromStdString(TerminalProgram()));
+    terminal.setProcessEnvironment(environment);
+    terminal.start();
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+    QByteArray errors;
+    const bool said = WaitUntil([&] {
+        terminal.waitForReadyRead(20);
+        errors += terminal.readAllStandardError();
+        return errors.contains("scripting is off") || terminal.state() == QProcess::NotRunning;
+    });
+    EXPECT_TRUE(said) << errors.toStdString();
+    EXPECT_EQ(terminal.state(), QProcess::Running) << "the Terminal handed over and ended: " << errors.toStdString();
+
+    std::string received;
+    for (int c; (c = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(c, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+        ::close(c);
+    }
+    ::close(listener);
+    EXPECT_EQ(received, "") << "a request reached the server behind the unsafe folder";
+    terminal.terminate();
+    if (!terminal.waitForFinished(20000)) terminal.kill();
+    terminal.waitForFinished(5000);
+}
+
 }  // namespace
