@@ -25,9 +25,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/AppleScript.h"
-#include "platform/Errors.h"
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/core/Errors.h"
+#include "platform/scripting/TerminalScripting.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "sessions/TerminalAccess.h"

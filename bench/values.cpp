@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dictionary.h"
+#include "platform/core/Dictionary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AppleScript.h"
+#include "platform/scripting/AppleScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);

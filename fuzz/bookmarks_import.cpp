@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/Dictionary.h"
+#include "platform/core/Dictionary.h"
 #include "sessions/Globals.h"
 #include "sessions/Import.h"
 

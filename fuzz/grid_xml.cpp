@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace {
 

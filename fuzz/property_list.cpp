@@ -23,9 +23,9 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "platform/Errors.h"
-#include "platform/PreferencesStore.h"
-#include "platform/PropertyList.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 

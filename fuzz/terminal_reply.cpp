@@ -12,7 +12,7 @@
 #include <string>
 
 #include "TerminalFrames.h"
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/Errors.h"
-#include "platform/ProcessList.h"
+#include "platform/core/Errors.h"
+#include "platform/core/ProcessList.h"
 
 int main(int argc, char** argv) {
     // Passwords pass through this process: no core dumps, no ptrace or

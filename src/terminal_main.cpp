@@ -17,9 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/Errors.h"
-#include "platform/ProcessList.h"
-#include "platform/TerminalScripting.h"
+#include "platform/core/Errors.h"
+#include "platform/core/ProcessList.h"
+#include "platform/scripting/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
 #include "terminal/ScriptServer.h"
 #include "terminal/Settings.h"

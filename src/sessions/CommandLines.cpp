@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "sessions/Globals.h"
 
 namespace TerminalAccess {

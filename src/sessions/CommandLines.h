@@ -45,7 +45,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Dictionary.h"
+#include "platform/core/Dictionary.h"
 
 namespace TerminalAccess {
 

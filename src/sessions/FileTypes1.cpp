@@ -1,6 +1,6 @@
 #include "sessions/FileTypes1.h"
 
-#include "platform/Text.h"
+#include "platform/core/Text.h"
 
 namespace FileTypes1 {
 

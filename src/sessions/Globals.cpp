@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "platform/Errors.h"
-#include "platform/ParseInt.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/ParseInt.h"
+#include "platform/core/Text.h"
 
 namespace Globals {
 

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Dictionary.h"
-#include "platform/Variant.h"
+#include "platform/core/Color.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 
 namespace TerminalAccess {
 class TerminalInterface;

@@ -4,9 +4,9 @@
 #include <exception>
 #include <utility>
 
-#include "platform/Errors.h"
-#include "platform/PropertyList.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Text.h"
 #include "sessions/Globals.h"
 
 namespace Globals {

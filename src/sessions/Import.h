@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Dictionary.h"
+#include "platform/core/Dictionary.h"
 
 namespace Globals {
 

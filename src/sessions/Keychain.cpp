@@ -5,8 +5,8 @@
 #include <exception>
 #include <utility>
 
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "sessions/KeychainService.h"
 
 namespace Keychain {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <utility>
 
-#include "platform/AppleScript.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/Secret.h"
-#include "platform/ParseInt.h"
-#include "platform/Text.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
+#include "platform/core/ParseInt.h"
+#include "platform/core/Text.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Dictionary.h"
-#include "platform/TerminalScripting.h"
+#include "platform/core/Dictionary.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace TerminalAccess {
 

@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "platform/Scheduler.h"
-#include "platform/Secret.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Secret.h"
+#include "platform/core/Text.h"
 
 namespace TerminalAccess {
 

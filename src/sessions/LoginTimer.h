@@ -32,8 +32,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AppleScript.h"
-#include "platform/Timer.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/core/Timer.h"
 #include "sessions/TerminalAccess.h"
 
 namespace TerminalAccess {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/Errors.h"
-#include "platform/PropertyList.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 
 namespace Preferences {

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Dictionary.h"
-#include "platform/PreferencesStore.h"
-#include "platform/Variant.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/PreferencesStore.h"
+#include "platform/core/Variant.h"
 
 namespace Preferences {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/AppleScript.h"
-#include "platform/Errors.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/core/Errors.h"
 #include "sessions/LoginTimer.h"
 
 namespace TerminalAccess {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Clipboard.h"
-#include "platform/Text.h"
+#include "platform/widgets/Clipboard.h"
+#include "platform/core/Text.h"
 
 namespace {
 

@@ -52,9 +52,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Controls.h"
-#include "platform/Variant.h"
-#include "platform/Window.h"
+#include "platform/widgets/Controls.h"
+#include "platform/core/Variant.h"
+#include "platform/widgets/Window.h"
 #include "support/TextEdit.h"
 
 class QEvent;

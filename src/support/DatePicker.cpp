@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Errors.h"
-#include "platform/Keyboard.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/widgets/Keyboard.h"
+#include "platform/core/Text.h"
 
 namespace detail_datepicker {
 

@@ -65,9 +65,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/Control.h"
-#include "platform/Timer.h"
-#include "platform/Variant.h"
+#include "platform/widgets/Control.h"
+#include "platform/core/Timer.h"
+#include "platform/core/Variant.h"
 #include "support/TimerKRM.h"
 
 class QCalendarWidget;

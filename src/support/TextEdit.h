@@ -22,9 +22,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Color.h"
-#include "platform/Control.h"
-#include "platform/Controls.h"
+#include "platform/core/Color.h"
+#include "platform/widgets/Control.h"
+#include "platform/widgets/Controls.h"
 
 namespace fw {
 

@@ -34,8 +34,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/Scheduler.h"
-#include "platform/Timer.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Timer.h"
 
 class TimerKRM final : public std::enable_shared_from_this<TimerKRM> {
     struct Passkey {

@@ -55,7 +55,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "platform/core/Geometry.h"
 
 namespace ZarvoGeometry {
 

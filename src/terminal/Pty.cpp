@@ -18,7 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 extern char** environ;
 

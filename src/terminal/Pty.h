@@ -14,7 +14,7 @@
 
 #include <sys/types.h>
 
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/TerminalScripting.h"
 
 class QSocketNotifier;
 

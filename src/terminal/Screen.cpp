@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace terminal {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Secret.h"
+#include "platform/core/Secret.h"
 
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"

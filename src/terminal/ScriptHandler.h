@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace terminal {
 

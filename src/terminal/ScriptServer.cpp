@@ -13,8 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/Errors.h"
-#include "platform/Secret.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 
 namespace terminal {
 

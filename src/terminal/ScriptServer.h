@@ -34,7 +34,7 @@
 
 #include <sys/types.h>
 
-#include "platform/TerminalScripting.h"
+#include "platform/scripting/TerminalScripting.h"
 
 class QSocketNotifier;
 class QTimer;

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace terminal {
 

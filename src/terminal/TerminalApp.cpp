@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "platform/Errors.h"
-#include "platform/TerminalScripting.h"
+#include "platform/core/Errors.h"
+#include "platform/scripting/TerminalScripting.h"
 #include "terminal/TerminalView.h"
 #include "terminal/TerminalWindow.h"
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 #include "terminal/Pty.h"
 
 namespace terminal {

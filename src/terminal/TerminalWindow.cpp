@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 #include "terminal/TerminalApp.h"
 
 namespace terminal {

@@ -3,10 +3,10 @@
 #include <exception>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
-#include "platform/Window.h"
+#include "platform/widgets/Controls.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
+#include "platform/widgets/Window.h"
 #include "sessions/Globals.h"
 
 namespace Globals {

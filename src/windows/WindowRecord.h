@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "platform/Dictionary.h"
+#include "platform/core/Dictionary.h"
 
 namespace fw {
 class Window;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace testing_support {
 

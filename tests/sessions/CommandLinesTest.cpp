@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
 #include "sessions/CommandLines.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Pair.h"
+#include "platform/core/Pair.h"
 #include "sessions/Globals.h"
 
 namespace {

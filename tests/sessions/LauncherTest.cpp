@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/AppleScript.h"
-#include "platform/Dialogs.h"
-#include "platform/RunningTerminal.h"
-#include "platform/Scheduler.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/core/Dialogs.h"
+#include "common/RunningTerminal.h"
+#include "platform/core/Scheduler.h"
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
 #include "sessions/Launcher.h"

@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
-#include "platform/Scheduler.h"
-#include "platform/Secret.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Secret.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/TerminalAccess.h"
 

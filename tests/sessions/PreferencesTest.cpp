@@ -13,8 +13,8 @@
 
 #include "PrefsTesting.h"
 #include "common/Testing.h"
-#include "platform/Pair.h"
-#include "platform/PropertyList.h"
+#include "platform/core/Pair.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"

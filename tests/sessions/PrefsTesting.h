@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PreferencesStore.h"
+#include "platform/core/PreferencesStore.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 

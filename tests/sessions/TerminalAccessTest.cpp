@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Dialogs.h"
-#include "platform/RunningTerminal.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Dialogs.h"
+#include "common/RunningTerminal.h"
+#include "platform/core/Scheduler.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/App.h"
-#include "platform/Clipboard.h"
-#include "platform/Dictionary.h"
-#include "platform/FrameworkTesting.h"
-#include "platform/Menu.h"
-#include "platform/Window.h"
+#include "platform/widgets/App.h"
+#include "platform/widgets/Clipboard.h"
+#include "platform/core/Dictionary.h"
+#include "common/FrameworkTesting.h"
+#include "platform/widgets/Menu.h"
+#include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 
 namespace {

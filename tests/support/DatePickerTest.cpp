@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Canvas.h"
-#include "platform/FrameworkTesting.h"
-#include "platform/Scheduler.h"
-#include "platform/Window.h"
+#include "platform/widgets/Canvas.h"
+#include "common/FrameworkTesting.h"
+#include "platform/core/Scheduler.h"
+#include "platform/widgets/Window.h"
 #include "support/DatePicker.h"
 
 namespace {

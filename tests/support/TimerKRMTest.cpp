@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Errors.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
 
 namespace {

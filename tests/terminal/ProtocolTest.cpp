@@ -14,8 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "platform/RunningTerminal.h"
-#include "platform/TerminalScripting.h"
+#include "common/RunningTerminal.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace {
 

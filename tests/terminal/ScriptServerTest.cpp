@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "common/Testing.h"
-#include "platform/RunningTerminal.h"
+#include "common/RunningTerminal.h"
 #include "terminal/ScriptServer.h"
 
 namespace {

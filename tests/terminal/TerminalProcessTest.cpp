@@ -19,8 +19,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/RunningTerminal.h"
-#include "platform/TerminalScripting.h"
+#include "common/RunningTerminal.h"
+#include "platform/scripting/TerminalScripting.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Testing.h"
-#include "platform/Controls.h"
-#include "platform/Window.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Window.h"
 #include "windows/WindowRecord.h"
 
 namespace {

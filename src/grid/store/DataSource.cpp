@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
 

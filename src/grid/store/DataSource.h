@@ -88,10 +88,10 @@
 #include "grid/store/ListColumn.h"
 #include "grid/store/RowOrder.h"
 #include "grid/store/VariantChunks.h"
-#include "platform/Color.h"
-#include "platform/Dictionary.h"
-#include "platform/Pair.h"
-#include "platform/Variant.h"
+#include "platform/core/Color.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Pair.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

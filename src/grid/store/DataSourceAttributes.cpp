@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
 

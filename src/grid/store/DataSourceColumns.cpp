@@ -5,8 +5,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceMaps.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -4,7 +4,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceMaps.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
 

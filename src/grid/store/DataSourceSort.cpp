@@ -43,8 +43,8 @@
 #include <cmath>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -61,8 +61,8 @@
 #include <QImage>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
-#include "platform/Picture.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Picture.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -1,6 +1,6 @@
 #include "grid/store/ListColumn.h"
 
-#include "platform/Text.h"
+#include "platform/core/Text.h"
 
 namespace ZarvoDataView {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Variant.h"
+#include "platform/core/Color.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
 

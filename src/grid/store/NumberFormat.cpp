@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Text.h"
-#include "platform/Variant.h"
+#include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Variant.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

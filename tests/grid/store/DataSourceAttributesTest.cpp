@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
-#include "platform/Picture.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Picture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QLocale>
 
 #include "StoreTestSupport.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "StoreTestSupport.h"
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
-#include "platform/Text.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 
 namespace {
 

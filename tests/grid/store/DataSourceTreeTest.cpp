@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
-#include "platform/Errors.h"
+#include "platform/core/Errors.h"
 
 namespace {
 

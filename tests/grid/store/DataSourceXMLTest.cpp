@@ -17,8 +17,8 @@
 
 #include "StoreTestSupport.h"
 #include "grid/store/DataSource.h"
-#include "platform/Errors.h"
-#include "platform/Picture.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Picture.h"
 
 namespace {
 

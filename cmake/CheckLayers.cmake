@@ -1,0 +1,60 @@
+# cmake -DSOURCE_DIR=<root> -DSTAMP=<file> -P CheckLayers.cmake
+# Fails when a file under src/ includes a header of a folder it may not use
+# (the table in Layers.cmake) or, in a folder without widgets, a Qt Widgets
+# header.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# The folder of a path below src/: the longest known folder that begins it.
+function(layer_of path out)
+  set(best "")
+  foreach(folder ${MARQUELL_LAYER_FOLDERS})
+    string(LENGTH "${folder}" n)
+    string(SUBSTRING "${path}" 0 ${n} head)
+    string(LENGTH "${best}" bn)
+    if(head STREQUAL folder AND n GREATER bn)
+      string(SUBSTRING "${path}" ${n} 1 next)
+      if(next STREQUAL "/")
+        set(best ${folder})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(widget_headers QApplication QWidget QStyle QStyleOption QStyleFactory QMessageBox QFileDialog QMenu QMenuBar
+  QDialog QMainWindow QAbstractButton QPushButton QLineEdit QTextEdit QLabel QTabWidget QTabBar QScrollArea
+  QScrollBar QCheckBox QComboBox QTreeWidget QGroupBox QSlider QRadioButton QFrame QCalendarWidget)
+list(JOIN widget_headers "|" widget_alternatives)
+
+set(failures "")
+foreach(folder ${MARQUELL_LAYER_FOLDERS})
+  file(GLOB files ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
+  set(allowed ${folder} ${MARQUELL_LAYER_${folder}})
+  list(FIND MARQUELL_NO_WIDGETS_FOLDERS ${folder} no_widgets)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+    foreach(line ${includes})
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(header ${CMAKE_MATCH_1})
+        layer_of("${header}" target)
+        if(target STREQUAL "")
+          continue()
+        endif()
+        list(FIND allowed ${target} found)
+        if(found EQUAL -1)
+          string(REPLACE ";" ", " may "${allowed}")
+          list(APPEND failures "${shown} includes ${header}: ${folder} may include only ${may}")
+        endif()
+      elseif(no_widgets GREATER -1 AND line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/[^>]+|(${widget_alternatives}))>")
+        list(APPEND failures "${shown} includes <${CMAKE_MATCH_1}>: ${folder} may not use Qt Widgets")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Include rules broken (see cmake/Layers.cmake):\n  ${text}")
+endif()
+file(WRITE ${STAMP} "ok\n")

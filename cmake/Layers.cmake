@@ -1,0 +1,40 @@
+# Which source folder may include which. Each folder under src/ is one library;
+# a file may include headers of its own folder and of the folders listed for
+# it, nothing else. The build checks every file against this table
+# (cmake/CheckLayers.cmake) before it compiles anything, so a wrong include is a
+# build failure, not a review comment.
+#
+# Layers from the bottom up:
+#   platform/core       values, text, errors, timers, files, processes, the
+#                       dialog service's interface (Qt Core and Gui only)
+#   platform/draw       graphics, pictures, colours, native control images
+#   platform/widgets    application, windows, controls, menus, dialogs,
+#                       clipboard, drag
+#   platform/scripting  the Terminal's socket protocol, its client, the script
+#                       runner
+#   support, canvas, grid/store, grid/view, grid, undo, sessions, windows, app,
+#   terminal            the application's own components
+
+set(MARQUELL_LAYER_FOLDERS
+  platform/core platform/draw platform/widgets platform/scripting
+  support canvas grid/store grid/view grid undo sessions windows app terminal)
+
+set(MARQUELL_LAYER_platform/core "")
+set(MARQUELL_LAYER_platform/draw platform/core)
+set(MARQUELL_LAYER_platform/widgets platform/core platform/draw)
+set(MARQUELL_LAYER_platform/scripting platform/core)
+set(MARQUELL_LAYER_support platform/core platform/draw platform/widgets)
+set(MARQUELL_LAYER_canvas platform/core platform/draw platform/widgets support)
+set(MARQUELL_LAYER_grid/store platform/core)
+set(MARQUELL_LAYER_grid/view platform/core platform/draw platform/widgets support canvas grid/store)
+set(MARQUELL_LAYER_grid platform/core platform/draw platform/widgets support canvas grid/store grid/view)
+set(MARQUELL_LAYER_undo platform/core platform/draw platform/widgets support)
+set(MARQUELL_LAYER_sessions platform/core platform/scripting)
+set(MARQUELL_LAYER_windows platform/core platform/draw platform/widgets platform/scripting support canvas
+  grid/store grid/view grid undo sessions)
+set(MARQUELL_LAYER_app platform/core platform/draw platform/widgets platform/scripting support canvas
+  grid/store grid/view grid undo sessions windows)
+set(MARQUELL_LAYER_terminal platform/core platform/scripting)
+
+# Folders whose files may not use Qt Widgets at all.
+set(MARQUELL_NO_WIDGETS_FOLDERS platform/core platform/scripting grid/store sessions)

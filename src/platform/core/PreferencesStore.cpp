@@ -1,0 +1,304 @@
+#include "platform/core/PreferencesStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
+
+namespace fw {
+
+namespace {
+
+std::shared_ptr<PreferencesStore>& SharedSlot() {
+    static std::shared_ptr<PreferencesStore> store;
+    return store;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Creates `folder` (0700) and its parents when missing; tightens an existing
+// one to 0700. Failures are left to the operations that need the folder.
+void PrepareFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ignored);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno == EEXIST) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 077) != 0 &&
+            info.st_uid == ::getuid()) {
+            ::chmod(folder.c_str(), 0700);
+        }
+    }
+}
+
+// `text` for a message: control characters and bytes that do not begin a
+// UTF-8 sequence shown as \xNN.
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        }
+        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+            out += "\\x";
+            out.push_back(kHex[lead >> 4]);
+            out.push_back(kHex[lead & 0xF]);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+// Tells the user once which keys of `file` were loaded under new names.
+void TellRenamedKeys(const std::filesystem::path& file, const PropertyListRenamedKeys& renamed) {
+    if (renamed.empty()) return;
+    constexpr std::size_t kListed = 5;
+    std::string message = "The preferences file " + file.string() + " holds " +
+                          (renamed.size() == 1 ? std::string("a key") : std::to_string(renamed.size()) + " keys") +
+                          " that cannot be kept apart from another key of the same table (they differ only in letter "
+                          "case or in bytes that are not text). No entry was dropped; each such entry was kept under "
+                          "a new key:";
+    for (std::size_t i = 0; i < renamed.size() && i < kListed; ++i) {
+        message += (i == 0 ? " \"" : ", \"") + Printable(renamed[i].original) + "\" as \"" +
+                   Printable(renamed[i].kept) + "\"";
+    }
+    if (renamed.size() > kListed) message += " and " + std::to_string(renamed.size() - kListed) + " more";
+    message += ".";
+    ReportNotice(message);
+}
+
+}  // namespace
+
+std::filesystem::path ApplicationConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::filesystem::path(config) / "marquell";
+    std::filesystem::path home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
+        home = env;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        home = user->pw_dir;
+    } else {
+        home = "/tmp";
+    }
+    return home / ".config" / "marquell";
+}
+
+PreferencesStore::PreferencesStore(std::filesystem::path file)
+    : file_(std::move(file)), root_(std::make_shared<Dictionary>()) {
+    PrepareFolder(file_.parent_path());
+    TakeLock();
+    Load();
+}
+
+PreferencesStore::~PreferencesStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::Shared() {
+    std::shared_ptr<PreferencesStore>& slot = SharedSlot();
+    if (!slot) {
+        std::filesystem::path file = ApplicationConfigFolder() / kDomain;
+        file += ".plist";
+        slot = std::make_shared<PreferencesStore>(std::move(file));
+    }
+    return slot;
+}
+
+void PreferencesStore::ResetShared() { SharedSlot().reset(); }
+
+std::filesystem::path PreferencesStore::BackupPath() const { return WithSuffix(file_, ".bak"); }
+
+std::filesystem::path PreferencesStore::LockPath() const { return WithSuffix(file_, ".lock"); }
+
+void PreferencesStore::TakeLock() {
+    const std::filesystem::path lockPath = LockPath();
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ReportNotice("The preferences in " + file_.string() + " cannot be saved: the lock file " + lockPath.string() +
+                     " cannot be opened (" + std::strerror(errno) + ").");
+        return;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            ReportNotice("Another instance of Marquell is using the preferences in " + file_.string() +
+                         ". This instance reads them but does not save its changes.");
+        } else {
+            ReportNotice("The preferences in " + file_.string() + " cannot be saved: the lock file " +
+                         lockPath.string() + " cannot be locked (" + std::strerror(error) + ").");
+        }
+        return;
+    }
+    lockFd_ = fd;
+    // Leftovers of a save that was cut short.
+    ::unlink(WithSuffix(file_, ".new").c_str());
+    ::unlink(WithSuffix(file_, ".bak.new").c_str());
+}
+
+void PreferencesStore::Load() {
+    root_ = std::make_shared<Dictionary>();
+    source_ = Source::Nothing;
+    dirty_ = false;
+    PropertyListRenamedKeys renamed;
+    try {
+        root_ = ReadPropertyListFile(file_, &renamed, kMaxFileSize);
+        source_ = Source::File;
+    } catch (const IOException& error) {
+        if (error.ErrorNumber() == ENOENT) return;  // first start
+        RecoverFromDamage(error.Message(), nullptr);
+        return;
+    } catch (const RuntimeException& error) {
+        RecoverFromDamage(error.Message(), nullptr);
+        return;
+    }
+    TellRenamedKeys(file_, renamed);
+}
+
+std::filesystem::path PreferencesStore::MoveAside() {
+    const std::string base = file_.string() + ".damaged-" + Timestamp();
+    std::filesystem::path aside = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside)); ++n) {
+        aside = base + "-" + std::to_string(n);
+    }
+    if (::rename(file_.c_str(), aside.c_str()) != 0) return {};
+    return aside;
+}
+
+bool PreferencesStore::LoadBackup(const std::function<bool(const Dictionary&)>& sound) {
+    PropertyListRenamedKeys renamed;
+    try {
+        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &renamed, kMaxFileSize);
+        if (sound && !sound(*backup)) return false;
+        root_ = std::move(backup);
+        source_ = Source::Backup;
+    } catch (const RuntimeException&) {
+        return false;
+    }
+    TellRenamedKeys(BackupPath(), renamed);
+    return true;
+}
+
+void PreferencesStore::RecoverFromDamage(const std::string& reason,
+                                         const std::function<bool(const Dictionary&)>& sound) {
+    root_ = std::make_shared<Dictionary>();
+    source_ = Source::Nothing;
+    dirty_ = false;
+    std::string message = "The preferences file " + file_.string() + " could not be read (" + reason + ").";
+    if (Writable()) {
+        setAside_ = MoveAside();
+        if (setAside_.empty()) {
+            // It cannot be moved: saving over it would lose it, so this run saves nothing.
+            ::close(lockFd_);
+            lockFd_ = -1;
+            message += " It could not be set aside either, so this run does not save its preferences.";
+        } else {
+            message += " It was kept as " + setAside_.string() + ".";
+        }
+    }
+    message += LoadBackup(sound) ? " The previous copy " + BackupPath().string() + " was loaded instead."
+                                 : " Marquell starts with empty preferences.";
+    ReportNotice(message);
+}
+
+void PreferencesStore::Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound) {
+    if (source_ == Source::File) {
+        RecoverFromDamage(std::string(reason), sound);
+        return;
+    }
+    const bool fromBackup = source_ == Source::Backup;
+    root_ = std::make_shared<Dictionary>();
+    source_ = Source::Nothing;
+    dirty_ = false;
+    if (!fromBackup) return;  // it was empty already
+    ReportNotice("The previous copy of the preferences, " + BackupPath().string() + ", cannot be used either (" +
+                 std::string(reason) + "). Marquell starts with empty preferences.");
+}
+
+Variant PreferencesStore::CopyValue(std::string_view key) const {
+    const Variant* value = root_->Find(Variant(key));
+    return value != nullptr ? CopyPropertyListValue(*value) : Variant();
+}
+
+void PreferencesStore::SetValue(std::string_view key, const Variant& value) {
+    if (value.IsNil()) {
+        if (root_->RemoveIfPresent(Variant(key))) dirty_ = true;
+        return;
+    }
+    root_->Set(Variant(key), CopyPropertyListValue(value));
+    dirty_ = true;
+}
+
+bool PreferencesStore::HasKey(std::string_view key) const { return root_->HasKey(Variant(key)); }
+
+std::vector<std::string> PreferencesStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(root_->Count()));
+    for (const auto& entry : *root_) keys.push_back(entry.key.ToString());
+    return keys;
+}
+
+void PreferencesStore::KeepBackup() {
+    // The backup becomes a second name of the present file; the rename that
+    // follows gives the file's name to the new content.
+    const std::filesystem::path backup = BackupPath();
+    const std::filesystem::path temporary = WithSuffix(backup, ".new");
+    ::unlink(temporary.c_str());
+    if (::link(file_.c_str(), temporary.c_str()) == 0) {
+        if (::rename(temporary.c_str(), backup.c_str()) != 0) ::unlink(temporary.c_str());
+        return;
+    }
+    if (errno == ENOENT) return;  // no file yet
+    // A file system without hard links: copy it.
+    try {
+        WriteFileAtomically(backup, ReadWholeFile(file_), 0600);
+    } catch (const RuntimeException&) {
+        // The backup is a convenience; the save goes on without it.
+    }
+}
+
+bool PreferencesStore::Synchronize() {
+    if (!dirty_) return true;
+    if (!Writable()) return false;
+    const std::string text = WritePropertyList(*root_);
+    PrepareFolder(file_.parent_path());
+    KeepBackup();
+    WriteFileAtomically(file_, text, 0600);
+    dirty_ = false;
+    source_ = Source::File;
+    return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,133 @@
+#pragma once
+// The application's own preferences: one dictionary of values by key, kept as
+// an XML property-list file (PropertyList.h) in the user's configuration
+// folder, $XDG_CONFIG_HOME/marquell (or ~/.config/marquell) with the
+// permissions 0700 for the folder and 0600 for the files.
+//
+// One store object per process serves the application's domain (Shared());
+// the session tables, the window positions and the preferences window's
+// settings all go through it. Values are those of a property list: texts,
+// numbers, Booleans, dates, data, arrays and dictionaries.
+//
+// Files beside the preferences file <name>:
+//   <name>.bak                the previous file, kept at every save
+//   <name>.lock               locked (flock) by the one process that may save
+//   <name>.new, <name>.bak.new  temporaries of a save in progress
+//   <name>.damaged-<time>     a file that could not be read, set aside
+//
+// Saving (Synchronize) is atomic: a crash at any moment leaves either the
+// previous file or the new one, complete; values set between two saves reach
+// the file together. A file that cannot be read (missing permissions,
+// truncated, not XML, not a property list with a dictionary at its root, not
+// a regular file, larger than kMaxFileSize) does not stop the application: it
+// is set aside, the user is told once (fw::ReportNotice), and the backup is
+// loaded when it is sound, otherwise the store starts empty. Nothing is read
+// from a FIFO or a device in the file's place, and reading never waits on
+// one. Loading takes the file's size once in memory besides the parsed
+// document and the values. Keys of one dictionary in the file that the
+// store's dictionaries cannot keep apart (differing only in letter case) are
+// all kept, the later ones under new keys (PropertyList.h), and the user is
+// told once which. Only the process holding the lock saves;
+// a second instance reads the file, says once that it will not save, and its
+// Synchronize refuses.
+//
+// Main thread only.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
+
+namespace fw {
+
+// The folder of the application's configuration files: $XDG_CONFIG_HOME/marquell
+// when XDG_CONFIG_HOME holds an absolute path, otherwise ~/.config/marquell.
+std::filesystem::path ApplicationConfigFolder();
+
+class PreferencesStore {
+public:
+    // The application's preferences domain (the file's name without ".plist").
+    static constexpr std::string_view kDomain = "org.marquell.Marquell";
+    // A preferences file (or backup) larger than this is not read: it counts as damaged.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;  // 64 MiB
+
+    // Where the content came from when the store was opened (or recovered).
+    enum class Source {
+        Nothing,  // no file (or nothing sound): the store started empty
+        File,     // the preferences file
+        Backup,   // the backup, because the file was damaged
+    };
+
+    // Opens the store kept in `file`: creates its folder (0700) when needed,
+    // takes the lock when no other process holds it, and loads the file.
+    explicit PreferencesStore(std::filesystem::path file);
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore&) = delete;
+    PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+    // The store of the application's domain, opened at the first call
+    // (ApplicationConfigFolder() / "<kDomain>.plist").
+    static std::shared_ptr<PreferencesStore> Shared();
+    // Drops the shared store (its lock is released once no one holds it); the
+    // next Shared() opens it again, from the configuration folder of that
+    // moment. For tests.
+    static void ResetShared();
+
+    const std::filesystem::path& FilePath() const { return file_; }
+    std::filesystem::path BackupPath() const;
+    std::filesystem::path LockPath() const;
+    // This process holds the lock and may save.
+    bool Writable() const { return lockFd_ >= 0; }
+    Source LoadedFrom() const { return source_; }
+    // Where the last damaged file was set aside; empty when none was.
+    const std::filesystem::path& SetAsidePath() const { return setAside_; }
+
+    // A copy of the value stored under `key` (containers copied, so changing
+    // it changes nothing stored); nil when the key is not stored.
+    Variant CopyValue(std::string_view key) const;
+    // Stores a copy of `value` under `key`; nil removes the key.
+    // fw::TypeMismatchException for a value without a property-list form
+    // (nothing is changed then). Kept in memory until Synchronize.
+    void SetValue(std::string_view key, const Variant& value);
+    bool HasKey(std::string_view key) const;
+    std::vector<std::string> Keys() const;
+
+    // Saves the values changed since the last save (atomically, keeping the
+    // previous file as the backup). Returns true when the file holds the
+    // store's content afterwards; false when this process may not save
+    // (another instance holds the lock). fw::IOException when writing fails;
+    // the previous file is then untouched.
+    bool Synchronize();
+
+    // Declares the content loaded from the file damaged for a reason the
+    // store cannot see itself (a value of the wrong kind under a key the
+    // application relies on): sets the file aside, tells the user once, and
+    // loads the backup when it reads and `sound` accepts it, otherwise starts
+    // empty. When the content already came from the backup, that is given up
+    // too (with a notice) and the store starts empty.
+    void Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound);
+
+private:
+    void TakeLock();
+    void Load();
+    // Sets the file aside and loads the backup (when sound) or nothing.
+    void RecoverFromDamage(const std::string& reason, const std::function<bool(const Dictionary&)>& sound);
+    bool LoadBackup(const std::function<bool(const Dictionary&)>& sound);
+    std::filesystem::path MoveAside();
+    void KeepBackup();
+
+    std::filesystem::path file_;
+    DictionaryRef root_;
+    bool dirty_ = false;
+    int lockFd_ = -1;
+    Source source_ = Source::Nothing;
+    std::filesystem::path setAside_;
+};
+
+}  // namespace fw

@@ -1,0 +1,686 @@
+#include "platform/core/PropertyList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <pugixml.hpp>
+
+#include "platform/core/Errors.h"
+#include "platform/core/ParseInt.h"
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kFooter = "</plist>\n";
+
+// --- Writing -------------------------------------------------------------------
+
+// Bytes XML cannot carry are written as characters U+10FE00 + byte. In UTF-8
+// these are F4 8F B8..BB 80..BF: the third byte holds the byte's two high
+// bits, the fourth its six low bits.
+constexpr unsigned char kEscapeLead = 0xF4;
+constexpr unsigned char kEscapeSecond = 0x8F;
+constexpr unsigned char kEscapeThirdFirst = 0xB8;
+
+bool IsEscapeCharacter(std::string_view text, std::size_t i) {
+    if (i + 4 > text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    const auto fourth = static_cast<unsigned char>(text[i + 3]);
+    return static_cast<unsigned char>(text[i]) == kEscapeLead && second == kEscapeSecond &&
+           (third & 0xFC) == kEscapeThirdFirst && (fourth & 0xC0) == 0x80;
+}
+
+void AppendByteEscape(std::string& out, unsigned char byte) {
+    out.push_back(static_cast<char>(kEscapeLead));
+    out.push_back(static_cast<char>(kEscapeSecond));
+    out.push_back(static_cast<char>(kEscapeThirdFirst | (byte >> 6)));
+    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+}
+
+// `text` with every escape character turned back into its byte.
+std::string Unescaped(std::string text) {
+    std::size_t from = text.find(static_cast<char>(kEscapeLead));
+    if (from == std::string::npos) return text;
+    std::size_t to = from;
+    while (from < text.size()) {
+        if (IsEscapeCharacter(text, from)) {
+            const auto third = static_cast<unsigned char>(text[from + 2]);
+            const auto fourth = static_cast<unsigned char>(text[from + 3]);
+            text[to++] = static_cast<char>((third & 0x03) << 6 | (fourth & 0x3F));
+            from += 4;
+        } else {
+            text[to++] = text[from++];
+        }
+    }
+    text.resize(to);
+    return text;
+}
+
+// The length of the well-formed UTF-8 sequence of an XML character at
+// text[i], or 0 when the bytes there are not one.
+std::size_t CharacterLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return 0;
+    if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return 0;
+    if (code == 0xFFFE || code == 0xFFFF) return 0;  // not XML characters
+    return length;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+            case '\n':
+                out.push_back(c);
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    AppendByteEscape(out, static_cast<unsigned char>(c));
+                } else if (const std::size_t length = CharacterLength(text, i); length == 0) {
+                    AppendByteEscape(out, static_cast<unsigned char>(c));
+                } else if (length == 4 && IsEscapeCharacter(text, i)) {
+                    // The escape block itself: written byte by byte, so it reads back as it is.
+                    for (std::size_t k = 0; k < 4; ++k) AppendByteEscape(out, static_cast<unsigned char>(text[i + k]));
+                    i += 4;
+                    continue;
+                } else {
+                    out.append(text.substr(i, length));
+                    i += length;
+                    continue;
+                }
+        }
+        ++i;
+    }
+}
+
+std::string RealText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-infinity" : "+infinity";
+    return Variant(value).ToString();
+}
+
+std::string DateText(const Date& date) {
+    std::string text = date.SQLDateTime();  // "YYYY-MM-DD HH:MM:SS"
+    const std::size_t space = text.rfind(' ');
+    if (space != std::string::npos) text[space] = 'T';
+    text.push_back('Z');
+    return text;
+}
+
+class Writer {
+public:
+    std::string out;
+
+    void Value(const Variant& value, int depth) {
+        if (depth > kPropertyListMaxDepth) throw TypeMismatchException("the property list is nested too deeply");
+        switch (value.Type()) {
+            case VarType::String:
+                Leaf("string", value.TextView(), depth);
+                return;
+            case VarType::Int32:
+            case VarType::Int64:
+                Leaf("integer", value.ToString(), depth);
+                return;
+            case VarType::Single:
+            case VarType::Double:
+            case VarType::Currency:
+                Leaf("real", RealText(value.AsDouble()), depth);
+                return;
+            case VarType::Boolean:
+                Indent(depth);
+                out += value.AsBoolean() ? "<true/>\n" : "<false/>\n";
+                return;
+            case VarType::Date:
+                Leaf("date", DateText(value.AsDate()), depth);
+                return;
+            case VarType::Object:
+                Object(value, depth);
+                return;
+            default:
+                throw TypeMismatchException("a value of type " + std::to_string(static_cast<int>(value.Type())) +
+                                            " has no property-list form");
+        }
+    }
+
+    void Dict(const Dictionary& dictionary, int depth) {
+        Indent(depth);
+        if (dictionary.Count() == 0) {
+            out += "<dict/>\n";
+            return;
+        }
+        out += "<dict>\n";
+        for (const auto& entry : dictionary) {
+            if (entry.key.IsObject() || entry.key.IsNil()) {
+                throw TypeMismatchException("a property-list dictionary key must be a text");
+            }
+            Leaf("key", entry.key.ToString(), depth + 1);
+            Value(entry.value, depth + 1);
+        }
+        Indent(depth);
+        out += "</dict>\n";
+    }
+
+private:
+    void Indent(int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+
+    void Leaf(std::string_view name, std::string_view text, int depth) {
+        Indent(depth);
+        out.push_back('<');
+        out += name;
+        out.push_back('>');
+        AppendEscaped(out, text);
+        out += "</";
+        out += name;
+        out += ">\n";
+    }
+
+    void Object(const Variant& value, int depth) {
+        const fw::Object* object = value.RawObject();
+        if (const auto* dictionary = dynamic_cast<const Dictionary*>(object)) {
+            Dict(*dictionary, depth);
+        } else if (const auto* array = dynamic_cast<const PropertyListArray*>(object)) {
+            Indent(depth);
+            if (array->Values.empty()) {
+                out += "<array/>\n";
+                return;
+            }
+            out += "<array>\n";
+            for (const Variant& item : array->Values) Value(item, depth + 1);
+            Indent(depth);
+            out += "</array>\n";
+        } else if (const auto* data = dynamic_cast<const PropertyListData*>(object)) {
+            const QByteArray encoded =
+                QByteArray::fromRawData(data->Bytes.data(), static_cast<qsizetype>(data->Bytes.size())).toBase64();
+            Leaf("data", std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())), depth);
+        } else {
+            throw TypeMismatchException("a " + object->ClassName() + " has no property-list form");
+        }
+    }
+};
+
+// --- Reading -------------------------------------------------------------------
+
+[[noreturn]] void NotAPropertyList(const std::string& why) {
+    throw UnsupportedFormatException("not a property list: " + why);
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The element children of a container, refusing text other than white space.
+std::vector<pugi::xml_node> ElementChildren(const pugi::xml_node& node) {
+    std::vector<pugi::xml_node> children;
+    for (const pugi::xml_node& child : node.children()) {
+        switch (child.type()) {
+            case pugi::node_element:
+                children.push_back(child);
+                break;
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                if (!IsBlank(child.value())) NotAPropertyList(std::string("text inside <") + node.name() + ">");
+                break;
+            default:
+                break;  // comments, processing instructions
+        }
+    }
+    return children;
+}
+
+// The text content of a leaf element: its text and CDATA pieces joined.
+std::string LeafText(const pugi::xml_node& node) {
+    std::string text;
+    for (const pugi::xml_node& child : node.children()) {
+        switch (child.type()) {
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                text += child.value();
+                break;
+            case pugi::node_element:
+                NotAPropertyList(std::string("an element inside <") + node.name() + ">");
+            default:
+                break;
+        }
+    }
+    return text;
+}
+
+Variant ReadInteger(const pugi::xml_node& node) {
+    const std::string text = LeafText(node);
+    std::string_view digits = Trimmed(text);
+    const bool hex = digits.find_first_of("xX") != std::string_view::npos;
+    if (!hex) {
+        if (const std::optional<std::int64_t> value = ParseInt64(digits)) return Variant(*value);
+        NotAPropertyList("<integer>" + text + "</integer> is not a 64-bit integer");
+    }
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    std::uint64_t magnitude = 0;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    constexpr std::uint64_t kLimit = std::uint64_t(1) << 63;
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        magnitude > (negative ? kLimit : kLimit - 1)) {
+        NotAPropertyList("<integer>" + text + "</integer> is not a 64-bit integer");
+    }
+    return Variant(negative ? static_cast<std::int64_t>(std::uint64_t(0) - magnitude)
+                            : static_cast<std::int64_t>(magnitude));
+}
+
+Variant ReadReal(const pugi::xml_node& node) {
+    const std::string text = LeafText(node);
+    const auto value = Variant::FromString(Trimmed(text), VarType::Double);
+    if (!value) NotAPropertyList("<real>" + text + "</real> is not a number");
+    return *value;
+}
+
+Variant ReadDate(const pugi::xml_node& node) {
+    const std::string text = LeafText(node);
+    std::string_view body = Trimmed(text);
+    if (!body.empty() && body.back() == 'Z') body.remove_suffix(1);
+    const auto date = Date::Parse(body);
+    if (!date) NotAPropertyList("<date>" + text + "</date> is not a date");
+    return Variant(*date);
+}
+
+Variant ReadData(const pugi::xml_node& node) {
+    std::string text = LeafText(node);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) NotAPropertyList("<data> does not hold Base64");
+    return Variant(std::make_shared<PropertyListData>(decoded.decoded.toStdString()));
+}
+
+Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed);
+
+// Frees a child that has been read: the document shrinks while the values
+// grow, so a large file never needs its whole document and all its values at
+// once. The white space before the child goes too, so the parser's memory
+// pages empty completely and are given back.
+void Release(pugi::xml_node parent, const pugi::xml_node& child) {
+    while (parent.first_child() && parent.first_child() != child) parent.remove_child(parent.first_child());
+    parent.remove_child(child);
+}
+
+DictionaryRef ReadDict(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
+    auto dictionary = std::make_shared<Dictionary>();
+    // For a key met more than once: the next suffix number to try.
+    Dictionary nextSuffix;
+    const std::vector<pugi::xml_node> children = ElementChildren(node);
+    for (std::size_t i = 0; i < children.size(); i += 2) {
+        if (std::strcmp(children[i].name(), "key") != 0) {
+            NotAPropertyList(std::string("<") + children[i].name() + "> where a <key> belongs");
+        }
+        if (i + 1 == children.size()) NotAPropertyList("a <key> without a value");
+        Variant key(Unescaped(LeafText(children[i])));
+        Variant value = ReadValue(children[i + 1], depth + 1, renamed);
+        Release(node, children[i]);
+        Release(node, children[i + 1]);
+        if (dictionary->HasKey(key)) {
+            // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
+            const std::string original(key.TextView());
+            std::int64_t suffix = nextSuffix.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+            std::string kept;
+            do {
+                kept = original + " (" + std::to_string(suffix++) + ")";
+            } while (dictionary->HasKey(Variant(kept)));
+            nextSuffix.Set(key, Variant(suffix));
+            if (renamed != nullptr) renamed->push_back({original, kept});
+            key = Variant(std::move(kept));
+        }
+        dictionary->Set(key, std::move(value));
+    }
+    return dictionary;
+}
+
+Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
+    if (depth > kPropertyListMaxDepth) NotAPropertyList("nested too deeply");
+    const std::string_view name = node.name();
+    if (name == "string") return Variant(Unescaped(LeafText(node)));
+    if (name == "dict") return Variant(ReadDict(node, depth, renamed));
+    if (name == "integer") return ReadInteger(node);
+    if (name == "real") return ReadReal(node);
+    if (name == "true" || name == "false") {
+        if (!ElementChildren(node).empty()) NotAPropertyList("<" + std::string(name) + "> is not empty");
+        return Variant(name == "true");
+    }
+    if (name == "date") return ReadDate(node);
+    if (name == "data") return ReadData(node);
+    if (name == "array") {
+        auto array = std::make_shared<PropertyListArray>();
+        for (const pugi::xml_node& child : ElementChildren(node)) {
+            array->Values.push_back(ReadValue(child, depth + 1, renamed));
+            Release(node, child);
+        }
+        return Variant(array);
+    }
+    NotAPropertyList("unknown element <" + std::string(name) + ">");
+}
+
+[[noreturn]] void ThrowIO(const std::string& what, const std::filesystem::path& path, int error) {
+    throw IOException(what + " " + path.string() + ": " + std::strerror(error), error);
+}
+
+// A whole document: the header, what `body` writes, the footer.
+template <class Body>
+std::string WriteDocument(Body&& body) {
+    Writer writer;
+    writer.out = kHeader;
+    body(writer);
+    writer.out += kFooter;
+    return std::move(writer.out);
+}
+
+}  // namespace
+
+int LineOfOffset(std::string_view text, std::size_t offset) {
+    const std::size_t end = std::min(offset, text.size());
+    int line = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata;
+
+[[noreturn]] void ThrowXmlError(const pugi::xml_parse_result& result, std::string_view text) {
+    const int line = LineOfOffset(text, static_cast<std::size_t>(result.offset));
+    throw XmlException("XML error at line " + std::to_string(line) + ": " + result.description(), line);
+}
+
+Variant ReadDocument(const pugi::xml_document& document, PropertyListRenamedKeys* renamed) {
+    const pugi::xml_node root = document.document_element();
+    if (!root) NotAPropertyList("the document has no element");
+    if (std::strcmp(root.name(), "plist") != 0)
+        NotAPropertyList(std::string("the root element is <") + root.name() + ">");
+    const std::vector<pugi::xml_node> values = ElementChildren(root);
+    if (values.size() != 1) NotAPropertyList("<plist> must hold exactly one value");
+    return ReadValue(values.front(), 0, renamed);
+}
+
+DictionaryRef AsDictionary(const Variant& value) {
+    auto dictionary = value.AsObject<Dictionary>();
+    if (!dictionary) NotAPropertyList("the root value is not a dictionary");
+    return dictionary;
+}
+
+}  // namespace
+
+Variant ParsePropertyList(std::string_view xml, PropertyListRenamedKeys* renamed) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
+    if (!result) ThrowXmlError(result, xml);
+    return ReadDocument(document, renamed);
+}
+
+Variant ParsePropertyList(std::string_view xml) { return ParsePropertyList(xml, nullptr); }
+
+DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRenamedKeys* renamed) {
+    return AsDictionary(ParsePropertyList(xml, renamed));
+}
+
+DictionaryRef ParsePropertyListDictionary(std::string_view xml) { return ParsePropertyListDictionary(xml, nullptr); }
+
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListRenamedKeys* renamed) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_auto);
+    if (!result) ThrowXmlError(result, buffer);
+    return AsDictionary(ReadDocument(document, renamed));
+}
+
+std::string WritePropertyList(const Variant& value) {
+    return WriteDocument([&](Writer& writer) { writer.Value(value, 0); });
+}
+
+std::string WritePropertyList(const Dictionary& dictionary) {
+    return WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); });
+}
+
+namespace {
+
+Variant CopyValue(const Variant& value, int depth) {
+    if (depth > kPropertyListMaxDepth) throw TypeMismatchException("the property list is nested too deeply");
+    switch (value.Type()) {
+        case VarType::String:
+        case VarType::Int32:
+        case VarType::Int64:
+        case VarType::Single:
+        case VarType::Double:
+        case VarType::Currency:
+        case VarType::Boolean:
+        case VarType::Date:
+            return value;
+        case VarType::Object:
+            break;
+        default:
+            throw TypeMismatchException("a value of type " + std::to_string(static_cast<int>(value.Type())) +
+                                        " has no property-list form");
+    }
+    const fw::Object* object = value.RawObject();
+    if (const auto* dictionary = dynamic_cast<const Dictionary*>(object)) {
+        auto copy = std::make_shared<Dictionary>();
+        for (const auto& entry : *dictionary) {
+            if (entry.key.IsObject() || entry.key.IsNil()) {
+                throw TypeMismatchException("a property-list dictionary key must be a text");
+            }
+            copy->Set(entry.key, CopyValue(entry.value, depth + 1));
+        }
+        return Variant(copy);
+    }
+    if (const auto* array = dynamic_cast<const PropertyListArray*>(object)) {
+        auto copy = std::make_shared<PropertyListArray>();
+        copy->Values.reserve(array->Values.size());
+        for (const Variant& item : array->Values) copy->Values.push_back(CopyValue(item, depth + 1));
+        return Variant(copy);
+    }
+    if (const auto* data = dynamic_cast<const PropertyListData*>(object)) {
+        return Variant(std::make_shared<PropertyListData>(data->Bytes));
+    }
+    throw TypeMismatchException("a " + object->ClassName() + " has no property-list form");
+}
+
+}  // namespace
+
+Variant CopyPropertyListValue(const Variant& value) { return CopyValue(value, 0); }
+
+// --- Files -------------------------------------------------------------------------
+
+namespace {
+
+std::string SizeText(std::size_t bytes) {
+    if (bytes % (std::size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void ThrowNotRegular(const std::filesystem::path& path) {
+    throw IOException("cannot read " + path.string() + ": it is not a regular file", EINVAL);
+}
+
+[[noreturn]] void ThrowTooLarge(const std::filesystem::path& path, std::size_t limit) {
+    throw IOException("cannot read " + path.string() + ": the file is larger than " + SizeText(limit), EFBIG);
+}
+
+// Closes a descriptor when it goes.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
+    // Look before opening: opening a FIFO or a device can block or act.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) ThrowIO("cannot open", path, errno);
+    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
+    // Another file may have taken its place since: never wait on it, and look again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) ThrowIO("cannot open", path, errno);
+    const FileCloser closer{fd};
+    if (::fstat(fd, &info) != 0) ThrowIO("cannot read", path, errno);
+    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
+
+    // Read straight into a buffer of the file's size; it grows only when the
+    // file grows while it is read (or reports no size, as /proc files do).
+    std::string content(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t size = 0;
+    const auto readSome = [&](char* into, std::size_t count) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, count);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) ThrowIO("cannot read", path, errno);
+        }
+    };
+    for (;;) {
+        if (size == content.size()) {
+            // Full: one byte more tells the end from a file that goes on.
+            char probe = 0;
+            if (readSome(&probe, 1) == 0) break;
+            if (size >= limit) ThrowTooLarge(path, limit);
+            content.resize(std::min(limit, std::max<std::size_t>(size * 2, 65536)));
+            content[size++] = probe;
+        }
+        const std::size_t n = readSome(content.data() + size, content.size() - size);
+        if (n == 0) break;
+        size += n;
+    }
+    content.resize(size);
+    return content;
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions) {
+    std::filesystem::path temporary = path;
+    temporary += ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+    if (fd < 0) ThrowIO("cannot create", temporary, errno);
+    auto fail = [&](const char* what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        ThrowIO(what, temporary, error);
+    };
+    // The file may have been left behind by an earlier attempt with other permissions.
+    if (::fchmod(fd, permissions) != 0) fail("cannot set the permissions of");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("cannot flush");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        ThrowIO("cannot close", temporary, error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        ThrowIO("cannot replace", path, error);
+    }
+    // The rename itself is durable only once the folder is flushed.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& dictionary, unsigned permissions) {
+    WriteFileAtomically(path, WritePropertyList(dictionary), permissions);
+}
+
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListRenamedKeys* renamed,
+                                   std::size_t limit) {
+    std::string content = ReadWholeFile(path, limit);
+    if (content.empty()) throw XmlException("XML error at line 1: the file is empty", 1);
+    try {
+        return ParsePropertyListDictionaryInPlace(content, renamed);
+    } catch (const XmlException&) {
+        // Parsing in place has rewritten the text before the error: count its
+        // line on the file's own content.
+        content.clear();
+        content.shrink_to_fit();
+        ParsePropertyListDictionary(ReadWholeFile(path, limit));
+        throw;  // the file changed meanwhile and now reads: the first error stands
+    }
+}
+
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path) {
+    return ReadPropertyListFile(path, nullptr, kReadFileSizeLimit);
+}
+
+}  // namespace fw

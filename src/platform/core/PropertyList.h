@@ -1,0 +1,160 @@
+#pragma once
+// Apple's XML property-list format (version 1.0), read and written.
+//
+// A property list maps to framework values like this:
+//
+//   <dict>             fw::Dictionary (text keys, document order kept)
+//   <array>            fw::PropertyListArray
+//   <string>           String
+//   <integer>          Int64 (written from Int32 and Int64)
+//   <real>             Double (written from Single, Double and Currency)
+//   <true/> <false/>   Boolean
+//   <date>             fw::Date, "YYYY-MM-DDTHH:MM:SSZ" (whole seconds; the
+//                      date's fields are taken as UTC)
+//   <data>             fw::PropertyListData (Base64 in the document)
+//
+// Nil, colours and other objects have no property-list form: writing them
+// throws fw::TypeMismatchException. A dictionary key is written as its text.
+//
+// The written document is the one other property-list tools read: an XML
+// declaration (version 1.0, UTF-8), the standard document type, <plist
+// version="1.0">, one value, tab indentation and LF line ends. In texts "&",
+// "<" and ">" are escaped and a carriage return is written as "&#13;" (so an
+// XML reader gives it back instead of turning it into a line feed).
+//
+// Bytes XML 1.0 cannot carry at all (control characters other than tab, line
+// feed and carriage return, NUL included; bytes that are not well-formed
+// UTF-8; the bytes of U+FFFE and U+FFFF) are written one by one as characters
+// of the private-use block U+10FE00..U+10FEFF: byte b becomes U+10FE00 + b.
+// A character of that block in the text itself is written as its four bytes
+// in the same way, and the reader turns every character of the block back
+// into its byte. So every written document stays readable by strict XML
+// readers, and every text, keys included, reads back byte for byte: two keys
+// that differ only in such bytes stay two keys.
+//
+// The reader takes any well-formed property-list document: the root element
+// "plist" (attributes and document type are not needed) holding one value;
+// white space between elements is ignored, comments and processing
+// instructions too. Element names are compared exactly.
+//
+// Dictionary keys match without regard to letter case (fw::Dictionary), so a
+// document can hold keys that one dictionary cannot keep apart ("Web" and
+// "web", or two keys that differ only in bytes that are not UTF-8). The reader
+// loses none of them: a key that matches one read before it in the same
+// dictionary is stored under a free key made of the key and " (2)", " (3)",
+// ..., and the caller can learn of every such renaming
+// (PropertyListRenamedKey) to tell the user.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
+
+namespace fw {
+
+// The array of a property list: its values in order.
+class PropertyListArray : public Object {
+public:
+    PropertyListArray() = default;
+    explicit PropertyListArray(std::vector<Variant> values) : Values(std::move(values)) {}
+    std::string ClassName() const override { return "PropertyListArray"; }
+
+    std::vector<Variant> Values;
+};
+using PropertyListArrayRef = std::shared_ptr<PropertyListArray>;
+
+// The bytes of a property list's <data> value.
+class PropertyListData : public Object {
+public:
+    PropertyListData() = default;
+    explicit PropertyListData(std::string bytes) : Bytes(std::move(bytes)) {}
+    std::string ClassName() const override { return "PropertyListData"; }
+
+    std::string Bytes;
+};
+using PropertyListDataRef = std::shared_ptr<PropertyListData>;
+
+// Containers nested deeper than this are refused by the reader and the writer
+// (a cyclic dictionary meets this limit too).
+inline constexpr int kPropertyListMaxDepth = 256;
+
+// A dictionary key the reader stored under another name, because the
+// dictionary already held a key that matches it.
+struct PropertyListRenamedKey {
+    std::string original;  // the key as the document spells it
+    std::string kept;      // the free key it was stored under
+};
+using PropertyListRenamedKeys = std::vector<PropertyListRenamedKey>;
+
+// The property list of the document `xml`.
+// Throws fw::XmlException when the text is not well-formed XML: its
+// ErrorNumber() is the line (1-based) where the parser stopped, its message
+// names the line and the parser's description. Throws
+// fw::UnsupportedFormatException when the XML is not a property list (another
+// root element, an unknown element, a key without a value, a number that does
+// not read as one, ...).
+Variant ParsePropertyList(std::string_view xml);
+// As ParsePropertyList; a root value other than a dictionary throws
+// fw::UnsupportedFormatException.
+DictionaryRef ParsePropertyListDictionary(std::string_view xml);
+// The same, adding every key the reader renamed to `renamed` (when not null).
+Variant ParsePropertyList(std::string_view xml, PropertyListRenamedKeys* renamed);
+DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRenamedKeys* renamed);
+// As ParsePropertyListDictionary, parsing inside `buffer` itself instead of a
+// copy of it (the parser rewrites it: its content is unspecified afterwards).
+// An XML error's line may be counted on the rewritten text.
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListRenamedKeys* renamed = nullptr);
+
+// The whole document of `value`; throws fw::TypeMismatchException for a value
+// without a property-list form (anywhere inside it).
+std::string WritePropertyList(const Variant& value);
+std::string WritePropertyList(const Dictionary& dictionary);
+
+// A copy of `value` in which every dictionary, array and data object is a new
+// object (to any depth), checked on the way: throws fw::TypeMismatchException
+// for a value without a property-list form, as the writer would.
+Variant CopyPropertyListValue(const Variant& value);
+
+// The line (1-based) of byte `offset` of `text`: one more than the number of
+// line ends before it (LF, CR LF and a lone CR each count once).
+int LineOfOffset(std::string_view text, std::size_t offset);
+
+// Files.
+//
+// The files read here are the application's own small documents; a file
+// larger than this is refused rather than read into memory.
+inline constexpr std::size_t kReadFileSizeLimit = std::size_t(64) << 20;  // 64 MiB
+
+// The whole content of the regular file `path` (a link to one is followed).
+// fw::IOException when it cannot be read: its ErrorNumber() is the system's
+// error code, ENOENT when there is no file, EINVAL when `path` is not a
+// regular file (a folder, a FIFO, a device: nothing is read from it and a
+// FIFO never blocks), EFBIG when the file holds more than `limit` bytes.
+// Takes about the file's size in memory, once.
+std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit = kReadFileSizeLimit);
+// Replaces `path` with `bytes` so that a reader (or a crash at any moment)
+// sees either the old file or the whole new one: writes `path` + ".new" in the
+// same folder with `permissions`, flushes it to the disk, renames it over
+// `path` and flushes the folder. fw::IOException on failure (the old file is
+// then untouched and the temporary file removed). Not meant for two writers of
+// the same path at once.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions = 0644);
+// The document of `dictionary`, written to `path` as WriteFileAtomically does
+// (the session export file).
+void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& dictionary,
+                           unsigned permissions = 0644);
+// The dictionary stored in the property-list file `path`: the exceptions of
+// ReadWholeFile and ParsePropertyListDictionary. Parses the file's content in
+// place, so the memory it takes is the file's content once plus the parsed
+// document and the result. Keys the reader renamed are added to `renamed`
+// (when not null).
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path);
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListRenamedKeys* renamed,
+                                   std::size_t limit = kReadFileSizeLimit);
+
+}  // namespace fw

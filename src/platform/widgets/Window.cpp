@@ -1,0 +1,1063 @@
+#include "platform/widgets/Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/widgets/App.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/Keyboard.h"
+#include "platform/widgets/Menu.h"
+
+namespace fw {
+
+namespace {
+
+std::unordered_map<const QWidget*, Window*>& WindowRegistry() {
+    static std::unordered_map<const QWidget*, Window*> registry;
+    return registry;
+}
+
+// The open window that holds `target` (for a container, the window it is
+// embedded in); null when there is none.
+std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
+    auto window = Window::FromWidget(target);
+    if (window == nullptr) return nullptr;
+    auto top = window->TrueWindow();
+    if (top == nullptr || top->IsClosed()) return nullptr;
+    return top;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ making
+
+Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(frame) {
+    detail::EnsureInputTracking();
+    top_ = new QWidget(nullptr);
+    content_ = new QWidget(top_);
+    content_->setMouseTracking(true);
+    bridge_ = new detail::EventBridge<Window>(this);
+    top_->installEventFilter(bridge_);
+    content_->installEventFilter(bridge_);
+    WindowRegistry()[top_.data()] = this;
+    WindowRegistry()[content_.data()] = this;
+    handle_ = detail::NewHandle();
+    ApplyFlags();
+    top_->resize(detail::ClampInt(std::max<std::int64_t>(0, width)), detail::ClampInt(std::max<std::int64_t>(0, height)));
+    LayoutTop();
+    ApplySizeLimits();
+    lastRaisedSize_ = content_->size();
+    lastRaisedPos_ = QPoint(static_cast<int>(Left()), static_cast<int>(Top()));
+    UpdateTitle();
+}
+
+Window::Window(ContainerTag, std::int64_t width, std::int64_t height) : frame_(Frame::PlainBox) {
+    detail::EnsureInputTracking();
+    content_ = new QWidget(nullptr);
+    content_->setMouseTracking(true);
+    content_->resize(detail::ClampInt(std::max<std::int64_t>(0, width)), detail::ClampInt(std::max<std::int64_t>(0, height)));
+    content_->setProperty("fwLayoutSize", content_->size());
+    bridge_ = new detail::EventBridge<Window>(this);
+    content_->installEventFilter(bridge_);
+    WindowRegistry()[content_.data()] = this;
+    handle_ = detail::NewHandle();
+    lastRaisedSize_ = content_->size();
+}
+
+Window::~Window() {
+    if (!closed_) {
+        for (const auto& c : controls_) c->MarkClosed();
+    }
+    for (auto it = WindowRegistry().begin(); it != WindowRegistry().end();) {
+        if (it->second == this) {
+            it = WindowRegistry().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    delete bridge_;
+    bridge_ = nullptr;
+    if (QWidget* top = top_.data()) {
+        detail::DisposeWidget(top);
+    } else if (QWidget* content = content_.data(); content != nullptr && content->parent() == nullptr) {
+        detail::DisposeWidget(content);
+    }
+}
+
+std::shared_ptr<Window> Window::FromWidget(const QWidget* widget) {
+    auto& registry = WindowRegistry();
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        auto it = registry.find(w);
+        if (it != registry.end()) return it->second->weak_from_this().lock();
+    }
+    return nullptr;
+}
+
+QWidget* Window::NativeWidget() const { return top_ != nullptr ? top_.data() : content_.data(); }
+
+std::string Window::EventLocation(std::string_view event) const { return ClassName() + "." + std::string(event); }
+
+std::shared_ptr<Window> Window::TrueWindow() { return shared_from_this(); }
+
+// ------------------------------------------------------------------ life
+
+void Window::Open() {
+    if (opened_ || closed_) return;
+    auto self = shared_from_this();
+    RaiseOpening();
+    if (closed_ || top_ == nullptr) return;
+    if (visible_) ShowAs(Qt::NonModal, nullptr, false);
+}
+
+void Window::RaiseOpening() {
+    if (opened_ || closed_) return;
+    auto self = shared_from_this();
+    if (top_ != nullptr) App::NoteOpened(self);
+    opened_ = true;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        auto control = controls_[i];
+        control->RaiseOpen();
+        if (closed_) return;
+    }
+    Raise("Open", [&] { Event_Open(); });
+}
+
+void Window::Show() {
+    if (!opened_) {
+        visible_ = true;
+        Open();
+        return;
+    }
+    ShowAs(Qt::NonModal, nullptr, false);
+}
+
+void Window::ShowModal() { ShowAs(Qt::ApplicationModal, nullptr, true); }
+
+void Window::ShowWithin(const std::shared_ptr<Window>& parent) { ShowAs(Qt::WindowModal, parent, false); }
+
+void Window::ShowModalWithin(const std::shared_ptr<Window>& parent) { ShowAs(Qt::WindowModal, parent, true); }
+
+void Window::ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& parent, bool wait) {
+    if (closed_ || top_ == nullptr) return;
+    auto self = shared_from_this();
+    if (!opened_) {
+        RaiseOpening();
+        if (closed_) return;
+    }
+    QWidget* parentTop = parent != nullptr ? parent->top_.data() : nullptr;
+    if (parentTop != nullptr && parentTop == top_) parentTop = nullptr;
+    if (parentTop != nullptr && top_->parentWidget() != parentTop) {
+        if (top_->isVisible()) top_->hide();
+        sheetParent_ = parent;
+        top_->setParent(parentTop);
+        ApplyFlags();
+    }
+    if (top_->windowModality() != modality) {
+        if (top_->isVisible()) top_->hide();
+        top_->setWindowModality(modality);
+    }
+    if (!top_->isVisible()) {
+        ApplyFlags();
+        PlaceOnFirstShow(parent);
+    }
+    visible_ = true;
+    // The window system placing and sizing the window as it appears is not
+    // a move or resize of the window's own.
+    ++silentGeometry_;
+    top_->show();
+    --silentGeometry_;
+    lastRaisedSize_ = content_->size();
+    lastRaisedPos_ = QPoint(static_cast<int>(Left()), static_cast<int>(Top()));
+    // Platforms without window stacking (the headless ones) only warn.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) top_->raise();
+    top_->activateWindow();
+    App::NoteFront(this);
+    if (wait && modalLoop_ == nullptr) RunModalLoop();
+}
+
+void Window::RunModalLoop() {
+    auto self = shared_from_this();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    if (top_ != nullptr && !top_->isVisible()) top_->setWindowModality(Qt::NonModal);
+}
+
+void Window::QuitModalLoop() {
+    if (modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+void Window::Hide() { setVisible(false); }
+
+void Window::setVisible(bool visible) {
+    if (visible) {
+        Show();
+        return;
+    }
+    visible_ = false;
+    if (top_ != nullptr && !closed_) {
+        top_->hide();
+        App::NoteHidden(this);
+    }
+    QuitModalLoop();
+}
+
+void Window::Close() {
+    if (closed_ || closing_) return;
+    auto self = weak_from_this().lock();
+    closing_ = true;
+    // Its sheets go first.
+    for (std::int64_t i = App::WindowCount() - 1; i >= 0; --i) {
+        auto other = App::Window(i);
+        if (other != nullptr && other.get() != this && other->sheetParent_.lock().get() == this) other->Close();
+    }
+    Raise("Close", [&] { Event_Close(); });
+    const auto controls = controls_;
+    for (const auto& c : controls) {
+        if (!c->closed_) c->Raise("Close", [&] { c->Event_Close(); });
+    }
+    SaveGeometry();
+    MarkControlsClosed();
+    closed_ = true;
+    handle_ = 0;
+    visible_ = false;
+    QuitModalLoop();
+    if (top_ != nullptr) {
+        top_->hide();
+        App::NoteClosed(this);
+        detail::DisposeWidget(top_.data());
+    } else if (auto* container = dynamic_cast<ContainerControl*>(this)) {
+        // Closed by itself: the control that shows it goes too (not when its
+        // window is closing, which closes that control itself).
+        auto embedding = container->EmbeddingControl();
+        auto holder = container->ParentWindow();
+        if (embedding != nullptr && !embedding->closed_ && !embedding->closing_ &&
+            (holder == nullptr || !holder->closing_)) {
+            embedding->Close();
+        }
+    }
+    closing_ = false;
+}
+
+void Window::MarkControlsClosed() {
+    for (const auto& c : controls_) c->MarkClosed();
+}
+
+void Window::SaveGeometry() {
+    savedContent_ = Rect(Left(), Top(), Width(), Height());
+    savedFrame_ = Bounds();
+}
+
+// ------------------------------------------------------------------ flags, title
+
+void Window::ApplyFlags() {
+    if (top_ == nullptr || top_->isVisible()) return;
+    Qt::WindowFlags flags;
+    const bool sheet = frame_ == Frame::Sheet || top_->parentWidget() != nullptr;
+    switch (frame_) {
+        case Frame::Document: flags = Qt::Window; break;
+        case Frame::MovableModal:
+        case Frame::ModalDialog:
+        case Frame::Sheet: flags = Qt::Dialog; break;
+        case Frame::Floating: flags = Qt::Tool; break;
+        case Frame::PlainBox: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    }
+    if (sheet && frame_ != Frame::PlainBox) flags = Qt::Dialog;
+    if (frame_ != Frame::PlainBox) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (closeButton_) flags |= Qt::WindowCloseButtonHint;
+        if (frame_ == Frame::Document) {
+            if (minimizeButton_) flags |= Qt::WindowMinimizeButtonHint;
+            if (maximizeButton_ && resizable_) flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    if (top_->windowFlags() != flags) top_->setWindowFlags(flags);
+}
+
+void Window::setTitle(std::string title) {
+    title_ = std::move(title);
+    UpdateTitle();
+}
+
+void Window::UpdateTitle() {
+    if (top_ == nullptr) return;
+    QString text = ToQString(title_);
+    text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    top_->setWindowTitle(text + QStringLiteral("[*]"));
+}
+
+void Window::setContentsChanged(bool changed) {
+    contentsChanged_ = changed;
+    if (top_ != nullptr) top_->setWindowModified(changed);
+}
+
+void Window::setBackgroundColor(Color color) {
+    background_ = color;
+    if (content_ == nullptr) return;
+    QPalette palette = content_->palette();
+    if (color == Color::NoColor()) {
+        content_->setAutoFillBackground(false);
+        palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    } else {
+        content_->setAutoFillBackground(true);
+        palette.setColor(QPalette::Window, color.ToQColor());
+    }
+    content_->setPalette(palette);
+}
+
+void Window::setOpacity(double opacity) {
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    if (top_ != nullptr) top_->setWindowOpacity(opacity_);
+}
+
+// ------------------------------------------------------------------ geometry
+
+int Window::MenuBarHeight() const {
+    if (qtMenuBar_ == nullptr || qtMenuBar_->isHidden()) return 0;
+    return qtMenuBar_->sizeHint().height();
+}
+
+void Window::LayoutTop() {
+    if (top_ == nullptr || content_ == nullptr) return;
+    const int mbh = MenuBarHeight();
+    if (qtMenuBar_ != nullptr) qtMenuBar_->setGeometry(0, 0, top_->width(), mbh);
+    content_->setGeometry(0, mbh, top_->width(), std::max(0, top_->height() - mbh));
+    fw::Control::HostResized(content_);
+}
+
+void Window::ApplySizeLimits() {
+    if (top_ == nullptr) return;
+    const int mbh = MenuBarHeight();
+    if (resizable_) {
+        top_->setMinimumSize(detail::ClampInt(minWidth_), detail::ClampInt(minHeight_ + mbh));
+        top_->setMaximumSize(std::min(QWIDGETSIZE_MAX, detail::ClampInt(maxWidth_)),
+                             std::min(QWIDGETSIZE_MAX, detail::ClampInt(maxHeight_ + mbh)));
+    } else {
+        top_->setFixedSize(top_->size());
+    }
+}
+
+void Window::setMinSize(std::int64_t width, std::int64_t height) {
+    minWidth_ = std::max<std::int64_t>(0, width);
+    minHeight_ = std::max<std::int64_t>(0, height);
+    ApplySizeLimits();
+    LayoutTop();
+}
+
+void Window::setMaxSize(std::int64_t width, std::int64_t height) {
+    maxWidth_ = std::max<std::int64_t>(0, width);
+    maxHeight_ = std::max<std::int64_t>(0, height);
+    ApplySizeLimits();
+    LayoutTop();
+}
+
+void Window::setResizable(bool resizable) {
+    resizable_ = resizable;
+    if (top_ != nullptr && resizable) {
+        top_->setMinimumSize(0, 0);
+        top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    ApplySizeLimits();
+    ApplyFlags();
+}
+
+std::int64_t Window::Left() const {
+    if (closed_ || top_ == nullptr) return savedContent_.Left;
+    return top_->geometry().x();
+}
+
+std::int64_t Window::Top() const {
+    if (closed_ || top_ == nullptr) return savedContent_.Top;
+    return top_->geometry().y() + MenuBarHeight();
+}
+
+std::int64_t Window::Width() const {
+    if (closed_ || content_ == nullptr) return savedContent_.Width;
+    return content_->width();
+}
+
+std::int64_t Window::Height() const {
+    if (closed_ || content_ == nullptr) return savedContent_.Height;
+    return content_->height();
+}
+
+void Window::SetContentGeometry(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+    if (closed_ || top_ == nullptr) return;
+    ++internalGeometry_;
+    const int mbh = MenuBarHeight();
+    const int w = detail::ClampInt(std::max<std::int64_t>(0, width));
+    const int h = detail::ClampInt(std::max<std::int64_t>(0, height)) + mbh;
+    if (!resizable_) top_->setFixedSize(w, h);
+    const bool moving = left != Left() || top != Top();
+    if (moving) {
+        top_->setGeometry(detail::ClampInt(left), detail::ClampInt(top) - mbh, w, h);
+    } else {
+        top_->resize(w, h);
+    }
+    LayoutTop();
+    --internalGeometry_;
+    NoteSizeChange(false);
+    NotePositionChange();
+}
+
+void Window::setLeft(std::int64_t left) {
+    placedOnce_ = true;
+    SetContentGeometry(left, Top(), Width(), Height());
+}
+
+void Window::setTop(std::int64_t top) {
+    placedOnce_ = true;
+    SetContentGeometry(Left(), top, Width(), Height());
+}
+
+void Window::setWidth(std::int64_t width) { SetContentGeometry(Left(), Top(), width, Height()); }
+
+void Window::setHeight(std::int64_t height) { SetContentGeometry(Left(), Top(), Width(), height); }
+
+Rect Window::Bounds() const {
+    if (closed_ || top_ == nullptr) return savedFrame_;
+    return Rect::FromQRect(top_->frameGeometry());
+}
+
+void Window::setBounds(const Rect& frame) {
+    if (closed_ || top_ == nullptr) return;
+    const QRect g = top_->geometry();
+    const QRect f = top_->frameGeometry();
+    const int dl = g.x() - f.x();
+    const int dt = g.y() - f.y();
+    const int dr = f.right() - g.right();
+    const int db = f.bottom() - g.bottom();
+    placedOnce_ = true;
+    const int mbh = MenuBarHeight();
+    SetContentGeometry(frame.Left + dl, frame.Top + dt + mbh, frame.Width - dl - dr, frame.Height - dt - db - mbh);
+}
+
+void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durationMs) {
+    if (closed_ || top_ == nullptr) return;
+    if (durationMs <= 0) {
+        SetContentGeometry(Left(), Top(), width, height);
+        return;
+    }
+    auto* animation = new QVariantAnimation(top_);
+    animation->setStartValue(QSize(static_cast<int>(Width()), static_cast<int>(Height())));
+    animation->setEndValue(QSize(detail::ClampInt(width), detail::ClampInt(height)));
+    animation->setDuration(durationMs);
+    std::weak_ptr<Window> weak = weak_from_this();
+    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [weak](const QVariant& value) {
+        auto window = weak.lock();
+        if (window == nullptr || window->closed_) return;
+        const QSize size = value.toSize();
+        window->Raise("Resized",
+                      [&] { window->SetContentGeometry(window->Left(), window->Top(), size.width(), size.height()); });
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Window::PlaceOnFirstShow(const std::shared_ptr<Window>& parent) {
+    if (placedOnce_ || top_ == nullptr) return;
+    placedOnce_ = true;
+    Placement placement = placement_;
+    if (placement == Placement::Default && parent != nullptr) placement = Placement::ParentWindow;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = top_->frameGeometry().size();
+    QPoint at;
+    switch (placement) {
+        case Placement::Default: return;
+        case Placement::MainScreen:
+            at = QPoint(available.x() + (available.width() - size.width()) / 2,
+                        available.y() + (available.height() - size.height()) / 2);
+            break;
+        case Placement::ParentWindow: {
+            if (parent == nullptr || parent->top_ == nullptr) return;
+            const QRect p = parent->top_->geometry();
+            at = QPoint(p.x() + (p.width() - size.width()) / 2, p.y());
+            break;
+        }
+        case Placement::Stagger: {
+            auto front = App::FrontWindow();
+            if (front != nullptr && front.get() != this && front->top_ != nullptr) {
+                at = front->top_->frameGeometry().topLeft() + QPoint(22, 22);
+            } else {
+                at = available.topLeft() + QPoint(22, 22);
+            }
+            break;
+        }
+    }
+    top_->move(at);
+}
+
+void Window::NoteSizeChange(bool byUser) {
+    if (content_ == nullptr) return;
+    const QSize now = content_->size();
+    if (now == lastRaisedSize_) return;
+    lastRaisedSize_ = now;
+    if (!opened_ || closed_ || silentGeometry_ > 0) return;
+    if (byUser) Raise("Resizing", [&] { Event_Resizing(); });
+    Raise("Resized", [&] { Event_Resized(); });
+}
+
+void Window::NotePositionChange() {
+    if (top_ == nullptr) return;
+    const QPoint now(static_cast<int>(Left()), static_cast<int>(Top()));
+    if (now == lastRaisedPos_) return;
+    lastRaisedPos_ = now;
+    if (!opened_ || closed_ || silentGeometry_ > 0) return;
+    Raise("Moved", [&] { Event_Moved(); });
+}
+
+std::int64_t Window::MouseX() const {
+    if (content_ == nullptr) return 0;
+    return static_cast<std::int64_t>(std::floor(content_->mapFromGlobal(Pointer::GlobalPositionF()).x()));
+}
+
+std::int64_t Window::MouseY() const {
+    if (content_ == nullptr) return 0;
+    return static_cast<std::int64_t>(std::floor(content_->mapFromGlobal(Pointer::GlobalPositionF()).y()));
+}
+
+// ------------------------------------------------------------------ controls
+
+void Window::AddControl(const std::shared_ptr<fw::Control>& control) { controls_.push_back(control); }
+
+void Window::RemoveControl(const fw::Control* control) {
+    auto it = std::find_if(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
+    if (it != controls_.end()) controls_.erase(it);
+}
+
+std::shared_ptr<fw::Control> Window::Control(std::int64_t index) const {
+    if (index < 0 || index >= ControlCount()) {
+        throw OutOfBoundsException("Window.Control: index " + std::to_string(index) + " outside 0 .. " +
+                                   std::to_string(ControlCount() - 1));
+    }
+    return controls_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<fw::Control> Window::Control(std::string_view name) const {
+    for (const auto& c : controls_) {
+        if (EqualsCI(c->Name(), name)) return c;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<fw::Control> Window::Focus() const {
+    QWidget* root = top_ != nullptr ? top_.data() : content_.data();
+    if (root == nullptr || closed_) return nullptr;
+    QWidget* focus = detail::FocusWidgetAround(root);
+    if (focus == nullptr) return nullptr;
+    if (focus != root && !root->isAncestorOf(focus)) return nullptr;
+    auto control = fw::Control::FromWidget(focus);
+    if (control == nullptr || control->IsClosed()) return nullptr;
+    return control;
+}
+
+void Window::ClearFocus() {
+    QWidget* root = top_ != nullptr ? top_.data() : content_.data();
+    if (QWidget* focus = detail::FocusWidgetAround(root)) focus->clearFocus();
+}
+
+// ------------------------------------------------------------------ menus
+
+void Window::setMenuBar(std::shared_ptr<fw::MenuBar> bar) {
+    menuBar_ = std::move(bar);
+    if (top_ == nullptr || frame_ != Frame::Document) return;
+    const std::int64_t width = Width();
+    const std::int64_t height = Height();
+    if (menuBar_ != nullptr) {
+        if (qtMenuBar_ == nullptr) {
+            qtMenuBar_ = new QMenuBar(top_);
+            qtMenuBar_->setNativeMenuBar(false);
+        }
+        menuBar_->AttachTo(qtMenuBar_);
+        qtMenuBar_->show();
+    } else if (qtMenuBar_ != nullptr) {
+        delete qtMenuBar_.data();
+    }
+    ApplySizeLimits();
+    ++internalGeometry_;
+    if (!resizable_) top_->setFixedSize(detail::ClampInt(width), detail::ClampInt(height) + MenuBarHeight());
+    top_->resize(detail::ClampInt(width), detail::ClampInt(height) + MenuBarHeight());
+    LayoutTop();
+    --internalGeometry_;
+}
+
+void Window::AddMenuHandler(std::string_view itemName, std::function<bool()> handler) {
+    menuHandlers_.Add(itemName, std::move(handler));
+}
+
+void Window::RemoveMenuHandler(std::string_view itemName) { menuHandlers_.Remove(itemName); }
+
+bool Window::HandleMenuCommand(std::string_view itemName) { return menuHandlers_.Run(itemName); }
+
+// ------------------------------------------------------------------ drops
+
+void Window::AcceptFileDrop(std::string_view fileType) {
+    fileTypes_.emplace_back(fileType);
+    if (content_ != nullptr) content_->setAcceptDrops(true);
+}
+
+void Window::AcceptTextDrop() {
+    acceptsText_ = true;
+    if (content_ != nullptr) content_->setAcceptDrops(true);
+}
+
+void Window::AcceptRawDataDrop(std::string_view type) {
+    rawTypes_.emplace_back(type);
+    if (content_ != nullptr) content_->setAcceptDrops(true);
+}
+
+void Window::NoteWindowDrag(QEvent* event) {
+    if (closed_) return;
+    auto self = weak_from_this().lock();
+    switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* de = static_cast<QDragEnterEvent*>(event);
+            auto item = DragItem::FromMimeData(de->mimeData());
+            const std::int64_t action = DragItem::ActionFromQt(de->proposedAction(), de->modifiers());
+            windowDrag_ = item;
+            Raise("DragEnter", [&] { Event_DragEnter(item, action); });
+            break;
+        }
+        case QEvent::DragLeave: {
+            auto item = std::move(windowDrag_);
+            windowDrag_.reset();
+            if (item != nullptr) Raise("DragExit", [&] { Event_DragExit(item, DragItem::ActionDefault); });
+            break;
+        }
+        case QEvent::Drop: windowDrag_.reset(); break;
+        default: break;
+    }
+}
+
+bool Window::HandleDrag(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* de = static_cast<QDragEnterEvent*>(event);
+            auto item = DragItem::FromMimeData(de->mimeData());
+            if (!detail::AcceptsDrop(*item, fileTypes_, rawTypes_, acceptsText_, false)) return false;
+            backgroundDrag_ = item;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragMove: {
+            if (backgroundDrag_ == nullptr) return false;
+            static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (backgroundDrag_ == nullptr) return false;
+            backgroundDrag_.reset();
+            return true;
+        case QEvent::Drop: {
+            if (backgroundDrag_ == nullptr) return false;
+            auto* de = static_cast<QDropEvent*>(event);
+            auto item = std::move(backgroundDrag_);
+            backgroundDrag_.reset();
+            item->FirstItem();
+            const std::int64_t action = DragItem::ActionFromQt(de->proposedAction(), de->modifiers());
+            de->acceptProposedAction();
+            Raise("DropObject", [&] { Event_DropObject(item, action); });
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// ------------------------------------------------------------------ Qt events
+
+bool Window::FilterEvent(QObject* watched, QEvent* event) {
+    if (closed_) return false;
+    auto self = weak_from_this().lock();
+    if (self == nullptr) return false;
+    if (watched == top_ && top_ != nullptr) {
+        switch (event->type()) {
+            case QEvent::Resize:
+                LayoutTop();
+                NoteSizeChange(internalGeometry_ == 0);
+                return false;
+            case QEvent::Move: NotePositionChange(); return false;
+            case QEvent::Close: {
+                if (closing_) return false;
+                bool cancel = false;
+                Raise("CancelClose", [&] { cancel = Event_CancelClose(false); });
+                event->ignore();
+                if (!cancel) Close();
+                return true;
+            }
+            case QEvent::ActivationChange:
+                if (top_->isActiveWindow()) {
+                    App::NoteFront(this);
+                    Raise("Activate", [&] { Event_Activate(); });
+                } else {
+                    Raise("Deactivate", [&] { Event_Deactivate(); });
+                }
+                return false;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                // Keys reach the top-level widget itself when no widget has the focus.
+                if (fw::Control::FromWidget(detail::FocusWidgetAround(top_)) != nullptr) return false;
+                auto* ke = static_cast<QKeyEvent*>(event);
+                return event->type() == QEvent::KeyPress ? RouteKeyPress(top_, *ke) : RouteKeyRelease(top_, *ke);
+            }
+            default: return false;
+        }
+    }
+    if (watched == content_ && content_ != nullptr) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove: return HandleBackgroundMouse(watched, event);
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::DragLeave:
+            case QEvent::Drop: return HandleDrag(watched, event);
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                if (top_ == nullptr) return false;  // a container's keys go through its embedding control
+                if (fw::Control::FromWidget(detail::FocusWidgetAround(content_)) != nullptr) return false;
+                if (detail::FocusWidgetAround(content_) != nullptr && detail::FocusWidgetAround(content_) != content_) return false;
+                auto* ke = static_cast<QKeyEvent*>(event);
+                return event->type() == QEvent::KeyPress ? RouteKeyPress(content_, *ke)
+                                                         : RouteKeyRelease(content_, *ke);
+            }
+            case QEvent::Resize: fw::Control::HostResized(content_); return false;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+bool Window::HandleBackgroundMouse(QObject*, QEvent* event) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint p = me->position().toPoint();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (me->button() != Qt::LeftButton) return false;
+            if (content_->childAt(p) != nullptr) return false;
+            bool taken = false;
+            Raise("MouseDown", [&] { taken = Event_MouseDown(p.x(), p.y()); });
+            backgroundPressTaken_ = taken;
+            return taken;
+        }
+        case QEvent::MouseMove:
+            if (backgroundPressTaken_ && me->buttons() != Qt::NoButton) {
+                Raise("MouseDrag", [&] { Event_MouseDrag(p.x(), p.y()); });
+                return true;
+            }
+            if (me->buttons() == Qt::NoButton && content_->childAt(p) == nullptr) {
+                Raise("MouseMove", [&] { Event_MouseMove(p.x(), p.y()); });
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (!backgroundPressTaken_) return false;
+            if (me->buttons() == Qt::NoButton) backgroundPressTaken_ = false;
+            Raise("MouseUp", [&] { Event_MouseUp(p.x(), p.y()); });
+            return true;
+        default: return false;
+    }
+}
+
+// ------------------------------------------------------------------ keys
+
+bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
+    const std::string key = KeyText(event);
+    if (key.empty()) return false;
+    auto top = OpenTrueWindowAround(target);
+    if (top == nullptr) return false;
+    auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
+    if (focused != nullptr && focused->IsClosed()) focused.reset();
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    bool handled = false;
+    if (focused != nullptr) {
+        if (!tab || focused->AcceptTabs()) {
+            focused->Raise("KeyDown", [&] { handled = focused->Event_KeyDown(key); });
+            if (handled) return true;
+        }
+        for (auto w = focused->Window(); w != nullptr && w != top;) {
+            auto* container = dynamic_cast<ContainerControl*>(w.get());
+            if (container == nullptr) break;
+            w->Raise("KeyDown", [&] { handled = w->Event_KeyDown(key); });
+            if (handled) return true;
+            w = container->ParentWindow();
+        }
+    }
+    if (top->closed_) return true;
+    top->Raise("KeyDown", [&] { handled = top->Event_KeyDown(key); });
+    if (handled) return true;
+    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (returnKey && (focused == nullptr || !focused->WantsReturnKey())) {
+        auto button = top->DefaultButton();
+        if (button != nullptr && button->IsShown() && button->IsEnabled()) {
+            button->Push();
+            return true;
+        }
+    }
+    if (event.key() == Qt::Key_Escape) {
+        auto button = top->CancelButton();
+        if (button != nullptr && button->IsShown() && button->IsEnabled()) {
+            button->Push();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::RouteKeyRelease(QWidget* target, const QKeyEvent& event) {
+    const std::string key = KeyText(event);
+    if (key.empty()) return false;
+    auto top = OpenTrueWindowAround(target);
+    if (top == nullptr) return false;
+    auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    if (focused != nullptr && !focused->IsClosed() && (!tab || focused->AcceptTabs())) {
+        focused->Raise("KeyUp", [&] { focused->Event_KeyUp(key); });
+    }
+    if (!top->closed_) top->Raise("KeyUp", [&] { top->Event_KeyUp(key); });
+    return false;
+}
+
+// ------------------------------------------------------------------ events
+
+void Window::Event_Open() {
+    if (OnOpen) OnOpen(*this);
+}
+void Window::Event_Close() {
+    if (OnClose) OnClose(*this);
+}
+bool Window::Event_CancelClose(bool appQuitting) { return OnCancelClose ? OnCancelClose(*this, appQuitting) : false; }
+void Window::Event_Activate() {
+    if (OnActivate) OnActivate(*this);
+}
+void Window::Event_Deactivate() {
+    if (OnDeactivate) OnDeactivate(*this);
+}
+void Window::Event_Moved() {
+    if (OnMoved) OnMoved(*this);
+}
+void Window::Event_Resizing() {
+    if (OnResizing) OnResizing(*this);
+}
+void Window::Event_Resized() {
+    if (OnResized) OnResized(*this);
+}
+bool Window::Event_KeyDown(const std::string& key) { return OnKeyDown ? OnKeyDown(*this, key) : false; }
+void Window::Event_KeyUp(const std::string& key) {
+    if (OnKeyUp) OnKeyUp(*this, key);
+}
+bool Window::Event_MouseDown(std::int64_t x, std::int64_t y) { return OnMouseDown ? OnMouseDown(*this, x, y) : false; }
+void Window::Event_MouseDrag(std::int64_t x, std::int64_t y) {
+    if (OnMouseDrag) OnMouseDrag(*this, x, y);
+}
+void Window::Event_MouseUp(std::int64_t x, std::int64_t y) {
+    if (OnMouseUp) OnMouseUp(*this, x, y);
+}
+void Window::Event_MouseMove(std::int64_t x, std::int64_t y) {
+    if (OnMouseMove) OnMouseMove(*this, x, y);
+}
+void Window::Event_EnableMenuItems() {
+    if (OnEnableMenuItems) OnEnableMenuItems(*this);
+}
+bool Window::Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action) {
+    return OnDragEnter ? OnDragEnter(*this, item, action) : false;
+}
+void Window::Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action) {
+    if (OnDragExit) OnDragExit(*this, item, action);
+}
+void Window::Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action) {
+    if (OnDropObject) OnDropObject(*this, item, action);
+}
+
+// ------------------------------------------------------------------ containers
+
+ContainerControl::ContainerControl(std::int64_t width, std::int64_t height) : Window(ContainerTag{}, width, height) {}
+
+ContainerControl::~ContainerControl() = default;
+
+void ContainerControl::EmbedWithin(const std::shared_ptr<Window>& window, const Rect& bounds, const std::string& name) {
+    if (window == nullptr) throw NilObjectException("ContainerControl.EmbedWithin: no window");
+    Embed(window, nullptr, bounds, name);
+}
+
+void ContainerControl::EmbedWithin(const std::shared_ptr<fw::Control>& parent, const Rect& bounds,
+                                   const std::string& name) {
+    if (parent == nullptr) throw NilObjectException("ContainerControl.EmbedWithin: no parent control");
+    Embed(parent->Window(), parent, bounds, name);
+}
+
+void ContainerControl::Embed(const std::shared_ptr<Window>& owner, const std::shared_ptr<fw::Control>& parent,
+                             const Rect& bounds, const std::string& name) {
+    if (IsEmbedded() || IsClosed()) throw InvalidArgumentException("ContainerControl.EmbedWithin: embedded already");
+    if (owner == nullptr || owner->IsClosed()) throw NilObjectException("ContainerControl.EmbedWithin: no open window");
+    Rect b = bounds;
+    if (b.Width < 0) b.Width = Window::Width();
+    if (b.Height < 0) b.Height = Window::Height();
+    auto self = std::static_pointer_cast<ContainerControl>(shared_from_this());
+    auto control = std::make_shared<EmbeddedWindowControl>(self);
+    embedding_ = control;
+    const std::string controlName = name.empty() ? ClassName() : name;
+    try {
+        if (parent != nullptr) {
+            control->Place(parent, controlName, b);
+        } else {
+            control->Place(owner, controlName, b);
+        }
+    } catch (...) {
+        embedding_.reset();
+        throw;
+    }
+}
+
+std::shared_ptr<Window> ContainerControl::ParentWindow() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Window() : nullptr;
+}
+
+std::shared_ptr<fw::Control> ContainerControl::Parent() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Parent() : nullptr;
+}
+
+std::shared_ptr<Window> ContainerControl::TrueWindow() {
+    auto e = embedding_.lock();
+    if (e != nullptr) {
+        if (auto top = e->TrueWindow()) return top;
+    }
+    return shared_from_this();
+}
+
+bool ContainerControl::Visible() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Visible() : Window::Visible();
+}
+
+void ContainerControl::setVisible(bool visible) {
+    if (auto e = embedding_.lock()) {
+        e->setVisible(visible);
+    } else {
+        visible_ = visible;
+    }
+}
+
+std::int64_t ContainerControl::Left() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Left() : 0;
+}
+std::int64_t ContainerControl::Top() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Top() : 0;
+}
+std::int64_t ContainerControl::Width() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Width() : Window::Width();
+}
+std::int64_t ContainerControl::Height() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Height() : Window::Height();
+}
+
+void ContainerControl::setBounds(const Rect& bounds) {
+    if (auto e = embedding_.lock()) {
+        e->setBounds(bounds);
+        return;
+    }
+    if (QWidget* content = ContentWidget()) {
+        content->resize(detail::ClampInt(std::max<std::int64_t>(0, bounds.Width)),
+                        detail::ClampInt(std::max<std::int64_t>(0, bounds.Height)));
+        fw::Control::HostResized(content);
+    }
+}
+
+void ContainerControl::setLeft(std::int64_t left) { setBounds(Rect(left, Top(), Width(), Height())); }
+void ContainerControl::setTop(std::int64_t top) { setBounds(Rect(Left(), top, Width(), Height())); }
+void ContainerControl::setWidth(std::int64_t width) { setBounds(Rect(Left(), Top(), width, Height())); }
+void ContainerControl::setHeight(std::int64_t height) { setBounds(Rect(Left(), Top(), Width(), height)); }
+
+bool ContainerControl::Enabled() const {
+    auto e = embedding_.lock();
+    return e != nullptr ? e->Enabled() : true;
+}
+
+void ContainerControl::setEnabled(bool enabled) {
+    if (auto e = embedding_.lock()) e->setEnabled(enabled);
+}
+
+void ContainerControl::SetFocus() {
+    if (auto e = embedding_.lock()) e->SetFocus();
+}
+
+void ContainerControl::setLockLeft(bool on) {
+    if (auto e = embedding_.lock()) e->setLockLeft(on);
+}
+void ContainerControl::setLockTop(bool on) {
+    if (auto e = embedding_.lock()) e->setLockTop(on);
+}
+void ContainerControl::setLockRight(bool on) {
+    if (auto e = embedding_.lock()) e->setLockRight(on);
+}
+void ContainerControl::setLockBottom(bool on) {
+    if (auto e = embedding_.lock()) e->setLockBottom(on);
+}
+
+void ContainerControl::Event_GotFocus() {
+    if (OnGotFocus) OnGotFocus(*this);
+}
+void ContainerControl::Event_LostFocus() {
+    if (OnLostFocus) OnLostFocus(*this);
+}
+
+EmbeddedWindowControl::EmbeddedWindowControl(const std::shared_ptr<ContainerControl>& container)
+    : fw::Control(container != nullptr ? container->ContentWidget() : nullptr), container_(container) {}
+
+void EmbeddedWindowControl::Event_Open() {
+    container_->RaiseOpening();
+    fw::Control::Event_Open();
+}
+
+std::int64_t EmbeddedWindowControl::AssignHandle() { return container_->handle_; }
+
+bool EmbeddedWindowControl::Event_KeyDown(const std::string& key) {
+    bool handled = false;
+    container_->Raise("KeyDown", [&] { handled = container_->Event_KeyDown(key); });
+    return handled || fw::Control::Event_KeyDown(key);
+}
+
+void EmbeddedWindowControl::Event_Close() {
+    container_->Close();
+    fw::Control::Event_Close();
+}
+
+void EmbeddedWindowControl::Event_GotFocus() {
+    container_->Raise("GotFocus", [&] { container_->Event_GotFocus(); });
+    fw::Control::Event_GotFocus();
+}
+
+void EmbeddedWindowControl::Event_LostFocus() {
+    container_->Raise("LostFocus", [&] { container_->Event_LostFocus(); });
+    fw::Control::Event_LostFocus();
+}
+
+QWidget* EmbeddedWindowControl::HostWidget(std::int64_t) { return nullptr; }
+
+void EmbeddedWindowControl::SizeChanged() { container_->NoteSizeChange(false); }
+
+}  // namespace fw

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers for the tests of the controls, windows and menus: sending Qt input
+// events as the window system would, and a fixture that closes what a test
+// opened.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/App.h"
+#include "platform/widgets/Keyboard.h"
+#include "platform/widgets/Window.h"
+
+namespace testing_support {
+
+inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void Press(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    SendMouse(w, QEvent::MouseButtonPress, p, b, b, m);
+}
+inline void DoubleClickPress(QWidget* w, QPoint p) {
+    SendMouse(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+}
+inline void Drag(QWidget* w, QPoint p) { SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+inline void Hover(QWidget* w, QPoint p) { SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+inline void Release(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+    SendMouse(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+}
+
+// A key press and its release; `text` is what the keyboard types.
+inline void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Deletes the widgets that closing scheduled for later.
+inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Closes every window a test left open and resets the input state.
+class FrameworkTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::vector<std::shared_ptr<fw::Window>> open;
+        for (std::int64_t i = 0; i < fw::App::WindowCount(); ++i) open.push_back(fw::App::Window(i));
+        for (const auto& w : open) w->Close();
+        ASSERT_EQ(fw::App::WindowCount(), 0);
+        FlushDeletes();
+        fw::Keyboard::Reset();
+        fw::Pointer::Reset();
+    }
+};
+
+}  // namespace testing_support

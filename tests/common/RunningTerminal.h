@@ -1,0 +1,218 @@
+#pragma once
+// A real Terminal program for one test: started headless (offscreen) with a
+// private runtime, configuration and home folder and /bin/sh as the shell,
+// and ended when the test ends. Waits are bounded polls, never fixed sleeps.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalScripting.h"
+
+namespace testing_support {
+
+using namespace std::chrono_literals;
+
+// Generous: sanitizer builds start slowly on a busy machine.
+inline constexpr std::chrono::milliseconds kPatience = 30s;
+
+// Polls `condition` until it holds or `limit` has passed.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        ::poll(nullptr, 0, 20);
+    }
+    return condition();
+}
+
+inline std::string TerminalProgram() { return MARQUELL_BINARY_DIR "/Terminal"; }
+
+// A private folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/marquell-script-test-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Environment variables set for a scope, the old values put back after.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride() = default;
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentOverride() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The script runner's process-wide client options for a scope.
+class ScopedScriptOptions {
+public:
+    explicit ScopedScriptOptions(fw::TerminalClientOptions options)
+        : previous_(fw::AppleScript::SetDefaultClientOptions(std::move(options))) {}
+    ~ScopedScriptOptions() { fw::AppleScript::SetDefaultClientOptions(previous_); }
+    ScopedScriptOptions(const ScopedScriptOptions&) = delete;
+    ScopedScriptOptions& operator=(const ScopedScriptOptions&) = delete;
+
+private:
+    fw::TerminalClientOptions previous_;
+};
+
+// The process id of whoever serves the Unix socket `path`; 0 when nobody does.
+inline pid_t SocketServerPid(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return 0;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    pid_t pid = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) pid = credentials.pid;
+    }
+    ::close(fd);
+    return pid;
+}
+
+// Ends a process this test did not start as a child: SIGTERM, then SIGKILL.
+inline void EndProcess(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return ::kill(pid, 0) != 0; }, 10s)) {
+        ::kill(pid, SIGKILL);
+        WaitUntil([&] { return ::kill(pid, 0) != 0; }, 5s);
+    }
+}
+
+class RunningTerminal {
+public:
+    RunningTerminal() {
+        std::filesystem::create_directories(Home());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : Environment()) {
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
+        environment.remove("ENV");
+        process_.setProgram(QString::fromStdString(TerminalProgram()));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start();
+        if (!process_.waitForStarted(10000)) return;
+        client_.emplace(ClientOptions());
+        WaitUntil([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; });
+    }
+
+    ~RunningTerminal() { Quit(); }
+    RunningTerminal(const RunningTerminal&) = delete;
+    RunningTerminal& operator=(const RunningTerminal&) = delete;
+
+    // Whether the Terminal started and answers on its socket.
+    bool Ok() const { return client_ && client_->IsServing(); }
+
+    const std::string& Folder() const { return folder_.Path(); }
+    std::string SocketPath() const { return folder_.Path() + "/marquell-terminal.sock"; }
+    std::string Home() const { return folder_.Path() + "/home"; }
+    std::int64_t Pid() const { return process_.processId(); }
+
+    // The variables the Terminal runs with (beside the test's own).
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"XDG_RUNTIME_DIR", folder_.Path()},
+                {"XDG_CONFIG_HOME", folder_.Path() + "/config"},
+                {"HOME", Home()},
+                {"SHELL", "/bin/sh"},
+                {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+
+    // Options that reach this Terminal and never start another one.
+    fw::TerminalClientOptions ClientOptions() const {
+        fw::TerminalClientOptions options;
+        options.socketPath = SocketPath();
+        options.startIfNotRunning = false;
+        options.replyTimeout = 20s;
+        return options;
+    }
+
+    fw::TerminalClient& Client() { return *client_; }
+
+    // The contents of `tab` once they hold `text` (the last contents read
+    // when they never do).
+    std::string WaitForText(const fw::TerminalSpecifier& tab, const std::string& text) {
+        std::string contents;
+        WaitUntil([&] {
+            try {
+                contents = client_->Contents(tab);
+            } catch (const fw::RuntimeException&) {
+                return false;
+            }
+            return contents.find(text) != std::string::npos;
+        });
+        return contents;
+    }
+
+    // Asks the Terminal to quit and waits until it has ended (killing it
+    // when it does not). Returns whether it ended by itself.
+    bool Quit() {
+        if (process_.state() == QProcess::NotRunning) return true;
+        try {
+            if (client_) client_->Quit();
+        } catch (const fw::RuntimeException&) {
+        }
+        if (process_.waitForFinished(20000)) return true;
+        process_.kill();
+        process_.waitForFinished(5000);
+        return false;
+    }
+
+    bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+
+private:
+    TempFolder folder_;
+    QProcess process_;
+    std::optional<fw::TerminalClient> client_;
+};
+
+}  // namespace testing_support

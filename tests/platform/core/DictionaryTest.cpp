@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Pair.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+using fw::Dictionary;
+using fw::DictionaryRef;
+using fw::Variant;
+
+std::vector<std::string> KeyTexts(const Dictionary& d) {
+    std::vector<std::string> out;
+    for (const auto& key : d.Keys()) out.push_back(key.ToString());
+    return out;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(Dictionary, KeepsFirstAddedOrder) {
+    Dictionary d;
+    d.Set("b", 1);
+    d.Set("a", 2);
+    d.Set("c", 3);
+    d.Set("A", 20);  // existing key: keeps its place and spelling
+    EXPECT_EQ(d.Count(), 3);
+    EXPECT_EQ(KeyTexts(d), (Texts{"b", "a", "c"}));
+    EXPECT_EQ(d.Value("a"), Variant(20));
+    EXPECT_EQ(d.Key(1).ToString(), "a");
+    EXPECT_EQ(d.ValueAt(2), Variant(3));
+    EXPECT_EQ(d.ClassName(), "Dictionary");
+}
+
+TEST(Dictionary, TextKeysIgnoreLetterCase) {
+    Dictionary d;
+    d.Set("Ärger", 1);
+    d.Set("straße", 2);
+    d.Set("ΣΟΦΙΑ", 3);
+    EXPECT_TRUE(d.HasKey("ärger"));
+    EXPECT_TRUE(d.HasKey("ÄRGER"));
+    EXPECT_TRUE(d.HasKey("STRAẞE"));    // capital sharp s folds to ß
+    EXPECT_FALSE(d.HasKey("STRASSE"));  // simple folding: ß is not "ss"
+    EXPECT_TRUE(d.HasKey("σοφια"));
+    d.Set("ÄRGER", 10);
+    EXPECT_EQ(d.Count(), 3);
+    EXPECT_EQ(d.Key(0).ToString(), "Ärger");
+    EXPECT_EQ(d.Value("ärger"), Variant(10));
+}
+
+TEST(Dictionary, KeyKindsMatchOnlyTheirOwnKind) {
+    const auto object = std::make_shared<fw::Pair>(1, 2);
+    const auto sameLooking = std::make_shared<fw::Pair>(1, 2);
+    Dictionary d;
+    d.Set(1, "int");
+    d.Set(1.0, "double");
+    d.Set("1", "text");
+    d.Set(fw::Currency::FromInteger(1), "currency");
+    d.Set(true, "bool");
+    d.Set(fw::Color::FromPacked(1), "color");
+    d.Set(fw::Date::FromTotalSeconds(1), "date");
+    d.Set(Variant(), "nil");
+    d.Set(object, "object");
+    EXPECT_EQ(d.Count(), 9);
+    EXPECT_EQ(d.Value(std::int64_t(1)), Variant("int"));        // Int64 finds the Int32 key
+    EXPECT_EQ(d.Value(std::uint32_t(1)), Variant("int"));
+    EXPECT_EQ(d.Value(1.0f), Variant("double"));                // Single finds the Double key
+    EXPECT_EQ(d.Value(Variant()), Variant("nil"));
+    EXPECT_EQ(d.Value(object), Variant("object"));
+    EXPECT_FALSE(d.HasKey(sameLooking));                        // objects by identity
+    EXPECT_FALSE(d.HasKey(2));
+    EXPECT_EQ(d.Key(0).Type(), fw::VarType::Int32);             // the key as first stored
+
+    Dictionary floats;
+    floats.Set(0.0, "zero");
+    floats.Set(std::nan(""), "nan");
+    EXPECT_EQ(floats.Value(-0.0), Variant("zero"));
+    EXPECT_EQ(floats.Value(-std::nan("")), Variant("nan"));
+    EXPECT_EQ(floats.Count(), 2);
+
+    // Row IDs and 64-bit cell keys.
+    Dictionary cells;
+    const std::uint64_t cellKey = (std::uint64_t(0xFFFFFFFFu) << 32) | 7u;
+    cells.Set(cellKey, "cell");
+    EXPECT_EQ(cells.Value(cellKey), Variant("cell"));
+    EXPECT_FALSE(cells.HasKey(std::uint64_t(7)));
+}
+
+TEST(Dictionary, FailuresAndLookups) {
+    Dictionary d{{"a", 1}, {"b", 2}};
+    EXPECT_THROW(d.Value("missing"), fw::KeyNotFoundException);
+    EXPECT_THROW(d.Remove("missing"), fw::KeyNotFoundException);
+    EXPECT_THROW(d.Key(2), fw::OutOfBoundsException);
+    EXPECT_THROW(d.Key(-1), fw::OutOfBoundsException);
+    EXPECT_THROW(d.ValueAt(5), fw::OutOfBoundsException);
+    EXPECT_THROW(Dictionary().Key(0), fw::OutOfBoundsException);
+    EXPECT_EQ(d.Lookup("missing", "fallback"), Variant("fallback"));
+    EXPECT_TRUE(d.Lookup("missing").IsNil());
+    EXPECT_EQ(d.Lookup("B", 0), Variant(2));
+    ASSERT_NE(d.Find("A"), nullptr);
+    EXPECT_EQ(*d.Find("A"), Variant(1));
+    EXPECT_EQ(d.Find("c"), nullptr);
+    EXPECT_FALSE(d.RemoveIfPresent("c"));
+    EXPECT_TRUE(d.RemoveIfPresent("A"));
+    EXPECT_EQ(d.Count(), 1);
+}
+
+TEST(Dictionary, RemoveKeepsTheOrderOfTheOthers) {
+    Dictionary d;
+    for (const char* k : {"a", "b", "c", "d", "e"}) d.Set(k, k);
+    d.Remove("B");
+    EXPECT_EQ(KeyTexts(d), (Texts{"a", "c", "d", "e"}));
+    d.Remove("e");  // the last one
+    d.Remove("a");  // the first one
+    EXPECT_EQ(KeyTexts(d), (Texts{"c", "d"}));
+    EXPECT_EQ(d.Key(0).ToString(), "c");
+    EXPECT_EQ(d.ValueAt(1), Variant("d"));
+    d.Set("b", "again");  // a removed key that comes back goes last
+    EXPECT_EQ(KeyTexts(d), (Texts{"c", "d", "b"}));
+    std::vector<std::string> iterated;
+    for (const auto& entry : d) iterated.push_back(entry.key.ToString() + "=" + entry.value.ToString());
+    EXPECT_EQ(iterated, (Texts{"c=c", "d=d", "b=again"}));
+    d.RemoveAll();
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_TRUE(d.Keys().empty());
+    EXPECT_FALSE(d.HasKey("c"));
+    d.Set("z", 1);
+    EXPECT_EQ(KeyTexts(d), (Texts{"z"}));
+}
+
+TEST(Dictionary, RemovingWhileReadingByPosition) {
+    // The framework's usual loop: walk backwards by position, removing.
+    Dictionary d;
+    for (int i = 0; i < 200; ++i) d.Set(i, i * 10);
+    for (std::int64_t i = d.Count() - 1; i >= 0; --i) {
+        if (d.Key(i).AsInt64() % 3 != 0) d.Remove(d.Key(i));
+    }
+    ASSERT_EQ(d.Count(), 67);
+    for (std::int64_t i = 0; i < d.Count(); ++i) {
+        EXPECT_EQ(d.Key(i).AsInt64(), i * 3);
+        EXPECT_EQ(d.ValueAt(i).AsInt64(), i * 30);
+    }
+}
+
+TEST(Dictionary, CloneIsShallowAndDeepCopyIsIndependent) {
+    auto groups = std::make_shared<Dictionary>();
+    groups->Set("3", "1");
+    auto record = std::make_shared<Dictionary>();
+    record->Set("SessionLabel", "Web");
+    record->Set("Groups", groups);
+    auto emptyGroups = std::make_shared<Dictionary>();
+    record->Set("Empty", emptyGroups);
+    auto table = std::make_shared<Dictionary>();
+    table->Set("1000", record);
+
+    const DictionaryRef shallow = table->Clone();
+    EXPECT_NE(shallow.get(), table.get());
+    EXPECT_EQ(shallow->Value("1000").RawObject(), record.get());  // shared
+
+    const DictionaryRef deep = fw::DeepCopy(table);
+    const auto copiedRecord = deep->Value("1000").AsObject<Dictionary>();
+    ASSERT_NE(copiedRecord, nullptr);
+    EXPECT_NE(copiedRecord.get(), record.get());
+    const auto copiedGroups = copiedRecord->Value("Groups").AsObject<Dictionary>();
+    ASSERT_NE(copiedGroups, nullptr);
+    EXPECT_NE(copiedGroups.get(), groups.get());
+    EXPECT_NE(copiedRecord->Value("Empty").RawObject(), emptyGroups.get());  // an empty one is copied too
+
+    copiedGroups->Set("4", "1");
+    copiedRecord->Set("SessionLabel", "Changed");
+    EXPECT_FALSE(groups->HasKey("4"));
+    EXPECT_EQ(record->Value("SessionLabel"), Variant("Web"));
+    EXPECT_EQ(KeyTexts(*copiedRecord), (Texts{"SessionLabel", "Groups", "Empty"}));
+
+    EXPECT_EQ(fw::DeepCopy(DictionaryRef())->Count(), 0);  // null gives an empty dictionary
+}
+
+TEST(Dictionary, DeepCopySharesOtherObjectsAndKeepsCycles) {
+    auto pair = std::make_shared<fw::Pair>(1, 2);
+    auto shared = std::make_shared<Dictionary>(Dictionary{{"x", 1}});
+    auto d = std::make_shared<Dictionary>();
+    d->Set("pair", pair);
+    d->Set("one", shared);
+    d->Set("two", shared);
+    d->Set("self", d);  // a cycle
+    const DictionaryRef copy = fw::DeepCopy(*d);
+    EXPECT_EQ(copy->Value("pair").RawObject(), pair.get());
+    EXPECT_NE(copy->Value("one").RawObject(), shared.get());
+    EXPECT_EQ(copy->Value("one").RawObject(), copy->Value("two").RawObject());
+    EXPECT_EQ(copy->Value("self").RawObject(), copy.get());
+    // Break the cycles so that both are freed.
+    d->RemoveAll();
+    copy->RemoveAll();
+}
+
+TEST(Dictionary, ValuesAndKeysLists) {
+    Dictionary d{{"k1", 1.5}, {2, "two"}, {"k3", Variant()}};
+    const auto values = d.Values();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], Variant(1.5));
+    EXPECT_EQ(values[1], Variant("two"));
+    EXPECT_TRUE(values[2].IsNil());
+    EXPECT_EQ(KeyTexts(d), (Texts{"k1", "2", "k3"}));
+}
+
+TEST(Dictionary, PropertyMatchesAReferenceModel) {
+    // A reference model: a vector of (folded key, original key, value) in order.
+    std::mt19937 rng(4242);
+    Dictionary d;
+    std::vector<std::pair<std::string, int>> model;  // key as stored, value
+    auto findModel = [&](const std::string& key) {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (fw::EqualsCI(model[i].first, key)) return static_cast<std::int64_t>(i);
+        return std::int64_t(-1);
+    };
+    const char* letters[] = {"a", "A", "b", "B", "ä", "Ä", "c"};
+    for (int step = 0; step < 6000; ++step) {
+        std::string key = std::string(letters[rng() % 7]) + letters[rng() % 7] + std::to_string(rng() % 8);
+        const std::int64_t at = findModel(key);
+        const unsigned action = rng() % 10;
+        if (action < 6) {
+            const int value = static_cast<int>(rng() % 1000);
+            d.Set(key, value);
+            if (at >= 0) {
+                model[static_cast<std::size_t>(at)].second = value;
+            } else {
+                model.emplace_back(key, value);
+            }
+        } else if (action < 9) {
+            EXPECT_EQ(d.RemoveIfPresent(key), at >= 0);
+            if (at >= 0) model.erase(model.begin() + at);
+        } else {
+            ASSERT_EQ(d.Count(), static_cast<std::int64_t>(model.size()));
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(d.Key(static_cast<std::int64_t>(i)).TextView(), model[i].first);
+                ASSERT_EQ(d.ValueAt(static_cast<std::int64_t>(i)).AsInt64(), model[i].second);
+            }
+        }
+        ASSERT_EQ(d.HasKey(key), findModel(key) >= 0);
+        if (const std::int64_t now = findModel(key); now >= 0) {
+            ASSERT_EQ(d.Value(key).AsInt64(), model[static_cast<std::size_t>(now)].second);
+        }
+    }
+    std::size_t i = 0;
+    for (const auto& entry : d) {
+        ASSERT_EQ(entry.key.TextView(), model[i].first);
+        ++i;
+    }
+    EXPECT_EQ(i, model.size());
+}
+
+TEST(WeakRef, ValueIsNullOnceTheObjectIsGone) {
+    auto object = std::make_shared<fw::Pair>(1, 2);
+    const fw::WeakRef weak(object);
+    EXPECT_EQ(weak.Value(), object);
+    EXPECT_EQ(weak.ValueAs<fw::Pair>(), object);
+    EXPECT_EQ(weak.ValueAs<Dictionary>(), nullptr);
+    EXPECT_FALSE(weak.Expired());
+    object.reset();
+    EXPECT_EQ(weak.Value(), nullptr);
+    EXPECT_TRUE(weak.Expired());
+    EXPECT_EQ(fw::WeakRef().Value(), nullptr);
+    EXPECT_EQ(weak.ClassName(), "WeakRef");
+}
+
+TEST(Pair, HoldsTwoValues) {
+    const fw::Pair p(3, "col");
+    EXPECT_EQ(p.Left, Variant(3));
+    EXPECT_EQ(p.Right, Variant("col"));
+    EXPECT_EQ(p.ClassName(), "Pair");
+}
+
+}  // namespace

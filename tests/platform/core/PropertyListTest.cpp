@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
+
+namespace {
+
+using fw::Dictionary;
+using fw::DictionaryRef;
+using fw::PropertyListArray;
+using fw::PropertyListData;
+using fw::Variant;
+
+constexpr std::string_view kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+std::string Document(std::string_view body) { return std::string(kHead) + std::string(body) + "</plist>\n"; }
+
+TEST(PropertyListWriter, WritesApplesFormWithEveryKind) {
+    auto nested = std::make_shared<Dictionary>();
+    auto array = std::make_shared<PropertyListArray>(std::vector<Variant>{Variant(1), Variant("two")});
+    Dictionary root;
+    root.Set("text", "a & b < c > d");
+    root.Set("int", Variant(std::int64_t{-42}));
+    root.Set("real", 0.5);
+    root.Set("yes", true);
+    root.Set("no", false);
+    root.Set("when", fw::Date(2024, 2, 29, 13, 5, 9));
+    root.Set("bytes", Variant(std::make_shared<PropertyListData>(std::string("\x00\x01\xFFhi", 5))));
+    root.Set("list", Variant(array));
+    root.Set("empty", Variant(nested));
+    root.Set("none", Variant(std::make_shared<PropertyListArray>()));
+    EXPECT_EQ(fw::WritePropertyList(root), Document("<dict>\n"
+                                                    "\t<key>text</key>\n"
+                                                    "\t<string>a &amp; b &lt; c &gt; d</string>\n"
+                                                    "\t<key>int</key>\n"
+                                                    "\t<integer>-42</integer>\n"
+                                                    "\t<key>real</key>\n"
+                                                    "\t<real>0.5</real>\n"
+                                                    "\t<key>yes</key>\n"
+                                                    "\t<true/>\n"
+                                                    "\t<key>no</key>\n"
+                                                    "\t<false/>\n"
+                                                    "\t<key>when</key>\n"
+                                                    "\t<date>2024-02-29T13:05:09Z</date>\n"
+                                                    "\t<key>bytes</key>\n"
+                                                    "\t<data>AAH/aGk=</data>\n"
+                                                    "\t<key>list</key>\n"
+                                                    "\t<array>\n"
+                                                    "\t\t<integer>1</integer>\n"
+                                                    "\t\t<string>two</string>\n"
+                                                    "\t</array>\n"
+                                                    "\t<key>empty</key>\n"
+                                                    "\t<dict/>\n"
+                                                    "\t<key>none</key>\n"
+                                                    "\t<array/>\n"
+                                                    "</dict>\n"));
+}
+
+TEST(PropertyListWriter, RoundTripsEveryKindAndAwkwardTexts) {
+    auto inner = std::make_shared<Dictionary>();
+    inner->Set("deep", Variant(std::make_shared<PropertyListArray>(
+                           std::vector<Variant>{Variant(std::make_shared<Dictionary>()), Variant(true)})));
+    Dictionary root;
+    root.Set("rows", "L\tlocalhost\t8080\tremote\t80\rR\t\t9\t\t10");  // tab and carriage return
+    root.Set("lines", "one\ntwo\r\nthree");
+    root.Set("blank", "   ");
+    root.Set("empty", "");
+    root.Set("markup", "<![CDATA[x]]> &amp; \"quoted\" 'single'");
+    root.Set("unicode", "Grüße, 東京, 🙂");
+    root.Set("min", Variant(std::numeric_limits<std::int64_t>::min()));
+    root.Set("max", Variant(std::numeric_limits<std::int64_t>::max()));
+    root.Set("tiny", 5e-324);
+    root.Set("inf", -std::numeric_limits<double>::infinity());
+    root.Set("inner", Variant(inner));
+
+    const std::string text = fw::WritePropertyList(root);
+    const DictionaryRef back = fw::ParsePropertyListDictionary(text);
+    ASSERT_EQ(back->Count(), root.Count());
+    for (const auto& entry : root) {
+        if (entry.value.IsObject()) continue;
+        EXPECT_TRUE(Variant::StrictEquals(back->Value(entry.key),
+                                          entry.value.IsInteger() ? Variant(entry.value.AsInt64()) : entry.value))
+            << entry.key.ToString() << ": " << back->Value(entry.key).ToString();
+    }
+    EXPECT_EQ(fw::WritePropertyList(*back), text);
+}
+
+// What XML 1.0 cannot carry is written byte by byte as characters U+10FE00 +
+// byte, which read back as the bytes: every text, keys included, survives a
+// write and a read unchanged, and the document stays strict XML.
+TEST(PropertyListWriter, WritesWhatXmlCannotCarryReversibly) {
+    const auto escaped = [](unsigned char byte) {
+        return std::string{'\xF4', '\x8F', static_cast<char>(0xB8 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("a\0b", 3), "a" + escaped(0) + "b"},
+        {"bell\x07 esc\x1B", "bell" + escaped(0x07) + " esc" + escaped(0x1B)},
+        {"stray \xFF byte", "stray " + escaped(0xFF) + " byte"},
+        {"cut \xE4\xB8", "cut " + escaped(0xE4) + escaped(0xB8)},
+        {"overlong \xC0\xAF", "overlong " + escaped(0xC0) + escaped(0xAF)},
+        {"surrogate \xED\xA0\x80", "surrogate " + escaped(0xED) + escaped(0xA0) + escaped(0x80)},
+        {"not a character \xEF\xBF\xBF", "not a character " + escaped(0xEF) + escaped(0xBF) + escaped(0xBF)},
+        {"the escape block itself \xF4\x8F\xB8\x96",
+         "the escape block itself " + escaped(0xF4) + escaped(0x8F) + escaped(0xB8) + escaped(0x96)},
+        {"kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \xF4\x8F\xBF\xBD \xEF\xBF\xBD \t\n",
+         "kept: \xC3\xA9 \xE6\x9D\xB1 \xF0\x9F\x99\x82 \xF4\x8F\xBF\xBD \xEF\xBF\xBD \t\n"},
+    };
+    for (const auto& [text, written] : cases) {
+        Dictionary root;
+        root.Set(Variant(text), Variant(text));
+        const std::string document = fw::WritePropertyList(root);
+        EXPECT_NE(document.find("<key>" + written + "</key>"), std::string::npos) << document;
+        // Strict XML: well-formed UTF-8 without control characters other than tab and line feed.
+        EXPECT_EQ(QString::fromUtf8(document.data(), static_cast<qsizetype>(document.size())).toUtf8().toStdString(),
+                  document);
+        for (const char c : document) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n');
+
+        const DictionaryRef back = fw::ParsePropertyListDictionary(document);
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(back->Key(0).ToString(), text);
+        EXPECT_EQ(back->ValueAt(0).ToString(), text);
+    }
+
+    // Keys that differ only in what XML cannot carry stay apart.
+    Dictionary keys;
+    keys.Set(Variant("key\x16"), "control");
+    keys.Set(Variant("key\xFF"), "stray byte");
+    keys.Set(Variant(std::string("key\0", 4)), "nul");
+    const DictionaryRef back = fw::ParsePropertyListDictionary(fw::WritePropertyList(keys));
+    EXPECT_EQ(back->Keys(), keys.Keys());
+    EXPECT_EQ(back->Value(Variant("key\xFF")).ToString(), "stray byte");
+}
+
+TEST(PropertyListWriter, RefusesValuesWithoutAPropertyListForm) {
+    Dictionary withNil;
+    withNil.Set("a", Variant());
+    EXPECT_THROW(fw::WritePropertyList(withNil), fw::TypeMismatchException);
+    Dictionary withColor;
+    withColor.Set("c", fw::Color::RGB(1, 2, 3));
+    EXPECT_THROW(fw::WritePropertyList(withColor), fw::TypeMismatchException);
+    EXPECT_THROW(fw::CopyPropertyListValue(Variant(withColor.Clone())), fw::TypeMismatchException);
+
+    auto cyclic = std::make_shared<Dictionary>();
+    cyclic->Set("self", Variant(cyclic));
+    EXPECT_THROW(fw::WritePropertyList(*cyclic), fw::TypeMismatchException);
+    EXPECT_THROW(fw::CopyPropertyListValue(Variant(cyclic)), fw::TypeMismatchException);
+    cyclic->RemoveAll();  // break the cycle
+}
+
+TEST(PropertyListReader, ReadsOtherToolsForms) {
+    // No document type, no version, comments, CDATA, CR LF line ends, hex and
+    // signed integers, exponent reals, wrapped Base64, a bare array root.
+    const Variant value = fw::ParsePropertyList(
+        "<?xml version=\"1.0\"?>\r\n<plist><!-- c --><array>\r\n"
+        "<string>a<![CDATA[<b>]]>c</string><integer> +7 </integer><integer>0x1F</integer>"
+        "<real>-1.5e3</real><real>+infinity</real><data>\n  AAH/\n  aGk=\n</data><date>2001-01-01T00:00:00Z</date>"
+        "</array></plist>");
+    const auto array = value.AsObject<PropertyListArray>();
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->Values.size(), 7u);
+    EXPECT_EQ(array->Values[0].ToString(), "a<b>c");
+    EXPECT_EQ(array->Values[1].AsInt64(), 7);
+    EXPECT_EQ(array->Values[2].AsInt64(), 31);
+    EXPECT_EQ(array->Values[3].AsDouble(), -1500.0);
+    EXPECT_TRUE(std::isinf(array->Values[4].AsDouble()));
+    EXPECT_EQ(array->Values[5].AsObject<PropertyListData>()->Bytes, std::string("\x00\x01\xFFhi", 5));
+    EXPECT_EQ(array->Values[6].AsDate(), fw::Date(2001, 1, 1));
+}
+
+struct BadDocument {
+    const char* name;
+    std::string text;
+    bool xmlError;  // not well-formed (XmlException) rather than not a property list
+    int line;       // for XML errors
+};
+
+class PropertyListBadDocument : public ::testing::TestWithParam<BadDocument> {};
+
+TEST_P(PropertyListBadDocument, IsRefusedWithItsKindOfError) {
+    const BadDocument& bad = GetParam();
+    try {
+        fw::ParsePropertyListDictionary(bad.text);
+        FAIL() << "parsed";
+    } catch (const fw::XmlException& error) {
+        EXPECT_TRUE(bad.xmlError) << error.Message();
+        EXPECT_EQ(error.ErrorNumber(), bad.line) << error.Message();
+    } catch (const fw::UnsupportedFormatException& error) {
+        EXPECT_FALSE(bad.xmlError) << error.Message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PropertyListBadDocument,
+    ::testing::Values(
+        BadDocument{"Empty", "", true, 1},
+        BadDocument{"Truncated", "<plist>\n<dict>\n<key>a</key>\n<string>b</str", true, 4},
+        BadDocument{"Unclosed", "<plist>\n<dict>\n<key>a</key><string>b</string>\n", true, 3},
+        BadDocument{"Nuls", std::string(64, '\0'), true, 1}, BadDocument{"NotXml", "Sessions = {}\n", true, 2},
+        BadDocument{"OtherRoot", "<dict><key>a</key><string>b</string></dict>", false, 0},
+        BadDocument{"ArrayRoot", "<plist><array/></plist>", false, 0},
+        BadDocument{"StringRoot", "<plist><string>x</string></plist>", false, 0},
+        BadDocument{"TwoValues", "<plist><dict/><dict/></plist>", false, 0},
+        BadDocument{"EmptyPlist", "<plist/>", false, 0},
+        BadDocument{"KeyWithoutValue", "<plist><dict><key>a</key></dict></plist>", false, 0},
+        BadDocument{"ValueWithoutKey", "<plist><dict><string>a</string></dict></plist>", false, 0},
+        BadDocument{"UnknownElement", "<plist><dict><key>a</key><double>1</double></dict></plist>", false, 0},
+        BadDocument{"TextInDict", "<plist><dict>stray<key>a</key><true/></dict></plist>", false, 0},
+        BadDocument{"BadInteger", "<plist><dict><key>a</key><integer>12px</integer></dict></plist>", false, 0},
+        BadDocument{"HugeInteger", "<plist><dict><key>a</key><integer>9223372036854775808</integer></dict></plist>",
+                    false, 0},
+        BadDocument{"BadReal", "<plist><dict><key>a</key><real>one</real></dict></plist>", false, 0},
+        BadDocument{"BadDate", "<plist><dict><key>a</key><date>yesterday</date></dict></plist>", false, 0},
+        BadDocument{"BadData", "<plist><dict><key>a</key><data>!!!</data></dict></plist>", false, 0},
+        BadDocument{"ElementInString", "<plist><dict><key>a</key><string><b/></string></dict></plist>", false, 0}),
+    [](const ::testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.name); });
+
+// Keys one dictionary cannot keep apart are all kept, the later ones under
+// free keys, and each renaming is told.
+TEST(PropertyListReader, KeepsKeysThatMatchAnEarlierKeyUnderFreeKeys) {
+    const std::string document =
+        "<plist><dict>"
+        "<key>Web</key><string>1</string><key>web</key><string>2</string><key>WEB</key><string>3</string>"
+        "<key>web (2)</key><string>4</string>"
+        "<key>inner</key><dict><key>\xC3\x84</key><true/><key>\xC3\xA4</key><false/></dict>"
+        "<key>b\xF4\x8F\xBB\xBF</key><string>7</string><key>b\xF4\x8F\xBB\xBE</key><string>8</string>"
+        "</dict></plist>";
+    fw::PropertyListRenamedKeys renamed;
+    const DictionaryRef root = fw::ParsePropertyListDictionary(document, &renamed);
+    EXPECT_EQ(root->Keys(), (std::vector<Variant>{"Web", "web (2)", "WEB (3)", "web (2) (2)", "inner", "b\xFF",
+                                                  "b\xFE (2)"}));
+    std::vector<std::string> values;
+    for (const auto& entry : *root) values.push_back(entry.value.IsObject() ? "dict" : entry.value.ToString());
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "3", "4", "dict", "7", "8"}));
+    const auto inner = root->Value("inner").AsObject<Dictionary>();
+    EXPECT_EQ(inner->Keys(), (std::vector<Variant>{"\xC3\x84", "\xC3\xA4 (2)"}));
+
+    std::vector<std::pair<std::string, std::string>> told;
+    for (const auto& rename : renamed) told.emplace_back(rename.original, rename.kept);
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{"web", "web (2)"},
+                                                                      {"WEB", "WEB (3)"},
+                                                                      {"web (2)", "web (2) (2)"},
+                                                                      {"\xC3\xA4", "\xC3\xA4 (2)"},
+                                                                      {"b\xFE", "b\xFE (2)"}}));
+
+    // The same without asking for the renamings, and through a file read in place.
+    EXPECT_EQ(fw::ParsePropertyListDictionary(document)->Count(), 7);
+    std::string buffer = document;
+    EXPECT_EQ(fw::ParsePropertyListDictionaryInPlace(buffer)->Keys(), root->Keys());
+}
+
+TEST(PropertyListReader, RefusesNestingBeyondTheLimit) {
+    std::string deep;
+    for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "<array>";
+    for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "</array>";
+    EXPECT_THROW(fw::ParsePropertyList("<plist>" + deep + "</plist>"), fw::UnsupportedFormatException);
+}
+
+// Only regular files are read, up to a limit, and nothing blocks: a FIFO, a
+// device or a folder in the file's place and a file beyond the limit are
+// refused with their own error numbers. Runs in a child that an alarm ends,
+// so a read that would block fails the test instead of hanging it.
+TEST(PropertyListFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::ofstream(folder / "small", std::ios::binary) << "0123456789";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero");
+    std::filesystem::create_symlink(folder / "small", folder / "link");
+    struct Case {
+        std::filesystem::path path;
+        std::size_t limit;
+        int error;  // 0: read
+    };
+    const Case cases[] = {
+        {folder / "small", 10, 0},           {folder / "link", 10, 0},
+        {folder / "small", 9, EFBIG},        {"/proc/self/maps", 16, EFBIG},  // reports no size, grows while read
+        {folder / "fifo", 1 << 20, EINVAL},  {folder / "zero", 1 << 20, EINVAL},
+        {folder, 1 << 20, EINVAL},           {folder / "missing", 1 << 20, ENOENT},
+    };
+    for (const Case& c : cases) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(10);
+            try {
+                const std::string content = fw::ReadWholeFile(c.path, c.limit);
+                ::_exit(c.error == 0 && content == "0123456789" ? 0 : 1);
+            } catch (const fw::IOException& error) {
+                ::_exit(error.ErrorNumber() == c.error && error.Message().find(c.path.string()) != std::string::npos
+                            ? 0
+                            : 2);
+            }
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.path << " (limit " << c.limit << "): " << (WIFSIGNALED(status) ? "killed" : "wrong result");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A file is parsed in place; its errors still name the file's own line.
+TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    std::ofstream(folder / "bad.plist", std::ios::binary)
+        << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</str";
+    try {
+        fw::ReadPropertyListFile(folder / "bad.plist");
+        ADD_FAILURE() << "parsed";
+    } catch (const fw::XmlException& error) {
+        EXPECT_EQ(error.ErrorNumber(), 6) << error.Message();
+    }
+    std::ofstream(folder / "good.plist", std::ios::binary)
+        << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</string></dict></plist>";
+    EXPECT_EQ(fw::ReadPropertyListFile(folder / "good.plist")->Key(0).ToString(), "a&\n\nb");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PropertyListText, LineOfOffsetCountsEveryKindOfLineEnd) {
+    EXPECT_EQ(fw::LineOfOffset("abc", 2), 1);
+    EXPECT_EQ(fw::LineOfOffset("a\nb\r\nc\rd", 8), 4);
+    EXPECT_EQ(fw::LineOfOffset("a\r\nb", 2), 1);  // between CR and LF: still the first line
+    EXPECT_EQ(fw::LineOfOffset("a\n", 99), 2);
+}
+
+}  // namespace

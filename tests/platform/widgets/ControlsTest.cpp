@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/widgets/App.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Window.h"
+
+namespace {
+
+using testing_support::FrameworkTest;
+
+class ControlsTest : public FrameworkTest {
+protected:
+    std::shared_ptr<fw::Window> window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 400, 300);
+};
+
+// ------------------------------------------------------------------ values and change events
+
+struct ChangeCase {
+    const char* name;
+    // Places the control, hooks its change event to `count` and returns a
+    // function that sets a new value in code.
+    std::function<std::function<void()>(const std::shared_ptr<fw::Window>&, int&)> make;
+    std::function<bool()> changed;  // reads the value back
+};
+
+TEST_F(ControlsTest, ValueSetInCodeRaisesTheChangeEventOnceAndOnlyWhenItChanges) {
+    std::shared_ptr<fw::TextField> field;
+    std::shared_ptr<fw::TextArea> area;
+    std::shared_ptr<fw::CheckBox> check;
+    std::shared_ptr<fw::PopupMenu> popup;
+    std::shared_ptr<fw::ComboBox> combo;
+    std::shared_ptr<fw::RadioButton> radio;
+    std::shared_ptr<fw::Slider> slider;
+    std::shared_ptr<fw::ListBox> list;
+    std::shared_ptr<fw::PagePanel> panel;
+    const std::vector<ChangeCase> cases = {
+        {"TextField",
+         [&](auto& w, int& n) {
+             field = fw::Add<fw::TextField>(w, "F", {0, 0, 100, 22});
+             field->OnTextChange = [&n](fw::TextField&) { ++n; };
+             return std::function<void()>([&] { field->setText("abc"); });
+         },
+         [&] { return field->Text() == "abc"; }},
+        {"TextArea",
+         [&](auto& w, int& n) {
+             area = fw::Add<fw::TextArea>(w, "A", {0, 0, 100, 60});
+             area->OnTextChange = [&n](fw::TextArea&) { ++n; };
+             return std::function<void()>([&] { area->setText("line"); });
+         },
+         [&] { return area->Text() == "line"; }},
+        {"CheckBox",
+         [&](auto& w, int& n) {
+             check = fw::Add<fw::CheckBox>(w, "C", {0, 0, 100, 20}, "Check");
+             check->OnAction = [&n](fw::CheckBox&) { ++n; };
+             return std::function<void()>([&] { check->setState(fw::CheckBox::Indeterminate); });
+         },
+         [&] { return check->State() == 2 && !check->Value(); }},
+        {"PopupMenu",
+         [&](auto& w, int& n) {
+             popup = fw::Add<fw::PopupMenu>(w, "P", {0, 0, 100, 22});
+             popup->AddRows({"SSH", "Telnet", "FTP"});
+             popup->OnChange = [&n](fw::PopupMenu&) { ++n; };
+             return std::function<void()>([&] { popup->setListIndex(1); });
+         },
+         [&] { return popup->ListIndex() == 1 && popup->Text() == "Telnet"; }},
+        {"ComboBox",
+         [&](auto& w, int& n) {
+             combo = fw::Add<fw::ComboBox>(w, "B", {0, 0, 100, 22});
+             combo->AddRows({"one", "two"});
+             combo->OnTextChange = [&n](fw::ComboBox&) { ++n; };
+             return std::function<void()>([&] { combo->setText("typed"); });
+         },
+         [&] { return combo->Text() == "typed"; }},
+        {"RadioButton",
+         [&](auto& w, int& n) {
+             radio = fw::Add<fw::RadioButton>(w, "R", {0, 0, 100, 20}, "Radio");
+             radio->OnAction = [&n](fw::RadioButton&) { ++n; };
+             return std::function<void()>([&] { radio->setValue(true); });
+         },
+         [&] { return radio->Value(); }},
+        {"Slider",
+         [&](auto& w, int& n) {
+             slider = fw::Add<fw::Slider>(w, "S", {0, 0, 100, 20});
+             slider->OnValueChanged = [&n](fw::Slider&) { ++n; };
+             return std::function<void()>([&] { slider->setValue(42); });
+         },
+         [&] { return slider->Value() == 42; }},
+        {"ListBox",
+         [&](auto& w, int& n) {
+             list = fw::Add<fw::ListBox>(w, "L", {0, 0, 100, 80});
+             list->AddRow("a");
+             list->AddRow("b");
+             list->OnChange = [&n](fw::ListBox&) { ++n; };
+             return std::function<void()>([&] { list->setListIndex(1); });
+         },
+         [&] { return list->ListIndex() == 1 && list->Text() == "b"; }},
+        {"PagePanel",
+         [&](auto& w, int& n) {
+             panel = fw::Add<fw::PagePanel>(w, "G", {0, 0, 100, 80}, 3);
+             panel->OnChange = [&n](fw::PagePanel&) { ++n; };
+             return std::function<void()>([&] { panel->setValue(2); });
+         },
+         [&] { return panel->Value() == 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = std::make_shared<fw::Window>();
+        int count = 0;
+        auto set = c.make(w, count);
+        w->Open();
+        set();
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(c.changed());
+        set();  // the same value again
+        EXPECT_EQ(count, 1);
+        w->Close();
+    }
+}
+
+TEST_F(ControlsTest, CheckBoxStatesFollowTheFramework) {
+    auto box = fw::Add<fw::CheckBox>(window, "Box", {0, 0, 120, 20}, "Box");
+    EXPECT_EQ(box->State(), fw::CheckBox::Unchecked);
+    box->setValue(true);
+    EXPECT_EQ(box->State(), fw::CheckBox::Checked);
+    box->setState(2);
+    EXPECT_EQ(box->State(), fw::CheckBox::Indeterminate);
+    EXPECT_FALSE(box->Value());
+    box->setState(7);  // not a state: unchecked
+    EXPECT_EQ(box->State(), fw::CheckBox::Unchecked);
+    // A click from the mixed state checks; the user never reaches mixed.
+    box->setState(2);
+    static_cast<QAbstractButton*>(box->NativeWidget())->click();
+    EXPECT_EQ(box->State(), fw::CheckBox::Checked);
+    static_cast<QAbstractButton*>(box->NativeWidget())->click();
+    EXPECT_EQ(box->State(), fw::CheckBox::Unchecked);
+}
+
+TEST_F(ControlsTest, TextFieldSelectionCountsCharacters) {
+    auto field = fw::Add<fw::TextField>(window, "Field", {0, 0, 200, 22});
+    field->setText("a\xF0\x9F\x98\x80" "bc\xC3\xA9");  // a, an emoji (two UTF-16 units), b, c, é
+    field->setSelStart(1);
+    field->setSelLength(2);
+    EXPECT_EQ(field->SelStart(), 1);
+    EXPECT_EQ(field->SelLength(), 2);
+    EXPECT_EQ(field->SelText(), "\xF0\x9F\x98\x80" "b");
+    field->setSelText("X");
+    EXPECT_EQ(field->Text(), "aXc\xC3\xA9");
+    EXPECT_EQ(field->SelStart(), 2);
+    EXPECT_EQ(field->SelLength(), 0);
+    field->setPassword(true);
+    EXPECT_EQ(static_cast<QLineEdit*>(field->NativeWidget())->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field->Text(), "aXc\xC3\xA9");
+}
+
+TEST_F(ControlsTest, TextAreaJoinsLinesWithCarriageReturns) {
+    auto area = fw::Add<fw::TextArea>(window, "Area", {0, 0, 200, 100});
+    area->setText("one\rtwo\r\nthree\nfour");
+    EXPECT_EQ(area->Text(), "one\rtwo\rthree\rfour");
+    area->setSelStart(4);
+    area->setSelLength(3);
+    EXPECT_EQ(area->SelText(), "two");
+    EXPECT_EQ(area->LineNumAtCharPos(0), 0);
+    EXPECT_EQ(area->LineNumAtCharPos(8), 2);
+    area->setSelText("2");
+    EXPECT_EQ(area->Text(), "one\r2\rthree\rfour");
+    area->setNativeUndo(false);
+    EXPECT_FALSE(area->NativeUndo());
+}
+
+TEST_F(ControlsTest, PopupMenuRowsTagsAndBounds) {
+    auto popup = fw::Add<fw::PopupMenu>(window, "Protocol", {0, 0, 150, 22});
+    popup->AddRows({"SSH", "Telnet"});
+    EXPECT_EQ(popup->ListIndex(), -1);  // adding rows selects none
+    EXPECT_EQ(popup->Text(), "");
+    popup->InsertRow(0, "FTP");
+    popup->setRowTag(2, fw::Variant(int64_t{23}));
+    EXPECT_EQ(popup->List(0), "FTP");
+    EXPECT_EQ(popup->RowTag(2).AsInt64(), 23);
+    EXPECT_THROW(popup->setListIndex(3), fw::OutOfBoundsException);
+    EXPECT_THROW(popup->List(-1), fw::OutOfBoundsException);
+    popup->setListIndex(2);
+    EXPECT_EQ(popup->Text(), "Telnet");
+    int changes = 0;
+    popup->OnChange = [&](fw::PopupMenu&) { ++changes; };
+    popup->RemoveRow(0);  // before the selected row: the same row stays selected
+    EXPECT_EQ(popup->Text(), "Telnet");
+    EXPECT_EQ(changes, 0);
+    popup->RemoveRow(1);  // the selected row: none is selected
+    EXPECT_EQ(popup->ListIndex(), -1);
+    EXPECT_EQ(changes, 1);
+    popup->setListIndex(0);
+    popup->DeleteAllRows();
+    EXPECT_EQ(popup->ListIndex(), -1);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ControlsTest, RadioButtonsOfOneParentFormAGroup) {
+    auto box = fw::Add<fw::GroupBox>(window, "Box", {0, 0, 200, 100});
+    auto a = fw::Add<fw::RadioButton>(box, "A", {10, 20, 80, 20}, "A");
+    auto b = fw::Add<fw::RadioButton>(box, "B", {10, 40, 80, 20}, "B");
+    auto other = fw::Add<fw::RadioButton>(window, "Other", {10, 150, 80, 20}, "Other");
+    a->setValue(true);
+    other->setValue(true);
+    b->setValue(true);
+    EXPECT_FALSE(a->Value());
+    EXPECT_TRUE(b->Value());
+    EXPECT_TRUE(other->Value());
+    b->setValue(false);  // the group may be left without a selection
+    EXPECT_FALSE(a->Value());
+    EXPECT_FALSE(b->Value());
+    EXPECT_EQ(a->Parent(), box);
+    EXPECT_EQ(other->Parent(), nullptr);
+}
+
+TEST_F(ControlsTest, ListBoxCellsTagsCheckBoxesAndSort) {
+    auto list = fw::Add<fw::ListBox>(window, "List", {0, 0, 200, 150}, 2);
+    list->setColumnType(0, fw::ListBox::TypeCheckBox);
+    list->AddRowCells({"", "beta"});
+    list->AddRowCells({"", "Alpha"});
+    list->AddRowCells({"", "gamma"});
+    list->setRowTag(0, "b");
+    list->setCellTag(1, 1, int64_t{7});
+    list->setCellState(2, 0, 2);
+    EXPECT_EQ(list->CellState(2, 0), 2);
+    EXPECT_FALSE(list->CellCheck(2, 0));
+    EXPECT_EQ(list->LastIndex(), 2);
+    int actions = 0;
+    list->OnCellAction = [&](fw::ListBox&, int64_t, int64_t) { ++actions; };
+    list->setCellCheck(0, 0, true);  // from code: no CellAction
+    EXPECT_EQ(actions, 0);
+    list->setListIndex(0);
+    list->setSortedColumn(1);
+    list->Sort();
+    EXPECT_EQ(list->Cell(0, 1), "Alpha");
+    EXPECT_EQ(list->Cell(1, 1), "beta");
+    EXPECT_EQ(list->RowTag(1).AsString(), "b");
+    EXPECT_TRUE(list->CellCheck(1, 0));
+    EXPECT_EQ(list->CellTag(0, 1).AsInt64(), 7);
+    EXPECT_EQ(list->ListIndex(), 1);  // the selection moves with its row
+    list->InsertRow(0, "first");
+    EXPECT_EQ(list->Cell(0, 0), "first");
+    list->RemoveRow(0);
+    EXPECT_THROW(list->Cell(3, 0), fw::OutOfBoundsException);
+    EXPECT_THROW(list->Cell(0, 2), fw::OutOfBoundsException);
+}
+
+// ------------------------------------------------------------------ window list of controls
+
+TEST_F(ControlsTest, WindowListsControlsFlatInPlacingOrderWithoutThoseOfContainers) {
+    auto box = fw::Add<fw::GroupBox>(window, "Box", {10, 10, 200, 100});
+    auto inBox = fw::Add<fw::TextField>(box, "Login", {20, 40, 100, 22});
+    auto after = fw::Add<fw::PushButton>(window, "OK", {300, 250, 80, 22}, "OK");
+    auto container = std::make_shared<fw::ContainerControl>(120, 60);
+    auto inner = fw::Add<fw::TextField>(container, "Inner", {5, 5, 100, 22});
+    container->EmbedWithin(window, {220, 20, -1, -1});
+    ASSERT_EQ(window->ControlCount(), 4);
+    EXPECT_EQ(window->Control(0), box);
+    EXPECT_EQ(window->Control(1), inBox);
+    EXPECT_EQ(window->Control(2), after);
+    auto embedding = std::dynamic_pointer_cast<fw::EmbeddedWindowControl>(window->Control(3));
+    ASSERT_NE(embedding, nullptr);
+    EXPECT_EQ(embedding->Container(), container);
+    EXPECT_EQ(window->Control("login"), inBox);  // letter case ignored
+    EXPECT_EQ(window->Control("Inner"), nullptr);
+    EXPECT_EQ(container->Control("Inner"), inner);
+    EXPECT_THROW(window->Control(4), fw::OutOfBoundsException);
+    // Identity and coordinates.
+    EXPECT_EQ(inBox->Window(), window);
+    EXPECT_EQ(inBox->Parent(), box);
+    EXPECT_EQ(inBox->Left(), 20);
+    EXPECT_EQ(inBox->Top(), 40);
+    EXPECT_EQ(inner->Window(), container);
+    EXPECT_EQ(inner->TrueWindow(), window);
+    EXPECT_EQ(inner->TrueWindowOrigin(), fw::Point(225, 25));
+    EXPECT_EQ(container->Left(), 220);
+    EXPECT_EQ(container->Width(), 120);
+    EXPECT_NE(container->Handle(), 0);
+    EXPECT_EQ(embedding->Handle(), container->Handle());
+    // Moving the group box moves what it holds.
+    box->setLeft(30);
+    EXPECT_EQ(inBox->Left(), 40);
+}
+
+TEST_F(ControlsTest, OpenEventsComeInPlacingOrderBeforeTheWindowsOwn) {
+    std::vector<std::string> log;
+    auto a = fw::Add<fw::Label>(window, "A", {0, 0, 50, 20}, "a");
+    auto b = fw::Add<fw::Label>(window, "B", {0, 30, 50, 20}, "b");
+    a->OnOpen = [&](fw::Control&) { log.push_back("A"); };
+    b->OnOpen = [&](fw::Control&) { log.push_back("B"); };
+    window->OnOpen = [&](fw::Window&) { log.push_back("window"); };
+    window->Open();
+    auto late = std::make_shared<fw::Label>("late");
+    late->OnOpen = [&](fw::Control&) { log.push_back("late"); };
+    late->Place(window, "Late", {0, 60, 50, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "window", "late"}));
+    EXPECT_THROW(late->Place(window, "Again", {0, 0, 1, 1}), fw::InvalidArgumentException);
+}
+
+// ------------------------------------------------------------------ visibility and handles
+
+TEST_F(ControlsTest, VisibleIsTheControlsOwnFlag) {
+    auto box = fw::Add<fw::GroupBox>(window, "Box", {10, 10, 200, 100});
+    auto field = fw::Add<fw::TextField>(box, "Field", {20, 40, 100, 22});
+    auto panel = fw::Add<fw::PagePanel>(window, "Panel", {220, 10, 150, 100}, 2);
+    auto onSecond = fw::AddToPanel<fw::CheckBox>(panel, 1, "Second", {230, 20, 100, 20});
+    window->Show();
+    EXPECT_TRUE(field->IsShown());
+    box->setVisible(false);
+    EXPECT_TRUE(field->Visible());
+    EXPECT_FALSE(field->IsShown());
+    box->setVisible(true);
+    EXPECT_TRUE(field->IsShown());
+    EXPECT_EQ(onSecond->PanelIndex(), 1);
+    EXPECT_EQ(field->PanelIndex(), -1);
+    EXPECT_TRUE(onSecond->Visible());
+    EXPECT_FALSE(onSecond->IsShown());
+    panel->setValue(1);
+    EXPECT_TRUE(onSecond->IsShown());
+    box->setEnabled(false);
+    EXPECT_TRUE(field->Enabled());
+    EXPECT_FALSE(field->IsEnabled());
+}
+
+TEST_F(ControlsTest, ClosedControlsReadHandleZeroAndKeepAnswering) {
+    auto field = fw::Add<fw::TextField>(window, "Field", {5, 6, 100, 22}, "kept");
+    auto popup = fw::Add<fw::PopupMenu>(window, "Popup", {5, 40, 100, 22});
+    popup->AddRows({"x", "y"});
+    popup->setListIndex(1);
+    auto lone = fw::Add<fw::Label>(window, "Lone", {5, 80, 100, 20}, "gone");
+    int closes = 0;
+    field->OnClose = [&](fw::Control&) { ++closes; };
+    window->Open();
+    EXPECT_NE(field->Handle(), 0);
+    EXPECT_NE(window->Handle(), 0);
+    lone->Close();
+    EXPECT_EQ(lone->Handle(), 0);
+    EXPECT_EQ(window->ControlCount(), 2);
+    window->Close();
+    testing_support::FlushDeletes();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(window->Handle(), 0);
+    EXPECT_EQ(field->Handle(), 0);
+    EXPECT_EQ(popup->Handle(), 0);
+    EXPECT_EQ(field->NativeWidget(), nullptr);
+    EXPECT_EQ(field->Text(), "kept");
+    EXPECT_EQ(field->Bounds(), fw::Rect(5, 6, 100, 22));
+    EXPECT_EQ(popup->Text(), "y");
+    field->setText("ignored");  // no crash, nothing happens
+    EXPECT_EQ(field->Text(), "kept");
+}
+
+// ------------------------------------------------------------------ edge locks
+
+struct LockCase {
+    const char* name;
+    bool left, top, right, bottom;
+    fw::Rect after;  // bounds after the window grows by (100, 50)
+};
+
+TEST_F(ControlsTest, EdgeLocksFollowTheParentsSize) {
+    const std::vector<LockCase> cases = {
+        {"left top", true, true, false, false, {10, 20, 100, 30}},
+        {"left right", true, true, true, false, {10, 20, 200, 30}},
+        {"right only", false, true, true, false, {110, 20, 100, 30}},
+        {"all four", true, true, true, true, {10, 20, 200, 80}},
+        {"bottom only", true, false, false, true, {10, 70, 100, 30}},
+        {"none", false, false, false, false, {10, 20, 100, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+        auto control = fw::Add<fw::Canvas>(w, "C", {10, 20, 100, 30});
+        control->setLockLeft(c.left);
+        control->setLockTop(c.top);
+        control->setLockRight(c.right);
+        control->setLockBottom(c.bottom);
+        w->setWidth(400);
+        w->setHeight(250);
+        EXPECT_EQ(control->Bounds(), c.after);
+        w->setWidth(300);
+        w->setHeight(200);
+        EXPECT_EQ(control->Bounds(), fw::Rect(10, 20, 100, 30));
+        w->Close();
+    }
+}
+
+TEST_F(ControlsTest, LocksApplyInsideControlsThatGrow) {
+    auto box = fw::Add<fw::GroupBox>(window, "Box", {10, 10, 200, 100});
+    box->setLockRight(true);
+    auto button = fw::Add<fw::PushButton>(box, "OK", {150, 70, 50, 20}, "OK");
+    button->setLockLeft(false);
+    button->setLockRight(true);
+    auto panel = fw::Add<fw::TabPanel>(window, "Tabs", {10, 150, 200, 100}, std::vector<std::string>{"One", "Two"});
+    panel->setLockRight(true);
+    auto onTab = fw::AddToPanel<fw::TextField>(panel, 1, "F", {20, 190, 150, 22});
+    onTab->setLockRight(true);
+    window->setWidth(450);  // 50 wider
+    EXPECT_EQ(box->Width(), 250);
+    EXPECT_EQ(button->Left(), 200);
+    EXPECT_EQ(button->Width(), 50);
+    EXPECT_EQ(panel->Width(), 250);
+    EXPECT_EQ(onTab->Width(), 200);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/widgets/App.h"
+#include "platform/widgets/Controls.h"
+#include "platform/core/Timer.h"
+#include "platform/widgets/Window.h"
+
+namespace {
+
+using testing_support::FrameworkTest;
+
+std::shared_ptr<fw::Window> Named(const char* title, bool visible = true) {
+    auto w = std::make_shared<fw::Window>();
+    w->setTitle(title);
+    w->setVisible(visible);
+    return w;
+}
+
+std::vector<std::string> Order() {
+    std::vector<std::string> titles;
+    for (std::int64_t i = 0; i < fw::App::WindowCount(); ++i) titles.push_back(fw::App::Window(i)->Title());
+    return titles;
+}
+
+using Titles = std::vector<std::string>;
+
+class WindowTest : public FrameworkTest {};
+
+TEST_F(WindowTest, TheApplicationKeepsItsWindowsFrontToBack) {
+    auto a = Named("A");
+    auto b = Named("B");
+    auto hidden = Named("Hidden", false);
+    a->Open();
+    b->Open();
+    hidden->Open();
+    EXPECT_EQ(Order(), (Titles{"B", "A", "Hidden"}));
+    EXPECT_FALSE(hidden->NativeWidget()->isVisible());
+    a->Show();
+    EXPECT_EQ(Order(), (Titles{"A", "B", "Hidden"}));
+    hidden->Show();
+    EXPECT_EQ(Order(), (Titles{"Hidden", "A", "B"}));
+    hidden->Hide();
+    EXPECT_EQ(Order(), (Titles{"A", "B", "Hidden"}));
+    EXPECT_EQ(fw::App::FrontWindow(), a);
+    // Activation (the user clicking a window) brings it to the front.
+    QApplication::setActiveWindow(b->NativeWidget());
+    EXPECT_EQ(Order(), (Titles{"B", "A", "Hidden"}));
+    b->Close();
+    EXPECT_EQ(Order(), (Titles{"A", "Hidden"}));
+    EXPECT_EQ(b->Handle(), 0);
+    EXPECT_EQ(fw::App::Window(5), nullptr);
+}
+
+TEST_F(WindowTest, TheUsersCloseAsksCancelCloseFirst) {
+    auto w = Named("W");
+    bool cancel = true;
+    int closes = 0;
+    w->OnCancelClose = [&](fw::Window&, bool quitting) {
+        EXPECT_FALSE(quitting);
+        return cancel;
+    };
+    w->OnClose = [&](fw::Window&) { ++closes; };
+    w->Open();
+    QCloseEvent refused;
+    QApplication::sendEvent(w->NativeWidget(), &refused);
+    EXPECT_EQ(closes, 0);
+    EXPECT_NE(w->Handle(), 0);
+    cancel = false;
+    QCloseEvent accepted;
+    QApplication::sendEvent(w->NativeWidget(), &accepted);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(w->Handle(), 0);
+    EXPECT_EQ(fw::App::WindowCount(), 0);
+}
+
+TEST_F(WindowTest, ContentsChangedIsTheModifiedMark) {
+    auto w = Named("Doc");
+    w->Open();
+    w->setContentsChanged(true);
+    EXPECT_TRUE(w->ContentsChanged());
+    EXPECT_TRUE(w->NativeWidget()->isWindowModified());
+    EXPECT_EQ(w->NativeWidget()->windowTitle(), "Doc[*]");
+    w->setContentsChanged(false);
+    EXPECT_FALSE(w->NativeWidget()->isWindowModified());
+}
+
+TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 230, 400);
+    int resized = 0;
+    int moved = 0;
+    w->OnResized = [&](fw::Window&) { ++resized; };
+    w->OnMoved = [&](fw::Window&) { ++moved; };
+    w->setWidth(250);  // before opening: no event
+    EXPECT_EQ(resized, 0);
+    w->Open();
+    w->setHeight(300);
+    w->setLeft(40);
+    w->setTop(60);
+    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(w->Width(), 250);
+    EXPECT_EQ(w->Height(), 300);
+    EXPECT_EQ(w->Left(), 40);
+    EXPECT_EQ(w->Top(), 60);
+    w->setMinSize(200, 100);
+    w->setHeight(20);
+    EXPECT_EQ(w->Height(), 100);
+    w->setSizeAnimated(260, 150, 0);
+    EXPECT_EQ(w->Width(), 260);
+    EXPECT_EQ(w->Height(), 150);
+    w->Close();
+    EXPECT_EQ(w->Width(), 260);  // a closed window keeps answering
+}
+
+TEST_F(WindowTest, ShowModalRunsALoopInWhichTimersFire) {
+    auto dialog = std::make_shared<fw::Window>(fw::Window::Frame::ModalDialog, 200, 100);
+    int firings = 0;
+    bool modalInside = false;
+    fw::Timer timer;
+    timer.SetActionHandler([&](fw::Timer&) {
+        ++firings;
+        modalInside = dialog->IsModalRunning();
+        dialog->Hide();  // ends the modal display
+    });
+    timer.setPeriod(0);
+    timer.setMode(fw::Timer::ModeSingle);
+    dialog->ShowModal();
+    EXPECT_EQ(firings, 1);
+    EXPECT_TRUE(modalInside);
+    EXPECT_FALSE(dialog->IsModalRunning());
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_TRUE(dialog->IsOpened());
+}
+
+TEST_F(WindowTest, ShowModalWithinMakesASheetOfItsParent) {
+    auto parent = Named("Parent");
+    parent->Open();
+    auto sheet = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 150, 80);
+    fw::Timer timer;
+    timer.SetActionHandler([&](fw::Timer&) {
+        EXPECT_EQ(sheet->NativeWidget()->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->NativeWidget()->parentWidget(), parent->NativeWidget());
+        sheet->Close();
+    });
+    timer.setMode(fw::Timer::ModeSingle);
+    sheet->ShowModalWithin(parent);
+    EXPECT_EQ(sheet->Handle(), 0);
+    EXPECT_NE(parent->Handle(), 0);
+    // A sheet left open closes with its parent.
+    auto other = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 150, 80);
+    other->ShowWithin(parent);
+    EXPECT_EQ(fw::App::FrontWindow(), other);
+    parent->Close();
+    EXPECT_EQ(other->Handle(), 0);
+    EXPECT_EQ(fw::App::WindowCount(), 0);
+}
+
+TEST_F(WindowTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {
+    auto w = Named("Keys");
+    auto field = fw::Add<fw::TextField>(w, "Field", {10, 10, 100, 22});
+    auto area = fw::Add<fw::TextArea>(w, "Area", {10, 40, 100, 60});
+    auto ok = fw::Add<fw::PushButton>(w, "OK", {10, 120, 80, 22}, "OK");
+    auto cancel = fw::Add<fw::PushButton>(w, "Cancel", {100, 120, 80, 22}, "Cancel");
+    ok->setDefault(true);
+    cancel->setCancel(true);
+    std::vector<std::string> log;
+    ok->OnAction = [&](fw::PushButton&) { log.push_back("ok"); };
+    cancel->OnAction = [&](fw::PushButton&) { log.push_back("cancel"); };
+    w->OnKeyDown = [&](fw::Window&, const std::string& key) {
+        log.push_back("window " + std::to_string(key[0]));
+        return false;
+    };
+    w->Open();
+    field->SetFocus();
+    testing_support::Key(field->NativeWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    testing_support::Key(field->NativeWidget(), Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    area->SetFocus();
+    testing_support::Key(area->NativeWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(log, (std::vector<std::string>{"window 13", "ok", "window 27", "cancel", "window 13"}));
+    EXPECT_EQ(area->Text(), "\r");  // the text area kept its Return
+    EXPECT_EQ(w->DefaultButton(), ok);
+}
+
+TEST_F(WindowTest, ClosingFromAnEventHandlerIsSafe) {
+    auto w = Named("Self-closing");
+    auto button = fw::Add<fw::PushButton>(w, "Close", {10, 10, 80, 22}, "Close");
+    button->OnAction = [&](fw::PushButton&) { w->Close(); };
+    w->Open();
+    static_cast<QAbstractButton*>(button->NativeWidget())->click();
+    EXPECT_EQ(w->Handle(), 0);
+    EXPECT_EQ(button->Handle(), 0);
+    testing_support::FlushDeletes();
+    EXPECT_EQ(button->NativeWidget(), nullptr);
+}
+
+TEST_F(WindowTest, FailuresInHandlersGoToTheErrorSinkWithTheirLocation) {
+    testing_support::RecordingErrorSink sink;
+    class Prefs : public fw::Window {
+    public:
+        std::string ClassName() const override { return "PreferencesWindow"; }
+    };
+    auto w = std::make_shared<Prefs>();
+    auto box = fw::Add<fw::CheckBox>(w, "ShowStatusMenu", {10, 10, 150, 20}, "Show");
+    box->OnAction = [](fw::CheckBox&) { throw fw::NilObjectException("no menu"); };
+    w->OnOpen = [](fw::Window&) { throw fw::OutOfBoundsException("bad"); };
+    w->Open();
+    box->setValue(true);
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].location, "PreferencesWindow.Open");
+    EXPECT_EQ(sink.reports[0].className, "OutOfBoundsException");
+    EXPECT_EQ(sink.reports[1].location, "PreferencesWindow.ShowStatusMenu.Action");
+    EXPECT_EQ(sink.reports[1].className, "NilObjectException");
+}
+
+TEST_F(WindowTest, EmbeddedContainersOpenCloseAndRouteKeys) {
+    auto w = Named("Host");
+    auto container = std::make_shared<fw::ContainerControl>(200, 60);
+    auto field = fw::Add<fw::TextField>(container, "Inner", {3, 3, 150, 22});
+    std::vector<std::string> log;
+    container->OnOpen = [&](fw::Window&) { log.push_back("container open"); };
+    field->OnOpen = [&](fw::Control&) { log.push_back("field open"); };
+    container->OnKeyDown = [&](fw::Window&, const std::string& key) {
+        log.push_back("container key " + key);
+        return key == "x";
+    };
+    w->OnKeyDown = [&](fw::Window&, const std::string& key) {
+        log.push_back("window key " + key);
+        return false;
+    };
+    container->EmbedWithin(w, {10, 10, -1, -1});
+    w->Open();
+    field->SetFocus();
+    testing_support::Key(field->NativeWidget(), Qt::Key_X, Qt::NoModifier, "x");
+    testing_support::Key(field->NativeWidget(), Qt::Key_Y, Qt::NoModifier, "y");
+    EXPECT_EQ(log, (std::vector<std::string>{"field open", "container open", "container key x", "container key y",
+                                             "window key y"}));
+    EXPECT_EQ(field->Text(), "y");
+    w->Close();
+    EXPECT_EQ(container->Handle(), 0);
+    EXPECT_EQ(field->Handle(), 0);
+}
+
+TEST_F(WindowTest, ContainerEmbeddedAtAnotherSizeMovesItsControlsByTheirLocks) {
+    auto w = Named("Host");
+    auto container = std::make_shared<fw::ContainerControl>(200, 60);
+    auto stretched = fw::Add<fw::TextField>(container, "Stretched", {3, 3, 150, 22});
+    stretched->setLockLeft(true);
+    stretched->setLockRight(true);
+    auto pinned = fw::Add<fw::PushButton>(container, "Pinned", {160, 30, 30, 20});
+    pinned->setLockLeft(false);
+    pinned->setLockRight(true);
+    pinned->setLockTop(false);
+    pinned->setLockBottom(true);
+    container->EmbedWithin(w, {10, 10, 300, 100});
+    w->Open();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stretched->Width(), 250);
+    EXPECT_EQ(pinned->Left(), 260);  // in the container's coordinates
+    EXPECT_EQ(pinned->Top(), 70);
+}
+
+}  // namespace
