@@ -11,6 +11,24 @@
 
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+// Heights come from callers and documents unchecked: sums saturate at the
+// ends of the 64-bit range instead of overflowing.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_sub_overflow(a, b, &out)) return out;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
 DataSourceHost::~DataSourceHost() = default;
 
 DataSource::DataSource() : columns_(std::make_shared<ColumnTable>()) { CurrentParent = -1; }
@@ -198,17 +216,20 @@ void DataSource::setCount(bool alterRows, std::int64_t n) {
             // Leaving virtual mode: the count is the row list again, and the
             // total is that of its visible rows.
             mcount = -1;
-            std::int64_t total = 0;
-            for (std::size_t i = 0; i < rows_.size(); ++i) {
-                if (!HasFlag(rows_[i], kHidden)) total += HeightOfSlot(rows_[i]);
-            }
-            setTotalRowsHeight(total);
+            setTotalRowsHeight(VisibleRowsHeight());
             RaiseCountChanged();
             return;
         }
         mcount = n;
     } else {
         ResizeRowList(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+        if (mcount < 0) {
+            // The rows that stay keep their heights and hidden marks; new
+            // rows come at the default height.
+            setTotalRowsHeight(VisibleRowsHeight());
+            RaiseCountChanged();
+            return;
+        }
         if (n < 0) n = 0;
     }
     setTotalRowsHeight(n * DefaultRowHeight());
@@ -243,12 +264,16 @@ void DataSource::setDefaultRowHeight(std::int64_t height) {
         setTotalRowsHeight(height * Count());
         return;
     }
+    setTotalRowsHeight(VisibleRowsHeight());
+}
+
+std::int64_t DataSource::VisibleRowsHeight() const {
     std::int64_t total = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const std::uint32_t slot = rows_[i];
-        if (!HasFlag(slot, kHidden)) total += HeightOfSlot(slot);
+        if (!HasFlag(slot, kHidden)) total = SaturatingAdd(total, HeightOfSlot(slot));
     }
-    setTotalRowsHeight(total);
+    return total;
 }
 
 std::int64_t DataSource::HeightOfSlot(std::uint32_t slot) const {
@@ -272,23 +297,6 @@ void DataSource::setTotalRowsHeight(std::int64_t height) {
     totalRowsHeightSet_ = true;
 }
 
-namespace {
-
-// Heights come from callers and documents unchecked: sums saturate at the
-// ends of the 64-bit range instead of overflowing.
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t out = 0;
-    if (!__builtin_add_overflow(a, b, &out)) return out;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
-    std::int64_t out = 0;
-    if (!__builtin_sub_overflow(a, b, &out)) return out;
-    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-}  // namespace
 
 void DataSource::AdjustTotal(std::int64_t delta) { setTotalRowsHeight(SaturatingAdd(TotalRowsHeight(), delta)); }
 

@@ -53,7 +53,9 @@
 //   and insert operations hand out an ID and move LastIndex as they do
 //   otherwise but store no row, value, link, tag, check state or hidden mark.
 //   Count(false, -1) leaves virtual mode and recomputes the total height from
-//   the listed rows; Count(true, n) with a negative n removes every row.
+//   the listed rows; Count(true, n) cuts or lengthens the row list and, out
+//   of virtual mode, recomputes the total from the visible rows' heights
+//   (new rows at the default); with a negative n it removes every row.
 // - Out-of-range rows and columns: getters answer their default; setters do
 //   nothing, except where an operation is documented to raise
 //   fw::OutOfBoundsException (Rows, RowChildren, setRowParent, SwapRows,
@@ -530,6 +532,8 @@ private:
     void CompactSelectionLog();
     bool InPickedSubtree(std::uint32_t slot) const;
     std::int64_t HeightOfSlot(std::uint32_t slot) const;
+    // The sum of the heights of the listed rows that are not hidden.
+    std::int64_t VisibleRowsHeight() const;
     void AdjustTotal(std::int64_t delta);
     void SetExpanded(std::uint32_t slot, bool expanded);
     void AddRowCore(const std::vector<fw::Variant>& values, std::int64_t parentRow, bool inheritsFromCurrent);

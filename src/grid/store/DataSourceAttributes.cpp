@@ -402,9 +402,17 @@ OptionListRef DataSource::CellOptionList(std::int64_t row, std::int64_t column) 
     const ListColumn& record = *Columns()[static_cast<std::size_t>(column)];
     if (!record.OptionList) return nullptr;
     // The column's list is never handed out itself: every call answers a
-    // clone, selecting the option that the cell's value names.
+    // clone, selecting the option that the cell's value names. A value that
+    // names no option index (an object) keeps the column's selection, as
+    // CellText shows it.
     std::int64_t selected = -1;
-    if (const fw::Variant* value = FindValue(SlotAt(row), record.ID); value != nullptr) selected = value->AsInt64();
+    if (const fw::Variant* value = FindValue(SlotAt(row), record.ID); value != nullptr) {
+        try {
+            selected = value->AsInt64();
+        } catch (const fw::RuntimeException&) {
+            selected = -1;
+        }
+    }
     OptionListRef clone = record.OptionList->Clone();
     if (selected >= 0) clone->Index = selected;
     return clone;

@@ -734,8 +734,16 @@ std::int64_t DataSource::ParentForDropAtRow(std::int64_t p) {
         if (!HasFlag(slot, kHidden) && !HasFlag(slot, kPickedUp)) break;
         --r;
     }
-    if (r == 0) return -1;
-    return DropParentFor(r - 1);
+    // The row above the drop place is the nearest shown row: a row hidden
+    // inside a collapsed folder never takes the drop.
+    std::int64_t q = r - 1;
+    while (q >= 0) {
+        const std::uint32_t slot = SlotAt(q);
+        if (!HasFlag(slot, kHidden) && !HasFlag(slot, kPickedUp)) break;
+        --q;
+    }
+    if (q < 0) return -1;
+    return DropParentFor(q);
 }
 
 std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {

@@ -28,8 +28,8 @@
 // - The whole document is checked before the store is touched: the column
 //   map against the columns (every entry a position of the columns, each
 //   column's Index naming the map entry that holds its position), and every
-//   "Parent" against the rows as they stand when its row is read (a row index
-//   of the store, not the row itself). A document that fails is rejected
+//   "Parent" against the rows as they stand when its row is read (not the
+//   row itself). A document that fails is rejected
 //   with fw::OutOfBoundsException (an index outside the rows or columns) or
 //   fw::InvalidArgumentException (a row made its own parent, a column map
 //   that does not match the columns), and the store, its selection included,
@@ -37,10 +37,14 @@
 //   host views' own handlers of the notifications that adding columns sends.
 // - The rows are placed first, as one block: appended, inserted at insertAt,
 //   or, while CurrentParent names a row, after that row's last descendant;
-//   then each row's attributes are applied in document order. A "Parent" is
-//   the index that its row's parent had when that row was read (the rows of
-//   the document read before it included), as the format says; re-linking a
-//   row does not move it.
+//   then each row's attributes are applied in document order. In a block
+//   inserted at insertAt, a "Parent" is the index that its row's parent had
+//   when that row was read (the rows of the document read before it
+//   included), as the format says. In appended rows (at the end or under
+//   the current parent) a "Parent" counts from the document's first row and
+//   names one of the document's rows before its own, so an appended tree is
+//   linked among its own rows and never to the store's earlier rows.
+//   Re-linking a row does not move it.
 // - Under a set row count the store keeps no rows, so the document's rows
 //   are not read (its columns are).
 // - Typed value names, "True" of "Checked" and the elements' names are
@@ -648,7 +652,7 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
             placement = insertAt >= 0 ? Placement::AppendWithText : Placement::Append;
         }
     }
-    if (placement != Placement::Skip) {
+    if (placement == Placement::Block) {
         for (std::size_t i = 0; i < k; ++i) {
             RowPlan& plan = rowPlans[i];
             if (!plan.hasParent) continue;
@@ -661,6 +665,18 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
             if (p < 0 || p >= countNow) throw fw::OutOfBoundsException("Parent row index out of bounds");
             if (p == self) throw fw::InvalidArgumentException("A row cannot be its own parent");
             if (p > self) plan.parent = p - (in + 1) + static_cast<std::int64_t>(k);
+        }
+    } else if (placement != Placement::Skip) {
+        // Appended rows: a parent counts from the document's first row and is
+        // one of the document's rows read before (or at) its own.
+        for (std::size_t i = 0; i < k; ++i) {
+            RowPlan& plan = rowPlans[i];
+            if (!plan.hasParent) continue;
+            const auto in = static_cast<std::int64_t>(i);
+            const std::int64_t p = plan.parent;
+            if (p < 0 || p > in) throw fw::OutOfBoundsException("Parent row index out of bounds");
+            if (p == in) throw fw::InvalidArgumentException("A row cannot be its own parent");
+            plan.parent = start + p;
         }
     }
 
@@ -744,8 +760,14 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
 void DataSource::CloneToDataSource(const DataSourceRef& target, std::int64_t fromRow, std::int64_t toRow) {
     if (!target) throw fw::NilObjectException("No target store");
     DataSource& t = *target;
-    if (t.Count() < Count()) t.setCount(false, Count());
-    t.ResizeRowList(static_cast<std::size_t>(std::max<std::int64_t>(Count(), 0)));
+    // The target gets real rows (it leaves a set row count), so that its
+    // values read back as they are stored.
+    const std::int64_t rowCount = std::max<std::int64_t>(Count(), 0);
+    if (t.mcount >= 0 || t.Count() < rowCount) {
+        t.mcount = -1;
+        t.setCount(true, rowCount);
+    }
+    t.ResizeRowList(static_cast<std::size_t>(rowCount));
     pugi::xml_document scratch;
     pugi::xml_node holder = scratch.append_child("cels");
 

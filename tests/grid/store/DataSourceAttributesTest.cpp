@@ -438,6 +438,21 @@ TEST(CellOptionList, ColumnListIsAnsweredAsAFreshCloneSelectingTheCellsValue) {
     EXPECT_EQ(s.CellOptionList(0, 0), nullptr);
 }
 
+TEST(CellOptionList, AValueThatIsNoNumberKeepsTheColumnsSelectionAsCellTextDoes) {
+    Fixture f;
+    DataSource& s = *f.store;
+    auto list = std::make_shared<OptionList>(1, std::vector<std::string>{"a", "b", "c"});
+    s.Columns()[1]->OptionList = list;
+    s.setCellType(0, 1, 5);
+    s.setCellValue(0, 1, fw::Variant(std::make_shared<OptionList>(2, std::vector<std::string>{"x"})));
+    ZarvoDataView::OptionListRef answer;
+    ASSERT_NO_THROW(answer = s.CellOptionList(0, 1));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->Index, 1);
+    EXPECT_EQ(answer->StringValue(), s.CellText(0, 1));
+    EXPECT_EQ(s.CellText(0, 1), "b");
+}
+
 TEST(CellOptionList, SettersMakeTheCellAPopUpCell) {
     Fixture f;
     DataSource& s = *f.store;
