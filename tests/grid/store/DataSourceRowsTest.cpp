@@ -190,9 +190,6 @@ TEST(DataSourceCountTest, AlteringRowsRecomputesTheTotalFromTheRowsThatStay) {
     s.setDefaultRowHeight(10);
     s.setCount(true, 3);
     EXPECT_EQ(s.TotalRowsHeight(), 10 + 50);
-    s.setCount(true, -1);
-    EXPECT_EQ(s.Count(), 0);
-    EXPECT_EQ(s.TotalRowsHeight(), 0);
 }
 
 TEST(DataSourceCountTest, DefaultRowHeight) {

@@ -444,7 +444,10 @@ TEST(GridXmlReader, AnAppendedDocumentsParentsCountFromItsFirstRow) {
         EXPECT_EQ(s->RowParent(c.start + 1), c.start) << c.name;
         EXPECT_EQ(s->RowParent(c.start + 2), c.start + 1) << c.name;
         EXPECT_EQ(s->RowDepth(c.start + 2), s->RowDepth(c.start) + 2) << c.name;
-        for (std::int64_t r = 0; r < 3; ++r) EXPECT_EQ(s->ChildCount(r), r == c.currentParent ? 2 : 0) << c.name << " " << r;
+        for (std::int64_t r = 0; r < s->Count(); ++r) {
+            if (s->CellText(r, 0).empty()) continue;  // the store's own rows only
+            EXPECT_EQ(s->ChildCount(r), r == c.currentParent ? 2 : 0) << c.name << " " << r;
+        }
     }
 }
 
