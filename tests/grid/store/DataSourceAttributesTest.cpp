@@ -96,9 +96,9 @@ std::vector<MapPair> MapPairs() {
     struct Border {
         const char* edge;
         void (DataSource::*setStyle)(std::int64_t, std::int64_t, std::int64_t);
-        std::int64_t (DataSource::*style)(std::int64_t, std::int64_t);
+        std::int64_t (DataSource::*style)(std::int64_t, std::int64_t) const;
         void (DataSource::*setColor)(std::int64_t, std::int64_t, fw::Color);
-        fw::Color (DataSource::*color)(std::int64_t, std::int64_t, fw::Color);
+        fw::Color (DataSource::*color)(std::int64_t, std::int64_t, fw::Color) const;
     };
     const Border borders[] = {
         {"Top", &DataSource::setCellBorderTop, &DataSource::CellBorderTop, &DataSource::setCellBorderColorTop,
@@ -150,7 +150,7 @@ std::vector<MapPair> MapPairs() {
     struct Text {
         const char* name;
         void (DataSource::*set)(std::int64_t, std::int64_t, const std::string&);
-        std::string (DataSource::*get)(std::int64_t, std::int64_t);
+        std::string (DataSource::*get)(std::int64_t, std::int64_t) const;
     };
     for (const Text& t : {Text{"CellCueText", &DataSource::setCellCueText, &DataSource::CellCueText},
                           Text{"CellFormatString", &DataSource::setCellFormatString, &DataSource::CellFormatString},

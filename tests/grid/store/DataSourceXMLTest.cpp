@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <pugixml.hpp>
 
 #include "StoreTestSupport.h"
@@ -149,8 +152,67 @@ TEST(GridXmlShape, ColumnsRowsTreeAndHiddenFlags) {
               "<TableData><Rows>" + row1Plain + row0 + "</Rows></TableData>");
 }
 
+// The grid's pictures as PNG bytes, the codec the grid control gives its stores.
+class PngPictureCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& picture) const override {
+        const auto* p = dynamic_cast<const fw::Picture*>(&picture);
+        if (p == nullptr) return {};
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        p->ToQImage().save(&buffer, "PNG", -1);
+        return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        const QImage image = QImage::fromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (image.isNull()) return nullptr;
+        return fw::Picture::FromQImage(image);
+    }
+};
+
+// A codec for an object that is no picture at all: the store only carries it.
+class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& object) const override {
+        const auto* list = dynamic_cast<const OptionList*>(&object);
+        return list != nullptr ? list->StringValue() : std::string();
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        return std::make_shared<OptionList>(0, std::vector<std::string>{std::string(bytes)});
+    }
+};
+
+TEST(GridXmlShape, RowPicturesGoThroughTheStoresCodec) {
+    auto s = Store(0, {""});
+    s->setRowPicture(0, std::make_shared<OptionList>(0, std::vector<std::string>{"opaque"}));
+    const std::string withPictures = "<TableData><Rows><Row><Picture>b3BhcXVl</Picture></Row></Rows></TableData>";
+    EXPECT_EQ(Text(*s->toXML({}, false, false, true, false)), "<TableData><Rows><Row/></Rows></TableData>")
+        << "no codec: no picture";
+    auto codec = std::make_shared<TextObjectCodec>();
+    s->setPictureCodec(codec);
+    EXPECT_EQ(Text(*s->toXML({}, false, false, true, false)), withPictures);
+
+    auto without = Store(0, {});
+    without->fromXML(*Parse(withPictures), -1);
+    EXPECT_EQ(without->RowPicture(0), nullptr);
+    auto copy = Store(0, {});
+    copy->setPictureCodec(codec);
+    copy->fromXML(*Parse(withPictures), -1);
+    const auto back = std::dynamic_pointer_cast<OptionList>(copy->RowPicture(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->StringValue(), "opaque");
+
+    ASSERT_EQ(DataSource::DefaultPictureCodec(), nullptr);
+    DataSource::setDefaultPictureCodec(codec);
+    EXPECT_EQ(DataSource().PictureCodec(), codec) << "a new store starts with the default codec";
+    DataSource::setDefaultPictureCodec(nullptr);
+}
+
 TEST(GridXmlShape, PicturesOnlyWhenAskedForInBase64LinesOf76) {
+    auto codec = std::make_shared<PngPictureCodec>();
     auto s = Store(0, {"", ""});
+    s->setPictureCodec(codec);
     auto picture = fw::Picture::Create(40, 40);
     std::mt19937 rng(7);
     for (int y = 0; y < 40; ++y) {
@@ -173,6 +235,7 @@ TEST(GridXmlShape, PicturesOnlyWhenAskedForInBase64LinesOf76) {
     EXPECT_GT(count, 1);
 
     auto copy = Store(0, {});
+    copy->setPictureCodec(codec);
     copy->fromXML(*Parse(Text(*document)), -1);
     const auto back = std::dynamic_pointer_cast<fw::Picture>(copy->RowPicture(0));
     ASSERT_NE(back, nullptr);
