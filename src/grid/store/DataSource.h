@@ -17,7 +17,9 @@
 // IDs back into slots. Cell values live per column in a dense array indexed by
 // slot. The row flags (hidden, folder, group, expanded, selected, ...) are
 // bits of the row record, with counts kept beside them; the remaining
-// attributes are sparse maps keyed by row ID or cell key. Each row record
+// attributes are sparse maps keyed by row ID or cell key, grouped in
+// RowAttributes and CellAttributes (DataSourceMaps.h). The state lives in
+// DataSourceData.h, private to the store's sources. Each row record
 // caches its display position; RowByID checks it against the row list, looks
 // a short way around it after rows were inserted or removed above it, and only
 // then refreshes the positions from the first one that moved. The descendant
@@ -53,7 +55,9 @@
 //   and insert operations hand out an ID and move LastIndex as they do
 //   otherwise but store no row, value, link, tag, check state or hidden mark.
 //   Count(false, -1) leaves virtual mode and recomputes the total height from
-//   the listed rows; Count(true, n) with a negative n removes every row.
+//   the listed rows; Count(true, n) cuts or lengthens the row list and, out
+//   of virtual mode, recomputes the total from the visible rows' heights
+//   (new rows at the default); with a negative n it removes every row.
 // - Out-of-range rows and columns: getters answer their default; setters do
 //   nothing, except where an operation is documented to raise
 //   fw::OutOfBoundsException (Rows, RowChildren, setRowParent, SwapRows,
@@ -68,56 +72,48 @@
 //   wall-clock time.
 // - Child sets, per-cell maps and selection sets are listed in an unspecified
 //   but deterministic order; callers treat those listings as sets.
+// - Reads are const. They may still hand a row its ID and refresh cached
+//   display positions (the state they touch is mutable), as every read did.
+// - Row pictures are opaque objects; the XML form encodes them through the
+//   store's RowPictureCodec.
 // - Nothing is thread-safe: a store belongs to the main thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <experimental/propagate_const>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include <pugixml.hpp>
-
-#include "grid/store/ChunkedArray.h"
 #include "grid/store/DataSourceHost.h"
-#include "grid/store/IdSlotMap.h"
 #include "grid/store/ListColumn.h"
-#include "grid/store/RowOrder.h"
-#include "grid/store/VariantChunks.h"
+#include "grid/store/RowPictureCodec.h"
 #include "platform/core/Color.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Variant.h"
 
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
 namespace ZarvoDataView::Internal {
 
+namespace store {
+struct ColumnTable;
+struct ColumnValues;
+struct RowRecord;
+}  // namespace store
 class DataSource;
 using DataSourceRef = std::shared_ptr<DataSource>;
-
-// Sparse maps keyed by cell key and by row ID.
-template <class T>
-using CellMap = std::unordered_map<std::uint64_t, T>;
-using CellSet = std::unordered_set<std::uint64_t>;
-template <class T>
-using RowMap = std::unordered_map<std::uint32_t, T>;
 
 class DataSource {
 public:
     static constexpr std::uint64_t kNoCellKey = 0xFFFFFFFFFFFFFFFFull;  // Make_cellKey past the last column
     static constexpr std::uint32_t kMarkerRowID = 0xFFFFFFFFu;         // never handed out as a row ID
-
-    // The column list, the column map and the column-ID counter. Two stores
-    // share one table after CloneToDataSource, so a column added through
-    // either gets an ID that neither store has used.
-    struct ColumnTable {
-        std::vector<ListColumnRef> Columns;  // display order
-        std::vector<std::int64_t> ColumnMap;  // entry k: position of the column whose Index is k
-        std::int64_t NextColumnID = 1;
-    };
 
     DataSource();
     ~DataSource();
@@ -132,34 +128,34 @@ public:
     std::int64_t LastIndex = 0;  // row index of the row added or inserted last
     bool PickedUpGroup = false;
 
-    std::vector<ListColumnRef>& Columns() { return columns_->Columns; }
-    const std::vector<ListColumnRef>& Columns() const { return columns_->Columns; }
-    std::vector<std::int64_t>& ColumnMap() { return columns_->ColumnMap; }
-    const std::vector<std::int64_t>& ColumnMap() const { return columns_->ColumnMap; }
-    std::int64_t NextColumnID() const { return columns_->NextColumnID; }
+    std::vector<ListColumnRef>& Columns();
+    const std::vector<ListColumnRef>& Columns() const;
+    std::vector<std::int64_t>& ColumnMap();
+    const std::vector<std::int64_t>& ColumnMap() const;
+    std::int64_t NextColumnID() const;
 
     // ---- Row IDs, cell keys and counts -----------------------------------
     // The row ID at `row`, handing one out first to a row that has none;
     // fw::OutOfBoundsException outside the listed rows.
-    std::uint32_t Rows(std::int64_t row);
+    std::uint32_t Rows(std::int64_t row) const;
     // The row ID, 0 for an index outside the listed rows.
-    std::int64_t RowID(std::int64_t row);
+    std::int64_t RowID(std::int64_t row) const;
     // The row index of `id`; -1 when no row has it. RowByID(0) is the first
     // row without an ID yet.
-    std::int64_t RowByID(std::uint32_t id);
+    std::int64_t RowByID(std::uint32_t id) const;
     // Exchanges two rows (only those two; the tree is not looked at).
     void SwapRows(std::int64_t a, std::int64_t b);
     // The cell key of a cell given by indices; 0 when either is out of range.
-    std::uint64_t CellKey(std::int64_t row, std::int64_t column);
+    std::uint64_t CellKey(std::int64_t row, std::int64_t column) const;
     std::int64_t Count() const;
     void setCount(bool alterRows, std::int64_t n);
-    std::int64_t DefaultRowHeight() const { return mDefaultRowHeight; }
+    std::int64_t DefaultRowHeight() const;
     void setDefaultRowHeight(std::int64_t height);
     void DeleteAllRows();
-    bool hasCellHeights() const { return !dCellHeights.empty() || !dRowSpans.empty(); }
-    bool hasFolders() const { return folderCount_ > 0; }
-    bool hasHiddenRows() const { return hiddenCount_ > 0; }
-    bool hasRowHeights() const { return !dRowHeights.empty() || hiddenCount_ > 0; }
+    bool hasCellHeights() const;
+    bool hasFolders() const;
+    bool hasHiddenRows() const;
+    bool hasRowHeights() const;
 
     // ---- Host views and notifications ------------------------------------
     void AddHost(const std::shared_ptr<DataSourceHost>& view);
@@ -201,18 +197,18 @@ public:
                                           const std::vector<fw::Variant>* tags = nullptr);
 
     // ---- Hierarchy -------------------------------------------------------
-    std::int64_t ChildCount(std::int64_t row);
-    std::int64_t DeepChildCount(std::int64_t row);
-    bool isFolder(std::int64_t row);
+    std::int64_t ChildCount(std::int64_t row) const;
+    std::int64_t DeepChildCount(std::int64_t row) const;
+    bool isFolder(std::int64_t row) const;
     void setisFolder(std::int64_t row, bool flag);
-    bool isGroup(std::int64_t row);
+    bool isGroup(std::int64_t row) const;
     void setisGroup(std::int64_t row, bool flag);
-    bool GroupSuppressShowHideText(std::int64_t row);
+    bool GroupSuppressShowHideText(std::int64_t row) const;
     void setGroupSuppressShowHideText(std::int64_t row, bool flag);
     void ClearSelections();
     void CollapseSelectedRows();
     // The parent's row index; -1 when none.
-    std::int64_t RowParent(std::int64_t row);
+    std::int64_t RowParent(std::int64_t row) const;
     // Links `row` under `parentRow` (taking it from its former parent first);
     // fw::OutOfBoundsException for an index outside the rows,
     // fw::InvalidArgumentException when parentRow is the row itself or one of
@@ -220,10 +216,10 @@ public:
     void setRowParent(std::int64_t row, std::int64_t parentRow);
     // Row indices of the direct children (fw::OutOfBoundsException for a row
     // outside the list).
-    std::vector<std::int64_t> RowChildren(std::int64_t row);
-    std::int64_t RowDepth(std::int64_t row);
+    std::vector<std::int64_t> RowChildren(std::int64_t row) const;
+    std::int64_t RowDepth(std::int64_t row) const;
     void setRowDepth(std::int64_t row, std::int64_t depth);
-    bool RowExpanded(std::int64_t row);
+    bool RowExpanded(std::int64_t row) const;
     void setRowExpanded(std::int64_t row, bool expanded);
 
     // ---- Removing rows ---------------------------------------------------
@@ -231,39 +227,39 @@ public:
     void RemovePickedUpRows();
 
     // ---- Cell values, types and text -------------------------------------
-    fw::Variant CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue = fw::Variant());
+    fw::Variant CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue = fw::Variant()) const;
     // Row and column 0 or more: stores into one cell. Row or column -1: the
     // text fills of the whole table, a whole column or a whole row.
     void setCellValue(std::int64_t row, std::int64_t column, const fw::Variant& value);
-    std::int64_t CellType(std::int64_t row, std::int64_t column);
+    std::int64_t CellType(std::int64_t row, std::int64_t column) const;
     void setCellType(std::int64_t row, std::int64_t column, std::int64_t type);
-    std::string CellText(std::int64_t row, std::int64_t column);
-    std::vector<fw::Variant> ColumnData(std::int64_t column);
+    std::string CellText(std::int64_t row, std::int64_t column) const;
+    std::vector<fw::Variant> ColumnData(std::int64_t column) const;
     void setColumnData(std::int64_t column, const std::vector<fw::Variant>& values);
 
     // ---- Cell heights and spans ------------------------------------------
-    bool CellHasHeight(std::int64_t row, std::int64_t column);
-    std::int64_t CellHeight(std::int64_t row, std::int64_t column);
+    bool CellHasHeight(std::int64_t row, std::int64_t column) const;
+    std::int64_t CellHeight(std::int64_t row, std::int64_t column) const;
     void setCellHeight(std::int64_t row, std::int64_t column, std::int64_t height);
-    std::int64_t ColumnSpan(std::int64_t row, std::int64_t column);
+    std::int64_t ColumnSpan(std::int64_t row, std::int64_t column) const;
     void setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t span);
-    std::vector<fw::PairRef> CellsWithHeights();
-    std::vector<fw::PairRef> CellsWithColumnSpan();
-    std::int64_t RowSpan(std::int64_t row, std::int64_t column);
+    std::vector<fw::PairRef> CellsWithHeights() const;
+    std::vector<fw::PairRef> CellsWithColumnSpan() const;
+    std::int64_t RowSpan(std::int64_t row, std::int64_t column) const;
     void setRowSpan(std::int64_t row, std::int64_t column, std::int64_t span);
 
     // ---- Row heights, hidden rows, pictures and tags ---------------------
-    std::int64_t RowHeight(std::int64_t row);
+    std::int64_t RowHeight(std::int64_t row) const;
     void setRowHeight(std::int64_t row, std::int64_t height);
-    bool RowHasCellHeight(std::int64_t row);
+    bool RowHasCellHeight(std::int64_t row) const;
     std::int64_t TotalRowsHeight() const;
     void setTotalRowsHeight(std::int64_t height);
-    bool RowHidden(std::int64_t row, bool ignoreDragHiding = false);
+    bool RowHidden(std::int64_t row, bool ignoreDragHiding = false) const;
     void setRowHidden(std::int64_t row, bool hidden);
     void UnhideAllRows();
-    fw::ObjectRef RowPicture(std::int64_t row);
+    fw::ObjectRef RowPicture(std::int64_t row) const;
     void setRowPicture(std::int64_t row, fw::ObjectRef picture);
-    fw::Variant RowTag(std::int64_t row);
+    fw::Variant RowTag(std::int64_t row) const;
     void setRowTag(std::int64_t row, const fw::Variant& tag);
 
     // ---- Columns ---------------------------------------------------------
@@ -274,9 +270,9 @@ public:
     ListColumnRef NewListColumn();
     // The stored record; for an index that names no column a fresh copy of
     // the class-wide default column (never the shared default itself).
-    ListColumnRef Column(std::int64_t column);
+    ListColumnRef Column(std::int64_t column) const;
     void setColumn(std::int64_t column, const ListColumnRef& record);
-    std::int64_t ColumnCount() const { return static_cast<std::int64_t>(columns_->Columns.size()); }
+    std::int64_t ColumnCount() const;
     void setColumnCount(std::int64_t n);
     void MoveColumn(std::int64_t from, std::int64_t to);
     void RemoveColumn(std::int64_t column);
@@ -299,92 +295,92 @@ public:
     void setColumnType(std::int64_t column, std::int64_t type);
 
     // ---- Selection and the focused cell ----------------------------------
-    bool Selectable(std::int64_t row);
+    bool Selectable(std::int64_t row) const;
     void setSelectable(std::int64_t row, bool b);
-    bool Selectable(std::int64_t row, std::int64_t column);
+    bool Selectable(std::int64_t row, std::int64_t column) const;
     void setSelectable(std::int64_t row, std::int64_t column, bool b);
-    bool Selected(std::int64_t row);
+    bool Selected(std::int64_t row) const;
     void setSelected(std::int64_t row, bool b);
-    bool Selected(std::int64_t row, std::int64_t column);
+    bool Selected(std::int64_t row, std::int64_t column) const;
     void setSelected(std::int64_t row, std::int64_t column, bool b);
-    std::vector<fw::PairRef> SelectedCells();
+    std::vector<fw::PairRef> SelectedCells() const;
     // Ascending row indices, each once; with the flag also every descendant
     // of each selected row.
-    std::vector<std::int64_t> SelectedRows(bool withDescendants);
+    std::vector<std::int64_t> SelectedRows(bool withDescendants) const;
     std::int64_t SelectionCount() const;
-    fw::PairRef FocusedCell();
+    fw::PairRef FocusedCell() const;
     void setFocusedCell(const fw::PairRef& cell);
 
     // ---- Picking rows up for drag reordering -----------------------------
     void pickUpRow(std::int64_t row);
     void pickUpSelectedRows();
     void pickUpGroup(std::int64_t row);
-    std::int64_t ParentForDropAtRow(std::int64_t p);
+    std::int64_t ParentForDropAtRow(std::int64_t p) const;
     std::int64_t InsertPickedUpRowsAt(std::int64_t p, bool reparent);
     void CancelRowPickup(bool unused);
-    const std::vector<std::int64_t>& PickedUpRows() const { return PickedUpRows_; }
-    const std::vector<std::int64_t>& RowsHiddenForDrag() const { return RowsHiddenForDrag_; }
+    const std::vector<std::int64_t>& PickedUpRows() const;
+    const std::vector<std::int64_t>& RowsHiddenForDrag() const;
 
     // ---- Cell format attributes ------------------------------------------
-    std::int64_t CellAlignment(std::int64_t row, std::int64_t column);
+    std::int64_t CellAlignment(std::int64_t row, std::int64_t column) const;
     void setCellAlignment(std::int64_t row, std::int64_t column, std::int64_t value);
-    fw::Color CellBackgroundColor(std::int64_t row, std::int64_t column);
+    fw::Color CellBackgroundColor(std::int64_t row, std::int64_t column) const;
     void setCellBackgroundColor(std::int64_t row, std::int64_t column, fw::Color value);
-    bool CellBold(std::int64_t row, std::int64_t column);
+    bool CellBold(std::int64_t row, std::int64_t column) const;
     void setCellBold(std::int64_t row, std::int64_t column, bool value);
-    std::string CellFont(std::int64_t row, std::int64_t column);
+    std::string CellFont(std::int64_t row, std::int64_t column) const;
     void setCellFont(std::int64_t row, std::int64_t column, const std::string& value);
-    bool CellItalic(std::int64_t row, std::int64_t column);
+    bool CellItalic(std::int64_t row, std::int64_t column) const;
     void setCellItalic(std::int64_t row, std::int64_t column, bool value);
-    fw::Color CellTextColor(std::int64_t row, std::int64_t column);
+    fw::Color CellTextColor(std::int64_t row, std::int64_t column) const;
     void setCellTextColor(std::int64_t row, std::int64_t column, fw::Color value);
-    std::int64_t CellTextSize(std::int64_t row, std::int64_t column);
+    std::int64_t CellTextSize(std::int64_t row, std::int64_t column) const;
     void setCellTextsize(std::int64_t row, std::int64_t column, std::int64_t value);
-    std::int64_t CellVerticalAlignment(std::int64_t row, std::int64_t column);
+    std::int64_t CellVerticalAlignment(std::int64_t row, std::int64_t column) const;
     void setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value);
-    fw::DictionaryRef CellFormat(std::int64_t row, std::int64_t column);
+    fw::DictionaryRef CellFormat(std::int64_t row, std::int64_t column) const;
     void setCellFormat(std::int64_t row, std::int64_t column, const fw::DictionaryRef& format);
     bool HasCellFormats() const;
 
     // ---- Per-cell attribute maps -----------------------------------------
-    std::int64_t CellBorderTop(std::int64_t row, std::int64_t column);
+    std::int64_t CellBorderTop(std::int64_t row, std::int64_t column) const;
     void setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t style);
-    std::int64_t CellBorderLeft(std::int64_t row, std::int64_t column);
+    std::int64_t CellBorderLeft(std::int64_t row, std::int64_t column) const;
     void setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t style);
-    std::int64_t CellBorderRight(std::int64_t row, std::int64_t column);
+    std::int64_t CellBorderRight(std::int64_t row, std::int64_t column) const;
     void setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t style);
-    std::int64_t CellBorderBottom(std::int64_t row, std::int64_t column);
+    std::int64_t CellBorderBottom(std::int64_t row, std::int64_t column) const;
     void setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t style);
-    fw::Color CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    fw::Color CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor) const;
     void setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color color);
-    fw::Color CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    fw::Color CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor) const;
     void setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color color);
-    fw::Color CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    fw::Color CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor) const;
     void setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color color);
-    fw::Color CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor);
+    fw::Color CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor) const;
     void setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color color);
-    std::int64_t CellState(std::int64_t row, std::int64_t column);
+    std::int64_t CellState(std::int64_t row, std::int64_t column) const;
     void setCellState(std::int64_t row, std::int64_t column, std::int64_t state);
-    bool CellCheck(std::int64_t row, std::int64_t column);
+    bool CellCheck(std::int64_t row, std::int64_t column) const;
     void setCellCheck(std::int64_t row, std::int64_t column, bool checked);
-    bool CellCheckEnabled(std::int64_t row, std::int64_t column);
+    bool CellCheckEnabled(std::int64_t row, std::int64_t column) const;
     void setCellCheckEnabled(std::int64_t row, std::int64_t column, bool enabled);
-    std::shared_ptr<ZarvoDataView::CellContainer> CellContainer(std::int64_t row, std::int64_t column);
+    std::shared_ptr<ZarvoDataView::CellContainer> CellContainer(std::int64_t row, std::int64_t column) const;
     void setCellContainer(std::int64_t row, std::int64_t column,
                           const std::shared_ptr<ZarvoDataView::CellContainer>& container);
-    std::string CellCueText(std::int64_t row, std::int64_t column);
+    std::string CellCueText(std::int64_t row, std::int64_t column) const;
     void setCellCueText(std::int64_t row, std::int64_t column, const std::string& text);
-    std::string CellFormatString(std::int64_t row, std::int64_t column);
+    std::string CellFormatString(std::int64_t row, std::int64_t column) const;
     void setCellFormatString(std::int64_t row, std::int64_t column, const std::string& format);
-    std::string CellHelpTag(std::int64_t row, std::int64_t column);
+    std::string CellHelpTag(std::int64_t row, std::int64_t column) const;
     void setCellHelpTag(std::int64_t row, std::int64_t column, const std::string& text);
-    OptionListRef CellOptionList(std::int64_t row, std::int64_t column);
+    OptionListRef CellOptionList(std::int64_t row, std::int64_t column) const;
     void setCellOptionList(std::int64_t row, std::int64_t column, const OptionListRef& list);
-    fw::ObjectRef CellPicture(std::int64_t row, std::int64_t column);
+    fw::ObjectRef CellPicture(std::int64_t row, std::int64_t column) const;
     void setCellPicture(std::int64_t row, std::int64_t column, const fw::ObjectRef& picture);
-    fw::Variant CellTag(std::int64_t row, std::int64_t column);
+    fw::Variant CellTag(std::int64_t row, std::int64_t column) const;
     void setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& tag);
-    std::int64_t CellTextWrapMode(std::int64_t row, std::int64_t column);
+    std::int64_t CellTextWrapMode(std::int64_t row, std::int64_t column) const;
     void setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t mode);
     bool HasCellBorders() const;
     void ClearBorders();
@@ -394,28 +390,36 @@ public:
 
     // ---- XML and cloning -------------------------------------------------
     std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
-                                              bool withHierarchy, bool withPictures, bool withHidden);
-    std::unique_ptr<pugi::xml_document> toXML(const std::vector<fw::PairRef>& cells);
+                                              bool withHierarchy, bool withPictures, bool withHidden) const;
+    std::unique_ptr<pugi::xml_document> toXML(const std::vector<fw::PairRef>& cells) const;
     // Appends a "Cell" element for the cell to `parent` and returns it.
-    pugi::xml_node CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column, bool withPosition);
+    pugi::xml_node CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column, bool withPosition) const;
     void CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column);
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
     void fromXML(const pugi::xml_node& node, std::int64_t insertAt);
+    // How row pictures are written to and read from the XML form; the store
+    // itself treats a picture as an opaque object. Without a codec rows are
+    // written without pictures and a document's pictures are not read. A new
+    // store starts with the process-wide default codec.
+    const std::shared_ptr<const RowPictureCodec>& PictureCodec() const;
+    void setPictureCodec(std::shared_ptr<const RowPictureCodec> codec);
+    static std::shared_ptr<const RowPictureCodec> DefaultPictureCodec();
+    static void setDefaultPictureCodec(std::shared_ptr<const RowPictureCodec> codec);
     // fw::NilObjectException for a null target.
     void CloneToDataSource(const DataSourceRef& target, std::int64_t fromRow, std::int64_t toRow);
 
     // ---- Internal inspection (tests, benchmarks, diagnostics) ------------
     // The number of entries of the row list (Count() without a virtual count).
-    std::int64_t ListedRowCount() const { return static_cast<std::int64_t>(rows_.size()); }
-    std::int64_t VirtualCount() const { return mcount; }
-    std::uint32_t LastRowID() const { return LastID; }
-    bool RowIDsRolledOver() const { return IDsRolledOver; }
+    std::int64_t ListedRowCount() const;
+    std::int64_t VirtualCount() const;
+    std::uint32_t LastRowID() const;
+    bool RowIDsRolledOver() const;
     // Sets the ID counter (tests of the roll-over).
-    void setLastRowID(std::uint32_t id) { LastID = id; }
+    void setLastRowID(std::uint32_t id);
     // The stored total (whatever TotalRowsHeight reports) and whether it is set.
-    std::int64_t StoredTotalRowsHeight() const { return mTotalRowsHeight; }
-    bool TotalRowsHeightIsSet() const { return totalRowsHeightSet_; }
-    std::int64_t LastQueriedRowIndex() const { return LastQueriedRow; }
+    std::int64_t StoredTotalRowsHeight() const;
+    bool TotalRowsHeightIsSet() const;
+    std::int64_t LastQueriedRowIndex() const;
     // Entries of every per-row and per-cell map together (tests that nothing
     // is left behind).
     std::size_t AttributeEntryCount() const;
@@ -428,91 +432,47 @@ public:
     void RestoreState(const std::shared_ptr<SavedState>& state);
 
 private:
-    // ---- Row records -----------------------------------------------------
-    static constexpr std::uint32_t kNoSlot = IdSlotMap::kNone;
-    enum RowFlag : std::uint32_t {
-        kFolder = 1u << 0,
-        kGroup = 1u << 1,
-        kHidden = 1u << 2,
-        kExpanded = 1u << 3,
-        kSelected = 1u << 4,
-        kUnselectable = 1u << 5,
-        kShowHide = 1u << 6,         // group's show/hide text suppressed
-        kWithCellHeight = 1u << 7,   // some cell has a height or row span of its own
-        kPickedUp = 1u << 8,         // listed in PickedUpRows_
-        kHiddenForDrag = 1u << 9,    // listed in RowsHiddenForDrag_
-        kDepthOverflow = 1u << 10,   // depth kept in depthOverflow_
-        kInUse = 1u << 11,           // the slot holds a row
-        kRemoving = 1u << 12,        // marked by RemoveSlots while it runs
-        kVisited = 1u << 13,         // scratch mark of walks over the tree
-        kOrphan = 1u << 14,          // its parent was removed without it (it keeps its depth)
-    };
-    struct RowRecord {
-        std::uint32_t id = 0;        // 0: no ID yet
-        std::uint32_t parent = 0;    // the parent's row ID; 0: none
-        std::int32_t depth = 0;      // see kDepthOverflow
-        std::uint32_t deep = 0;      // DeepChildCount
-        std::uint32_t flags = 0;
-        std::uint32_t position = 0;  // display index (checked before it is trusted)
-        std::uint32_t childIndex = 0;  // place in the parent's ChildSet::ids
-    };
-    // The direct children of one row, as row IDs; each child's RowRecord
-    // holds its place in `ids` (childIndex), so a child leaves in constant time.
-    struct ChildSet {
-        std::vector<std::uint32_t> ids;
-        std::size_t size() const { return ids.size(); }
-    };
-    // The values of one column, indexed by slot (nil: no value).
-    struct ColumnValues {
-        VariantChunks values;  // values[slot] for slot < values.size()
-        std::size_t count = 0;
-    };
-
-    // Helpers for every part of the store (G2's files included):
-    std::size_t ListedCount() const { return rows_.size(); }
-    bool InRowRange(std::int64_t row) const { return row >= 0 && static_cast<std::uint64_t>(row) < rows_.size(); }
-    bool InColumnRange(std::int64_t column) const { return column >= 0 && column < ColumnCount(); }
-    std::uint32_t SlotAt(std::int64_t row) const { return rows_[static_cast<std::size_t>(row)]; }
-    RowRecord& Rec(std::uint32_t slot) { return slots_[slot]; }
-    const RowRecord& Rec(std::uint32_t slot) const { return slots_[slot]; }
+    // Helpers for every part of the store (defined inline in DataSourceData.h):
+    std::size_t ListedCount() const;
+    bool InRowRange(std::int64_t row) const;
+    bool InColumnRange(std::int64_t column) const;
+    std::uint32_t SlotAt(std::int64_t row) const;
+    store::RowRecord& Rec(std::uint32_t slot) const;
     // The slot's row ID, handing one out when it has none.
-    std::uint32_t EnsureID(std::uint32_t slot);
-    std::uint32_t SlotOfID(std::uint32_t id) const { return id == 0 ? kNoSlot : slotOfID_.find(id); }
+    std::uint32_t EnsureID(std::uint32_t slot) const;
+    std::uint32_t SlotOfID(std::uint32_t id) const;
     // The display index of a listed slot (refreshes the cached positions).
-    std::int64_t IndexOfSlot(std::uint32_t slot);
+    std::int64_t IndexOfSlot(std::uint32_t slot) const;
     std::int64_t DepthOfSlot(std::uint32_t slot) const;
     void SetDepthOfSlot(std::uint32_t slot, std::int64_t depth);
-    bool HasFlag(std::uint32_t slot, RowFlag flag) const { return (slots_[slot].flags & flag) != 0; }
-    std::uint64_t KeyOf(std::uint32_t rowID, std::uint32_t columnID) const {
+    bool HasFlag(std::uint32_t slot, std::uint32_t flag) const;
+    static std::uint64_t KeyOf(std::uint32_t rowID, std::uint32_t columnID) {
         return (static_cast<std::uint64_t>(columnID) << 32) | rowID;
     }
     // The cell key from a row ID and a column index (kNoCellKey past the columns).
     std::uint64_t Make_cellKey(std::uint32_t rowID, std::int64_t column) const;
     // The cell key of an in-range cell (hands the row its ID).
-    std::uint64_t KeyAt(std::int64_t row, std::int64_t column) { return Make_cellKey(EnsureID(SlotAt(row)), column); }
+    std::uint64_t KeyAt(std::int64_t row, std::int64_t column) const;
     const fw::Variant* FindValue(std::uint32_t slot, std::uint32_t columnID) const;
     void StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value);
-    ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
+    store::ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
     // Puts the rows in a new order: `slotList` must hold every listed slot once.
     void SetRowOrder(std::vector<std::uint32_t> slotList);
-    std::vector<std::uint32_t> RowOrderSlots() const { return rows_.toVector(); }
+    std::vector<std::uint32_t> RowOrderSlots() const;
     // The row IDs in display order, handing IDs out to rows that have none.
-    std::vector<std::uint32_t> RowIDsInOrder();
+    std::vector<std::uint32_t> RowIDsInOrder() const;
     // Cuts the row list to n entries (the rows past it are removed with all
     // they hold, without touching the total height) or lengthens it with rows
     // that have no ID yet.
     void ResizeRowList(std::size_t n);
 
     // ---- Row identity and the tree (private operations) ------------------
-    std::uint32_t GetUniqueRowID();
+    std::uint32_t GetUniqueRowID() const;
     std::uint32_t NewSlot(std::uint32_t id);
     void FreeSlot(std::uint32_t slot);
     // Records that the rows from `index` on moved, by `moved` places at most.
-    void InvalidatePositionsFrom(std::size_t index, std::size_t moved) {
-        if (index < positionsValid_) positionsValid_ = index;
-        drift_ += moved;
-    }
-    void RefreshPositions();
+    void InvalidatePositionsFrom(std::size_t index, std::size_t moved);
+    void RefreshPositions() const;
     void SetParent(std::int64_t childID, std::int64_t parentID);
     void RemoveFromParent(std::int64_t rowID);
     void Link(std::uint32_t childSlot, std::uint32_t parentSlot);
@@ -527,9 +487,11 @@ private:
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
     void HideSubtree(std::uint32_t slot);
-    void CompactSelectionLog();
+    void CompactSelectionLog() const;
     bool InPickedSubtree(std::uint32_t slot) const;
     std::int64_t HeightOfSlot(std::uint32_t slot) const;
+    // The sum of the heights of the listed rows that are not hidden.
+    std::int64_t VisibleRowsHeight() const;
     void AdjustTotal(std::int64_t delta);
     void SetExpanded(std::uint32_t slot, bool expanded);
     void AddRowCore(const std::vector<fw::Variant>& values, std::int64_t parentRow, bool inheritsFromCurrent);
@@ -540,13 +502,10 @@ private:
     void StoreRowValues(std::uint32_t slot, std::uint32_t id, const std::vector<fw::Variant>& values);
     void PickUp(std::vector<std::int64_t> rows, bool group);
     void EndPickUpLists();
-    std::int64_t DropParentFor(std::int64_t q);
+    std::int64_t DropParentFor(std::int64_t q) const;
     void EraseCellKeysOfRow(std::uint32_t rowID);
-    // Calls f(map) for every per-cell map and set (defined in DataSourceMaps.h).
-    template <class F>
-    void ForEachCellMap(F&& f);
     // Appends the slots of every descendant of `slot` (through the child sets).
-    void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out);
+    void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const;
     void EraseCellKeysOfColumn(std::uint32_t columnID);
     void SetTextRow(std::int64_t row, std::string_view text);
     void RefillColumnMap();
@@ -570,80 +529,9 @@ private:
     // Nothing selected, every row and cell selectable (group rows excepted).
     void ResetSelectionState();
 
-    // ---- Fields ----------------------------------------------------------
-    std::shared_ptr<ColumnTable> columns_;
-
-    ChunkedArray<RowRecord> slots_;  // by slot
-    std::vector<std::uint32_t> freeSlots_;
-    RowOrder rows_;  // the row list (RowIDs) as slots, display order
-    IdSlotMap slotOfID_;
-    std::size_t positionsValid_ = 0;  // RowRecord::position is right for indices below this
-    // How far any cached position can be from the row's place since the last
-    // refresh (the rows inserted and removed since): a stale position is
-    // looked for this far around it before all positions are refreshed.
-    std::size_t drift_ = 0;
-    std::size_t idlessRows_ = 0;      // listed rows that have no ID yet
-    std::int64_t hiddenCount_ = 0;
-    std::int64_t folderCount_ = 0;
-    std::int64_t groupCount_ = 0;
-    std::int64_t selectedRowCount_ = 0;
-    std::int64_t unselectableRowCount_ = 0;
-    // Slots selected since the log was last compacted (a superset of the
-    // selected rows), so that a small selection is listed without a pass
-    // over every row.
-    std::vector<std::uint32_t> selectionLog_;
-
-    // Column values, by column ID (small IDs directly, others through the map).
-    std::vector<std::unique_ptr<ColumnValues>> valuesByColumnID_;
-    std::unordered_map<std::uint32_t, ColumnValues> valuesOfLargeColumnIDs_;
-
-    // Sparse per-row maps, keyed by row ID.
-    RowMap<std::int64_t> dRowHeights;
-    RowMap<fw::Variant> dRowTags;
-    RowMap<fw::ObjectRef> dRowPictures;
-    RowMap<std::int64_t> depthOverflow_;
-    RowMap<ChildSet> dRowChildren;
-
-    // Sparse per-cell maps, keyed by cell key.
-    CellMap<std::int64_t> dCellTypes;
-    CellMap<std::int64_t> dCellHeights;
-    CellMap<std::int64_t> dColumnSpans;
-    CellMap<std::int64_t> dRowSpans;
-    CellSet dSelectedCells;
-    CellSet dSelectableCells;  // the cells that may not be selected
-    CellMap<fw::Color> dCellBorderColorsBottom;
-    CellMap<fw::Color> dCellBorderColorsLeft;
-    CellMap<fw::Color> dCellBorderColorsRight;
-    CellMap<fw::Color> dCellBorderColorsTop;
-    CellMap<std::int64_t> dCellBordersBottom;
-    CellMap<std::int64_t> dCellBordersLeft;
-    CellMap<std::int64_t> dCellBordersRight;
-    CellMap<std::int64_t> dCellBordersTop;
-    CellMap<bool> dCellChecksEnabled;
-    CellMap<std::shared_ptr<ZarvoDataView::CellContainer>> dCellContainers;
-    CellMap<std::string> dCellCues;
-    CellMap<fw::DictionaryRef> dCellFormats;
-    CellMap<std::string> dCellFormatStrings;
-    CellMap<std::string> dCellHelpTags;
-    CellMap<OptionListRef> dCellOptionLists;
-    CellMap<fw::ObjectRef> dCellPictures;
-    CellMap<std::int64_t> dCellStates;
-    CellMap<fw::Variant> dCellTags;
-    CellMap<std::int64_t> dCellTextWrapModes;
-
-    std::vector<std::weak_ptr<DataSourceHost>> HostViews;
-    bool IDsRolledOver = false;
-    std::uint32_t LastID = 0;
-    std::int64_t LastQueriedRow = 0;
-    std::int64_t mColumnCount = 1;
-    std::int64_t mcount = -1;
-    std::int64_t mDefaultRowHeight = 20;
-    std::uint64_t mFocusedCell = kNoCellKey;
-    fw::PairRef mFocusedCellPair;
-    std::int64_t mTotalRowsHeight = 0;
-    bool totalRowsHeightSet_ = false;
-    std::vector<std::int64_t> PickedUpRows_;
-    std::vector<std::int64_t> RowsHiddenForDrag_;
+    // ---- State (DataSourceData.h) -----------------------------------------
+    struct Data;
+    std::experimental::propagate_const<std::unique_ptr<Data>> d_;
 };
 
 }  // namespace ZarvoDataView::Internal

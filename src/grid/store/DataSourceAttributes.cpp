@@ -21,7 +21,7 @@
 
 #include <string_view>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -84,327 +84,335 @@ void StoreOrErase(CellMap<T>& map, std::uint64_t key, bool store, const T& value
 // otherwise) and the column must be one of Columns (else nothing happens);
 // then WriteFormat stores or removes the key, and the host views hear of the
 // cell every time, also when nothing changed.
-std::int64_t DataSource::CellAlignment(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellAlignment(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kAlignment);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kAlignment);
     return v != nullptr ? v->AsInt64() : 0;
 }
 
 void DataSource::setCellAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kAlignment, value > 0, fw::Variant(value), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kAlignment, value > 0, fw::Variant(value), true);
     RaiseCellChanged(row, column, false);
 }
 
-fw::Color DataSource::CellBackgroundColor(std::int64_t row, std::int64_t column) {
+fw::Color DataSource::CellBackgroundColor(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return fw::Color::NoColor();
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kBackgroundColor);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kBackgroundColor);
     return v != nullptr ? v->AsColor() : fw::Color::NoColor();
 }
 
 void DataSource::setCellBackgroundColor(std::int64_t row, std::int64_t column, fw::Color value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kBackgroundColor, true, fw::Variant(value), false);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kBackgroundColor, true, fw::Variant(value), false);
     RaiseCellChanged(row, column, false);
 }
 
-bool DataSource::CellBold(std::int64_t row, std::int64_t column) {
+bool DataSource::CellBold(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return false;
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kBold);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kBold);
     return v != nullptr ? v->AsBoolean() : Columns()[static_cast<std::size_t>(column)]->TextBold;
 }
 
 void DataSource::setCellBold(std::int64_t row, std::int64_t column, bool value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kBold, value, fw::Variant(true), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kBold, value, fw::Variant(true), true);
     RaiseCellChanged(row, column, false);
 }
 
-std::string DataSource::CellFont(std::int64_t row, std::int64_t column) {
+std::string DataSource::CellFont(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kFont);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kFont);
     return v != nullptr ? v->ToString() : Columns()[static_cast<std::size_t>(column)]->TextFont;
 }
 
 void DataSource::setCellFont(std::int64_t row, std::int64_t column, const std::string& value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kFont, !value.empty(), fw::Variant(value), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kFont, !value.empty(), fw::Variant(value), true);
     RaiseCellChanged(row, column, false);
 }
 
-bool DataSource::CellItalic(std::int64_t row, std::int64_t column) {
+bool DataSource::CellItalic(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return false;
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kItalic);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kItalic);
     return v != nullptr ? v->AsBoolean() : Columns()[static_cast<std::size_t>(column)]->TextItalic;
 }
 
 void DataSource::setCellItalic(std::int64_t row, std::int64_t column, bool value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kItalic, value, fw::Variant(true), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kItalic, value, fw::Variant(true), true);
     RaiseCellChanged(row, column, false);
 }
 
-fw::Color DataSource::CellTextColor(std::int64_t row, std::int64_t column) {
+fw::Color DataSource::CellTextColor(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return fw::Color::NoColor();
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kTextColor);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kTextColor);
     return v != nullptr ? v->AsColor() : fw::Color::NoColor();
 }
 
 void DataSource::setCellTextColor(std::int64_t row, std::int64_t column, fw::Color value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kTextColor, true, fw::Variant(value), false);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kTextColor, true, fw::Variant(value), false);
     RaiseCellChanged(row, column, false);
 }
 
-std::int64_t DataSource::CellTextSize(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellTextSize(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kTextSize);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kTextSize);
     return v != nullptr ? v->AsInt64() : Columns()[static_cast<std::size_t>(column)]->TextSize;
 }
 
 void DataSource::setCellTextsize(std::int64_t row, std::int64_t column, std::int64_t value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kTextSize, value > 0, fw::Variant(value), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kTextSize, value > 0, fw::Variant(value), true);
     RaiseCellChanged(row, column, false);
 }
 
-std::int64_t DataSource::CellVerticalAlignment(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellVerticalAlignment(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    const fw::Variant* v = FormatEntry(dCellFormats, KeyAt(row, column), kVerticalAlignment);
+    const fw::Variant* v = FormatEntry(d_->cellAttributes_.formats, KeyAt(row, column), kVerticalAlignment);
     return v != nullptr ? v->AsInt64() : 0;
 }
 
 void DataSource::setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    WriteFormat(dCellFormats, Make_cellKey(id, column), kVerticalAlignment, value > 0, fw::Variant(value), true);
+    WriteFormat(d_->cellAttributes_.formats, Make_cellKey(id, column), kVerticalAlignment, value > 0, fw::Variant(value), true);
     RaiseCellChanged(row, column, false);
 }
 
-fw::DictionaryRef DataSource::CellFormat(std::int64_t row, std::int64_t column) {
+fw::DictionaryRef DataSource::CellFormat(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return nullptr;
-    return MapValue(dCellFormats, KeyAt(row, column), fw::DictionaryRef());
+    return MapValue(d_->cellAttributes_.formats, KeyAt(row, column), fw::DictionaryRef());
 }
 
 void DataSource::setCellFormat(std::int64_t row, std::int64_t column, const fw::DictionaryRef& format) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
-    StoreOrErase(dCellFormats, key, format != nullptr, format);
+    StoreOrErase(d_->cellAttributes_.formats, key, format != nullptr, format);
 }
 
-bool DataSource::HasCellFormats() const { return !dCellFormats.empty(); }
+bool DataSource::HasCellFormats() const { return !d_->cellAttributes_.formats.empty(); }
 
 // ---- Borders ---------------------------------------------------------------------
 
 // Border styles: an entry for a style above 0. Border colours: an entry for
 // every colour but the no-colour value. Both setters raise for a row outside
 // the listed rows and ignore a column outside Columns.
-std::int64_t DataSource::CellBorderTop(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellBorderTop(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(dCellBordersTop, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.bordersTop, KeyAt(row, column), std::int64_t{0});
 }
 
 void DataSource::setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t style) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBordersTop, Make_cellKey(id, column), style > 0, style);
+    StoreOrErase(d_->cellAttributes_.bordersTop, Make_cellKey(id, column), style > 0, style);
 }
 
-fw::Color DataSource::CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor) {
+fw::Color DataSource::CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
     if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(dCellBorderColorsTop, KeyAt(row, column), defaultColor);
+    return MapValue(d_->cellAttributes_.borderColorsTop, KeyAt(row, column), defaultColor);
 }
 
 void DataSource::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color color) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBorderColorsTop, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
+    StoreOrErase(d_->cellAttributes_.borderColorsTop, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
 }
 
-std::int64_t DataSource::CellBorderLeft(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellBorderLeft(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(dCellBordersLeft, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.bordersLeft, KeyAt(row, column), std::int64_t{0});
 }
 
 void DataSource::setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t style) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBordersLeft, Make_cellKey(id, column), style > 0, style);
+    StoreOrErase(d_->cellAttributes_.bordersLeft, Make_cellKey(id, column), style > 0, style);
 }
 
-fw::Color DataSource::CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor) {
+fw::Color DataSource::CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
     if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(dCellBorderColorsLeft, KeyAt(row, column), defaultColor);
+    return MapValue(d_->cellAttributes_.borderColorsLeft, KeyAt(row, column), defaultColor);
 }
 
 void DataSource::setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color color) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBorderColorsLeft, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
+    StoreOrErase(d_->cellAttributes_.borderColorsLeft, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
 }
 
-std::int64_t DataSource::CellBorderRight(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellBorderRight(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(dCellBordersRight, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.bordersRight, KeyAt(row, column), std::int64_t{0});
 }
 
 void DataSource::setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t style) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBordersRight, Make_cellKey(id, column), style > 0, style);
+    StoreOrErase(d_->cellAttributes_.bordersRight, Make_cellKey(id, column), style > 0, style);
 }
 
-fw::Color DataSource::CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor) {
+fw::Color DataSource::CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
     if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(dCellBorderColorsRight, KeyAt(row, column), defaultColor);
+    return MapValue(d_->cellAttributes_.borderColorsRight, KeyAt(row, column), defaultColor);
 }
 
 void DataSource::setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color color) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBorderColorsRight, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
+    StoreOrErase(d_->cellAttributes_.borderColorsRight, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
 }
 
-std::int64_t DataSource::CellBorderBottom(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellBorderBottom(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(dCellBordersBottom, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.bordersBottom, KeyAt(row, column), std::int64_t{0});
 }
 
 void DataSource::setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t style) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBordersBottom, Make_cellKey(id, column), style > 0, style);
+    StoreOrErase(d_->cellAttributes_.bordersBottom, Make_cellKey(id, column), style > 0, style);
 }
 
-fw::Color DataSource::CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor) {
+fw::Color DataSource::CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
     if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(dCellBorderColorsBottom, KeyAt(row, column), defaultColor);
+    return MapValue(d_->cellAttributes_.borderColorsBottom, KeyAt(row, column), defaultColor);
 }
 
 void DataSource::setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color color) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(dCellBorderColorsBottom, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
+    StoreOrErase(d_->cellAttributes_.borderColorsBottom, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
 }
 
 bool DataSource::HasCellBorders() const {
-    return !dCellBordersLeft.empty() || !dCellBordersRight.empty() || !dCellBordersTop.empty() ||
-           !dCellBordersBottom.empty();
+    return !d_->cellAttributes_.bordersLeft.empty() || !d_->cellAttributes_.bordersRight.empty() || !d_->cellAttributes_.bordersTop.empty() ||
+           !d_->cellAttributes_.bordersBottom.empty();
 }
 
 void DataSource::ClearBorders() {
-    dCellBordersTop.clear();
-    dCellBordersLeft.clear();
-    dCellBordersRight.clear();
-    dCellBordersBottom.clear();
-    dCellBorderColorsTop.clear();
-    dCellBorderColorsLeft.clear();
-    dCellBorderColorsRight.clear();
-    dCellBorderColorsBottom.clear();
+    d_->cellAttributes_.bordersTop.clear();
+    d_->cellAttributes_.bordersLeft.clear();
+    d_->cellAttributes_.bordersRight.clear();
+    d_->cellAttributes_.bordersBottom.clear();
+    d_->cellAttributes_.borderColorsTop.clear();
+    d_->cellAttributes_.borderColorsLeft.clear();
+    d_->cellAttributes_.borderColorsRight.clear();
+    d_->cellAttributes_.borderColorsBottom.clear();
 }
 
 // ---- Check states ------------------------------------------------------------------
 
-std::int64_t DataSource::CellState(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellState(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(dCellStates, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.states, KeyAt(row, column), std::int64_t{0});
 }
 
 void DataSource::setCellState(std::int64_t row, std::int64_t column, std::int64_t state) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellStates, KeyAt(row, column), state > 0, state);
+    StoreOrErase(d_->cellAttributes_.states, KeyAt(row, column), state > 0, state);
 }
 
-bool DataSource::CellCheck(std::int64_t row, std::int64_t column) { return CellState(row, column) == 1; }
+bool DataSource::CellCheck(std::int64_t row, std::int64_t column) const { return CellState(row, column) == 1; }
 
 void DataSource::setCellCheck(std::int64_t row, std::int64_t column, bool checked) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellStates, KeyAt(row, column), checked, std::int64_t{1});
+    StoreOrErase(d_->cellAttributes_.states, KeyAt(row, column), checked, std::int64_t{1});
 }
 
-bool DataSource::CellCheckEnabled(std::int64_t row, std::int64_t column) {
+bool DataSource::CellCheckEnabled(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return false;
-    if (dCellChecksEnabled.empty()) return true;
-    return dCellChecksEnabled.find(KeyAt(row, column)) == dCellChecksEnabled.end();
+    if (d_->cellAttributes_.checksDisabled.empty()) return true;
+    return d_->cellAttributes_.checksDisabled.find(KeyAt(row, column)) == d_->cellAttributes_.checksDisabled.end();
 }
 
 void DataSource::setCellCheckEnabled(std::int64_t row, std::int64_t column, bool enabled) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellChecksEnabled, KeyAt(row, column), !enabled, false);
+    StoreOrErase(d_->cellAttributes_.checksDisabled, KeyAt(row, column), !enabled, false);
 }
 
 // ---- Containers, texts and format strings ---------------------------------------------
 
-std::shared_ptr<ZarvoDataView::CellContainer> DataSource::CellContainer(std::int64_t row, std::int64_t column) {
+std::shared_ptr<ZarvoDataView::CellContainer> DataSource::CellContainer(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return nullptr;
     const std::uint64_t key = KeyAt(row, column);
     // An entry counts even when it holds no container: the cell then shows
     // none although its column has one.
-    if (const auto it = dCellContainers.find(key); it != dCellContainers.end()) return it->second;
+    if (const auto it = d_->cellAttributes_.containers.find(key); it != d_->cellAttributes_.containers.end()) return it->second;
     return Columns()[static_cast<std::size_t>(column)]->CellContainer;
 }
 
 void DataSource::setCellContainer(std::int64_t row, std::int64_t column,
                                   const std::shared_ptr<ZarvoDataView::CellContainer>& container) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    dCellContainers[KeyAt(row, column)] = container;
+    d_->cellAttributes_.containers[KeyAt(row, column)] = container;
 }
 
-std::string DataSource::CellCueText(std::int64_t row, std::int64_t column) {
+std::string DataSource::CellCueText(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
-    return MapValue(dCellCues, KeyAt(row, column), std::string());
+    return MapValue(d_->cellAttributes_.cues, KeyAt(row, column), std::string());
 }
 
 void DataSource::setCellCueText(std::int64_t row, std::int64_t column, const std::string& text) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellCues, KeyAt(row, column), !text.empty(), text);
+    StoreOrErase(d_->cellAttributes_.cues, KeyAt(row, column), !text.empty(), text);
 }
 
-std::string DataSource::CellFormatString(std::int64_t row, std::int64_t column) {
+std::string DataSource::CellFormatString(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
     const std::uint64_t key = KeyAt(row, column);
-    if (!dCellFormatStrings.empty()) {
-        if (const auto it = dCellFormatStrings.find(key); it != dCellFormatStrings.end()) return it->second;
+    if (!d_->cellAttributes_.formatStrings.empty()) {
+        if (const auto it = d_->cellAttributes_.formatStrings.find(key); it != d_->cellAttributes_.formatStrings.end()) return it->second;
     }
     return ColumnFormatString(column);
 }
 
 void DataSource::setCellFormatString(std::int64_t row, std::int64_t column, const std::string& format) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellFormatStrings, KeyAt(row, column), !format.empty(), format);
+    StoreOrErase(d_->cellAttributes_.formatStrings, KeyAt(row, column), !format.empty(), format);
 }
 
-std::string DataSource::CellHelpTag(std::int64_t row, std::int64_t column) {
+std::string DataSource::CellHelpTag(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
-    return MapValue(dCellHelpTags, KeyAt(row, column), std::string());
+    return MapValue(d_->cellAttributes_.helpTags, KeyAt(row, column), std::string());
 }
 
 void DataSource::setCellHelpTag(std::int64_t row, std::int64_t column, const std::string& text) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellHelpTags, KeyAt(row, column), !text.empty(), text);
+    StoreOrErase(d_->cellAttributes_.helpTags, KeyAt(row, column), !text.empty(), text);
 }
 
 // ---- Option lists, pictures, tags and wrap modes ------------------------------------------
 
-OptionListRef DataSource::CellOptionList(std::int64_t row, std::int64_t column) {
+OptionListRef DataSource::CellOptionList(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return nullptr;
     const std::uint64_t key = KeyAt(row, column);
-    if (!dCellOptionLists.empty()) {
-        if (const auto it = dCellOptionLists.find(key); it != dCellOptionLists.end()) return it->second;
+    if (!d_->cellAttributes_.optionLists.empty()) {
+        if (const auto it = d_->cellAttributes_.optionLists.find(key); it != d_->cellAttributes_.optionLists.end()) return it->second;
     }
     const ListColumn& record = *Columns()[static_cast<std::size_t>(column)];
     if (!record.OptionList) return nullptr;
     // The column's list is never handed out itself: every call answers a
-    // clone, selecting the option that the cell's value names.
+    // clone, selecting the option that the cell's value names. A value that
+    // names no option index (an object) keeps the column's selection, as
+    // CellText shows it.
     std::int64_t selected = -1;
-    if (const fw::Variant* value = FindValue(SlotAt(row), record.ID); value != nullptr) selected = value->AsInt64();
+    if (const fw::Variant* value = FindValue(SlotAt(row), record.ID); value != nullptr) {
+        try {
+            selected = value->AsInt64();
+        } catch (const fw::RuntimeException&) {
+            selected = -1;
+        }
+    }
     OptionListRef clone = record.OptionList->Clone();
     if (selected >= 0) clone->Index = selected;
     return clone;
@@ -413,43 +421,43 @@ OptionListRef DataSource::CellOptionList(std::int64_t row, std::int64_t column) 
 void DataSource::setCellOptionList(std::int64_t row, std::int64_t column, const OptionListRef& list) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
-    StoreOrErase(dCellOptionLists, key, list != nullptr, list);
+    StoreOrErase(d_->cellAttributes_.optionLists, key, list != nullptr, list);
     // The cell becomes a pop-up cell whatever was given, a null list included.
-    dCellTypes[key] = 5;
+    d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
 }
 
-fw::ObjectRef DataSource::CellPicture(std::int64_t row, std::int64_t column) {
+fw::ObjectRef DataSource::CellPicture(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return nullptr;
-    return MapValue(dCellPictures, KeyAt(row, column), fw::ObjectRef());
+    return MapValue(d_->cellAttributes_.pictures, KeyAt(row, column), fw::ObjectRef());
 }
 
 void DataSource::setCellPicture(std::int64_t row, std::int64_t column, const fw::ObjectRef& picture) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellPictures, KeyAt(row, column), picture != nullptr, picture);
+    StoreOrErase(d_->cellAttributes_.pictures, KeyAt(row, column), picture != nullptr, picture);
 }
 
-fw::Variant DataSource::CellTag(std::int64_t row, std::int64_t column) {
+fw::Variant DataSource::CellTag(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
-    return MapValue(dCellTags, KeyAt(row, column), fw::Variant());
+    return MapValue(d_->cellAttributes_.tags, KeyAt(row, column), fw::Variant());
 }
 
 void DataSource::setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& tag) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
-    StoreOrErase(dCellTags, key, !tag.IsNil(), tag);
+    StoreOrErase(d_->cellAttributes_.tags, key, !tag.IsNil(), tag);
     // A tag that is an option list makes the cell a pop-up cell; the list
     // stays a tag and does not become the cell's option list.
-    if (tag.AsObject<OptionList>()) dCellTypes[key] = 5;
+    if (tag.AsObject<OptionList>()) d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
 }
 
-std::int64_t DataSource::CellTextWrapMode(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellTextWrapMode(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return -1;
-    return MapValue(dCellTextWrapModes, KeyAt(row, column), std::int64_t{-1});
+    return MapValue(d_->cellAttributes_.wrapModes, KeyAt(row, column), std::int64_t{-1});
 }
 
 void DataSource::setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t mode) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
-    StoreOrErase(dCellTextWrapModes, KeyAt(row, column), mode >= 0, mode);
+    StoreOrErase(d_->cellAttributes_.wrapModes, KeyAt(row, column), mode >= 0, mode);
 }
 
 }  // namespace ZarvoDataView::Internal

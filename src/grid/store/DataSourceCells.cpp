@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "grid/store/NumberFormat.h"
 #include "platform/core/Errors.h"
 
@@ -53,12 +53,12 @@ std::string PlainText(const fw::Variant& value) {
 
 // ---- Values -------------------------------------------------------------------------
 
-fw::Variant DataSource::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) {
-    if (mcount >= 0 || !InRowRange(row) || !InColumnRange(column)) return defaultValue;
+fw::Variant DataSource::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) const {
+    if (d_->mcount >= 0 || !InRowRange(row) || !InColumnRange(column)) return defaultValue;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    LastQueriedRow = row;
-    const fw::Variant* value = FindValue(slot, columns_->Columns[static_cast<std::size_t>(column)]->ID);
+    d_->LastQueriedRow = row;
+    const fw::Variant* value = FindValue(slot, d_->columns_->Columns[static_cast<std::size_t>(column)]->ID);
     return value != nullptr ? *value : defaultValue;
 }
 
@@ -67,7 +67,7 @@ void DataSource::setCellValue(std::int64_t row, std::int64_t column, const fw::V
         if (!InRowRange(row) || !InColumnRange(column)) return;
         const std::uint32_t slot = SlotAt(row);
         EnsureID(slot);
-        ListColumn& record = *columns_->Columns[static_cast<std::size_t>(column)];
+        ListColumn& record = *d_->columns_->Columns[static_cast<std::size_t>(column)];
         if (!value.IsNil()) record.VarType = static_cast<std::int64_t>(value.Type());
         StoreValue(slot, record.ID, value);
         return;
@@ -95,7 +95,7 @@ void DataSource::SetTextRow(std::int64_t row, std::string_view text) {
     for (std::size_t j = 0; j < fields.size(); ++j) setCellValue(row, static_cast<std::int64_t>(j), fw::Variant(fields[j]));
 }
 
-std::vector<fw::Variant> DataSource::ColumnData(std::int64_t column) {
+std::vector<fw::Variant> DataSource::ColumnData(std::int64_t column) const {
     const std::int64_t count = Count();
     std::vector<fw::Variant> values;
     values.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
@@ -112,28 +112,28 @@ void DataSource::setColumnData(std::int64_t column, const std::vector<fw::Varian
 
 // ---- Types -------------------------------------------------------------------------
 
-std::int64_t DataSource::CellType(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::CellType(std::int64_t row, std::int64_t column) const {
     if (!InColumnRange(column)) return 0;
-    const std::int64_t columnType = columns_->Columns[static_cast<std::size_t>(column)]->Type;
-    if (mcount >= 0 || !InRowRange(row) || dCellTypes.empty()) return columnType;
-    auto it = dCellTypes.find(KeyAt(row, column));
-    return it != dCellTypes.end() ? it->second : columnType;
+    const std::int64_t columnType = d_->columns_->Columns[static_cast<std::size_t>(column)]->Type;
+    if (d_->mcount >= 0 || !InRowRange(row) || d_->cellAttributes_.types.empty()) return columnType;
+    auto it = d_->cellAttributes_.types.find(KeyAt(row, column));
+    return it != d_->cellAttributes_.types.end() ? it->second : columnType;
 }
 
 void DataSource::setCellType(std::int64_t row, std::int64_t column, std::int64_t type) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (type != 0) {
-        dCellTypes[key] = type;
+        d_->cellAttributes_.types[key] = type;
     } else {
-        dCellTypes.erase(key);
+        d_->cellAttributes_.types.erase(key);
     }
 }
 
 // ---- Display text --------------------------------------------------------------------
 
-std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
-    const std::int64_t lastRow = static_cast<std::int64_t>(rows_.size()) - 1;
+std::string DataSource::CellText(std::int64_t row, std::int64_t column) const {
+    const std::int64_t lastRow = static_cast<std::int64_t>(d_->rows_.size()) - 1;
     if (row < -1 || row > lastRow || column < -1 || column > ColumnCount() - 1) return std::string();
     if (row == -1) {
         std::string text;
@@ -152,15 +152,15 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
         }
         return text;
     }
-    const ListColumn& record = *columns_->Columns[static_cast<std::size_t>(column)];
-    if (record.Type == 7) return std::to_string(row);
+    const ListColumn& record = *d_->columns_->Columns[static_cast<std::size_t>(column)];
+    if (IsCellType(record.Type, CellType::RowNumber)) return std::to_string(row);
     const std::uint32_t slot = SlotAt(row);
     const std::uint32_t id = EnsureID(slot);
-    LastQueriedRow = row;
+    d_->LastQueriedRow = row;
     const std::uint64_t key = KeyOf(id, record.ID);
     const std::int64_t type = CellType(row, column);
     const fw::Variant* value = FindValue(slot, record.ID);
-    if (type == 6 || type == 9) {
+    if (IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime)) {
         double seconds = 0;
         try {
             if (value != nullptr) seconds = value->AsDouble();
@@ -169,12 +169,12 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
         }
         return ShortDateText(seconds);
     }
-    if (type == 5) {
-        auto own = dCellOptionLists.find(key);
-        if (own != dCellOptionLists.end() && own->second) return own->second->StringValue();
+    if (IsCellType(type, CellType::PopUp)) {
+        auto own = d_->cellAttributes_.optionLists.find(key);
+        if (own != d_->cellAttributes_.optionLists.end() && own->second) return own->second->StringValue();
         if (record.OptionList) {
             OptionList choice(record.OptionList->Index, record.OptionList->Options, record.OptionList->Tags);
-            if (value != nullptr && mcount < 0) {
+            if (value != nullptr && d_->mcount < 0) {
                 try {
                     choice.Index = value->AsInt64();
                 } catch (const fw::RuntimeException&) {
@@ -190,8 +190,8 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
         case fw::VarType::Single:
         case fw::VarType::Double: {
             std::string format;
-            auto own = dCellFormatStrings.find(key);
-            format = own != dCellFormatStrings.end() ? own->second : record.FormatString;
+            auto own = d_->cellAttributes_.formatStrings.find(key);
+            format = own != d_->cellAttributes_.formatStrings.end() ? own->second : record.FormatString;
             if (format.empty()) return value->ToString();
             return FormatNumber(value->AsDouble(), format);
         }
@@ -202,69 +202,69 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) {
 
 // ---- Cell heights and spans ------------------------------------------------------------
 
-bool DataSource::CellHasHeight(std::int64_t row, std::int64_t column) {
+bool DataSource::CellHasHeight(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return false;
     const std::uint64_t key = KeyAt(row, column);
-    return dCellHeights.find(key) != dCellHeights.end() || dRowSpans.find(key) != dRowSpans.end();
+    return d_->cellAttributes_.heights.find(key) != d_->cellAttributes_.heights.end() || d_->cellAttributes_.rowSpans.find(key) != d_->cellAttributes_.rowSpans.end();
 }
 
-std::int64_t DataSource::CellHeight(std::int64_t row, std::int64_t column) {
-    if (rows_.empty() || !InColumnRange(column)) return RowHeight(row);
+std::int64_t DataSource::CellHeight(std::int64_t row, std::int64_t column) const {
+    if (d_->rows_.empty() || !InColumnRange(column)) return RowHeight(row);
     if (!InRowRange(row)) return DefaultRowHeight();
     const std::uint64_t key = KeyAt(row, column);
-    auto span = dRowSpans.find(key);
-    if (span != dRowSpans.end()) {
+    auto span = d_->cellAttributes_.rowSpans.find(key);
+    if (span != d_->cellAttributes_.rowSpans.end()) {
         std::int64_t height = 0;
         for (std::int64_t i = 0; i < span->second; ++i) height += RowHeight(row + i);
         return height;
     }
-    auto own = dCellHeights.find(key);
-    return own != dCellHeights.end() ? own->second : RowHeight(row);
+    auto own = d_->cellAttributes_.heights.find(key);
+    return own != d_->cellAttributes_.heights.end() ? own->second : RowHeight(row);
 }
 
 void DataSource::setCellHeight(std::int64_t row, std::int64_t column, std::int64_t height) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (height > RowHeight(row)) {
-        dCellHeights[key] = height;
-        slots_[SlotAt(row)].flags |= kWithCellHeight;
+        d_->cellAttributes_.heights[key] = height;
+        d_->slots_[SlotAt(row)].flags |= kWithCellHeight;
     } else {
-        dCellHeights.erase(key);
+        d_->cellAttributes_.heights.erase(key);
     }
 }
 
-std::int64_t DataSource::ColumnSpan(std::int64_t row, std::int64_t column) {
-    if (rows_.empty() || !InRowRange(row) || !InColumnRange(column)) return 1;
-    auto it = dColumnSpans.find(KeyAt(row, column));
-    return it != dColumnSpans.end() ? it->second : 1;
+std::int64_t DataSource::ColumnSpan(std::int64_t row, std::int64_t column) const {
+    if (d_->rows_.empty() || !InRowRange(row) || !InColumnRange(column)) return 1;
+    auto it = d_->cellAttributes_.columnSpans.find(KeyAt(row, column));
+    return it != d_->cellAttributes_.columnSpans.end() ? it->second : 1;
 }
 
 void DataSource::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t span) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (span > 1) {
-        dColumnSpans[key] = span;
+        d_->cellAttributes_.columnSpans[key] = span;
     } else {
-        dColumnSpans.erase(key);
+        d_->cellAttributes_.columnSpans.erase(key);
     }
 }
 
-std::vector<fw::PairRef> DataSource::CellsWithHeights() {
+std::vector<fw::PairRef> DataSource::CellsWithHeights() const {
     std::vector<fw::PairRef> cells;
-    cells.reserve(dCellHeights.size() + dRowSpans.size());
+    cells.reserve(d_->cellAttributes_.heights.size() + d_->cellAttributes_.rowSpans.size());
     auto add = [&](std::uint64_t key) {
         cells.push_back(std::make_shared<fw::Pair>(fw::Variant(RowByID(static_cast<std::uint32_t>(key & 0xFFFFFFFFu))),
                                                    fw::Variant(ColumnByID(static_cast<std::int64_t>(key >> 32)))));
     };
-    for (const auto& entry : dCellHeights) add(entry.first);
-    for (const auto& entry : dRowSpans) add(entry.first);
+    for (const auto& entry : d_->cellAttributes_.heights) add(entry.first);
+    for (const auto& entry : d_->cellAttributes_.rowSpans) add(entry.first);
     return cells;
 }
 
-std::vector<fw::PairRef> DataSource::CellsWithColumnSpan() {
+std::vector<fw::PairRef> DataSource::CellsWithColumnSpan() const {
     std::vector<fw::PairRef> cells;
-    cells.reserve(dColumnSpans.size());
-    for (const auto& entry : dColumnSpans) {
+    cells.reserve(d_->cellAttributes_.columnSpans.size());
+    for (const auto& entry : d_->cellAttributes_.columnSpans) {
         cells.push_back(std::make_shared<fw::Pair>(
             fw::Variant(RowByID(static_cast<std::uint32_t>(entry.first & 0xFFFFFFFFu))),
             fw::Variant(ColumnByID(static_cast<std::int64_t>(entry.first >> 32)))));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "grid/store/DataSourceMaps.h"
 #include "platform/core/Errors.h"
 
@@ -23,20 +23,20 @@ std::vector<fw::Variant> TextsToValues(const std::vector<std::string>& texts) {
 
 // ---- Cell value storage ---------------------------------------------------------
 
-DataSource::ColumnValues* DataSource::ValuesOfColumn(std::uint32_t columnID, bool create) {
+ColumnValues* DataSource::ValuesOfColumn(std::uint32_t columnID, bool create) {
     constexpr std::uint32_t kDirectLimit = 1u << 16;
     if (columnID < kDirectLimit) {
-        if (columnID >= valuesByColumnID_.size()) {
+        if (columnID >= d_->valuesByColumnID_.size()) {
             if (!create) return nullptr;
-            valuesByColumnID_.resize(columnID + 1);
+            d_->valuesByColumnID_.resize(columnID + 1);
         }
-        std::unique_ptr<ColumnValues>& values = valuesByColumnID_[columnID];
+        std::unique_ptr<ColumnValues>& values = d_->valuesByColumnID_[columnID];
         if (!values && create) values = std::make_unique<ColumnValues>();
         return values.get();
     }
-    auto it = valuesOfLargeColumnIDs_.find(columnID);
-    if (it != valuesOfLargeColumnIDs_.end()) return &it->second;
-    return create ? &valuesOfLargeColumnIDs_[columnID] : nullptr;
+    auto it = d_->valuesOfLargeColumnIDs_.find(columnID);
+    if (it != d_->valuesOfLargeColumnIDs_.end()) return &it->second;
+    return create ? &d_->valuesOfLargeColumnIDs_[columnID] : nullptr;
 }
 
 const fw::Variant* DataSource::FindValue(std::uint32_t slot, std::uint32_t columnID) const {
@@ -64,26 +64,26 @@ void DataSource::StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw
 
 void DataSource::StoreRowValues(std::uint32_t slot, std::uint32_t /*id*/, const std::vector<fw::Variant>& values) {
     // Values past the last column have no cell to go to and are dropped.
-    const std::size_t n = std::min(values.size(), columns_->Columns.size());
+    const std::size_t n = std::min(values.size(), d_->columns_->Columns.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (!values[i].IsNil()) StoreValue(slot, columns_->Columns[i]->ID, values[i]);
+        if (!values[i].IsNil()) StoreValue(slot, d_->columns_->Columns[i]->ID, values[i]);
     }
 }
 
 // ---- Adding rows ----------------------------------------------------------------
 
 void DataSource::InheritCheckState(std::int64_t parentRow, std::int64_t childRow) {
-    if (ColumnCount() == 0 || columns_->Columns[0]->Type != 2) return;
+    if (ColumnCount() == 0 || d_->columns_->Columns[0]->Type != 2) return;
     std::int64_t state = 0;
-    if (!dCellStates.empty()) {
-        auto it = dCellStates.find(KeyAt(parentRow, 0));
-        if (it != dCellStates.end()) state = it->second;
+    if (!d_->cellAttributes_.states.empty()) {
+        auto it = d_->cellAttributes_.states.find(KeyAt(parentRow, 0));
+        if (it != d_->cellAttributes_.states.end()) state = it->second;
     }
     const std::uint64_t key = KeyAt(childRow, 0);
     if (state > 0) {
-        dCellStates[key] = state;
+        d_->cellAttributes_.states[key] = state;
     } else {
-        dCellStates.erase(key);
+        d_->cellAttributes_.states.erase(key);
     }
 }
 
@@ -93,28 +93,28 @@ template <class StoreFn>
 void DataSource::AddRowWith(std::int64_t parentRow, bool childRow, StoreFn&& store) {
     if (parentRow >= 0 && !InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
     const std::uint32_t id = GetUniqueRowID();
-    if (mcount != -1) {
+    if (d_->mcount != -1) {
         // A set row count: the row is not listed and nothing is stored.
         LastIndex = parentRow >= 0 ? parentRow + DeepChildCount(parentRow) + 1
-                                   : static_cast<std::int64_t>(rows_.size()) - 1;
+                                   : static_cast<std::int64_t>(d_->rows_.size()) - 1;
         return;
     }
     const std::uint32_t slot = NewSlot(id);
-    AdjustTotal(mDefaultRowHeight);
+    AdjustTotal(d_->mDefaultRowHeight);
     store(slot);
     if (parentRow < 0) {
-        slots_[slot].position = static_cast<std::uint32_t>(rows_.size());
-        rows_.push_back(slot);
-        LastIndex = static_cast<std::int64_t>(rows_.size()) - 1;
+        d_->slots_[slot].position = static_cast<std::uint32_t>(d_->rows_.size());
+        d_->rows_.push_back(slot);
+        LastIndex = static_cast<std::int64_t>(d_->rows_.size()) - 1;
         return;
     }
     const std::uint32_t parentSlot = SlotAt(parentRow);
     EnsureID(parentSlot);
     Link(slot, parentSlot);
     const std::int64_t index = parentRow + DeepChildCount(parentRow);
-    rows_.insert(static_cast<std::size_t>(index), slot);
+    d_->rows_.insert(static_cast<std::size_t>(index), slot);
     InvalidatePositionsFrom(static_cast<std::size_t>(index), 1);
-    slots_[slot].position = static_cast<std::uint32_t>(index);
+    d_->slots_[slot].position = static_cast<std::uint32_t>(index);
     LastIndex = index;
     InheritCheckState(parentRow, index);
     if (childRow && ChildrenPersist) setRowHidden(LastIndex, !RowExpanded(parentRow));
@@ -140,8 +140,8 @@ void DataSource::AddRow(const std::vector<std::string>& texts) {
     // The texts go straight into their cells (a single empty text: no values).
     AddRowWith(CurrentParent < 0 ? -1 : CurrentParent, false, [&](std::uint32_t slot) {
         if (texts.size() == 1 && texts.front().empty()) return;
-        const std::size_t n = std::min(texts.size(), columns_->Columns.size());
-        for (std::size_t i = 0; i < n; ++i) StoreValue(slot, columns_->Columns[i]->ID, fw::Variant(texts[i]));
+        const std::size_t n = std::min(texts.size(), d_->columns_->Columns.size());
+        for (std::size_t i = 0; i < n; ++i) StoreValue(slot, d_->columns_->Columns[i]->ID, fw::Variant(texts[i]));
     });
 }
 
@@ -167,14 +167,14 @@ void DataSource::AddRows(const std::vector<std::string>& texts, const std::vecto
         }
         for (std::size_t i = 0; i < texts.size(); ++i) {
             AddRow(texts[i]);
-            if (tags != nullptr && mcount == -1) setRowTag(LastIndex, (*tags)[i]);
+            if (tags != nullptr && d_->mcount == -1) setRowTag(LastIndex, (*tags)[i]);
         }
         return;
     }
     const std::int64_t parentRow = CurrentParent;
     if (!InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
     const std::vector<std::uint32_t> ids = InsertRows(parentRow + DeepChildCount(parentRow) + 1, texts, tags);
-    if (mcount != -1) return;
+    if (d_->mcount != -1) return;
     const std::uint32_t parentSlot = SlotAt(parentRow);
     EnsureID(parentSlot);
     for (std::uint32_t id : ids) Link(SlotOfID(id), parentSlot);
@@ -187,19 +187,19 @@ void DataSource::AddRows(const std::vector<std::string>& texts, const std::vecto
 // ---- Inserting rows ---------------------------------------------------------------
 
 void DataSource::InsertRow(std::int64_t index, const std::vector<fw::Variant>& values, std::int64_t /*unused*/) {
-    if (index > static_cast<std::int64_t>(rows_.size())) {
+    if (index > static_cast<std::int64_t>(d_->rows_.size())) {
         AddRow(values);
         return;
     }
     if (index < 0) throw fw::OutOfBoundsException("Row index out of bounds");
     const std::uint32_t id = GetUniqueRowID();
-    if (mcount == -1) {
+    if (d_->mcount == -1) {
         const std::uint32_t slot = NewSlot(id);
-        AdjustTotal(mDefaultRowHeight);
+        AdjustTotal(d_->mDefaultRowHeight);
         StoreRowValues(slot, id, values);
-        rows_.insert(static_cast<std::size_t>(index), slot);
+        d_->rows_.insert(static_cast<std::size_t>(index), slot);
         InvalidatePositionsFrom(static_cast<std::size_t>(index), 1);
-        slots_[slot].position = static_cast<std::uint32_t>(index);
+        d_->slots_[slot].position = static_cast<std::uint32_t>(index);
     }
     LastIndex = index;
 }
@@ -217,7 +217,7 @@ void DataSource::InsertRow(std::int64_t index, const std::string& text, std::int
 
 std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std::vector<std::string>& texts,
                                                   const std::vector<fw::Variant>* tags) {
-    if (index < 0 || index > static_cast<std::int64_t>(rows_.size())) {
+    if (index < 0 || index > static_cast<std::int64_t>(d_->rows_.size())) {
         throw fw::OutOfBoundsException("Row index out of bounds");
     }
     const std::size_t n = texts.size();
@@ -226,26 +226,26 @@ std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std:
     newSlots.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t id = GetUniqueRowID();
-        if (mcount != -1) continue;
-        AdjustTotal(mDefaultRowHeight);
+        if (d_->mcount != -1) continue;
+        AdjustTotal(d_->mDefaultRowHeight);
         ids[k] = id;
         const std::uint32_t slot = NewSlot(id);
         newSlots.push_back(slot);
-        if (ColumnCount() > 0) StoreValue(slot, columns_->Columns[0]->ID, fw::Variant(texts[k]));
+        if (ColumnCount() > 0) StoreValue(slot, d_->columns_->Columns[0]->ID, fw::Variant(texts[k]));
     }
-    if (mcount == -1) {
+    if (d_->mcount == -1) {
         // The rows from the index on move down; those without an ID get one as
         // they move, the last row first.
-        if (idlessRows_ > 0) {
-            for (std::size_t j = rows_.size(); j-- > static_cast<std::size_t>(index);) EnsureID(rows_[j]);
+        if (d_->idlessRows_ > 0) {
+            for (std::size_t j = d_->rows_.size(); j-- > static_cast<std::size_t>(index);) EnsureID(d_->rows_[j]);
         }
-        rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
+        d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
         InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
         for (std::size_t k = 0; k < newSlots.size(); ++k) {
-            slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
+            d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
         }
         if (tags != nullptr && tags->size() == n) {
-            for (std::size_t i = 0; i < n; ++i) dRowTags[ids[i]] = (*tags)[i];
+            for (std::size_t i = 0; i < n; ++i) d_->rowAttributes_.tags[ids[i]] = (*tags)[i];
         }
     }
     LastIndex = index + static_cast<std::int64_t>(n) - 1;
@@ -254,15 +254,15 @@ std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std:
 
 // ---- Removing rows ----------------------------------------------------------------
 
-void DataSource::CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) {
+void DataSource::CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const {
     std::vector<std::uint32_t> stack{slot};
     while (!stack.empty()) {
         const std::uint32_t s = stack.back();
         stack.pop_back();
-        const std::uint32_t id = slots_[s].id;
+        const std::uint32_t id = d_->slots_[s].id;
         if (id == 0) continue;
-        auto it = dRowChildren.find(id);
-        if (it == dRowChildren.end()) continue;
+        auto it = d_->rowAttributes_.children.find(id);
+        if (it == d_->rowAttributes_.children.end()) continue;
         for (std::uint32_t child : it->second.ids) {
             const std::uint32_t cs = SlotOfID(child);
             if (cs == kNoSlot) continue;
@@ -286,15 +286,15 @@ void DataSource::RemoveRowByID(std::int64_t id) {
 }
 
 void DataSource::EraseCellKeysOfRow(std::uint32_t rowID) {
-    const std::vector<ListColumnRef>& columns = columns_->Columns;
-    ForEachCellMap([&](auto& map) {
+    const std::vector<ListColumnRef>& columns = d_->columns_->Columns;
+    d_->cellAttributes_.ForEach([&](auto& map) {
         if (map.empty()) return;
         for (const ListColumnRef& column : columns) map.erase(KeyOf(rowID, column->ID));
     });
 }
 
 void DataSource::ClearRowData(std::uint32_t slot) {
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     const std::uint32_t id = rec.id;
     auto clear = [slot](ColumnValues& values) {
         fw::Variant* cell = values.values.Existing(slot);
@@ -303,23 +303,19 @@ void DataSource::ClearRowData(std::uint32_t slot) {
             --values.count;
         }
     };
-    for (auto& values : valuesByColumnID_) {
+    for (auto& values : d_->valuesByColumnID_) {
         if (values) clear(*values);
     }
-    for (auto& entry : valuesOfLargeColumnIDs_) clear(entry.second);
+    for (auto& entry : d_->valuesOfLargeColumnIDs_) clear(entry.second);
     if (id != 0) {
         EraseCellKeysOfRow(id);
-        dRowHeights.erase(id);
-        dRowTags.erase(id);
-        dRowPictures.erase(id);
-        depthOverflow_.erase(id);
-        dRowChildren.erase(id);
+        d_->rowAttributes_.EraseRow(id);
     }
-    if ((rec.flags & kHidden) != 0) --hiddenCount_;
-    if ((rec.flags & kFolder) != 0) --folderCount_;
-    if ((rec.flags & kGroup) != 0) --groupCount_;
-    if ((rec.flags & kSelected) != 0) --selectedRowCount_;
-    if ((rec.flags & kUnselectable) != 0) --unselectableRowCount_;
+    if ((rec.flags & kHidden) != 0) --d_->hiddenCount_;
+    if ((rec.flags & kFolder) != 0) --d_->folderCount_;
+    if ((rec.flags & kGroup) != 0) --d_->groupCount_;
+    if ((rec.flags & kSelected) != 0) --d_->selectedRowCount_;
+    if ((rec.flags & kUnselectable) != 0) --d_->unselectableRowCount_;
     rec.flags &= (kInUse | kRemoving);
     rec.parent = 0;
     rec.depth = 0;
@@ -333,38 +329,38 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
     if (doomed.empty()) return;
     bool listed = false;
     for (std::uint32_t slot : doomed) {
-        if ((slots_[slot].flags & kRemoving) == 0) {
-            slots_[slot].flags |= kRemoving;
-            listed = listed || (slots_[slot].flags & (kPickedUp | kHiddenForDrag)) != 0;
+        if ((d_->slots_[slot].flags & kRemoving) == 0) {
+            d_->slots_[slot].flags |= kRemoving;
+            listed = listed || (d_->slots_[slot].flags & (kPickedUp | kHiddenForDrag)) != 0;
         }
     }
     // Out of their surviving parents.
     for (std::uint32_t slot : doomed) {
-        const std::uint32_t parent = slots_[slot].parent;
+        const std::uint32_t parent = d_->slots_[slot].parent;
         if (parent == 0) continue;
         const std::uint32_t ps = SlotOfID(parent);
-        if (ps != kNoSlot && (slots_[ps].flags & kRemoving) == 0) Unlink(slot, true);
+        if (ps != kNoSlot && (d_->slots_[ps].flags & kRemoving) == 0) Unlink(slot, true);
     }
     // Their surviving children lose their parent.
     for (std::uint32_t slot : doomed) {
-        const std::uint32_t id = slots_[slot].id;
+        const std::uint32_t id = d_->slots_[slot].id;
         if (id == 0) continue;
-        auto it = dRowChildren.find(id);
-        if (it == dRowChildren.end()) continue;
+        auto it = d_->rowAttributes_.children.find(id);
+        if (it == d_->rowAttributes_.children.end()) continue;
         for (std::uint32_t child : it->second.ids) {
             const std::uint32_t cs = SlotOfID(child);
-            if (cs != kNoSlot && (slots_[cs].flags & kRemoving) == 0) {
-                slots_[cs].parent = 0;
-                slots_[cs].flags |= kOrphan;
+            if (cs != kNoSlot && (d_->slots_[cs].flags & kRemoving) == 0) {
+                d_->slots_[cs].parent = 0;
+                d_->slots_[cs].flags |= kOrphan;
             }
         }
-        dRowChildren.erase(it);
+        d_->rowAttributes_.children.erase(it);
     }
-    if (mcount == -1 && subtractHeights) {
+    if (d_->mcount == -1 && subtractHeights) {
         std::int64_t delta = 0;
         bool any = false;
         for (std::uint32_t slot : doomed) {
-            if ((slots_[slot].flags & kHidden) == 0) {
+            if ((d_->slots_[slot].flags & kHidden) == 0) {
                 delta -= HeightOfSlot(slot);
                 any = true;
             }
@@ -374,25 +370,25 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
     if (listed) {
         auto gone = [&](std::int64_t id) {
             const std::uint32_t s = SlotOfID(static_cast<std::uint32_t>(id));
-            return s != kNoSlot && (slots_[s].flags & kRemoving) != 0;
+            return s != kNoSlot && (d_->slots_[s].flags & kRemoving) != 0;
         };
-        std::erase_if(PickedUpRows_, gone);
-        std::erase_if(RowsHiddenForDrag_, gone);
+        std::erase_if(d_->PickedUpRows_, gone);
+        std::erase_if(d_->RowsHiddenForDrag_, gone);
     }
     for (std::uint32_t slot : doomed) ClearRowData(slot);
-    if (mcount != -1) {
-        for (std::uint32_t slot : doomed) slots_[slot].flags &= ~kRemoving;
+    if (d_->mcount != -1) {
+        for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kRemoving;
         return;
     }
-    std::size_t first = rows_.size();
+    std::size_t first = d_->rows_.size();
     for (std::uint32_t slot : doomed) {
         const std::int64_t index = IndexOfSlot(slot);
         if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
     }
-    const std::size_t removed = rows_.retain([&](std::uint32_t slot) { return (slots_[slot].flags & kRemoving) == 0; });
+    const std::size_t removed = d_->rows_.retain([&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) == 0; });
     InvalidatePositionsFrom(first, removed);
     for (std::uint32_t slot : doomed) {
-        if ((slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
+        if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
     }
 }
 

@@ -42,7 +42,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 
@@ -272,7 +272,7 @@ void DataSource::SubSort(std::vector<std::string>& keys, std::vector<std::uint32
 
 std::uint32_t DataSource::ParentIDOf(std::uint32_t rowID) const {
     const std::uint32_t slot = SlotOfID(rowID);
-    return slot == kNoSlot ? 0 : slots_[slot].parent;
+    return slot == kNoSlot ? 0 : d_->slots_[slot].parent;
 }
 
 void DataSource::SortByColumn(std::int64_t column, bool ascending) {
@@ -290,13 +290,13 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
     const std::size_t n = displaySlots.size();
 
     // Every row gets its ID first, in row order, as reading its value would.
-    if (idlessRows_ > 0) {
+    if (d_->idlessRows_ > 0) {
         for (const std::uint32_t slot : displaySlots) EnsureID(slot);
     }
 
     // The keys are read slot by slot, in the order the row records and the
     // column's values lie in memory; rowSlots[j] is the slot of the j-th key.
-    std::vector<char> listed(slots_.size(), 0);
+    std::vector<char> listed(d_->slots_.size(), 0);
     for (const std::uint32_t slot : displaySlots) listed[slot] = 1;
     std::vector<std::uint32_t> rowSlots;
     rowSlots.reserve(n);
@@ -305,12 +305,12 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
     }
     std::vector<std::uint32_t> ids(n);
     for (std::size_t j = 0; j < n; ++j) {
-        ids[j] = slots_[rowSlots[j]].id;
+        ids[j] = d_->slots_[rowSlots[j]].id;
         if (ids[j] == 0) ids[j] = EnsureID(rowSlots[j]);
     }
 
     // Under a set row count every cell reads as its default.
-    const ColumnValues* columnValues = mcount == -1 ? ValuesOfColumn(record->ID, false) : nullptr;
+    const ColumnValues* columnValues = d_->mcount == -1 ? ValuesOfColumn(record->ID, false) : nullptr;
     auto valueAt = [&](std::size_t j) -> const fw::Variant* {
         if (columnValues == nullptr || rowSlots[j] >= columnValues->values.size()) return nullptr;
         const fw::Variant& value = columnValues->values[rowSlots[j]];
@@ -320,7 +320,7 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
     std::vector<std::uint32_t> positionOfSlot;
     auto rowOf = [&](std::size_t j) -> std::int64_t {
         if (positionOfSlot.empty()) {
-            positionOfSlot.assign(slots_.size(), 0);
+            positionOfSlot.assign(d_->slots_.size(), 0);
             for (std::size_t i = 0; i < n; ++i) positionOfSlot[displaySlots[i]] = static_cast<std::uint32_t>(i);
         }
         return positionOfSlot[rowSlots[j]];
@@ -383,16 +383,17 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
         TextKeys keys;
         keys.bytes.reserve(n * 12);
         keys.offsets.reserve(n + 1);
-        const bool headingColumn = record->Type == 7;
+        const bool headingColumn = IsCellType(record->Type, CellType::RowNumber);
         for (std::size_t j = 0; j < n; ++j) {
             const fw::Variant* v = valueAt(j);
             if (v != nullptr && v->IsString() && !headingColumn) {
                 std::int64_t type = record->Type;
-                if (!dCellTypes.empty()) {
-                    const auto it = dCellTypes.find(KeyOf(ids[j], record->ID));
-                    if (it != dCellTypes.end()) type = it->second;
+                if (!d_->cellAttributes_.types.empty()) {
+                    const auto it = d_->cellAttributes_.types.find(KeyOf(ids[j], record->ID));
+                    if (it != d_->cellAttributes_.types.end()) type = it->second;
                 }
-                if (type != 5 && type != 6 && type != 9) {
+                if (!IsCellType(type, CellType::PopUp) && !IsCellType(type, CellType::Date) &&
+                    !IsCellType(type, CellType::DateTime)) {
                     keys.Add(v->TextView());
                     continue;
                 }
@@ -420,12 +421,12 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
                 SubSort(runKeys, runIDs);
             });
     }
-    if (mcount == -1 && n > 0) LastQueriedRow = static_cast<std::int64_t>(n) - 1;
+    if (d_->mcount == -1 && n > 0) d_->LastQueriedRow = static_cast<std::int64_t>(n) - 1;
 
     if (!ascending) std::reverse(order.begin(), order.end());
     std::vector<std::uint32_t> sortedSlots(n);
     for (std::size_t k = 0; k < n; ++k) sortedSlots[k] = rowSlots[order[k]];
-    if (iHierarchical && mcount == -1) sortedSlots = RegroupUnderParents(sortedSlots);
+    if (iHierarchical && d_->mcount == -1) sortedSlots = RegroupUnderParents(sortedSlots);
 
     SetRowOrder(std::move(sortedSlots));
     if (rememberedSlot != kNoSlot) LastIndex = IndexOfSlot(rememberedSlot);
@@ -435,7 +436,7 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
 // memory, rather than in sorted order, which jumps across the whole store.
 std::vector<std::uint32_t> DataSource::RegroupUnderParents(const std::vector<std::uint32_t>& sorted) const {
     const std::size_t n = sorted.size();
-    const std::size_t slotCount = slots_.size();
+    const std::size_t slotCount = d_->slots_.size();
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     // Each listed slot's place in the sorted order (kNone: not listed).
@@ -450,7 +451,7 @@ std::vector<std::uint32_t> DataSource::RegroupUnderParents(const std::vector<std
     std::vector<std::uint32_t> firstChild(slotCount + 1, 0);
     for (std::uint32_t slot = 0; slot < slotCount; ++slot) {
         if (rank[slot] == kNone) continue;
-        const RowRecord& rec = slots_[slot];
+        const RowRecord& rec = d_->slots_[slot];
         const std::int64_t depth = (rec.flags & kDepthOverflow) != 0 ? DepthOfSlot(slot) : rec.depth;
         if (depth < 0) {
             negativeRoots.push_back(slot);

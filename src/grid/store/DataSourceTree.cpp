@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -15,8 +15,8 @@ namespace ZarvoDataView::Internal {
 // children).
 void DataSource::AddToAncestors(std::uint32_t slot, std::int64_t delta) {
     std::size_t steps = 0;
-    while (slot != kNoSlot && steps++ <= slots_.size()) {
-        RowRecord& rec = slots_[slot];
+    while (slot != kNoSlot && steps++ <= d_->slots_.size()) {
+        RowRecord& rec = d_->slots_[slot];
         if ((rec.flags & kFolder) == 0) return;
         rec.deep = static_cast<std::uint32_t>(static_cast<std::int64_t>(rec.deep) + delta);
         slot = rec.parent == 0 ? kNoSlot : SlotOfID(rec.parent);
@@ -24,38 +24,38 @@ void DataSource::AddToAncestors(std::uint32_t slot, std::int64_t delta) {
 }
 
 void DataSource::SetFolderFlag(std::uint32_t slot, bool folder) {
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     if (((rec.flags & kFolder) != 0) == folder) return;
     const std::uint32_t parentSlot = rec.parent == 0 ? kNoSlot : SlotOfID(rec.parent);
     if (folder) {
         rec.flags |= kFolder;
-        ++folderCount_;
+        ++d_->folderCount_;
         std::int64_t deep = 0;
         if (rec.id != 0) {
-            auto it = dRowChildren.find(rec.id);
-            if (it != dRowChildren.end()) {
+            auto it = d_->rowAttributes_.children.find(rec.id);
+            if (it != d_->rowAttributes_.children.end()) {
                 for (std::uint32_t child : it->second.ids) {
                     const std::uint32_t cs = SlotOfID(child);
-                    deep += 1 + (cs == kNoSlot ? 0 : slots_[cs].deep);
+                    deep += 1 + (cs == kNoSlot ? 0 : d_->slots_[cs].deep);
                 }
             }
         }
-        slots_[slot].deep = static_cast<std::uint32_t>(deep);
+        d_->slots_[slot].deep = static_cast<std::uint32_t>(deep);
         if (deep != 0) AddToAncestors(parentSlot, deep);
     } else {
         const std::int64_t deep = rec.deep;
         rec.flags &= ~kFolder;
         rec.deep = 0;
-        --folderCount_;
+        --d_->folderCount_;
         if (deep != 0) AddToAncestors(parentSlot, -deep);
     }
 }
 
 bool DataSource::IsSameOrAncestor(std::uint32_t ancestorSlot, std::uint32_t slot) const {
     std::size_t steps = 0;
-    while (slot != kNoSlot && steps++ <= slots_.size()) {
+    while (slot != kNoSlot && steps++ <= d_->slots_.size()) {
         if (slot == ancestorSlot) return true;
-        const std::uint32_t parent = slots_[slot].parent;
+        const std::uint32_t parent = d_->slots_[slot].parent;
         slot = parent == 0 ? kNoSlot : SlotOfID(parent);
     }
     return false;
@@ -66,21 +66,21 @@ bool DataSource::IsSameOrAncestor(std::uint32_t ancestorSlot, std::uint32_t slot
 // parent's depth plus 1. The caller has made sure that the parent is not the
 // row itself nor one of its descendants.
 void DataSource::Link(std::uint32_t childSlot, std::uint32_t parentSlot) {
-    if (slots_[childSlot].parent != 0) Unlink(childSlot, false);
+    if (d_->slots_[childSlot].parent != 0) Unlink(childSlot, false);
     const std::uint32_t parentID = EnsureID(parentSlot);
     const std::uint32_t childID = EnsureID(childSlot);
     SetFolderFlag(parentSlot, true);
-    ChildSet& children = dRowChildren[parentID];
-    slots_[childSlot].childIndex = static_cast<std::uint32_t>(children.ids.size());
+    ChildSet& children = d_->rowAttributes_.children[parentID];
+    d_->slots_[childSlot].childIndex = static_cast<std::uint32_t>(children.ids.size());
     children.ids.push_back(childID);
-    AddToAncestors(parentSlot, 1 + static_cast<std::int64_t>(slots_[childSlot].deep));
+    AddToAncestors(parentSlot, 1 + static_cast<std::int64_t>(d_->slots_[childSlot].deep));
     SetDepthOfSlot(childSlot, DepthOfSlot(parentSlot) + 1);
-    slots_[childSlot].parent = parentID;
-    slots_[childSlot].flags &= ~kOrphan;
+    d_->slots_[childSlot].parent = parentID;
+    d_->slots_[childSlot].flags &= ~kOrphan;
 }
 
 void DataSource::Unlink(std::uint32_t childSlot, bool dropDepth) {
-    RowRecord& rec = slots_[childSlot];
+    RowRecord& rec = d_->slots_[childSlot];
     const std::uint32_t parentID = rec.parent;
     if (parentID == 0) {
         // A row whose parent was removed without it still counts as linked
@@ -93,12 +93,12 @@ void DataSource::Unlink(std::uint32_t childSlot, bool dropDepth) {
     }
     rec.parent = 0;
     const std::uint32_t parentSlot = SlotOfID(parentID);
-    auto it = dRowChildren.find(parentID);
-    if (it != dRowChildren.end()) {
+    auto it = d_->rowAttributes_.children.find(parentID);
+    if (it != d_->rowAttributes_.children.end()) {
         std::vector<std::uint32_t>& ids = it->second.ids;
-        std::size_t at = slots_[childSlot].childIndex;
-        if (at >= ids.size() || ids[at] != slots_[childSlot].id) {
-            at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), slots_[childSlot].id) - ids.begin());
+        std::size_t at = d_->slots_[childSlot].childIndex;
+        if (at >= ids.size() || ids[at] != d_->slots_[childSlot].id) {
+            at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), d_->slots_[childSlot].id) - ids.begin());
         }
         if (at < ids.size()) {
             // The last child takes the place of the one that leaves.
@@ -106,10 +106,10 @@ void DataSource::Unlink(std::uint32_t childSlot, bool dropDepth) {
             ids.pop_back();
             if (at < ids.size()) {
                 const std::uint32_t moved = SlotOfID(ids[at]);
-                if (moved != kNoSlot) slots_[moved].childIndex = static_cast<std::uint32_t>(at);
+                if (moved != kNoSlot) d_->slots_[moved].childIndex = static_cast<std::uint32_t>(at);
             }
-            if (ids.empty()) dRowChildren.erase(it);
-            AddToAncestors(parentSlot, -(1 + static_cast<std::int64_t>(slots_[childSlot].deep)));
+            if (ids.empty()) d_->rowAttributes_.children.erase(it);
+            AddToAncestors(parentSlot, -(1 + static_cast<std::int64_t>(d_->slots_[childSlot].deep)));
         }
     }
     if (dropDepth) SetDepthOfSlot(childSlot, 0);
@@ -137,22 +137,22 @@ void DataSource::RemoveFromParent(std::int64_t rowID) {
 
 // ---- Hierarchy operations --------------------------------------------------------------
 
-std::int64_t DataSource::ChildCount(std::int64_t row) {
-    if (folderCount_ == 0 || !InRowRange(row)) return 0;
+std::int64_t DataSource::ChildCount(std::int64_t row) const {
+    if (d_->folderCount_ == 0 || !InRowRange(row)) return 0;
     const std::uint32_t slot = SlotAt(row);
     if (!HasFlag(slot, kFolder)) return 0;
-    auto it = dRowChildren.find(slots_[slot].id);
-    return it == dRowChildren.end() ? 0 : static_cast<std::int64_t>(it->second.size());
+    auto it = d_->rowAttributes_.children.find(d_->slots_[slot].id);
+    return it == d_->rowAttributes_.children.end() ? 0 : static_cast<std::int64_t>(it->second.size());
 }
 
-std::int64_t DataSource::DeepChildCount(std::int64_t row) {
-    if (folderCount_ == 0 || !InRowRange(row)) return 0;
-    const RowRecord& rec = slots_[SlotAt(row)];
+std::int64_t DataSource::DeepChildCount(std::int64_t row) const {
+    if (d_->folderCount_ == 0 || !InRowRange(row)) return 0;
+    const RowRecord& rec = d_->slots_[SlotAt(row)];
     return (rec.flags & kFolder) != 0 ? rec.deep : 0;
 }
 
-bool DataSource::isFolder(std::int64_t row) {
-    if (folderCount_ == 0 || !InRowRange(row)) return false;
+bool DataSource::isFolder(std::int64_t row) const {
+    if (d_->folderCount_ == 0 || !InRowRange(row)) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
     return HasFlag(slot, kFolder);
@@ -165,8 +165,8 @@ void DataSource::setisFolder(std::int64_t row, bool flag) {
     SetFolderFlag(slot, flag);
 }
 
-bool DataSource::isGroup(std::int64_t row) {
-    if (groupCount_ == 0 || !InRowRange(row)) return false;
+bool DataSource::isGroup(std::int64_t row) const {
+    if (d_->groupCount_ == 0 || !InRowRange(row)) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
     return HasFlag(slot, kGroup);
@@ -178,21 +178,21 @@ void DataSource::setisGroup(std::int64_t row, bool flag) {
     EnsureID(slot);
     if (!flag) {
         if (HasFlag(slot, kGroup)) {
-            slots_[slot].flags &= ~kGroup;
-            --groupCount_;
+            d_->slots_[slot].flags &= ~kGroup;
+            --d_->groupCount_;
         }
         return;
     }
     if (!HasFlag(slot, kGroup)) {
-        slots_[slot].flags |= kGroup;
-        ++groupCount_;
+        d_->slots_[slot].flags |= kGroup;
+        ++d_->groupCount_;
     }
     SetFolderFlag(slot, true);
     SetDepthOfSlot(slot, -1);
-    setCellType(row, 0, 1);
+    setCellType(row, 0, CellTypeCode(CellType::Normal));
 }
 
-bool DataSource::GroupSuppressShowHideText(std::int64_t row) {
+bool DataSource::GroupSuppressShowHideText(std::int64_t row) const {
     if (!InRowRange(row)) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
@@ -204,17 +204,17 @@ void DataSource::setGroupSuppressShowHideText(std::int64_t row, bool flag) {
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
     if (flag) {
-        slots_[slot].flags |= kShowHide;
+        d_->slots_[slot].flags |= kShowHide;
     } else {
-        slots_[slot].flags &= ~kShowHide;
+        d_->slots_[slot].flags &= ~kShowHide;
     }
 }
 
-std::int64_t DataSource::RowParent(std::int64_t row) {
+std::int64_t DataSource::RowParent(std::int64_t row) const {
     if (!InRowRange(row)) return -1;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    const std::uint32_t parent = slots_[slot].parent;
+    const std::uint32_t parent = d_->slots_[slot].parent;
     return parent == 0 ? -1 : RowByID(parent);
 }
 
@@ -224,17 +224,17 @@ void DataSource::setRowParent(std::int64_t row, std::int64_t parentRow) {
     SetParent(childID, parentID);
 }
 
-std::vector<std::int64_t> DataSource::RowChildren(std::int64_t row) {
+std::vector<std::int64_t> DataSource::RowChildren(std::int64_t row) const {
     const std::uint32_t id = Rows(row);
     std::vector<std::int64_t> children;
-    auto it = dRowChildren.find(id);
-    if (it == dRowChildren.end()) return children;
+    auto it = d_->rowAttributes_.children.find(id);
+    if (it == d_->rowAttributes_.children.end()) return children;
     children.reserve(it->second.size());
     for (std::uint32_t child : it->second.ids) children.push_back(RowByID(child));
     return children;
 }
 
-std::int64_t DataSource::RowDepth(std::int64_t row) {
+std::int64_t DataSource::RowDepth(std::int64_t row) const {
     if (!InRowRange(row)) return 0;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
@@ -250,7 +250,7 @@ void DataSource::setRowDepth(std::int64_t row, std::int64_t depth) {
 
 // ---- Expanding and collapsing ------------------------------------------------------------
 
-bool DataSource::RowExpanded(std::int64_t row) {
+bool DataSource::RowExpanded(std::int64_t row) const {
     if (!InRowRange(row)) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
@@ -265,9 +265,9 @@ void DataSource::setRowExpanded(std::int64_t row, bool expanded) {
 }
 
 void DataSource::SetExpanded(std::uint32_t slot, bool expanded) {
-    const std::uint32_t id = slots_[slot].id;
-    auto it = dRowChildren.find(id);
-    if (it != dRowChildren.end() && it->second.size() > 0) {
+    const std::uint32_t id = d_->slots_[slot].id;
+    auto it = d_->rowAttributes_.children.find(id);
+    if (it != d_->rowAttributes_.children.end() && it->second.size() > 0) {
         std::vector<std::uint32_t> children;
         children.reserve(it->second.size());
         for (std::uint32_t child : it->second.ids) {
@@ -297,8 +297,8 @@ void DataSource::SetExpanded(std::uint32_t slot, bool expanded) {
                 }
                 ShowSlot(s);
                 if (!HasFlag(s, kFolder)) continue;
-                auto ct = dRowChildren.find(slots_[s].id);
-                if (ct == dRowChildren.end()) continue;
+                auto ct = d_->rowAttributes_.children.find(d_->slots_[s].id);
+                if (ct == d_->rowAttributes_.children.end()) continue;
                 const bool open = HasFlag(s, kExpanded);
                 for (std::uint32_t child : ct->second.ids) {
                     const std::uint32_t cs = SlotOfID(child);
@@ -308,9 +308,9 @@ void DataSource::SetExpanded(std::uint32_t slot, bool expanded) {
         }
     }
     if (expanded) {
-        slots_[slot].flags |= kExpanded;
+        d_->slots_[slot].flags |= kExpanded;
     } else {
-        slots_[slot].flags &= ~kExpanded;
+        d_->slots_[slot].flags &= ~kExpanded;
     }
 }
 
@@ -324,19 +324,19 @@ void DataSource::CollapseSelectedRows() {
 // ---- Hidden rows ------------------------------------------------------------------------
 
 void DataSource::HideSlot(std::uint32_t slot) {
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     if ((rec.flags & kHidden) != 0) return;
     AdjustTotal(-HeightOfSlot(slot));
-    slots_[slot].flags |= kHidden;
-    ++hiddenCount_;
+    d_->slots_[slot].flags |= kHidden;
+    ++d_->hiddenCount_;
 }
 
 void DataSource::ShowSlot(std::uint32_t slot) {
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     if ((rec.flags & kHidden) == 0) return;
     AdjustTotal(HeightOfSlot(slot));
-    slots_[slot].flags &= ~kHidden;
-    --hiddenCount_;
+    d_->slots_[slot].flags &= ~kHidden;
+    --d_->hiddenCount_;
 }
 
 // Hides a row and every descendant (rows already hidden stay hidden, and
@@ -344,13 +344,13 @@ void DataSource::ShowSlot(std::uint32_t slot) {
 void DataSource::HideSubtree(std::uint32_t slot) {
     std::vector<std::uint32_t> stack{slot};
     std::size_t steps = 0;
-    while (!stack.empty() && steps++ <= slots_.size()) {
+    while (!stack.empty() && steps++ <= d_->slots_.size()) {
         const std::uint32_t s = stack.back();
         stack.pop_back();
         EnsureID(s);
         HideSlot(s);
-        auto it = dRowChildren.find(slots_[s].id);
-        if (it == dRowChildren.end()) continue;
+        auto it = d_->rowAttributes_.children.find(d_->slots_[s].id);
+        if (it == d_->rowAttributes_.children.end()) continue;
         for (std::uint32_t child : it->second.ids) {
             const std::uint32_t cs = SlotOfID(child);
             if (cs != kNoSlot) stack.push_back(cs);
@@ -358,11 +358,11 @@ void DataSource::HideSubtree(std::uint32_t slot) {
     }
 }
 
-bool DataSource::RowHidden(std::int64_t row, bool ignoreDragHiding) {
-    if (!InRowRange(row) || hiddenCount_ == 0) return false;
+bool DataSource::RowHidden(std::int64_t row, bool ignoreDragHiding) const {
+    if (!InRowRange(row) || d_->hiddenCount_ == 0) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    if (ignoreDragHiding && !RowsHiddenForDrag_.empty() && HasFlag(slot, kHiddenForDrag)) return false;
+    if (ignoreDragHiding && !d_->RowsHiddenForDrag_.empty() && HasFlag(slot, kHiddenForDrag)) return false;
     return HasFlag(slot, kHidden);
 }
 
@@ -378,69 +378,69 @@ void DataSource::setRowHidden(std::int64_t row, bool hidden) {
 }
 
 void DataSource::UnhideAllRows() {
-    if (hiddenCount_ == 0) return;
+    if (d_->hiddenCount_ == 0) return;
     std::int64_t added = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const std::uint32_t slot = rows_[i];
+    for (std::size_t i = 0; i < d_->rows_.size(); ++i) {
+        const std::uint32_t slot = d_->rows_[i];
         if (HasFlag(slot, kHidden)) {
             added += HeightOfSlot(slot);
-            slots_[slot].flags &= ~kHidden;
+            d_->slots_[slot].flags &= ~kHidden;
         }
     }
-    hiddenCount_ = 0;
+    d_->hiddenCount_ = 0;
     AdjustTotal(added);
 }
 
 // ---- Row pictures, tags and spans -------------------------------------------------------------
 
-fw::ObjectRef DataSource::RowPicture(std::int64_t row) {
+fw::ObjectRef DataSource::RowPicture(std::int64_t row) const {
     if (!InRowRange(row)) return nullptr;
-    auto it = dRowPictures.find(Rows(row));
-    return it == dRowPictures.end() ? nullptr : it->second;
+    auto it = d_->rowAttributes_.pictures.find(Rows(row));
+    return it == d_->rowAttributes_.pictures.end() ? nullptr : it->second;
 }
 
 void DataSource::setRowPicture(std::int64_t row, fw::ObjectRef picture) {
     if (!InRowRange(row)) return;
     const std::uint32_t id = Rows(row);
     if (picture) {
-        dRowPictures[id] = std::move(picture);
+        d_->rowAttributes_.pictures[id] = std::move(picture);
     } else {
-        dRowPictures.erase(id);
+        d_->rowAttributes_.pictures.erase(id);
     }
 }
 
-fw::Variant DataSource::RowTag(std::int64_t row) {
+fw::Variant DataSource::RowTag(std::int64_t row) const {
     if (!InRowRange(row)) return fw::Variant();
-    auto it = dRowTags.find(Rows(row));
-    return it == dRowTags.end() ? fw::Variant() : it->second;
+    auto it = d_->rowAttributes_.tags.find(Rows(row));
+    return it == d_->rowAttributes_.tags.end() ? fw::Variant() : it->second;
 }
 
 void DataSource::setRowTag(std::int64_t row, const fw::Variant& tag) {
     if (!InRowRange(row)) return;
-    dRowTags[Rows(row)] = tag;
+    d_->rowAttributes_.tags[Rows(row)] = tag;
 }
 
-std::int64_t DataSource::RowSpan(std::int64_t row, std::int64_t column) {
+std::int64_t DataSource::RowSpan(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row)) return 1;
     const std::uint64_t key = Make_cellKey(Rows(row), column);
-    auto it = dRowSpans.find(key);
-    return it == dRowSpans.end() ? 1 : it->second;
+    auto it = d_->cellAttributes_.rowSpans.find(key);
+    return it == d_->cellAttributes_.rowSpans.end() ? 1 : it->second;
 }
 
 void DataSource::setRowSpan(std::int64_t row, std::int64_t column, std::int64_t span) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (span > 1) {
-        dRowSpans[key] = span;
-        slots_[SlotAt(row)].flags |= kWithCellHeight;
+        d_->cellAttributes_.rowSpans[key] = span;
+        d_->slots_[SlotAt(row)].flags |= kWithCellHeight;
     } else {
-        dRowSpans.erase(key);
+        d_->cellAttributes_.rowSpans.erase(key);
     }
 }
 
 // ---- Selection and the focused cell ---------------------------------------------------------------
 
-bool DataSource::Selectable(std::int64_t row) {
+bool DataSource::Selectable(std::int64_t row) const {
     if (!InRowRange(row)) return true;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
@@ -452,33 +452,33 @@ void DataSource::setSelectable(std::int64_t row, bool b) {
     if (isGroup(row)) b = false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     if (b && (rec.flags & kUnselectable) != 0) {
         rec.flags &= ~kUnselectable;
-        --unselectableRowCount_;
+        --d_->unselectableRowCount_;
     } else if (!b && (rec.flags & kUnselectable) == 0) {
         rec.flags |= kUnselectable;
-        ++unselectableRowCount_;
+        ++d_->unselectableRowCount_;
     }
 }
 
-bool DataSource::Selectable(std::int64_t row, std::int64_t column) {
+bool DataSource::Selectable(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return true;
-    return dSelectableCells.find(KeyAt(row, column)) == dSelectableCells.end();
+    return d_->cellAttributes_.unselectable.find(KeyAt(row, column)) == d_->cellAttributes_.unselectable.end();
 }
 
 void DataSource::setSelectable(std::int64_t row, std::int64_t column, bool b) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (b) {
-        dSelectableCells.erase(key);
+        d_->cellAttributes_.unselectable.erase(key);
     } else {
-        dSelectableCells.insert(key);
+        d_->cellAttributes_.unselectable.insert(key);
     }
 }
 
-bool DataSource::Selected(std::int64_t row) {
-    if (!InRowRange(row) || selectedRowCount_ == 0) return false;
+bool DataSource::Selected(std::int64_t row) const {
+    if (!InRowRange(row) || d_->selectedRowCount_ == 0) return false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
     return HasFlag(slot, kSelected);
@@ -490,35 +490,35 @@ void DataSource::setSelected(std::int64_t row, bool b) {
     if (isGroup(row)) b = false;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    RowRecord& rec = slots_[slot];
+    RowRecord& rec = d_->slots_[slot];
     if (b && (rec.flags & kSelected) == 0) {
         rec.flags |= kSelected;
-        ++selectedRowCount_;
-        selectionLog_.push_back(slot);
-        if (selectionLog_.size() > 2 * static_cast<std::size_t>(selectedRowCount_) + 64) CompactSelectionLog();
+        ++d_->selectedRowCount_;
+        d_->selectionLog_.push_back(slot);
+        if (d_->selectionLog_.size() > 2 * static_cast<std::size_t>(d_->selectedRowCount_) + 64) CompactSelectionLog();
     } else if (!b && (rec.flags & kSelected) != 0) {
         rec.flags &= ~kSelected;
-        --selectedRowCount_;
+        --d_->selectedRowCount_;
     }
 }
 
 // Keeps in the log of selected slots only those selected now, each once.
-void DataSource::CompactSelectionLog() {
+void DataSource::CompactSelectionLog() const {
     std::size_t out = 0;
-    for (std::uint32_t slot : selectionLog_) {
-        if (slot >= slots_.size()) continue;
-        RowRecord& rec = slots_[slot];
+    for (std::uint32_t slot : d_->selectionLog_) {
+        if (slot >= d_->slots_.size()) continue;
+        RowRecord& rec = d_->slots_[slot];
         if ((rec.flags & kSelected) == 0 || (rec.flags & kVisited) != 0) continue;
         rec.flags |= kVisited;
-        selectionLog_[out++] = slot;
+        d_->selectionLog_[out++] = slot;
     }
-    selectionLog_.resize(out);
-    for (std::uint32_t slot : selectionLog_) slots_[slot].flags &= ~kVisited;
+    d_->selectionLog_.resize(out);
+    for (std::uint32_t slot : d_->selectionLog_) d_->slots_[slot].flags &= ~kVisited;
 }
 
-bool DataSource::Selected(std::int64_t row, std::int64_t column) {
-    if (!InRowRange(row) || !InColumnRange(column) || dSelectedCells.empty()) return false;
-    return dSelectedCells.find(KeyAt(row, column)) != dSelectedCells.end();
+bool DataSource::Selected(std::int64_t row, std::int64_t column) const {
+    if (!InRowRange(row) || !InColumnRange(column) || d_->cellAttributes_.selected.empty()) return false;
+    return d_->cellAttributes_.selected.find(KeyAt(row, column)) != d_->cellAttributes_.selected.end();
 }
 
 void DataSource::setSelected(std::int64_t row, std::int64_t column, bool b) {
@@ -526,25 +526,25 @@ void DataSource::setSelected(std::int64_t row, std::int64_t column, bool b) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     if (b) {
-        dSelectedCells.insert(key);
+        d_->cellAttributes_.selected.insert(key);
     } else {
-        dSelectedCells.erase(key);
+        d_->cellAttributes_.selected.erase(key);
     }
 }
 
 void DataSource::ClearSelections() {
-    dSelectedCells.clear();
-    for (std::uint32_t slot : selectionLog_) {
-        if (slot < slots_.size()) slots_[slot].flags &= ~kSelected;
+    d_->cellAttributes_.selected.clear();
+    for (std::uint32_t slot : d_->selectionLog_) {
+        if (slot < d_->slots_.size()) d_->slots_[slot].flags &= ~kSelected;
     }
-    selectionLog_.clear();
-    selectedRowCount_ = 0;
+    d_->selectionLog_.clear();
+    d_->selectedRowCount_ = 0;
 }
 
-std::vector<fw::PairRef> DataSource::SelectedCells() {
+std::vector<fw::PairRef> DataSource::SelectedCells() const {
     std::vector<fw::PairRef> cells;
-    cells.reserve(dSelectedCells.size());
-    for (std::uint64_t key : dSelectedCells) {
+    cells.reserve(d_->cellAttributes_.selected.size());
+    for (std::uint64_t key : d_->cellAttributes_.selected) {
         const std::int64_t row = RowByID(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
         const std::int64_t column = ColumnByID(static_cast<std::int64_t>(key >> 32));
         cells.push_back(std::make_shared<fw::Pair>(fw::Variant(row), fw::Variant(column)));
@@ -552,31 +552,31 @@ std::vector<fw::PairRef> DataSource::SelectedCells() {
     return cells;
 }
 
-std::vector<std::int64_t> DataSource::SelectedRows(bool withDescendants) {
+std::vector<std::int64_t> DataSource::SelectedRows(bool withDescendants) const {
     std::vector<std::int64_t> result;
-    if (selectedRowCount_ == 0) return result;
+    if (d_->selectedRowCount_ == 0) return result;
     // Row ranges [first, last], each a selected row and, with the flag, its
     // descendants; merged at the end.
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     auto addRange = [&](std::int64_t index, std::uint32_t slot) {
-        const RowRecord& rec = slots_[slot];
+        const RowRecord& rec = d_->slots_[slot];
         const std::int64_t deep = withDescendants && (rec.flags & kFolder) != 0 ? rec.deep : 0;
         ranges.emplace_back(index, index + deep);
     };
-    if (static_cast<std::size_t>(selectedRowCount_) * 8 >= rows_.size()) {
+    if (static_cast<std::size_t>(d_->selectedRowCount_) * 8 >= d_->rows_.size()) {
         // Many selected: one pass over the rows gives them in order.
-        rows_.forEach([&](std::size_t index, std::uint32_t slot) {
-            if ((slots_[slot].flags & kSelected) != 0) addRange(static_cast<std::int64_t>(index), slot);
+        d_->rows_.forEach([&](std::size_t index, std::uint32_t slot) {
+            if ((d_->slots_[slot].flags & kSelected) != 0) addRange(static_cast<std::int64_t>(index), slot);
         });
     } else {
         CompactSelectionLog();
-        for (std::uint32_t slot : selectionLog_) {
+        for (std::uint32_t slot : d_->selectionLog_) {
             const std::int64_t index = IndexOfSlot(slot);
             if (index >= 0) addRange(index, slot);
         }
         std::sort(ranges.begin(), ranges.end());
     }
-    const std::int64_t last = static_cast<std::int64_t>(rows_.size()) - 1;
+    const std::int64_t last = static_cast<std::int64_t>(d_->rows_.size()) - 1;
     std::int64_t next = 0;  // the first index not yet written
     for (auto [first, end] : ranges) {
         end = std::min(end, last);
@@ -587,48 +587,48 @@ std::vector<std::int64_t> DataSource::SelectedRows(bool withDescendants) {
 }
 
 std::int64_t DataSource::SelectionCount() const {
-    return std::max(static_cast<std::int64_t>(dSelectedCells.size()), selectedRowCount_);
+    return std::max(static_cast<std::int64_t>(d_->cellAttributes_.selected.size()), d_->selectedRowCount_);
 }
 
-fw::PairRef DataSource::FocusedCell() {
-    if (mcount != -1) return mFocusedCellPair;
-    if (mFocusedCell == kNoCellKey) return nullptr;
-    const std::int64_t row = RowByID(static_cast<std::uint32_t>(mFocusedCell & 0xFFFFFFFFu));
-    const std::int64_t column = ColumnByID(static_cast<std::int64_t>(mFocusedCell >> 32));
+fw::PairRef DataSource::FocusedCell() const {
+    if (d_->mcount != -1) return d_->mFocusedCellPair;
+    if (d_->mFocusedCell == kNoCellKey) return nullptr;
+    const std::int64_t row = RowByID(static_cast<std::uint32_t>(d_->mFocusedCell & 0xFFFFFFFFu));
+    const std::int64_t column = ColumnByID(static_cast<std::int64_t>(d_->mFocusedCell >> 32));
     if (row < 0 || column < 0) return nullptr;
     return std::make_shared<fw::Pair>(fw::Variant(row), fw::Variant(column));
 }
 
 void DataSource::setFocusedCell(const fw::PairRef& cell) {
-    if (mcount != -1) {
-        mFocusedCellPair = cell;
+    if (d_->mcount != -1) {
+        d_->mFocusedCellPair = cell;
         return;
     }
     if (cell && cell->Left.IsNumeric() && cell->Right.IsNumeric()) {
         const std::int64_t row = cell->Left.AsInt64();
         const std::int64_t column = cell->Right.AsInt64();
         if (InRowRange(row) && InColumnRange(column)) {
-            mFocusedCell = KeyAt(row, column);
+            d_->mFocusedCell = KeyAt(row, column);
             return;
         }
     }
-    mFocusedCell = kNoCellKey;
+    d_->mFocusedCell = kNoCellKey;
 }
 
 // ---- Picking rows up and dropping them -------------------------------------------------------------
 
 // Ends the lists of the previous pick-up.
 void DataSource::EndPickUpLists() {
-    for (std::int64_t id : PickedUpRows_) {
+    for (std::int64_t id : d_->PickedUpRows_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
-        if (slot != kNoSlot) slots_[slot].flags &= ~kPickedUp;
+        if (slot != kNoSlot) d_->slots_[slot].flags &= ~kPickedUp;
     }
-    for (std::int64_t id : RowsHiddenForDrag_) {
+    for (std::int64_t id : d_->RowsHiddenForDrag_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
-        if (slot != kNoSlot) slots_[slot].flags &= ~kHiddenForDrag;
+        if (slot != kNoSlot) d_->slots_[slot].flags &= ~kHiddenForDrag;
     }
-    PickedUpRows_.clear();
-    RowsHiddenForDrag_.clear();
+    d_->PickedUpRows_.clear();
+    d_->RowsHiddenForDrag_.clear();
 }
 
 // Picks up the given rows and every descendant of theirs (so that a folder
@@ -640,7 +640,7 @@ void DataSource::PickUp(std::vector<std::int64_t> rows, bool group) {
         if (!InRowRange(row)) continue;
         const std::uint32_t slot = SlotAt(row);
         if (HasFlag(slot, kVisited)) continue;
-        slots_[slot].flags |= kVisited;
+        d_->slots_[slot].flags |= kVisited;
         slotList.push_back(slot);
     }
     for (std::size_t i = 0; i < slotList.size(); ++i) {
@@ -648,26 +648,26 @@ void DataSource::PickUp(std::vector<std::int64_t> rows, bool group) {
         CollectSubtree(slotList[i], below);
         for (std::uint32_t s : below) {
             if (HasFlag(s, kVisited)) continue;
-            slots_[s].flags |= kVisited;
+            d_->slots_[s].flags |= kVisited;
             slotList.push_back(s);
         }
     }
     std::vector<std::pair<std::int64_t, std::uint32_t>> ordered;
     ordered.reserve(slotList.size());
     for (std::uint32_t s : slotList) {
-        slots_[s].flags &= ~kVisited;
+        d_->slots_[s].flags &= ~kVisited;
         ordered.emplace_back(IndexOfSlot(s), s);
     }
     std::sort(ordered.begin(), ordered.end());
-    PickedUpRows_.reserve(ordered.size());
+    d_->PickedUpRows_.reserve(ordered.size());
     for (std::size_t k = ordered.size(); k-- > 0;) {
         const std::uint32_t slot = ordered[k].second;
         const std::uint32_t id = EnsureID(slot);
-        PickedUpRows_.push_back(id);
-        slots_[slot].flags |= kPickedUp;
+        d_->PickedUpRows_.push_back(id);
+        d_->slots_[slot].flags |= kPickedUp;
         if (!HasFlag(slot, kHidden)) {
-            RowsHiddenForDrag_.push_back(id);
-            slots_[slot].flags |= kHiddenForDrag;
+            d_->RowsHiddenForDrag_.push_back(id);
+            d_->slots_[slot].flags |= kHiddenForDrag;
             // Every descendant is picked up too and was looked at before this
             // row, so hiding the row alone hides the whole subtree.
             HideSlot(slot);
@@ -696,9 +696,9 @@ void DataSource::pickUpGroup(std::int64_t row) {
 // Whether the row is picked up or lies under a picked-up row.
 bool DataSource::InPickedSubtree(std::uint32_t slot) const {
     std::size_t steps = 0;
-    while (slot != kNoSlot && steps++ <= slots_.size()) {
-        if ((slots_[slot].flags & kPickedUp) != 0) return true;
-        const std::uint32_t parent = slots_[slot].parent;
+    while (slot != kNoSlot && steps++ <= d_->slots_.size()) {
+        if ((d_->slots_[slot].flags & kPickedUp) != 0) return true;
+        const std::uint32_t parent = d_->slots_[slot].parent;
         slot = parent == 0 ? kNoSlot : SlotOfID(parent);
     }
     return false;
@@ -708,25 +708,25 @@ bool DataSource::InPickedSubtree(std::uint32_t slot) const {
 // when it is an expanded folder, else q's parent; a folder that is being
 // dragged (or lies inside a dragged row) gives way to its nearest ancestor
 // that is not, so that no row becomes its own ancestor.
-std::int64_t DataSource::DropParentFor(std::int64_t q) {
+std::int64_t DataSource::DropParentFor(std::int64_t q) const {
     std::uint32_t slot = SlotAt(q);
     std::uint32_t target;
     if (HasFlag(slot, kFolder) && HasFlag(slot, kExpanded)) {
         target = slot;
     } else {
-        const std::uint32_t parent = slots_[slot].parent;
+        const std::uint32_t parent = d_->slots_[slot].parent;
         target = parent == 0 ? kNoSlot : SlotOfID(parent);
     }
     while (target != kNoSlot && InPickedSubtree(target)) {
-        const std::uint32_t parent = slots_[target].parent;
+        const std::uint32_t parent = d_->slots_[target].parent;
         target = parent == 0 ? kNoSlot : SlotOfID(parent);
     }
     return target == kNoSlot ? -1 : IndexOfSlot(target);
 }
 
-std::int64_t DataSource::ParentForDropAtRow(std::int64_t p) {
+std::int64_t DataSource::ParentForDropAtRow(std::int64_t p) const {
     if (PickedUpGroup) return -1;
-    const std::int64_t n = static_cast<std::int64_t>(rows_.size());
+    const std::int64_t n = static_cast<std::int64_t>(d_->rows_.size());
     if (p < 1 || p >= n) return -1;
     std::int64_t r = p;
     while (r > 0) {
@@ -734,8 +734,16 @@ std::int64_t DataSource::ParentForDropAtRow(std::int64_t p) {
         if (!HasFlag(slot, kHidden) && !HasFlag(slot, kPickedUp)) break;
         --r;
     }
-    if (r == 0) return -1;
-    return DropParentFor(r - 1);
+    // The row above the drop place is the nearest shown row: a row hidden
+    // inside a collapsed folder never takes the drop.
+    std::int64_t q = r - 1;
+    while (q >= 0) {
+        const std::uint32_t slot = SlotAt(q);
+        if (!HasFlag(slot, kHidden) && !HasFlag(slot, kPickedUp)) break;
+        --q;
+    }
+    if (q < 0) return -1;
+    return DropParentFor(q);
 }
 
 std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {
@@ -748,20 +756,20 @@ std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {
             EnsureID(target);
         }
     }
-    if (PickedUpRows_.empty()) return -1;
+    if (d_->PickedUpRows_.empty()) return -1;
 
     // The moved rows, top-most first.
     std::vector<std::uint32_t> moved;
-    moved.reserve(PickedUpRows_.size());
-    for (std::size_t k = PickedUpRows_.size(); k-- > 0;) {
-        const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(PickedUpRows_[k]));
+    moved.reserve(d_->PickedUpRows_.size());
+    for (std::size_t k = d_->PickedUpRows_.size(); k-- > 0;) {
+        const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(d_->PickedUpRows_[k]));
         if (slot != kNoSlot) moved.push_back(slot);
     }
     std::size_t place = 0;
-    if (mcount == -1) {
-        const std::size_t n = rows_.size();
+    if (d_->mcount == -1) {
+        const std::size_t n = d_->rows_.size();
         place = static_cast<std::size_t>(std::min<std::int64_t>(p, static_cast<std::int64_t>(n)));
-        while (place < n && HasFlag(rows_[place], kHidden)) ++place;
+        while (place < n && HasFlag(d_->rows_[place], kHidden)) ++place;
         std::size_t before = 0;
         for (std::uint32_t slot : moved) {
             if (static_cast<std::size_t>(IndexOfSlot(slot)) < place) ++before;
@@ -771,7 +779,7 @@ std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {
 
     // New parents, top-most row first so that depths follow their parents.
     for (std::uint32_t slot : moved) {
-        const std::uint32_t parent = slots_[slot].parent;
+        const std::uint32_t parent = d_->slots_[slot].parent;
         const std::uint32_t parentSlot = parent == 0 ? kNoSlot : SlotOfID(parent);
         if (parentSlot != kNoSlot && HasFlag(parentSlot, kPickedUp)) {
             Unlink(slot, true);
@@ -782,17 +790,17 @@ std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {
         }
     }
 
-    if (mcount == -1) {
+    if (d_->mcount == -1) {
         // Take the rows out in one pass and put them back, in their order,
         // at the first place at or after the drop place that keeps every
         // folder's descendants directly below it.
         std::sort(moved.begin(), moved.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return IndexOfSlot(a) < IndexOfSlot(b); });
-        std::size_t first = rows_.size();
+        std::size_t first = d_->rows_.size();
         for (std::uint32_t slot : moved) first = std::min(first, static_cast<std::size_t>(IndexOfSlot(slot)));
-        rows_.retain([&](std::uint32_t slot) { return (slots_[slot].flags & kPickedUp) == 0; });
+        d_->rows_.retain([&](std::uint32_t slot) { return (d_->slots_[slot].flags & kPickedUp) == 0; });
         InvalidatePositionsFrom(first, moved.size());
-        const std::size_t n = rows_.size();
+        const std::size_t n = d_->rows_.size();
         place = std::min(place, n);
         if (target != kNoSlot) {
             const std::int64_t t = IndexOfSlot(target);
@@ -800,44 +808,44 @@ std::int64_t DataSource::InsertPickedUpRowsAt(std::int64_t p, bool reparent) {
             // The moved rows are linked already: the block of the target in the
             // list without them ends moved.size() rows earlier than its count says.
             place = std::clamp(place, static_cast<std::size_t>(t) + 1, blockEnd + 1);
-            const std::uint32_t targetID = slots_[target].id;
-            while (place <= blockEnd && place < n && slots_[rows_[place]].parent != targetID) ++place;
+            const std::uint32_t targetID = d_->slots_[target].id;
+            while (place <= blockEnd && place < n && d_->slots_[d_->rows_[place]].parent != targetID) ++place;
         } else {
-            while (place < n && slots_[rows_[place]].parent != 0) ++place;
+            while (place < n && d_->slots_[d_->rows_[place]].parent != 0) ++place;
         }
-        rows_.insert(place, moved.data(), moved.size());
+        d_->rows_.insert(place, moved.data(), moved.size());
         InvalidatePositionsFrom(std::min(first, place), moved.size());
-        for (std::size_t k = 0; k < moved.size(); ++k) slots_[moved[k]].position = static_cast<std::uint32_t>(place + k);
+        for (std::size_t k = 0; k < moved.size(); ++k) d_->slots_[moved[k]].position = static_cast<std::uint32_t>(place + k);
     }
 
-    for (std::int64_t id : RowsHiddenForDrag_) {
+    for (std::int64_t id : d_->RowsHiddenForDrag_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
         if (slot != kNoSlot && IndexOfSlot(slot) >= 0) ShowSlot(slot);
     }
-    const std::int64_t answer = RowByID(static_cast<std::uint32_t>(PickedUpRows_.back()));
-    for (std::int64_t id : PickedUpRows_) {
+    const std::int64_t answer = RowByID(static_cast<std::uint32_t>(d_->PickedUpRows_.back()));
+    for (std::int64_t id : d_->PickedUpRows_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
-        if (slot != kNoSlot) slots_[slot].flags &= ~kPickedUp;
+        if (slot != kNoSlot) d_->slots_[slot].flags &= ~kPickedUp;
     }
-    PickedUpRows_.clear();
+    d_->PickedUpRows_.clear();
     return answer;
 }
 
 void DataSource::CancelRowPickup(bool /*unused*/) {
-    for (std::int64_t id : RowsHiddenForDrag_) {
+    for (std::int64_t id : d_->RowsHiddenForDrag_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
         if (slot != kNoSlot) ShowSlot(slot);
     }
-    for (std::int64_t id : PickedUpRows_) {
+    for (std::int64_t id : d_->PickedUpRows_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
-        if (slot != kNoSlot) slots_[slot].flags &= ~kPickedUp;
+        if (slot != kNoSlot) d_->slots_[slot].flags &= ~kPickedUp;
     }
-    PickedUpRows_.clear();
+    d_->PickedUpRows_.clear();
 }
 
 void DataSource::RemovePickedUpRows() {
     std::vector<std::uint32_t> doomed;
-    for (std::int64_t id : PickedUpRows_) {
+    for (std::int64_t id : d_->PickedUpRows_) {
         const std::uint32_t slot = SlotOfID(static_cast<std::uint32_t>(id));
         if (slot != kNoSlot) doomed.push_back(slot);
     }

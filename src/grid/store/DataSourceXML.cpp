@@ -18,18 +18,19 @@
 //   entry whose key is not an XML name is left out; a format entry whose
 //   value has no type name is written as an empty key element, which reads
 //   back as nil.
-// - Pictures are PNG data in base64, broken into lines of 76 characters by
-//   line feeds.
+// - Pictures are the bytes of the store's picture codec (PNG for the grid's
+//   pictures) in base64, broken into lines of 76 characters by line feeds;
+//   without a codec no "Picture" is written or read.
 // - A "Parent" is written only when the parent is a listed row.
-// - Password cells (type 8) are written as stored: masking is the business
+// - Password cells (CellType::Password) are written as stored: masking is the business
 //   of the view's clipboard and drag code.
 //
 // Reading, decisions:
 // - The whole document is checked before the store is touched: the column
 //   map against the columns (every entry a position of the columns, each
 //   column's Index naming the map entry that holds its position), and every
-//   "Parent" against the rows as they stand when its row is read (a row index
-//   of the store, not the row itself). A document that fails is rejected
+//   "Parent" against the rows as they stand when its row is read (not the
+//   row itself). A document that fails is rejected
 //   with fw::OutOfBoundsException (an index outside the rows or columns) or
 //   fw::InvalidArgumentException (a row made its own parent, a column map
 //   that does not match the columns), and the store, its selection included,
@@ -37,17 +38,21 @@
 //   host views' own handlers of the notifications that adding columns sends.
 // - The rows are placed first, as one block: appended, inserted at insertAt,
 //   or, while CurrentParent names a row, after that row's last descendant;
-//   then each row's attributes are applied in document order. A "Parent" is
-//   the index that its row's parent had when that row was read (the rows of
-//   the document read before it included), as the format says; re-linking a
-//   row does not move it.
+//   then each row's attributes are applied in document order. In a block
+//   inserted at insertAt, a "Parent" is the index that its row's parent had
+//   when that row was read (the rows of the document read before it
+//   included), as the format says. In appended rows (at the end or under
+//   the current parent) a "Parent" counts from the document's first row and
+//   names one of the document's rows before its own, so an appended tree is
+//   linked among its own rows and never to the store's earlier rows.
+//   Re-linking a row does not move it.
 // - Under a set row count the store keeps no rows, so the document's rows
 //   are not read (its columns are).
 // - Typed value names, "True" of "Checked" and the elements' names are
 //   compared exactly. A typed value whose text is not a valid text of its
 //   kind reads as nil. A "Label" without text gives an empty heading. Text
 //   and comment nodes among a "Format" element's children are skipped. A
-//   "Picture" whose data is not an image leaves the row without a picture.
+//   "Picture" whose data the codec does not take leaves the row without a picture.
 // - Heights are read within the 32-bit range (a larger number counts as the
 //   nearest 32-bit limit), so that no sum of a store's heights overflows.
 
@@ -56,13 +61,11 @@
 #include <limits>
 #include <optional>
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
+#include <pugixml.hpp>
 
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceData.h"
 #include "platform/core/Errors.h"
-#include "platform/draw/Picture.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -186,12 +189,9 @@ void AppendFormat(pugi::xml_node cell, const fw::Dictionary& format) {
     }
 }
 
-std::string PictureToBase64(const fw::Picture& picture) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.ToQImage().save(&buffer, "PNG", -1);
-    const QByteArray base64 = png.toBase64();
+// The bytes in base64, broken into lines of 76 characters by line feeds.
+std::string Base64Lines(const std::string& bytes) {
+    const QByteArray base64 = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
     std::string text;
     text.reserve(static_cast<std::size_t>(base64.size()) + static_cast<std::size_t>(base64.size()) / 76 + 1);
     for (qsizetype i = 0; i < base64.size(); i += 76) {
@@ -201,16 +201,19 @@ std::string PictureToBase64(const fw::Picture& picture) {
     return text;
 }
 
-fw::ObjectRef PictureFromBase64(const char* text) {
+fw::ObjectRef PictureFromBase64(const RowPictureCodec& codec, const char* text) {
     const QByteArray data = QByteArray::fromBase64(QByteArray(text));
     if (data.isEmpty()) return nullptr;
-    const QImage image = QImage::fromData(data);
-    if (image.isNull()) return nullptr;
     try {
-        return fw::Picture::FromQImage(image);
+        return codec.Decode(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     } catch (const fw::RuntimeException&) {
         return nullptr;  // larger than a picture may be
     }
+}
+
+std::shared_ptr<const RowPictureCodec>& DefaultCodec() {
+    static std::shared_ptr<const RowPictureCodec> codec;
+    return codec;
 }
 
 // ---- Reading helpers ---------------------------------------------------------------
@@ -286,6 +289,14 @@ struct ColumnPlan {
 
 }  // namespace
 
+// ---- Row pictures ----------------------------------------------------------------------
+
+std::shared_ptr<const RowPictureCodec> DataSource::DefaultPictureCodec() { return DefaultCodec(); }
+
+void DataSource::setDefaultPictureCodec(std::shared_ptr<const RowPictureCodec> codec) {
+    DefaultCodec() = std::move(codec);
+}
+
 // ---- Type names and typed values -------------------------------------------------------
 
 std::string DataSource::VarTypeString(const fw::Variant& value) {
@@ -310,7 +321,7 @@ fw::Variant DataSource::VarFromXml(const pugi::xml_node& element) {
 // ---- Writing ---------------------------------------------------------------------
 
 pugi::xml_node DataSource::CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column,
-                                     bool withPosition) {
+                                     bool withPosition) const {
     if (!parent) throw fw::NilObjectException("No XML node for the cell");
     pugi::xml_node cell = parent.append_child("Cell");
     if (CellCheck(row, column)) cell.append_attribute("Checked").set_value("True");
@@ -334,7 +345,7 @@ pugi::xml_node DataSource::CellToXML(pugi::xml_node parent, std::int64_t row, st
 }
 
 std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
-                                                      bool withHierarchy, bool withPictures, bool withHidden) {
+                                                      bool withHierarchy, bool withPictures, bool withHidden) const {
     std::vector<std::int64_t> rows = rowIndexes;
     if (rows.empty()) {
         rows.resize(ListedCount());
@@ -376,22 +387,24 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int
     }
 
     pugi::xml_node rowsNode = root.append_child("Rows");
-    const bool valuesReadable = mcount == -1;
+    const bool valuesReadable = d_->mcount == -1;
     const bool cellHeights = hasCellHeights();
     for (const std::int64_t r : rows) {
         pugi::xml_node rowNode = rowsNode.append_child("Row");
         // The row's attributes are all set before its children are made, so
         // that they lie next to the row in memory, as in a parsed document.
         if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) SetNumber(rowNode, "Height", height);
-        if (withHierarchy && slots_[SlotAt(r)].parent != 0) {
+        if (withHierarchy && d_->slots_[SlotAt(r)].parent != 0) {
             if (const std::int64_t parent = RowParent(r); parent >= 0) SetNumber(rowNode, "Parent", parent);
         }
         if (isFolder(r)) rowNode.append_attribute("Folder").set_value("True");
         if (isGroup(r)) rowNode.append_attribute("Group").set_value("True");
         if (withHidden && RowHidden(r, false)) rowNode.append_attribute("Hidden").set_value("True");
-        if (withPictures) {
-            if (const auto picture = std::dynamic_pointer_cast<fw::Picture>(RowPicture(r))) {
-                AppendText(rowNode.append_child("Picture"), PictureToBase64(*picture));
+        if (withPictures && d_->pictureCodec_) {
+            if (const fw::ObjectRef picture = RowPicture(r)) {
+                if (const std::string bytes = d_->pictureCodec_->Encode(*picture); !bytes.empty()) {
+                    AppendText(rowNode.append_child("Picture"), Base64Lines(bytes));
+                }
             }
         }
         if (const fw::Variant tag = RowTag(r); !tag.IsNil()) AppendValueElement(rowNode, "Tag", tag);
@@ -408,13 +421,13 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int
                 const std::uint64_t key = KeyOf(id, record.ID);
                 const auto column = static_cast<std::int64_t>(k);
                 pugi::xml_node cell = rowNode.append_child("Cell");
-                if (!dCellStates.empty()) {
-                    const auto it = dCellStates.find(key);
-                    if (it != dCellStates.end() && it->second == 1) cell.append_attribute("Checked").set_value("True");
+                if (!d_->cellAttributes_.states.empty()) {
+                    const auto it = d_->cellAttributes_.states.find(key);
+                    if (it != d_->cellAttributes_.states.end() && it->second == 1) cell.append_attribute("Checked").set_value("True");
                 }
                 std::int64_t type = record.Type;
-                if (!dCellTypes.empty()) {
-                    if (const auto it = dCellTypes.find(key); it != dCellTypes.end()) type = it->second;
+                if (!d_->cellAttributes_.types.empty()) {
+                    if (const auto it = d_->cellAttributes_.types.find(key); it != d_->cellAttributes_.types.end()) type = it->second;
                 }
                 if (type != 0) SetNumber(cell, "Type", type);
                 if (cellHeights) {
@@ -427,22 +440,22 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int
                 } else if (std::string text = CellText(r, column); !text.empty()) {
                     AppendValueElement(cell, "Value", fw::Variant(text));
                 }
-                if (!dCellTags.empty()) {
-                    const auto it = dCellTags.find(key);
-                    if (it != dCellTags.end() && !it->second.IsNil()) AppendValueElement(cell, "Tag", it->second);
+                if (!d_->cellAttributes_.tags.empty()) {
+                    const auto it = d_->cellAttributes_.tags.find(key);
+                    if (it != d_->cellAttributes_.tags.end() && !it->second.IsNil()) AppendValueElement(cell, "Tag", it->second);
                 }
-                if (!dCellFormats.empty()) {
-                    const auto it = dCellFormats.find(key);
-                    if (it != dCellFormats.end() && it->second) AppendFormat(cell, *it->second);
+                if (!d_->cellAttributes_.formats.empty()) {
+                    const auto it = d_->cellAttributes_.formats.find(key);
+                    if (it != d_->cellAttributes_.formats.end() && it->second) AppendFormat(cell, *it->second);
                 }
             }
-            if (columnCount > 0) LastQueriedRow = r;
+            if (columnCount > 0) d_->LastQueriedRow = r;
         }
     }
     return document;
 }
 
-std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::PairRef>& cells) {
+std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::PairRef>& cells) const {
     auto document = std::make_unique<pugi::xml_document>();
     pugi::xml_node root = document->append_child("cels");
     for (const fw::PairRef& cell : cells) {
@@ -537,14 +550,14 @@ void DataSource::fromXML(const pugi::xml_node& node, std::int64_t insertAt) {
 
 void DataSource::ResetSelectionState() {
     ClearSelections();
-    if (unselectableRowCount_ > 0) {
+    if (d_->unselectableRowCount_ > 0) {
         for (std::size_t i = 0; i < ListedCount(); ++i) {
             if (HasFlag(SlotAt(static_cast<std::int64_t>(i)), kUnselectable)) {
                 setSelectable(static_cast<std::int64_t>(i), true);
             }
         }
     }
-    dSelectableCells.clear();
+    d_->cellAttributes_.unselectable.clear();
 }
 
 void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection) {
@@ -636,19 +649,19 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
     const std::int64_t listedBefore = hasColumns ? 0 : static_cast<std::int64_t>(ListedCount());
     Placement placement = Placement::Skip;
     std::int64_t start = listedBefore;  // index of the document's first row
-    if (k > 0 && mcount == -1) {
+    if (k > 0 && d_->mcount == -1) {
         if (insertAt >= 0 && insertAt <= listedBefore) {
             placement = Placement::Block;
             start = insertAt;
         } else if (CurrentParent >= 0) {
             if (CurrentParent >= listedBefore) throw fw::OutOfBoundsException("The current parent row does not exist");
             placement = insertAt >= 0 ? Placement::AppendWithText : Placement::UnderParent;
-            start = CurrentParent + static_cast<std::int64_t>(slots_[SlotAt(CurrentParent)].deep) + 1;
+            start = CurrentParent + static_cast<std::int64_t>(d_->slots_[SlotAt(CurrentParent)].deep) + 1;
         } else {
             placement = insertAt >= 0 ? Placement::AppendWithText : Placement::Append;
         }
     }
-    if (placement != Placement::Skip) {
+    if (placement == Placement::Block) {
         for (std::size_t i = 0; i < k; ++i) {
             RowPlan& plan = rowPlans[i];
             if (!plan.hasParent) continue;
@@ -661,6 +674,18 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
             if (p < 0 || p >= countNow) throw fw::OutOfBoundsException("Parent row index out of bounds");
             if (p == self) throw fw::InvalidArgumentException("A row cannot be its own parent");
             if (p > self) plan.parent = p - (in + 1) + static_cast<std::int64_t>(k);
+        }
+    } else if (placement != Placement::Skip) {
+        // Appended rows: a parent counts from the document's first row and is
+        // one of the document's rows read before (or at) its own.
+        for (std::size_t i = 0; i < k; ++i) {
+            RowPlan& plan = rowPlans[i];
+            if (!plan.hasParent) continue;
+            const auto in = static_cast<std::int64_t>(i);
+            const std::int64_t p = plan.parent;
+            if (p < 0 || p > in) throw fw::OutOfBoundsException("Parent row index out of bounds");
+            if (p == in) throw fw::InvalidArgumentException("A row cannot be its own parent");
+            plan.parent = start + p;
         }
     }
 
@@ -730,8 +755,10 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
             }
         }
         if (tags == 1) setRowTag(r, VarFromXml(tag.first_child()));
-        if (pictures == 1) {
-            if (fw::ObjectRef image = PictureFromBase64(picture.first_child().value())) setRowPicture(r, image);
+        if (pictures == 1 && d_->pictureCodec_) {
+            if (fw::ObjectRef image = PictureFromBase64(*d_->pictureCodec_, picture.first_child().value())) {
+                setRowPicture(r, image);
+            }
         }
         for (std::size_t column = 0; column < cells.size(); ++column) {
             CellFromXML(cells[column], r, static_cast<std::int64_t>(column));
@@ -744,19 +771,25 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
 void DataSource::CloneToDataSource(const DataSourceRef& target, std::int64_t fromRow, std::int64_t toRow) {
     if (!target) throw fw::NilObjectException("No target store");
     DataSource& t = *target;
-    if (t.Count() < Count()) t.setCount(false, Count());
-    t.ResizeRowList(static_cast<std::size_t>(std::max<std::int64_t>(Count(), 0)));
+    // The target gets real rows (it leaves a set row count), so that its
+    // values read back as they are stored.
+    const std::int64_t rowCount = std::max<std::int64_t>(Count(), 0);
+    if (t.d_->mcount >= 0 || t.Count() < rowCount) {
+        t.d_->mcount = -1;
+        t.setCount(true, rowCount);
+    }
+    t.ResizeRowList(static_cast<std::size_t>(rowCount));
     pugi::xml_document scratch;
     pugi::xml_node holder = scratch.append_child("cels");
 
     t.iHierarchical = iHierarchical;
-    if (t.columns_ != columns_) {
+    if (t.d_->columns_ != d_->columns_) {
         // The target takes this store's column table itself. Its own former
         // columns are gone: their cells go with them, and the shared counter
         // never hands out an ID that the target has used.
-        const std::shared_ptr<ColumnTable> former = t.columns_;
-        t.columns_ = columns_;
-        columns_->NextColumnID = std::max(columns_->NextColumnID, former->NextColumnID);
+        const std::shared_ptr<ColumnTable> former = t.d_->columns_;
+        t.d_->columns_ = d_->columns_;
+        d_->columns_->NextColumnID = std::max(d_->columns_->NextColumnID, former->NextColumnID);
         for (const ListColumnRef& column : former->Columns) {
             if (ColumnByID(column->ID) == -1) t.EraseCellKeysOfColumn(column->ID);
         }

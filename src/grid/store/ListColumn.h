@@ -20,6 +20,23 @@ namespace ZarvoDataView {
 // the column record only hold references to it.
 class CellContainer;
 
+// The kinds of cell, for a column's Type and a cell's own type. The numbers
+// are those the type setters take and the XML form stores.
+enum class CellType : std::int64_t {
+    Default = 0,    // the column's kind (a cell), plain text (a column)
+    Normal = 1,     // plain text that is not edited (a group row's first cell)
+    CheckBox = 2,
+    TextField = 3,
+    TextArea = 4,
+    PopUp = 5,      // the option list's selected option
+    Date = 6,       // seconds from fw::Date's epoch, shown as a short date
+    RowNumber = 7,  // (a column) shows the row index and holds no value
+    Password = 8,
+    DateTime = 9,   // shown as a short date, as Date
+};
+constexpr std::int64_t CellTypeCode(CellType type) { return static_cast<std::int64_t>(type); }
+constexpr bool IsCellType(std::int64_t code, CellType type) { return code == CellTypeCode(type); }
+
 class OptionList;
 class ListColumn;
 using OptionListRef = std::shared_ptr<OptionList>;
@@ -140,7 +157,7 @@ public:
     bool TextItalic = false;
     std::int64_t TextSize = 0;
     std::int64_t TextWrapMode = -1;
-    std::int64_t Type = 0;
+    std::int64_t Type = 0;  // a CellType code
     bool UserResizable = true;
     std::int64_t VarType = -1;
     std::int64_t VerticalAlignment = 0;

@@ -96,9 +96,9 @@ std::vector<MapPair> MapPairs() {
     struct Border {
         const char* edge;
         void (DataSource::*setStyle)(std::int64_t, std::int64_t, std::int64_t);
-        std::int64_t (DataSource::*style)(std::int64_t, std::int64_t);
+        std::int64_t (DataSource::*style)(std::int64_t, std::int64_t) const;
         void (DataSource::*setColor)(std::int64_t, std::int64_t, fw::Color);
-        fw::Color (DataSource::*color)(std::int64_t, std::int64_t, fw::Color);
+        fw::Color (DataSource::*color)(std::int64_t, std::int64_t, fw::Color) const;
     };
     const Border borders[] = {
         {"Top", &DataSource::setCellBorderTop, &DataSource::CellBorderTop, &DataSource::setCellBorderColorTop,
@@ -150,7 +150,7 @@ std::vector<MapPair> MapPairs() {
     struct Text {
         const char* name;
         void (DataSource::*set)(std::int64_t, std::int64_t, const std::string&);
-        std::string (DataSource::*get)(std::int64_t, std::int64_t);
+        std::string (DataSource::*get)(std::int64_t, std::int64_t) const;
     };
     for (const Text& t : {Text{"CellCueText", &DataSource::setCellCueText, &DataSource::CellCueText},
                           Text{"CellFormatString", &DataSource::setCellFormatString, &DataSource::CellFormatString},
@@ -436,6 +436,21 @@ TEST(CellOptionList, ColumnListIsAnsweredAsAFreshCloneSelectingTheCellsValue) {
     EXPECT_EQ(s.CellOptionList(1, 1)->Index, 0) << "no value: the column's selection";
     EXPECT_EQ(list->Index, 0);
     EXPECT_EQ(s.CellOptionList(0, 0), nullptr);
+}
+
+TEST(CellOptionList, AValueThatIsNoNumberKeepsTheColumnsSelectionAsCellTextDoes) {
+    Fixture f;
+    DataSource& s = *f.store;
+    auto list = std::make_shared<OptionList>(1, std::vector<std::string>{"a", "b", "c"});
+    s.Columns()[1]->OptionList = list;
+    s.setCellType(0, 1, 5);
+    s.setCellValue(0, 1, fw::Variant(std::make_shared<OptionList>(2, std::vector<std::string>{"x"})));
+    ZarvoDataView::OptionListRef answer;
+    ASSERT_NO_THROW(answer = s.CellOptionList(0, 1));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->Index, 1);
+    EXPECT_EQ(answer->StringValue(), s.CellText(0, 1));
+    EXPECT_EQ(s.CellText(0, 1), "b");
 }
 
 TEST(CellOptionList, SettersMakeTheCellAPopUpCell) {

@@ -174,6 +174,24 @@ TEST(DataSourceCountTest, AlteringRows) {
     EXPECT_EQ(s.TotalRowsHeight(), 100);
 }
 
+// Altering the rows keeps the total the sum of the visible rows' heights:
+// hidden rows and rows with a height of their own count as they stand, new
+// rows at the default height.
+TEST(DataSourceCountTest, AlteringRowsRecomputesTheTotalFromTheRowsThatStay) {
+    DataSource s;
+    Fill(s, 1, 6);
+    s.setRowHeight(1, 50);
+    s.setRowHidden(2, true);
+    s.setRowHeight(4, 70);
+    s.setCount(true, 4);
+    EXPECT_EQ(s.TotalRowsHeight(), 20 + 50 + 20) << "rows 0 .. 3, row 2 hidden";
+    s.setCount(true, 6);
+    EXPECT_EQ(s.TotalRowsHeight(), 90 + 20 + 20) << "two new rows at the default height";
+    s.setDefaultRowHeight(10);
+    s.setCount(true, 3);
+    EXPECT_EQ(s.TotalRowsHeight(), 10 + 50);
+}
+
 TEST(DataSourceCountTest, DefaultRowHeight) {
     DataSource s;
     Fill(s, 1, 3);

@@ -461,6 +461,41 @@ TEST(DataSourceDragTest, ParentForDrop) {
     EXPECT_EQ(s.RowParent(3), -1);
 }
 
+// The row above a drop place is the nearest shown row: a drop just below a
+// collapsed folder never lands in a folder hidden inside it.
+TEST(DataSourceDragTest, DropBelowACollapsedFolderSkipsItsHiddenInnerFolders) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::int64_t innerFolder;  // made an empty expanded folder; -1: none
+    };
+    const std::vector<Case> cases = {
+        {"inner folder's child above", {"F", "G<F", "g<G", "T", "U"}, -1},
+        {"empty expanded inner folder above", {"F", "G<F", "T", "U"}, 1},
+    };
+    for (const Case& c : cases) {
+        DataSource s;
+        s.ChildrenPersist = true;
+        Build(s, c.rows);
+        if (c.innerFolder >= 0) {
+            s.setisFolder(c.innerFolder, true);
+            s.setRowExpanded(c.innerFolder, true);
+        }
+        s.setRowExpanded(0, false);
+        const std::int64_t t = Find(s, "T");
+        const std::int64_t u = Find(s, "U");
+        ASSERT_TRUE(s.RowHidden(t - 1)) << c.name;
+        s.pickUpRow(u);
+        EXPECT_EQ(s.ParentForDropAtRow(t), -1) << c.name;
+        s.InsertPickedUpRowsAt(t, true);
+        const std::int64_t moved = Find(s, "U");
+        EXPECT_EQ(s.RowParent(moved), -1) << c.name;
+        EXPECT_EQ(s.RowDepth(moved), 0) << c.name;
+        EXPECT_FALSE(s.RowHidden(moved)) << c.name;
+        EXPECT_EQ(TreeProblem(s), "") << c.name;
+    }
+}
+
 TEST(DataSourceDragTest, DropBeforeTheLastRowStaysInsideItsFolder) {
     DataSource s;
     Build(s, {"X", "F", "a<F", "b<F"});

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <pugixml.hpp>
 
 #include "StoreTestSupport.h"
@@ -149,8 +152,67 @@ TEST(GridXmlShape, ColumnsRowsTreeAndHiddenFlags) {
               "<TableData><Rows>" + row1Plain + row0 + "</Rows></TableData>");
 }
 
+// The grid's pictures as PNG bytes, the codec the grid control gives its stores.
+class PngPictureCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& picture) const override {
+        const auto* p = dynamic_cast<const fw::Picture*>(&picture);
+        if (p == nullptr) return {};
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        p->ToQImage().save(&buffer, "PNG", -1);
+        return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        const QImage image = QImage::fromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (image.isNull()) return nullptr;
+        return fw::Picture::FromQImage(image);
+    }
+};
+
+// A codec for an object that is no picture at all: the store only carries it.
+class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& object) const override {
+        const auto* list = dynamic_cast<const OptionList*>(&object);
+        return list != nullptr ? list->StringValue() : std::string();
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        return std::make_shared<OptionList>(0, std::vector<std::string>{std::string(bytes)});
+    }
+};
+
+TEST(GridXmlShape, RowPicturesGoThroughTheStoresCodec) {
+    auto s = Store(0, {""});
+    s->setRowPicture(0, std::make_shared<OptionList>(0, std::vector<std::string>{"opaque"}));
+    const std::string withPictures = "<TableData><Rows><Row><Picture>b3BhcXVl</Picture></Row></Rows></TableData>";
+    EXPECT_EQ(Text(*s->toXML({}, false, false, true, false)), "<TableData><Rows><Row/></Rows></TableData>")
+        << "no codec: no picture";
+    auto codec = std::make_shared<TextObjectCodec>();
+    s->setPictureCodec(codec);
+    EXPECT_EQ(Text(*s->toXML({}, false, false, true, false)), withPictures);
+
+    auto without = Store(0, {});
+    without->fromXML(*Parse(withPictures), -1);
+    EXPECT_EQ(without->RowPicture(0), nullptr);
+    auto copy = Store(0, {});
+    copy->setPictureCodec(codec);
+    copy->fromXML(*Parse(withPictures), -1);
+    const auto back = std::dynamic_pointer_cast<OptionList>(copy->RowPicture(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->StringValue(), "opaque");
+
+    ASSERT_EQ(DataSource::DefaultPictureCodec(), nullptr);
+    DataSource::setDefaultPictureCodec(codec);
+    EXPECT_EQ(DataSource().PictureCodec(), codec) << "a new store starts with the default codec";
+    DataSource::setDefaultPictureCodec(nullptr);
+}
+
 TEST(GridXmlShape, PicturesOnlyWhenAskedForInBase64LinesOf76) {
+    auto codec = std::make_shared<PngPictureCodec>();
     auto s = Store(0, {"", ""});
+    s->setPictureCodec(codec);
     auto picture = fw::Picture::Create(40, 40);
     std::mt19937 rng(7);
     for (int y = 0; y < 40; ++y) {
@@ -173,6 +235,7 @@ TEST(GridXmlShape, PicturesOnlyWhenAskedForInBase64LinesOf76) {
     EXPECT_GT(count, 1);
 
     auto copy = Store(0, {});
+    copy->setPictureCodec(codec);
     copy->fromXML(*Parse(Text(*document)), -1);
     const auto back = std::dynamic_pointer_cast<fw::Picture>(copy->RowPicture(0));
     ASSERT_NE(back, nullptr);
@@ -423,6 +486,34 @@ TEST(GridXmlReader, ParentIsARowIndexOfTheStoreWhenItsRowIsRead) {
     EXPECT_EQ(later->RowParent(2), 4) << "index 4 when the second row is read: r2";
 }
 
+// Appended at the end of a store (or under its current parent), a document's
+// "Parent" counts from the document's first row: the document's tree is
+// rebuilt among its own rows and never linked to the store's earlier rows.
+TEST(GridXmlReader, AnAppendedDocumentsParentsCountFromItsFirstRow) {
+    const std::string doc = "<TableData><Rows><Row Folder=\"True\"/><Row Parent=\"0\"/>"
+                            "<Row Parent=\"1\"/><Row/></Rows></TableData>";
+    struct Case {
+        const char* name;
+        std::int64_t insertAt;
+        std::int64_t currentParent;
+        std::int64_t start;  // where the document's first row lands
+    };
+    for (const Case& c : {Case{"appended", -1, -1, 3}, Case{"appended past the end", 9, -1, 3},
+                          Case{"under the current parent", -1, 0, 1}, Case{"past the end under a parent", 9, 0, 1}}) {
+        auto s = Store(1, {"r0", "r1", "r2"});
+        s->CurrentParent = c.currentParent;
+        s->fromXML(*Parse(doc), c.insertAt);
+        ASSERT_EQ(s->Count(), 7) << c.name;
+        EXPECT_EQ(s->RowParent(c.start + 1), c.start) << c.name;
+        EXPECT_EQ(s->RowParent(c.start + 2), c.start + 1) << c.name;
+        EXPECT_EQ(s->RowDepth(c.start + 2), s->RowDepth(c.start) + 2) << c.name;
+        for (std::int64_t r = 0; r < s->Count(); ++r) {
+            if (s->CellText(r, 0).empty()) continue;  // the store's own rows only
+            EXPECT_EQ(s->ChildCount(r), r == c.currentParent ? 2 : 0) << c.name << " " << r;
+        }
+    }
+}
+
 TEST(GridXmlReader, FlagsCountWhenPresentWhateverTheirText) {
     auto s = Store(1, {});
     s->fromXML(*Parse("<TableData><Rows><Row Hidden=\"False\" Folder=\"no\" Group=\"x\" Height=\"12.9\"/>"
@@ -527,7 +618,8 @@ std::vector<BadDocument> BadDocuments() {
     return {
         {"ParentNegative", "<TableData><Rows><Row/><Row Parent=\"-1\"/></Rows></TableData>", -1, true},
         {"ParentPastTheRows", "<TableData><Rows><Row/><Row Parent=\"9\"/></Rows></TableData>", -1, true},
-        {"ParentItself", "<TableData><Rows><Row/><Row Parent=\"6\"/></Rows></TableData>", -1, false},
+        {"ParentItself", "<TableData><Rows><Row/><Row Parent=\"1\"/></Rows></TableData>", -1, false},
+        {"ParentAfterItsRow", "<TableData><Rows><Row Parent=\"1\"/><Row/></Rows></TableData>", -1, true},
         {"ParentItselfInABlock", "<TableData><Rows><Row Parent=\"1\"/></Rows></TableData>", 1, false},
         {"ParentWithoutNumberIsRowZero", "<TableData><Rows><Row Parent=\"x\"/></Rows></TableData>", 0, false},
         {"ParentAfterColumnsDeletedTheRows",
@@ -579,8 +671,8 @@ TEST_P(BadDocumentTest, IsRejectedBeforeAnythingChanges) {
 
     // The store still reads a sound document.
     s->CurrentParent = -1;
-    s->fromXML(*Parse("<TableData><Rows><Row Parent=\"0\"/></Rows></TableData>"), -1);
-    EXPECT_EQ(s->RowParent(s->Count() - 1), 0);
+    s->fromXML(*Parse("<TableData><Rows><Row/><Row Parent=\"0\"/></Rows></TableData>"), -1);
+    EXPECT_EQ(s->RowParent(s->Count() - 1), s->Count() - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rejected, BadDocumentTest, ::testing::ValuesIn(BadDocuments()),
@@ -604,6 +696,10 @@ void ReferenceFromXML(DataSource& s, const pugi::xml_document& document, std::in
     for (std::int64_t r = 0; r < s.Count(); ++r) s.setSelectable(r, true);
     const pugi::xpath_node_set tables = document.select_nodes("/TableData");
     if (tables.size() != 1) return;
+    // Inserted as a block, a "Parent" is a row index of the store; appended,
+    // it counts from the document's first row.
+    const bool appended = insertAt < 0 || insertAt > s.Count();
+    std::int64_t first = -1;
     for (const pugi::xpath_node& row : document.select_nodes("/TableData/Rows/Row")) {
         const pugi::xml_node node = row.node();
         if (insertAt < 0) {
@@ -612,13 +708,14 @@ void ReferenceFromXML(DataSource& s, const pugi::xml_document& document, std::in
             s.InsertRow(insertAt, std::string(), -1);
             ++insertAt;
         }
+        if (first < 0) first = s.LastIndex;
         auto present = [&](const char* name) { return node.attribute(name).value()[0] != '\0'; };
         auto number = [&](const char* name) { return static_cast<std::int64_t>(fw::Val(node.attribute(name).value())); };
         if (present("Folder")) s.setisFolder(s.LastIndex, true);
         if (present("Group")) s.setisGroup(s.LastIndex, true);
         if (present("Hidden")) s.setRowHidden(s.LastIndex, true);
         if (present("Height")) s.setRowHeight(s.LastIndex, number("Height"));
-        if (present("Parent")) s.setRowParent(s.LastIndex, number("Parent"));
+        if (present("Parent")) s.setRowParent(s.LastIndex, number("Parent") + (appended ? first : 0));
         const pugi::xpath_node_set tags = node.select_nodes("Tag");
         if (tags.size() == 1) {
             const pugi::xml_node typed = tags.first().node().first_child();
@@ -653,7 +750,8 @@ std::string RandomTyped(std::mt19937& rng) {
 }
 
 // A document of `rows` rows; parents only when `withParents`, valid for
-// rows read at `start` into a store of `listed` rows.
+// rows read at `start` into a store of `listed` rows (`start` and `listed`
+// 0 for a document that is appended: its parents count from its first row).
 std::string RandomDocument(std::mt19937& rng, int rows, bool withParents, std::int64_t start, std::int64_t listed) {
     std::string text = "<TableData><Rows>";
     for (int i = 0; i < rows; ++i) {
@@ -734,7 +832,8 @@ TEST(GridXmlReaderDifferential, RandomDocumentsAgreeWithTheRowByRowReference) {
         }
         const bool block = insertAt >= 0 && insertAt <= listed;
         const std::int64_t start = block ? insertAt : listed;
-        const std::string text = RandomDocument(rng, rows, !underParent, start, listed);
+        const std::string text = block ? RandomDocument(rng, rows, !underParent, start, listed)
+                                       : RandomDocument(rng, rows, !underParent, 0, 0);
         auto document = Parse(text);
         mine->fromXML(*document, insertAt);
         ReferenceFromXML(*reference, *document, insertAt);
@@ -802,12 +901,38 @@ TEST(CloneToDataSource, StopsAtTheLastRowAndRaisesForANegativeFirstRow) {
     auto target = std::make_shared<DataSource>();
     EXPECT_NO_THROW(source->CloneToDataSource(target, 8, 50));
     EXPECT_EQ(target->CellText(9, 0), "v9");
-    EXPECT_EQ(target->VirtualCount(), 10) << "a target with fewer rows gets the source's count as a set count";
+    EXPECT_EQ(target->VirtualCount(), -1) << "a target with fewer rows gets real rows";
     EXPECT_EQ(target->ListedRowCount(), 10);
     auto other = std::make_shared<DataSource>();
     EXPECT_THROW(source->CloneToDataSource(other, -1, 3), fw::OutOfBoundsException);
     EXPECT_EQ(other->Count(), 10) << "the count was set before the first row";
     EXPECT_THROW(source->CloneToDataSource(nullptr, 0, 1), fw::NilObjectException);
+}
+
+TEST(CloneToDataSource, ANewStoreGetsRealRowsThatAnswerTheClonedValues) {
+    auto source = CloneSource();
+    source->setCellValue(7, 1, fw::Variant(2.5));
+    struct Target {
+        const char* name;
+        DataSourceRef store;
+    };
+    auto underSetCount = std::make_shared<DataSource>();
+    underSetCount->setCount(false, 4);
+    for (const Target& t : {Target{"new store", std::make_shared<DataSource>()},
+                            Target{"store under a set count", underSetCount}}) {
+        source->CloneToDataSource(t.store, 0, 9);
+        DataSource& target = *t.store;
+        EXPECT_EQ(target.VirtualCount(), -1) << t.name;
+        EXPECT_EQ(target.Count(), 10) << t.name;
+        EXPECT_EQ(target.ListedRowCount(), 10) << t.name;
+        for (std::int64_t r = 0; r < 10; ++r) {
+            for (std::int64_t c = 0; c < 2; ++c) {
+                EXPECT_EQ(target.CellValue(r, c, fw::Variant("default")), source->CellValue(r, c)) << t.name << " " << r;
+                EXPECT_EQ(target.CellText(r, c), source->CellText(r, c)) << t.name << " " << r;
+            }
+        }
+        EXPECT_EQ(target.TotalRowsHeight(), source->TotalRowsHeight()) << t.name;
+    }
 }
 
 TEST(CloneToDataSource, CellsTakeTheirTextAndTypeAsTheirOwn) {

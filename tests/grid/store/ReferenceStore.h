@@ -361,7 +361,9 @@ public:
         std::int64_t r = p;
         while (r > 0 && (RowHidden(r, false) || Picked(Rows(r)))) --r;
         if (r == 0) return -1;
-        const std::int64_t q = r - 1;
+        std::int64_t q = r - 1;
+        while (q >= 0 && (RowHidden(q, false) || Picked(Rows(q)))) --q;
+        if (q < 0) return -1;
         if (isFolder(q) && RowExpanded(q)) return q;
         const std::uint32_t qid = Rows(q);
         return dRowParents.Has(qid) ? RowByID(dRowParents.At(qid)) : -1;
