@@ -188,12 +188,7 @@ std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
 // Runs `build`; a failure goes to the error sink with `location` and gives "".
 template <class F>
 std::string Reported(std::string_view location, F&& build) {
-    try {
-        return build();
-    } catch (...) {
-        fw::ReportError(std::current_exception(), location);
-        return {};
-    }
+    return fw::GuardOr<std::string>(location, std::string(), std::forward<F>(build));
 }
 
 // The last component of a path ("b.txt" of "/a/b.txt", "a" of "/a/").

@@ -101,30 +101,25 @@ void CopyEntries(const fw::Dictionary& source, fw::Dictionary& target) {
 }  // namespace
 
 fw::DictionaryRef Clone(const fw::DictionaryRef& source) {
-    try {
+    return fw::GuardOr<fw::DictionaryRef>("Globals.Clone", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         auto copy = std::make_shared<fw::Dictionary>();
         if (source) CopyEntries(*source, *copy);
         return copy;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.Clone");
-        return nullptr;
-    }
+    });
 }
 
 void Cloneto(const fw::DictionaryRef& source, const fw::DictionaryRef& target) {
-    try {
+    fw::Guard("Globals.Cloneto", [&] {
         if (!target) throw fw::NilObjectException("Cloneto has no target dictionary");
         // The source may be the target itself: copy it before emptying.
         const fw::DictionaryRef from = source == target ? source->Clone() : source;
         target->RemoveAll();
         if (from) CopyEntries(*from, *target);
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.Cloneto");
-    }
+    });
 }
 
 void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result) {
-    try {
+    fw::Guard("Globals.GetSessionsForGroup", [&] {
         if (!sessions) throw fw::NilObjectException("the session table is not loaded");
         const bool all = fw::EqualsCI(groupKey, kAllSessions);
         for (std::int64_t i = 0; i < sessions->Count(); ++i) {
@@ -146,9 +141,7 @@ void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result) {
                 }
             }
         }
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.GetSessionsForGroup");
-    }
+    });
 }
 
 std::int64_t integerToCellState(std::int64_t value) { return value == 1 || value == 2 ? value : 0; }

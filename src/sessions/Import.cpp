@@ -59,7 +59,7 @@ std::filesystem::path InitialFolder() {
 }
 
 fw::DictionaryRef sessionToDict(const pugi::xml_node& bookmark) {
-    try {
+    const auto read = [&]() -> fw::DictionaryRef {
         // Attribute name to value; names match without regard to letter case.
         fw::Dictionary attributes;
         for (const pugi::xml_attribute& attribute : bookmark.attributes()) {
@@ -84,10 +84,8 @@ fw::DictionaryRef sessionToDict(const pugi::xml_node& bookmark) {
             }
         }
         return record;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.ReadOldPrefs.sessionToDict");
-        return nullptr;
-    }
+    };
+    return fw::GuardOr("Globals.ReadOldPrefs.sessionToDict", fw::DictionaryRef(), read);
 }
 
 std::vector<fw::DictionaryRef> LoadOldBookmarksFromText(std::string_view content) {
@@ -111,19 +109,17 @@ std::vector<fw::DictionaryRef> LoadOldBookmarksFromText(std::string_view content
 }
 
 std::vector<fw::DictionaryRef> LoadOldBookmarks(const std::optional<std::filesystem::path>& chosenFile) {
-    try {
+    using Records = std::vector<fw::DictionaryRef>;
+    return fw::GuardOr("Globals.ReadOldPrefs.LoadOldBookmarks", Records(), [&]() -> Records {
         if (!chosenFile) return {};
         return LoadOldBookmarksFromText(fw::ReadWholeFile(*chosenFile));
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.ReadOldPrefs.LoadOldBookmarks");
-        return {};
-    }
+    });
 }
 
 }  // namespace ReadOldPrefs
 
 void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile) {
-    try {
+    fw::Guard("Globals.LoadOldPrefs", [&] {
         const std::vector<fw::DictionaryRef> records = ReadOldPrefs::LoadOldBookmarks(chosenFile);
         if (!sessions) sessions = std::make_shared<fw::Dictionary>();
         std::int64_t candidate = 1000;
@@ -132,9 +128,7 @@ void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile) {
             sessions->Set(fw::Variant(std::to_string(candidate)), fw::Variant(record));
         }
         if (ReloadSessionListHook) ReloadSessionListHook();
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.LoadOldPrefs");
-    }
+    });
 }
 
 }  // namespace Globals

@@ -132,7 +132,7 @@ KeychainItem ItemForCode(std::string_view code, std::string_view login, std::str
 
 std::string getpassword(std::string_view protocolName, std::string_view login, std::string_view address,
                         std::int64_t port) {
-    try {
+    return fw::GuardOr<std::string>("Globals.getpassword", std::string(), [&]() -> std::string {
         const KeychainItem item = ItemForProtocol(protocolName, login, address, port);
         if (!Storable(item)) {
             fw::ReportNotice(kNotUtf8);
@@ -157,15 +157,12 @@ std::string getpassword(std::string_view protocolName, std::string_view login, s
         std::string password(data != nullptr ? data : "", data != nullptr ? length : 0);
         secret_value_unref(value);
         return password;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.getpassword");
-        return {};
-    }
+    });
 }
 
 bool SetPassword(PasswordPrompt& prompt, std::string_view code, std::string_view login, std::string_view address,
                  std::int64_t port) {
-    try {
+    return fw::GuardOr<bool>("Globals.SetPassword", false, [&]() -> bool {
         std::optional<std::string> typed = prompt.getpass();
         if (!typed || typed->empty()) return false;
         const Wipe wipe{*typed};
@@ -199,23 +196,18 @@ bool SetPassword(PasswordPrompt& prompt, std::string_view code, std::string_view
         }
         fw::ReportNotice(message);
         return false;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.SetPassword");
-        return false;
-    }
+    });
 }
 
 bool SetPassword(std::string_view code, std::string_view login, std::string_view address, std::int64_t port) {
     std::unique_ptr<PasswordPrompt> prompt;
-    try {
+    const bool ready = fw::Guard("Globals.SetPassword", [&] {
         const PasswordPromptFactory& factory = InstalledFactory();
         if (!factory) throw fw::NilObjectException("no password dialog is installed");
         prompt = factory();
         if (!prompt) throw fw::NilObjectException("the password dialog could not be made");
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.SetPassword");
-        return false;
-    }
+    });
+    if (!ready) return false;
     return SetPassword(*prompt, code, login, address, port);
 }
 

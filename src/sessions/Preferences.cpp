@@ -21,56 +21,44 @@ fw::PreferencesStore& Store() {
 }  // namespace
 
 void initprefs() {
-    try {
+    fw::Guard("Preferences.initprefs", [&] {
         appname = std::string(fw::PreferencesStore::kDomain);
         MyPref = fw::PreferencesStore::Shared();
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Preferences.initprefs");
-    }
+    });
 }
 
 fw::Variant prefgetvalue(std::string_view key) {
-    try {
+    return fw::GuardOr<fw::Variant>("Preferences.prefgetvalue", fw::Variant(), [&]() -> fw::Variant {
         return Store().CopyValue(key);
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Preferences.prefgetvalue");
-        return {};
-    }
+    });
 }
 
 void prefaddvalue(std::string_view key, const fw::Variant& value) {
-    try {
+    fw::Guard("Preferences.prefaddvalue", [&] {
         fw::PreferencesStore& store = Store();
         if (value.IsNil()) return;
         store.SetValue(key, value);
         store.Synchronize();
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Preferences.prefaddvalue");
-    }
+    });
 }
 
 bool prefgetbooleanvalue(std::string_view key, bool defaultValue) {
-    try {
+    return fw::GuardOr<bool>("Preferences.prefgetbooleanvalue", false, [&]() -> bool {
         const fw::Variant value = Store().CopyValue(key);
         if (value.IsNil()) return defaultValue;
         if (const auto flag = Globals::ReadBoolean(value)) return *flag;
         fw::ReportNotice("The preference \"" + std::string(key) + "\" does not hold a Boolean (it holds \"" +
                          Globals::ReadText(value) + "\"); it is ignored.");
         return defaultValue;
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Preferences.prefgetbooleanvalue");
-        return false;
-    }
+    });
 }
 
 void prefaddbooleanvalue(std::string_view key, bool value) {
-    try {
+    fw::Guard("Preferences.prefaddbooleanvalue", [&] {
         fw::PreferencesStore& store = Store();
         store.SetValue(key, fw::Variant(value));
         store.Synchronize();
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Preferences.prefaddbooleanvalue");
-    }
+    });
 }
 
 }  // namespace Preferences
@@ -79,20 +67,14 @@ namespace xmlValueHandler {
 
 void AddString(fw::Dictionary& dictionary, std::string_view key, std::string_view text) {
     if (text.empty()) return;
-    try {
-        dictionary.Set(fw::Variant(key), fw::Variant(text));
-    } catch (...) {
-        // The entry is left out; the conversion goes on.
-    }
+    // A failure leaves the entry out (and is reported); the conversion goes on.
+    fw::Guard("xmlValueHandler.AddString", [&] { dictionary.Set(fw::Variant(key), fw::Variant(text)); });
 }
 
 void AddDictionary(fw::Dictionary& dictionary, std::string_view key, const fw::DictionaryRef& value) {
     if (!value) return;
-    try {
-        dictionary.Set(fw::Variant(key), fw::Variant(value));
-    } catch (...) {
-        // The entry is left out; the conversion goes on.
-    }
+    // A failure leaves the entry out (and is reported); the conversion goes on.
+    fw::Guard("xmlValueHandler.AddDictionary", [&] { dictionary.Set(fw::Variant(key), fw::Variant(value)); });
 }
 
 }  // namespace xmlValueHandler
@@ -169,7 +151,7 @@ bool TablesSound(const fw::Dictionary& root) {
 }  // namespace
 
 void LoadPrefs() {
-    try {
+    fw::Guard("Globals.LoadPrefs", [&] {
         Preferences::initprefs();
         fw::Variant storedGroups = Preferences::prefgetvalue(kGroupsKey);
         fw::Variant storedSessions = Preferences::prefgetvalue(kSessionsKey);
@@ -190,15 +172,13 @@ void LoadPrefs() {
         if (const auto expanded = ReadBoolean(Preferences::prefgetvalue(kExpandedKey))) {
             AllSessionsExpanded = *expanded;
         }
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.LoadPrefs");
-    }
+    });
     if (!groups) groups = std::make_shared<fw::Dictionary>();
     if (!sessions) sessions = std::make_shared<fw::Dictionary>();
 }
 
 void SavePrefs() {
-    try {
+    fw::Guard("Globals.SavePrefs", [&] {
         if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
         fw::PreferencesStore& store = *Preferences::MyPref;
         // Sessions name their groups: the two tables are stored together or
@@ -211,19 +191,14 @@ void SavePrefs() {
             store.SetValue(kSessionsKey, fw::Variant(storedSessions));
         }
         store.Synchronize();  // one write for all three
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.SavePrefs");
-    }
+    });
 }
 
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
-    try {
+    return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         if (!table) throw fw::NilObjectException("no table to convert");
         return StoredForm(*table, 0);
-    } catch (...) {
-        fw::ReportError(std::current_exception(), "Globals.dictToCFDict");
-        return nullptr;
-    }
+    });
 }
 
 void ExportSessions(const fw::DictionaryRef& table, const std::filesystem::path& file) {
