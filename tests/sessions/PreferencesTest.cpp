@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PrefsTesting.h"
+#include "common/KillWhileSaving.h"
 #include "common/Testing.h"
 #include "platform/core/Pair.h"
 #include "platform/core/PropertyList.h"
@@ -371,12 +372,7 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewTablesTogether) {
     std::int64_t lastSeen = 0;
     for (int round = 0; round < 30; ++round) {
         FreshPreferences::Reset();  // the child takes the lock
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(progress[0]);
+        const int finished = testing_support::KillWhileSaving(random, [&](const std::function<void()>& saved) {
             testing_support::RecordingErrorSink quiet;
             Globals::LoadPrefs();
             if (!Preferences::MyPref->Writable()) ::_exit(1);
@@ -391,34 +387,10 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewTablesTogether) {
                 Globals::sessions = table(kSessions, 1000, generation);
                 Globals::AllSessionsExpanded = generation % 2 == 1;
                 Globals::SavePrefs();
-                const char done = 1;
-                if (::write(progress[1], &done, 1) != 1) ::_exit(2);
+                saved();
             }
-        }
-        ::close(progress[1]);
-        // Let one to three saves finish, timing the last, then kill the child
-        // at a random moment of the next.
-        const int saves = 1 + static_cast<int>(random() % 3);
-        int finished = 0;
-        char done = 0;
-        auto before = std::chrono::steady_clock::now();
-        auto cycle = std::chrono::steady_clock::duration::zero();
-        while (finished < saves && ::read(progress[0], &done, 1) == 1) {
-            const auto now = std::chrono::steady_clock::now();
-            if (finished > 0) cycle = now - before;
-            before = now;
-            ++finished;
-        }
-        if (cycle == cycle.zero()) cycle = std::chrono::milliseconds(20);
-        const auto killAt =
-            before + std::chrono::steady_clock::duration(static_cast<std::int64_t>(random() % (cycle.count() + 1)));
-        while (std::chrono::steady_clock::now() < killAt) {
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(progress[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
+        });
+        ASSERT_GE(finished, 0) << "the child ended by itself in round " << round;
 
         testing_support::RecordingErrorSink sink;
         Globals::LoadPrefs();

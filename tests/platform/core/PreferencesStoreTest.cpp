@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "common/KillWhileSaving.h"
 #include "common/Testing.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PreferencesStore.h"
@@ -370,12 +371,7 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
     std::int64_t lastSeen = 0;
     int cutShort = 0;
     for (int round = 0; round < 80; ++round) {
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(progress[0]);
+        const int finished = testing_support::KillWhileSaving(random, [&](const std::function<void()>& saved) {
             PreferencesStore store(config.File());
             if (!store.Writable()) ::_exit(1);
             std::int64_t generation = store.CopyValue("Generation").AsInt64();
@@ -385,34 +381,10 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
                 store.SetValue("Groups", Variant(tables(generation, 10, 0)));
                 store.SetValue("Sessions", Variant(tables(generation, kSessions, 1000)));
                 store.Synchronize();
-                const char done = 1;
-                if (::write(progress[1], &done, 1) != 1) ::_exit(2);
+                saved();
             }
-        }
-        ::close(progress[1]);
-        // Let the child finish one or more saves, timing the last one, then
-        // kill it at a random moment of a save cycle.
-        const int saves = 1 + static_cast<int>(random() % 3);
-        int finished = 0;
-        char done = 0;
-        auto before = std::chrono::steady_clock::now();
-        auto cycle = std::chrono::steady_clock::duration::zero();
-        while (finished < saves && ::read(progress[0], &done, 1) == 1) {
-            const auto now = std::chrono::steady_clock::now();
-            if (finished > 0) cycle = now - before;
-            before = now;
-            ++finished;
-        }
-        if (cycle == cycle.zero()) cycle = std::chrono::milliseconds(20);
-        const auto killAt =
-            before + std::chrono::steady_clock::duration(static_cast<std::int64_t>(random() % (cycle.count() + 1)));
-        while (std::chrono::steady_clock::now() < killAt) {
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(progress[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
+        });
+        ASSERT_GE(finished, 0) << "the child ended by itself in round " << round;
         if (fs::exists(config.File().string() + ".new")) ++cutShort;
 
         testing_support::RecordingErrorSink sink;
