@@ -1,11 +1,11 @@
 #include "sessions/TerminalAccess.h"
 
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ParseInt.h"
 #include "sessions/LoginTimer.h"
 
 namespace TerminalAccess {
@@ -22,22 +22,12 @@ std::function<bool()>& RunningCheck() {
     return check;
 }
 
-// A decimal integer with an optional sign and nothing else, within 64 bits.
-std::optional<std::int64_t> StrictInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // The four bounds as integer texts, or nullopt when the list is not four integers.
 std::optional<std::vector<std::string>> IntegerBounds(const std::vector<std::string>& bounds) {
     if (bounds.size() != 4) return std::nullopt;
     std::vector<std::string> out;
     for (const std::string& text : bounds) {
-        const auto value = StrictInteger(text);
+        const auto value = fw::ParseInt64(text);
         if (!value) return std::nullopt;
         out.push_back(std::to_string(*value));
     }
@@ -162,8 +152,8 @@ std::optional<fw::TerminalTabRef> TerminalInterface::ParseLaunchResult(std::stri
     }
     if (!PositiveDecimal(words[1]) || !PositiveDecimal(words[5])) return std::nullopt;
     fw::TerminalTabRef tab;
-    tab.tabNumber = *StrictInteger(words[1]);
-    tab.windowId = *StrictInteger(words[5]);
+    tab.tabNumber = *fw::ParseInt64(words[1]);
+    tab.windowId = *fw::ParseInt64(words[5]);
     return tab;
 }
 

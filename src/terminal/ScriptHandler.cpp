@@ -1,7 +1,7 @@
 #include "terminal/ScriptHandler.h"
 
-#include <charconv>
 
+#include "platform/core/ParseInt.h"
 #include "platform/core/Secret.h"
 
 #include "terminal/TerminalApp.h"
@@ -46,9 +46,7 @@ std::int64_t Number(const TerminalValue& value) {
         std::string text = value.text;
         while (!text.empty() && text.front() == ' ') text.erase(text.begin());
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        std::int64_t n = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (error == std::errc() && end == text.data() + text.size() && !text.empty()) return n;
+        if (const std::optional<std::int64_t> n = fw::ParseInt64(text)) return *n;
     }
     WrongType("a number");
 }

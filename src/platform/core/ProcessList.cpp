@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/ParseInt.h"
 #include "platform/core/Text.h"
 
 namespace fw {
@@ -19,12 +20,8 @@ namespace {
 
 // The pid a process folder is named by; 0 for any other name.
 std::int64_t PidOf(const char* name) {
-    std::int64_t pid = 0;
-    const char* end = name;
-    while (*end != '\0') ++end;
-    const auto [stop, error] = std::from_chars(name, end, pid);
-    if (error != std::errc() || stop != end || pid <= 0) return 0;
-    return pid;
+    const std::optional<std::int64_t> pid = ParseInt64(name);
+    return pid && *pid > 0 && name[0] != '+' ? *pid : 0;
 }
 
 // The whole of a small file of the process table, or nothing. A process may
