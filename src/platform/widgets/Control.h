@@ -65,6 +65,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <exception>
@@ -82,7 +83,6 @@
 #include "platform/core/Variant.h"
 
 class QEvent;
-class QWidget;
 class QObject;
 
 namespace fw {
