@@ -2,18 +2,14 @@
 //
 // The input is a property-list document. First the reader alone
 // (fw::ParsePropertyList): a document it accepts must write (as the
-// preferences' save does) into a document that reads again, and after that
-// one round the written form must be stable. Then the whole path: the input
+// preferences' save does) into a document that reads back as the same value,
+// so its written form is the same again. Then the whole path: the input
 // becomes the preferences file of a private configuration folder, the store
 // opens it (setting a damaged file aside) and Globals::LoadPrefs reads the
 // session and group tables from it, which must then have a stored form again.
 // Refusals are fw::XmlException and fw::UnsupportedFormatException, and
 // notices; a failure report, an escaping exception or a sanitizer report is
 // a finding.
-//
-// Not checked here: that the first rewrite keeps every entry. Keys that
-// differ only in letter case, or only in characters XML 1.0 cannot hold
-// (written as U+FFFD), become one key when the written document is read.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,8 +41,7 @@ void CheckReader(std::string_view text) {
     const std::string once = fw::WritePropertyList(value);
     Require(fw::WritePropertyList(fw::CopyPropertyListValue(value)) == once, "a copy writes as the original");
     const std::string twice = fw::WritePropertyList(fw::ParsePropertyList(once));
-    const std::string thrice = fw::WritePropertyList(fw::ParsePropertyList(twice));
-    Require(thrice == twice, "the written form is stable after one round");
+    Require(twice == once, "what the reader accepts is written and read back unchanged");
 }
 
 void CheckStore(std::string_view text) {

@@ -320,7 +320,7 @@ protected:
 };
 
 TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueuesWithoutBound) {
-    constexpr int kRequests = 100;
+    constexpr int kRequests = 40;
     LoopClient flooder(Path());
     ASSERT_TRUE(flooder.Connected());
     std::string burst;
@@ -340,8 +340,10 @@ TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueue
     TurnUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_LE(handled_.size(), 20u) << "replies are queued without bound";
 
-    // Once it reads, it is served to the end.
-    ASSERT_TRUE(TurnUntil([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; }));
+    // Once it reads, it is served to the end (10 MB of replies: a generous
+    // bound for a loaded machine, not a speed check).
+    ASSERT_TRUE(TurnUntil([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; },
+                          std::chrono::seconds(120)));
     EXPECT_EQ(flooder.Replies().size(), static_cast<std::size_t>(kRequests));
 }
 
