@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# deps.sh [PACKAGE...]: installs the Debian packages that building and testing
+# need, and the packages named, when missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   fonts-dejavu-core
   dbus gnome-keyring libsecret-tools
   bash dash zsh fish
+  "$@"
 )
 
 missing=()

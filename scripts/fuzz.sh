@@ -25,19 +25,8 @@ for name in "${names[@]}"; do
   [ -f "$root/fuzz/$name.cpp" ] || { echo "No harness fuzz/$name.cpp" >&2; exit 2; }
 done
 
-"$root/scripts/deps.sh"
 # Only fuzzing needs clang and its sanitizer and libFuzzer runtimes.
-missing=()
-for p in clang libclang-rt-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/deps.sh" clang libclang-rt-dev
 
 build=$root/build/fuzz
 mkdir -p "$root/build"
