@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,12 +72,18 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // Spawns `argv` with the environment of the benchmark's Terminal; its pid.
 pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions = nullptr) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    for (const std::string& set : {"XDG_RUNTIME_DIR=" + gFolder, "XDG_CONFIG_HOME=" + gFolder + "/config",
-                                   "HOME=" + gFolder + "/home", std::string("SHELL=/bin/sh"),
-                                   std::string("QT_QPA_PLATFORM=offscreen")}) {
-        environment.push_back(set);
+    const std::vector<std::string> settings = {"XDG_RUNTIME_DIR=" + gFolder, "XDG_CONFIG_HOME=" + gFolder + "/config",
+                                               "HOME=" + gFolder + "/home", "SHELL=/bin/sh",
+                                               "QT_QPA_PLATFORM=offscreen"};
+    // The benchmark's own settings replace the inherited ones (the first
+    // entry of a name is the one a program sees).
+    std::vector<std::string> environment = settings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(settings.begin(), settings.end(),
+                                          [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; });
+        if (!replaced) environment.push_back(entry);
     }
     std::vector<char*> env;
     for (std::string& e : environment) env.push_back(e.data());
