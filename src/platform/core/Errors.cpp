@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,26 +41,42 @@ ErrorSink* gSink = nullptr;
 
 }  // namespace
 
-std::vector<std::string> CaptureStack(int skip) {
+std::vector<void*> CaptureStackAddresses(int skip) {
     void* frames[64];
     const int count = backtrace(frames, 64);
-    std::vector<std::string> out;
     // Frame 0 is this function.
-    for (int i = 1 + skip; i < count; ++i) {
+    const int first = std::min(count, 1 + std::max(skip, 0));
+    return std::vector<void*>(frames + first, frames + count);
+}
+
+std::vector<std::string> StackFrameNames(const std::vector<void*>& addresses) {
+    std::vector<std::string> out;
+    out.reserve(addresses.size());
+    for (void* address : addresses) {
         Dl_info info{};
-        if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr) {
+        if (dladdr(address, &info) != 0 && info.dli_sname != nullptr) {
             out.push_back(Demangle(info.dli_sname));
         } else {
             char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%p", frames[i]);
+            std::snprintf(buffer, sizeof buffer, "%p", address);
             out.emplace_back(buffer);
         }
     }
     return out;
 }
 
+std::vector<std::string> CaptureStack(int skip) { return StackFrameNames(CaptureStackAddresses(skip + 1)); }
+
 RuntimeException::RuntimeException(std::string message, int errorNumber)
-    : message_(std::move(message)), errorNumber_(errorNumber), stack_(CaptureStack(1)) {}
+    : message_(std::move(message)), errorNumber_(errorNumber), addresses_(CaptureStackAddresses(1)) {}
+
+const std::vector<std::string>& RuntimeException::Stack() const {
+    if (!named_) {
+        stack_ = StackFrameNames(addresses_);
+        named_ = true;
+    }
+    return stack_;
+}
 
 RuntimeException::~RuntimeException() = default;
 

@@ -18,6 +18,12 @@ namespace fw {
 // leaving out `skip` frames of the caller's own machinery.
 std::vector<std::string> CaptureStack(int skip = 0);
 
+// The return addresses of the current call stack, innermost first, leaving
+// out `skip` frames of the caller's own machinery: cheap to take, named only
+// when shown (StackFrameNames).
+std::vector<void*> CaptureStackAddresses(int skip = 0);
+std::vector<std::string> StackFrameNames(const std::vector<void*>& addresses);
+
 class RuntimeException : public std::exception {
 public:
     explicit RuntimeException(std::string message = {}, int errorNumber = 0);
@@ -28,13 +34,18 @@ public:
 
     const std::string& Message() const noexcept { return message_; }
     int ErrorNumber() const noexcept { return errorNumber_; }
-    const std::vector<std::string>& Stack() const noexcept { return stack_; }
+    // The frames where the exception was made, innermost first. Only their
+    // addresses are taken when it is made; they are named on the first call,
+    // so a failure that nobody shows costs no symbol lookup.
+    const std::vector<std::string>& Stack() const;
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
     int errorNumber_ = 0;
-    std::vector<std::string> stack_;
+    std::vector<void*> addresses_;
+    mutable std::vector<std::string> stack_;
+    mutable bool named_ = false;
 };
 
 #define FW_DECLARE_EXCEPTION(Name, Base)                                           \
