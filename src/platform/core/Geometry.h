@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include <memory>
+
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 
@@ -68,6 +70,18 @@ private:
         return b > 0 ? INT64_MAX : INT64_MIN;
     }
 };
+
+// A width and a height in whole points. Components that hand the same size
+// object to several holders keep it in a std::shared_ptr (SizeRef).
+struct Size {
+    int64_t Width = 0;
+    int64_t Height = 0;
+
+    constexpr Size() = default;
+    constexpr Size(int64_t width, int64_t height) : Width(width), Height(height) {}
+    friend constexpr bool operator==(const Size&, const Size&) = default;
+};
+using SizeRef = std::shared_ptr<Size>;
 
 // "(X, Y)" and "(Left, Top, Width, Height)", for diagnostics and tests.
 std::ostream& operator<<(std::ostream& out, const Point& p);

@@ -1,0 +1,497 @@
+#pragma once
+// The scrolling canvas: a framework canvas that shows a content area larger
+// than itself, scrolls and zooms it, and paints it in layers (the scrolling
+// content, an optional drag layer above it, an optional static overlay that
+// does not scroll, the drawn scroll bars and a border on top).
+//
+// The owner never draws on the framework's Paint; it answers the canvas's own
+// events (ZarvoEvent slots, see ZarvoEvent.h; an empty slot is "no handler"):
+// paint each layer, mouse input at three levels, scrolled, resized and the
+// others below. The grid's internal view is the subclass in this program.
+//
+// Coordinates: view points are the canvas's own (origin top-left, y down);
+// content units are the owner's drawing units. The content rectangle
+// `mbounds` (public as scrollBounds) is the content's place in view points:
+// left/top are the negated scroll position, width/height the content size
+// times the zoom in effect (lZoom). content = (view - mbounds.left) / lZoom.
+//
+// The frame cycle: a change records a dirty rectangle and arms the single
+// shot RefreshTimer; the refresh tick steps the animations, raises
+// doPreRender, repaints dirty parts of the cached layers when buffered, and
+// asks the widget to repaint; the next Paint checks the size (Resizing ->
+// AdjustBounds -> Resized) and composes the frame.
+//
+// What the canvas learns from the world outside comes through narrow
+// entries, so tests drive it without a display: the clock is the current
+// fw::Scheduler's (fw::Microseconds), the pointer and its button are fed by
+// the widget's own mouse events (FeedPointer), and the native events (wheel,
+// gestures, palette, style and screen changes) arrive through the entries of
+// the native section below.
+//
+// The canvas catches no failures: a failure in a handler propagates to the
+// framework's dispatch (which reports it), and state changed before it stays.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/ZarvoEvent.h"
+#include "canvas/ZarvoScrollerClass.h"
+#include "platform/core/Color.h"
+#include "platform/core/Geometry.h"
+#include "platform/draw/Picture.h"
+#include "platform/widgets/Canvas.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
+
+namespace fw {
+class Graphics;
+class MenuItem;
+class DragItem;
+class Window;
+}  // namespace fw
+
+class CanvasNativeView;
+// Deletes the native view (defined where the view is).
+struct CanvasNativeViewDeleter {
+    void operator()(CanvasNativeView* view) const;
+};
+
+// Type of WrapAroundMode: 1 repeats horizontally, 2 vertically, else none.
+using WrapMode = std::int64_t;
+
+// The system's visual-effect materials (stored only: Linux has no such view).
+enum class NSVisualEffectMaterials : std::int64_t {
+    AppearanceBased = 0, Light = 1, Dark = 2, Titlebar = 3, Selection = 4, Menu = 5, Popover = 6,
+    Sidebar = 7, MediumLight = 8, UltraDark = 9, HeaderView = 10, Sheet = 11, WindowBackground = 12,
+    HUDWindow = 13, FullScreenUI = 15, ToolTip = 17, ContentBackground = 18, UnderWindowBackground = 21,
+    UnderPageBackground = 22
+};
+
+class ZarvoScrollingCanvas : public fw::Canvas {
+    friend class ZarvoScrollerClass;
+    friend class CanvasNativeView;
+
+public:
+    using DoubleRect = ZarvoGeometry::DoubleRect;
+    using DoubleRectRef = ZarvoGeometry::DoubleRectRef;
+
+    ZarvoScrollingCanvas();
+    ~ZarvoScrollingCanvas() override;
+    std::string ClassName() const override { return "ZarvoScrollingCanvas"; }
+
+    // =====================================================================
+    // Construction, properties, size changes and layout, content size and
+    // scroll position, coordinate mapping (ZarvoScrollingCanvas.cpp)
+    // =====================================================================
+
+    // ---- size (the size found by the last paint) ----
+    std::int64_t Width() const { return lastWidth; }
+    std::int64_t Height() const { return lastHeight; }
+
+    // ---- scroller appearance ----
+    bool AutoHideScrollers() const;
+    void setAutoHideScrollers(bool v);
+    bool Bordered() const { return mBordered; }
+    void setBordered(bool v);
+    bool DisableHorizontalBounce() const { return mDisableHorizontalBounce; }
+    void setDisableHorizontalBounce(bool v);
+    bool DisableVerticalBounce() const { return mDisableVerticalBounce; }
+    void setDisableVerticalBounce(bool v);
+    fw::Color ScrollbarBorderColor() const { return mScrollbarOutlineColor; }
+    void setScrollbarBorderColor(fw::Color c);
+    std::int64_t ScrollbarBorderSize() const { return mScrollbarBorderSize; }
+    void setScrollbarBorderSize(std::int64_t v);
+    fw::Color ScrollbarColor() const { return mScrollbarColor; }
+    void setScrollbarColor(fw::Color c);
+    bool ScrollBarsHaveBorder() const { return mScrollBarsHaveBorder; }
+    void setScrollBarsHaveBorder(bool v);
+    std::int64_t ScrollBarSize() const { return mScrollBarSize; }
+    void setScrollBarSize(std::int64_t v);
+    bool ScrollerOnLeft() const { return mScrollerOnLeft; }
+    void setScrollerOnLeft(bool v);
+
+    // ---- layout ----
+    virtual void AdjustBounds(fw::Graphics* g);
+    virtual std::int64_t ScrollbarSpace();
+    // Runs the size step of a paint: given the paint graphics' size, records
+    // it and, when it changed, raises Resizing, lays out, re-assigns the
+    // content size and raises Resized. False: a paint of no size (nothing
+    // recorded; the paint ends).
+    // The paint entry then releases the background pattern when `changed`,
+    // composes the frame, and after it arms PostResizeTimer when `changed`.
+    bool SizeStep(std::int64_t width, std::int64_t height, bool& changed);
+    void DoPostResize(TimerKRM& t);
+
+    // ---- content size and scroll position ----
+    const DoubleRectRef& scrollBounds() const { return mbounds; }
+    void setScrollBounds(const DoubleRectRef& r);
+    double ScrollPositionX() const { return -mbounds->left(); }
+    double ScrollPositionY() const { return -mbounds->top(); }
+    void setScrollPositionX(double v);
+    void setScrollPositionY(double v);
+    const fw::SizeRef& ScrollingLayerSize();
+    void setScrollingLayerSize(const fw::SizeRef& s);
+    std::int64_t ScrollingLayerWidth() const;
+    std::int64_t ScrollingLayerHeight() const;
+    void setScrollingLayerWidth(std::int64_t n);
+    void setScrollingLayerHeight(std::int64_t n);
+    virtual std::int64_t MaxXOffset();
+    virtual std::int64_t MaxYOffset();
+    bool CheckWrapHoriz();
+    bool CheckWrapVert();
+    static double RoundFromZero(double x);
+    static double RoundToZero(double x);
+
+    // ---- coordinate mapping and view areas ----
+    virtual fw::Point TranslatePointFromView(const fw::Point& p);
+    virtual fw::Point TranslatePointToView(const fw::Point& p);
+    virtual fw::Rect TranslateRectFromView(const fw::Rect& r);
+    virtual fw::Rect TranslateRectToView(const fw::Rect& r);
+    virtual std::int64_t trueLeft();
+    virtual std::int64_t trueTop();
+    DoubleRectRef ViewArea() const;
+    DoubleRectRef ViewableScrollingArea() const;
+
+    // ---- the pointer as the canvas last saw it ----
+    // View points relative to the canvas, and whether the button is held.
+    // Fed by the widget's mouse events; tests feed it directly.
+    void FeedPointer(std::int64_t x, std::int64_t y, bool buttonDown);
+    std::int64_t PointerX() const { return pointerX_; }
+    std::int64_t PointerY() const { return pointerY_; }
+    bool PointerButtonDown() const { return pointerDown_; }
+    // The pointer in content units: (x - mbounds.left) / lZoom.
+    std::int64_t MousePositionX();
+    std::int64_t MousePositionY();
+
+    // =====================================================================
+    // Painting: compositor, invalidation, refresh cycle, cached layers,
+    // pictures, rendering to pictures and printing (CanvasPainting.cpp)
+    // =====================================================================
+
+    std::int64_t renderMode() const { return mrenderMode; }
+    void setrenderMode(std::int64_t v);
+
+    virtual void Invalidate();
+    virtual void Refresh();
+    virtual void RefreshRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    virtual void RefreshRectDragLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    virtual void RefreshRectScrollingLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    virtual void RefreshRectStaticLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    virtual void drawInto(fw::Graphics& g, std::int64_t x, std::int64_t y, bool hideScrollers);
+    virtual void RenderToGraphics(fw::Graphics& g, bool a, bool b, bool c);
+    virtual fw::PictureRef Snapshot(bool a, bool b, bool c);
+    virtual void PrintTo(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+                         std::int64_t sx, std::int64_t sy, double scale);
+
+    void RefreshTimerRun(TimerKRM& t);
+    void RefreshScroller(const DoubleRect& area);
+
+    // =====================================================================
+    // Input routing and edge scrolling (CanvasInput.cpp)
+    // =====================================================================
+
+    // =====================================================================
+    // Wheel, animated scrolling, paging, zoom and gestures
+    // (CanvasScrolling.cpp)
+    // =====================================================================
+
+    double Zoom() const { return mZoom; }
+    void setZoom(double v);
+    bool PageScroll() const { return mPageScroll; }
+    void setPageScroll(bool v);
+    virtual void PageUp();
+    virtual void PageDown();
+    virtual void PageLeft();
+    virtual void PageRight();
+    virtual void ScrollToRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, double duration);
+    bool DragScrollTimer() const { return mDragScrollTimer; }
+    void setDragScrollTimer(bool v);
+    bool ZoomTimer() const { return mZoomTimer; }
+    void setZoomTimer(bool v);
+    bool ZoomSnapBackTimer() const { return mZoomSnapBackTimer; }
+    void setZoomSnapBackTimer(bool v);
+    bool ScrollToTimer() const { return mScrollToTimer; }
+    void setScrollToTimer(bool v);
+    bool ScrollToMouseTimer() const { return mScrollToMouseTimer; }
+    void setScrollToMouseTimer(bool v);
+    bool touching() const { return mtouching; }
+    void ReRenderZoom(TimerKRM& t);
+
+    // =====================================================================
+    // Opening and closing, the native scroll view and native scrollers,
+    // appearance, the widget's native events (CanvasNative.cpp)
+    // =====================================================================
+
+    bool UseNativeScrollers() const { return mUseNativeScrollers; }
+    void setUseNativeScrollers(bool v);
+    std::int64_t NSScrollerStyle() const { return mNSScrollerStyle; }
+    void setNSScrollerStyle(std::int64_t v);
+    void handle_openEvent();
+    void handle_closeEvent();
+    // The system's preference for overlay (auto-hiding) scrollers, shared by
+    // every canvas (from the style's transient scroll bar hint).
+    static bool doesAutoHideScrollers;
+    virtual bool EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material);
+    virtual void UpdateDarkMode();
+    virtual void UpdateIsMojave();
+
+    // =====================================================================
+    // Events (raised only when a handler is set; see ZarvoEvent.h)
+    // =====================================================================
+
+    ZarvoEvent<void()> Activate;
+    ZarvoEvent<void(fw::Rect& area)> AdjustScrollerBounds;
+    ZarvoEvent<void(double scale)> BackingScaleChanged;
+    ZarvoEvent<void()> CloseEvent;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>&, std::int64_t, std::int64_t)> ConstructContextualMenu,
+        ConstructContextualMenuOverlayLayer;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>&, double, double)> ConstructContextualMenuScrollingLayer;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>&)> ContextualMenuAction,
+        ContextualMenuActionOverlayLayer, ContextualMenuActionScrollingLayer;
+    ZarvoEvent<bool()> doPreRender;
+    ZarvoEvent<bool(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&, std::int64_t)> DragOver,
+        DragOverOverlayLayer;
+    ZarvoEvent<bool(double, double, const std::shared_ptr<fw::DragItem>&, std::int64_t)> DragOverScrollingLayer;
+    ZarvoEvent<void(const std::shared_ptr<fw::DragItem>&, std::int64_t)> DropObject, DropObjectOverlayLayer,
+        DropObjectScrollingLayer;
+    ZarvoEvent<bool(std::int64_t, std::int64_t)> EdgeScroll;
+    ZarvoEvent<bool(const std::string&)> KeyDown;
+    ZarvoEvent<bool(double magnification, double x, double y)> Magnify;
+    ZarvoEvent<bool(std::int64_t, std::int64_t)> MouseDown, MouseDownOverlayLayer;
+    ZarvoEvent<bool(double, double)> MouseDownScrollingLayer;
+    ZarvoEvent<void(std::int64_t, std::int64_t)> MouseDrag, MouseDragOverlayLayer;
+    ZarvoEvent<void(double, double)> MouseDragScrollingLayer;
+    ZarvoEvent<void()> MouseEnter, MouseExit;
+    ZarvoEvent<void(std::int64_t, std::int64_t)> MouseMove;
+    ZarvoEvent<bool(std::int64_t, std::int64_t)> MouseMoveOverlayLayer;
+    ZarvoEvent<bool(double, double)> MouseMoveScrollingLayer;
+    ZarvoEvent<void(std::int64_t, std::int64_t)> MouseUp, MouseUpOverlayLayer;
+    ZarvoEvent<void(double, double)> MouseUpScrollingLayer;
+    ZarvoEvent<bool(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY)>
+        MouseWheelOverlayLayer;
+    ZarvoEvent<bool(double x, double y, double& deltaX, double& deltaY)> MouseWheelScrollingLayer;
+    ZarvoEvent<void()> Open;
+    ZarvoEvent<bool(fw::Graphics&, const DoubleRect& area, double scale, double offsetX, double offsetY)>
+        PaintScrollingLayer, PaintDragLayer;
+    ZarvoEvent<bool(fw::Graphics&, const fw::Rect& area, double scale, double offsetX, double offsetY)>
+        PaintOverlayLayer;
+    ZarvoEvent<bool(fw::Graphics&)> PaintScrollers;
+    ZarvoEvent<void()> Resizing, Resized;
+    ZarvoEvent<void(double rotation, double x, double y)> Rotate;
+    ZarvoEvent<void()> Scrolled;
+    ZarvoEvent<void()> ScrollingLayerSizeChanged;
+    ZarvoEvent<void(bool leftEdge)> ScrollPastX;
+    ZarvoEvent<void(bool topEdge)> ScrollPastY;
+    ZarvoEvent<void()> ThemeChanged;
+    ZarvoEvent<void()> ZoomChanged;
+
+    // =====================================================================
+    // Fields. Those the owner may read and set directly are public (as the
+    // framework's canvas subclasses use them); the rest are kept by the
+    // canvas.
+    // =====================================================================
+
+    // content geometry
+    std::int64_t AlignmentHorizonal = 0;
+    std::int64_t AlignmentVertical = 0;
+    WrapMode WrapAroundMode = 0;
+    bool ScrollPast = true;
+    // zoom limits (-1: none)
+    double MinZoom = -1;
+    double MaxZoom = -1;
+    // drawn scrollers
+    bool ScrollBarHorizontal = true;
+    bool ScrollBarVertical = true;
+    bool BuiltInScrollers = true;
+    bool NSScrollerSlots = true;
+    fw::Color BorderColor = fw::Color::FromPacked(0x444444);
+    // painting
+    bool UseOverlayLayer = false;
+    bool UseDragLayer = false;
+    bool ClipScrollingLayerDrawing = true;
+    // frame statistics
+    std::int64_t FPS = 0;
+    double LastFrameDuration = 0;
+    // input
+    bool ScrollOnEdgeDrag = true;
+    // animated scrolling
+    double ScrollToDuration = 0.5;
+    double ScrollwheelDuration = 0.5;
+    double SnapBackDuration = 0.5;
+    bool Scrolling = false;
+    // appearance
+    bool isDarkMode = false;
+    bool isMojave = false;
+    // the drawn bars
+    std::unique_ptr<ZarvoScrollerClass> ScrollH;
+    std::unique_ptr<ZarvoScrollerClass> ScrollV;
+    // multiplies the applied zoom on other platforms; 1 here
+    double LinuxScale = 1;
+
+protected:
+    // ---- framework events ----
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+    void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
+    bool Event_MouseDown(std::int64_t x, std::int64_t y) override;
+    void Event_MouseDrag(std::int64_t x, std::int64_t y) override;
+    void Event_MouseUp(std::int64_t x, std::int64_t y) override;
+    void Event_MouseMove(std::int64_t x, std::int64_t y) override;
+    void Event_MouseEnter() override;
+    void Event_MouseExit() override;
+    bool Event_KeyDown(const std::string& key) override;
+    bool Event_MouseWheel(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY) override;
+    bool Event_ConstructContextualMenu(const std::shared_ptr<fw::MenuItem>& base, std::int64_t x,
+                                       std::int64_t y) override;
+    bool Event_ContextualMenuAction(const std::shared_ptr<fw::MenuItem>& item) override;
+    bool Event_DragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                        std::int64_t action) override;
+    void Event_DropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
+
+    // ---- layout (ZarvoScrollingCanvas.cpp) ----
+    virtual bool HScrollerIsVisible();
+    virtual bool VScrollerIsVisible();
+    std::int64_t RelativeMouseX();
+    std::int64_t RelativeMouseY();
+    std::shared_ptr<fw::Window> TrueWindowOrNil();
+    std::int64_t TrueWindowOrNilHandle();
+
+    // ---- painting (CanvasPainting.cpp) ----
+    virtual void invalidateArea(const DoubleRect& r);
+    virtual void ClipGraphics(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+                              std::int64_t ox, std::int64_t oy, bool clip);
+
+    // ---- input (CanvasInput.cpp) ----
+    virtual bool DoMouseDown(std::int64_t x, std::int64_t y);
+    virtual void dragTimerRun(TimerKRM& t);
+
+    // ---- scrolling (CanvasScrolling.cpp) ----
+    virtual bool DoScrollWheel(double x, double y, double deltaX, double deltaY, std::int64_t phase,
+                               std::int64_t momentumPhase);
+    std::int64_t ViewIsInBounds();
+
+    // ---- native (CanvasNative.cpp) ----
+    virtual void AdjustNSScrollers();
+    virtual void UpdateBorderColor();
+    // The hidden native scroll view as the layout and the position setters
+    // use it (all answer "nothing" while it does not exist):
+    bool NativeDocumentViewExists() const;
+    bool NativeHasHorizontalScroller() const;
+    bool NativeHasVerticalScroller() const;
+    void NativeSetHasHorizontalScroller(bool on);
+    void NativeSetHasVerticalScroller(bool on);
+    // The document's visible rectangle (the clip view's bounds) in document points.
+    DoubleRect NativeDocumentVisibleRect() const;
+    // scrollPoint: on the document view, then reflectScrolledClipView:.
+    void NativeScrollPoint(double x, double y);
+    // setFrameSize: on the document view, reflectScrolledClipView:, setNeedsDisplay:.
+    void NativeSetDocumentSize(double width, double height);
+    // The bounds of the canvas's own native view (its widget), in points.
+    DoubleRect NativeViewBounds() const;
+
+    // ---- content geometry and position ----
+    DoubleRectRef mbounds;
+    fw::SizeRef mScrollingLayerSize;
+    std::int64_t lastWidth = 0;
+    std::int64_t lastHeight = 0;
+    bool NotifiedScrollPastX = false;
+    bool NotifiedScrollPastY = false;
+    fw::Rect mScrollerBounds;
+    bool isOpen = false;
+
+    // ---- zoom ----
+    double mZoom = 1;
+    double lZoom = 1;
+    double NewZoom = -1;
+    ZarvoGeometry::DoublePointRef mZoomPoint;
+    fw::Point ZoomMousePoint;
+    DoubleRectRef ZoomRectComplete;
+    bool mZoomTimer = false;
+    bool mZoomSnapBackTimer = false;
+    std::shared_ptr<TimerKRM> ReRenderZoomTimer;
+
+    // ---- drawn scrollers ----
+    bool mAutoHideScrollers = true;
+    std::int64_t mScrollBarSize = 10;
+    std::int64_t mScrollbarBorderSize = 1;
+    bool mScrollBarsHaveBorder = false;
+    fw::Color mScrollbarColor = fw::Color::FromPacked(0x555555);
+    fw::Color mScrollbarOutlineColor = fw::Color::FromPacked(0x000000);
+    bool mScrollerOnLeft = false;
+    bool noDrawScrollers = false;
+    bool mBordered = false;
+
+    // ---- native scroll view ----
+    bool mUseNativeScrollers = false;
+    std::unique_ptr<CanvasNativeView, CanvasNativeViewDeleter> MyScrollView;
+    std::int64_t mNSScrollerStyle = 0;
+    double NSScrollingRatioX = 1;
+    double NSScrollingRatioY = 1;
+    bool mDisableHorizontalBounce = false;
+    bool mDisableVerticalBounce = false;
+
+    // ---- appearance ----
+    bool hasVibrancy = false;
+    bool HasFullSizeContentView = false;
+    NSVisualEffectMaterials mNSVisualEffectMaterial = NSVisualEffectMaterials::AppearanceBased;
+    NSVisualEffectMaterials mNSVisualEffectMaterialWindow = NSVisualEffectMaterials::AppearanceBased;
+
+    // ---- painting, pictures and caches ----
+    std::int64_t mrenderMode = 1;
+    bool mInterpolation = false;
+    bool mUseAlpha = true;
+    double mBackingScale = 1;
+    DoubleRectRef RelativeArea;
+
+    // ---- invalidation and refresh ----
+    std::vector<DoubleRectRef> InvalidRegions, InvalidRegionsScrolling, InvalidRegionsStatic, InvalidRegionsDrag;
+    std::shared_ptr<TimerKRM> RefreshTimer;
+    std::shared_ptr<TimerKRM> PostResizeTimer;
+    std::int64_t mFrameCount = 0;
+    double FrameCountResetTime = 0;
+
+    // ---- mouse, keyboard and drag state ----
+    std::shared_ptr<TimerKRM> dragTimer;
+    bool MouseDownRegular = false;
+    bool MouseDownOverlay = false;
+    bool MouseDownScrolling = false;
+    bool MouseDownRegularCMM = false;
+    bool MouseDownOverlayCMM = false;
+    bool MouseDownScrollingCMM = false;
+    std::shared_ptr<fw::MenuItem> OldCMBase;
+    std::int64_t LastX = 0;
+    std::int64_t LastY = 0;
+    std::int64_t lastmx = 0;
+    std::int64_t lastmy = 0;
+    std::int64_t DragOverLayer = 0;
+    bool mDragScrollTimer = false;
+
+    // ---- animated scrolling, wheel and trackpad ----
+    double ScrollToDurationTemp = -1;
+    double ScrollToStartTime = 0;
+    DoubleRectRef ScrollToStartRect;
+    double ScrollToViewStartTIme = 0;
+    DoubleRectRef mScrollToRect;
+    bool mScrollToTimer = false;
+    double ScrollToMouseStartTime = 0;
+    std::shared_ptr<fw::Point> ScrollToMouseStartPoint;
+    std::shared_ptr<fw::Point> mScrollMouseToPoint;
+    bool mScrollToMouseTimer = false;
+    bool isTrackPadScroll = false;
+    double LastMouseWheelTime = 0;
+    bool DuringScroll = false;
+    bool PreventMomentumScrollx = false;
+    bool PreventMomentumScrolly = false;
+    bool mtouching = false;
+    bool mPageScroll = false;
+
+private:
+    std::int64_t pointerX_ = 0;
+    std::int64_t pointerY_ = 0;
+    bool pointerDown_ = false;
+};
