@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class Window;
 }  // namespace fw
 
 class CanvasNativeView;
+class CanvasTiledLayer;
 // Deletes the native view (defined where the view is).
 struct CanvasNativeViewDeleter {
     void operator()(CanvasNativeView* view) const;
@@ -172,32 +174,69 @@ public:
     // pictures, rendering to pictures and printing (CanvasPainting.cpp)
     // =====================================================================
 
+    // ---- render modes: 1 direct, 2 direct while zoom >= 1, 3 direct while
+    // zoom < 1, anything else from the cached layer buffers ----
     std::int64_t renderMode() const { return mrenderMode; }
     void setrenderMode(std::int64_t v);
 
+    // ---- invalidation (records dirty rectangles; the refresh tick paints) ----
     virtual void Invalidate();
     virtual void Refresh();
     virtual void RefreshRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
     virtual void RefreshRectDragLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
     virtual void RefreshRectScrollingLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
     virtual void RefreshRectStaticLayer(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
-    virtual void drawInto(fw::Graphics& g, std::int64_t x, std::int64_t y, bool hideScrollers);
-    virtual void RenderToGraphics(fw::Graphics& g, bool a, bool b, bool c);
-    virtual fw::PictureRef Snapshot(bool a, bool b, bool c);
-    virtual void PrintTo(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
-                         std::int64_t sx, std::int64_t sy, double scale);
 
+    // ---- rendering elsewhere ----
+    // Renders the control into g at (x, y) through a paint, without its
+    // scrollers when hideScrollers (the three-argument form hides them).
+    void drawInto(fw::Graphics& g, std::int64_t x, std::int64_t y) { drawInto(g, x, y, true); }
+    virtual void drawInto(fw::Graphics& g, std::int64_t x, std::int64_t y, bool hideScrollers);
+    // The content layers (and the overlay picture) stretched over g, plus the border.
+    virtual void RenderToGraphics(fw::Graphics& g, bool includeScrolling, bool includeDrag, bool includeOverlay);
+    // A new picture of the content (sides capped at 32766), or null.
+    virtual fw::PictureRef Snapshot(bool includeScrolling, bool includeDrag, bool includeOverlay);
+    // One whole frame of the content at `scale` into g (width and height unused).
+    virtual void PrintTo(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t sourceX,
+                         std::int64_t sourceY, std::int64_t width, std::int64_t height, double scale);
+
+    // ---- the refresh cycle ----
     void RefreshTimerRun(TimerKRM& t);
     void RefreshScroller(const DoubleRect& area);
+
+    // ---- pictures ----
+    fw::PictureRef BackdropImage() const { return pBackgroundImage; }
+    void setBackdropImage(const fw::PictureRef& p);
+    fw::PictureRef OverlayImage() const { return pOverlayImage; }
+    void setOverlayImage(const fw::PictureRef& p);
+    fw::PictureRef ScrollingImage() const { return pImage; }
+    void setScrollingImage(const fw::PictureRef& p);
+    fw::Color BackgroundColor() const { return mBackgroundColor.value_or(fw::Color()); }
+    void setBackgroundColor(fw::Color c);
+    fw::PictureRef BackgroundPattern() const { return pBackgroundPattern; }
+    void setBackgroundPattern(const fw::PictureRef& p);
+    double BackingScale() const { return isOpen ? mBackingScale : 1; }
+    void setBackingScale(double v);
+    bool Interpolation() const { return mInterpolation; }
+    void setInterpolation(bool v) { mInterpolation = v; }
+    bool UseAlpha() const { return mUseAlpha; }
+    void setUseAlpha(bool v) { mUseAlpha = v; }
 
     // =====================================================================
     // Input routing and edge scrolling (CanvasInput.cpp)
     // =====================================================================
 
+    void DragScrollTimerRun(TimerKRM* t);
+
     // =====================================================================
     // Wheel, animated scrolling, paging, zoom and gestures
     // (CanvasScrolling.cpp)
     // =====================================================================
+
+    void zoomTimerRun(TimerKRM* t);
+    void ZoomSnapBackTimerRun(TimerKRM* t);
+    void ScrollToTimerRun(TimerKRM* t);
+    void ScrollToMouseTimerRun(TimerKRM* t);
 
     double Zoom() const { return mZoom; }
     void setZoom(double v);
@@ -363,8 +402,33 @@ protected:
 
     // ---- painting (CanvasPainting.cpp) ----
     virtual void invalidateArea(const DoubleRect& r);
-    virtual void ClipGraphics(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
-                              std::int64_t ox, std::int64_t oy, bool clip);
+    // clip true: saves g's state and clips it to (x, y, w, h) cut at g's
+    // edges, then shifted by (dx, dy); clip false: restores the state.
+    virtual void ClipGraphics(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy,
+                              std::int64_t w, std::int64_t h, bool clip);
+    // Smoothing of scaled pictures for the rest of the drawing on g.
+    virtual void SetInterpolationQuality(fw::Graphics* g, bool wanted, bool force);
+    // Asks the widget to repaint a view area (the refresh tick's last step).
+    virtual void MarkViewArea(const fw::Rect& area);
+    bool isVectorMode() const;
+    bool doPrerender();
+    void invalidateScrolling(double x, double y, double w, double h, bool flag);
+    void invalidateDrag(double x, double y, double w, double h, bool flag);
+    void invalidateStatic(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+    void RedrawScrollingLayer();
+    void RedrawDragLayer();
+    void RedrawStaticLayer();
+    void RedrawScrollingLayer(const DoubleRect& area);
+    void RedrawDragLayer(const DoubleRect& area);
+    void RedrawStaticLayer(const DoubleRect& area);
+    void PaintCocoa(fw::Graphics& g, const std::vector<fw::Rect>& areas, bool transparencyLayer, double contentLeft,
+                    double contentTop, bool clearAreas);
+    void RenderCocoa(fw::Graphics& g, bool includeScrolling, bool includeDrag, bool includeOverlay);
+    void doPaintScrollers(fw::Graphics& g, const fw::Rect& area);
+    // Drops the scaled copy of the content picture (the zoom re-render).
+    void ReleaseScrollingImageScaled() { ScrollingImageScaled.reset(); }
+    // Drops every cached image and layer buffer (closing).
+    void ReleasePaintingCaches();
 
     // ---- input (CanvasInput.cpp) ----
     virtual bool DoMouseDown(std::int64_t x, std::int64_t y);
@@ -447,6 +511,24 @@ protected:
     bool mUseAlpha = true;
     double mBackingScale = 1;
     DoubleRectRef RelativeArea;
+    // The pictures as set, and their prepared copies (one image pixel per
+    // unit: device pixels for the backdrop and the tile, points otherwise).
+    fw::PictureRef pImage, mImage, ScrollingImageScaled;
+    fw::PictureRef pBackgroundImage, mBackdropImage;
+    fw::PictureRef pBackgroundPattern, mBackgroundPattern;
+    fw::PictureRef pOverlayImage, mOverlayImage;
+    std::optional<fw::Color> mBackgroundColor;
+    // The background tile repeated over the view in device pixels (built by
+    // the frame, dropped on a size, pattern or scale change).
+    fw::PictureRef CGBGPattern;
+    fw::Rect BGTileRect64;
+    // The cached layer buffers: the content and drag layers in tiles of
+    // content units, the static overlay at the view's size.
+    std::shared_ptr<CanvasTiledLayer> RenderImage, RenderDrag;
+    fw::PictureRef RenderOverlay;
+    // Scratch pictures of the region repaints.
+    fw::PictureRef BufferImage, BufferImageAbsolute, dragbufferimage;
+    double frameStart_ = 0;
 
     // ---- invalidation and refresh ----
     std::vector<DoubleRectRef> InvalidRegions, InvalidRegionsScrolling, InvalidRegionsStatic, InvalidRegionsDrag;
