@@ -48,7 +48,9 @@ public:
     // ---- visibility, fading and input ----
     virtual void Show(bool immediately);
     virtual void Hide(bool immediately);
-    void AnimateVisible(TimerKRM& timer);
+    // One fade step; `timer` is the fade timer (null: a step without one,
+    // which moves the opacity by one unit of 10).
+    void AnimateVisible(TimerKRM* timer);
     virtual bool MouseDown(std::int64_t x, std::int64_t y);
     virtual void MouseDrag(std::int64_t x, std::int64_t y);
     virtual bool MouseMove(std::int64_t x, std::int64_t y);
@@ -69,8 +71,14 @@ public:
     void setScrollength(std::int64_t v);
     std::int64_t Size() const;
     void setSize(std::int64_t v);
+    // The scroll range along this bar's axis, in view points. Assigning it
+    // sets the knob length (Scrollength) and Scale, and starts a fade.
     double Maximum() const { return mMaximum; }
     void setMaximum(double m);
+    // The knob's travel from the start of the track, as last set by the bar's
+    // own presses and drags (or limited by a layout); the content offset is
+    // Value x Scale. Assigning limits it to 0 .. Maximum / Scale, so the
+    // content offset never passes Maximum, and scrolls the canvas there.
     double Value() const { return mValue; }
     void setValue(double v);
     std::int64_t Opacity() const { return mOpacity; }
@@ -106,11 +114,18 @@ public:
     std::int64_t MouseDownY = 0;
     double LastMS = 0;
     double Scale = 0;
+    // The canvas's cursor, saved while the pointer hovers the bar (Standard
+    // is the framework's nil cursor: the default arrow).
     fw::MouseCursor TempCursor = fw::MouseCursor::Standard;
-    bool hasTempCursor = false;
     std::shared_ptr<TimerKRM> VisibleTimer;
 
 private:
+    // The canvas's switch for this bar's orientation (ScrollBarVertical or
+    // ScrollBarHorizontal); false without a canvas.
+    bool OrientationEnabled() const;
+    // The knob travel that puts the content offset at Maximum: Maximum / Scale.
+    double TravelLimit() const;
+
     double mLeft = 0;
     double mTop = 0;
     std::int64_t mWidth = 0;
@@ -120,6 +135,7 @@ private:
     double mValue = 0;
     std::int64_t mOpacity = 0;
     bool mVisible = false;
+    // Kept as assigned; every decision reads the canvas's AutoHideScrollers.
     bool mAutoHide = true;
     fw::Color mFillColor;
     fw::Color mBorderColor;

@@ -228,6 +228,23 @@ public:
 
     void DragScrollTimerRun(TimerKRM* t);
 
+    // DragScrollTimerRun: one edge-scroll step while DragScrollTimer is set
+    // (the refresh tick runs it; the argument is not used). It checks the
+    // pointer again, scrolls towards it while the button is held, and
+    // switches edge scrolling off once the pointer is back inside or the
+    // button is up. The release itself is reported by the drag poll, never
+    // here.
+
+    // True when the pointer is in an edge-scroll position (strictly outside
+    // the view on a side with more content, and the press not held by the
+    // overlay level); raises EdgeScroll and switches DragScrollTimer on unless
+    // the owner handles the edge itself. Invalidates while at an edge.
+    bool CheckEdgeScroll();
+    // One scroll step towards the pointer (at most one per 10 ms over all
+    // canvases together), then the drag at the new position to the level
+    // that holds the press.
+    void doEdgeScroll();
+
     // =====================================================================
     // Wheel, animated scrolling, paging, zoom and gestures
     // (CanvasScrolling.cpp)
@@ -433,6 +450,17 @@ protected:
     // ---- input (CanvasInput.cpp) ----
     virtual bool DoMouseDown(std::int64_t x, std::int64_t y);
     virtual void dragTimerRun(TimerKRM& t);
+    // One drag step at the view point (x, y): to a bar that follows its
+    // press, else edge scrolling is checked and the level holding the press
+    // gets the drag.
+    void doMouseDrag(std::int64_t x, std::int64_t y);
+    // Whether the press being handled is a contextual click (the right
+    // button; a Ctrl-click is an ordinary click on Linux).
+    virtual bool IsContextualClick() const;
+    // The content point of view point (x, y): (v - mbounds.left) / lZoom;
+    // wrap-adjusted adds one content length on the wrapping axis when the
+    // point falls before the content's start.
+    ZarvoGeometry::DoublePoint ContentPoint(std::int64_t x, std::int64_t y, bool wrapAdjusted) const;
 
     // ---- scrolling (CanvasScrolling.cpp) ----
     virtual bool DoScrollWheel(double x, double y, double deltaX, double deltaY, std::int64_t phase,
@@ -552,6 +580,10 @@ protected:
     std::int64_t lastmy = 0;
     std::int64_t DragOverLayer = 0;
     bool mDragScrollTimer = false;
+    // The clock (microseconds) at the last edge-scroll step of any canvas; 0
+    // before the first one. Edge-scroll steps are at least 10 ms apart over
+    // all canvases together.
+    static double EdgeScrollLastRun;
 
     // ---- animated scrolling, wheel and trackpad ----
     double ScrollToDurationTemp = -1;
