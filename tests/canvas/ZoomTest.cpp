@@ -19,6 +19,7 @@ public:
     using ZarvoScrollingCanvas::mbounds;
     using ZarvoScrollingCanvas::mZoom;
     using ZarvoScrollingCanvas::NewZoom;
+    using ZarvoScrollingCanvas::PostResizeTimer;
 
     void Tick() {
         if (ZoomTimer()) zoomTimerRun(nullptr);
@@ -80,6 +81,19 @@ TEST(Zoom, AValueThatRoundsToTheZoomInForceChangesNothing) {
     EXPECT_DOUBLE_EQ(c->NewZoom, -1);
     c->setZoom(-1);  // equals "none pending": nothing at all
     EXPECT_DOUBLE_EQ(c->Zoom(), 2);
+}
+
+TEST(Zoom, ABurstOfZoomsRunsThePostResizeStepOnceAfterTheLast) {
+    fw::ScopedVirtualScheduler clock;
+    auto c = OpenCanvas(100, 100, 400, 300);
+    c->setZoom(2);
+    EXPECT_EQ(c->PostResizeTimer->Mode(), 1);
+    clock.AdvanceMs(60);
+    c->setZoom(3);
+    clock.AdvanceMs(60);
+    EXPECT_EQ(c->PostResizeTimer->Mode(), 1);  // put off by the second zoom
+    clock.AdvanceMs(40);
+    EXPECT_EQ(c->PostResizeTimer->Mode(), 0);
 }
 
 TEST(Zoom, TheZoomPointStaysUnderItsViewPoint) {
