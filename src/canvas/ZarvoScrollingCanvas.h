@@ -250,13 +250,79 @@ public:
     // (CanvasScrolling.cpp)
     // =====================================================================
 
-    void zoomTimerRun(TimerKRM* t);
-    void ZoomSnapBackTimerRun(TimerKRM* t);
-    void ScrollToTimerRun(TimerKRM* t);
-    void ScrollToMouseTimerRun(TimerKRM* t);
+    // ---- what the widget hands over of the system's wheel and trackpad ----
+    // The widget's glue turns QWheelEvent and QNativeGestureEvent into these
+    // and calls the gesture entries below (tests call them directly).
+
+    // One wheel or touchpad scroll event (the entry is SwipeGesture).
+    struct WheelInput {
+        double x = 0;  // pointer position in view points from the canvas's left
+        double y = 0;  // and from its top (y downwards)
+        // Scroll amounts as the system gives them, positive when the content
+        // is to move right (down), i.e. the view towards the start (Qt's and
+        // the system's sign: wheel rotated up gives a positive Y).
+        double scrollingDeltaX = 0;
+        double scrollingDeltaY = 0;
+        // True for pixel deltas (touchpads: QWheelEvent::pixelDelta, in
+        // points); false for wheel notches (angleDelta / 120 each, which the
+        // canvas multiplies by one point per 300 points of content).
+        bool hasPreciseScrollingDeltas = false;
+        // Gesture phase and momentum phase with the values 1 began,
+        // 2 stationary, 4 changed, 8 ended, 16 cancelled, 32 may begin; 0 none
+        // (a plain wheel, and every event on X11).
+        std::int64_t phase = 0;
+        std::int64_t momentumPhase = 0;
+        // Event kind: 22 is a scroll event; other kinds are not scrolled.
+        std::int64_t type = 22;
+    };
+    // A pinch step (the entry is ZoomGesture).
+    struct MagnifyInput {
+        double x = 0;  // the fingers' place in view points (y downwards)
+        double y = 0;
+        double magnification = 0;  // relative change of this step: 0.1 = 10 % larger
+        std::int64_t type = 30;    // event kind: 30 is a pinch; others are ignored
+    };
+    // A rotation step (the entry is RotateGesture).
+    struct RotateInput {
+        double x = 0;  // the fingers' place in view points (y downwards)
+        double y = 0;
+        double rotation = 0;     // degrees, as the system gives them, passed on unchanged
+        std::int64_t type = 18;  // event kind: 18 is a rotation; others are ignored
+    };
+    // The start or the end of a touchpad gesture (TouchBegan, TouchEnded).
+    struct TouchInput {
+        std::int64_t type = 29;        // event kind: 29 is a gesture; TouchBegan ignores others
+        std::int64_t touchCount = 0;   // fingers on the pad (QNativeGestureEvent::fingerCount)
+    };
+    // A gesture location in view points.
+    struct CGPoint64 {
+        double x = 0;
+        double y = 0;
+    };
+
+    // The wheel mapping from Qt: pixel deltas make a precise event, otherwise
+    // the angle deltas count notches of 120; Qt's scroll phases become
+    // began (ScrollBegin), changed (ScrollUpdate), ended (ScrollEnd) and a
+    // changed momentum phase (ScrollMomentum); NoScrollPhase gives none.
+    static WheelInput WheelFromQt(double x, double y, const QPoint& pixelDelta, const QPoint& angleDelta,
+                                  Qt::ScrollPhase phase);
+
+    // Every scroll event. True: the canvas took it; false: the native
+    // scroll bars are to scroll by it (only with UseNativeScrollers).
+    bool SwipeGesture(const WheelInput& e);
+    void ZoomGesture(const MagnifyInput& e);
+    void RotateGesture(const RotateInput& e);
+    // Two touches resting on the pad set `touching`.
+    void TouchBegan(const TouchInput& e);
+    // Any end of the touches clears `touching` and lets the zoom spring back
+    // inside its limits (the argument is not examined).
+    void TouchEnded(const TouchInput& e);
 
     double Zoom() const { return mZoom; }
     void setZoom(double v);
+    // The content point zoomed about (rounded); nullopt: the view's centre.
+    fw::Point ZoomPoint();
+    void setZoomPoint(const std::optional<fw::Point>& p);
     bool PageScroll() const { return mPageScroll; }
     void setPageScroll(bool v);
     virtual void PageUp();
@@ -275,7 +341,20 @@ public:
     bool ScrollToMouseTimer() const { return mScrollToMouseTimer; }
     void setScrollToMouseTimer(bool v);
     bool touching() const { return mtouching; }
+    void settouching(bool v) { mtouching = v; }
     void ReRenderZoom(TimerKRM& t);
+    // The target of a running ScrollToRect (content units), or nullopt.
+    std::optional<fw::Rect> ScrollTargetRect() const;
+    void setScrollTargetRect(const std::optional<fw::Rect>& r);
+    // The pending wheel-animation target as scroll offsets, or nullopt.
+    std::optional<fw::Point> ScrollMouseTargetPoint() const;
+    void setScrollMouseTargetPoint(const std::optional<fw::Point>& p);
+    // The animation steps the refresh tick runs while their flags are on
+    // (the timer argument may be null).
+    void zoomTimerRun(TimerKRM* t);
+    void ZoomSnapBackTimerRun(TimerKRM* t);
+    void ScrollToTimerRun(TimerKRM* t);
+    void ScrollToMouseTimerRun(TimerKRM* t);
 
     // =====================================================================
     // Opening and closing, the native scroll view and native scrollers,
@@ -466,6 +545,14 @@ protected:
     virtual bool DoScrollWheel(double x, double y, double deltaX, double deltaY, std::int64_t phase,
                                std::int64_t momentumPhase);
     std::int64_t ViewIsInBounds();
+    void ScrollToViewBounds();
+    virtual void DoMagnify64(double magnification, const CGPoint64& location);
+    // The location's y is measured up from the canvas's bottom edge.
+    virtual void DoRotate64(double rotation, const CGPoint64& location);
+    // Easing over t of d (same unit): u(2 - u) with u = t / d, not clamped.
+    static double Calculate_EaseOut(double t, double d);
+    // Quartic in and out: 0, 0.5 at d / 2, 1 at d.
+    static double Calculate_EaseInOut(double t, double d);
 
     // ---- native (CanvasNative.cpp) ----
     virtual void AdjustNSScrollers();
@@ -506,6 +593,8 @@ protected:
     bool mZoomTimer = false;
     bool mZoomSnapBackTimer = false;
     std::shared_ptr<TimerKRM> ReRenderZoomTimer;
+    bool ZoomMousePointSet = false;  // ZoomMousePoint holds a point
+    bool zooming = false;
 
     // ---- drawn scrollers ----
     bool mAutoHideScrollers = true;
@@ -598,7 +687,7 @@ protected:
     bool mScrollToMouseTimer = false;
     bool isTrackPadScroll = false;
     double LastMouseWheelTime = 0;
-    bool DuringScroll = false;
+    std::int64_t DuringScroll = 0;
     bool PreventMomentumScrollx = false;
     bool PreventMomentumScrolly = false;
     bool mtouching = false;
