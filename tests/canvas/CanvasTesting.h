@@ -103,6 +103,7 @@ public:
     using ZarvoScrollingCanvas::RefreshTimer;
     using ZarvoScrollingCanvas::ReRenderZoomTimer;
     using ZarvoScrollingCanvas::mtouching;
+    using ZarvoScrollingCanvas::UpdateBorderColor;
 
     std::vector<std::string> log;
 };
