@@ -57,6 +57,12 @@ class Window;
 
 class CanvasNativeView;
 class CanvasTiledLayer;
+class CanvasNativeHost;
+struct CanvasWheelInput;
+struct CanvasGestureInput;
+class QColor;
+class QEvent;
+class QObject;
 // Deletes the native view (defined where the view is).
 struct CanvasNativeViewDeleter {
     void operator()(CanvasNativeView* view) const;
@@ -373,6 +379,34 @@ public:
     virtual bool EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material);
     virtual void UpdateDarkMode();
     virtual void UpdateIsMojave();
+    bool IsOpen() const { return isOpen; }
+    // The system's preference for overlay scrollers, read from the host.
+    bool GetAutoHidesScrollers();
+    // Materials of the translucent backgrounds: stored only (Linux has no
+    // visual-effect view, so EnableVibrancy creates nothing).
+    NSVisualEffectMaterials NSVisualEffectMaterial() const { return mNSVisualEffectMaterial; }
+    void setNSVisualEffectMaterial(NSVisualEffectMaterials m);
+    NSVisualEffectMaterials NSVisualEffectMaterialWindow() const { return mNSVisualEffectMaterialWindow; }
+    void setNSVisualEffectMaterialWindow(NSVisualEffectMaterials m);
+    // The toolkit around the canvas (style, palette, screen; CanvasNativeHost.h).
+    // Set one before opening to replace the widget's own (tests use a fake);
+    // opening makes the widget's own when none is set.
+    void setNativeHost(std::shared_ptr<CanvasNativeHost> host);
+    const std::shared_ptr<CanvasNativeHost>& NativeHost() const { return nativeHost_; }
+    // The hidden scroll view (null before opening).
+    CanvasNativeView* NativeView() const { return MyScrollView.get(); }
+    // Notices from the toolkit, called by the host (and by tests):
+    void NativeScrollerStyleChanged();      // the style's scroller preference changed
+    void NativeAppearanceChanged();         // the palette changed
+    void NativeBackingPropertiesChanged();  // the screen or its pixel ratio changed
+    void NativeBoundsChanged();             // the scroll view's visible rectangle moved
+    // The widget's wheel and native gesture events, converted (CanvasWidgetHost.h).
+    bool NativeWheel(const CanvasWheelInput& in);
+    bool NativeGesture(const CanvasGestureInput& in);
+    // Kept with the pictures (defined with them): the backing-scale setter,
+    // and dropping every cached image when the canvas closes.
+    void setBackingScale(double v);
+    void ReleaseCachedImages();
 
     // =====================================================================
     // Events (raised only when a handler is set; see ZarvoEvent.h)
@@ -557,6 +591,15 @@ protected:
     // ---- native (CanvasNative.cpp) ----
     virtual void AdjustNSScrollers();
     virtual void UpdateBorderColor();
+    virtual void UpdateLinuxResolution();
+    void doNotification();
+    void didScroll();
+    // A system colour (components 0..1 in a QColor) as a framework colour:
+    // each component x 255 and transparency 255 - 255 x alpha, truncated.
+    virtual fw::Color colorFromNSColor(const QColor& c);
+    virtual fw::Color colorFromWinColor(std::uint32_t c);
+    bool FilterEvent(QObject* watched, QEvent* event) override;
+    void Event_ScaleFactorChanged(double scale) override;
     // The hidden native scroll view as the layout and the position setters
     // use it (all answer "nothing" while it does not exist):
     bool NativeDocumentViewExists() const;
@@ -615,6 +658,9 @@ protected:
     double NSScrollingRatioY = 1;
     bool mDisableHorizontalBounce = false;
     bool mDisableVerticalBounce = false;
+    std::shared_ptr<CanvasNativeHost> nativeHost_;
+    std::int64_t wheelRemainderX_ = 0;
+    std::int64_t wheelRemainderY_ = 0;
 
     // ---- appearance ----
     bool hasVibrancy = false;

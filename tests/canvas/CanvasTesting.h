@@ -1,0 +1,124 @@
+#pragma once
+// Helpers for the scrolling canvas's tests: a fake toolkit host, a canvas
+// subclass that logs the events it raises and opens up its state, and opening
+// a canvas headless at a size.
+//
+//     fw::ScopedVirtualScheduler clock;
+//     auto host = std::make_shared<canvas_testing::FakeNativeHost>();
+//     auto c = canvas_testing::OpenCanvas(300, 200, host);   // open, then painted at 300 x 200
+//     c->log.clear();
+//     c->PaintAt(400, 200);                                  // a size change
+
+#include <QPalette>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasNativeView.h"
+#include "canvas/CanvasWidgetHost.h"
+#include "canvas/ZarvoScrollingCanvas.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
+
+namespace canvas_testing {
+
+// A toolkit whose answers the test sets, and which counts its attachments.
+class FakeNativeHost final : public CanvasNativeHost {
+public:
+    bool transient = false;
+    std::int64_t extent = 15;
+    QPalette palette = fw::SystemColors::LightPalette();
+    double ratio = 1;
+    int attaches = 0;
+    int detaches = 0;
+    CanvasNativeView* view = nullptr;
+
+    bool TransientScrollBars() const override { return transient; }
+    std::int64_t ScrollBarExtent() const override { return extent; }
+    QPalette Palette() const override { return palette; }
+    double DevicePixelRatio() const override { return ratio; }
+    void Attach(ZarvoScrollingCanvas&, CanvasNativeView& v) override {
+        ++attaches;
+        view = &v;
+    }
+    void Detach() override {
+        if (view != nullptr) ++detaches;
+        view = nullptr;
+    }
+};
+
+// A canvas that logs its notifications (one line each, with arguments) and
+// makes its kept state readable.
+class RecordingCanvas : public ZarvoScrollingCanvas {
+public:
+    RecordingCanvas() {
+        Open = [this] { log.push_back("Open"); };
+        CloseEvent = [this] { log.push_back("Close"); };
+        Activate = [this] { log.push_back("Activate"); };
+        Resizing = [this] { log.push_back("Resizing"); };
+        Resized = [this] { log.push_back("Resized"); };
+        Scrolled = [this] { log.push_back("Scrolled"); };
+        ScrollingLayerSizeChanged = [this] { log.push_back("ScrollingLayerSizeChanged"); };
+        ThemeChanged = [this] { log.push_back("ThemeChanged"); };
+        ZoomChanged = [this] { log.push_back("ZoomChanged"); };
+        BackingScaleChanged = [this](double s) { log.push_back("BackingScaleChanged " + Number(s)); };
+    }
+
+    // Paints the canvas into a picture of that size (its paint entry with
+    // the picture's graphics), which gives the canvas its size.
+    fw::PictureRef PaintAt(std::int64_t width, std::int64_t height) {
+        auto picture = fw::Picture::Create(static_cast<int>(width), static_cast<int>(height));
+        PaintInto(*picture->Graphics());
+        return picture;
+    }
+    void PaintInto(fw::Graphics& g) {
+        Event_Paint(g, {fw::Rect(0, 0, static_cast<std::int64_t>(g.Width()), static_cast<std::int64_t>(g.Height()))});
+    }
+
+    // Counts the entries of `log` equal to `line`.
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (const auto& l : log) n += l == line ? 1 : 0;
+        return n;
+    }
+
+    static std::string Number(double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    }
+
+    using ZarvoScrollingCanvas::AdjustNSScrollers;
+    using ZarvoScrollingCanvas::colorFromNSColor;
+    using ZarvoScrollingCanvas::colorFromWinColor;
+    using ZarvoScrollingCanvas::doNotification;
+    using ZarvoScrollingCanvas::dragTimer;
+    using ZarvoScrollingCanvas::mBackingScale;
+    using ZarvoScrollingCanvas::mbounds;
+    using ZarvoScrollingCanvas::mScrollerBounds;
+    using ZarvoScrollingCanvas::PostResizeTimer;
+    using ZarvoScrollingCanvas::RefreshTimer;
+    using ZarvoScrollingCanvas::ReRenderZoomTimer;
+    using ZarvoScrollingCanvas::mtouching;
+    using ZarvoScrollingCanvas::UpdateBorderColor;
+
+    std::vector<std::string> log;
+};
+
+// A canvas of type C (a RecordingCanvas by default), opened headless with
+// `host` (a fresh FakeNativeHost when none is given) and painted once at
+// width x height.
+template <class C = RecordingCanvas>
+std::shared_ptr<C> OpenCanvas(std::int64_t width, std::int64_t height,
+                              std::shared_ptr<CanvasNativeHost> host = std::make_shared<FakeNativeHost>()) {
+    auto canvas = std::make_shared<C>();
+    canvas->setNativeHost(std::move(host));
+    canvas->handle_openEvent();
+    canvas->PaintAt(width, height);
+    return canvas;
+}
+
+}  // namespace canvas_testing
