@@ -369,7 +369,7 @@ void ZarvoScrollingCanvas::doEdgeScroll() {
         if (nx != ScrollPositionX()) setScrollPositionX(nx);
         if (ny != ScrollPositionY()) setScrollPositionY(ny);
     } else {
-        setScrollMouseTargetPoint(std::make_shared<fw::Point>(Trunc(nx), Trunc(ny)));
+        setScrollMouseTargetPoint(fw::Point(Trunc(nx), Trunc(ny)));
     }
 
     if (MouseDownOverlay) {

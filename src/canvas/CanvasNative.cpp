@@ -82,13 +82,17 @@ void ZarvoScrollingCanvas::handle_openEvent() {
     // The content starts as large as the window (the owner sets its own in
     // Open); without a window the stored size stays.
     if (auto window = TrueWindowOrNil()) setScrollingLayerSize(std::make_shared<fw::Size>(window->Width(), window->Height()));
+    setScrollingImage(ScrollingImage());
     setScrollingLayerSize(ScrollingLayerSize());
 
     setTransparent(true);
     setDoubleBuffer(false);
     setScrollPositionX(0);
     setScrollPositionY(0);
-    setUseNativeScrollers(mUseNativeScrollers);
+    if (BackdropImage())
+        setBackdropImage(BackdropImage());
+    else
+        setUseNativeScrollers(mUseNativeScrollers);
     setAutoHideScrollers(GetAutoHidesScrollers());
     ZarvoRaise(Open);
     RefreshTimer->setPeriod(1);
@@ -102,7 +106,7 @@ void ZarvoScrollingCanvas::handle_closeEvent() {
     PostResizeTimer->setMode(0);
     ScrollH->close();
     ScrollV->close();
-    ReleaseCachedImages();
+    ReleasePaintingCaches();
     if (nativeHost_) nativeHost_->Detach();
 }
 
@@ -349,6 +353,7 @@ bool ZarvoScrollingCanvas::FilterEvent(QObject* watched, QEvent* event) {
             in.pixelDeltaX = we->pixelDelta().x();
             in.pixelDeltaY = we->pixelDelta().y();
             in.precise = !we->pixelDelta().isNull();
+            in.phase = static_cast<int>(we->phase());
             Raise("MouseWheel", [&] { NativeWheel(in); });
             return true;
         }

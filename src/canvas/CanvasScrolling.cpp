@@ -750,6 +750,7 @@ void ZarvoScrollingCanvas::ZoomSnapBackTimerRun(TimerKRM*) {
 void ZarvoScrollingCanvas::ReRenderZoom(TimerKRM&) {
     // The painting keeps the scaled copy of the content picture; it is made
     // afresh at the current zoom by the next frame.
+    ReleaseScrollingImageScaled();
     zooming = false;
     Invalidate();
 }

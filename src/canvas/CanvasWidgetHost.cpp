@@ -134,23 +134,27 @@ void CanvasWidgetHost::Present() {
 // The wheel goes the framework's way: three lines a notch of 120 (remainders
 // carried), positive towards the end of the content.
 bool ZarvoScrollingCanvas::NativeWheel(const CanvasWheelInput& in) {
-    wheelRemainderX_ -= static_cast<std::int64_t>(in.angleDeltaX);
-    wheelRemainderY_ -= static_cast<std::int64_t>(in.angleDeltaY);
-    const std::int64_t dx = wheelRemainderX_ / 40;
-    const std::int64_t dy = wheelRemainderY_ / 40;
-    wheelRemainderX_ -= dx * 40;
-    wheelRemainderY_ -= dy * 40;
-    if (dx == 0 && dy == 0) return false;
-    return Event_MouseWheel(static_cast<std::int64_t>(in.x), static_cast<std::int64_t>(in.y), dx, dy);
+    const WheelInput e = WheelFromQt(in.x, in.y, QPoint(static_cast<int>(in.pixelDeltaX), static_cast<int>(in.pixelDeltaY)),
+                                     QPoint(static_cast<int>(in.angleDeltaX), static_cast<int>(in.angleDeltaY)),
+                                     static_cast<Qt::ScrollPhase>(in.phase));
+    if (SwipeGesture(e)) return true;
+    // Native scroll bars: the hidden scroll view scrolls by the event itself,
+    // three lines of 16 points a wheel notch.
+    const double dx = in.precise ? in.pixelDeltaX : in.angleDeltaX / 120.0 * 48;
+    const double dy = in.precise ? in.pixelDeltaY : in.angleDeltaY / 120.0 * 48;
+    const DoubleRect visible = NativeDocumentVisibleRect();
+    NativeScrollPoint(visible.left() - dx, visible.top() - dy);
+    return true;
 }
 
-// Fingers resting on the touchpad: from a gesture's beginning (or a
-// magnification) to its end. Magnify and rotate steps are not taken here.
+// A touchpad gesture: two fingers resting (its beginning and end), a pinch
+// step or a rotation step.
 bool ZarvoScrollingCanvas::NativeGesture(const CanvasGestureInput& in) {
     switch (in.kind) {
-    case CanvasGestureInput::Kind::Begin:
-    case CanvasGestureInput::Kind::Zoom: mtouching = true; return false;
-    case CanvasGestureInput::Kind::End: mtouching = false; return false;
+    case CanvasGestureInput::Kind::Begin: TouchBegan(TouchInput{29, 2}); return true;
+    case CanvasGestureInput::Kind::End: TouchEnded(TouchInput{29, 0}); return true;
+    case CanvasGestureInput::Kind::Zoom: ZoomGesture(MagnifyInput{in.x, in.y, in.value, 30}); return true;
+    case CanvasGestureInput::Kind::Rotate: RotateGesture(RotateInput{in.x, in.y, in.value, 18}); return true;
     default: return false;
     }
 }

@@ -42,6 +42,8 @@ struct CanvasWheelInput {
     double pixelDeltaX = 0;
     double pixelDeltaY = 0;
     bool precise = false;
+    // The scroll phase (a Qt::ScrollPhase value; Qt::NoScrollPhase on X11).
+    int phase = 0;
 };
 
 // A native gesture (touchpad): its kind, amount and place (view points).

@@ -210,7 +210,7 @@ void ZarvoScrollerClass::setValue(double x) {
     }
     if (r->Operator_Compare(Parent->scrollBounds()) != 0) {
         Parent->setScrollBounds(r);
-        Parent->setZoomPoint(nullptr);
+        Parent->setZoomPoint(std::nullopt);
     }
 }
 

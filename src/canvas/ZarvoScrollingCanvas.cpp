@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "canvas/CanvasNativeView.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Window.h"
 
@@ -70,8 +71,15 @@ void ZarvoScrollingCanvas::setBordered(bool v) {
     Invalidate();
 }
 
-void ZarvoScrollingCanvas::setDisableHorizontalBounce(bool v) { mDisableHorizontalBounce = v; }
-void ZarvoScrollingCanvas::setDisableVerticalBounce(bool v) { mDisableVerticalBounce = v; }
+void ZarvoScrollingCanvas::setDisableHorizontalBounce(bool v) {
+    mDisableHorizontalBounce = v;
+    if (MyScrollView) MyScrollView->setHorizontalElasticity(v ? 1 : 0);
+}
+
+void ZarvoScrollingCanvas::setDisableVerticalBounce(bool v) {
+    mDisableVerticalBounce = v;
+    if (MyScrollView) MyScrollView->setVerticalElasticity(v ? 1 : 0);
+}
 
 void ZarvoScrollingCanvas::setScrollbarBorderColor(fw::Color c) {
     if (ScrollH) ScrollH->setBorderColor(c);

@@ -403,10 +403,6 @@ public:
     // The widget's wheel and native gesture events, converted (CanvasWidgetHost.h).
     bool NativeWheel(const CanvasWheelInput& in);
     bool NativeGesture(const CanvasGestureInput& in);
-    // Kept with the pictures (defined with them): the backing-scale setter,
-    // and dropping every cached image when the canvas closes.
-    void setBackingScale(double v);
-    void ReleaseCachedImages();
 
     // =====================================================================
     // Events (raised only when a handler is set; see ZarvoEvent.h)
@@ -659,8 +655,6 @@ protected:
     bool mDisableHorizontalBounce = false;
     bool mDisableVerticalBounce = false;
     std::shared_ptr<CanvasNativeHost> nativeHost_;
-    std::int64_t wheelRemainderX_ = 0;
-    std::int64_t wheelRemainderY_ = 0;
 
     // ---- appearance ----
     bool hasVibrancy = false;

@@ -54,13 +54,22 @@ protected:
 
 }  // namespace
 
-TEST_F(NativeEvents, EachWheelEventReachesTheCanvasOnceInLines) {
+TEST_F(NativeEvents, EachWheelEventReachesTheCanvasOnce) {
+    // The widget's wheel goes to the canvas's wheel entry, never also to the
+    // framework's MouseWheel: one overlay-level event per wheel event, at the
+    // pointer, and the content scrolls towards the user's turn.
+    canvas->setScrollingLayerSize(std::make_shared<fw::Size>(300, 2000));
+    std::vector<std::pair<std::int64_t, std::int64_t>> overlay;
+    canvas->MouseWheelOverlayLayer = [&](std::int64_t x, std::int64_t y, std::int64_t, std::int64_t) {
+        overlay.emplace_back(x, y);
+        return false;
+    };
     Wheel({0, -120});  // towards the user: down
-    Wheel({0, 60});    // a notch and a half up: one line now,
-    Wheel({0, 60});    // two with the carried half
-    Wheel({-20, 0});   // less than a line: kept for later
-    Wheel({-20, 0});
-    EXPECT_EQ(canvas->wheels, (std::vector<std::string>{"40,50 0,3", "40,50 0,-1", "40,50 0,-2", "40,50 1,0"}));
+    EXPECT_EQ(overlay, (std::vector<std::pair<std::int64_t, std::int64_t>>{{40, 50}}));
+    EXPECT_TRUE(canvas->wheels.empty());
+    auto target = canvas->ScrollMouseTargetPoint();
+    ASSERT_TRUE(target.has_value());
+    EXPECT_GT(target->Y, 0);
 }
 
 TEST_F(NativeEvents, FingersRestFromAGesturesBeginningToItsEnd) {
