@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -50,12 +51,19 @@ public:
 
 struct CanvasFixture : ::testing::Test {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<ModelCanvas> canvas = std::make_shared<ModelCanvas>();
+    std::shared_ptr<ModelCanvas> canvas;
+
+    // A canvas opened in a window and painted at viewW x viewH; scroll bars
+    // that hide themselves unless `barsTakeRoom`.
+    void OpenAt(int viewW, int viewH, bool barsTakeRoom = false) {
+        auto host = std::make_shared<canvas_testing::FakeNativeHost>();
+        host->transient = !barsTakeRoom;
+        canvas = canvas_testing::OpenCanvas<ModelCanvas>(viewW, viewH, host);
+    }
 
     // An open canvas of the given view size showing content of the given size.
-    void Open(int viewW, int viewH, std::int64_t contentW, std::int64_t contentH) {
-        canvas->handle_openEvent();
-        canvas->PaintAt(viewW, viewH);
+    void Open(int viewW, int viewH, std::int64_t contentW, std::int64_t contentH, bool barsTakeRoom = false) {
+        OpenAt(viewW, viewH, barsTakeRoom);
         canvas->SetContent(contentW, contentH);
         // Content set after the first paint keeps the place the layout gave the
         // default 100 x 100 content; start from the origin.
@@ -101,15 +109,21 @@ TEST(CanvasConstruction, ContentSizeBeforeOpeningIsIgnored) {
 }
 
 TEST_F(CanvasFixture, SizeStepRunsOnlyWhenThePaintSizeChanges) {
-    canvas->handle_openEvent();
+    OpenAt(300, 200);
+    auto sizeEvents = [&] {
+        std::vector<std::string> out;
+        for (const auto& line : canvas->log)
+            if (line == "Resizing" || line == "Resized") out.push_back(line);
+        canvas->log.clear();
+        return out;
+    };
     canvas->log.clear();
     canvas->PaintAt(400, 300);
-    EXPECT_EQ(canvas->log, (std::vector<std::string>{"Resizing", "Resized"}));
+    EXPECT_EQ(sizeEvents(), (std::vector<std::string>{"Resizing", "Resized"}));
     EXPECT_EQ(canvas->Width(), 400);
     EXPECT_EQ(canvas->PostResizeTimer->Mode(), 1);
-    canvas->log.clear();
     canvas->PaintAt(400, 300);
-    EXPECT_TRUE(canvas->log.empty());
+    EXPECT_TRUE(sizeEvents().empty());
 
     // A picture cannot be empty, so the zero-size rule is driven on the step itself.
     bool changed = true;
@@ -117,7 +131,7 @@ TEST_F(CanvasFixture, SizeStepRunsOnlyWhenThePaintSizeChanges) {
     EXPECT_FALSE(changed);
     EXPECT_EQ(canvas->Width(), 400);
     canvas->PaintAt(401, 300);
-    EXPECT_EQ(canvas->log, (std::vector<std::string>{"Resizing", "Resized"}));
+    EXPECT_EQ(sizeEvents(), (std::vector<std::string>{"Resizing", "Resized"}));
 }
 
 TEST_F(CanvasFixture, ScrollPositionIsHeldInsideTheRange) {
@@ -151,8 +165,7 @@ TEST_F(CanvasFixture, NarrowContentIgnoresPositionsAndExactFitEndsAtZero) {
 }
 
 TEST_F(CanvasFixture, ScrollRangesTruncateHorizontallyAndRoundUpVertically) {
-    canvas->handle_openEvent();
-    canvas->PaintAt(100, 100);
+    OpenAt(100, 100);
     canvas->lZoom = 1.5;
     canvas->SetContent(101, 101);
     // The layout widens the rectangle to whole points...
@@ -284,14 +297,13 @@ TEST_F(CanvasFixture, PointsRoundToNearestAndRectanglesOutwards) {
 
 TEST_F(CanvasFixture, LayoutPlacesNarrowContentByAlignmentAndHugsTheScrollerArea) {
     // Drawn bars that take room: the vertical bar shows for content taller than the view.
-    canvas->setAutoHideScrollers(false);
-    canvas->setScrollBarSize(10);
     struct Case {
         std::int64_t alignment;
         double left;
         std::int64_t areaLeft, areaWidth;
     } cases[] = {{0, 69, 69, 62}, {2, 69, 69, 62}, {1, 0, 0, 62}, {3, 138, 138, 62}};
-    Open(200, 100, 50, 1000);
+    Open(200, 100, 50, 1000, true);
+    canvas->setScrollBarSize(10);
     for (auto c : cases) {
         canvas->AlignmentHorizonal = c.alignment;
         canvas->AdjustBounds(nullptr);
@@ -303,8 +315,8 @@ TEST_F(CanvasFixture, LayoutPlacesNarrowContentByAlignmentAndHugsTheScrollerArea
 }
 
 TEST_F(CanvasFixture, AdjustScrollerBoundsHandlerShapesTheStoredArea) {
-    canvas->AdjustScrollerBounds = [](fw::Rect& area) { area.Top += 20; };
     Open(400, 300, 1000, 800);
+    canvas->AdjustScrollerBounds = [](fw::Rect& area) { area.Top += 20; };
     canvas->AdjustBounds(nullptr);
     EXPECT_EQ(canvas->mScrollerBounds.Top, 20);
 }

@@ -484,6 +484,7 @@ TEST_F(CanvasPaintingTest, BackgroundColourPatternAndBorderProbes) {
 
 TEST_F(CanvasPaintingTest, BackdropAndOverlayStayFixedToTheView) {
     auto c = Open(200, 100, 400, 400);
+    c->BuiltInScrollers = false;  // no bar over the overlay's corner
     auto backdrop = fw::Picture::Create(20, 10);
     backdrop->Graphics()->SetForeColor(kBlue);
     backdrop->Graphics()->FillRect(0, 0, 20, 10);

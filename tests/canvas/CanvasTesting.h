@@ -21,6 +21,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+#include "platform/widgets/Window.h"
 
 namespace canvas_testing {
 
@@ -48,6 +49,14 @@ public:
         view = nullptr;
     }
 };
+
+// A host whose style's scroll bars hide themselves (overlay bars that take
+// no room), as the canvas's own default.
+inline std::shared_ptr<FakeNativeHost> TransientHost() {
+    auto host = std::make_shared<FakeNativeHost>();
+    host->transient = true;
+    return host;
+}
 
 // A canvas that logs its notifications (one line each, with arguments) and
 // makes its kept state readable.
@@ -108,17 +117,32 @@ public:
     std::vector<std::string> log;
 };
 
-// A canvas of type C (a RecordingCanvas by default), opened headless with
-// `host` (a fresh FakeNativeHost when none is given) and painted once at
-// width x height.
+// A canvas of type C (a RecordingCanvas by default), placed in a headless
+// window (a canvas paints only inside a window), opened there with `host` (a
+// fresh FakeNativeHost when none is given) and painted once at width x
+// height. The pointer returned keeps the window alive with the canvas.
 template <class C = RecordingCanvas>
 std::shared_ptr<C> OpenCanvas(std::int64_t width, std::int64_t height,
                               std::shared_ptr<CanvasNativeHost> host = std::make_shared<FakeNativeHost>()) {
-    auto canvas = std::make_shared<C>();
-    canvas->setNativeHost(std::move(host));
-    canvas->handle_openEvent();
-    canvas->PaintAt(width, height);
-    return canvas;
+    struct Held {
+        std::shared_ptr<fw::Window> window;
+        std::shared_ptr<C> canvas;
+        // The window closes the canvas when it goes, after the test's locals
+        // (which a Close handler may name) are gone: that handler is dropped.
+        ~Held() {
+            if (canvas) canvas->CloseEvent = nullptr;
+        }
+    };
+    auto held = std::make_shared<Held>();
+    held->window = std::make_shared<fw::Window>(fw::Window::Frame::Document, static_cast<int>(width) + 100,
+                                                static_cast<int>(height) + 100);
+    held->canvas = std::make_shared<C>();
+    held->canvas->setNativeHost(std::move(host));
+    held->canvas->Place(held->window, "Canvas", {0, 0, width, height});
+    held->window->Open();
+    if (!held->canvas->IsOpen()) held->canvas->handle_openEvent();
+    held->canvas->PaintAt(width, height);
+    return std::shared_ptr<C>(held, held->canvas.get());
 }
 
 }  // namespace canvas_testing

@@ -39,10 +39,11 @@ void Configure(RecordingCanvas& c, const QPalette& palette) {
     c.PaintScrollingLayer = [=](fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double ox,
                                 double oy) {
         const double row = 20;
-        const double first = std::floor((oy + area.top() / scale) / row);
-        for (double r = first; r * row < oy + (area.top() + area.height()) / scale; ++r) {
+        // The area is in content units; rows are drawn in the graphics' points.
+        const double first = std::floor(area.top() / row);
+        for (double r = first; r * row < area.top() + area.height(); ++r) {
             g.SetForeColor(static_cast<std::int64_t>(r) % 2 == 0 ? base : alternate);
-            g.FillRect(area.left(), (r * row - oy) * scale, area.width(), row * scale);
+            g.FillRect((area.left() - ox) * scale, (r * row - oy) * scale, area.width() * scale, row * scale);
             g.SetForeColor(text);
             g.FillRect((10 - ox) * scale, (r * row - oy + 6) * scale, (40 + static_cast<double>(static_cast<std::int64_t>(r) % 7) * 30) * scale, 8 * scale);
         }

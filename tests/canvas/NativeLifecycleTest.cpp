@@ -81,11 +81,13 @@ TEST(NativeLifecycle, SettingsMadeBeforeOpeningReachTheScrollView) {
 
 TEST(NativeLifecycle, NativeScrollersChosenBeforeOpeningShowOnceTheContentNeedsThem) {
     auto host = std::make_shared<FakeNativeHost>();
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
     auto c = std::make_shared<RecordingCanvas>();
     c->setNativeHost(host);
     c->setUseNativeScrollers(true);
     EXPECT_EQ(c->ScrollBarSize(), 15);  // the style's thickness
-    c->handle_openEvent();
+    c->Place(window, "Canvas", {0, 0, 200, 100});
+    window->Open();
     c->PaintAt(200, 100);
     c->setScrollingLayerSize(std::make_shared<fw::Size>(1000, 1000));
     EXPECT_TRUE(c->NativeView()->ShowsVerticalScroller());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::shared_ptr<RectCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int6
     auto c = std::make_shared<RectCanvas>();
     c->AlignmentHorizonal = 1;
     c->AlignmentVertical = 1;
+    c->setNativeHost(canvas_testing::TransientHost());
     c->handle_openEvent();
     bool changed = false;
     c->SizeStep(w, h, changed);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::shared_ptr<WheelCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int
     auto c = std::make_shared<WheelCanvas>();
     c->AlignmentHorizonal = 1;
     c->AlignmentVertical = 1;
+    c->setNativeHost(canvas_testing::TransientHost());
     c->handle_openEvent();
     bool changed = false;
     c->SizeStep(w, h, changed);

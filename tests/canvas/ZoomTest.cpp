@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"
 
 namespace {
@@ -33,6 +34,7 @@ std::shared_ptr<ZoomCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int6
     auto c = std::make_shared<ZoomCanvas>();
     c->AlignmentHorizonal = 1;
     c->AlignmentVertical = 1;
+    c->setNativeHost(canvas_testing::TransientHost());
     c->handle_openEvent();
     bool changed = false;
     c->SizeStep(w, h, changed);
