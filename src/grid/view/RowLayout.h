@@ -1,0 +1,67 @@
+#pragma once
+// The vertical layout of a grid: where each row starts (a prefix cache of row
+// tops, filled to the last row on the first request past its end) and which
+// row lies at a height.
+//
+// Row coordinates: unzoomed points from the top of row 0. A hidden row is 0
+// high and starts where the next visible row does. Rows past the last one
+// continue at the default row height.
+//
+// RowFromY answers what a walk from a proportional estimate over the visible
+// rows would answer (on the border between two rows, the one the walk
+// reaches first), by bisection over the cached tops, so a lookup costs
+// O(log n) whatever the heights and the hidden rows.
+//
+// No widgets: what the layout needs of the view comes through RowLayoutHost.
+// Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+namespace ZarvoDataView::Internal {
+
+class DataSource;
+
+class RowLayoutHost {
+public:
+    virtual ~RowLayoutHost() = default;
+    virtual DataSource& LayoutStore() = 0;
+    // Height of a row as laid out: 0 when hidden, else its effective height.
+    virtual std::int64_t LayoutRowHeight(std::int64_t row) = 0;
+    // The group row drawn floating under the heading (-1 none) and its bottom
+    // edge as the painting recorded it.
+    virtual std::int64_t LayoutFloatingGroupHeading() const = 0;
+    virtual std::int64_t LayoutFloatingGroupBottom() const = 0;
+    virtual double LayoutScrollPositionY() const = 0;
+    virtual double LayoutAppliedZoom() const = 0;
+    // The heading strip's height, zoomed, with the header offset.
+    virtual std::int64_t LayoutHeadingSpaceScaled() = 0;
+    // True while a column edge is dragged with a temporary store: the row
+    // tops are then kept as they are.
+    virtual bool LayoutRowTopsFrozen() const = 0;
+    // The store's total height changed: the view fits its content height.
+    virtual void LayoutTotalHeightChanged() = 0;
+};
+
+class RowLayout {
+public:
+    // Entry i is the top of row i; always holds entry 0 (0).
+    std::vector<std::int64_t> RowTops{0};
+    // The stripe sequence kept by the row painting; emptied when row tops
+    // above its end are forgotten.
+    std::vector<bool> RowBGSequence{false};
+
+    // Top of a row in row coordinates.
+    std::int64_t RowTop(RowLayoutHost& host, std::int64_t row);
+    // Forgets the cached tops below `row` (a negative row counts as 0).
+    void reset_rowtops(const RowLayoutHost& host, std::int64_t row);
+    // The row at height y: -1 above row 0; past the total height, the row
+    // count (clampToCount) or virtual rows of default height below the last.
+    std::int64_t RowFromY(RowLayoutHost& host, std::int64_t y, bool clampToCount);
+
+private:
+    // Fills RowTops to the last row and writes the store's total height.
+    void FillRowTops(RowLayoutHost& host);
+};
+
+}  // namespace ZarvoDataView::Internal
