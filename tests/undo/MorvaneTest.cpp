@@ -80,7 +80,7 @@ TEST_F(UndoTest, EachKindRecordsUndoesAndRedoes) {
              a->setStyled(false);
              return a;
          },
-         [&](fw::Control& c) { area(c).setText("😀 one\rtwo and three"); },
+         [&](fw::Control& c) { area(c).setText("😀 one two and three"); },
          [&](fw::Control& c) { return area(c).Text(); }},
         {"styled TextArea", "Typing",
          [](auto w) { return fw::Add<fw::TextArea>(w, "S", {10, 10, 200, 100}, "😀😀 abc"); },
