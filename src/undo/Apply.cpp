@@ -33,7 +33,8 @@ fw::DictionaryRef SetStateOfAllWindows(const fw::DictionaryRef& entry, bool undo
         }
         if (auto* custom = Custom(key)) {
             if (custom->CustomUndo_SetCurrentState(record, undoing)) {
-                if (window != nullptr) window->Show();
+                // An embedded container brings the window it is shown in to the front.
+                if (WindowRef top = GetTopLevelWindow(window)) top->Show();
                 if (control != nullptr || std::dynamic_pointer_cast<fw::ContainerControl>(window) != nullptr) {
                     ShowWindowForKey(key);
                 }

@@ -168,7 +168,7 @@ fw::DictionaryRef GetTextAreaStateDictionary(fw::TextArea& area) {
 }
 
 fw::DictionaryRef GetTextAreaChangesDictionaryPlain(fw::TextArea& area, const fw::DictionaryRef& state) {
-    const std::string current = CocoaTextFromTextarea(area);
+    const std::string& current = CocoaTextFromTextarea(area);
     const fw::Variant previous = state->Lookup("Value");
     if (previous.TextView() == current && (previous.IsString() || current.empty())) return nullptr;
     auto record = GetTextDifference(previous.TextView(), current);
@@ -194,7 +194,7 @@ fw::DictionaryRef GetTextAreaChangesDictionary(fw::TextArea& area, const fw::Dic
         state->Set("AttributedRunsRef", std::make_shared<Morvane_CocoaWrapper>(copy->address));
         return nullptr;
     }
-    if (*previousText == *copy->address) return nullptr;
+    if (previousText == copy->address || *previousText == *copy->address) return nullptr;
     auto change = CocoaGetStyleDifference(*previousRuns, *copy->address, *previousText, *copy->address);
     state->Set("TextDataRef", copy);
     if (change == nullptr) return nullptr;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <unordered_map>
+
 #include "platform/core/Text.h"
 #include "platform/widgets/App.h"
 #include "undo/MorvaneSupport.h"
@@ -88,17 +90,31 @@ void SetItems(const std::shared_ptr<fw::MenuItem>& item, const fw::DictionaryRef
 }
 
 // Drops the keys of closed controls and windows from a stack, and entries
-// left without keys.
+// left without keys. Each key's liveness is looked up once per pass (a long
+// stack holds the same few controls over and over).
 void Prune(std::vector<fw::DictionaryRef>& stack) {
+    std::unordered_map<const fw::Object*, bool> open;
+    auto isOpen = [&](const fw::Variant& key) {
+        fw::Object* object = key.RawObject();
+        if (object == nullptr) return true;
+        if (auto found = open.find(object); found != open.end()) return found->second;
+        bool result = true;
+        if (auto control = key.AsObject<fw::Control>()) {
+            result = isWindowOpen(control);
+        } else if (auto* window = dynamic_cast<fw::Window*>(object)) {
+            result = window->Handle() >= 1;
+        }
+        open.emplace(object, result);
+        return result;
+    };
     for (std::size_t i = stack.size(); i-- > 0;) {
         fw::DictionaryRef entry = stack[i];
-        const auto keys = entry->Keys();
-        for (auto k = keys.size(); k-- > 0;) {
-            const fw::Variant& key = keys[k];
-            if (auto control = key.AsObject<fw::Control>()) {
-                if (!isWindowOpen(control)) entry->RemoveIfPresent(key);
-            } else if (auto window = key.AsObject<fw::Window>()) {
-                if (window->Handle() < 1) entry->RemoveIfPresent(key);
+        bool allOpen = true;
+        for (const auto& e : *entry) allOpen = allOpen && isOpen(e.key);
+        if (!allOpen) {
+            const auto keys = entry->Keys();
+            for (auto k = keys.size(); k-- > 0;) {
+                if (!isOpen(keys[k])) entry->RemoveIfPresent(keys[k]);
             }
         }
         if (entry->Count() == 0) stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));

@@ -41,6 +41,39 @@ std::pair<int, int> DocumentRange(const QTextDocument& doc, std::int64_t start, 
     return {static_cast<int>(from), static_cast<int>(std::max(from, to))};
 }
 
+// What was last read from a document, kept until its contents change (a
+// change of characters or of formatting), so that polling an unchanged text
+// area reads nothing.
+class DocumentReadCache : public QObject {
+public:
+    static constexpr const char* kName = "marquell-undo-read-cache";
+    std::uint64_t generation = 1;
+    std::uint64_t textAt = 0;
+    std::string text;
+    std::uint64_t runsAt = 0;
+    AttributedTextRef runs;
+};
+
+DocumentReadCache& CacheFor(QTextDocument& doc) {
+    if (auto* found = doc.findChild<QObject*>(QString::fromLatin1(DocumentReadCache::kName), Qt::FindDirectChildrenOnly)) {
+        return *static_cast<DocumentReadCache*>(found);
+    }
+    auto* cache = new DocumentReadCache;
+    cache->setObjectName(QString::fromLatin1(DocumentReadCache::kName));
+    cache->setParent(&doc);
+    QObject::connect(&doc, &QTextDocument::contentsChanged, cache, [cache] { ++cache->generation; });
+    return *cache;
+}
+
+AttributedTextRef CachedRuns(QTextDocument& doc) {
+    DocumentReadCache& cache = CacheFor(doc);
+    if (cache.runsAt != cache.generation || cache.runs == nullptr) {
+        cache.runs = AttributedTextFromDocument(doc);
+        cache.runsAt = cache.generation;
+    }
+    return cache.runs;
+}
+
 }  // namespace
 
 std::int64_t CodePoints(QStringView s) noexcept {
@@ -126,20 +159,27 @@ AttributedTextRef AttributedTextFromDocument(const QTextDocument& doc) {
 }
 
 CocoaWrapperRef CocoaTextRefFromTextarea(const fw::TextArea& area) {
-    const QTextDocument* doc = area.Document();
+    QTextDocument* doc = area.Document();
     if (doc == nullptr) return nullptr;
-    return Wrap(AttributedTextFromDocument(*doc));
+    return Wrap(CachedRuns(*doc));
 }
 
 CocoaWrapperRef CocoaGetStyleRuns(const fw::TextArea& area) {
-    const QTextDocument* doc = area.Document();
+    QTextDocument* doc = area.Document();
     if (doc == nullptr) return EmptyText();
-    return Wrap(AttributedTextFromDocument(*doc));
+    return Wrap(CachedRuns(*doc));
 }
 
-std::string CocoaTextFromTextarea(const fw::TextArea& area) {
-    if (area.Document() == nullptr) return {};
-    return area.Text();
+const std::string& CocoaTextFromTextarea(const fw::TextArea& area) {
+    static const std::string empty;
+    QTextDocument* doc = area.Document();
+    if (doc == nullptr) return empty;
+    DocumentReadCache& cache = CacheFor(*doc);
+    if (cache.textAt != cache.generation) {
+        cache.text = area.Text();
+        cache.textAt = cache.generation;
+    }
+    return cache.text;
 }
 
 std::string CocoaRTFFromTextarea(const fw::TextArea& area) {

@@ -93,7 +93,9 @@ AttributedTextRef AttributedTextFromDocument(const QTextDocument& doc);
 // (the text copy), a holder of an empty text (the runs) or "" (plain text).
 CocoaWrapperRef CocoaTextRefFromTextarea(const fw::TextArea& area);
 CocoaWrapperRef CocoaGetStyleRuns(const fw::TextArea& area);
-std::string CocoaTextFromTextarea(const fw::TextArea& area);
+// The plain text (paragraphs joined by CR), valid until the area's text next
+// changes; read again only after a change.
+const std::string& CocoaTextFromTextarea(const fw::TextArea& area);
 // The whole text and formatting as RTF, and back (RtfBridge.h); text that is
 // not RTF leaves the area unchanged.
 std::string CocoaRTFFromTextarea(const fw::TextArea& area);
