@@ -206,12 +206,12 @@ class UndoKeyFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || fw::Window::FromWidget(widget) == nullptr) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool undo = key->matches(QKeySequence::Undo);
         const bool redo = !undo && key->matches(QKeySequence::Redo);
         if (!undo && !redo) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || fw::Window::FromWidget(widget) == nullptr) return false;
         if (event->type() == QEvent::ShortcutOverride) {
             // Keep the key from any shortcut: it comes back as a key press.
             event->accept();

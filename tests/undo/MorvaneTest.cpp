@@ -357,8 +357,10 @@ TEST_F(UndoTest, ModifiedMarkFollowsTheHistory) {
     c->setState(1);
     Tick();
     EXPECT_TRUE(w->ContentsChanged());
+    EXPECT_TRUE(w->NativeWidget()->isWindowModified());
     MI::Undo();
     EXPECT_FALSE(w->ContentsChanged());
+    EXPECT_FALSE(w->NativeWidget()->isWindowModified());
     MI::Redo();
     EXPECT_TRUE(w->ContentsChanged());
     Morvane::DeleteUndos(w);
@@ -652,6 +654,32 @@ TEST_F(UndoTest, StyledStateWithoutRunsIsSnapshotAgain) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Value("UndoType").ToString(), "Typing");
     EXPECT_EQ(record->Value("SelStart").AsInt64(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Changes the records deliberately leave out: letter case alone in a combo
+// box or a list cell, and a list box's selection alone.
+TEST_F(UndoTest, ChangesThatAreNotRecorded) {
+    auto w = NewWindow();
+    auto combo = fw::Add<fw::ComboBox>(w, "C", {10, 10, 200, 22});
+    combo->setText("Value");
+    auto list = fw::Add<fw::ListBox>(w, "L", {10, 40, 200, 100});
+    list->AddRow("Row");
+    list->AddRow("Other");
+    auto field = fw::Add<fw::TextField>(w, "F", {10, 150, 200, 22}, "abc");
+    w->Open();
+    MI::_initUndo(1000);
+    combo->setText("VALUE");
+    list->setCell(0, 0, "ROW");
+    list->setListIndex(1);
+    Tick();
+    EXPECT_TRUE(MI::S().UndoDicts.empty());
+    field->setText("ABC");  // a text field's letter case counts
+    Tick();
+    EXPECT_EQ(MI::S().UndoDicts.size(), 1u);
 }
 
 }  // namespace
