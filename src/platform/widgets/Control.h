@@ -286,6 +286,10 @@ public:
     // than to the window's default button.
     virtual bool WantsReturnKey() const { return false; }
 
+    // Whether the control has closed (itself or with its window); a control
+    // not placed yet has not.
+    bool IsClosed() const noexcept { return closed_; }
+
     // The Qt widget, for the few places that need Qt itself (null once gone).
     QWidget* NativeWidget() const { return widget_.data(); }
     // The control that owns `widget` or the nearest widget around it.
@@ -342,7 +346,6 @@ protected:
     explicit Control(QWidget* widget);
 
     QWidget* widget() const { return widget_.data(); }
-    bool IsClosed() const noexcept { return closed_; }
 
     // Where the controls placed inside this one go (the page's widget for a
     // page panel); null when this control holds no controls.
