@@ -258,7 +258,7 @@ public:
             } else {
                 ++pos_;
                 if (c == '\r' || c == '\n') continue;
-                Character(FromCp1252(static_cast<unsigned char>(c)), true);
+                Character(FromCp1252(static_cast<unsigned char>(c)), true, true);
             }
         }
         if (!ended) Fail("the text ends inside a group (truncated)");
@@ -297,7 +297,8 @@ private:
     }
 
     // One character of text (or of a font name) in the current destination.
-    void Character(char16_t unit, bool countsAsFallback) {
+    // `plain`: written as itself (a ";" ends a table entry only then).
+    void Character(char16_t unit, bool countsAsFallback, bool plain = false) {
         if (countsAsFallback && skip_ > 0) {
             --skip_;
             return;
@@ -306,7 +307,7 @@ private:
             case Destination::Skip:
                 return;
             case Destination::FontTable:
-                if (unit == u';') {
+                if (unit == u';' && plain) {
                     EndFontEntry();
                 } else if (pendingFont_ >= 0) {
                     if (pendingName_.size() >= 1024) Fail("a font name is longer than 1024 characters");
@@ -314,7 +315,7 @@ private:
                 }
                 return;
             case Destination::ColourTable:
-                if (unit == u';') EndColourEntry();
+                if (unit == u';' && plain) EndColourEntry();
                 return;
             case Destination::Text:
                 AppendToRun(unit);
