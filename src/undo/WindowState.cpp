@@ -26,11 +26,11 @@
 namespace undo {
 
 WindowStateHooks& Hooks() {
-    static WindowStateHooks hooks;
+    static WindowStateHooks hooks = ComponentHooks();
     return hooks;
 }
 
-void ResetHooks() { Hooks() = WindowStateHooks{}; }
+void ResetHooks() { Hooks() = ComponentHooks(); }
 
 namespace {
 

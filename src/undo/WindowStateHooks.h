@@ -1,9 +1,7 @@
 #pragma once
-// What the window-state document needs of the undo component's own state.
-// The undo component installs these at its initialisation; until then (and
-// in programs without it) the defaults apply: nothing is ignored, there is no
-// timer to pause or resume, no history to discard and no control keeps a
-// state of its own.
+// What the window-state document needs of the undo component's own state,
+// as replaceable hooks (tests replace them). They start as the component's
+// (ComponentHooks); a member set to null takes the default named with it.
 
 #include <functional>
 #include <memory>
@@ -46,10 +44,13 @@ struct WindowStateHooks {
     std::function<fw::DictionaryRef(const fw::Control&)> ListBoxState;
 };
 
-// The hooks in use (process-wide, main thread only). Unset members use the
-// defaults above.
+// The hooks answered by the undo component itself (its ignored controls,
+// its initialisation, timer and histories, its custom-undo interface).
+WindowStateHooks ComponentHooks();
+// The hooks in use (process-wide, main thread only): the component's until
+// a caller replaces one. Unset members use the defaults above.
 WindowStateHooks& Hooks();
-// Puts every hook back to its default.
+// Puts every hook back to the component's.
 void ResetHooks();
 
 }  // namespace undo

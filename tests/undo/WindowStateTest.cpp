@@ -23,6 +23,8 @@
 #include "platform/core/PropertyList.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Window.h"
+#include "undo/Morvane.h"
+#include "undo/MorvaneInternals.h"
 #include "undo/RtfBridge.h"
 #include "undo/WindowState.h"
 #include "undo/WindowStateHooks.h"
@@ -497,3 +499,23 @@ TEST_F(WindowState, PreferencesStorageRoundTrip) {
 }
 
 }  // namespace
+
+// Without replaced hooks the document asks the undo component itself: a
+// control the component was told to ignore stays out of the saved values.
+TEST(WindowStateWithUndo, TheComponentsIgnoredControlsStayOutOfTheDocument) {
+    testing_support::RecordingErrorSink sink;
+    undo::ResetHooks();
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    auto kept = std::make_shared<fw::CheckBox>();
+    kept->Place(window, "Kept", {10, 10, 100, 20});
+    auto ignored = std::make_shared<fw::CheckBox>();
+    ignored->Place(window, "Ignored", {10, 40, 100, 20});
+    Morvane::IgnoreUndos(ignored, true);
+    const std::string document = undo::XMLFromWindow(window);
+    EXPECT_NE(document.find("<key>Kept</key>"), std::string::npos);
+    EXPECT_EQ(document.find("<key>Ignored</key>"), std::string::npos);
+    Morvane::IgnoreUndos(ignored, false);
+    EXPECT_NE(undo::XMLFromWindow(window).find("<key>Ignored</key>"), std::string::npos);
+    window->Close();
+    MorvaneInternals::ResetModule();
+}
