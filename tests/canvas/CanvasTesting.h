@@ -127,10 +127,13 @@ std::shared_ptr<C> OpenCanvas(std::int64_t width, std::int64_t height,
     struct Held {
         std::shared_ptr<fw::Window> window;
         std::shared_ptr<C> canvas;
-        // The window closes the canvas when it goes, after the test's locals
+        // Closing the window closes the canvas, after the test's locals
         // (which a Close handler may name) are gone: that handler is dropped.
+        // An open window stays in the application's window list until it is
+        // closed, so it is closed here, while the application still exists.
         ~Held() {
             if (canvas) canvas->CloseEvent = nullptr;
+            if (window) window->Close();
         }
     };
     auto held = std::make_shared<Held>();

@@ -92,6 +92,7 @@ TEST(NativeLifecycle, NativeScrollersChosenBeforeOpeningShowOnceTheContentNeedsT
     c->setScrollingLayerSize(std::make_shared<fw::Size>(1000, 1000));
     EXPECT_TRUE(c->NativeView()->ShowsVerticalScroller());
     EXPECT_TRUE(c->NativeView()->ShowsHorizontalScroller());
+    window->Close();
 }
 
 TEST(NativeLifecycle, ClosingRaisesCloseFirstThenStopsEveryTimerAndLetsGoOfTheHost) {
