@@ -482,7 +482,7 @@ private:
     bool IsSameOrAncestor(std::uint32_t ancestorSlot, std::uint32_t slot) const;
     void RemoveRowByID(std::int64_t id);
     // Takes the marked slots out of the store in one pass (see the .cpp).
-    void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights);
+    void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights, std::int64_t firstIndex = -1);
     void ClearRowData(std::uint32_t slot);
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
