@@ -12,6 +12,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "StoreTestSupport.h"
@@ -217,17 +219,15 @@ TEST(DataSourceModelTest, RemovalsInsertionsAndIndexQueriesFollowAPlainList) {
             s.AddRow("r" + std::to_string(i));
             plain.push_back({s.Rows(s.LastIndex), 0, "r" + std::to_string(i)});
         }
-        auto indexOf = [&](std::uint32_t id) {
-            for (std::size_t i = 0; i < plain.size(); ++i) {
-                if (plain[i].id == id) return i;
+        // A parent always stands before its children here (children are
+        // added after their parent, removals move nothing), so one pass in
+        // order finds a row's descendants.
+        auto subtree = [&](std::uint32_t id) {
+            std::unordered_set<std::uint32_t> ids{id};
+            for (const PlainRow& row : plain) {
+                if (row.parent != 0 && ids.count(row.parent) != 0) ids.insert(row.id);
             }
-            return plain.size();
-        };
-        auto isDescendant = [&](std::size_t i, std::uint32_t ancestor) {
-            for (std::uint32_t p = plain[i].parent; p != 0; p = plain[indexOf(p)].parent) {
-                if (p == ancestor) return true;
-            }
-            return false;
+            return ids;
         };
         std::string trace;
         for (int step = 0; step < 3000; ++step) {
@@ -238,25 +238,23 @@ TEST(DataSourceModelTest, RemovalsInsertionsAndIndexQueriesFollowAPlainList) {
             if (op <= 3) {
                 s.RemoveRow(static_cast<std::int64_t>(r));
                 const std::uint32_t id = plain[r].id;
-                std::vector<PlainRow> kept;
-                for (std::size_t i = 0; i < plain.size(); ++i) {
-                    if (i == r || (hierarchical && isDescendant(i, id))) {
-                        removed.push_back(plain[i].id);
-                    } else {
-                        // In a flat store the children stay as top-level rows.
-                        if (plain[i].parent == id) plain[i].parent = 0;
-                        kept.push_back(plain[i]);
+                const std::unordered_set<std::uint32_t> gone =
+                    hierarchical ? subtree(id) : std::unordered_set<std::uint32_t>{id};
+                for (PlainRow& row : plain) {
+                    if (gone.count(row.id) != 0) {
+                        removed.push_back(row.id);
+                    } else if (row.parent == id) {
+                        row.parent = 0;  // in a flat store the children stay as top-level rows
                     }
                 }
-                plain = std::move(kept);
+                std::erase_if(plain, [&](const PlainRow& row) { return gone.count(row.id) != 0; });
             } else if (op == 4) {
                 const std::string text = "i" + std::to_string(step);
                 s.InsertRow(static_cast<std::int64_t>(r), text, -1);
                 plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(r), {s.Rows(s.LastIndex), 0, text});
             } else if (op == 5) {
                 const std::string text = "c" + std::to_string(step);
-                std::size_t descendants = 0;
-                for (std::size_t i = 0; i < plain.size(); ++i) descendants += isDescendant(i, plain[r].id) ? 1 : 0;
+                const std::size_t descendants = subtree(plain[r].id).size() - 1;
                 s.AddChildRow(static_cast<std::int64_t>(r), std::vector<std::string>{text});
                 const std::size_t at = r + descendants + 1;
                 ASSERT_EQ(s.LastIndex, static_cast<std::int64_t>(at)) << trace;
@@ -271,10 +269,11 @@ TEST(DataSourceModelTest, RemovalsInsertionsAndIndexQueriesFollowAPlainList) {
             }
             ASSERT_EQ(s.Count(), static_cast<std::int64_t>(plain.size())) << trace;
             if (step % 250 == 0) {
+                std::unordered_map<std::uint32_t, std::int64_t> indexOf{{0, -1}};
+                for (std::size_t i = 0; i < plain.size(); ++i) indexOf[plain[i].id] = static_cast<std::int64_t>(i);
                 for (std::size_t i = 0; i < plain.size(); ++i) {
                     ASSERT_EQ(s.Rows(static_cast<std::int64_t>(i)), plain[i].id) << "row " << i << trace;
-                    ASSERT_EQ(s.RowParent(static_cast<std::int64_t>(i)),
-                              plain[i].parent == 0 ? -1 : static_cast<std::int64_t>(indexOf(plain[i].parent)))
+                    ASSERT_EQ(s.RowParent(static_cast<std::int64_t>(i)), indexOf.at(plain[i].parent))
                         << "row " << i << trace;
                 }
             }
