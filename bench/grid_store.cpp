@@ -359,6 +359,11 @@ std::vector<int> RemovalPlaces(std::int64_t n, std::int64_t count) {
 
 constexpr std::int64_t kSingleRemovals = 2000;
 
+// Destroying a QStandardItemModel of many rows after scattered removals takes
+// minutes (each item's destructor looks its index up along the row), so the
+// removal benchmarks leave their models undestroyed (the process ends soon).
+void LeaveModel(std::unique_ptr<QStandardItemModel> model) { static_cast<void>(model.release()); }
+
 // One removal at a time (microseconds each): kSingleRemovals removals at
 // scattered places, each timed alone.
 void BM_Store_RemoveOne(benchmark::State& state) {
@@ -378,6 +383,7 @@ void BM_Qt_RemoveOne(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) model->removeRow(places[k++]);
     state.counters["rows_left"] = static_cast<double>(model->rowCount());
+    LeaveModel(std::move(model));
 }
 BENCHMARK(BM_Qt_RemoveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(kSingleRemovals);
 
@@ -407,11 +413,13 @@ void BM_Qt_RemoveTenthScattered(benchmark::State& state) {
         state.ResumeTiming();
         for (const int r : places) model->removeRow(r);
         state.PauseTiming();
-        model.reset();
+        LeaveModel(std::move(model));
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Qt_RemoveTenthScattered)->Apply(Sizes)->Iterations(1);
+// At 100,000 rows only: at 1,000,000 one run takes about nine minutes (some
+// 5 ms a removal).
+BENCHMARK(BM_Qt_RemoveTenthScattered)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- Memory per row ---------------------------------------------------------------------------------------
 
