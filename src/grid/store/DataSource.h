@@ -25,7 +25,9 @@
 // then refreshes the positions from the first one that moved. The descendant
 // count of every folder is kept up to date as rows are linked and unlinked,
 // so DeepChildCount is constant-time, and many rows are removed or moved in
-// one pass over the row list.
+// one pass over the row list; a single row (with its descendants when they
+// stand after it) leaves the list without such a pass (RowOrder keeps it as a
+// dead entry until a batch of them is compacted away).
 //
 // Decisions that hold for the whole store:
 // - A nil cell value is no value: storing nil removes the cell's value (also

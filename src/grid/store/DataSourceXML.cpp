@@ -1023,7 +1023,7 @@ void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) {
                         continue;
                     }
                     rowOffsets.push_back(parser.ElementOffset());
-                    parser.Read(scratch);
+                    parser.ReadElementOnly(scratch);
                     plan.rows.push_back(RowPlanOf(XmlLightNode(&scratch, 0)));
                 }
             } else {

@@ -285,12 +285,18 @@ void XmlPullParser::Enter() {
 void XmlPullParser::Read(XmlLightTree& tree) {
     pendingElement_ = false;
     tree.clear();
-    Walk(&tree);
+    Walk(&tree, true);
+}
+
+void XmlPullParser::ReadElementOnly(XmlLightTree& tree) {
+    pendingElement_ = false;
+    tree.clear();
+    Walk(&tree, false);
 }
 
 void XmlPullParser::Skip() {
     pendingElement_ = false;
-    Walk(nullptr);
+    Walk(nullptr, false);
 }
 
 void XmlPullParser::Seek(std::size_t offset) {
@@ -362,7 +368,7 @@ std::uint32_t XmlPullParser::AppendCData(XmlLightTree& tree, std::string_view ra
     return offset;
 }
 
-void XmlPullParser::Walk(XmlLightTree* tree) {
+void XmlPullParser::Walk(XmlLightTree* root, bool whole) {
     // The open elements of the subtree: their names, their nodes and their
     // last children so far.
     struct Open {
@@ -370,6 +376,7 @@ void XmlPullParser::Walk(XmlLightTree* tree) {
         std::int32_t node;
         std::int32_t lastChild;
     };
+    XmlLightTree* tree = root;
     std::vector<Open> stack;
     auto addNode = [&](pugi::xml_node_type type, std::uint32_t name, std::uint32_t value) -> std::int32_t {
         const auto index = static_cast<std::int32_t>(tree->nodes.size());
@@ -404,6 +411,7 @@ void XmlPullParser::Walk(XmlLightTree* tree) {
 
     stack.push_back({name_, addElement(), -1});
     if (selfClosing_) return;
+    if (!whole) tree = nullptr;  // the rest is only checked
     ++walkDepth_;
     for (;;) {
         switch (NextItem()) {

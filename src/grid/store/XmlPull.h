@@ -141,6 +141,9 @@ public:
     // Reads the current element's whole subtree into `tree` (cleared first)
     // and moves past it.
     void Read(XmlLightTree& tree);
+    // Reads only the current element itself (its name and attributes) into
+    // `tree` and moves past its subtree, checking it.
+    void ReadElementOnly(XmlLightTree& tree);
     // Moves past the current element's subtree, checking it.
     void Skip();
     // Makes the element whose start tag is at `offset` (an offset that
@@ -162,7 +165,9 @@ private:
     static std::uint32_t AppendText(XmlLightTree& tree, std::string_view raw, bool attribute);
     static std::uint32_t AppendRaw(XmlLightTree& tree, std::string_view raw);
     static std::uint32_t AppendCData(XmlLightTree& tree, std::string_view raw);
-    void Walk(XmlLightTree* tree);
+    // Moves past the current element's subtree; with a tree, builds the
+    // element (and its subtree too when `whole`).
+    void Walk(XmlLightTree* tree, bool whole);
 
     std::string_view text_;
     std::size_t pos_ = 0;
