@@ -261,8 +261,14 @@ std::string WrittenText(const DataSource& store) {
 
 void BM_StoreWriteXMLText(benchmark::State& state) {
     auto store = TreeStore(state.range(0));
+    const std::string path = "/tmp/marquell-bench-grid-write-" + std::to_string(getpid()) + ".xml";
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = WrittenText(*store).size();
+    for (auto _ : state) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        store->WriteXML(file, {}, true, true, false, true, true);
+        bytes = static_cast<std::size_t>(file.tellp());
+    }
+    std::remove(path.c_str());
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_StoreWriteXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
