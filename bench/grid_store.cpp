@@ -3,22 +3,41 @@
 // otherwise pick): appending rows, inserting at the top, finding a row again
 // after an insert, filling a folder with 100,000 children, collapsing and
 // expanding it, selecting every row and listing the selection, picking up and
-// dropping 10,000 rows, and the memory a row costs.
+// dropping 10,000 rows, removing one row and removing a tenth of the rows one
+// by one at scattered places, and the memory a row costs.
+//
+// Two data sets (the second argument): 0, short texts of 3 to 14 bytes that
+// fit a value's inline text; 1, realistic texts: session labels, host names
+// and command lines of 20 to 60 bytes (and a short login name).
+//
+// Memory per row is measured two ways, the same for both containers: the
+// allocator's bytes in use, heap and separately mapped blocks together
+// (bytes_per_row), and the growth of the resident set of a child process that
+// builds the rows and nothing else (rss_per_row).
 //
 // Goals: no operation above 100 ms at 100,000 rows; at least 5 times faster
-// and 5 times less memory than QStandardItemModel.
+// and 5 times less memory than QStandardItemModel; removing one row of
+// 1,000,000 within 10 times Qt's time and 100,000 scattered removals from
+// 1,000,000 under 1 s.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/store/DataSource.h"
@@ -32,29 +51,50 @@ constexpr int kDragged = 10000;
 
 using RowTexts = std::array<std::string, 4>;
 
-RowTexts TextsOf(std::int64_t i) {
+RowTexts ShortTexts(std::int64_t i) {
     const std::string n = std::to_string(i);
     return {"Session " + n, "host" + n + ".lan", "user" + n, "SSH"};
 }
 
-// The texts of rows 0 .. n-1, made once per size.
-const std::vector<std::vector<std::string>>& Rows(std::int64_t n) {
-    static std::map<std::int64_t, std::vector<std::vector<std::string>>> cache;
-    auto& rows = cache[n];
+// Session labels (20 to 40 bytes), host names (20 to 40 bytes), a login name
+// and a command line (40 to 60 bytes), made from the row number.
+RowTexts RealisticTexts(std::int64_t i) {
+    static const char* const kPlaces[] = {"Production", "Staging", "Backup", "Build farm", "Office", "Lab"};
+    static const char* const kRoles[] = {"database primary", "web front end", "mail relay", "log collector",
+                                         "CI runner", "file server"};
+    static const char* const kZones[] = {"eu-west-1", "us-east-2", "ap-south-1", "dc2", "home"};
+    static const char* const kUsers[] = {"deploy", "root", "admin", "jenkins", "backup", "maria"};
+    std::mt19937 rng(static_cast<unsigned>(i));
+    auto one = [&](const auto& list) { return std::string(list[rng() % std::size(list)]); };
+    const std::string n = std::to_string(i % 1000);
+    const std::string zone = one(kZones);
+    std::string label = one(kPlaces) + " " + one(kRoles) + " " + n + " (" + zone + ")";
+    const std::string host = "srv-" + n + "." + zone + ".corp.example.net";
+    const std::string user = one(kUsers);
+    std::string command = "ssh -p " + std::to_string(22 + rng() % 3000) + " " + user + "@" + host;
+    label.resize(std::clamp<std::size_t>(label.size(), 20, 40), '.');
+    command.resize(std::clamp<std::size_t>(command.size(), 40, 60), ' ');
+    return {label, host, user, command};
+}
+
+// The texts of rows 0 .. n-1 of a data set (0: short, 1: realistic), made once.
+const std::vector<std::vector<std::string>>& Rows(std::int64_t n, std::int64_t set = 0) {
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::vector<std::string>>> cache;
+    auto& rows = cache[{n, set}];
     if (rows.empty()) {
         rows.reserve(static_cast<std::size_t>(n));
         for (std::int64_t i = 0; i < n; ++i) {
-            const RowTexts t = TextsOf(i);
+            const RowTexts t = set == 0 ? ShortTexts(i) : RealisticTexts(i);
             rows.push_back({t[0], t[1], t[2], t[3]});
         }
     }
     return rows;
 }
 
-std::unique_ptr<DataSource> NewStore(std::int64_t n) {
+std::unique_ptr<DataSource> NewStore(std::int64_t n, std::int64_t set = 0) {
     auto store = std::make_unique<DataSource>();
     for (const char* heading : {"Name", "Host", "User", "Protocol"}) store->AddColumn(heading);
-    for (const auto& texts : Rows(n)) store->AddRow(texts);
+    for (const auto& texts : Rows(n, set)) store->AddRow(texts);
     return store;
 }
 
@@ -65,9 +105,9 @@ QList<QStandardItem*> QtItems(const std::vector<std::string>& texts) {
     return items;
 }
 
-std::unique_ptr<QStandardItemModel> NewQtModel(std::int64_t n) {
+std::unique_ptr<QStandardItemModel> NewQtModel(std::int64_t n, std::int64_t set = 0) {
     auto model = std::make_unique<QStandardItemModel>(0, 4);
-    for (const auto& texts : Rows(n)) model->appendRow(QtItems(texts));
+    for (const auto& texts : Rows(n, set)) model->appendRow(QtItems(texts));
     return model;
 }
 
@@ -75,13 +115,22 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }
 
+// Both sizes with both data sets.
+void SizesAndSets(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"rows", "set"});
+    for (std::int64_t set : {0, 1}) {
+        for (std::int64_t n : {100000, 1000000}) b->Args({n, set});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
 // ---- Appending rows ---------------------------------------------------------------------------
 
 void BM_Store_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Rows(n);
+    Rows(n, state.range(1));
     for (auto _ : state) {
-        auto store = NewStore(n);
+        auto store = NewStore(n, state.range(1));
         benchmark::DoNotOptimize(store->Count());
         state.PauseTiming();
         store.reset();
@@ -89,13 +138,13 @@ void BM_Store_Append(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Store_Append)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_Store_Append)->Apply(SizesAndSets)->Iterations(3);
 
 void BM_Qt_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Rows(n);
+    Rows(n, state.range(1));
     for (auto _ : state) {
-        auto model = NewQtModel(n);
+        auto model = NewQtModel(n, state.range(1));
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
         model.reset();
@@ -103,7 +152,7 @@ void BM_Qt_Append(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Qt_Append)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_Qt_Append)->Apply(SizesAndSets)->Iterations(3);
 
 // ---- Inserting at the top 1,000 times ------------------------------------------------------------
 
@@ -296,41 +345,157 @@ void BM_Qt_TakeInsert10k(benchmark::State& state) {
 }
 BENCHMARK(BM_Qt_TakeInsert10k)->Apply(Sizes)->Iterations(1);
 
+// ---- Removing rows one by one ------------------------------------------------------------------------------
+
+// The places of `count` removals from a list of n rows, each uniform over the
+// rows left at that moment.
+std::vector<int> RemovalPlaces(std::int64_t n, std::int64_t count) {
+    std::mt19937 rng(77);
+    std::vector<int> places;
+    places.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t k = 0; k < count; ++k) places.push_back(static_cast<int>(rng() % static_cast<std::uint64_t>(n - k)));
+    return places;
+}
+
+constexpr std::int64_t kSingleRemovals = 2000;
+
+// Destroying a QStandardItemModel of many rows after scattered removals takes
+// minutes (each item's destructor looks its index up along the row), so the
+// removal benchmarks leave their models undestroyed (the process ends soon).
+void LeaveModel(std::unique_ptr<QStandardItemModel> model) { static_cast<void>(model.release()); }
+
+// One removal at a time (microseconds each): kSingleRemovals removals at
+// scattered places, each timed alone.
+void BM_Store_RemoveOne(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto store = NewStore(n);
+    const std::vector<int> places = RemovalPlaces(n, kSingleRemovals);
+    std::size_t k = 0;
+    for (auto _ : state) store->RemoveRow(places[k++]);
+    state.counters["rows_left"] = static_cast<double>(store->Count());
+}
+BENCHMARK(BM_Store_RemoveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(kSingleRemovals);
+
+void BM_Qt_RemoveOne(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto model = NewQtModel(n);
+    const std::vector<int> places = RemovalPlaces(n, kSingleRemovals);
+    std::size_t k = 0;
+    for (auto _ : state) model->removeRow(places[k++]);
+    state.counters["rows_left"] = static_cast<double>(model->rowCount());
+    LeaveModel(std::move(model));
+}
+BENCHMARK(BM_Qt_RemoveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(kSingleRemovals);
+
+// A tenth of the rows removed one by one at scattered places.
+void BM_Store_RemoveTenthScattered(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const std::vector<int> places = RemovalPlaces(n, n / 10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = NewStore(n);
+        state.ResumeTiming();
+        for (const int r : places) store->RemoveRow(r);
+        state.PauseTiming();
+        if (store->Count() != n - n / 10) state.SkipWithError("wrong count");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Store_RemoveTenthScattered)->Apply(Sizes)->Iterations(3);
+
+void BM_Qt_RemoveTenthScattered(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const std::vector<int> places = RemovalPlaces(n, n / 10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = NewQtModel(n);
+        state.ResumeTiming();
+        for (const int r : places) model->removeRow(r);
+        state.PauseTiming();
+        LeaveModel(std::move(model));
+        state.ResumeTiming();
+    }
+}
+// At 100,000 rows only: at 1,000,000 one run takes about nine minutes (some
+// 5 ms a removal).
+BENCHMARK(BM_Qt_RemoveTenthScattered)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---- Memory per row ---------------------------------------------------------------------------------------
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// The allocator's bytes in use: the heap's and those of blocks it mapped by
+// themselves (large arrays), which mallinfo2's uordblks leaves out.
+std::size_t AllocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The resident set of this process, in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs build() in a child process and returns the growth of the child's
+// resident set (the built rows are kept until it is read), in bytes; 0 when
+// the child fails.
+template <class Build>
+double ResidentGrowthInChild(Build build) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        malloc_trim(0);
+        const std::size_t before = ResidentBytes();
+        auto built = build();
+        const double grown = static_cast<double>(ResidentBytes()) - static_cast<double>(before);
+        if (write(pipeEnds[1], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown)) _exit(1);
+        _exit(built ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    double grown = 0;
+    if (child < 0 || read(pipeEnds[0], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown)) grown = 0;
+    close(pipeEnds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return grown;
+}
 
 void BM_Store_MemoryPerRow(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    Rows(n);
+    const std::int64_t n = state.range(0), set = state.range(1);
+    Rows(n, set);
     double perRow = 0;
     for (auto _ : state) {
-        const std::size_t before = HeapInUse();
-        auto store = NewStore(n);
-        perRow = static_cast<double>(HeapInUse() - before) / static_cast<double>(n);
+        const std::size_t before = AllocatedBytes();
+        auto store = NewStore(n, set);
+        perRow = static_cast<double>(AllocatedBytes() - before) / static_cast<double>(n);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = perRow;
+    state.counters["rss_per_row"] = ResidentGrowthInChild([&] { return NewStore(n, set); }) / static_cast<double>(n);
 }
-BENCHMARK(BM_Store_MemoryPerRow)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_Store_MemoryPerRow)->Apply(SizesAndSets)->Iterations(1);
 
 void BM_Qt_MemoryPerRow(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    Rows(n);
+    const std::int64_t n = state.range(0), set = state.range(1);
+    Rows(n, set);
     double perRow = 0;
     for (auto _ : state) {
-        const std::size_t before = HeapInUse();
-        auto model = NewQtModel(n);
-        perRow = static_cast<double>(HeapInUse() - before) / static_cast<double>(n);
+        const std::size_t before = AllocatedBytes();
+        auto model = NewQtModel(n, set);
+        perRow = static_cast<double>(AllocatedBytes() - before) / static_cast<double>(n);
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = perRow;
+    state.counters["rss_per_row"] = ResidentGrowthInChild([&] { return NewQtModel(n, set); }) / static_cast<double>(n);
 }
-BENCHMARK(BM_Qt_MemoryPerRow)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_Qt_MemoryPerRow)->Apply(SizesAndSets)->Iterations(1);
 
 }  // namespace
 

@@ -7,17 +7,28 @@
 // by another column left, so no run sorts an already sorted list.
 //
 // Goals: sorting 1,000,000 rows under 1.5 s, every operation at 100,000 rows
-// under 100 ms, the store's sort at least 5 times faster than the reference.
+// under 100 ms, the store's sort at least 5 times faster than the reference;
+// the XML round trip as text (WriteXML, ReadXML) of 1,000,000 rows under 2 s
+// with a peak memory under 3 times the store's own.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -218,6 +229,183 @@ void BM_XmlTextWriteAndParse(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_XmlTextWriteAndParse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- XML as text: the streaming writer and reader ------------------------------------
+
+// A stream buffer that appends to a string (no copy at the end).
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) text_.push_back(static_cast<char>(c));
+        return c;
+    }
+
+private:
+    std::string& text_;
+};
+
+std::string WrittenText(const DataSource& store) {
+    std::string text;
+    StringSink sink(text);
+    std::ostream out(&sink);
+    store.WriteXML(out, {}, true, true, false, true, true);
+    return text;
+}
+
+void BM_StoreWriteXMLText(benchmark::State& state) {
+    auto store = TreeStore(state.range(0));
+    const std::string path = "/tmp/marquell-bench-grid-write-" + std::to_string(getpid()) + ".xml";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        store->WriteXML(file, {}, true, true, false, true, true);
+        bytes = static_cast<std::size_t>(file.tellp());
+    }
+    std::remove(path.c_str());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StoreWriteXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_StoreReadXMLText(benchmark::State& state) {
+    auto source = TreeStore(state.range(0));
+    const std::string text = WrittenText(*source);
+    std::shared_ptr<DataSource> store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.reset();
+        store = std::make_shared<DataSource>();
+        state.ResumeTiming();
+        store->ReadXML(text, -1);
+    }
+    if (store->Count() != source->Count()) state.SkipWithError("rows lost");
+}
+BENCHMARK(BM_StoreReadXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The store saved to a file as text and the file read back into memory, as
+// a document goes to disk and comes back.
+std::string TextThroughFile(const DataSource& store) {
+    const std::string path = "/tmp/marquell-bench-grid-" + std::to_string(getpid()) + ".xml";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        store.WriteXML(file, {}, true, true, false, true, true);
+    }
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::remove(path.c_str());
+    return text;
+}
+
+// Written to a file as text and read back into a new store.
+void BM_StoreXMLTextRoundTrip(benchmark::State& state) {
+    auto source = TreeStore(state.range(0));
+    for (auto _ : state) {
+        auto store = std::make_shared<DataSource>();
+        store->ReadXML(TextThroughFile(*source), -1);
+        state.PauseTiming();
+        if (store->Count() != source->Count()) state.SkipWithError("rows lost");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreXMLTextRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same through a document: built, saved as text, parsed and read.
+void BM_StoreXMLDocumentRoundTrip(benchmark::State& state) {
+    auto source = TreeStore(state.range(0));
+    for (auto _ : state) {
+        auto store = std::make_shared<DataSource>();
+        store->fromXML(*Reparsed(*source->toXML({}, true, true, false, true)), -1);
+        state.PauseTiming();
+        if (store->Count() != source->Count()) state.SkipWithError("rows lost");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreXMLDocumentRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- Peak memory of a round trip -------------------------------------------------------
+
+std::size_t AllocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A field of /proc/self/status in bytes (its value is in kB).
+std::size_t StatusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+    }
+    return 0;
+}
+
+// In a child process: the store's own memory (the allocator's bytes in use,
+// mapped blocks included) and the peak growth of the resident set while
+// `roundTrip` runs on it, in bytes.
+template <class RoundTrip>
+std::pair<double, double> PeakOfRoundTrip(std::int64_t rows, RoundTrip roundTrip) {
+    int ends[2];
+    if (pipe(ends) != 0) return {0, 0};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const std::size_t before = AllocatedBytes();
+        auto store = TreeStore(rows);
+        malloc_trim(0);
+        double result[2] = {static_cast<double>(AllocatedBytes() - before), 0};
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const std::size_t resident = StatusBytes("VmRSS");
+        roundTrip(*store);
+        result[1] = static_cast<double>(StatusBytes("VmHWM")) - static_cast<double>(resident);
+        if (write(ends[1], result, sizeof result) != static_cast<ssize_t>(sizeof result)) _exit(1);
+        _exit(0);
+    }
+    close(ends[1]);
+    double result[2] = {0, 0};
+    if (child < 0 || read(ends[0], result, sizeof result) != static_cast<ssize_t>(sizeof result)) result[1] = 0;
+    close(ends[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return {result[0], result[1]};
+}
+
+// Counters: the store's own bytes, the round trip's peak (the text, the new
+// store and whatever the road holds meanwhile) and their ratio.
+template <class RoundTrip>
+void PeakBenchmark(benchmark::State& state, RoundTrip roundTrip) {
+    std::pair<double, double> measured{0, 0};
+    for (auto _ : state) measured = PeakOfRoundTrip(state.range(0), roundTrip);
+    state.counters["store_MB"] = measured.first / 1e6;
+    state.counters["peak_MB"] = measured.second / 1e6;
+    state.counters["peak_vs_store"] = measured.first > 0 ? measured.second / measured.first : 0;
+}
+
+void BM_PeakMemoryTextRoundTrip(benchmark::State& state) {
+    PeakBenchmark(state, [](const DataSource& source) {
+        auto store = std::make_shared<DataSource>();
+        store->ReadXML(TextThroughFile(source), -1);
+        benchmark::DoNotOptimize(store->Count());
+    });
+}
+BENCHMARK(BM_PeakMemoryTextRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_PeakMemoryDocumentRoundTrip(benchmark::State& state) {
+    PeakBenchmark(state, [](const DataSource& source) {
+        auto store = std::make_shared<DataSource>();
+        store->fromXML(*Reparsed(*source.toXML({}, true, true, false, true)), -1);
+        benchmark::DoNotOptimize(store->Count());
+    });
+}
+BENCHMARK(BM_PeakMemoryDocumentRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,13 @@
 // report, a broken invariant) is a finding. (A store in which some row stands
 // before its parent writes a document whose "Parent" indexes point forward;
 // reading such a document back is rightly refused.)
+//
+// The same input is also read as text by the store's own pull parser
+// (ReadXML) and written as text (WriteXML): when pugixml parses the input
+// completely, the text reader must end with the same store or the same
+// exception as the document reader, and refuse nothing pugixml takes; when
+// pugixml does not, the text reader must refuse it with nothing changed. The
+// text writer must make the bytes of the saved document.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -36,6 +44,52 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
+// The same through the text writer, which must agree byte for byte.
+std::string Written(DataSource& store) {
+    std::ostringstream out;
+    store.WriteXML(out, {}, true, true, true, true);
+    return out.str();
+}
+
+std::shared_ptr<DataSource> Seeded() {
+    auto store = std::make_shared<DataSource>();
+    store->AddColumn("a");
+    store->AddColumn("b");
+    store->AddRow(std::vector<fw::Variant>{"x", 1});
+    store->AddChildRow(0, std::vector<fw::Variant>{"y", 2});
+    return store;
+}
+
+// The outcome of one read: the exception's class and message, or nothing.
+template <class ReadFn>
+std::string Outcome(ReadFn read) {
+    try {
+        read();
+    } catch (const fw::RuntimeException& e) {
+        return e.ClassName() + ": " + e.what();
+    }
+    return std::string();
+}
+
+// Reads the input as text beside the document reader (see the top).
+void CompareTextReader(const pugi::xml_document& document, bool parsedWhole, std::string_view text) {
+    for (const std::int64_t insertAt : {std::int64_t{-1}, std::int64_t{0}}) {
+        auto byDocument = Seeded();
+        auto byText = Seeded();
+        const std::string before = Snapshot(*byText);
+        const std::string textOutcome = Outcome([&] { byText->ReadXML(text, insertAt); });
+        if (!parsedWhole) {
+            Require(textOutcome.rfind("InvalidArgumentException: The XML text is not well-formed", 0) == 0);
+            Require(Snapshot(*byText) == before);
+            continue;
+        }
+        const std::string documentOutcome = Outcome([&] { byDocument->fromXML(document, insertAt); });
+        Require(textOutcome == documentOutcome);
+        Require(Snapshot(*byText) == Snapshot(*byDocument));
+    }
+}
+
+
 // Reads the document; a rejection must change nothing.
 bool Read(DataSource& store, const pugi::xml_document& document, std::int64_t insertAt) {
     const std::string before = Snapshot(store);
@@ -51,15 +105,18 @@ bool Read(DataSource& store, const pugi::xml_document& document, std::int64_t in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    {
+        pugi::xml_document byDefault;
+        const bool parsedWhole = static_cast<bool>(byDefault.load_buffer(data, size));
+        CompareTextReader(byDefault, parsedWhole, text);
+    }
+
     pugi::xml_document document;
     // A document that does not parse completely is read as far as it went.
     document.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
 
-    auto store = std::make_shared<DataSource>();
-    store->AddColumn("a");
-    store->AddColumn("b");
-    store->AddRow(std::vector<fw::Variant>{"x", 1});
-    store->AddChildRow(0, std::vector<fw::Variant>{"y", 2});
+    auto store = Seeded();
     Read(*store, document, -1);
     Read(*store, document, 0);
 
@@ -75,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the store holds writes back as a document that reads again.
     const std::string written = Snapshot(*store);
+    Require(Written(*store) == written);
     pugi::xml_document again;
     Require(static_cast<bool>(again.load_string(written.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single)));
     bool parentsFirst = true;

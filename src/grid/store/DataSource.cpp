@@ -132,9 +132,9 @@ std::uint32_t DataSource::EnsureID(std::uint32_t slot) const {
 }
 
 void DataSource::RefreshPositions() const {
-    const std::size_t n = d_->rows_.size();
-    for (std::size_t i = d_->positionsValid_; i < n; ++i) d_->slots_[d_->rows_[i]].position = static_cast<std::uint32_t>(i);
-    d_->positionsValid_ = n;
+    d_->rows_.forEach([&](std::size_t i, std::uint32_t slot) { d_->slots_[slot].position = static_cast<std::uint32_t>(i); },
+                      d_->positionsValid_);
+    d_->positionsValid_ = d_->rows_.size();
     d_->drift_ = 0;
 }
 

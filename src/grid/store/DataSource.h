@@ -25,7 +25,9 @@
 // then refreshes the positions from the first one that moved. The descendant
 // count of every folder is kept up to date as rows are linked and unlinked,
 // so DeepChildCount is constant-time, and many rows are removed or moved in
-// one pass over the row list.
+// one pass over the row list; a single row (with its descendants when they
+// stand after it) leaves the list without such a pass (RowOrder keeps it as a
+// dead entry until a batch of them is compacted away).
 //
 // Decisions that hold for the whole store:
 // - A nil cell value is no value: storing nil removes the cell's value (also
@@ -82,6 +84,7 @@
 #include <cstdint>
 #include <experimental/propagate_const>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +109,7 @@ namespace store {
 struct ColumnTable;
 struct ColumnValues;
 struct RowRecord;
+struct XmlPlan;
 }  // namespace store
 class DataSource;
 using DataSourceRef = std::shared_ptr<DataSource>;
@@ -397,6 +401,19 @@ public:
     void CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column);
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
     void fromXML(const pugi::xml_node& node, std::int64_t insertAt);
+    // The document of toXML written straight to `out` as text, without
+    // building it: the bytes of toXML(...)->save(out, "", pugi::format_raw |
+    // pugi::format_no_declaration), or with withDeclaration those of
+    // pugi::format_raw (the XML declaration first). Raises what toXML raises,
+    // before anything is written.
+    void WriteXML(std::ostream& out, const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                  bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration = false) const;
+    // Reads a document from its UTF-8 text as fromXML(document, insertAt)
+    // reads the document that pugixml parses from that text with its default
+    // options, without building it (one row's elements at a time; see
+    // XmlPull.h for the text rules). A text that is not well-formed raises
+    // fw::InvalidArgumentException before anything changes.
+    void ReadXML(std::string_view text, std::int64_t insertAt);
     // How row pictures are written to and read from the XML form; the store
     // itself treats a picture as an opaque object. Without a codec rows are
     // written without pictures and a document's pictures are not read. A new
@@ -482,7 +499,7 @@ private:
     bool IsSameOrAncestor(std::uint32_t ancestorSlot, std::uint32_t slot) const;
     void RemoveRowByID(std::int64_t id);
     // Takes the marked slots out of the store in one pass (see the .cpp).
-    void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights);
+    void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights, std::int64_t firstIndex = -1);
     void ClearRowData(std::uint32_t slot);
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
@@ -516,6 +533,30 @@ private:
     void SubSort(std::vector<std::int64_t>& keys, std::vector<std::uint32_t>& rowIDs);
     void SubSort(std::vector<std::string>& keys, std::vector<std::uint32_t>& rowIDs);
     fw::Variant VarFromXml(const pugi::xml_node& element);
+    // The XML form's writing and reading, over pugixml nodes and the pull
+    // parser's light nodes alike (defined in DataSourceXML.cpp).
+    template <class Node>
+    fw::Variant VarFromNode(const Node& element);
+    template <class Out>
+    void WriteCell(Out& out, std::int64_t row, std::int64_t column, bool withPosition) const;
+    template <class Out>
+    void WriteTable(Out& out, const std::vector<std::int64_t>& rows, bool withColumns, bool withHierarchy,
+                    bool withPictures, bool withHidden) const;
+    // The rows toXML writes (every listed row for an empty list), checked.
+    std::vector<std::int64_t> RowsToWrite(const std::vector<std::int64_t>& rowIndexes, bool withHierarchy) const;
+    template <class Node>
+    void CellFromNode(const Node& cell, std::int64_t row, std::int64_t column);
+    template <class Node>
+    void ReadColumn(const Node& node, std::size_t j, std::int64_t index);
+    template <class Node>
+    void ReadRowContent(const Node& firstChild, std::int64_t row);
+    // Checks a gathered document against the store (raising what the reader
+    // raises) and decides where its rows go.
+    void CheckXmlPlan(store::XmlPlan& plan, std::int64_t insertAt) const;
+    // Changes the store as a checked plan says; columnAt(j, index) reads
+    // column j, rowContent(i, row) the children of the document's row i.
+    template <class ColumnAt, class RowContent>
+    void ApplyXmlPlan(const store::XmlPlan& plan, bool resetSelection, ColumnAt columnAt, RowContent rowContent);
     static std::string VarTypeString(const fw::Variant& value);
     // The parent's row ID of a row ID, 0 when it has none.
     std::uint32_t ParentIDOf(std::uint32_t rowID) const;

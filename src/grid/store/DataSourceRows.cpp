@@ -277,7 +277,7 @@ void DataSource::RemoveRow(std::int64_t row) {
     const std::uint32_t slot = SlotAt(row);
     std::vector<std::uint32_t> doomed{slot};
     if (iHierarchical) CollectSubtree(slot, doomed);
-    RemoveSlots(doomed, true);
+    RemoveSlots(doomed, true, row);
 }
 
 void DataSource::RemoveRowByID(std::int64_t id) {
@@ -324,8 +324,10 @@ void DataSource::ClearRowData(std::uint32_t slot) {
 
 // Takes the given slots out of the store: every attribute of theirs goes, the
 // rows whose parent is among them stay as top-level rows (keeping their
-// depth), and, without a set row count, the rows leave the list in one pass.
-void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subtractHeights) {
+// depth), and, without a set row count, the rows leave the list: as one run
+// when they are distinct and stand together from `firstIndex` (the index of
+// the first of them, -1 when not known), else in one pass over the list.
+void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subtractHeights, std::int64_t firstIndex) {
     if (doomed.empty()) return;
     bool listed = false;
     for (std::uint32_t slot : doomed) {
@@ -380,12 +382,30 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
         for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kRemoving;
         return;
     }
-    std::size_t first = d_->rows_.size();
+    const auto removing = [&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) != 0; };
+    const std::size_t listedCount = d_->rows_.size();
+    if (firstIndex >= 0 && static_cast<std::size_t>(firstIndex) < listedCount &&
+        d_->rows_[static_cast<std::size_t>(firstIndex)] == doomed.front()) {
+        // The rows stand together from the first one on (a row and its
+        // descendants): they leave the list as one run, without a pass over it.
+        const auto start = static_cast<std::size_t>(firstIndex);
+        std::size_t end = start + 1;
+        while (end < listedCount && end - start < doomed.size() && removing(d_->rows_[end])) ++end;
+        if (end - start == doomed.size()) {
+            d_->rows_.erase(start, doomed.size());
+            InvalidatePositionsFrom(start, doomed.size());
+            for (std::uint32_t slot : doomed) {
+                if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
+            }
+            return;
+        }
+    }
+    std::size_t first = listedCount;
     for (std::uint32_t slot : doomed) {
         const std::int64_t index = IndexOfSlot(slot);
         if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
     }
-    const std::size_t removed = d_->rows_.retain([&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) == 0; });
+    const std::size_t removed = d_->rows_.retain([&](std::uint32_t slot) { return !removing(slot); });
     InvalidatePositionsFrom(first, removed);
     for (std::uint32_t slot : doomed) {
         if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);

@@ -55,16 +55,27 @@
 //   "Picture" whose data the codec does not take leaves the row without a picture.
 // - Heights are read within the 32-bit range (a larger number counts as the
 //   nearest 32-bit limit), so that no sum of a store's heights overflows.
+//
+// The same document can be written straight as text (WriteXML) and read from
+// text (ReadXML) without building it: the writer makes the bytes pugixml would
+// save, the reader walks the text with a small pull parser (XmlPull.h) twice,
+// once to check the whole document and take each row's plan, once to apply
+// it, holding one row's subtree at a time. Both roads share the code that
+// writes and reads each element, over pugixml nodes or the parser's light
+// nodes.
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
+#include <ostream>
 
 #include <QByteArray>
 #include <pugixml.hpp>
 
 #include "grid/store/DataSourceData.h"
+#include "grid/store/XmlPull.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -135,33 +146,148 @@ std::optional<fw::VarType> TypeOfElementName(const char* name) {
     return std::nullopt;
 }
 
-void AppendText(pugi::xml_node element, std::string_view text) {
-    element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
-}
+// ---- Writing: the document built as nodes or written as text ---------------------------
 
-// Appends the typed value element of `value` to `parent`; false (nothing
-// appended) for a kind without a type name.
-bool AppendTypedValue(pugi::xml_node parent, const fw::Variant& value) {
+// Builds the elements under a pugixml node.
+class DomOut {
+public:
+    explicit DomOut(pugi::xml_node parent) { stack_.push_back(parent); }
+    void Open(const char* name) { stack_.push_back(stack_.back().append_child(name)); }
+    void Attribute(const char* name, const char* value) { stack_.back().append_attribute(name).set_value(value); }
+    void Attribute(const char* name, std::int64_t value) {
+        stack_.back().append_attribute(name).set_value(static_cast<long long>(value));
+    }
+    void Text(std::string_view text) { stack_.back().append_child(pugi::node_pcdata).set_value(text.data(), text.size()); }
+    void Close() { stack_.pop_back(); }
+
+private:
+    std::vector<pugi::xml_node> stack_;
+};
+
+// Writes the elements as text, byte for byte as pugixml saves the same nodes
+// with pugi::format_raw: an element without children as "<name/>", texts cut
+// at a NUL byte, "&", "<" and ">" escaped in text, "&", "<" and the quote in
+// attribute values, control characters as "&#NN;" (tab, LF and CR stand in
+// text). The text goes to the stream in blocks.
+class TextOut {
+public:
+    explicit TextOut(std::ostream& out) : out_(out) { buffer_.reserve(kBlock + 256); }
+    ~TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    void Open(const char* name) {
+        EndStartTag();
+        buffer_.push_back('<');
+        buffer_.append(name);
+        names_.push_back(name);
+        startOpen_ = true;
+    }
+    void Attribute(const char* name, const char* value) {
+        buffer_.push_back(' ');
+        buffer_.append(name);
+        buffer_.append("=\"");
+        Escape(value, true);
+        buffer_.push_back('"');
+    }
+    void Attribute(const char* name, std::int64_t value) { Attribute(name, std::to_string(value).c_str()); }
+    void Text(std::string_view text) {
+        EndStartTag();
+        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+        Escape(text, false);
+    }
+    void Close() {
+        if (startOpen_) {
+            buffer_.append("/>");
+            startOpen_ = false;
+        } else {
+            buffer_.append("</");
+            buffer_.append(names_.back());
+            buffer_.push_back('>');
+        }
+        names_.pop_back();
+        if (buffer_.size() >= kBlock) Flush();
+    }
+    void Raw(std::string_view text) { buffer_.append(text); }
+    void Flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    void EndStartTag() {
+        if (startOpen_) {
+            buffer_.push_back('>');
+            startOpen_ = false;
+        }
+    }
+    static bool Special(unsigned char c, bool attribute) {
+        if (c < 32) return attribute || (c != '\t' && c != '\n' && c != '\r');
+        return c == '&' || c == '<' || (attribute ? c == '"' : c == '>');
+    }
+    void Escape(std::string_view text, bool attribute) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            std::size_t run = i;
+            while (run < text.size() && !Special(static_cast<unsigned char>(text[run]), attribute)) ++run;
+            buffer_.append(text.data() + i, run - i);
+            if (run >= text.size()) break;
+            const auto c = static_cast<unsigned char>(text[run]);
+            switch (c) {
+                case '&':
+                    buffer_.append("&amp;");
+                    break;
+                case '<':
+                    buffer_.append("&lt;");
+                    break;
+                case '>':
+                    buffer_.append("&gt;");
+                    break;
+                case '"':
+                    buffer_.append("&quot;");
+                    break;
+                default: {
+                    const char code[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+                    buffer_.append(code, sizeof code);
+                    break;
+                }
+            }
+            i = run + 1;
+        }
+    }
+    void Escape(const char* text, bool attribute) { Escape(std::string_view(text), attribute); }
+
+    std::ostream& out_;
+    std::string buffer_;
+    std::vector<const char*> names_;
+    bool startOpen_ = false;
+};
+
+// Writes the typed value element of `value`; false (nothing written) for a
+// kind without a type name.
+template <class Out>
+bool WriteTypedValue(Out& out, const fw::Variant& value) {
     const char* name = TypeElementName(value.Type());
     if (name == nullptr) return false;
-    pugi::xml_node element = parent.append_child(name);
+    out.Open(name);
     if (value.IsString()) {
-        AppendText(element, value.TextView());
+        out.Text(value.TextView());
     } else {
-        AppendText(element, value.ToString());
+        out.Text(value.ToString());
     }
+    out.Close();
     return true;
 }
 
-// Appends an element `name` holding the typed value, when the value has a
-// type name.
-void AppendValueElement(pugi::xml_node parent, const char* name, const fw::Variant& value) {
+// An element `name` holding the typed value, when the value has a type name.
+template <class Out>
+void WriteValueElement(Out& out, const char* name, const fw::Variant& value) {
     if (TypeElementName(value.Type()) == nullptr) return;
-    AppendTypedValue(parent.append_child(name), value);
-}
-
-void SetNumber(pugi::xml_node element, const char* name, std::int64_t value) {
-    element.append_attribute(name).set_value(static_cast<long long>(value));
+    out.Open(name);
+    WriteTypedValue(out, value);
+    out.Close();
 }
 
 // Whether `name` can be an element name (the ASCII rules of XML names; any
@@ -180,13 +306,17 @@ bool IsXmlName(std::string_view name) {
     return !(name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l');
 }
 
-void AppendFormat(pugi::xml_node cell, const fw::Dictionary& format) {
-    pugi::xml_node element = cell.append_child("Format");
+template <class Out>
+void WriteFormat(Out& out, const fw::Dictionary& format) {
+    out.Open("Format");
     for (const fw::Dictionary::Entry& entry : format) {
         const std::string key = entry.key.ToString();
         if (!IsXmlName(key)) continue;
-        AppendTypedValue(element.append_child(key.c_str()), entry.value);
+        out.Open(key.c_str());
+        WriteTypedValue(out, entry.value);
+        out.Close();
     }
+    out.Close();
 }
 
 // The bytes in base64, broken into lines of 76 characters by line feeds.
@@ -216,9 +346,10 @@ std::shared_ptr<const RowPictureCodec>& DefaultCodec() {
     return codec;
 }
 
-// ---- Reading helpers ---------------------------------------------------------------
+// ---- Reading helpers (over pugixml nodes and light nodes alike) ----------------------
 
-bool Present(const pugi::xml_node& element, const char* name) {
+template <class Node>
+bool Present(const Node& element, const char* name) {
     return element.attribute(name).value()[0] != '\0';
 }
 
@@ -254,38 +385,100 @@ std::int64_t HeightNumber(const char* text) {
                                     std::numeric_limits<std::int32_t>::max());
 }
 
-std::optional<std::int64_t> NumberAttribute(const pugi::xml_node& element, const char* name) {
+template <class Node>
+std::optional<std::int64_t> NumberAttribute(const Node& element, const char* name) {
     const char* text = element.attribute(name).value();
     if (text[0] == '\0') return std::nullopt;
     return WholeNumber(text);
 }
 
 // The child element `name` when there is exactly one, else a null node.
-pugi::xml_node OnlyChild(const pugi::xml_node& element, const char* name) {
-    pugi::xml_node found;
-    for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) {
+template <class Node>
+Node OnlyChild(const Node& element, const char* name) {
+    Node found;
+    for (Node child = element.child(name); child; child = child.next_sibling(name)) {
         if (found) return {};
         found = child;
     }
     return found;
 }
 
-// What the reader takes of one "Row" before it changes the store.
-struct RowPlan {
-    pugi::xml_node firstChild;  // taken in the first pass, so that the second starts there
-    std::int64_t height = 0;
-    std::int64_t parent = 0;  // the parent's final row index
-    bool hasHeight = false;
-    bool hasParent = false;
-    bool folder = false;
-    bool group = false;
-    bool hidden = false;
+}  // namespace
+
+namespace store {
+
+// What the reader takes of a document before it changes the store, and what
+// its checks decide.
+struct XmlPlan {
+    struct Row {
+        std::int64_t height = 0;
+        std::int64_t parent = 0;  // the parent's final row index
+        bool hasHeight = false;
+        bool hasParent = false;
+        bool folder = false;
+        bool group = false;
+        bool hidden = false;
+    };
+    enum class Placement { Skip, Block, Append, AppendWithText, UnderParent };
+
+    bool hasColumns = false;
+    std::vector<std::int64_t> columnIndexes;  // each "Column"'s Index (its position when it has none)
+    std::size_t itemCount = 0;                // "Item" elements of the column maps
+    std::vector<std::int64_t> itemIndexes;    // the Index of those that have one
+    std::vector<Row> rows;
+    // Decided by CheckXmlPlan:
+    std::vector<std::int64_t> newMap;
+    bool replaceColumns = false;
+    bool replaceMap = false;
+    Placement placement = Placement::Skip;
+    std::int64_t start = 0;  // index of the document's first row
 };
 
-struct ColumnPlan {
-    pugi::xml_node node;
-    std::int64_t index = 0;
-};
+}  // namespace store
+
+namespace {
+
+template <class Node>
+XmlPlan::Row RowPlanOf(const Node& row) {
+    XmlPlan::Row plan;
+    for (auto a = row.first_attribute(); a; a = a.next_attribute()) {
+        const char* value = a.value();
+        if (value[0] == '\0') continue;  // an empty attribute counts as absent
+        const char* name = a.name();
+        if (NameIs(name, "Folder")) {
+            plan.folder = true;
+        } else if (NameIs(name, "Group")) {
+            plan.group = true;
+        } else if (NameIs(name, "Hidden")) {
+            plan.hidden = true;
+        } else if (NameIs(name, "Height")) {
+            plan.height = HeightNumber(value);
+            plan.hasHeight = true;
+        } else if (NameIs(name, "Parent")) {
+            plan.parent = WholeNumber(value);
+            plan.hasParent = true;
+        }
+    }
+    return plan;
+}
+
+// Takes what the plan needs of a "Columns" element; `columnNode(c)` keeps each
+// "Column" for the columns' second reading.
+template <class Node, class KeepColumn>
+void GatherColumns(const Node& cols, XmlPlan& plan, KeepColumn keepColumn) {
+    plan.hasColumns = true;
+    for (Node c = cols.child("Column"); c; c = c.next_sibling("Column")) {
+        const auto index = NumberAttribute(c, "Index");
+        plan.columnIndexes.push_back(index ? *index : static_cast<std::int64_t>(plan.columnIndexes.size()));
+        keepColumn(c);
+    }
+    for (Node map = cols.child("ColumnMap"); map; map = map.next_sibling("ColumnMap")) {
+        for (Node item = map.child("Item"); item; item = item.next_sibling("Item")) {
+            ++plan.itemCount;
+            if (const auto index = NumberAttribute(item, "Index")) plan.itemIndexes.push_back(*index);
+        }
+    }
+}
 
 }  // namespace
 
@@ -304,9 +497,10 @@ std::string DataSource::VarTypeString(const fw::Variant& value) {
     return name != nullptr ? std::string(name) : std::string();
 }
 
-fw::Variant DataSource::VarFromXml(const pugi::xml_node& element) {
+template <class Node>
+fw::Variant DataSource::VarFromNode(const Node& element) {
     if (!element) return {};
-    const pugi::xml_node first = element.first_child();
+    const Node first = element.first_child();
     if (!first) return {};
     const std::optional<fw::VarType> type = TypeOfElementName(element.name());
     if (!type) return {};
@@ -318,34 +512,40 @@ fw::Variant DataSource::VarFromXml(const pugi::xml_node& element) {
     return value ? std::move(*value) : fw::Variant();
 }
 
+fw::Variant DataSource::VarFromXml(const pugi::xml_node& element) { return VarFromNode(element); }
+
 // ---- Writing ---------------------------------------------------------------------
 
-pugi::xml_node DataSource::CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column,
-                                     bool withPosition) const {
-    if (!parent) throw fw::NilObjectException("No XML node for the cell");
-    pugi::xml_node cell = parent.append_child("Cell");
-    if (CellCheck(row, column)) cell.append_attribute("Checked").set_value("True");
+template <class Out>
+void DataSource::WriteCell(Out& out, std::int64_t row, std::int64_t column, bool withPosition) const {
+    out.Open("Cell");
+    if (CellCheck(row, column)) out.Attribute("Checked", "True");
     if (withPosition) {
-        SetNumber(cell, "row", row);
-        SetNumber(cell, "column", column);
+        out.Attribute("row", row);
+        out.Attribute("column", column);
     }
-    if (const std::int64_t type = CellType(row, column); type != 0) SetNumber(cell, "Type", type);
-    if (const std::int64_t height = CellHeight(row, column); height != RowHeight(row)) {
-        SetNumber(cell, "Height", height);
-    }
+    if (const std::int64_t type = CellType(row, column); type != 0) out.Attribute("Type", type);
+    if (const std::int64_t height = CellHeight(row, column); height != RowHeight(row)) out.Attribute("Height", height);
     fw::Variant value = CellValue(row, column, fw::Variant());
     if (value.IsNil()) {
         std::string text = CellText(row, column);
         if (!text.empty()) value = fw::Variant(text);
     }
-    if (!value.IsNil()) AppendValueElement(cell, "Value", value);
-    if (const fw::Variant tag = CellTag(row, column); !tag.IsNil()) AppendValueElement(cell, "Tag", tag);
-    if (const fw::DictionaryRef format = CellFormat(row, column)) AppendFormat(cell, *format);
-    return cell;
+    if (!value.IsNil()) WriteValueElement(out, "Value", value);
+    if (const fw::Variant tag = CellTag(row, column); !tag.IsNil()) WriteValueElement(out, "Tag", tag);
+    if (const fw::DictionaryRef format = CellFormat(row, column)) WriteFormat(out, *format);
+    out.Close();
 }
 
-std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
-                                                      bool withHierarchy, bool withPictures, bool withHidden) const {
+pugi::xml_node DataSource::CellToXML(pugi::xml_node parent, std::int64_t row, std::int64_t column,
+                                     bool withPosition) const {
+    if (!parent) throw fw::NilObjectException("No XML node for the cell");
+    DomOut out(parent);
+    WriteCell(out, row, column, withPosition);
+    return parent.last_child();
+}
+
+std::vector<std::int64_t> DataSource::RowsToWrite(const std::vector<std::int64_t>& rowIndexes, bool withHierarchy) const {
     std::vector<std::int64_t> rows = rowIndexes;
     if (rows.empty()) {
         rows.resize(ListedCount());
@@ -357,102 +557,143 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int
             if (!InRowRange(r)) throw fw::OutOfBoundsException("Row index out of bounds");
         }
     }
+    return rows;
+}
 
-    auto document = std::make_unique<pugi::xml_document>();
-    pugi::xml_node root = document->append_child("TableData");
+template <class Out>
+void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, bool withColumns, bool withHierarchy,
+                            bool withPictures, bool withHidden) const {
     const std::vector<ListColumnRef>& columns = Columns();
     const std::size_t columnCount = columns.size();
-
     if (withColumns) {
-        pugi::xml_node columnsNode = root.append_child("Columns");
-        pugi::xml_node mapNode = columnsNode.append_child("ColumnMap");
         for (std::size_t i = 0; i < columnCount; ++i) {
             if (i >= ColumnMap().size()) throw fw::OutOfBoundsException("The column map has no entry for a column");
-            SetNumber(mapNode.append_child("Item"), "Index", ColumnMap()[i]);
-            const ListColumn& record = *columns[i];
-            pugi::xml_node columnNode = columnsNode.append_child("Column");
-            SetNumber(columnNode, "Type", record.Type);
-            columnNode.append_attribute("WidthExpression").set_value(record.WidthExpression.c_str());
-            SetNumber(columnNode, "Index", record.Index);
-            if (record.Hidden) columnNode.append_attribute("Hidden").set_value("True");
-            AppendText(columnNode.append_child("Label"), record.Heading);
-            if (!record.Tag.IsNil()) AppendValueElement(columnNode, "Tag", record.Tag);
-            if (const OptionListRef& list = record.OptionList) {
-                pugi::xml_node listNode = columnNode.append_child("OptionList");
-                AppendText(columnNode.append_child("DefaultIndex"), std::to_string(list->Index));
-                pugi::xml_node options = listNode.append_child("Options");
-                for (const fw::Variant& option : *list->Options) AppendTypedValue(options, option);
-            }
         }
     }
 
-    pugi::xml_node rowsNode = root.append_child("Rows");
+    out.Open("TableData");
+    if (withColumns) {
+        // The column map first, then the columns (as the document has them).
+        out.Open("Columns");
+        out.Open("ColumnMap");
+        for (std::size_t i = 0; i < columnCount; ++i) {
+            out.Open("Item");
+            out.Attribute("Index", ColumnMap()[i]);
+            out.Close();
+        }
+        out.Close();
+        for (std::size_t i = 0; i < columnCount; ++i) {
+            const ListColumn& record = *columns[i];
+            out.Open("Column");
+            out.Attribute("Type", record.Type);
+            out.Attribute("WidthExpression", record.WidthExpression.c_str());
+            out.Attribute("Index", record.Index);
+            if (record.Hidden) out.Attribute("Hidden", "True");
+            out.Open("Label");
+            out.Text(record.Heading);
+            out.Close();
+            if (!record.Tag.IsNil()) WriteValueElement(out, "Tag", record.Tag);
+            if (const OptionListRef& list = record.OptionList) {
+                out.Open("OptionList");
+                out.Open("Options");
+                for (const fw::Variant& option : *list->Options) WriteTypedValue(out, option);
+                out.Close();
+                out.Close();
+                out.Open("DefaultIndex");
+                out.Text(std::to_string(list->Index));
+                out.Close();
+            }
+            out.Close();
+        }
+        out.Close();
+    }
+
+    out.Open("Rows");
     const bool valuesReadable = d_->mcount == -1;
     const bool cellHeights = hasCellHeights();
     for (const std::int64_t r : rows) {
-        pugi::xml_node rowNode = rowsNode.append_child("Row");
-        // The row's attributes are all set before its children are made, so
-        // that they lie next to the row in memory, as in a parsed document.
-        if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) SetNumber(rowNode, "Height", height);
+        out.Open("Row");
+        if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) out.Attribute("Height", height);
         if (withHierarchy && d_->slots_[SlotAt(r)].parent != 0) {
-            if (const std::int64_t parent = RowParent(r); parent >= 0) SetNumber(rowNode, "Parent", parent);
+            if (const std::int64_t parent = RowParent(r); parent >= 0) out.Attribute("Parent", parent);
         }
-        if (isFolder(r)) rowNode.append_attribute("Folder").set_value("True");
-        if (isGroup(r)) rowNode.append_attribute("Group").set_value("True");
-        if (withHidden && RowHidden(r, false)) rowNode.append_attribute("Hidden").set_value("True");
+        if (isFolder(r)) out.Attribute("Folder", "True");
+        if (isGroup(r)) out.Attribute("Group", "True");
+        if (withHidden && RowHidden(r, false)) out.Attribute("Hidden", "True");
         if (withPictures && d_->pictureCodec_) {
             if (const fw::ObjectRef picture = RowPicture(r)) {
                 if (const std::string bytes = d_->pictureCodec_->Encode(*picture); !bytes.empty()) {
-                    AppendText(rowNode.append_child("Picture"), Base64Lines(bytes));
+                    out.Open("Picture");
+                    out.Text(Base64Lines(bytes));
+                    out.Close();
                 }
             }
         }
-        if (const fw::Variant tag = RowTag(r); !tag.IsNil()) AppendValueElement(rowNode, "Tag", tag);
+        if (const fw::Variant tag = RowTag(r); !tag.IsNil()) WriteValueElement(out, "Tag", tag);
 
         if (!valuesReadable || !InRowRange(r)) {
-            for (std::size_t k = 0; k < columnCount; ++k) CellToXML(rowNode, r, static_cast<std::int64_t>(k), false);
+            for (std::size_t k = 0; k < columnCount; ++k) WriteCell(out, r, static_cast<std::int64_t>(k), false);
         } else {
             // The cells of a listed row, read straight from the maps (the same
-            // answers as CellToXML, without a range check and key per getter).
+            // answers as WriteCell, without a range check and key per getter).
             const std::uint32_t slot = SlotAt(r);
             const std::uint32_t id = EnsureID(slot);
             for (std::size_t k = 0; k < columnCount; ++k) {
                 const ListColumn& record = *columns[k];
                 const std::uint64_t key = KeyOf(id, record.ID);
                 const auto column = static_cast<std::int64_t>(k);
-                pugi::xml_node cell = rowNode.append_child("Cell");
+                out.Open("Cell");
                 if (!d_->cellAttributes_.states.empty()) {
                     const auto it = d_->cellAttributes_.states.find(key);
-                    if (it != d_->cellAttributes_.states.end() && it->second == 1) cell.append_attribute("Checked").set_value("True");
+                    if (it != d_->cellAttributes_.states.end() && it->second == 1) out.Attribute("Checked", "True");
                 }
                 std::int64_t type = record.Type;
                 if (!d_->cellAttributes_.types.empty()) {
                     if (const auto it = d_->cellAttributes_.types.find(key); it != d_->cellAttributes_.types.end()) type = it->second;
                 }
-                if (type != 0) SetNumber(cell, "Type", type);
+                if (type != 0) out.Attribute("Type", type);
                 if (cellHeights) {
-                    if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) {
-                        SetNumber(cell, "Height", height);
-                    }
+                    if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) out.Attribute("Height", height);
                 }
                 if (const fw::Variant* value = FindValue(slot, record.ID); value != nullptr && !value->IsNil()) {
-                    AppendValueElement(cell, "Value", *value);
+                    WriteValueElement(out, "Value", *value);
                 } else if (std::string text = CellText(r, column); !text.empty()) {
-                    AppendValueElement(cell, "Value", fw::Variant(text));
+                    WriteValueElement(out, "Value", fw::Variant(text));
                 }
                 if (!d_->cellAttributes_.tags.empty()) {
                     const auto it = d_->cellAttributes_.tags.find(key);
-                    if (it != d_->cellAttributes_.tags.end() && !it->second.IsNil()) AppendValueElement(cell, "Tag", it->second);
+                    if (it != d_->cellAttributes_.tags.end() && !it->second.IsNil()) WriteValueElement(out, "Tag", it->second);
                 }
                 if (!d_->cellAttributes_.formats.empty()) {
                     const auto it = d_->cellAttributes_.formats.find(key);
-                    if (it != d_->cellAttributes_.formats.end() && it->second) AppendFormat(cell, *it->second);
+                    if (it != d_->cellAttributes_.formats.end() && it->second) WriteFormat(out, *it->second);
                 }
+                out.Close();
             }
             if (columnCount > 0) d_->LastQueriedRow = r;
         }
+        out.Close();
     }
+    out.Close();
+    out.Close();
+}
+
+std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                                                      bool withHierarchy, bool withPictures, bool withHidden) const {
+    const std::vector<std::int64_t> rows = RowsToWrite(rowIndexes, withHierarchy);
+    auto document = std::make_unique<pugi::xml_document>();
+    DomOut out(*document);
+    WriteTable(out, rows, withColumns, withHierarchy, withPictures, withHidden);
     return document;
+}
+
+void DataSource::WriteXML(std::ostream& stream, const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                          bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const {
+    const std::vector<std::int64_t> rows = RowsToWrite(rowIndexes, withHierarchy);
+    TextOut out(stream);
+    if (withDeclaration) out.Raw("<?xml version=\"1.0\"?>");
+    WriteTable(out, rows, withColumns, withHierarchy, withPictures, withHidden);
+    out.Flush();
 }
 
 std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::PairRef>& cells) const {
@@ -467,16 +708,16 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::Pair
 
 // ---- Reading ---------------------------------------------------------------------
 
-void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column) {
-    if (!cell) throw fw::NilObjectException("No cell element");
-    pugi::xml_node value, tag, format;
+template <class Node>
+void DataSource::CellFromNode(const Node& cell, std::int64_t row, std::int64_t column) {
+    Node value, tag, format;
     int values = 0, tags = 0, formats = 0;
-    for (pugi::xml_node child = cell.first_child(); child; child = child.next_sibling()) {
+    for (Node child = cell.first_child(); child; child = child.next_sibling()) {
         // Text and comment nodes have no name; a processing instruction has
         // one, so the type is asked of a node whose name matches.
         const char* name = child.name();
         int* counter = nullptr;
-        pugi::xml_node* found = nullptr;
+        Node* found = nullptr;
         if (NameIs(name, "Value")) {
             counter = &values;
             found = &value;
@@ -493,7 +734,7 @@ void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::
         }
     }
     if (values == 1) {
-        const fw::Variant v = VarFromXml(value.first_child());
+        const fw::Variant v = VarFromNode(value.first_child());
         if (InRowRange(row) && InColumnRange(column)) {
             // What setCellValue does for a cell of the table, without its
             // second range check.
@@ -506,11 +747,11 @@ void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::
             setCellValue(row, column, v);
         }
     }
-    if (tags == 1) setCellTag(row, column, VarFromXml(tag.first_child()));
+    if (tags == 1) setCellTag(row, column, VarFromNode(tag.first_child()));
     const char* height = "";
     const char* type = "";
     const char* checked = "";
-    for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
+    for (auto a = cell.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
         if (NameIs(name, "Height")) {
             height = a.value();
@@ -525,12 +766,17 @@ void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::
     if (checked[0] != '\0') setCellCheck(row, column, NameIs(checked, "True"));
     if (formats == 1) {
         auto dictionary = std::make_shared<fw::Dictionary>();
-        for (pugi::xml_node entry = format.first_child(); entry; entry = entry.next_sibling()) {
+        for (Node entry = format.first_child(); entry; entry = entry.next_sibling()) {
             if (entry.type() != pugi::node_element) continue;
-            dictionary->Set(fw::Variant(entry.name()), VarFromXml(entry.first_child()));
+            dictionary->Set(fw::Variant(entry.name()), VarFromNode(entry.first_child()));
         }
         setCellFormat(row, column, dictionary);
     }
+}
+
+void DataSource::CellFromXML(const pugi::xml_node& cell, std::int64_t row, std::int64_t column) {
+    if (!cell) throw fw::NilObjectException("No cell element");
+    CellFromNode(cell, row, column);
 }
 
 void DataSource::fromXML(const pugi::xml_document& document, std::int64_t insertAt) {
@@ -560,71 +806,19 @@ void DataSource::ResetSelectionState() {
     d_->cellAttributes_.unselectable.clear();
 }
 
-void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection) {
-    // ---- Gather the elements, in document order, across every "TableData".
-    bool hasColumns = false;
-    std::vector<ColumnPlan> columnPlans;
-    std::vector<pugi::xml_node> items;
-    std::vector<RowPlan> rowPlans;
-    for (pugi::xml_node table = documentNode.child("TableData"); table; table = table.next_sibling("TableData")) {
-        for (pugi::xml_node cols = table.child("Columns"); cols; cols = cols.next_sibling("Columns")) {
-            hasColumns = true;
-            for (pugi::xml_node c = cols.child("Column"); c; c = c.next_sibling("Column")) {
-                columnPlans.push_back(ColumnPlan{c, 0});
-            }
-            for (pugi::xml_node map = cols.child("ColumnMap"); map; map = map.next_sibling("ColumnMap")) {
-                for (pugi::xml_node item = map.child("Item"); item; item = item.next_sibling("Item")) {
-                    items.push_back(item);
-                }
-            }
-        }
-        for (pugi::xml_node rowsNode = table.child("Rows"); rowsNode; rowsNode = rowsNode.next_sibling("Rows")) {
-            for (pugi::xml_node row = rowsNode.child("Row"); row; row = row.next_sibling("Row")) {
-                RowPlan plan;
-                plan.firstChild = row.first_child();
-                for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
-                    const char* value = a.value();
-                    if (value[0] == '\0') continue;  // an empty attribute counts as absent
-                    const char* name = a.name();
-                    if (NameIs(name, "Folder")) {
-                        plan.folder = true;
-                    } else if (NameIs(name, "Group")) {
-                        plan.group = true;
-                    } else if (NameIs(name, "Hidden")) {
-                        plan.hidden = true;
-                    } else if (NameIs(name, "Height")) {
-                        plan.height = HeightNumber(value);
-                        plan.hasHeight = true;
-                    } else if (NameIs(name, "Parent")) {
-                        plan.parent = WholeNumber(value);
-                        plan.hasParent = true;
-                    }
-                }
-                rowPlans.push_back(plan);
-            }
-        }
-    }
-
-    // ---- Check the columns and the column map as they will stand.
-    std::vector<std::int64_t> newMap;
-    const bool replaceColumns = !columnPlans.empty();
-    const bool replaceMap = !items.empty();
-    if (hasColumns && (replaceColumns || replaceMap)) {
-        const std::size_t count = replaceColumns ? columnPlans.size() : Columns().size();
+void DataSource::CheckXmlPlan(XmlPlan& plan, std::int64_t insertAt) const {
+    // ---- The columns and the column map as they will stand.
+    plan.replaceColumns = !plan.columnIndexes.empty();
+    plan.replaceMap = plan.itemCount > 0;
+    if (plan.hasColumns && (plan.replaceColumns || plan.replaceMap)) {
+        const std::size_t count = plan.replaceColumns ? plan.columnIndexes.size() : Columns().size();
         std::vector<std::int64_t> indexes(count);
         for (std::size_t j = 0; j < count; ++j) {
-            if (replaceColumns) {
-                const auto index = NumberAttribute(columnPlans[j].node, "Index");
-                indexes[j] = index ? *index : static_cast<std::int64_t>(j);
-                columnPlans[j].index = indexes[j];
-            } else {
-                indexes[j] = Columns()[j]->Index;
-            }
+            indexes[j] = plan.replaceColumns ? plan.columnIndexes[j] : Columns()[j]->Index;
         }
-        if (replaceMap) {
-            for (const pugi::xml_node& item : items) {
-                if (const auto index = NumberAttribute(item, "Index")) newMap.push_back(*index);
-            }
+        std::vector<std::int64_t>& newMap = plan.newMap;
+        if (plan.replaceMap) {
+            newMap = plan.itemIndexes;
         } else {
             for (std::size_t j = 0; j < count; ++j) newMap.push_back(static_cast<std::int64_t>(j));
         }
@@ -643,75 +837,113 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
         }
     }
 
-    // ---- Check the rows' parents against the rows as they will stand.
-    enum class Placement { Skip, Block, Append, AppendWithText, UnderParent };
-    const std::size_t k = rowPlans.size();
-    const std::int64_t listedBefore = hasColumns ? 0 : static_cast<std::int64_t>(ListedCount());
-    Placement placement = Placement::Skip;
-    std::int64_t start = listedBefore;  // index of the document's first row
+    // ---- The rows' parents against the rows as they will stand.
+    using Placement = XmlPlan::Placement;
+    const std::size_t k = plan.rows.size();
+    const std::int64_t listedBefore = plan.hasColumns ? 0 : static_cast<std::int64_t>(ListedCount());
+    plan.placement = Placement::Skip;
+    plan.start = listedBefore;
     if (k > 0 && d_->mcount == -1) {
         if (insertAt >= 0 && insertAt <= listedBefore) {
-            placement = Placement::Block;
-            start = insertAt;
+            plan.placement = Placement::Block;
+            plan.start = insertAt;
         } else if (CurrentParent >= 0) {
             if (CurrentParent >= listedBefore) throw fw::OutOfBoundsException("The current parent row does not exist");
-            placement = insertAt >= 0 ? Placement::AppendWithText : Placement::UnderParent;
-            start = CurrentParent + static_cast<std::int64_t>(d_->slots_[SlotAt(CurrentParent)].deep) + 1;
+            plan.placement = insertAt >= 0 ? Placement::AppendWithText : Placement::UnderParent;
+            plan.start = CurrentParent + static_cast<std::int64_t>(d_->slots_[SlotAt(CurrentParent)].deep) + 1;
         } else {
-            placement = insertAt >= 0 ? Placement::AppendWithText : Placement::Append;
+            plan.placement = insertAt >= 0 ? Placement::AppendWithText : Placement::Append;
         }
     }
-    if (placement == Placement::Block) {
+    const std::int64_t start = plan.start;
+    if (plan.placement == Placement::Block) {
         for (std::size_t i = 0; i < k; ++i) {
-            RowPlan& plan = rowPlans[i];
-            if (!plan.hasParent) continue;
+            XmlPlan::Row& row = plan.rows[i];
+            if (!row.hasParent) continue;
             // When row i is read, the store holds the rows before the block,
             // the block's rows 0 .. i, and the rows after the block.
             const auto in = static_cast<std::int64_t>(i);
             const std::int64_t self = start + in;
             const std::int64_t countNow = listedBefore + in + 1;
-            const std::int64_t p = plan.parent;
+            const std::int64_t p = row.parent;
             if (p < 0 || p >= countNow) throw fw::OutOfBoundsException("Parent row index out of bounds");
             if (p == self) throw fw::InvalidArgumentException("A row cannot be its own parent");
-            if (p > self) plan.parent = p - (in + 1) + static_cast<std::int64_t>(k);
+            if (p > self) row.parent = p - (in + 1) + static_cast<std::int64_t>(k);
         }
-    } else if (placement != Placement::Skip) {
+    } else if (plan.placement != Placement::Skip) {
         // Appended rows: a parent counts from the document's first row and is
         // one of the document's rows read before (or at) its own.
         for (std::size_t i = 0; i < k; ++i) {
-            RowPlan& plan = rowPlans[i];
-            if (!plan.hasParent) continue;
+            XmlPlan::Row& row = plan.rows[i];
+            if (!row.hasParent) continue;
             const auto in = static_cast<std::int64_t>(i);
-            const std::int64_t p = plan.parent;
+            const std::int64_t p = row.parent;
             if (p < 0 || p > in) throw fw::OutOfBoundsException("Parent row index out of bounds");
             if (p == in) throw fw::InvalidArgumentException("A row cannot be its own parent");
-            plan.parent = start + p;
+            row.parent = start + p;
         }
     }
+}
 
-    // ---- The document is sound: change the store.
+template <class Node>
+void DataSource::ReadColumn(const Node& node, std::size_t j, std::int64_t index) {
+    AddColumn(-1, std::string());
+    ListColumn& record = *Columns()[j];
+    if (const auto type = NumberAttribute(node, "Type")) record.Type = *type;
+    if (Present(node, "Hidden")) record.Hidden = true;
+    if (Present(node, "WidthExpression")) record.WidthExpression = node.attribute("WidthExpression").value();
+    record.Index = index;
+    record.Heading = node.child("Label").first_child().value();
+    if (const Node tag = OnlyChild(node, "Tag")) setColumnTag(static_cast<std::int64_t>(j), VarFromNode(tag.first_child()));
+}
+
+template <class Node>
+void DataSource::ReadRowContent(const Node& firstChild, std::int64_t r) {
+    Node tag, picture;
+    int tags = 0, pictures = 0;
+    std::vector<Node> cells;
+    for (Node child = firstChild; child; child = child.next_sibling()) {
+        // Text and comment nodes have no name; a processing instruction
+        // has one, so the type is asked of a node whose name matches.
+        const char* name = child.name();
+        if (NameIs(name, "Cell")) {
+            if (child.type() == pugi::node_element) cells.push_back(child);
+        } else if (NameIs(name, "Tag")) {
+            if (child.type() != pugi::node_element) continue;
+            tag = child;
+            ++tags;
+        } else if (NameIs(name, "Picture")) {
+            if (child.type() != pugi::node_element) continue;
+            picture = child;
+            ++pictures;
+        }
+    }
+    if (tags == 1) setRowTag(r, VarFromNode(tag.first_child()));
+    if (pictures == 1 && d_->pictureCodec_) {
+        if (fw::ObjectRef image = PictureFromBase64(*d_->pictureCodec_, picture.first_child().value())) {
+            setRowPicture(r, image);
+        }
+    }
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        CellFromNode(cells[column], r, static_cast<std::int64_t>(column));
+    }
+}
+
+template <class ColumnAt, class RowContent>
+void DataSource::ApplyXmlPlan(const XmlPlan& plan, bool resetSelection, ColumnAt columnAt, RowContent rowContent) {
+    using Placement = XmlPlan::Placement;
     if (resetSelection) ResetSelectionState();
-    if (hasColumns) DeleteAllRows();
-    if (replaceColumns) {
+    if (plan.hasColumns) DeleteAllRows();
+    if (plan.replaceColumns) {
         setColumnCount(0);
-        for (std::size_t j = 0; j < columnPlans.size(); ++j) {
-            const pugi::xml_node& node = columnPlans[j].node;
-            AddColumn(-1, std::string());
-            ListColumn& record = *Columns()[j];
-            if (const auto type = NumberAttribute(node, "Type")) record.Type = *type;
-            if (Present(node, "Hidden")) record.Hidden = true;
-            if (Present(node, "WidthExpression")) record.WidthExpression = node.attribute("WidthExpression").value();
-            record.Index = columnPlans[j].index;
-            record.Heading = node.child("Label").first_child().value();
-            if (const pugi::xml_node tag = OnlyChild(node, "Tag")) {
-                setColumnTag(static_cast<std::int64_t>(j), VarFromXml(tag.first_child()));
-            }
-        }
+        for (std::size_t j = 0; j < plan.columnIndexes.size(); ++j) columnAt(j, plan.columnIndexes[j]);
     }
-    if (replaceMap) ColumnMap() = newMap;
-    if (placement == Placement::Skip) return;
+    if (plan.replaceMap) ColumnMap() = plan.newMap;
+    if (plan.placement == Placement::Skip) return;
 
-    switch (placement) {
+    const std::size_t k = plan.rows.size();
+    const std::int64_t start = plan.start;
+    switch (plan.placement) {
         case Placement::Block:
             InsertRows(start, std::vector<std::string>(k), nullptr);
             break;
@@ -726,44 +958,93 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
             break;
     }
 
-    std::vector<pugi::xml_node> cells;
     for (std::size_t i = 0; i < k; ++i) {
-        const RowPlan& plan = rowPlans[i];
+        const XmlPlan::Row& row = plan.rows[i];
         const std::int64_t r = start + static_cast<std::int64_t>(i);
-        if (plan.folder) setisFolder(r, true);
-        if (plan.group) setisGroup(r, true);
-        if (plan.hidden) setRowHidden(r, true);
-        if (plan.hasHeight) setRowHeight(r, plan.height);
-        if (plan.hasParent) setRowParent(r, plan.parent);
-        pugi::xml_node tag, picture;
-        int tags = 0, pictures = 0;
-        cells.clear();
-        for (pugi::xml_node child = plan.firstChild; child; child = child.next_sibling()) {
-            // Text and comment nodes have no name; a processing instruction
-            // has one, so the type is asked of a node whose name matches.
-            const char* name = child.name();
-            if (NameIs(name, "Cell")) {
-                if (child.type() == pugi::node_element) cells.push_back(child);
-            } else if (NameIs(name, "Tag")) {
-                if (child.type() != pugi::node_element) continue;
-                tag = child;
-                ++tags;
-            } else if (NameIs(name, "Picture")) {
-                if (child.type() != pugi::node_element) continue;
-                picture = child;
-                ++pictures;
-            }
+        if (row.folder) setisFolder(r, true);
+        if (row.group) setisGroup(r, true);
+        if (row.hidden) setRowHidden(r, true);
+        if (row.hasHeight) setRowHeight(r, row.height);
+        if (row.hasParent) setRowParent(r, row.parent);
+        rowContent(i, r);
+    }
+}
+
+void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection) {
+    // ---- Gather the elements, in document order, across every "TableData".
+    XmlPlan plan;
+    std::vector<pugi::xml_node> columnNodes;
+    std::vector<pugi::xml_node> rowContents;
+    for (pugi::xml_node table = documentNode.child("TableData"); table; table = table.next_sibling("TableData")) {
+        for (pugi::xml_node cols = table.child("Columns"); cols; cols = cols.next_sibling("Columns")) {
+            GatherColumns(cols, plan, [&](const pugi::xml_node& c) { columnNodes.push_back(c); });
         }
-        if (tags == 1) setRowTag(r, VarFromXml(tag.first_child()));
-        if (pictures == 1 && d_->pictureCodec_) {
-            if (fw::ObjectRef image = PictureFromBase64(*d_->pictureCodec_, picture.first_child().value())) {
-                setRowPicture(r, image);
+        for (pugi::xml_node rowsNode = table.child("Rows"); rowsNode; rowsNode = rowsNode.next_sibling("Rows")) {
+            for (pugi::xml_node row = rowsNode.child("Row"); row; row = row.next_sibling("Row")) {
+                plan.rows.push_back(RowPlanOf(row));
+                rowContents.push_back(row.first_child());
             }
-        }
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            CellFromXML(cells[column], r, static_cast<std::int64_t>(column));
         }
     }
+    CheckXmlPlan(plan, insertAt);
+    // ---- The document is sound: change the store.
+    ApplyXmlPlan(
+        plan, resetSelection, [&](std::size_t j, std::int64_t index) { ReadColumn(columnNodes[j], j, index); },
+        [&](std::size_t i, std::int64_t r) { ReadRowContent(rowContents[i], r); });
+}
+
+void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) {
+    // ---- First pass: check the whole text and take the plan; each "Columns"
+    // is kept as a light tree, each "Row" only as its plan and offset.
+    XmlPullParser parser(text);
+    XmlPlan plan;
+    std::deque<XmlLightTree> columnsTrees;
+    std::vector<XmlLightNode> columnNodes;
+    std::vector<std::size_t> rowOffsets;
+    XmlLightTree scratch;
+    int tables = 0;
+    while (parser.NextChildElement()) {
+        if (parser.Name() != "TableData") {
+            parser.Skip();
+            continue;
+        }
+        ++tables;
+        parser.Enter();
+        while (parser.NextChildElement()) {
+            if (parser.Name() == "Columns") {
+                parser.Read(columnsTrees.emplace_back());
+                GatherColumns(XmlLightNode(&columnsTrees.back(), 0), plan,
+                              [&](const XmlLightNode& c) { columnNodes.push_back(c); });
+            } else if (parser.Name() == "Rows") {
+                parser.Enter();
+                while (parser.NextChildElement()) {
+                    if (parser.Name() != "Row") {
+                        parser.Skip();
+                        continue;
+                    }
+                    rowOffsets.push_back(parser.ElementOffset());
+                    parser.ReadElementOnly(scratch);
+                    plan.rows.push_back(RowPlanOf(XmlLightNode(&scratch, 0)));
+                }
+            } else {
+                parser.Skip();
+            }
+        }
+    }
+    if (tables != 1) {
+        ResetSelectionState();
+        return;
+    }
+    CheckXmlPlan(plan, insertAt);
+    // ---- Second pass: the document is sound; change the store, reading
+    // each row again where it stands.
+    ApplyXmlPlan(
+        plan, true, [&](std::size_t j, std::int64_t index) { ReadColumn(columnNodes[j], j, index); },
+        [&](std::size_t i, std::int64_t r) {
+            parser.Seek(rowOffsets[i]);
+            parser.Read(scratch);
+            ReadRowContent(XmlLightNode(&scratch, 0).first_child(), r);
+        });
 }
 
 // ---- Cloning rows into another store --------------------------------------------------

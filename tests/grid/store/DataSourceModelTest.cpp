@@ -2,13 +2,19 @@
 // sequences of adding, hiding, showing, resizing, expanding, collapsing,
 // removing and dragging rows; after every step the store's total must be the
 // sum of the heights of the rows the model shows, and its hidden flags the
-// model's.
+// model's. And row identity in a large store against a plain list: random
+// removals (single rows and whole subtrees, together or split apart by an
+// inserted row), insertions and index queries.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "StoreTestSupport.h"
 
@@ -188,6 +194,93 @@ TEST(DataSourceModelTest, TotalHeightFollowsTheVisibleRows) {
             ASSERT_EQ(s.hasHiddenRows(), std::any_of(m.rows.begin(), m.rows.end(), [](const ModelRow& row) {
                           return row.hidden;
                       }));
+        }
+    }
+}
+
+// The rows as a plain list of (ID, parent ID, text) in display order.
+struct PlainRow {
+    std::uint32_t id = 0;
+    std::uint32_t parent = 0;
+    std::string text;
+};
+
+TEST(DataSourceModelTest, RemovalsInsertionsAndIndexQueriesFollowAPlainList) {
+    for (const bool hierarchical : {false, true}) {
+        std::mt19937 rng(hierarchical ? 5 : 3);
+        auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+        DataSource s;
+        s.AddColumn("A");
+        s.iHierarchical = hierarchical;
+        s.ChildrenPersist = true;
+        std::vector<PlainRow> plain;
+        std::vector<std::uint32_t> removed;
+        for (int i = 0; i < 6000; ++i) {
+            s.AddRow("r" + std::to_string(i));
+            plain.push_back({s.Rows(s.LastIndex), 0, "r" + std::to_string(i)});
+        }
+        // A parent always stands before its children here (children are
+        // added after their parent, removals move nothing), so one pass in
+        // order finds a row's descendants.
+        auto subtree = [&](std::uint32_t id) {
+            std::unordered_set<std::uint32_t> ids{id};
+            for (const PlainRow& row : plain) {
+                if (row.parent != 0 && ids.count(row.parent) != 0) ids.insert(row.id);
+            }
+            return ids;
+        };
+        std::string trace;
+        for (int step = 0; step < 3000; ++step) {
+            const int op = static_cast<int>(rng() % 10);
+            const std::size_t r = pick(plain.size());
+            trace += ' ' + std::to_string(op) + ':' + std::to_string(r);
+            if (trace.size() > 400) trace.erase(0, trace.size() - 400);
+            if (op <= 3) {
+                s.RemoveRow(static_cast<std::int64_t>(r));
+                const std::uint32_t id = plain[r].id;
+                const std::unordered_set<std::uint32_t> gone =
+                    hierarchical ? subtree(id) : std::unordered_set<std::uint32_t>{id};
+                for (PlainRow& row : plain) {
+                    if (gone.count(row.id) != 0) {
+                        removed.push_back(row.id);
+                    } else if (row.parent == id) {
+                        row.parent = 0;  // in a flat store the children stay as top-level rows
+                    }
+                }
+                std::erase_if(plain, [&](const PlainRow& row) { return gone.count(row.id) != 0; });
+            } else if (op == 4) {
+                const std::string text = "i" + std::to_string(step);
+                s.InsertRow(static_cast<std::int64_t>(r), text, -1);
+                plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(r), {s.Rows(s.LastIndex), 0, text});
+            } else if (op == 5) {
+                const std::string text = "c" + std::to_string(step);
+                const std::size_t descendants = subtree(plain[r].id).size() - 1;
+                s.AddChildRow(static_cast<std::int64_t>(r), std::vector<std::string>{text});
+                const std::size_t at = r + descendants + 1;
+                ASSERT_EQ(s.LastIndex, static_cast<std::int64_t>(at)) << trace;
+                plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), {s.Rows(s.LastIndex), plain[r].id, text});
+            } else if (op <= 7) {
+                ASSERT_EQ(s.RowByID(plain[r].id), static_cast<std::int64_t>(r)) << trace;
+            } else if (op == 8) {
+                ASSERT_EQ(s.Rows(static_cast<std::int64_t>(r)), plain[r].id) << trace;
+                ASSERT_EQ(s.CellValue(static_cast<std::int64_t>(r), 0).ToString(), plain[r].text) << trace;
+            } else if (!removed.empty()) {
+                ASSERT_EQ(s.RowByID(removed[pick(removed.size())]), -1) << trace;
+            }
+            ASSERT_EQ(s.Count(), static_cast<std::int64_t>(plain.size())) << trace;
+            if (step % 250 == 0) {
+                std::unordered_map<std::uint32_t, std::int64_t> indexOf{{0, -1}};
+                for (std::size_t i = 0; i < plain.size(); ++i) indexOf[plain[i].id] = static_cast<std::int64_t>(i);
+                for (std::size_t i = 0; i < plain.size(); ++i) {
+                    ASSERT_EQ(s.Rows(static_cast<std::int64_t>(i)), plain[i].id) << "row " << i << trace;
+                    ASSERT_EQ(s.RowParent(static_cast<std::int64_t>(i)), indexOf.at(plain[i].parent))
+                        << "row " << i << trace;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(s.RowByID(plain[i].id), static_cast<std::int64_t>(i));
+            ASSERT_EQ(s.CellValue(static_cast<std::int64_t>(i), 0).ToString(), plain[i].text);
         }
     }
 }

@@ -675,6 +675,33 @@ TEST_P(BadDocumentTest, IsRejectedBeforeAnythingChanges) {
     EXPECT_EQ(s->RowParent(s->Count() - 1), s->Count() - 2);
 }
 
+// The text reader refuses the same documents with the same exception and message.
+TEST_P(BadDocumentTest, IsRejectedAlikeFromText) {
+    const BadDocument& d = GetParam();
+    auto byDocument = Store(2, {"r0", "r1", "r2", "r3"});
+    auto byText = Store(2, {"r0", "r1", "r2", "r3"});
+    std::string expected, got;
+    for (auto* s : {byDocument.get(), byText.get()}) {
+        s->AddChildRow(1, std::vector<fw::Variant>{"child"});
+        s->setSelected(2, true);
+        s->CurrentParent = d.currentParent;
+    }
+    const std::string before = Dump(*byText);
+    try {
+        byDocument->fromXML(*Parse(d.document), d.insertAt);
+    } catch (const fw::RuntimeException& e) {
+        expected = e.ClassName() + ": " + e.what();
+    }
+    try {
+        byText->ReadXML(d.document, d.insertAt);
+    } catch (const fw::RuntimeException& e) {
+        got = e.ClassName() + ": " + e.what();
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Dump(*byText), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rejected, BadDocumentTest, ::testing::ValuesIn(BadDocuments()),
                          [](const ::testing::TestParamInfo<BadDocument>& info) { return info.param.name; });
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <unordered_map>
 
 #include "grid/store/IdSlotMap.h"
@@ -54,6 +56,65 @@ TEST(RowOrderTest, BehavesLikeAVector) {
         seen.push_back(v);
     });
     EXPECT_EQ(seen, plain);
+}
+
+// Removals far from the gap leave dead entries behind: indexing, inserting,
+// runs of removals, forEach from an index and the compaction must all read
+// as if the entries were gone.
+TEST(RowOrderTest, ScatteredRemovalsAndInsertionsMatchAVector) {
+    std::mt19937 rng(19);
+    RowOrder order;
+    std::vector<std::uint32_t> plain;
+    for (std::uint32_t v = 0; v < 20000; ++v) {
+        order.push_back(v);
+        plain.push_back(v);
+    }
+    std::size_t mostDead = 0;
+    for (int step = 0; step < 12000; ++step) {
+        const int op = static_cast<int>(rng() % 10);
+        const std::size_t at = rng() % plain.size();
+        if (op <= 5) {
+            order.erase(at);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (op == 6) {
+            const std::size_t count = std::min<std::size_t>(1 + rng() % 8, plain.size() - at);
+            order.erase(at, count);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                        plain.begin() + static_cast<std::ptrdiff_t>(at + count));
+        } else if (op == 7) {
+            const auto value = static_cast<std::uint32_t>(100000 + step);
+            order.insert(at, value);
+            plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), value);
+        } else if (op == 8) {
+            const auto value = static_cast<std::uint32_t>(200000 + step);
+            order.set(at, value);
+            plain[at] = value;
+        } else {
+            ASSERT_EQ(order[at], plain[at]) << "step " << step;
+        }
+        mostDead = std::max(mostDead, order.deadCount());
+        ASSERT_EQ(order.size(), plain.size());
+        if (step % 1000 == 0) {
+            ASSERT_EQ(order.toVector(), plain) << "step " << step;
+            const std::size_t from = rng() % plain.size();
+            std::size_t expected = from;
+            order.forEach(
+                [&](std::size_t i, std::uint32_t v) {
+                    ASSERT_EQ(i, expected);
+                    ASSERT_EQ(v, plain[i]);
+                    ++expected;
+                },
+                from);
+            ASSERT_EQ(expected, plain.size());
+        }
+    }
+    EXPECT_GT(mostDead, 1000u);  // the dead-entry path was taken, and compacted
+    EXPECT_LT(mostDead, RowOrder::kMaxDead);
+    EXPECT_EQ(order.toVector(), plain);
+    order.retain([](std::uint32_t v) { return v % 2 == 0; });
+    std::erase_if(plain, [](std::uint32_t v) { return v % 2 != 0; });
+    EXPECT_EQ(order.deadCount(), 0u);
+    EXPECT_EQ(order.toVector(), plain);
 }
 
 TEST(IdSlotMapTest, BehavesLikeAHashMapAcrossItsTwoForms) {

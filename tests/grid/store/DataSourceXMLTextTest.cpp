@@ -1,0 +1,254 @@
+// The store's XML form as text: WriteXML makes the bytes that the document
+// toXML builds saves to, and ReadXML reads a text as fromXML reads the
+// document pugixml parses from it (the same store, or the same exception);
+// a text that is not well-formed is refused with nothing changed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "grid/store/DataSource.h"
+#include "platform/core/Errors.h"
+
+namespace {
+
+using ZarvoDataView::OptionList;
+using ZarvoDataView::Internal::DataSource;
+using DataSourceRef = std::shared_ptr<DataSource>;
+
+std::string Saved(const pugi::xml_document& document, bool declaration) {
+    std::ostringstream out;
+    document.save(out, "", declaration ? pugi::format_raw : pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+std::string Written(const DataSource& s, const std::vector<std::int64_t>& rows, bool columns, bool hierarchy,
+                    bool pictures, bool hidden, bool declaration = false) {
+    std::ostringstream out;
+    s.WriteXML(out, rows, columns, hierarchy, pictures, hidden, declaration);
+    return out.str();
+}
+
+// A codec for an object that is no picture: the store only carries it.
+class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& object) const override {
+        const auto* list = dynamic_cast<const OptionList*>(&object);
+        return list != nullptr ? list->StringValue() : std::string();
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        return std::make_shared<OptionList>(0, std::vector<std::string>{std::string(bytes)});
+    }
+};
+
+// Texts that need escaping, cutting or passing through as bytes.
+const std::vector<std::string>& AwkwardTexts() {
+    static const std::vector<std::string> texts{
+        "plain", "a&b<c>d\"e'f", "tab\tLF\nCR\r", std::string("ctl\x01\x1f\x7f"), std::string("nul\0after", 9),
+        "\xff\xfe not UTF-8", "", "&amp; already", "]]>", "  spaced  "};
+    return texts;
+}
+
+// A store using every part of the XML form.
+DataSourceRef RichStore() {
+    auto s = std::make_shared<DataSource>();
+    s->setPictureCodec(std::make_shared<TextObjectCodec>());
+    for (int c = 0; c < 4; ++c) s->AddColumn("c" + std::to_string(c));
+    s->setColumnHeading(1, "Head \"<&>\"\x02");
+    s->Columns()[1]->WidthExpression = std::string("w\"<&>\t\x03", 7);
+    s->Columns()[2]->Hidden = true;
+    s->Columns()[2]->OptionList = std::make_shared<OptionList>(1, std::vector<std::string>{"a&", "<b>", ""});
+    s->setColumnTag(3, fw::Variant(7.25));
+    s->MoveColumn(0, 3);
+    s->iHierarchical = true;
+    const std::vector<fw::Variant> kinds{fw::Variant(std::int32_t{-5}), fw::Variant(std::int64_t{1} << 40),
+                                         fw::Variant(0.1), fw::Variant(1.5f), fw::Variant(true),
+                                         fw::Variant(fw::Color::FromPacked(0x11223344u))};
+    const auto& texts = AwkwardTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto r = static_cast<std::int64_t>(i);
+        std::vector<fw::Variant> values{fw::Variant(texts[i]), kinds[i % kinds.size()]};
+        if (i % 3 == 1 && i > 0) {
+            s->AddChildRow(r - 1, values);
+        } else {
+            s->AddRow(values);
+        }
+        s->setRowTag(r, i % 2 == 0 ? fw::Variant(texts[(i + 3) % texts.size()]) : fw::Variant());
+    }
+    s->setRowHeight(0, 31);
+    s->setRowHidden(2, true);
+    s->setisGroup(4, true);
+    s->setRowPicture(3, std::make_shared<OptionList>(0, std::vector<std::string>{"picture & bytes"}));
+    s->setCellCheck(1, 0, true);
+    s->setCellType(2, 1, 3);
+    s->setCellHeight(3, 2, 55);
+    s->setCellTag(4, 3, fw::Variant(texts[1]));
+    s->setCellBold(5, 0, true);
+    auto format = std::make_shared<fw::Dictionary>();
+    format->Set(fw::Variant("Font"), fw::Variant(texts[2]));
+    format->Set(fw::Variant("bad name"), fw::Variant(1));
+    format->Set(fw::Variant("Object"), fw::Variant(std::static_pointer_cast<fw::Object>(s->Columns()[2]->OptionList)));
+    s->setCellFormat(6, 1, format);
+    s->setCellValue(7, 2, fw::Variant(std::static_pointer_cast<fw::Object>(s->Columns()[2]->OptionList)));
+    return s;
+}
+
+TEST(GridXmlText, TheWriterMakesTheSavedDocumentsBytes) {
+    auto s = RichStore();
+    for (int flags = 0; flags < 32; ++flags) {
+        const bool columns = flags & 1, hierarchy = flags & 2, pictures = flags & 4, hidden = flags & 8,
+                   declaration = flags & 16;
+        EXPECT_EQ(Written(*s, {}, columns, hierarchy, pictures, hidden, declaration),
+                  Saved(*s->toXML({}, columns, hierarchy, pictures, hidden), declaration))
+            << "flags " << flags;
+    }
+    // Some rows in another order, one of them past the end (no tree links).
+    EXPECT_EQ(Written(*s, {5, 0, 99}, true, false, true, true),
+              Saved(*s->toXML({5, 0, 99}, true, false, true, true), false));
+    EXPECT_THROW(Written(*s, {5, 99}, false, true, false, false), fw::OutOfBoundsException);
+    // Under a set row count.
+    s->setCount(false, 4);
+    EXPECT_EQ(Written(*s, {}, true, true, true, true), Saved(*s->toXML({}, true, true, true, true), false));
+    // No columns, no rows.
+    DataSource empty;
+    EXPECT_EQ(Written(empty, {}, true, true, true, true), Saved(*empty.toXML({}, true, true, true, true), false));
+}
+
+// What a store holds, as text, for comparing two stores.
+std::string Snapshot(DataSource& s) {
+    std::ostringstream out;
+    out << "count " << s.Count() << " last " << s.LastIndex << " total " << s.TotalRowsHeight() << " ids "
+        << s.LastRowID() << " selected " << s.SelectionCount() << " map";
+    for (const std::int64_t p : s.ColumnMap()) out << ' ' << p;
+    for (const auto& column : s.Columns()) out << " column " << column->ID << ' ' << column->VarType;
+    for (std::int64_t r = 0; r < s.Count(); ++r) {
+        out << " row " << s.RowID(r) << ' ' << s.RowDepth(r) << ' ' << s.Selectable(r);
+        for (std::int64_t c = 0; c < s.ColumnCount(); ++c) out << ' ' << s.CellValue(r, c).ToString();
+    }
+    out << '\n' << Saved(*s.toXML({}, true, true, true, true), false);
+    return out.str();
+}
+
+DataSourceRef Target(std::int64_t currentParent) {
+    auto s = std::make_shared<DataSource>();
+    s->setPictureCodec(std::make_shared<TextObjectCodec>());
+    s->AddColumn("x");
+    s->AddColumn("y");
+    for (int r = 0; r < 4; ++r) s->AddRow(std::vector<fw::Variant>{fw::Variant("t" + std::to_string(r))});
+    s->AddChildRow(1, std::vector<fw::Variant>{fw::Variant("child")});
+    s->setSelected(2, true);
+    s->setSelectable(3, false);
+    s->CurrentParent = currentParent;
+    return s;
+}
+
+// The outcome of reading: the store afterwards, or the exception.
+template <class Read>
+std::string Outcome(DataSource& s, Read read) {
+    try {
+        read();
+    } catch (const fw::RuntimeException& e) {
+        return std::string("raised ") + e.ClassName() + ": " + e.what() + "\n" + Snapshot(s);
+    }
+    return Snapshot(s);
+}
+
+TEST(GridXmlText, TheTextReaderReadsAsTheDocumentReader) {
+    auto rich = RichStore();
+    std::vector<std::string> texts;
+    for (int flags = 0; flags < 16; flags += 3) {
+        texts.push_back(Written(*rich, {}, flags & 1, flags & 2, flags & 4, flags & 8, flags & 1));
+    }
+    texts.push_back(Written(*rich, {6, 2, 4}, false, false, true, false));
+    const std::vector<std::string> odd{
+        // Everything the parser skips or decodes.
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c --><!DOCTYPE TableData [<!ENTITY x \"<y>\"> <!-- > -->]>"
+        "text before<TableData><Rows><Row Height=\" 7\" Folder='&#84;'><!-- c -->"
+        "<Cell Type=\"3\"\n\tHeight=\"40\"><Value> <String>a&amp;b&lt;&#x41;&#66;&foo;&#65&amp\r\nz\ry</String>"
+        "</Value></Cell><Cell><Value><String><![CDATA[<raw>\r\n&amp;]]></String></Value>"
+        "<Tag>text<Integer>4</Integer></Tag><Format>t<Bold><Boolean>True</Boolean></Bold><!--x--><?p?>"
+        "<Font/></Format></Cell></Row><?pi x?><Row Parent=\"0\" Hidden=\"&#x54;rue\"><Tag/><Tag><String>2</String>"
+        "</Tag><Picture>cGljdHVyZQ==</Picture><Picture/></Row></Rows><Other><Row/></Other></TableData> after",
+        // Columns in two elements, a map, labels of every kind.
+        "<TableData><Columns><Column Index=\"1\" Type=\"4\" WidthExpression=\"a&#9;b\"><Label>L&lt;1</Label>"
+        "<Tag><Double>2.5</Double></Tag><Tag/></Column><ColumnMap><Item Index=\"1\"/><Item/>"
+        "<Item Index=\"0\"/></ColumnMap></Columns><Rows><Row><Cell><Value><Integer>12</Integer><Double>1</Double>"
+        "</Value></Cell></Row></Rows><Columns><Column Index=\"0\" Hidden=\"x\"><Label><![CDATA[C]]></Label></Column>"
+        "</Columns><Rows><Row Parent=\"0\"><Cell><Value><String/></Value></Cell><Cell/><Cell/></Row></Rows>"
+        "</TableData>",
+        // Parents against the rows as they stand.
+        "<TableData><Rows><Row/><Row Parent=\"0\"/><Row Parent=\"1\"/><Row Parent=\"5\"/></Rows></TableData>",
+        "<TableData><Rows><Row Parent=\"-1\"/></Rows></TableData>",
+        "<TableData><Rows><Row/><Row Parent=\"1\"/></Rows></TableData>",
+        // Not exactly one "TableData", or one inside another element.
+        "<TableData/><TableData><Rows><Row/></Rows></TableData>", "<Other><TableData><Rows><Row/></Rows></TableData></Other>",
+        "<tabledata/>", "<TableData/>", "<TableData><Columns/></TableData>",
+        // A map that does not match the columns.
+        "<TableData><Columns><ColumnMap><Item Index=\"1\"/><Item Index=\"0\"/></ColumnMap></Columns></TableData>",
+        "<TableData><Columns><Column Index=\"3\"/></Columns></TableData>"};
+    texts.insert(texts.end(), odd.begin(), odd.end());
+
+    for (const std::string& text : texts) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_buffer(text.data(), text.size())) << text;
+        for (const std::int64_t currentParent : {-1, 1}) {
+            for (const std::int64_t insertAt : {-1, 0, 2, 9}) {
+                auto byDocument = Target(currentParent);
+                auto byText = Target(currentParent);
+                const std::string expected =
+                    Outcome(*byDocument, [&] { byDocument->fromXML(document, insertAt); });
+                const std::string got = Outcome(*byText, [&] { byText->ReadXML(text, insertAt); });
+                ASSERT_EQ(got, expected) << text << "\ninsertAt " << insertAt << " parent " << currentParent;
+            }
+        }
+    }
+}
+
+TEST(GridXmlText, AfterOneRoundTripThroughTextTheFormIsStable) {
+    // The first trip normalises what the text form cannot carry (option
+    // lists, CR, an "Integer" read back as an Int64, an empty text value).
+    auto rich = RichStore();
+    std::string text = Written(*rich, {}, true, true, true, true, true);
+    for (int trip = 0; trip < 2; ++trip) {
+        auto copy = std::make_shared<DataSource>();
+        copy->setPictureCodec(std::make_shared<TextObjectCodec>());
+        copy->ReadXML(text, -1);
+        const std::string again = Written(*copy, {}, true, true, true, true, true);
+        if (trip == 1) {
+            EXPECT_EQ(again, text);
+        }
+        text = again;
+    }
+}
+
+TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
+    const std::vector<std::string> bad{
+        "", "   ", "<!-- only a comment -->", "text only", "<TableData>", "<TableData></Rows>",
+        "<TableData><Rows><Row></Rows></TableData>", "<TableData a=\"1\"b=\"2\"/>", "<TableData a/>",
+        "<TableData a=\"1/>", "<TableData a=1/>", "<TableData><!-- x</TableData>", "<TableData><![CDATA[x</TableData>",
+        "<TableData><? x?></TableData>", "<TableData><!DOCTYPE x></TableData>", "<TableData><!x></TableData>",
+        "<TableData>< Rows/></TableData>", "<TableData></TableData></TableData>", "<1a/>", "<TableData/",
+        "<TableData><Rows><Row>a < b</Row></Rows></TableData>", "<TableData></TableData ",
+        std::string("<TableData><Rows/>\0</TableData>", 30), "<TableData/><!-- open", "<TableData/><?pi"};
+    for (const std::string& text : bad) {
+        pugi::xml_document document;
+        EXPECT_FALSE(document.load_buffer(text.data(), text.size())) << "pugixml refuses it too: " << text;
+        auto s = Target(-1);
+        const std::string before = Snapshot(*s);
+        try {
+            s->ReadXML(text, -1);
+            ADD_FAILURE() << "read: " << text;
+        } catch (const fw::InvalidArgumentException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("The XML text is not well-formed: ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(Snapshot(*s), before) << text;
+        EXPECT_EQ(s->SelectionCount(), 1) << "the selection stays too";
+    }
+}
+
+}  // namespace
