@@ -30,22 +30,28 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Appends the cells [from, to) of `line` as text; blank cells read as blanks.
-void AppendCells(std::string& out, const Line& line, int from, int to) {
-    const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
+using Cells = std::span<const CompactCell>;
+
+// Appends the cells [from, to) of a line as text; blank cells read as blanks.
+void AppendCells(std::string& out, Cells cells, int from, int to) {
+    const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
-        const Cell& cell = line.cells[static_cast<std::size_t>(col)];
-        if (cell.ch == Cell::kWideTail) continue;
-        AppendUtf8(out, cell.ch == 0 ? U' ' : cell.ch);
+        const CompactCell& cell = cells[static_cast<std::size_t>(col)];
+        if (cell.ch < 0x80 && cell.combining == 0) {
+            out.push_back(cell.ch == 0 ? ' ' : static_cast<char>(cell.ch));
+            continue;
+        }
+        if (cell.ch == CompactCell::kWideTail) continue;
+        AppendUtf8(out, cell.ch);
         if (cell.combining != 0) AppendUtf8(out, cell.combining);
     }
 }
 
 // The end of the cells of a line that the terminal wrapped into the next one:
 // cells never written at its end (a wide glyph that did not fit) are no text.
-int WrappedEnd(const Line& line, int to) {
-    int end = std::min<int>(to, static_cast<int>(line.cells.size()));
-    while (end > 0 && line.cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
+int WrappedEnd(Cells cells, int to) {
+    int end = std::min<int>(to, static_cast<int>(cells.size()));
+    while (end > 0 && cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
     return end;
 }
 
@@ -64,12 +70,14 @@ const VTermStateCallbacks Screen::kCallbacks = {
 };
 
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
-    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit) {
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit),
+      scrollback_(scrollbackLimit) {
     vt_ = vterm_new(rows_, cols_);
     if (vt_ == nullptr) throw fw::OutOfMemoryException("the terminal emulator could not be created");
     vterm_set_utf8(vt_, 1);
     lines_.assign(static_cast<std::size_t>(rows_), BlankLine());
     altLines_.assign(static_cast<std::size_t>(rows_), BlankLine());
+    damage_.assign(static_cast<std::size_t>(rows_), 1);
     vterm_output_set_callback(vt_, &Screen::OnOutput, this);
     state_ = vterm_obtain_state(vt_);
     vterm_state_set_callbacks(state_, &kCallbacks, this);
@@ -134,28 +142,53 @@ void Screen::FocusChanged(bool in) {
     }
 }
 
-const Line& Screen::LineAt(std::size_t index) const {
-    if (index < scrollback_.size()) return scrollback_[index];
-    const auto& buffer = alt_ ? altLines_ : lines_;
-    const std::size_t row = index - scrollback_.size();
+std::span<const CompactCell> Screen::CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const {
+    if (index < scrollback_.Size()) {
+        scrollback_.Unpack(index, scratch);
+        return scratch;
+    }
+    const auto& buffer = Buffer();
+    const std::size_t row = index - scrollback_.Size();
     if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
-    return buffer[row];
+    return buffer[row].cells;
+}
+
+bool Screen::ContinuedAt(std::size_t index) const {
+    if (index < scrollback_.Size()) return scrollback_.ContinuedAt(index);
+    const auto& buffer = Buffer();
+    const std::size_t row = index - scrollback_.Size();
+    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    return buffer[row].continued;
+}
+
+Line Screen::LineAt(std::size_t index) const {
+    std::vector<CompactCell> scratch;
+    const Cells cells = CellsOf(index, scratch);
+    Line line;
+    line.continued = ContinuedAt(index);
+    line.cells.reserve(cells.size());
+    for (const CompactCell& c : cells) {
+        const Pen& pen = pens_.At(c.pen);
+        line.cells.push_back(Cell{c.ch, c.combining, static_cast<std::uint8_t>(c.width), pen.attrs, pen.fg, pen.bg});
+    }
+    return line;
 }
 
 std::string Screen::Contents() const {
     std::string out;
     const std::size_t count = LineCount();
     std::size_t logicalStart = 0;
+    std::vector<CompactCell> scratch;
     for (std::size_t i = 0; i < count; ++i) {
-        const Line& line = LineAt(i);
-        if (i > 0 && !line.continued) {
+        const Cells cells = CellsOf(i, scratch);
+        if (i > 0 && !ContinuedAt(i)) {
             TrimTrailingBlanks(out, logicalStart);
             out.push_back('\n');
             logicalStart = out.size();
         }
-        const bool wraps = i + 1 < count && LineAt(i + 1).continued;
-        const int end = static_cast<int>(line.cells.size());
-        AppendCells(out, line, 0, wraps ? WrappedEnd(line, end) : end);
+        const bool wraps = i + 1 < count && ContinuedAt(i + 1);
+        const int end = static_cast<int>(cells.size());
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -167,73 +200,126 @@ std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, 
     if (count == 0) return out;
     toLine = std::min(toLine, count - 1);
     std::size_t logicalStart = 0;
+    std::vector<CompactCell> scratch;
     for (std::size_t i = fromLine; i <= toLine; ++i) {
-        const Line& line = LineAt(i);
-        if (i > fromLine && !line.continued) {
+        const Cells cells = CellsOf(i, scratch);
+        if (i > fromLine && !ContinuedAt(i)) {
             TrimTrailingBlanks(out, logicalStart);
             out.push_back('\n');
             logicalStart = out.size();
         }
         const int from = i == fromLine ? fromCol : 0;
-        const int to = i == toLine ? toCol : static_cast<int>(line.cells.size());
-        const bool wraps = i < toLine && LineAt(i + 1).continued;
-        AppendCells(out, line, from, wraps ? WrappedEnd(line, to) : to);
+        const int to = i == toLine ? toCol : static_cast<int>(cells.size());
+        const bool wraps = i < toLine && ContinuedAt(i + 1);
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to);
     }
     // A selection that ends past the text of its last line takes no blanks.
-    const Line& last = LineAt(toLine);
+    const Cells last = CellsOf(toLine, scratch);
     bool pastText = true;
-    for (int col = toCol; col < static_cast<int>(last.cells.size()); ++col) {
-        if (!last.cells[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
+    for (int col = toCol; col < static_cast<int>(last.size()); ++col) {
+        if (!last[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
     }
     if (pastText) TrimTrailingBlanks(out, logicalStart);
     return out;
 }
 
-Cell Screen::BlankCell() const {
-    Cell cell;
-    cell.fg = pen_.fg;
-    cell.bg = pen_.bg;
-    cell.attrs.reverse = pen_.attrs.reverse;
-    return cell;
+void Screen::ClearDamage() {
+    std::fill(damage_.begin(), damage_.end(), std::uint8_t{0});
+    anyDamage_ = false;
+    allDamaged_ = false;
 }
 
-Line Screen::BlankLine() const {
-    Line line;
+void Screen::DamageRows(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, rows_);
+    for (int r = from; r < to; ++r) damage_[static_cast<std::size_t>(r)] = 1;
+    if (from < to) anyDamage_ = true;
+}
+
+void Screen::SetPenLimit(std::size_t limit) { penLimit_ = std::max<std::size_t>(limit, 2); }
+
+PenIndex Screen::InternPen(const Pen& pen) {
+    if (const auto found = pens_.Find(pen)) return *found;
+    if (pens_.Size() >= penLimit_) {
+        CompactPens();
+        // Still full of pens in use: allow the table to grow, twice the
+        // pens in use before the next compaction.
+        penLimit_ = std::max(penLimit_, std::min(pens_.Size() * 2, PenTable::kMaxPens));
+    }
+    if (pens_.Size() >= PenTable::kMaxPens) return PenTable::kDefault;
+    return pens_.Intern(pen);
+}
+
+void Screen::CompactPens() {
+    std::vector<bool> used(pens_.Size(), false);
+    const auto mark = [&](const std::vector<Row>& buffer) {
+        for (const Row& row : buffer) {
+            for (const CompactCell& cell : row.cells) used[cell.pen] = true;
+        }
+    };
+    mark(lines_);
+    mark(altLines_);
+    scrollback_.MarkPens(used);
+    const std::vector<PenIndex> remap = pens_.Compact(used);
+    const auto apply = [&](std::vector<Row>& buffer) {
+        for (Row& row : buffer) {
+            for (CompactCell& cell : row.cells) cell.pen = remap[cell.pen];
+        }
+    };
+    apply(lines_);
+    apply(altLines_);
+    scrollback_.RemapPens(remap);
+    penDirty_ = true;
+}
+
+void Screen::RefreshPens() {
+    penDirty_ = false;
+    Pen blank;
+    blank.fg = pen_.fg;
+    blank.bg = pen_.bg;
+    blank.attrs.reverse = pen_.attrs.reverse;
+    // Interning one may compact the table: intern both, then look both up.
+    penIndex_ = InternPen(pen_);
+    blankPen_ = InternPen(blank);
+    if (penDirty_) {
+        penDirty_ = false;
+        penIndex_ = pens_.Intern(pen_);
+        blankPen_ = pens_.Intern(blank);
+    }
+}
+
+Screen::Row Screen::BlankLine() {
+    Row line;
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
     return line;
 }
 
-void Screen::EraseCells(Line& line, int from, int to) const {
-    const Cell blank = BlankCell();
+void Screen::EraseCells(Row& line, int from, int to) {
+    const CompactCell blank = BlankCell();
     const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) line.cells[static_cast<std::size_t>(col)] = blank;
 }
 
-void Screen::BlankOut(Line& line) const {
+void Screen::BlankOut(Row& line) {
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
     line.continued = false;
 }
 
-void Screen::PushScrollback(const Line& line) {
-    if (scrollbackLimit_ == 0) {
-        ++dropped_;
-        return;
-    }
+void Screen::PushScrollback(const Row& line) {
     // Kept without the blank cells at its end: most lines are short.
     std::size_t end = line.cells.size();
+    PenIndex plainPen = PenTable::kDefault;  // a pen known to show no background
     while (end > 0) {
-        const Cell& last = line.cells[end - 1];
-        if (last.ch != 0 || last.bg.kind != CellColor::Kind::Default || last.attrs.reverse) break;
+        const CompactCell& last = line.cells[end - 1];
+        if (last.ch != 0) break;
+        if (last.pen != plainPen) {
+            const Pen& pen = pens_.At(last.pen);
+            if (pen.bg.kind != CellColor::Kind::Default || pen.attrs.reverse) break;
+            plainPen = last.pen;
+        }
         --end;
     }
-    Line kept;
-    kept.cells.assign(line.cells.begin(), line.cells.begin() + static_cast<std::ptrdiff_t>(end));
-    kept.continued = line.continued;
-    scrollback_.push_back(std::move(kept));
-    while (scrollback_.size() > scrollbackLimit_) {
-        scrollback_.pop_front();
-        ++dropped_;
-    }
+    if (scrollback_.Push(std::span<const CompactCell>(line.cells.data(), end), line.continued)) ++dropped_;
 }
 
 CellColor Screen::ToCellColor(const VTermColor& color) {
@@ -255,35 +341,43 @@ CellColor Screen::ToCellColor(const VTermColor& color) {
 
 int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto* self = static_cast<Screen*>(user);
-    auto& buffer = self->Buffer();
     if (pos.row < 0 || pos.row >= self->rows_ || pos.col < 0 || pos.col >= self->cols_) return 1;
-    Line& line = buffer[static_cast<std::size_t>(pos.row)];
+    Row& line = self->Buffer()[static_cast<std::size_t>(pos.row)];
     if (self->wrapPending_ && pos.col == 0 && pos.row == self->lastGlyph_.row + 1) line.continued = true;
-    self->wrapPending_ = false;
 
     auto& cells = line.cells;
     const auto at = static_cast<std::size_t>(pos.col);
-    // Writing over half of a wide character blanks its other half.
-    if (cells[at].ch == Cell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
     const int width = std::clamp(info->width, 1, 2);
-    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
+    const PenIndex pen = self->GlyphPen();
+    CompactCell& target = cells[at];
+    if (width == 1 && info->chars[1] == 0 && target.width == 1 && target.ch != CompactCell::kWideTail) {
+        // The common case: a single-width character over a single-width cell.
+        target.ch = info->chars[0];
+        target.combining = 0;
+        target.pen = pen;
+    } else {
+        // Writing over half of a wide character blanks its other half.
+        if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
+        if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
 
-    Cell cell = self->pen_;
-    cell.ch = info->chars[0];
-    cell.combining = 0;
-    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
-        if (info->chars[i] != 0) {
-            cell.combining = info->chars[i];
-            break;
+        CompactCell cell;
+        cell.ch = info->chars[0];
+        cell.pen = pen;
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
+            if (info->chars[i] != 0) {
+                cell.combining = info->chars[i];
+                break;
+            }
         }
-    }
-    cell.width = static_cast<std::uint8_t>(width);
-    cells[at] = cell;
-    if (width == 2 && at + 1 < cells.size()) {
-        Cell tail = self->pen_;
-        tail.ch = Cell::kWideTail;
-        tail.width = 0;
-        cells[at + 1] = tail;
+        cell.width = static_cast<std::uint32_t>(width);
+        cells[at] = cell;
+        if (width == 2 && at + 1 < cells.size()) {
+            CompactCell tail;
+            tail.ch = CompactCell::kWideTail;
+            tail.pen = pen;
+            tail.width = 0;
+            cells[at + 1] = tail;
+        }
     }
     // A glyph at column 0 of the next row that follows with no cursor move
     // in between got there by the terminal's wrap (also when a wide glyph did
@@ -292,6 +386,7 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
     self->changed_ = true;
+    self->Damage(pos.row);
     return 1;
 }
 
@@ -304,8 +399,10 @@ int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, voi
                               (pos.col != self->lastGlyph_.col && pos.col != self->lastGlyphEnd_))) {
         self->wrapPending_ = false;
     }
+    if (self->cursor_.row >= 0 && self->cursor_.row < self->rows_) self->Damage(self->cursor_.row);
     self->cursor_.row = pos.row;
     self->cursor_.col = pos.col;
+    if (pos.row >= 0 && pos.row < self->rows_) self->Damage(pos.row);
     self->changed_ = true;
     return 1;
 }
@@ -321,6 +418,7 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
     const int width = rect.end_col - rect.start_col;
     if (height <= 0 || width <= 0) return 1;
     self->changed_ = true;
+    self->DamageRows(rect.start_row, rect.end_row);
 
     if (rightward == 0 && rect.start_col == 0 && rect.end_col == self->cols_) {
         // Whole lines move; the lines scrolled out are reused, blanked, for
@@ -346,12 +444,12 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
     }
 
     // A part of the screen moves: copy through a snapshot of the rectangle.
-    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         const auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + rect.start_col, cells.begin() + rect.end_col);
     }
-    const Cell blank = self->BlankCell();
+    const CompactCell blank = self->BlankCell();
     for (int r = 0; r < height; ++r) {
         auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         for (int c = 0; c < width; ++c) {
@@ -372,7 +470,7 @@ int Screen::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
     const int height = dest.end_row - dest.start_row;
     const int width = dest.end_col - dest.start_col;
     if (height <= 0 || width <= 0) return 1;
-    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         const auto& cells = buffer[static_cast<std::size_t>(src.start_row + r)].cells;
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + src.start_col,
@@ -383,6 +481,7 @@ int Screen::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
         std::copy(snapshot[static_cast<std::size_t>(r)].begin(), snapshot[static_cast<std::size_t>(r)].end(),
                   cells.begin() + dest.start_col);
     }
+    self->DamageRows(dest.start_row, dest.end_row);
     self->changed_ = true;
     return 1;
 }
@@ -391,17 +490,19 @@ int Screen::OnErase(VTermRect rect, int /*selective*/, void* user) {
     auto* self = static_cast<Screen*>(user);
     auto& buffer = self->Buffer();
     for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, self->rows_); ++r) {
-        Line& line = buffer[static_cast<std::size_t>(r)];
+        Row& line = buffer[static_cast<std::size_t>(r)];
         self->EraseCells(line, rect.start_col, rect.end_col);
         if (rect.start_col <= 0 && rect.end_col >= self->cols_) line.continued = false;
     }
+    self->DamageRows(rect.start_row, rect.end_row);
     self->changed_ = true;
     return 1;
 }
 
 int Screen::OnInitPen(void* user) {
     auto* self = static_cast<Screen*>(user);
-    self->pen_ = Cell{};
+    self->pen_ = Pen{};
+    self->penDirty_ = true;
     return 1;
 }
 
@@ -417,8 +518,9 @@ int Screen::OnSetPenAttr(VTermAttr attr, VTermValue* val, void* user) {
         case VTERM_ATTR_STRIKE: attrs.strike = val->boolean != 0; break;
         case VTERM_ATTR_FOREGROUND: self->pen_.fg = ToCellColor(val->color); break;
         case VTERM_ATTR_BACKGROUND: self->pen_.bg = ToCellColor(val->color); break;
-        default: break;
+        default: return 1;
     }
+    self->penDirty_ = true;
     return 1;
 }
 
@@ -444,6 +546,7 @@ int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
         case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
         default: break;
     }
+    self->DamageAll();
     self->changed_ = true;
     return 1;
 }
@@ -454,9 +557,9 @@ int Screen::OnBell(void* user) {
     return 1;
 }
 
-void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
+void Screen::ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
                           VTermPos* delta) {
-    Cell blank;  // default colours: the new area has no pen yet
+    CompactCell blank;  // default colours: the new area has no pen yet
     for (auto& line : buffer) {
         line.cells.resize(static_cast<std::size_t>(cols), blank);
         if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
@@ -466,9 +569,9 @@ void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool wi
         int excess = oldRows - rows;
         // Blank lines below the cursor go first, then lines from the top.
         while (excess > 0 && static_cast<int>(buffer.size()) - 1 > cursorRow) {
-            const Line& last = buffer.back();
+            const Row& last = buffer.back();
             const bool blankLine =
-                std::all_of(last.cells.begin(), last.cells.end(), [](const Cell& c) { return c.ch == 0; });
+                std::all_of(last.cells.begin(), last.cells.end(), [](const CompactCell& c) { return c.ch == 0; });
             if (!blankLine) break;
             buffer.pop_back();
             --excess;
@@ -484,17 +587,17 @@ void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool wi
     } else if (rows > oldRows) {
         int extra = rows - oldRows;
         if (withScrollback) {
-            const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.size()));
+            const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.Size()));
             for (int r = 0; r < pulled; ++r) {
-                Line line = std::move(scrollback_.back());
-                scrollback_.pop_back();
+                Row line;
+                scrollback_.PopBack(line.cells, line.continued);
                 line.cells.resize(static_cast<std::size_t>(cols), blank);
                 buffer.insert(buffer.begin(), std::move(line));
             }
             if (delta != nullptr) delta->row += pulled;
             extra -= pulled;
         }
-        Line line;
+        Row line;
         line.cells.assign(static_cast<std::size_t>(cols), blank);
         buffer.insert(buffer.end(), static_cast<std::size_t>(extra), line);
     }
@@ -504,10 +607,10 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
     auto* self = static_cast<Screen*>(user);
     VTermPos cursor;
     vterm_state_get_cursorpos(self->state_, &cursor);
-    auto lastUsedRow = [](const std::vector<Line>& buffer) {
+    auto lastUsedRow = [](const std::vector<Row>& buffer) {
         for (int r = static_cast<int>(buffer.size()) - 1; r >= 0; --r) {
             const auto& cells = buffer[static_cast<std::size_t>(r)].cells;
-            if (std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.ch != 0; })) return r;
+            if (std::any_of(cells.begin(), cells.end(), [](const CompactCell& c) { return c.ch != 0; })) return r;
         }
         return 0;
     };
@@ -516,10 +619,13 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
         self->ResizeBuffer(self->lines_, rows, cols, true, lastUsedRow(self->lines_), nullptr);
     } else {
         self->ResizeBuffer(self->lines_, rows, cols, true, cursor.row, delta);
-        self->altLines_.assign(static_cast<std::size_t>(rows), Line{std::vector<Cell>(static_cast<std::size_t>(cols)), false});
+        self->altLines_.assign(static_cast<std::size_t>(rows),
+                               Row{std::vector<CompactCell>(static_cast<std::size_t>(cols)), false});
     }
     self->rows_ = rows;
     self->cols_ = cols;
+    self->damage_.assign(static_cast<std::size_t>(rows), 1);
+    self->DamageAll();
     self->wrapPending_ = false;
     self->changed_ = true;
     return 1;
