@@ -1,6 +1,7 @@
 #include "terminal/Screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Errors.h"
@@ -88,8 +89,7 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 
 Screen::~Screen() { vterm_free(vt_); }
 
-void Screen::Write(std::string_view bytes) {
-    if (bytes.empty()) return;
+void Screen::Input(std::string_view bytes) {
     // libvterm decodes a piece of text into a buffer on the stack sized by the
     // piece: large writes go in slices (sequences may span slices).
     constexpr std::size_t kSlice = 4096;
@@ -97,10 +97,136 @@ void Screen::Write(std::string_view bytes) {
         const std::string_view slice = bytes.substr(at, kSlice);
         vterm_input_write(vt_, slice.data(), slice.size());
     }
+}
+
+void Screen::Feed(std::string_view bytes) {
+    // libvterm never returns from the repeat sequence (CSI Ps b) when no
+    // character it can repeat came before (none yet, or a combining
+    // character on its own): such a sequence is cancelled (CAN), as a repeat
+    // with nothing to repeat does nothing.
+    // (In UTF-8 libvterm takes no C1 control, raw or encoded, for CSI.)
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x1B) {
+            repeatState_ = RepeatState::Escape;
+            continue;
+        }
+        if (b == 0x18 || b == 0x1A) {
+            repeatState_ = RepeatState::Ground;
+            continue;
+        }
+        switch (repeatState_) {
+            case RepeatState::Ground: break;
+            case RepeatState::Escape: repeatState_ = b == '[' ? RepeatState::Csi : RepeatState::Ground; break;
+            case RepeatState::Csi:
+            case RepeatState::OtherCsi:
+                if (b >= 0x40 && b <= 0x7E) {
+                    if (b == 'b' && repeatState_ == RepeatState::Csi) {
+                        // What came before decides (it may print the glyph).
+                        Input(bytes.substr(from, i - from));
+                        from = i;
+                        if (!repeatable_) {
+                            Input("\x18");
+                            from = i + 1;
+                        }
+                    }
+                    repeatState_ = RepeatState::Ground;
+                } else if ((b >= 0x20 && b <= 0x2F) || b == '<' || b == '=' || b == '>' || b == '?') {
+                    repeatState_ = RepeatState::OtherCsi;
+                }
+                break;
+        }
+    }
+    Input(bytes.substr(from));
+}
+
+void Screen::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // Runs of plain characters (printable ASCII) between sequences are placed
+    // here, at a fraction of libvterm's cost a character: all of a run that
+    // fits left of the last column but its last character, which libvterm
+    // places itself after being told where the cursor is, so that wrapping,
+    // the repeat sequence and combining characters stay libvterm's. libvterm
+    // gets the bytes in other pieces only where a run is placed here (how
+    // it reads some sequences depends on its pieces).
+    constexpr std::size_t kMinRun = 8;
+    const auto plain = [](char c) { return c >= 0x20 && c <= 0x7E; };
+    std::size_t fed = 0;      // bytes before this went to libvterm (or were placed)
+    std::size_t tracked = 0;  // bytes before this went through the tracker
+    std::size_t at = 0;
+    std::size_t end = 0;  // the end of the run of plain characters at `at`
+    while (fastPath_ && at < bytes.size()) {
+        if (!plain(bytes[at])) {
+            ++at;
+            continue;
+        }
+        if (end <= at) {
+            end = at + 1;
+            while (end < bytes.size() && plain(bytes[end])) ++end;
+        }
+        if (end - at < kMinRun) {
+            at = end;
+            continue;
+        }
+        tracker_.Feed(bytes.substr(tracked, at - tracked));
+        tracked = at;
+        if (!tracker_.Ground() || !tracker_.PlainTextSafe()) {
+            at = end;
+            continue;
+        }
+        Feed(bytes.substr(fed, at - fed));
+        fed = at;
+        VTermPos pos;
+        vterm_state_get_cursorpos(state_, &pos);
+        const std::size_t room = pos.col < cols_ - 1 ? static_cast<std::size_t>(cols_ - 1 - pos.col) : 0;
+        const std::size_t count = std::min(end - at - 1, room);
+        if (count >= kMinRun / 2 && pos.row >= 0 && pos.row < rows_) {
+            PutPlainRun(bytes.data() + at, pos.row, pos.col, static_cast<int>(count));
+            at += count;
+            fed = tracked = at;  // plain characters leave the tracker where it is
+            // The next characters (the last of the run, or the one in the last
+            // column and the one that wraps) go to libvterm.
+            at = std::min(end, at + 2);
+        } else {
+            at = end;
+        }
+    }
+    Feed(bytes.substr(fed));
+    tracker_.Feed(bytes.substr(tracked));
     if (changed_) {
         changed_ = false;
         if (onChanged) onChanged();
     }
+}
+
+void Screen::PutPlainRun(const char* text, int row, int col, int count) {
+    Row& line = Buffer()[static_cast<std::size_t>(row)];
+    if (wrapPending_ && col == 0 && row == lastGlyph_.row + 1) line.continued = true;
+    const PenIndex pen = GlyphPen();
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(col + i);
+        CompactCell& target = line.cells[at];
+        if (target.width != 1 || target.ch == CompactCell::kWideTail) {
+            // Over half of a wide character: its other half is blanked.
+            if (target.ch == CompactCell::kWideTail && at > 0) line.cells[at - 1] = BlankCell();
+            if (target.width == 2 && at + 1 < line.cells.size()) line.cells[at + 1] = BlankCell();
+            target.width = 1;
+        }
+        target.ch = static_cast<unsigned char>(text[i]);
+        target.combining = 0;
+        target.pen = pen;
+    }
+    wrapPending_ = true;
+    lastGlyph_ = VTermPos{row, col + count - 1};
+    lastGlyphEnd_ = col + count;
+    repeatable_ = true;
+    changed_ = true;
+    Damage(row);
+    // libvterm's cursor follows (cursor horizontal absolute, 1-based).
+    char move[16];
+    const int length = std::snprintf(move, sizeof move, "\x1b[%dG", col + count + 1);
+    vterm_input_write(vt_, move, static_cast<std::size_t>(length));
 }
 
 void Screen::Resize(int rows, int cols) {
@@ -385,6 +511,7 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->wrapPending_ = true;
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
+    self->repeatable_ = info->width > 0;
     self->changed_ = true;
     self->Damage(pos.row);
     return 1;
@@ -634,6 +761,136 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
 void Screen::OnOutput(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Screen*>(user);
     if (self->output_) self->output_(std::string_view(s, len));
+}
+
+// --- OutputTracker -------------------------------------------------------------
+
+void OutputTracker::Feed(std::string_view bytes) {
+    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+}
+
+void OutputTracker::C1(char32_t c) {
+    switch (c) {
+        case 0x9B: state_ = State::Csi; params_.clear(); intermediate_ = 0; privateMarker_ = 0; break;
+        case 0x90: case 0x98: case 0x9D: case 0x9E: case 0x9F: state_ = State::String; break;
+        case 0x9C: state_ = State::Ground; break;
+        case 0x8E: case 0x8F: unsafe_ = true; break;  // single shifts
+        default: break;
+    }
+}
+
+void OutputTracker::Byte(unsigned char b) {
+    // A UTF-8 character cut short (by a control, a sequence, another
+    // character): libvterm may show its replacement character with later
+    // text, so the text after it stays with libvterm until it has had some.
+    if (utf8Left_ > 0 && (b < 0x80 || b >= 0xC0)) {
+        utf8Left_ = 0;
+        recovering_ = true;
+    }
+    if (recovering_ && state_ == State::Ground && b >= 0x20 && b <= 0x7E) recovering_ = false;
+    // Controls that act in every state.
+    if (b == 0x18 || b == 0x1A) {  // CAN, SUB: the sequence is abandoned
+        state_ = State::Ground;
+        return;
+    }
+    if (b == 0x1B) {
+        state_ = state_ == State::String ? State::StringEscape : State::Escape;
+        intermediate_ = 0;
+        return;
+    }
+    if (b == 0x0E || b == 0x0F) {  // SO, SI: another character set
+        unsafe_ = true;
+        return;
+    }
+    switch (state_) {
+        case State::Ground:
+            if (b < 0x80) return;
+            if (b < 0xC0) {
+                if (utf8Left_ > 0) {
+                    utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
+                    if (--utf8Left_ == 0 && utf8Code_ >= 0x80 && utf8Code_ <= 0x9F) C1(utf8Code_);
+                } else if (b <= 0x9F) {
+                    C1(b);  // a raw C1 byte: taken as the control it may be
+                }
+                return;
+            }
+            utf8Left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : 0;
+            utf8Code_ = b & (b < 0xE0 ? 0x1F : b < 0xF0 ? 0x0F : 0x07);
+            return;
+        case State::Escape:
+            if (b >= 0x20 && b <= 0x2F) {
+                intermediate_ = b;
+                state_ = State::EscapeIntermediate;
+            } else if (b >= 0x30 && b <= 0x7E) {
+                EscapeFinal(b);
+            }
+            return;
+        case State::EscapeIntermediate:
+            if (b >= 0x30 && b <= 0x7E) {
+                // Character sets other than ASCII into G0, any set into G1-G3,
+                // other coding systems, double-width or -height lines.
+                const bool asciiIntoG0 = intermediate_ == '(' && b == 'B';
+                if ((intermediate_ >= '(' && intermediate_ <= '/' && !asciiIntoG0) || intermediate_ == '%' ||
+                    (intermediate_ == '#' && b >= '3' && b <= '6')) {
+                    unsafe_ = true;
+                }
+                state_ = State::Ground;
+            }
+            return;
+        case State::Csi:
+            if (b >= 0x30 && b <= 0x3F) {
+                if (params_.empty() && privateMarker_ == 0 && (b == '<' || b == '=' || b == '>' || b == '?')) {
+                    privateMarker_ = b;
+                } else if (params_.size() < 64) {
+                    params_.push_back(static_cast<char>(b));
+                }
+            } else if (b >= 0x20 && b <= 0x2F) {
+                intermediate_ = b;
+            } else if (b >= 0x40 && b <= 0x7E) {
+                CsiFinal(b);
+            }
+            return;
+        case State::String:
+            if (b == 0x07) state_ = State::Ground;
+            return;
+        case State::StringEscape:
+            if (b == '\\') {
+                state_ = State::Ground;
+            } else {
+                state_ = State::Escape;
+                Byte(b);
+            }
+            return;
+    }
+}
+
+void OutputTracker::EscapeFinal(unsigned char b) {
+    state_ = State::Ground;
+    switch (b) {
+        case '[': state_ = State::Csi; params_.clear(); intermediate_ = 0; privateMarker_ = 0; break;
+        case ']': case 'P': case 'X': case '^': case '_': state_ = State::String; break;
+        case 'c':  // full reset
+            insert_ = false;
+            unsafe_ = false;
+            break;
+        case 'N': case 'O': case 'n': case 'o': case '|': case '}': case '~': unsafe_ = true; break;
+        default: break;
+    }
+}
+
+void OutputTracker::CsiFinal(unsigned char b) {
+    state_ = State::Ground;
+    if (intermediate_ != 0 || (b != 'h' && b != 'l')) return;
+    const bool set = b == 'h';
+    std::size_t at = 0;
+    while (at <= params_.size()) {
+        const std::size_t end = std::min(params_.find(';', at), params_.size());
+        const std::string_view param = std::string_view(params_).substr(at, end - at);
+        if (privateMarker_ == 0 && param == "4") insert_ = set;
+        // Origin mode and left/right margins: sticky once set.
+        if (privateMarker_ == '?' && set && (param == "6" || param == "69")) unsafe_ = true;
+        at = end + 1;
+    }
 }
 
 }  // namespace terminal

@@ -50,6 +50,39 @@ struct Line {
     bool continued = false;  // the terminal wrapped the line above into this one
 };
 
+// Follows the bytes that libvterm reads just far enough to know when it is
+// between sequences (not inside an escape sequence, a control string or a
+// UTF-8 character) and whether a modes that changes how plain text is placed
+// may be on: insert mode, character sets other than ASCII, origin mode, left
+// and right margins, double-width lines. Where it cannot be sure, it takes
+// the answer that keeps plain text with libvterm.
+class OutputTracker {
+public:
+    void Feed(std::string_view bytes);
+    void Input(std::string_view bytes);
+    // Between sequences, with no partial UTF-8 character pending.
+    bool Ground() const { return state_ == State::Ground && utf8Left_ == 0 && !recovering_; }
+    // Plain text may be placed by the screen itself: no mode that moves it.
+    bool PlainTextSafe() const { return !insert_ && !unsafe_; }
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
+    void Byte(unsigned char b);
+    void C1(char32_t c);
+    void EscapeFinal(unsigned char b);
+    void CsiFinal(unsigned char b);
+
+    State state_ = State::Ground;
+    int utf8Left_ = 0;
+    char32_t utf8Code_ = 0;
+    bool recovering_ = false;  // a UTF-8 character was cut short, and no plain text came since
+    unsigned char intermediate_ = 0;
+    unsigned char privateMarker_ = 0;
+    std::string params_;
+    bool insert_ = false;
+    bool unsafe_ = false;  // sticky until a full reset (ESC c)
+};
+
 struct CursorState {
     int row = 0;
     int col = 0;
@@ -69,6 +102,9 @@ public:
 
     // Output of the program running in the terminal.
     void Write(std::string_view bytes);
+    // Runs of plain text are placed by the screen itself, libvterm only told
+    // where the cursor went (on by default; tests compare both ways).
+    void SetPlainTextFastPath(bool on) { fastPath_ = on; }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -146,6 +182,11 @@ private:
     static int OnBell(void* user);
     static int OnResize(int rows, int cols, VTermPos* delta, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
+    void Feed(std::string_view bytes);
+    void Input(std::string_view bytes);
+    // Places `count` plain characters at the cursor, which stays left of the
+    // last column; libvterm is told the new cursor column.
+    void PutPlainRun(const char* text, int row, int col, int count);
 
     struct Row {
         std::vector<CompactCell> cells;
@@ -217,6 +258,13 @@ private:
 
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
+    OutputTracker tracker_;
+    bool fastPath_ = true;
+    // The repeat sequence's guard: where the bytes are (only as far as a
+    // repeat sequence needs) and whether the last glyph can be repeated.
+    enum class RepeatState : std::uint8_t { Ground, Escape, Csi, OtherCsi };
+    RepeatState repeatState_ = RepeatState::Ground;
+    bool repeatable_ = false;
 };
 
 }  // namespace terminal

@@ -9,12 +9,18 @@ namespace {
 
 bool IsPlain(const CompactCell& cell) { return cell.ch < 0x100 && cell.combining == 0 && cell.width == 1; }
 
-// A slot keeps its buffer for the next line unless the buffer is much larger
+// Sizes a slot's buffer to `bytes`, keeping what it holds up to there. The
+// slot keeps its buffer for the next line unless the buffer is much larger
 // than that line needs (a long line once passed through it).
-void Reserve(std::string& data, std::size_t bytes) {
+void Fit(std::string& data, std::size_t bytes) {
     constexpr std::size_t kKeep = 1024;
-    if (data.capacity() > kKeep && data.capacity() / 4 > bytes) data = std::string();
-    data.resize(bytes);
+    if (data.capacity() > kKeep && data.capacity() / 4 > bytes) {
+        std::string smaller(data.data(), std::min(data.size(), bytes));
+        smaller.resize(bytes);
+        data.swap(smaller);
+    } else {
+        data.resize(bytes);
+    }
 }
 
 }  // namespace
@@ -24,7 +30,7 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     line.length = static_cast<std::uint32_t>(cells.size());
     // One pass: the characters as bytes while they are plain, and the count
     // of pen runs.
-    Reserve(line.data, cells.size());
+    if (line.data.size() < cells.size()) line.data.resize(cells.size());
     char* out = line.data.data();
     std::uint32_t runs = 0;
     bool onlyDefault = true;
@@ -42,14 +48,14 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     line.plain = plain;
     if (!plain) {
         line.runs = 0;
-        Reserve(line.data, cells.size() * sizeof(CompactCell));
+        Fit(line.data, cells.size() * sizeof(CompactCell));
         std::memcpy(line.data.data(), cells.data(), cells.size() * sizeof(CompactCell));
         return;
     }
     if (onlyDefault) runs = 0;
     line.runs = runs;
+    Fit(line.data, cells.size() + runs * sizeof(PenRun));
     if (runs == 0) return;
-    line.data.resize(cells.size() + runs * sizeof(PenRun));
     char* runOut = line.data.data() + cells.size();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i == 0 || cells[i].pen != cells[i - 1].pen) {
