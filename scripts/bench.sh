@@ -2,12 +2,38 @@
 # Installs what is missing, builds an optimised build and runs every benchmark
 # (or those named: scripts/bench.sh geometry grid_store). Extra Google
 # Benchmark flags go in BENCH_FLAGS.
+#
+# The Terminal's benchmarks compare it with peer terminals (urxvt from
+# rxvt-unicode, st from stterm), which draw on an X server: Xvfb, started here
+# on a free display that the benchmarks find in MARQUELL_PEER_DISPLAY. When
+# the peers cannot be installed, their benchmarks say so and are skipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
+"$root/scripts/deps.sh" rxvt-unicode stterm xvfb ||
+  echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb) could not be installed; their benchmarks are skipped"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
+
+xvfb_pid=""
+stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi; }
+trap stop_xvfb EXIT
+if command -v Xvfb >/dev/null 2>&1; then
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$displayfile" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
+  if [ -s "$displayfile" ]; then
+    export MARQUELL_PEER_DISPLAY=":$(head -n1 "$displayfile")"
+  else
+    echo "bench: Xvfb did not start; the peer terminals' benchmarks are skipped"
+  fi
+  rm -f "$displayfile"
+else
+  echo "bench: no Xvfb; the peer terminals' benchmarks are skipped"
+fi
+
 cd "$root/build/bench/bench"
 if (($#)); then names=("$@"); else names=(); for b in bench_*; do names+=("${b#bench_}"); done; fi
 for name in "${names[@]}"; do

@@ -1,6 +1,7 @@
 #include "terminal/Screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Errors.h"
@@ -30,22 +31,28 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Appends the cells [from, to) of `line` as text; blank cells read as blanks.
-void AppendCells(std::string& out, const Line& line, int from, int to) {
-    const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
+using Cells = std::span<const CompactCell>;
+
+// Appends the cells [from, to) of a line as text; blank cells read as blanks.
+void AppendCells(std::string& out, Cells cells, int from, int to) {
+    const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
-        const Cell& cell = line.cells[static_cast<std::size_t>(col)];
-        if (cell.ch == Cell::kWideTail) continue;
-        AppendUtf8(out, cell.ch == 0 ? U' ' : cell.ch);
+        const CompactCell& cell = cells[static_cast<std::size_t>(col)];
+        if (cell.ch < 0x80 && cell.combining == 0) {
+            out.push_back(cell.ch == 0 ? ' ' : static_cast<char>(cell.ch));
+            continue;
+        }
+        if (cell.ch == CompactCell::kWideTail) continue;
+        AppendUtf8(out, cell.ch);
         if (cell.combining != 0) AppendUtf8(out, cell.combining);
     }
 }
 
 // The end of the cells of a line that the terminal wrapped into the next one:
 // cells never written at its end (a wide glyph that did not fit) are no text.
-int WrappedEnd(const Line& line, int to) {
-    int end = std::min<int>(to, static_cast<int>(line.cells.size()));
-    while (end > 0 && line.cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
+int WrappedEnd(Cells cells, int to) {
+    int end = std::min<int>(to, static_cast<int>(cells.size()));
+    while (end > 0 && cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
     return end;
 }
 
@@ -64,12 +71,14 @@ const VTermStateCallbacks Screen::kCallbacks = {
 };
 
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
-    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit) {
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit),
+      scrollback_(scrollbackLimit) {
     vt_ = vterm_new(rows_, cols_);
     if (vt_ == nullptr) throw fw::OutOfMemoryException("the terminal emulator could not be created");
     vterm_set_utf8(vt_, 1);
     lines_.assign(static_cast<std::size_t>(rows_), BlankLine());
     altLines_.assign(static_cast<std::size_t>(rows_), BlankLine());
+    damage_.assign(static_cast<std::size_t>(rows_), 1);
     vterm_output_set_callback(vt_, &Screen::OnOutput, this);
     state_ = vterm_obtain_state(vt_);
     vterm_state_set_callbacks(state_, &kCallbacks, this);
@@ -80,8 +89,7 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 
 Screen::~Screen() { vterm_free(vt_); }
 
-void Screen::Write(std::string_view bytes) {
-    if (bytes.empty()) return;
+void Screen::Input(std::string_view bytes) {
     // libvterm decodes a piece of text into a buffer on the stack sized by the
     // piece: large writes go in slices (sequences may span slices).
     constexpr std::size_t kSlice = 4096;
@@ -89,10 +97,136 @@ void Screen::Write(std::string_view bytes) {
         const std::string_view slice = bytes.substr(at, kSlice);
         vterm_input_write(vt_, slice.data(), slice.size());
     }
+}
+
+void Screen::Feed(std::string_view bytes) {
+    // libvterm never returns from the repeat sequence (CSI Ps b) when no
+    // character it can repeat came before (none yet, or a combining
+    // character on its own): such a sequence is cancelled (CAN), as a repeat
+    // with nothing to repeat does nothing.
+    // (In UTF-8 libvterm takes no C1 control, raw or encoded, for CSI.)
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x1B) {
+            repeatState_ = RepeatState::Escape;
+            continue;
+        }
+        if (b == 0x18 || b == 0x1A) {
+            repeatState_ = RepeatState::Ground;
+            continue;
+        }
+        switch (repeatState_) {
+            case RepeatState::Ground: break;
+            case RepeatState::Escape: repeatState_ = b == '[' ? RepeatState::Csi : RepeatState::Ground; break;
+            case RepeatState::Csi:
+            case RepeatState::OtherCsi:
+                if (b >= 0x40 && b <= 0x7E) {
+                    if (b == 'b' && repeatState_ == RepeatState::Csi) {
+                        // What came before decides (it may print the glyph).
+                        Input(bytes.substr(from, i - from));
+                        from = i;
+                        if (!repeatable_) {
+                            Input("\x18");
+                            from = i + 1;
+                        }
+                    }
+                    repeatState_ = RepeatState::Ground;
+                } else if ((b >= 0x20 && b <= 0x2F) || b == '<' || b == '=' || b == '>' || b == '?') {
+                    repeatState_ = RepeatState::OtherCsi;
+                }
+                break;
+        }
+    }
+    Input(bytes.substr(from));
+}
+
+void Screen::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // Runs of plain characters (printable ASCII) between sequences are placed
+    // here, at a fraction of libvterm's cost a character: all of a run that
+    // fits left of the last column but its last character, which libvterm
+    // places itself after being told where the cursor is, so that wrapping,
+    // the repeat sequence and combining characters stay libvterm's. libvterm
+    // gets the bytes in other pieces only where a run is placed here (how
+    // it reads some sequences depends on its pieces).
+    constexpr std::size_t kMinRun = 8;
+    const auto plain = [](char c) { return c >= 0x20 && c <= 0x7E; };
+    std::size_t fed = 0;      // bytes before this went to libvterm (or were placed)
+    std::size_t tracked = 0;  // bytes before this went through the tracker
+    std::size_t at = 0;
+    std::size_t end = 0;  // the end of the run of plain characters at `at`
+    while (fastPath_ && at < bytes.size()) {
+        if (!plain(bytes[at])) {
+            ++at;
+            continue;
+        }
+        if (end <= at) {
+            end = at + 1;
+            while (end < bytes.size() && plain(bytes[end])) ++end;
+        }
+        if (end - at < kMinRun) {
+            at = end;
+            continue;
+        }
+        tracker_.Feed(bytes.substr(tracked, at - tracked));
+        tracked = at;
+        if (!tracker_.Ground() || !tracker_.PlainTextSafe()) {
+            at = end;
+            continue;
+        }
+        Feed(bytes.substr(fed, at - fed));
+        fed = at;
+        VTermPos pos;
+        vterm_state_get_cursorpos(state_, &pos);
+        const std::size_t room = pos.col < cols_ - 1 ? static_cast<std::size_t>(cols_ - 1 - pos.col) : 0;
+        const std::size_t count = std::min(end - at - 1, room);
+        if (count >= kMinRun / 2 && pos.row >= 0 && pos.row < rows_) {
+            PutPlainRun(bytes.data() + at, pos.row, pos.col, static_cast<int>(count));
+            at += count;
+            fed = tracked = at;  // plain characters leave the tracker where it is
+            // The next characters (the last of the run, or the one in the last
+            // column and the one that wraps) go to libvterm.
+            at = std::min(end, at + 2);
+        } else {
+            at = end;
+        }
+    }
+    Feed(bytes.substr(fed));
+    tracker_.Feed(bytes.substr(tracked));
     if (changed_) {
         changed_ = false;
         if (onChanged) onChanged();
     }
+}
+
+void Screen::PutPlainRun(const char* text, int row, int col, int count) {
+    Row& line = Buffer()[static_cast<std::size_t>(row)];
+    if (wrapPending_ && col == 0 && row == lastGlyph_.row + 1) line.continued = true;
+    const PenIndex pen = GlyphPen();
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(col + i);
+        CompactCell& target = line.cells[at];
+        if (target.width != 1 || target.ch == CompactCell::kWideTail) {
+            // Over half of a wide character: its other half is blanked.
+            if (target.ch == CompactCell::kWideTail && at > 0) line.cells[at - 1] = BlankCell();
+            if (target.width == 2 && at + 1 < line.cells.size()) line.cells[at + 1] = BlankCell();
+            target.width = 1;
+        }
+        target.ch = static_cast<unsigned char>(text[i]);
+        target.combining = 0;
+        target.pen = pen;
+    }
+    wrapPending_ = true;
+    lastGlyph_ = VTermPos{row, col + count - 1};
+    lastGlyphEnd_ = col + count;
+    repeatable_ = true;
+    changed_ = true;
+    Damage(row);
+    // libvterm's cursor follows (cursor horizontal absolute, 1-based).
+    char move[16];
+    const int length = std::snprintf(move, sizeof move, "\x1b[%dG", col + count + 1);
+    vterm_input_write(vt_, move, static_cast<std::size_t>(length));
 }
 
 void Screen::Resize(int rows, int cols) {
@@ -134,28 +268,53 @@ void Screen::FocusChanged(bool in) {
     }
 }
 
-const Line& Screen::LineAt(std::size_t index) const {
-    if (index < scrollback_.size()) return scrollback_[index];
-    const auto& buffer = alt_ ? altLines_ : lines_;
-    const std::size_t row = index - scrollback_.size();
+std::span<const CompactCell> Screen::CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const {
+    if (index < scrollback_.Size()) {
+        scrollback_.Unpack(index, scratch);
+        return scratch;
+    }
+    const auto& buffer = Buffer();
+    const std::size_t row = index - scrollback_.Size();
     if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
-    return buffer[row];
+    return buffer[row].cells;
+}
+
+bool Screen::ContinuedAt(std::size_t index) const {
+    if (index < scrollback_.Size()) return scrollback_.ContinuedAt(index);
+    const auto& buffer = Buffer();
+    const std::size_t row = index - scrollback_.Size();
+    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    return buffer[row].continued;
+}
+
+Line Screen::LineAt(std::size_t index) const {
+    std::vector<CompactCell> scratch;
+    const Cells cells = CellsOf(index, scratch);
+    Line line;
+    line.continued = ContinuedAt(index);
+    line.cells.reserve(cells.size());
+    for (const CompactCell& c : cells) {
+        const Pen& pen = pens_.At(c.pen);
+        line.cells.push_back(Cell{c.ch, c.combining, static_cast<std::uint8_t>(c.width), pen.attrs, pen.fg, pen.bg});
+    }
+    return line;
 }
 
 std::string Screen::Contents() const {
     std::string out;
     const std::size_t count = LineCount();
     std::size_t logicalStart = 0;
+    std::vector<CompactCell> scratch;
     for (std::size_t i = 0; i < count; ++i) {
-        const Line& line = LineAt(i);
-        if (i > 0 && !line.continued) {
+        const Cells cells = CellsOf(i, scratch);
+        if (i > 0 && !ContinuedAt(i)) {
             TrimTrailingBlanks(out, logicalStart);
             out.push_back('\n');
             logicalStart = out.size();
         }
-        const bool wraps = i + 1 < count && LineAt(i + 1).continued;
-        const int end = static_cast<int>(line.cells.size());
-        AppendCells(out, line, 0, wraps ? WrappedEnd(line, end) : end);
+        const bool wraps = i + 1 < count && ContinuedAt(i + 1);
+        const int end = static_cast<int>(cells.size());
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -167,73 +326,126 @@ std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, 
     if (count == 0) return out;
     toLine = std::min(toLine, count - 1);
     std::size_t logicalStart = 0;
+    std::vector<CompactCell> scratch;
     for (std::size_t i = fromLine; i <= toLine; ++i) {
-        const Line& line = LineAt(i);
-        if (i > fromLine && !line.continued) {
+        const Cells cells = CellsOf(i, scratch);
+        if (i > fromLine && !ContinuedAt(i)) {
             TrimTrailingBlanks(out, logicalStart);
             out.push_back('\n');
             logicalStart = out.size();
         }
         const int from = i == fromLine ? fromCol : 0;
-        const int to = i == toLine ? toCol : static_cast<int>(line.cells.size());
-        const bool wraps = i < toLine && LineAt(i + 1).continued;
-        AppendCells(out, line, from, wraps ? WrappedEnd(line, to) : to);
+        const int to = i == toLine ? toCol : static_cast<int>(cells.size());
+        const bool wraps = i < toLine && ContinuedAt(i + 1);
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to);
     }
     // A selection that ends past the text of its last line takes no blanks.
-    const Line& last = LineAt(toLine);
+    const Cells last = CellsOf(toLine, scratch);
     bool pastText = true;
-    for (int col = toCol; col < static_cast<int>(last.cells.size()); ++col) {
-        if (!last.cells[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
+    for (int col = toCol; col < static_cast<int>(last.size()); ++col) {
+        if (!last[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
     }
     if (pastText) TrimTrailingBlanks(out, logicalStart);
     return out;
 }
 
-Cell Screen::BlankCell() const {
-    Cell cell;
-    cell.fg = pen_.fg;
-    cell.bg = pen_.bg;
-    cell.attrs.reverse = pen_.attrs.reverse;
-    return cell;
+void Screen::ClearDamage() {
+    std::fill(damage_.begin(), damage_.end(), std::uint8_t{0});
+    anyDamage_ = false;
+    allDamaged_ = false;
 }
 
-Line Screen::BlankLine() const {
-    Line line;
+void Screen::DamageRows(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, rows_);
+    for (int r = from; r < to; ++r) damage_[static_cast<std::size_t>(r)] = 1;
+    if (from < to) anyDamage_ = true;
+}
+
+void Screen::SetPenLimit(std::size_t limit) { penLimit_ = std::max<std::size_t>(limit, 2); }
+
+PenIndex Screen::InternPen(const Pen& pen) {
+    if (const auto found = pens_.Find(pen)) return *found;
+    if (pens_.Size() >= penLimit_) {
+        CompactPens();
+        // Still full of pens in use: allow the table to grow, twice the
+        // pens in use before the next compaction.
+        penLimit_ = std::max(penLimit_, std::min(pens_.Size() * 2, PenTable::kMaxPens));
+    }
+    if (pens_.Size() >= PenTable::kMaxPens) return PenTable::kDefault;
+    return pens_.Intern(pen);
+}
+
+void Screen::CompactPens() {
+    std::vector<bool> used(pens_.Size(), false);
+    const auto mark = [&](const std::vector<Row>& buffer) {
+        for (const Row& row : buffer) {
+            for (const CompactCell& cell : row.cells) used[cell.pen] = true;
+        }
+    };
+    mark(lines_);
+    mark(altLines_);
+    scrollback_.MarkPens(used);
+    const std::vector<PenIndex> remap = pens_.Compact(used);
+    const auto apply = [&](std::vector<Row>& buffer) {
+        for (Row& row : buffer) {
+            for (CompactCell& cell : row.cells) cell.pen = remap[cell.pen];
+        }
+    };
+    apply(lines_);
+    apply(altLines_);
+    scrollback_.RemapPens(remap);
+    penDirty_ = true;
+}
+
+void Screen::RefreshPens() {
+    penDirty_ = false;
+    Pen blank;
+    blank.fg = pen_.fg;
+    blank.bg = pen_.bg;
+    blank.attrs.reverse = pen_.attrs.reverse;
+    // Interning one may compact the table: intern both, then look both up.
+    penIndex_ = InternPen(pen_);
+    blankPen_ = InternPen(blank);
+    if (penDirty_) {
+        penDirty_ = false;
+        penIndex_ = pens_.Intern(pen_);
+        blankPen_ = pens_.Intern(blank);
+    }
+}
+
+Screen::Row Screen::BlankLine() {
+    Row line;
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
     return line;
 }
 
-void Screen::EraseCells(Line& line, int from, int to) const {
-    const Cell blank = BlankCell();
+void Screen::EraseCells(Row& line, int from, int to) {
+    const CompactCell blank = BlankCell();
     const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) line.cells[static_cast<std::size_t>(col)] = blank;
 }
 
-void Screen::BlankOut(Line& line) const {
+void Screen::BlankOut(Row& line) {
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
     line.continued = false;
 }
 
-void Screen::PushScrollback(const Line& line) {
-    if (scrollbackLimit_ == 0) {
-        ++dropped_;
-        return;
-    }
+void Screen::PushScrollback(const Row& line) {
     // Kept without the blank cells at its end: most lines are short.
     std::size_t end = line.cells.size();
+    PenIndex plainPen = PenTable::kDefault;  // a pen known to show no background
     while (end > 0) {
-        const Cell& last = line.cells[end - 1];
-        if (last.ch != 0 || last.bg.kind != CellColor::Kind::Default || last.attrs.reverse) break;
+        const CompactCell& last = line.cells[end - 1];
+        if (last.ch != 0) break;
+        if (last.pen != plainPen) {
+            const Pen& pen = pens_.At(last.pen);
+            if (pen.bg.kind != CellColor::Kind::Default || pen.attrs.reverse) break;
+            plainPen = last.pen;
+        }
         --end;
     }
-    Line kept;
-    kept.cells.assign(line.cells.begin(), line.cells.begin() + static_cast<std::ptrdiff_t>(end));
-    kept.continued = line.continued;
-    scrollback_.push_back(std::move(kept));
-    while (scrollback_.size() > scrollbackLimit_) {
-        scrollback_.pop_front();
-        ++dropped_;
-    }
+    if (scrollback_.Push(std::span<const CompactCell>(line.cells.data(), end), line.continued)) ++dropped_;
 }
 
 CellColor Screen::ToCellColor(const VTermColor& color) {
@@ -255,35 +467,43 @@ CellColor Screen::ToCellColor(const VTermColor& color) {
 
 int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto* self = static_cast<Screen*>(user);
-    auto& buffer = self->Buffer();
     if (pos.row < 0 || pos.row >= self->rows_ || pos.col < 0 || pos.col >= self->cols_) return 1;
-    Line& line = buffer[static_cast<std::size_t>(pos.row)];
+    Row& line = self->Buffer()[static_cast<std::size_t>(pos.row)];
     if (self->wrapPending_ && pos.col == 0 && pos.row == self->lastGlyph_.row + 1) line.continued = true;
-    self->wrapPending_ = false;
 
     auto& cells = line.cells;
     const auto at = static_cast<std::size_t>(pos.col);
-    // Writing over half of a wide character blanks its other half.
-    if (cells[at].ch == Cell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
     const int width = std::clamp(info->width, 1, 2);
-    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
+    const PenIndex pen = self->GlyphPen();
+    CompactCell& target = cells[at];
+    if (width == 1 && info->chars[1] == 0 && target.width == 1 && target.ch != CompactCell::kWideTail) {
+        // The common case: a single-width character over a single-width cell.
+        target.ch = info->chars[0];
+        target.combining = 0;
+        target.pen = pen;
+    } else {
+        // Writing over half of a wide character blanks its other half.
+        if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
+        if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
 
-    Cell cell = self->pen_;
-    cell.ch = info->chars[0];
-    cell.combining = 0;
-    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
-        if (info->chars[i] != 0) {
-            cell.combining = info->chars[i];
-            break;
+        CompactCell cell;
+        cell.ch = info->chars[0];
+        cell.pen = pen;
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
+            if (info->chars[i] != 0) {
+                cell.combining = info->chars[i];
+                break;
+            }
         }
-    }
-    cell.width = static_cast<std::uint8_t>(width);
-    cells[at] = cell;
-    if (width == 2 && at + 1 < cells.size()) {
-        Cell tail = self->pen_;
-        tail.ch = Cell::kWideTail;
-        tail.width = 0;
-        cells[at + 1] = tail;
+        cell.width = static_cast<std::uint32_t>(width);
+        cells[at] = cell;
+        if (width == 2 && at + 1 < cells.size()) {
+            CompactCell tail;
+            tail.ch = CompactCell::kWideTail;
+            tail.pen = pen;
+            tail.width = 0;
+            cells[at + 1] = tail;
+        }
     }
     // A glyph at column 0 of the next row that follows with no cursor move
     // in between got there by the terminal's wrap (also when a wide glyph did
@@ -291,7 +511,9 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->wrapPending_ = true;
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
+    self->repeatable_ = info->width > 0;
     self->changed_ = true;
+    self->Damage(pos.row);
     return 1;
 }
 
@@ -304,8 +526,10 @@ int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, voi
                               (pos.col != self->lastGlyph_.col && pos.col != self->lastGlyphEnd_))) {
         self->wrapPending_ = false;
     }
+    if (self->cursor_.row >= 0 && self->cursor_.row < self->rows_) self->Damage(self->cursor_.row);
     self->cursor_.row = pos.row;
     self->cursor_.col = pos.col;
+    if (pos.row >= 0 && pos.row < self->rows_) self->Damage(pos.row);
     self->changed_ = true;
     return 1;
 }
@@ -321,6 +545,7 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
     const int width = rect.end_col - rect.start_col;
     if (height <= 0 || width <= 0) return 1;
     self->changed_ = true;
+    self->DamageRows(rect.start_row, rect.end_row);
 
     if (rightward == 0 && rect.start_col == 0 && rect.end_col == self->cols_) {
         // Whole lines move; the lines scrolled out are reused, blanked, for
@@ -346,12 +571,12 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
     }
 
     // A part of the screen moves: copy through a snapshot of the rectangle.
-    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         const auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + rect.start_col, cells.begin() + rect.end_col);
     }
-    const Cell blank = self->BlankCell();
+    const CompactCell blank = self->BlankCell();
     for (int r = 0; r < height; ++r) {
         auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         for (int c = 0; c < width; ++c) {
@@ -372,7 +597,7 @@ int Screen::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
     const int height = dest.end_row - dest.start_row;
     const int width = dest.end_col - dest.start_col;
     if (height <= 0 || width <= 0) return 1;
-    std::vector<std::vector<Cell>> snapshot(static_cast<std::size_t>(height));
+    std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         const auto& cells = buffer[static_cast<std::size_t>(src.start_row + r)].cells;
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + src.start_col,
@@ -383,6 +608,7 @@ int Screen::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
         std::copy(snapshot[static_cast<std::size_t>(r)].begin(), snapshot[static_cast<std::size_t>(r)].end(),
                   cells.begin() + dest.start_col);
     }
+    self->DamageRows(dest.start_row, dest.end_row);
     self->changed_ = true;
     return 1;
 }
@@ -391,17 +617,19 @@ int Screen::OnErase(VTermRect rect, int /*selective*/, void* user) {
     auto* self = static_cast<Screen*>(user);
     auto& buffer = self->Buffer();
     for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, self->rows_); ++r) {
-        Line& line = buffer[static_cast<std::size_t>(r)];
+        Row& line = buffer[static_cast<std::size_t>(r)];
         self->EraseCells(line, rect.start_col, rect.end_col);
         if (rect.start_col <= 0 && rect.end_col >= self->cols_) line.continued = false;
     }
+    self->DamageRows(rect.start_row, rect.end_row);
     self->changed_ = true;
     return 1;
 }
 
 int Screen::OnInitPen(void* user) {
     auto* self = static_cast<Screen*>(user);
-    self->pen_ = Cell{};
+    self->pen_ = Pen{};
+    self->penDirty_ = true;
     return 1;
 }
 
@@ -417,8 +645,9 @@ int Screen::OnSetPenAttr(VTermAttr attr, VTermValue* val, void* user) {
         case VTERM_ATTR_STRIKE: attrs.strike = val->boolean != 0; break;
         case VTERM_ATTR_FOREGROUND: self->pen_.fg = ToCellColor(val->color); break;
         case VTERM_ATTR_BACKGROUND: self->pen_.bg = ToCellColor(val->color); break;
-        default: break;
+        default: return 1;
     }
+    self->penDirty_ = true;
     return 1;
 }
 
@@ -444,6 +673,7 @@ int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
         case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
         default: break;
     }
+    self->DamageAll();
     self->changed_ = true;
     return 1;
 }
@@ -454,9 +684,9 @@ int Screen::OnBell(void* user) {
     return 1;
 }
 
-void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
+void Screen::ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
                           VTermPos* delta) {
-    Cell blank;  // default colours: the new area has no pen yet
+    CompactCell blank;  // default colours: the new area has no pen yet
     for (auto& line : buffer) {
         line.cells.resize(static_cast<std::size_t>(cols), blank);
         if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
@@ -466,9 +696,9 @@ void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool wi
         int excess = oldRows - rows;
         // Blank lines below the cursor go first, then lines from the top.
         while (excess > 0 && static_cast<int>(buffer.size()) - 1 > cursorRow) {
-            const Line& last = buffer.back();
+            const Row& last = buffer.back();
             const bool blankLine =
-                std::all_of(last.cells.begin(), last.cells.end(), [](const Cell& c) { return c.ch == 0; });
+                std::all_of(last.cells.begin(), last.cells.end(), [](const CompactCell& c) { return c.ch == 0; });
             if (!blankLine) break;
             buffer.pop_back();
             --excess;
@@ -484,17 +714,17 @@ void Screen::ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool wi
     } else if (rows > oldRows) {
         int extra = rows - oldRows;
         if (withScrollback) {
-            const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.size()));
+            const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.Size()));
             for (int r = 0; r < pulled; ++r) {
-                Line line = std::move(scrollback_.back());
-                scrollback_.pop_back();
+                Row line;
+                scrollback_.PopBack(line.cells, line.continued);
                 line.cells.resize(static_cast<std::size_t>(cols), blank);
                 buffer.insert(buffer.begin(), std::move(line));
             }
             if (delta != nullptr) delta->row += pulled;
             extra -= pulled;
         }
-        Line line;
+        Row line;
         line.cells.assign(static_cast<std::size_t>(cols), blank);
         buffer.insert(buffer.end(), static_cast<std::size_t>(extra), line);
     }
@@ -504,10 +734,10 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
     auto* self = static_cast<Screen*>(user);
     VTermPos cursor;
     vterm_state_get_cursorpos(self->state_, &cursor);
-    auto lastUsedRow = [](const std::vector<Line>& buffer) {
+    auto lastUsedRow = [](const std::vector<Row>& buffer) {
         for (int r = static_cast<int>(buffer.size()) - 1; r >= 0; --r) {
             const auto& cells = buffer[static_cast<std::size_t>(r)].cells;
-            if (std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.ch != 0; })) return r;
+            if (std::any_of(cells.begin(), cells.end(), [](const CompactCell& c) { return c.ch != 0; })) return r;
         }
         return 0;
     };
@@ -516,10 +746,13 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
         self->ResizeBuffer(self->lines_, rows, cols, true, lastUsedRow(self->lines_), nullptr);
     } else {
         self->ResizeBuffer(self->lines_, rows, cols, true, cursor.row, delta);
-        self->altLines_.assign(static_cast<std::size_t>(rows), Line{std::vector<Cell>(static_cast<std::size_t>(cols)), false});
+        self->altLines_.assign(static_cast<std::size_t>(rows),
+                               Row{std::vector<CompactCell>(static_cast<std::size_t>(cols)), false});
     }
     self->rows_ = rows;
     self->cols_ = cols;
+    self->damage_.assign(static_cast<std::size_t>(rows), 1);
+    self->DamageAll();
     self->wrapPending_ = false;
     self->changed_ = true;
     return 1;
@@ -528,6 +761,136 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
 void Screen::OnOutput(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Screen*>(user);
     if (self->output_) self->output_(std::string_view(s, len));
+}
+
+// --- OutputTracker -------------------------------------------------------------
+
+void OutputTracker::Feed(std::string_view bytes) {
+    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+}
+
+void OutputTracker::C1(char32_t c) {
+    switch (c) {
+        case 0x9B: state_ = State::Csi; params_.clear(); intermediate_ = 0; privateMarker_ = 0; break;
+        case 0x90: case 0x98: case 0x9D: case 0x9E: case 0x9F: state_ = State::String; break;
+        case 0x9C: state_ = State::Ground; break;
+        case 0x8E: case 0x8F: unsafe_ = true; break;  // single shifts
+        default: break;
+    }
+}
+
+void OutputTracker::Byte(unsigned char b) {
+    // A UTF-8 character cut short (by a control, a sequence, another
+    // character): libvterm may show its replacement character with later
+    // text, so the text after it stays with libvterm until it has had some.
+    if (utf8Left_ > 0 && (b < 0x80 || b >= 0xC0)) {
+        utf8Left_ = 0;
+        recovering_ = true;
+    }
+    if (recovering_ && state_ == State::Ground && b >= 0x20 && b <= 0x7E) recovering_ = false;
+    // Controls that act in every state.
+    if (b == 0x18 || b == 0x1A) {  // CAN, SUB: the sequence is abandoned
+        state_ = State::Ground;
+        return;
+    }
+    if (b == 0x1B) {
+        state_ = state_ == State::String ? State::StringEscape : State::Escape;
+        intermediate_ = 0;
+        return;
+    }
+    if (b == 0x0E || b == 0x0F) {  // SO, SI: another character set
+        unsafe_ = true;
+        return;
+    }
+    switch (state_) {
+        case State::Ground:
+            if (b < 0x80) return;
+            if (b < 0xC0) {
+                if (utf8Left_ > 0) {
+                    utf8Code_ = (utf8Code_ << 6) | (b & 0x3F);
+                    if (--utf8Left_ == 0 && utf8Code_ >= 0x80 && utf8Code_ <= 0x9F) C1(utf8Code_);
+                } else if (b <= 0x9F) {
+                    C1(b);  // a raw C1 byte: taken as the control it may be
+                }
+                return;
+            }
+            utf8Left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : 0;
+            utf8Code_ = b & (b < 0xE0 ? 0x1F : b < 0xF0 ? 0x0F : 0x07);
+            return;
+        case State::Escape:
+            if (b >= 0x20 && b <= 0x2F) {
+                intermediate_ = b;
+                state_ = State::EscapeIntermediate;
+            } else if (b >= 0x30 && b <= 0x7E) {
+                EscapeFinal(b);
+            }
+            return;
+        case State::EscapeIntermediate:
+            if (b >= 0x30 && b <= 0x7E) {
+                // Character sets other than ASCII into G0, any set into G1-G3,
+                // other coding systems, double-width or -height lines.
+                const bool asciiIntoG0 = intermediate_ == '(' && b == 'B';
+                if ((intermediate_ >= '(' && intermediate_ <= '/' && !asciiIntoG0) || intermediate_ == '%' ||
+                    (intermediate_ == '#' && b >= '3' && b <= '6')) {
+                    unsafe_ = true;
+                }
+                state_ = State::Ground;
+            }
+            return;
+        case State::Csi:
+            if (b >= 0x30 && b <= 0x3F) {
+                if (params_.empty() && privateMarker_ == 0 && (b == '<' || b == '=' || b == '>' || b == '?')) {
+                    privateMarker_ = b;
+                } else if (params_.size() < 64) {
+                    params_.push_back(static_cast<char>(b));
+                }
+            } else if (b >= 0x20 && b <= 0x2F) {
+                intermediate_ = b;
+            } else if (b >= 0x40 && b <= 0x7E) {
+                CsiFinal(b);
+            }
+            return;
+        case State::String:
+            if (b == 0x07) state_ = State::Ground;
+            return;
+        case State::StringEscape:
+            if (b == '\\') {
+                state_ = State::Ground;
+            } else {
+                state_ = State::Escape;
+                Byte(b);
+            }
+            return;
+    }
+}
+
+void OutputTracker::EscapeFinal(unsigned char b) {
+    state_ = State::Ground;
+    switch (b) {
+        case '[': state_ = State::Csi; params_.clear(); intermediate_ = 0; privateMarker_ = 0; break;
+        case ']': case 'P': case 'X': case '^': case '_': state_ = State::String; break;
+        case 'c':  // full reset
+            insert_ = false;
+            unsafe_ = false;
+            break;
+        case 'N': case 'O': case 'n': case 'o': case '|': case '}': case '~': unsafe_ = true; break;
+        default: break;
+    }
+}
+
+void OutputTracker::CsiFinal(unsigned char b) {
+    state_ = State::Ground;
+    if (intermediate_ != 0 || (b != 'h' && b != 'l')) return;
+    const bool set = b == 'h';
+    std::size_t at = 0;
+    while (at <= params_.size()) {
+        const std::size_t end = std::min(params_.find(';', at), params_.size());
+        const std::string_view param = std::string_view(params_).substr(at, end - at);
+        if (privateMarker_ == 0 && param == "4") insert_ = set;
+        // Origin mode and left/right margins: sticky once set.
+        if (privateMarker_ == '?' && set && (param == "6" || param == "69")) unsafe_ = true;
+        at = end + 1;
+    }
 }
 
 }  // namespace terminal

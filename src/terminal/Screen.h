@@ -8,42 +8,31 @@
 // fed by the state layer's callbacks.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
-// through the output callback. The Qt view paints from Lines() and Cursor().
+// through the output callback. The Qt view paints from CellsOf(), the pens and
+// Cursor(), repainting the rows that the damage marks.
+//
+// Cells take 12 bytes (character, combining character, width and the index
+// of their pen in the pen table); the scrollback is a ring of packed lines.
+// The pen table is compacted (unused pens dropped, cells renumbered) when it
+// outgrows its limit, so a program that sets ever new colours cannot make it
+// grow without bound.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <vterm.h>
 
+#include "terminal/Cells.h"
+#include "terminal/Scrollback.h"
+
 namespace terminal {
 
-// A colour as the program asked for it; the view resolves it through the
-// tab's settings set (default colours) and the 256-colour palette.
-struct CellColor {
-    enum class Kind : std::uint8_t { Default, Indexed, Rgb };
-    Kind kind = Kind::Default;
-    std::uint8_t index = 0;  // Indexed: 0..255
-    std::uint8_t red = 0, green = 0, blue = 0;
-
-    bool operator==(const CellColor&) const = default;
-};
-
-struct CellAttrs {
-    bool bold : 1 = false;
-    bool italic : 1 = false;
-    bool underline : 1 = false;
-    bool reverse : 1 = false;
-    bool strike : 1 = false;
-    bool blink : 1 = false;
-
-    bool operator==(const CellAttrs&) const = default;
-};
-
+// A cell with its pen spelled out, as LineAt gives it.
 struct Cell {
     char32_t ch = 0;        // 0: blank; kWideTail: right half of a wide character
     char32_t combining = 0; // the first combining character, if any
@@ -51,13 +40,47 @@ struct Cell {
     CellAttrs attrs;
     CellColor fg, bg;
 
-    static constexpr char32_t kWideTail = 0xFFFFFFFF;
+    static constexpr char32_t kWideTail = CompactCell::kWideTail;
     bool IsBlank() const { return ch == 0 || ch == U' '; }
 };
 
+// A copy of one line, as LineAt gives it.
 struct Line {
     std::vector<Cell> cells;
     bool continued = false;  // the terminal wrapped the line above into this one
+};
+
+// Follows the bytes that libvterm reads just far enough to know when it is
+// between sequences (not inside an escape sequence, a control string or a
+// UTF-8 character) and whether a modes that changes how plain text is placed
+// may be on: insert mode, character sets other than ASCII, origin mode, left
+// and right margins, double-width lines. Where it cannot be sure, it takes
+// the answer that keeps plain text with libvterm.
+class OutputTracker {
+public:
+    void Feed(std::string_view bytes);
+    void Input(std::string_view bytes);
+    // Between sequences, with no partial UTF-8 character pending.
+    bool Ground() const { return state_ == State::Ground && utf8Left_ == 0 && !recovering_; }
+    // Plain text may be placed by the screen itself: no mode that moves it.
+    bool PlainTextSafe() const { return !insert_ && !unsafe_; }
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
+    void Byte(unsigned char b);
+    void C1(char32_t c);
+    void EscapeFinal(unsigned char b);
+    void CsiFinal(unsigned char b);
+
+    State state_ = State::Ground;
+    int utf8Left_ = 0;
+    char32_t utf8Code_ = 0;
+    bool recovering_ = false;  // a UTF-8 character was cut short, and no plain text came since
+    unsigned char intermediate_ = 0;
+    unsigned char privateMarker_ = 0;
+    std::string params_;
+    bool insert_ = false;
+    bool unsafe_ = false;  // sticky until a full reset (ESC c)
 };
 
 struct CursorState {
@@ -70,6 +93,7 @@ struct CursorState {
 class Screen {
 public:
     static constexpr std::size_t kDefaultScrollback = 10000;
+    static constexpr std::size_t kDefaultPenLimit = 65536;
 
     Screen(int rows, int cols, std::size_t scrollbackLimit = kDefaultScrollback);
     ~Screen();
@@ -78,6 +102,9 @@ public:
 
     // Output of the program running in the terminal.
     void Write(std::string_view bytes);
+    // Runs of plain text are placed by the screen itself, libvterm only told
+    // where the cursor went (on by default; tests compare both ways).
+    void SetPlainTextFastPath(bool on) { fastPath_ = on; }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -96,14 +123,34 @@ public:
     void FocusChanged(bool in);
 
     // Every line, scrollback first (oldest first), then the screen's rows.
-    std::size_t LineCount() const { return scrollback_.size() + static_cast<std::size_t>(rows_); }
-    const Line& LineAt(std::size_t index) const;
-    std::size_t ScrollbackSize() const { return scrollback_.size(); }
+    std::size_t LineCount() const { return scrollback_.Size() + static_cast<std::size_t>(rows_); }
+    // A copy of a line with its pens spelled out.
+    Line LineAt(std::size_t index) const;
+    // The cells of a line: a screen row's own cells, or a scrollback line
+    // unpacked into `scratch`. Valid until the screen changes (or `scratch`).
+    std::span<const CompactCell> CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const;
+    bool ContinuedAt(std::size_t index) const;
+    const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    std::size_t PenCount() const { return pens_.Size(); }
+    // The pen table's size at which unused pens are dropped (at least 2).
+    void SetPenLimit(std::size_t limit);
+    std::size_t ScrollbackSize() const { return scrollback_.Size(); }
+    const ScrollbackRing& Scrollback() const { return scrollback_; }
     // Lines dropped from the front of the scrollback since the start; with
     // it a line keeps one absolute number (Dropped() + index) while output
     // scrolls.
     std::uint64_t Dropped() const { return dropped_; }
     bool AltScreen() const { return alt_; }
+
+    // Which rows of the screen changed (their cells, or the cursor on them)
+    // since the last ClearDamage; AllDamaged: everything (a resize, a switch
+    // of screens, reverse video, a mode the whole view shows).
+    bool RowDamaged(int row) const {
+        return allDamaged_ || (row >= 0 && row < rows_ && damage_[static_cast<std::size_t>(row)] != 0);
+    }
+    bool AllDamaged() const { return allDamaged_; }
+    bool AnyDamage() const { return allDamaged_ || anyDamage_; }
+    void ClearDamage();
 
     CursorState Cursor() const { return cursor_; }
     const std::string& Title() const { return title_; }
@@ -135,15 +182,45 @@ private:
     static int OnBell(void* user);
     static int OnResize(int rows, int cols, VTermPos* delta, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
+    void Feed(std::string_view bytes);
+    void Input(std::string_view bytes);
+    // Places `count` plain characters at the cursor, which stays left of the
+    // last column; libvterm is told the new cursor column.
+    void PutPlainRun(const char* text, int row, int col, int count);
 
-    std::vector<Line>& Buffer() { return alt_ ? altLines_ : lines_; }
-    Cell BlankCell() const;
-    Line BlankLine() const;
-    void PushScrollback(const Line& line);
-    void BlankOut(Line& line) const;
-    void EraseCells(Line& line, int from, int to) const;
-    void ResizeBuffer(std::vector<Line>& buffer, int rows, int cols, bool withScrollback, int cursorRow, VTermPos* delta);
+    struct Row {
+        std::vector<CompactCell> cells;
+        bool continued = false;  // the terminal wrapped the line above into this one
+    };
+
+    std::vector<Row>& Buffer() { return alt_ ? altLines_ : lines_; }
+    const std::vector<Row>& Buffer() const { return alt_ ? altLines_ : lines_; }
+    PenIndex InternPen(const Pen& pen);
+    void CompactPens();
+    PenIndex GlyphPen() {
+        if (penDirty_) RefreshPens();
+        return penIndex_;
+    }
+    // The blank that erasing leaves: the pen's colours and its reverse flag.
+    CompactCell BlankCell() {
+        if (penDirty_) RefreshPens();
+        CompactCell cell;
+        cell.pen = blankPen_;
+        return cell;
+    }
+    void RefreshPens();
+    Row BlankLine();
+    void PushScrollback(const Row& line);
+    void BlankOut(Row& line);
+    void EraseCells(Row& line, int from, int to);
+    void ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow, VTermPos* delta);
     static CellColor ToCellColor(const VTermColor& color);
+    void Damage(int row) {
+        damage_[static_cast<std::size_t>(row)] = 1;
+        anyDamage_ = true;
+    }
+    void DamageRows(int from, int to);
+    void DamageAll() { allDamaged_ = true; }
 
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;
@@ -151,13 +228,22 @@ private:
     int cols_;
     std::size_t scrollbackLimit_;
 
-    std::vector<Line> lines_;     // the normal screen
-    std::vector<Line> altLines_;  // the alternate screen
+    std::vector<Row> lines_;     // the normal screen
+    std::vector<Row> altLines_;  // the alternate screen
     bool alt_ = false;
-    std::deque<Line> scrollback_;
+    ScrollbackRing scrollback_;
     std::uint64_t dropped_ = 0;
 
-    Cell pen_;  // attributes and colours of the next glyph
+    PenTable pens_;
+    std::size_t penLimit_ = kDefaultPenLimit;
+    Pen pen_;  // attributes and colours of the next glyph
+    bool penDirty_ = true;
+    PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
+    PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
+
+    std::vector<std::uint8_t> damage_;  // one a row
+    bool anyDamage_ = true;
+    bool allDamaged_ = true;
     CursorState cursor_;
     std::string title_;
     bool reverseVideo_ = false;
@@ -172,6 +258,13 @@ private:
 
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
+    OutputTracker tracker_;
+    bool fastPath_ = true;
+    // The repeat sequence's guard: where the bytes are (only as far as a
+    // repeat sequence needs) and whether the last glyph can be repeated.
+    enum class RepeatState : std::uint8_t { Ground, Escape, Csi, OtherCsi };
+    RepeatState repeatState_ = RepeatState::Ground;
+    bool repeatable_ = false;
 };
 
 }  // namespace terminal

@@ -7,10 +7,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "terminal/Pty.h"
@@ -94,12 +99,12 @@ int ControlCode(int key) {
 }
 
 bool IsWordChar(char32_t c) {
-    if (c == 0 || c == U' ' || c == Cell::kWideTail) return false;
+    if (c == 0 || c == U' ' || c == CompactCell::kWideTail) return false;
     static const std::u32string kBreaks = U"\"'`()[]{}<>|;,";
     return kBreaks.find(c) == std::u32string::npos;
 }
 
-QString CellText(const Cell& cell) {
+QString CellText(const CompactCell& cell) {
     char32_t chars[2] = {cell.ch, cell.combining};
     return QString::fromUcs4(chars, cell.combining != 0 ? 2 : 1);
 }
@@ -119,6 +124,10 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
 
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
+    connect(repaintTimer_, &QTimer::timeout, this,
+            [this] { fw::Guard("Terminal.TerminalView.Repaint", [this] { RepaintDamage(); }); });
     screen_->onChanged = [this] { ScreenChanged(); };
     screen_->onTitle = [this](const std::string&) { emit TitleChanged(); };
     screen_->onBell = [] { QApplication::beep(); };
@@ -223,9 +232,11 @@ void TerminalView::UpdateScrollBar() {
 }
 
 void TerminalView::ScrollToBottom() {
+    const int before = verticalScrollBar()->value();
     followOutput_ = true;
     UpdateScrollBar();
-    viewport()->update();
+    // Already at the bottom: what shows does not change.
+    if (verticalScrollBar()->value() != before) viewport()->update();
 }
 
 void TerminalView::ScreenChanged() {
@@ -238,7 +249,44 @@ void TerminalView::ScreenChanged() {
     }
     seenDropped_ = dropped;
     UpdateScrollBar();
-    viewport()->update();
+    ScheduleRepaint();
+}
+
+void TerminalView::ScheduleRepaint() {
+    if (repaintTimer_->isActive()) return;
+    const auto sinceLast = std::chrono::steady_clock::now() - lastRepaint_;
+    if (sinceLast >= kFrame) {
+        RepaintDamage();
+    } else {
+        repaintTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(kFrame - sinceLast));
+    }
+}
+
+void TerminalView::RepaintDamage() {
+    lastRepaint_ = std::chrono::steady_clock::now();
+    const Screen& screen = *screen_;
+    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const std::uint64_t top = screen.Dropped() + first;
+    const std::size_t scrollback = screen.ScrollbackSize();
+    if (top != shownTop_ || scrollback != shownScrollback_ || screen.AllDamaged()) {
+        viewport()->update();
+    } else if (screen.AnyDamage()) {
+        // The rows of the screen that changed, where the view shows them.
+        QRegion region;
+        const int width = viewport()->width();
+        for (int row = 0; row < screen.Rows(); ++row) {
+            const std::size_t index = first + static_cast<std::size_t>(row);
+            if (index < scrollback) continue;
+            if (!screen.RowDamaged(static_cast<int>(index - scrollback))) continue;
+            const int y0 = static_cast<int>(std::floor(row * cellHeight_));
+            const int y1 = static_cast<int>(std::ceil((row + 1) * cellHeight_));
+            region += QRect(0, y0, width, y1 - y0);
+        }
+        if (!region.isEmpty()) viewport()->update(region);
+    }
+    screen_->ClearDamage();
+    shownTop_ = top;
+    shownScrollback_ = scrollback;
 }
 
 void TerminalView::scrollContentsBy(int, int) {
@@ -260,11 +308,12 @@ QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold)
     return settings_.foreground;
 }
 
-void TerminalView::paintEvent(QPaintEvent*) {
-    fw::Guard("Terminal.TerminalView.Paint", [this] {
+void TerminalView::paintEvent(QPaintEvent* event) {
+    fw::Guard("Terminal.TerminalView.Paint", [this, event] {
         QPainter painter(viewport());
         const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
-        painter.fillRect(viewport()->rect(), background);
+        const QRect dirty = event->rect();
+        painter.fillRect(dirty, background);
 
         const Screen& screen = *screen_;
         const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
@@ -272,21 +321,41 @@ void TerminalView::paintEvent(QPaintEvent*) {
         CellPos selFrom = std::min(selectionStart_, selectionEnd_);
         CellPos selTo = std::max(selectionStart_, selectionEnd_);
         const bool hasSelection = selFrom < selTo;
+        // Only the rows that the update asked for.
+        const int firstRow = std::max(0, static_cast<int>(std::floor(dirty.top() / cellHeight_)));
+        const int endRow = std::min(rows, static_cast<int>(std::ceil((dirty.bottom() + 1) / cellHeight_)));
 
-        for (int row = 0; row < rows; ++row) {
+        // A pen's colours, resolved once for a run of cells in that pen.
+        PenIndex cachedPen = 0;
+        QColor cachedFg, cachedBg;
+        bool cached = false;
+        const auto penColours = [&](PenIndex index, QColor& fg, QColor& bg) {
+            if (!cached || index != cachedPen) {
+                const Pen& pen = screen.PenAt(index);
+                cachedFg = Resolve(pen.fg, true, pen.attrs.bold);
+                cachedBg = Resolve(pen.bg, false, false);
+                if (pen.attrs.reverse) std::swap(cachedFg, cachedBg);
+                cachedPen = index;
+                cached = true;
+            }
+            fg = cachedFg;
+            bg = cachedBg;
+        };
+
+        std::vector<CompactCell> scratch;
+        QString text;
+        for (int row = firstRow; row < endRow; ++row) {
             const std::size_t index = first + static_cast<std::size_t>(row);
             if (index >= screen.LineCount()) break;
-            const Line& line = screen.LineAt(index);
+            const std::span<const CompactCell> cells = screen.CellsOf(index, scratch);
             const std::uint64_t absolute = screen.Dropped() + index;
             const double y = row * cellHeight_;
-            const int count = static_cast<int>(line.cells.size());
+            const int count = static_cast<int>(cells.size());
+            const bool rowSelected = hasSelection && !(CellPos{absolute, count} < selFrom) && CellPos{absolute, 0} < selTo;
 
             auto colours = [&](int col, QColor& fg, QColor& bg) {
-                const Cell& cell = line.cells[static_cast<std::size_t>(col)];
-                fg = Resolve(cell.fg, true, cell.attrs.bold);
-                bg = Resolve(cell.bg, false, false);
-                if (cell.attrs.reverse) std::swap(fg, bg);
-                if (hasSelection) {
+                penColours(cells[static_cast<std::size_t>(col)].pen, fg, bg);
+                if (rowSelected) {
                     const CellPos here{absolute, col};
                     if (!(here < selFrom) && here < selTo) bg = settings_.selection;
                 }
@@ -298,6 +367,10 @@ void TerminalView::paintEvent(QPaintEvent*) {
                 colours(col, fg, bg);
                 int end = col + 1;
                 while (end < count) {
+                    if (!rowSelected && cells[static_cast<std::size_t>(end)].pen == cells[static_cast<std::size_t>(col)].pen) {
+                        ++end;
+                        continue;
+                    }
                     QColor fg2, bg2;
                     colours(end, fg2, bg2);
                     if (bg2 != bg) break;
@@ -313,40 +386,46 @@ void TerminalView::paintEvent(QPaintEvent*) {
 
             // Glyphs: runs of plain ASCII in one style, anything else cell by cell.
             for (int col = 0; col < count;) {
-                const Cell& cell = line.cells[static_cast<std::size_t>(col)];
-                if (cell.ch == 0 || cell.ch == Cell::kWideTail || (cell.ch == U' ' && !cell.attrs.underline &&
-                                                                   !cell.attrs.strike)) {
+                const CompactCell& cell = cells[static_cast<std::size_t>(col)];
+                const Pen& pen = screen.PenAt(cell.pen);
+                if (cell.ch == 0 || cell.ch == CompactCell::kWideTail ||
+                    (cell.ch == U' ' && !pen.attrs.underline && !pen.attrs.strike)) {
                     ++col;
                     continue;
                 }
                 QColor fg, bg;
                 colours(col, fg, bg);
-                const auto ascii = [](const Cell& c) { return c.ch >= 0x20 && c.ch < 0x7F && c.combining == 0; };
+                const auto ascii = [](const CompactCell& c) { return c.ch >= 0x20 && c.ch < 0x7F && c.combining == 0; };
                 int end = col + 1;
-                QString text = CellText(cell);
                 if (ascii(cell)) {
+                    text.resize(0);
+                    text.append(QChar(static_cast<char16_t>(cell.ch)));
                     while (end < count) {
-                        const Cell& next = line.cells[static_cast<std::size_t>(end)];
-                        if (!ascii(next) || !(next.attrs == cell.attrs)) break;
-                        QColor fg2, bg2;
-                        colours(end, fg2, bg2);
-                        if (fg2 != fg) break;
+                        const CompactCell& next = cells[static_cast<std::size_t>(end)];
+                        if (!ascii(next)) break;
+                        if (next.pen != cell.pen) {
+                            if (!(screen.PenAt(next.pen).attrs == pen.attrs)) break;
+                            QColor fg2, bg2;
+                            colours(end, fg2, bg2);
+                            if (fg2 != fg) break;
+                        }
                         text.append(QChar(static_cast<char16_t>(next.ch)));
                         ++end;
                     }
                 } else {
-                    end = col + std::max<int>(cell.width, 1);
+                    text = CellText(cell);
+                    end = col + std::max<int>(static_cast<int>(cell.width), 1);
                 }
-                const QFont& font = cell.attrs.bold ? (cell.attrs.italic ? boldItalicFont_ : boldFont_)
-                                                    : (cell.attrs.italic ? italicFont_ : font_);
+                const QFont& font = pen.attrs.bold ? (pen.attrs.italic ? boldItalicFont_ : boldFont_)
+                                                   : (pen.attrs.italic ? italicFont_ : font_);
                 painter.setFont(font);
                 painter.setPen(fg);
                 const double x = col * cellWidth_;
                 painter.drawText(QPointF(x, y + ascent_), text);
-                if (cell.attrs.underline) {
+                if (pen.attrs.underline) {
                     painter.drawLine(QPointF(x, y + ascent_ + 1.5), QPointF(end * cellWidth_, y + ascent_ + 1.5));
                 }
-                if (cell.attrs.strike) {
+                if (pen.attrs.strike) {
                     const double middle = y + cellHeight_ / 2;
                     painter.drawLine(QPointF(x, middle), QPointF(end * cellWidth_, middle));
                 }
@@ -357,7 +436,9 @@ void TerminalView::paintEvent(QPaintEvent*) {
         const CursorState cursor = screen.Cursor();
         const long long cursorRow =
             static_cast<long long>(screen.ScrollbackSize()) + cursor.row - static_cast<long long>(first);
-        if (cursor.visible && cursorRow >= 0 && cursorRow < rows) PaintCursor(painter, static_cast<int>(cursorRow));
+        if (cursor.visible && cursorRow >= firstRow && cursorRow < endRow) {
+            PaintCursor(painter, static_cast<int>(cursorRow));
+        }
     });
 }
 
@@ -383,11 +464,12 @@ void TerminalView::PaintCursor(QPainter& painter, int row) const {
     painter.fillRect(cell, settings_.cursor);
     const std::size_t index = screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row);
     if (index < screen_->LineCount()) {
-        const Line& line = screen_->LineAt(index);
-        if (cursor.col < static_cast<int>(line.cells.size())) {
-            const Cell& under = line.cells[static_cast<std::size_t>(cursor.col)];
-            if (under.ch != 0 && under.ch != Cell::kWideTail) {
-                painter.setFont(under.attrs.bold ? boldFont_ : font_);
+        std::vector<CompactCell> scratch;
+        const std::span<const CompactCell> cells = screen_->CellsOf(index, scratch);
+        if (cursor.col < static_cast<int>(cells.size())) {
+            const CompactCell& under = cells[static_cast<std::size_t>(cursor.col)];
+            if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
+                painter.setFont(screen_->PenAt(under.pen).attrs.bold ? boldFont_ : font_);
                 painter.setPen(settings_.background);
                 painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(under));
             }
@@ -595,14 +677,16 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (event->button() != Qt::LeftButton || screen_->MouseMode() != VTERM_PROP_MOUSE_NONE) return;
         const CellPos at = PositionAt(event->position().toPoint(), false);
         if (at.line < screen_->Dropped()) return;
-        const Line& line = screen_->LineAt(static_cast<std::size_t>(at.line - screen_->Dropped()));
-        const int count = static_cast<int>(line.cells.size());
-        if (at.col >= count || !IsWordChar(line.cells[static_cast<std::size_t>(at.col)].ch)) return;
+        std::vector<CompactCell> scratch;
+        const std::span<const CompactCell> cells =
+            screen_->CellsOf(static_cast<std::size_t>(at.line - screen_->Dropped()), scratch);
+        const int count = static_cast<int>(cells.size());
+        if (at.col >= count || !IsWordChar(cells[static_cast<std::size_t>(at.col)].ch)) return;
         int from = at.col;
         int to = at.col + 1;
-        while (from > 0 && IsWordChar(line.cells[static_cast<std::size_t>(from - 1)].ch)) --from;
-        while (to < count && (IsWordChar(line.cells[static_cast<std::size_t>(to)].ch) ||
-                              line.cells[static_cast<std::size_t>(to)].ch == Cell::kWideTail)) {
+        while (from > 0 && IsWordChar(cells[static_cast<std::size_t>(from - 1)].ch)) --from;
+        while (to < count && (IsWordChar(cells[static_cast<std::size_t>(to)].ch) ||
+                              cells[static_cast<std::size_t>(to)].ch == CompactCell::kWideTail)) {
             ++to;
         }
         selecting_ = false;

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 
 #include "terminal/Screen.h"
 #include "terminal/Settings.h"
+
+class QTimer;
 
 namespace terminal {
 
@@ -102,6 +105,11 @@ private:
     void UpdateScrollBar();
     void ScrollToBottom();
     void ScreenChanged();
+    // Repaints the rows that changed: at once when the last repaint is a
+    // frame ago, else when the frame is over, so streaming output repaints
+    // at most once a frame.
+    void ScheduleRepaint();
+    void RepaintDamage();
     CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
     bool ForwardMouse(QMouseEvent* event, bool pressed);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
@@ -123,6 +131,12 @@ private:
 
     bool followOutput_ = true;  // the view stays at the bottom while output comes
     std::uint64_t seenDropped_ = 0;
+
+    static constexpr std::chrono::milliseconds kFrame{16};
+    QTimer* repaintTimer_ = nullptr;
+    std::chrono::steady_clock::time_point lastRepaint_{};
+    std::uint64_t shownTop_ = 0;          // Dropped() + first line shown, at the last repaint
+    std::size_t shownScrollback_ = 0;     // ScrollbackSize() at the last repaint
 
     bool selecting_ = false;
     CellPos selectionStart_;

@@ -27,7 +27,7 @@ TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(null
         fw::Guard("Terminal.TerminalWindow.CloseTab", [this, index] { CloseTab(TabAt(index)); });
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
-        UpdateTitles();
+        UpdateWindowTitle();
         if (TerminalView* view = CurrentTab()) view->setFocus();
     });
 }
@@ -45,7 +45,7 @@ TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select) {
     view->onCommand = [this, view](ViewCommand command) {
         fw::Guard("Terminal.TerminalWindow.Command", [this, view, command] { HandleCommand(view, command); });
     };
-    connect(view, &TerminalView::TitleChanged, this, [this] { UpdateTitles(); });
+    connect(view, &TerminalView::TitleChanged, this, [this, view] { UpdateTitle(view); });
     connect(view, &TerminalView::Finished, this, [this, view] {
         fw::Guard("Terminal.TerminalWindow.ShellEnded", [this, view] { CloseTab(view); });
     });
@@ -54,7 +54,7 @@ TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select) {
         tabs_->setCurrentIndex(index);
         view->setFocus();
     }
-    UpdateTitles();
+    UpdateWindowTitle();
     return view;
 }
 
@@ -87,7 +87,7 @@ void TerminalWindow::CloseTab(TerminalView* view) {
     if (tabs_->count() == 0) {
         close();
     } else {
-        UpdateTitles();
+        UpdateWindowTitle();
     }
 }
 
@@ -108,11 +108,21 @@ void TerminalWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TerminalWindow::UpdateTitles() {
-    for (int i = 0; i < tabs_->count(); ++i) {
-        if (TerminalView* view = TabAt(i)) tabs_->setTabText(i, view->DisplayTitle());
-    }
-    if (TerminalView* view = CurrentTab()) setWindowTitle(view->DisplayTitle());
+void TerminalWindow::UpdateTitle(TerminalView* view) {
+    // Only the tab whose title changed, and only when its text differs:
+    // setting a tab's text lays the whole tab bar out again.
+    const int index = tabs_->indexOf(view);
+    if (index < 0) return;
+    const QString title = view->DisplayTitle();
+    if (tabs_->tabText(index) != title) tabs_->setTabText(index, title);
+    if (view == CurrentTab()) UpdateWindowTitle();
+}
+
+void TerminalWindow::UpdateWindowTitle() {
+    TerminalView* view = CurrentTab();
+    if (view == nullptr) return;
+    const QString title = view->DisplayTitle();
+    if (windowTitle() != title) setWindowTitle(title);
 }
 
 void TerminalWindow::HandleCommand(TerminalView* view, ViewCommand command) {

@@ -49,7 +49,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void UpdateTitles();
+    // The tab's text (and the window's title when it is the current tab)
+    // from the view's title.
+    void UpdateTitle(TerminalView* view);
+    void UpdateWindowTitle();
     void HandleCommand(TerminalView* view, ViewCommand command);
 
     TerminalApp& app_;

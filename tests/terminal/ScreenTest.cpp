@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"WideCharacterWrapsWhole", 3, 5, "abcd\xe6\x97\xa5", "abcd\xe6\x97\xa5"},
         ContentsCase{"CombiningCharacterKept", 3, 10, "e\xcc\x81!", "e\xcc\x81!"},
         ContentsCase{"EraseDisplayClearsWrap", 4, 10, "0123456789abc\x1b[H\x1b[2Jx", "x"},
-        ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"}),
+        ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"},
+        // libvterm itself never returns from a repeat with nothing to repeat.
+        ContentsCase{"RepeatWithNothingToRepeatDoesNothing", 3, 10, "\x1b[3bok", "ok"},
+        ContentsCase{"RepeatOfALoneCombiningCharacterDoesNothing", 3, 10, "\xcc\x81\x1b[bok", "ok"},
+        ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"}),
     [](const ::testing::TestParamInfo<ContentsCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, FreshScreenHasOneLinePerRowAndNoText) {

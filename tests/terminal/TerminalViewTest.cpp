@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -174,6 +176,43 @@ TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {
 
     Mouse(QEvent::MouseButtonDblClick, {cell.width() * 8.5, y}, Qt::LeftButton);
     EXPECT_EQ(view_->SelectedText(), "ME");
+}
+
+// Records the rectangles that the viewport is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged) {
+    PaintRecorder recorder;
+    view_->viewport()->installEventFilter(&recorder);
+    // Quiet first: the prompt painted, nothing pending.
+    ASSERT_TRUE(RunUntil([&] {
+        const std::size_t before = recorder.rects.size();
+        QEventLoop loop;
+        QTimer::singleShot(150, &loop, &QEventLoop::quit);
+        loop.exec();
+        return recorder.rects.size() == before;
+    }));
+    recorder.rects.clear();
+
+    view_->Type("echo ROW\r");
+    ASSERT_TRUE(WaitForText("\nROW\n"));
+    RunUntil([] { return false; }, 200ms);
+    ASSERT_FALSE(recorder.rects.empty()) << "the changed rows are painted";
+    const int rowHeight = static_cast<int>(std::ceil(view_->CellSize().height()));
+    for (const QRect& rect : recorder.rects) {
+        EXPECT_LE(rect.height(), 4 * rowHeight) << "the echoed line, the output and the new prompt, not the view";
+        EXPECT_LT(rect.height(), view_->viewport()->height());
+    }
+    view_->viewport()->removeEventFilter(&recorder);
 }
 
 TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {

@@ -1,0 +1,78 @@
+#include "terminal/Cells.h"
+
+namespace terminal {
+
+namespace {
+
+std::uint64_t ColorKey(const CellColor& color) {
+    std::uint64_t payload = 0;
+    switch (color.kind) {
+        case CellColor::Kind::Default: break;
+        case CellColor::Kind::Indexed: payload = color.index; break;
+        case CellColor::Kind::Rgb:
+            payload = (std::uint64_t{color.red} << 16) | (std::uint64_t{color.green} << 8) | color.blue;
+            break;
+    }
+    return (static_cast<std::uint64_t>(color.kind) << 24) | payload;
+}
+
+CellColor Canonical(const CellColor& color) {
+    CellColor out;
+    out.kind = color.kind;
+    if (color.kind == CellColor::Kind::Indexed) out.index = color.index;
+    if (color.kind == CellColor::Kind::Rgb) {
+        out.red = color.red;
+        out.green = color.green;
+        out.blue = color.blue;
+    }
+    return out;
+}
+
+}  // namespace
+
+PenTable::PenTable() {
+    pens_.push_back(Pen{});
+    index_.emplace(Key(Pen{}), kDefault);
+}
+
+std::uint64_t PenTable::Key(const Pen& pen) {
+    const CellAttrs& a = pen.attrs;
+    const std::uint64_t attrs = (a.bold ? 1u : 0u) | (a.italic ? 2u : 0u) | (a.underline ? 4u : 0u) |
+                                (a.reverse ? 8u : 0u) | (a.strike ? 16u : 0u) | (a.blink ? 32u : 0u);
+    return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+}
+
+std::optional<PenIndex> PenTable::Find(const Pen& pen) const {
+    const auto it = index_.find(Key(pen));
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
+PenIndex PenTable::Intern(const Pen& pen) {
+    const std::uint64_t key = Key(pen);
+    const auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    const auto index = static_cast<PenIndex>(pens_.size());
+    pens_.push_back(Pen{pen.attrs, Canonical(pen.fg), Canonical(pen.bg)});
+    index_.emplace(key, index);
+    return index;
+}
+
+std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
+    std::vector<PenIndex> remap(pens_.size(), kDefault);
+    std::vector<Pen> kept;
+    kept.push_back(pens_[kDefault]);
+    for (std::size_t i = 1; i < pens_.size(); ++i) {
+        if (i < used.size() && used[i]) {
+            remap[i] = static_cast<PenIndex>(kept.size());
+            kept.push_back(pens_[i]);
+        }
+    }
+    pens_ = std::move(kept);
+    index_.clear();
+    index_.reserve(pens_.size());
+    for (std::size_t i = 0; i < pens_.size(); ++i) index_.emplace(Key(pens_[i]), static_cast<PenIndex>(i));
+    return remap;
+}
+
+}  // namespace terminal

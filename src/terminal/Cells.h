@@ -1,0 +1,86 @@
+#pragma once
+// What a terminal cell holds. A cell keeps its character and the index of its
+// pen: the pen (attributes and colours) is kept once in the screen's pen table,
+// so a cell takes 12 bytes however it is drawn.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace terminal {
+
+// A colour as the program asked for it; the view resolves it through the
+// tab's settings set (default colours) and the 256-colour palette.
+struct CellColor {
+    enum class Kind : std::uint8_t { Default, Indexed, Rgb };
+    Kind kind = Kind::Default;
+    std::uint8_t index = 0;  // Indexed: 0..255
+    std::uint8_t red = 0, green = 0, blue = 0;
+
+    bool operator==(const CellColor&) const = default;
+};
+
+struct CellAttrs {
+    bool bold : 1 = false;
+    bool italic : 1 = false;
+    bool underline : 1 = false;
+    bool reverse : 1 = false;
+    bool strike : 1 = false;
+    bool blink : 1 = false;
+
+    bool operator==(const CellAttrs&) const = default;
+};
+
+// How a cell is drawn: attributes and colours.
+struct Pen {
+    CellAttrs attrs;
+    CellColor fg, bg;
+
+    bool operator==(const Pen&) const = default;
+};
+
+using PenIndex = std::uint32_t;
+
+// A cell as the screen keeps it.
+struct CompactCell {
+    static constexpr char32_t kWideTail = 0xFFFFFFFF;  // the right half of a wide character
+
+    char32_t ch = 0;        // 0: never written (blank); kWideTail: right half of a wide character
+    char32_t combining = 0; // the first combining character, if any
+    PenIndex pen : 30 = 0;
+    std::uint32_t width : 2 = 1;
+
+    bool IsBlank() const { return ch == 0 || ch == U' '; }
+};
+static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
+
+// The pens in use, each kept once; index 0 is the default pen. Colours are
+// kept in their canonical form (the fields a kind does not use are zero).
+class PenTable {
+public:
+    static constexpr PenIndex kDefault = 0;
+    static constexpr std::size_t kMaxPens = std::size_t{1} << 30;
+
+    PenTable();
+
+    // The index of the pen, added when the table does not hold it yet.
+    PenIndex Intern(const Pen& pen);
+    std::optional<PenIndex> Find(const Pen& pen) const;
+    const Pen& At(PenIndex index) const { return pens_[index]; }
+    std::size_t Size() const { return pens_.size(); }
+
+    // Keeps the pens that `used` marks (by index; the default pen always
+    // stays), in their order, and drops the others. The answer maps every old
+    // index to its new one (unused ones to the default pen).
+    std::vector<PenIndex> Compact(const std::vector<bool>& used);
+
+private:
+    static std::uint64_t Key(const Pen& pen);
+
+    std::vector<Pen> pens_;
+    std::unordered_map<std::uint64_t, PenIndex> index_;
+};
+
+}  // namespace terminal

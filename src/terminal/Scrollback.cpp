@@ -1,0 +1,177 @@
+#include "terminal/Scrollback.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace terminal {
+
+namespace {
+
+bool IsPlain(const CompactCell& cell) { return cell.ch < 0x100 && cell.combining == 0 && cell.width == 1; }
+
+// Sizes a slot's buffer to `bytes`, keeping what it holds up to there. The
+// slot keeps its buffer for the next line unless the buffer is much larger
+// than that line needs (a long line once passed through it).
+void Fit(std::string& data, std::size_t bytes) {
+    constexpr std::size_t kKeep = 1024;
+    if (data.capacity() > kKeep && data.capacity() / 4 > bytes) {
+        std::string smaller(data.data(), std::min(data.size(), bytes));
+        smaller.resize(bytes);
+        data.swap(smaller);
+    } else {
+        data.resize(bytes);
+    }
+}
+
+}  // namespace
+
+void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued) {
+    line.continued = continued;
+    line.length = static_cast<std::uint32_t>(cells.size());
+    // One pass: the characters as bytes while they are plain, and the count
+    // of pen runs.
+    if (line.data.size() < cells.size()) line.data.resize(cells.size());
+    char* out = line.data.data();
+    std::uint32_t runs = 0;
+    bool onlyDefault = true;
+    bool plain = true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CompactCell& cell = cells[i];
+        if (!IsPlain(cell)) {
+            plain = false;
+            break;
+        }
+        out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
+        if (i == 0 || cell.pen != cells[i - 1].pen) ++runs;
+        onlyDefault = onlyDefault && cell.pen == PenTable::kDefault;
+    }
+    line.plain = plain;
+    if (!plain) {
+        line.runs = 0;
+        Fit(line.data, cells.size() * sizeof(CompactCell));
+        std::memcpy(line.data.data(), cells.data(), cells.size() * sizeof(CompactCell));
+        return;
+    }
+    if (onlyDefault) runs = 0;
+    line.runs = runs;
+    Fit(line.data, cells.size() + runs * sizeof(PenRun));
+    if (runs == 0) return;
+    char* runOut = line.data.data() + cells.size();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i == 0 || cells[i].pen != cells[i - 1].pen) {
+            const PenRun run{static_cast<std::uint32_t>(i), cells[i].pen};
+            std::memcpy(runOut, &run, sizeof run);
+            runOut += sizeof run;
+        }
+    }
+}
+
+bool ScrollbackRing::Push(std::span<const CompactCell> cells, bool continued) {
+    if (limit_ == 0) return true;
+    if (size_ == limit_) {
+        // Full: the oldest line's slot takes the new line.
+        PackedLine& slot = slots_[head_];
+        Pack(slot, cells, continued);
+        head_ = (head_ + 1) % slots_.size();
+        return true;
+    }
+    // Growing: the slots in use are 0 .. size_-1 (the front moves only once
+    // the ring is full).
+    if (size_ == slots_.size()) {
+        if (slots_.size() == slots_.capacity()) {
+            slots_.reserve(std::min(limit_, std::max<std::size_t>(64, slots_.size() * 2)));
+        }
+        slots_.emplace_back();
+    }
+    Pack(Slot(size_), cells, continued);
+    ++size_;
+    return false;
+}
+
+void ScrollbackRing::PopBack(std::vector<CompactCell>& cells, bool& continued) {
+    Unpack(size_ - 1, cells);
+    continued = Slot(size_ - 1).continued;
+    --size_;
+    if (size_ == 0) head_ = 0;
+    // A ring that is no longer full grows again from its end: keep the lines
+    // in slots 0 .. size_-1.
+    if (head_ != 0) {
+        std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
+        head_ = 0;
+    }
+}
+
+void ScrollbackRing::Unpack(std::size_t index, std::vector<CompactCell>& cells) const {
+    const PackedLine& line = Slot(index);
+    cells.resize(line.length);
+    if (!line.plain) {
+        if (line.length != 0) std::memcpy(cells.data(), line.data.data(), line.length * sizeof(CompactCell));
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data.data());
+    for (std::size_t i = 0; i < line.length; ++i) {
+        CompactCell& cell = cells[i];
+        cell = CompactCell{};
+        cell.ch = bytes[i];
+    }
+    const char* runIn = line.data.data() + line.length;
+    for (std::uint32_t r = 0; r < line.runs; ++r) {
+        PenRun run{};
+        std::memcpy(&run, runIn + r * sizeof(PenRun), sizeof run);
+        PenRun next{line.length, 0};
+        if (r + 1 < line.runs) std::memcpy(&next, runIn + (r + 1) * sizeof(PenRun), sizeof next);
+        for (std::uint32_t i = run.start; i < next.start && i < line.length; ++i) cells[i].pen = run.pen;
+    }
+}
+
+void ScrollbackRing::MarkPens(std::vector<bool>& used) const {
+    for (std::size_t i = 0; i < size_; ++i) {
+        const PackedLine& line = Slot(i);
+        if (line.plain) {
+            for (std::uint32_t r = 0; r < line.runs; ++r) {
+                PenRun run{};
+                std::memcpy(&run, line.data.data() + line.length + r * sizeof(PenRun), sizeof run);
+                used[run.pen] = true;
+            }
+        } else {
+            for (std::uint32_t c = 0; c < line.length; ++c) {
+                CompactCell cell;
+                std::memcpy(&cell, line.data.data() + c * sizeof(CompactCell), sizeof cell);
+                used[cell.pen] = true;
+            }
+        }
+    }
+}
+
+void ScrollbackRing::RemapPens(const std::vector<PenIndex>& remap) {
+    for (std::size_t i = 0; i < size_; ++i) {
+        PackedLine& line = Slot(i);
+        if (line.plain) {
+            for (std::uint32_t r = 0; r < line.runs; ++r) {
+                char* at = line.data.data() + line.length + r * sizeof(PenRun);
+                PenRun run{};
+                std::memcpy(&run, at, sizeof run);
+                run.pen = remap[run.pen];
+                std::memcpy(at, &run, sizeof run);
+            }
+        } else {
+            for (std::uint32_t c = 0; c < line.length; ++c) {
+                char* at = line.data.data() + c * sizeof(CompactCell);
+                CompactCell cell;
+                std::memcpy(&cell, at, sizeof cell);
+                cell.pen = remap[cell.pen] & ((PenIndex{1} << 30) - 1);
+                std::memcpy(at, &cell, sizeof cell);
+            }
+        }
+    }
+}
+
+std::size_t ScrollbackRing::StorageBytes() const {
+    std::size_t bytes = slots_.capacity() * sizeof(PackedLine);
+    for (const PackedLine& line : slots_) {
+        if (line.data.capacity() > 15) bytes += line.data.capacity() + 1;
+    }
+    return bytes;
+}
+
+}  // namespace terminal

@@ -1,0 +1,313 @@
+// The scrollback ring (packing, eviction, reuse of evicted storage), the pen
+// table with its compaction, the screen's row damage, and the screen's own
+// placing of plain text compared with libvterm's.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terminal/Cells.h"
+#include "terminal/Screen.h"
+#include "terminal/Scrollback.h"
+
+namespace {
+
+using terminal::CellColor;
+using terminal::CompactCell;
+using terminal::Pen;
+using terminal::PenIndex;
+using terminal::PenTable;
+using terminal::Screen;
+using terminal::ScrollbackRing;
+
+std::vector<CompactCell> Cells(const std::u32string& text, PenIndex pen = 0) {
+    std::vector<CompactCell> cells;
+    for (char32_t c : text) {
+        CompactCell cell;
+        cell.ch = c;
+        cell.pen = pen;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::u32string TextOf(const std::vector<CompactCell>& cells) {
+    std::u32string text;
+    for (const CompactCell& cell : cells) text.push_back(cell.ch);
+    return text;
+}
+
+bool SameCells(const std::vector<CompactCell>& a, const std::vector<CompactCell>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].ch != b[i].ch || a[i].combining != b[i].combining || a[i].pen != b[i].pen ||
+            a[i].width != b[i].width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct PackCase {
+    const char* name;
+    std::vector<CompactCell> cells;
+};
+
+std::vector<PackCase> PackCases() {
+    std::vector<PackCase> cases;
+    cases.push_back({"Empty", {}});
+    cases.push_back({"PlainDefaultPen", Cells(U"hello, world")});
+    std::vector<CompactCell> runs = Cells(U"red green blue", 3);
+    for (std::size_t i = 4; i < 9; ++i) runs[i].pen = 7;
+    runs.back().pen = 0;
+    cases.push_back({"PlainWithPenRuns", runs});
+    cases.push_back({"Latin1AndNeverWritten", Cells(std::u32string(U"caf\u00e9") + char32_t{0} + U"x")});
+    std::vector<CompactCell> wide = Cells(U"a\u65e5?b", 2);
+    wide[2].ch = CompactCell::kWideTail;
+    wide[2].width = 0;
+    wide[1].width = 2;
+    cases.push_back({"WideCharacter", wide});
+    std::vector<CompactCell> combining = Cells(U"e!");
+    combining[0].combining = 0x301;
+    cases.push_back({"CombiningCharacter", combining});
+    return cases;
+}
+
+class ScrollbackPacking : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(ScrollbackPacking, ReadsBackCellForCell) {
+    ScrollbackRing ring(4);
+    ring.Push(GetParam().cells, true);
+    ring.Push(Cells(U"next"), false);
+    std::vector<CompactCell> out;
+    ring.Unpack(0, out);
+    EXPECT_TRUE(SameCells(out, GetParam().cells));
+    EXPECT_TRUE(ring.ContinuedAt(0));
+    EXPECT_FALSE(ring.ContinuedAt(1));
+    EXPECT_EQ(ring.LengthOf(0), GetParam().cells.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollbackPacking, ::testing::ValuesIn(PackCases()),
+                         [](const ::testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+
+TEST(ScrollbackRing, DropsTheOldestWhenFullAndReusesItsStorage) {
+    ScrollbackRing ring(3);
+    const std::u32string filler(200, U'x');  // large enough to live outside the slot
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ring.Push(Cells(filler + char32_t(U'0' + i)), false));
+    const std::size_t storage = ring.StorageBytes();
+    for (int i = 3; i < 10; ++i) EXPECT_TRUE(ring.Push(Cells(filler + char32_t(U'0' + i)), false));
+    EXPECT_EQ(ring.Size(), 3u);
+    EXPECT_EQ(ring.SlotCount(), 3u);
+    EXPECT_EQ(ring.StorageBytes(), storage) << "evicted lines' storage takes the new lines";
+    std::vector<CompactCell> out;
+    for (int i = 0; i < 3; ++i) {
+        ring.Unpack(static_cast<std::size_t>(i), out);
+        EXPECT_EQ(TextOf(out), filler + char32_t(U'7' + i));
+    }
+}
+
+TEST(ScrollbackRing, PopBackTakesTheNewestAndTheRingGrowsAgainInOrder) {
+    ScrollbackRing ring(3);
+    for (const char32_t* text : {U"a", U"b", U"c", U"d"}) ring.Push(Cells(text), false);  // a dropped
+    std::vector<CompactCell> out;
+    bool continued = true;
+    ring.PopBack(out, continued);
+    EXPECT_EQ(TextOf(out), U"d");
+    EXPECT_FALSE(continued);
+    EXPECT_EQ(ring.Size(), 2u);
+    ring.Push(Cells(U"e"), true);
+    EXPECT_TRUE(ring.Push(Cells(U"f"), false)) << "full again: c, e, f";
+    std::u32string all;
+    for (std::size_t i = 0; i < ring.Size(); ++i) {
+        ring.Unpack(i, out);
+        all += TextOf(out);
+    }
+    EXPECT_EQ(all, U"cef");
+    EXPECT_TRUE(ring.ContinuedAt(1));
+}
+
+TEST(ScrollbackRing, ALimitOfZeroKeepsNothing) {
+    ScrollbackRing ring(0);
+    EXPECT_TRUE(ring.Push(Cells(U"gone"), false));
+    EXPECT_EQ(ring.Size(), 0u);
+}
+
+TEST(ScrollbackRing, PlainLinesCostAboutTheirText) {
+    ScrollbackRing ring(1000);
+    std::vector<CompactCell> line = Cells(std::u32string(60, U'x'), 5);
+    for (std::size_t i = 10; i < 20; ++i) line[i].pen = 6;
+    for (int i = 0; i < 1000; ++i) ring.Push(line, false);
+    // 60 characters, three pen runs and the slot: far below 60 cells of 12 bytes.
+    EXPECT_LT(ring.StorageBytes() / 1000, 200u);
+}
+
+TEST(PenTable, InternsEachPenOnceAndCompactsToThePensInUse) {
+    PenTable pens;
+    Pen red;
+    red.fg = CellColor{CellColor::Kind::Indexed, 1};
+    Pen bold = red;
+    bold.attrs.bold = true;
+    Pen rgb;
+    rgb.bg = CellColor{CellColor::Kind::Rgb, 0, 1, 2, 3};
+    const PenIndex r = pens.Intern(red);
+    const PenIndex b = pens.Intern(bold);
+    const PenIndex g = pens.Intern(rgb);
+    EXPECT_EQ(pens.Intern(red), r);
+    EXPECT_EQ(pens.Size(), 4u);
+    EXPECT_EQ(pens.Intern(Pen{}), PenTable::kDefault);
+
+    std::vector<bool> used(pens.Size(), false);
+    used[g] = true;
+    const std::vector<PenIndex> remap = pens.Compact(used);
+    EXPECT_EQ(pens.Size(), 2u);
+    EXPECT_EQ(remap[r], PenTable::kDefault);
+    EXPECT_EQ(remap[b], PenTable::kDefault);
+    EXPECT_TRUE(pens.At(remap[g]) == rgb);
+    EXPECT_EQ(pens.Find(rgb), remap[g]);
+    EXPECT_FALSE(pens.Find(red).has_value());
+}
+
+// A program that sets ever new colours: the table stays bounded and every
+// cell keeps its colour, on the screen and in the scrollback.
+TEST(ScreenPens, ManyColoursKeepTheTableBoundedAndTheCellsTheirColours) {
+    Screen screen(3, 8, 4);
+    screen.SetPenLimit(16);
+    std::string input;
+    for (int i = 0; i < 400; ++i) {
+        input += "\x1b[38;2;1;2;" + std::to_string(i % 256) + "m" + static_cast<char>('a' + i % 26);
+        if (i % 8 == 7) input += "\r\n";
+    }
+    screen.Write(input);
+    EXPECT_LE(screen.PenCount(), 150u) << "bounded by the pens in use, not by the 400 colours set";
+    // The last 7 lines (4 in the scrollback, 3 on the screen) with their colours.
+    for (std::size_t line = 0; line < screen.LineCount(); ++line) {
+        const terminal::Line cells = screen.LineAt(line);
+        for (std::size_t col = 0; col < cells.cells.size(); ++col) {
+            if (cells.cells[col].ch == 0) continue;
+            const int i = static_cast<int>((screen.Dropped() + line) * 8 + col);
+            ASSERT_EQ(cells.cells[col].ch, static_cast<char32_t>('a' + i % 26)) << line << "," << col;
+            EXPECT_EQ(cells.cells[col].fg.kind, CellColor::Kind::Rgb);
+            EXPECT_EQ(cells.cells[col].fg.blue, i % 256) << line << "," << col;
+        }
+    }
+}
+
+std::vector<int> DamagedRows(const Screen& screen) {
+    std::vector<int> rows;
+    for (int r = 0; r < screen.Rows(); ++r) {
+        if (screen.RowDamaged(r)) rows.push_back(r);
+    }
+    return rows;
+}
+
+struct DamageCase {
+    const char* name;
+    std::string input;
+    std::vector<int> rows;  // damaged after the input (cursor starts at row 2, column 3)
+    bool all = false;
+};
+
+class ScreenDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ScreenDamage, MarksTheRowsThatChanged) {
+    Screen screen(6, 10);
+    screen.Write("\x1b[3;1Habc");
+    screen.ClearDamage();
+    EXPECT_FALSE(screen.AnyDamage());
+    screen.Write(GetParam().input);
+    EXPECT_EQ(screen.AllDamaged(), GetParam().all);
+    if (!GetParam().all) {
+        EXPECT_EQ(DamagedRows(screen), GetParam().rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenDamage,
+    ::testing::Values(DamageCase{"TextOnTheCursorRow", "de", {2}},
+                      DamageCase{"CursorMoveMarksOldAndNewRow", "\x1b[5;2H", {2, 4}},
+                      DamageCase{"EraseBelow", "\x1b[J", {2, 3, 4, 5}},
+                      DamageCase{"ScrollRegionAndCursorHome", "\x1b[2;4r\x1b[4;1H\n", {0, 1, 2, 3}},
+                      DamageCase{"InsertCharacters", "\x1b[2@", {2}},
+                      DamageCase{"AlternateScreen", "\x1b[?1049h", {}, true},
+                      DamageCase{"ReverseVideo", "\x1b[?5h", {}, true}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(ScreenDamage, AResizeDamagesEverything) {
+    Screen screen(4, 10);
+    screen.ClearDamage();
+    screen.Resize(5, 12);
+    EXPECT_TRUE(screen.AllDamaged());
+    screen.ClearDamage();
+    EXPECT_FALSE(screen.RowDamaged(4));
+}
+
+// Random output made of plain runs and the sequences that change how plain
+// text is placed, in random pieces: the screen that places plain runs itself
+// ends exactly like the one that leaves everything to libvterm. (Not with
+// malformed UTF-8: where libvterm shows its replacement character depends on
+// how the bytes reach it, with or without the screen's own placing.)
+std::string RandomOutput(std::mt19937& random, int pieces) {
+    static const std::vector<std::string> kSequences = {
+        "\r", "\n", "\r\n", "\b", "\t", "\x1b[31m", "\x1b[1;44m", "\x1b[0m", "\x1b[38;2;1;2;3m", "\x1b[7m",
+        "\x1b[H", "\x1b[5;7H", "\x1b[3G", "\x1b[70G", "\x1b[2C", "\x1b[4D", "\x1b[K", "\x1b[1K", "\x1b[2J",
+        "\x1b[J", "\x1b[3@", "\x1b[2P", "\x1b[4h", "\x1b[4l", "\x1b[2;4;20h", "\x1b(0", "\x1b(B", "\x1b)0",
+        "\x0e", "\x0f", "\x1b[?6h", "\x1b[?6l", "\x1b[2;5r", "\x1b[r", "\x1b[?69h", "\x1b[5;30s", "\x1b[?69l",
+        "\x1b[?7l", "\x1b[?7h", "\x1b[3b", "\x1b]2;title\x07", "\x1b]0;t\x1b\\", "\x1bP1$r\x1b\\",
+        "\xe6\x97\xa5", "\xcc\x81", "e\xcc\x81", "\xc3\xa9", "\xc2\x9b" "4h", "\x9b" "4h", "\x1b[1;2",
+        "\x18", "\x1b#6", "\x1b#8", "\x1b" "7", "\x1b" "8", "\x1bM", "\x1b" "D", "\x1b[2S", "\x1b[T", "\x1b[?1049h",
+        "\x1b[?1049l", "\x1b" "c", "\x1b[!p", "\x1b[?5h", "\x1b[?5l", "\x1b[L", "\x1b[M", "\x1b[X", "\x7f",
+    };
+    std::string out;
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> length(1, 120);
+    std::uniform_int_distribution<int> letter(0x20, 0x7E);
+    std::uniform_int_distribution<std::size_t> sequence(0, kSequences.size() - 1);
+    for (int i = 0; i < pieces; ++i) {
+        if (kind(random) < 5) {
+            const int n = length(random);
+            for (int c = 0; c < n; ++c) out.push_back(static_cast<char>(letter(random)));
+        } else {
+            out += kSequences[sequence(random)];
+        }
+    }
+    return out;
+}
+
+TEST(ScreenPlainText, PlacingPlainRunsItselfEndsAsLibvtermWould) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const std::string output = RandomOutput(random, 400);
+        Screen fast(8, 40, 20);
+        Screen reference(8, 40, 20);
+        reference.SetPlainTextFastPath(false);
+        std::uniform_int_distribution<std::size_t> piece(1, 300);
+        for (std::size_t at = 0; at < output.size();) {
+            const std::size_t n = std::min(piece(random), output.size() - at);
+            fast.Write(std::string_view(output).substr(at, n));
+            reference.Write(std::string_view(output).substr(at, n));
+            at += n;
+        }
+        ASSERT_EQ(fast.Contents(), reference.Contents()) << "seed " << seed;
+        ASSERT_EQ(fast.LineCount(), reference.LineCount()) << "seed " << seed;
+        ASSERT_EQ(fast.Dropped(), reference.Dropped()) << "seed " << seed;
+        ASSERT_EQ(fast.Cursor().row, reference.Cursor().row) << "seed " << seed;
+        ASSERT_EQ(fast.Cursor().col, reference.Cursor().col) << "seed " << seed;
+        for (std::size_t line = 0; line < fast.LineCount(); ++line) {
+            const terminal::Line a = fast.LineAt(line);
+            const terminal::Line b = reference.LineAt(line);
+            ASSERT_EQ(a.continued, b.continued) << "seed " << seed << " line " << line;
+            ASSERT_EQ(a.cells.size(), b.cells.size()) << "seed " << seed << " line " << line;
+            for (std::size_t col = 0; col < a.cells.size(); ++col) {
+                const terminal::Cell& x = a.cells[col];
+                const terminal::Cell& y = b.cells[col];
+                ASSERT_TRUE(x.ch == y.ch && x.combining == y.combining && x.width == y.width && x.attrs == y.attrs &&
+                            x.fg == y.fg && x.bg == y.bg)
+                    << "seed " << seed << " line " << line << " column " << col;
+            }
+        }
+    }
+}
+
+}  // namespace
