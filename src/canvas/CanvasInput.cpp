@@ -14,12 +14,7 @@
 
 namespace {
 
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 // A press or hover this close under the top of a window whose content runs
 // under its title bar belongs to the title bar.

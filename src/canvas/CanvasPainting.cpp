@@ -23,12 +23,7 @@ using ZarvoGeometry::DoubleRectRef;
 
 namespace {
 
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 double D(std::int64_t v) { return static_cast<double>(v); }
 

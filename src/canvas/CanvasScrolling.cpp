@@ -23,13 +23,7 @@ using ZarvoGeometry::MinD;
 
 namespace {
 
-// A Double cut towards zero into an Integer (NaN 0, clamped to the range).
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 // The nearest whole number, halves away from zero.
 double Round(double v) { return std::round(v); }

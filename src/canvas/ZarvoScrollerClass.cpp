@@ -14,13 +14,7 @@ using ZarvoGeometry::DoubleRect;
 
 namespace {
 
-// Doubles become Integers by truncation towards zero (NaN 0, clamped).
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 // Full opacity of a shown bar.
 constexpr std::int64_t kFullOpacity = 80;

@@ -69,6 +69,16 @@ using DoubleRectList = std::vector<DoubleRectRef>;
 using IntegerRectRef = std::shared_ptr<const fw::Rect>;
 
 // a when a > b, otherwise b: b on equal values and whenever either is NaN.
+// A Double as an Integer, truncated towards zero (NaN gives 0; values
+// beyond the 64-bit range give its ends): how the drawing components turn
+// lengths and positions into whole points unless they say otherwise.
+inline int64_t TruncToInteger(double v) {
+    if (v != v) return 0;
+    if (v >= 9.2e18) return INT64_MAX;
+    if (v <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
 constexpr double MaxD(double a, double b) { return a > b ? a : b; }
 // a when a < b, otherwise b: b on equal values and whenever either is NaN.
 constexpr double MinD(double a, double b) { return a < b ? a : b; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "support/ZarvoGeometry.h"
 #include "grid/store/ListColumn.h"
 #include "platform/core/Pair.h"
 
@@ -15,12 +16,7 @@ namespace {
 // (only a store with tens of thousands of stacked tall cells gets there).
 constexpr int kMaxOverlapDepth = 10'000;
 
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 bool Visible(DataSource& store, std::int64_t row, std::int64_t column) {
     return !store.RowHidden(row, false) && !store.Column(column)->Hidden;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "grid/store/DataSource.h"
+#include "support/ZarvoGeometry.h"
 #include "grid/store/ListColumn.h"
 #include "grid/store/NumberFormat.h"
 #include "platform/core/Variant.h"
@@ -15,12 +16,7 @@ namespace {
 
 constexpr double kNoMaximum = 10'000'000;
 
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 

@@ -4,17 +4,13 @@
 #include <cmath>
 
 #include "grid/store/DataSource.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
 namespace {
 
-std::int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return INT64_MAX;
-    if (v <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(v);
-}
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 }  // namespace
 
