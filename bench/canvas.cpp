@@ -30,6 +30,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "platform/widgets/Window.h"
 
 namespace {
 
@@ -101,11 +102,23 @@ private:
     std::vector<fw::Rect> areas_{fw::Rect(0, 0, kViewWidth, kViewHeight)};
 };
 
-// A canvas opened headless in the lists' configuration, painting rows of
-// 20 points as two filled rectangles each, with content 1000 x `height`.
-std::shared_ptr<BenchCanvas> MakeCanvas(std::int64_t height, fw::Picture& picture) {
-    auto c = std::make_shared<BenchCanvas>();
-    c->handle_openEvent();
+// A canvas in a headless window (a canvas paints only inside a window), in
+// the lists' configuration, painting rows of 20 points as two filled
+// rectangles each, with content 1000 x `height`. Closing the window ends it.
+struct Opened {
+    std::shared_ptr<fw::Window> window;
+    std::shared_ptr<BenchCanvas> canvas;
+    ~Opened() {
+        if (window) window->Close();
+    }
+};
+
+std::unique_ptr<Opened> MakeCanvas(std::int64_t height, fw::Picture& picture) {
+    auto opened = std::make_unique<Opened>();
+    opened->window = std::make_shared<fw::Window>(fw::Window::Frame::Document, kViewWidth + 40, kViewHeight + 40);
+    auto c = opened->canvas = std::make_shared<BenchCanvas>();
+    c->Place(opened->window, "List", {0, 0, kViewWidth, kViewHeight});
+    opened->window->Open();
     c->setrenderMode(1);
     c->ClipScrollingLayerDrawing = false;
     c->UseOverlayLayer = true;
@@ -115,21 +128,23 @@ std::shared_ptr<BenchCanvas> MakeCanvas(std::int64_t height, fw::Picture& pictur
     c->setPageScroll(true);
     c->setScrollBarsHaveBorder(true);
     c->setScrollBarSize(10);
-    c->PaintScrollingLayer = [](fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double,
+    // The area is in content units; offsetX/offsetY are the content point at
+    // the graphics' top-left corner.
+    c->PaintScrollingLayer = [](fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double ox,
                                 double oy) {
         const double row = 20;
-        for (double r = std::floor((oy + area.top() / scale) / row); r * row < oy + area.bottom() / scale; ++r) {
+        for (double r = std::floor(area.top() / row); r * row < area.bottom(); ++r) {
             g.SetForeColor(std::fmod(r, 2) == 0 ? fw::Color::RGB(255, 255, 255) : fw::Color::RGB(240, 244, 250));
-            g.FillRect(area.left(), (r * row - oy) * scale, area.width(), row * scale);
+            g.FillRect((area.left() - ox) * scale, (r * row - oy) * scale, area.width() * scale, row * scale);
             g.SetForeColor(fw::Color::RGB(30, 30, 30));
-            g.FillRect(10 * scale, (r * row - oy + 6) * scale, 300 * scale, 8 * scale);
+            g.FillRect((10 - ox) * scale, (r * row - oy + 6) * scale, 300 * scale, 8 * scale);
         }
         return true;
     };
     c->PaintInto(*picture.Graphics());
     c->setScrollingLayerSize(std::make_shared<fw::Size>(1000, height));
     c->PaintInto(*picture.Graphics());
-    return c;
+    return opened;
 }
 
 std::map<std::int64_t, double> gFrameNs;
@@ -137,7 +152,8 @@ std::map<std::int64_t, double> gFrameNs;
 void BM_DirectFrame(benchmark::State& state) {
     const std::int64_t offset = state.range(0);
     auto picture = fw::Picture::Create(kViewWidth, kViewHeight);
-    auto c = MakeCanvas(100'000'000, *picture);
+    auto opened = MakeCanvas(100'000'000, *picture);
+    auto& c = opened->canvas;
     c->setScrollPositionY(static_cast<double>(offset));
     auto& g = *picture->Graphics();
     c->PaintInto(g);
@@ -153,10 +169,30 @@ void BM_DirectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectFrame)->Arg(0)->Arg(50'000'000)->Unit(benchmark::kMicrosecond);
 
+// The canvas's own share of a frame: the same frame with a paint handler that
+// draws nothing, so what is counted is the compositor, the bars and the border.
+void BM_CanvasSideOfAFrame(benchmark::State& state) {
+    auto picture = fw::Picture::Create(kViewWidth, kViewHeight);
+    auto opened = MakeCanvas(100'000'000, *picture);
+    auto& c = opened->canvas;
+    c->PaintScrollingLayer = [](fw::Graphics&, const ZarvoGeometry::DoubleRect&, double, double, double) {
+        return true;
+    };
+    c->setScrollPositionY(50'000'000);
+    auto& g = *picture->Graphics();
+    c->PaintInto(g);
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) c->PaintInto(g);
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CanvasSideOfAFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_WheelAnimation(benchmark::State& state) {
     fw::ScopedVirtualScheduler clock;
     auto picture = fw::Picture::Create(kViewWidth, kViewHeight);
-    auto c = MakeCanvas(100'000, *picture);
+    auto opened = MakeCanvas(100'000, *picture);
+    auto& c = opened->canvas;
     auto& g = *picture->Graphics();
     long long allocations = 0;
     long long frames = 0;

@@ -66,12 +66,14 @@ Rows& StoreRows() {
     return rows;
 }
 
+// The application and the Qt peer live until the process ends (tearing a
+// million-row model down at exit is not what is measured).
 QApplication& App() {
     static int argc = 1;
     static char name[] = "bench_grid_view_layout";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 struct QtRows {
@@ -94,8 +96,8 @@ struct QtRows {
 
 QtRows& QtStore() {
     App();
-    static QtRows rows;
-    return rows;
+    static QtRows* rows = new QtRows;
+    return *rows;
 }
 
 void BM_RowFromY_FillTops(benchmark::State& state) {
