@@ -445,6 +445,12 @@ QTransform Graphics::UserToSurface() const {
 
 // ---- Recording --------------------------------------------------------------
 
+void Graphics::Record(const char* name, std::initializer_list<double> numbers, std::string_view text,
+                      int child) const {
+    if (!surface_->log) return;
+    Record(name, std::vector<double>(numbers), text, child);
+}
+
 void Graphics::Record(const char* name, std::vector<double> numbers, std::string_view text, int child) const {
     if (!surface_->log) return;
     GraphicsCall call;

@@ -66,6 +66,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -296,6 +297,10 @@ private:
     // Units of this graphics to surface units (the root graphics' units).
     QTransform UserToSurface() const;
     void Record(const char* name, std::vector<double> numbers, std::string_view text = {}, int child = -1) const;
+    // The same for the literal lists most calls pass: nothing is built unless
+    // the graphics records its calls.
+    void Record(const char* name, std::initializer_list<double> numbers, std::string_view text = {},
+                int child = -1) const;
     // Runs `draw` on the current target painter set up with this graphics'
     // transform, clip and hints (through a shadow when one is set).
     template <class Draw>
