@@ -148,4 +148,29 @@ std::shared_ptr<C> OpenCanvas(std::int64_t width, std::int64_t height,
     return std::shared_ptr<C>(held, held->canvas.get());
 }
 
+// Runs the animation steps the refresh tick runs, in its order, for tests
+// that drive the tick by hand.
+inline void TickAnimations(ZarvoScrollingCanvas& c) {
+    if (c.ZoomTimer()) c.zoomTimerRun(nullptr);
+    if (c.ZoomSnapBackTimer()) c.ZoomSnapBackTimerRun(nullptr);
+    if (c.ScrollToTimer()) c.ScrollToTimerRun(nullptr);
+    if (c.ScrollToMouseTimer()) c.ScrollToMouseTimerRun(nullptr);
+}
+
+// A canvas of type C opened without a window and given its view size by the
+// size step alone (no paint), showing content cw x ch at the top left, with
+// scroll bars that take no room.
+template <class C>
+std::shared_ptr<C> OpenSized(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
+    auto c = std::make_shared<C>();
+    c->AlignmentHorizonal = 1;
+    c->AlignmentVertical = 1;
+    c->setNativeHost(TransientHost());
+    c->handle_openEvent();
+    bool changed = false;
+    c->SizeStep(w, h, changed);
+    c->setScrollingLayerSize(std::make_shared<fw::Size>(cw, ch));
+    return c;
+}
+
 }  // namespace canvas_testing

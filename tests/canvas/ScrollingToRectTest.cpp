@@ -17,24 +17,12 @@ public:
     using ZarvoScrollingCanvas::ScrollToViewBounds;
     using ZarvoScrollingCanvas::ViewIsInBounds;
 
-    void Tick() {
-        if (ZoomTimer()) zoomTimerRun(nullptr);
-        if (ZoomSnapBackTimer()) ZoomSnapBackTimerRun(nullptr);
-        if (ScrollToTimer()) ScrollToTimerRun(nullptr);
-        if (ScrollToMouseTimer()) ScrollToMouseTimerRun(nullptr);
-    }
+    // What the refresh tick runs of the animations, in its order.
+    void Tick() { canvas_testing::TickAnimations(*this); }
 };
 
 std::shared_ptr<RectCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
-    auto c = std::make_shared<RectCanvas>();
-    c->AlignmentHorizonal = 1;
-    c->AlignmentVertical = 1;
-    c->setNativeHost(canvas_testing::TransientHost());
-    c->handle_openEvent();
-    bool changed = false;
-    c->SizeStep(w, h, changed);
-    c->setScrollingLayerSize(std::make_shared<fw::Size>(cw, ch));
-    return c;
+    return canvas_testing::OpenSized<RectCanvas>(w, h, cw, ch);
 }
 
 TEST(ScrollingToRect, DurationZeroMovesWithinTheCall) {

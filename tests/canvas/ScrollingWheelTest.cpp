@@ -26,25 +26,12 @@ public:
     using ZarvoScrollingCanvas::ViewIsInBounds;
 
     // What the refresh tick runs of the animations, in its order.
-    void Tick() {
-        if (ZoomTimer()) zoomTimerRun(nullptr);
-        if (ZoomSnapBackTimer()) ZoomSnapBackTimerRun(nullptr);
-        if (ScrollToTimer()) ScrollToTimerRun(nullptr);
-        if (ScrollToMouseTimer()) ScrollToMouseTimerRun(nullptr);
-    }
+    void Tick() { canvas_testing::TickAnimations(*this); }
 };
 
 // An open canvas of view w x h showing content cw x ch, aligned top-left.
 std::shared_ptr<WheelCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
-    auto c = std::make_shared<WheelCanvas>();
-    c->AlignmentHorizonal = 1;
-    c->AlignmentVertical = 1;
-    c->setNativeHost(canvas_testing::TransientHost());
-    c->handle_openEvent();
-    bool changed = false;
-    c->SizeStep(w, h, changed);
-    c->setScrollingLayerSize(std::make_shared<fw::Size>(cw, ch));
-    return c;
+    return canvas_testing::OpenSized<WheelCanvas>(w, h, cw, ch);
 }
 
 constexpr std::int64_t kNoPhase = 0, kBegan = 1, kChanged = 4, kEnded = 8, kMayBegin = 32;
