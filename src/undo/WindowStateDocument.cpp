@@ -25,117 +25,6 @@ namespace undo {
 
 namespace {
 
-// --- Text escaping (the property-list writer's rules, PropertyList.h) --------
-
-constexpr unsigned char kEscapeLead = 0xF4;
-constexpr unsigned char kEscapeSecond = 0x8F;
-constexpr unsigned char kEscapeThirdFirst = 0xB8;
-
-bool IsEscapeCharacter(std::string_view text, std::size_t i) {
-    if (i + 4 > text.size()) return false;
-    const auto third = static_cast<unsigned char>(text[i + 2]);
-    const auto fourth = static_cast<unsigned char>(text[i + 3]);
-    return static_cast<unsigned char>(text[i]) == kEscapeLead &&
-           static_cast<unsigned char>(text[i + 1]) == kEscapeSecond && (third & 0xFC) == kEscapeThirdFirst &&
-           (fourth & 0xC0) == 0x80;
-}
-
-void AppendByteEscape(std::string& out, unsigned char byte) {
-    out.push_back(static_cast<char>(kEscapeLead));
-    out.push_back(static_cast<char>(kEscapeSecond));
-    out.push_back(static_cast<char>(kEscapeThirdFirst | (byte >> 6)));
-    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-}
-
-std::string Unescaped(std::string text) {
-    std::size_t from = text.find(static_cast<char>(kEscapeLead));
-    if (from == std::string::npos) return text;
-    std::size_t to = from;
-    while (from < text.size()) {
-        if (IsEscapeCharacter(text, from)) {
-            const auto third = static_cast<unsigned char>(text[from + 2]);
-            const auto fourth = static_cast<unsigned char>(text[from + 3]);
-            text[to++] = static_cast<char>((third & 0x03) << 6 | (fourth & 0x3F));
-            from += 4;
-        } else {
-            text[to++] = text[from++];
-        }
-    }
-    text.resize(to);
-    return text;
-}
-
-// Length of the well-formed UTF-8 sequence of an XML character at text[i]; 0
-// when the bytes there are not one.
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return 0;
-    if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return 0;
-    if (code == 0xFFFE || code == 0xFFFF) return 0;
-    return length;
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\t':
-            case '\n':
-                out.push_back(c);
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    AppendByteEscape(out, static_cast<unsigned char>(c));
-                } else if (const std::size_t length = CharacterLength(text, i); length == 0) {
-                    AppendByteEscape(out, static_cast<unsigned char>(c));
-                } else if (length == 4 && IsEscapeCharacter(text, i)) {
-                    for (std::size_t k = 0; k < 4; ++k) AppendByteEscape(out, static_cast<unsigned char>(text[i + k]));
-                    i += 4;
-                    continue;
-                } else {
-                    out.append(text.substr(i, length));
-                    i += length;
-                    continue;
-                }
-        }
-        ++i;
-    }
-}
-
 std::string Base64(std::string_view bytes) {
     const QByteArray encoded =
         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
@@ -214,7 +103,7 @@ private:
             return;
         }
         out_ += "<key>";
-        AppendEscaped(out_, key);
+        fw::AppendPropertyListText(out_, key);
         out_ += "</key>";
     }
 
@@ -222,7 +111,7 @@ private:
         out_ += "<";
         out_ += name;
         out_ += ">";
-        AppendEscaped(out_, text);
+        fw::AppendPropertyListText(out_, text);
         out_ += "</";
         out_ += name;
         out_ += ">";
@@ -322,7 +211,7 @@ std::string LeafText(const pugi::xml_node& node) {
             Malformed(std::string("an element inside <") + node.name() + ">");
         }
     }
-    return Unescaped(std::move(text));
+    return fw::PropertyListTextBytes(std::move(text));
 }
 
 std::string_view Trimmed(std::string_view text) {

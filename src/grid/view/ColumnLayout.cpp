@@ -265,7 +265,7 @@ void ColumnLayout::Calculate_ColumnWidthsReduction(DataSource& store, const Colu
     }
 }
 
-std::string ColumnLayout::ColumnWidthsSpec(const DataSource& store, bool byInsertionOrder) {
+std::string ColumnLayout::ColumnWidthsText(const DataSource& store, bool byInsertionOrder) {
     const std::int64_t n = store.ColumnCount();
     std::vector<std::pair<std::int64_t, std::string>> entries;
     entries.reserve(static_cast<std::size_t>(n));
@@ -285,10 +285,10 @@ std::string ColumnLayout::ColumnWidthsSpec(const DataSource& store, bool byInser
     return out;
 }
 
-void ColumnLayout::setColumnWidthsSpec(DataSource& store, const std::string& spec, bool byInsertionOrder) {
-    inspectorColumnWidths = spec;
+void ColumnLayout::setColumnWidthsText(DataSource& store, const std::string& widths, bool byInsertionOrder) {
+    inspectorColumnWidths = widths;
     std::string text;
-    for (char c : spec)
+    for (char c : widths)
         if (c != ' ') text += c;
     std::vector<std::string> entries;
     std::size_t start = 0;
@@ -336,13 +336,13 @@ std::int64_t ColumnLayout::Calculate_ColumnFromXY(DataSource& store, ColumnLayou
     };
     if (x < 0) return clampToLast ? 0 : -1;
     if (x > host.LayoutContentWidth()) return pastEnd();
-    std::vector<std::int64_t> widths = CachedColumnWidths;
-    if (widths.empty() || static_cast<std::int64_t>(widths.size()) - 1 != n - 1)
-        widths = Calculate_ColumnWidths(store, host, fit);
+    const std::vector<std::int64_t>* widths = &CachedColumnWidths;
+    if (widths->empty() || static_cast<std::int64_t>(widths->size()) != n)
+        widths = &Calculate_ColumnWidths(store, host, fit);
     std::int64_t left = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (x >= left && x < left + widths[i]) return static_cast<std::int64_t>(i);
-        left += widths[i];
+    for (std::size_t i = 0; i < widths->size(); ++i) {
+        if (x >= left && x < left + (*widths)[i]) return static_cast<std::int64_t>(i);
+        left += (*widths)[i];
     }
     return pastEnd();
 }

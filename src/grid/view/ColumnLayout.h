@@ -1,7 +1,7 @@
 #pragma once
 // The horizontal layout of a grid: every column's width expression, minimum
 // and maximum turned into a width and a left edge, in points and in device
-// pixels, fitted to the view by the resizing mode; the width specification
+// pixels, fitted to the view by the resizing mode; the column widths text
 // text; the column under a position and the edges of a column drag.
 //
 // No widgets: what the layout needs of the view and its canvas comes through
@@ -73,7 +73,7 @@ public:
     std::vector<double> ScaledColumnWidths;
     // Left edge of each column in device pixels, and the total at the end.
     std::vector<double> colx;
-    // The last width specification given, unchanged.
+    // The last column widths text given, unchanged.
     std::string inspectorColumnWidths;
 
     // The available width of the full layout: the view's width less a
@@ -110,16 +110,16 @@ public:
     static void Calculate_ColumnWidthsReduction(DataSource& store, const ColumnLayoutHost& host,
                                                 const ColumnFitSettings& fit, std::vector<double>& widths);
 
-    // The width specification: one expression per column, joined by ",".
+    // The column widths text: one expression per column, joined by ",".
     // `byInsertionOrder`: entries follow the columns' Index, not their places.
-    static std::string ColumnWidthsSpec(const DataSource& store, bool byInsertionOrder);
-    // Applies a specification to the column records (blanks removed, empty
+    static std::string ColumnWidthsText(const DataSource& store, bool byInsertionOrder);
+    // Applies a column widths text to the column records (blanks removed, empty
     // entries "*", "0" hides a column, a larger minimum is lowered to the
     // entry); adds columns when it has more entries than the store has. By
-    // insertion order, a specification with a different number of entries
+    // insertion order, a text with a different number of entries
     // changes nothing. Records the text in inspectorColumnWidths. The caller
     // lays the columns out again.
-    void setColumnWidthsSpec(DataSource& store, const std::string& spec, bool byInsertionOrder);
+    void setColumnWidthsText(DataSource& store, const std::string& widths, bool byInsertionOrder);
 
     // The column under x (content points): a display position, the column
     // count (past the end, with allowPastEnd) or -1.

@@ -435,6 +435,10 @@ std::string WriteDocument(Body&& body) {
 
 }  // namespace
 
+void AppendPropertyListText(std::string& out, std::string_view text) { AppendEscaped(out, text); }
+
+std::string PropertyListTextBytes(std::string text) { return Unescaped(std::move(text)); }
+
 int LineOfOffset(std::string_view text, std::size_t offset) {
     const std::size_t end = std::min(offset, text.size());
     int line = 1;

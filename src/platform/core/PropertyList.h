@@ -113,6 +113,14 @@ DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyLi
 // The whole document of `value`; throws fw::TypeMismatchException for a value
 // without a property-list form (anywhere inside it).
 std::string WritePropertyList(const Variant& value);
+
+// A text as a property list writes it inside an element: markup characters
+// as entities, CR as "&#13;", and bytes XML cannot carry (control bytes,
+// broken UTF-8) as the characters U+10FE00 + byte, so any byte string reads
+// back as it was. For other XML documents that keep texts the same way.
+void AppendPropertyListText(std::string& out, std::string_view text);
+// An element's text read back: those characters turned into their bytes again.
+std::string PropertyListTextBytes(std::string text);
 std::string WritePropertyList(const Dictionary& dictionary);
 
 // A copy of `value` in which every dictionary, array and data object is a new

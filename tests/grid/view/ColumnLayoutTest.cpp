@@ -1,5 +1,5 @@
 // The horizontal layout of a grid: width expressions, the full layout and its
-// fitting, the given-width form, the width specification, the column under a
+// fitting, the given-width form, the column widths text, the column under a
 // position and the edges of a column drag.
 #include <gtest/gtest.h>
 
@@ -250,15 +250,15 @@ TEST(ColumnLayout, MinimumAndMaximum) {
     EXPECT_EQ(ColumnLayout::Calculate_ColumnMaxWidth(*store, 0, 300), 0);
 }
 
-TEST(ColumnLayout, WidthSpecificationRoundTripsAndHides) {
+TEST(ColumnLayout, WidthsTextRoundTripsAndHides) {
     auto store = StoreWith({"*", "*", "*", "*", "*"});
     ColumnLayout layout;
-    layout.setColumnWidthsSpec(*store, "35, *,32,*,32", false);
-    EXPECT_EQ(ColumnLayout::ColumnWidthsSpec(*store, false), "35,*,32,*,32");
+    layout.setColumnWidthsText(*store, "35, *,32,*,32", false);
+    EXPECT_EQ(ColumnLayout::ColumnWidthsText(*store, false), "35,*,32,*,32");
     EXPECT_EQ(layout.inspectorColumnWidths, "35, *,32,*,32");
 
     auto three = StoreWith({"*", "*", "*"});
-    layout.setColumnWidthsSpec(*three, "0,100%,0", false);
+    layout.setColumnWidthsText(*three, "0,100%,0", false);
     EXPECT_TRUE(three->Column(0)->Hidden);
     EXPECT_FALSE(three->Column(1)->Hidden);
     FakeHost host;
@@ -267,14 +267,14 @@ TEST(ColumnLayout, WidthSpecificationRoundTripsAndHides) {
 
     // More entries add columns; fewer leave the rest alone; blanks-only is "*".
     auto two = StoreWith({"10", "20"});
-    layout.setColumnWidthsSpec(*two, "1,2, ,4", false);
+    layout.setColumnWidthsText(*two, "1,2, ,4", false);
     EXPECT_EQ(two->ColumnCount(), 4);
-    EXPECT_EQ(ColumnLayout::ColumnWidthsSpec(*two, false), "1,2,*,4");
-    layout.setColumnWidthsSpec(*two, "9", false);
-    EXPECT_EQ(ColumnLayout::ColumnWidthsSpec(*two, false), "9,2,*,4");
+    EXPECT_EQ(ColumnLayout::ColumnWidthsText(*two, false), "1,2,*,4");
+    layout.setColumnWidthsText(*two, "9", false);
+    EXPECT_EQ(ColumnLayout::ColumnWidthsText(*two, false), "9,2,*,4");
 }
 
-TEST(ColumnLayout, WidthSpecificationLowersALargerMinimum) {
+TEST(ColumnLayout, WidthsTextLowersALargerMinimum) {
     struct Case {
         std::string minimum, entry, after;
     } cases[] = {{"50", "30", "30"}, {"50", "*", "*"}, {"50", "80", "50"}, {"0", "30", "0"}};
@@ -282,27 +282,27 @@ TEST(ColumnLayout, WidthSpecificationLowersALargerMinimum) {
         auto store = StoreWith({"*"});
         store->Column(0)->MinWidthExpression = c.minimum;
         ColumnLayout layout;
-        layout.setColumnWidthsSpec(*store, c.entry, false);
+        layout.setColumnWidthsText(*store, c.entry, false);
         EXPECT_EQ(store->Column(0)->MinWidthExpression, c.after) << c.minimum << " " << c.entry;
     }
 }
 
-TEST(ColumnLayout, WidthSpecificationByInsertionOrderFollowsEachColumnsIndex) {
+TEST(ColumnLayout, WidthsTextByInsertionOrderFollowsEachColumnsIndex) {
     // Display order holds the columns with Index 2, 0, 1.
     auto store = StoreWith({"a2", "a0", "a1"});
     store->Column(0)->Index = 2;
     store->Column(1)->Index = 0;
     store->Column(2)->Index = 1;
-    EXPECT_EQ(ColumnLayout::ColumnWidthsSpec(*store, true), "a0,a1,a2");
+    EXPECT_EQ(ColumnLayout::ColumnWidthsText(*store, true), "a0,a1,a2");
 
     ColumnLayout layout;
-    layout.setColumnWidthsSpec(*store, "10,11,12", true);
+    layout.setColumnWidthsText(*store, "10,11,12", true);
     EXPECT_EQ(store->Column(0)->WidthExpression, "12");  // Index 2 takes entry 2
     EXPECT_EQ(store->Column(1)->WidthExpression, "10");
     EXPECT_EQ(store->Column(2)->WidthExpression, "11");
-    EXPECT_EQ(ColumnLayout::ColumnWidthsSpec(*store, true), "10,11,12");
+    EXPECT_EQ(ColumnLayout::ColumnWidthsText(*store, true), "10,11,12");
 
-    layout.setColumnWidthsSpec(*store, "1,2", true);  // a different count changes nothing else
+    layout.setColumnWidthsText(*store, "1,2", true);  // a different count changes nothing else
     EXPECT_EQ(store->Column(0)->WidthExpression, "12");
     EXPECT_EQ(layout.inspectorColumnWidths, "1,2");
 }
