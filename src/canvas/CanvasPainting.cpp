@@ -35,7 +35,10 @@ void MergeInto(std::vector<DoubleRectRef>& list, DoubleRectRef r) {
     std::size_t i = 0;
     while (i < list.size()) {
         if (list[i]->Overlaps(*r)) {
-            r = list[i]->Union(*r);
+            if (r.use_count() == 1)
+                *r = list[i]->UnionValue(*r);
+            else
+                r = list[i]->Union(*r);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
         ++i;
@@ -142,9 +145,11 @@ void ZarvoScrollingCanvas::PaintCocoa(fw::Graphics& g, const std::vector<fw::Rec
             for (double x = 0; x < CGBGPattern->Width(); x += tw) pg->DrawPicture(mBackgroundPattern, x, y, tw, th);
     }
 
-    std::vector<fw::Rect> list = areas;
-    if (list.empty()) list.emplace_back(0, 0, Trunc(W), Trunc(H));
-    for (const fw::Rect& r : list) {
+    const fw::Rect whole(0, 0, Trunc(W), Trunc(H));
+    const fw::Rect* const first = areas.empty() ? &whole : areas.data();
+    const std::size_t count = areas.empty() ? 1 : areas.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const fw::Rect& r = first[i];
         const double rl = D(r.Left), rt = D(r.Top), rw = D(r.Width), rh = D(r.Height);
         if (transparencyLayer) g.BeginTransparencyLayer(rl, rt, rw, rh);
         if (clearAreas) g.ClearRect(rl, rt, rw, rh);
@@ -153,7 +158,7 @@ void ZarvoScrollingCanvas::PaintCocoa(fw::Graphics& g, const std::vector<fw::Rec
         g.SaveState();
         g.ScaleBy(1 / s, 1 / s);
         if (CGBGPattern) DrawAtOwnSize(g, CGBGPattern, 0, 0);
-        RelativeArea = MakeRect(rl - cx, rt - cy, rw, rh);
+        SetRelativeArea(rl - cx, rt - cy, rw, rh);
         if (mBackdropImage) {
             DrawAtOwnSize(g, mBackdropImage, (W * s - mBackdropImage->Width()) / 2,
                           (H * s - mBackdropImage->Height()) / 2);
@@ -163,18 +168,18 @@ void ZarvoScrollingCanvas::PaintCocoa(fw::Graphics& g, const std::vector<fw::Rec
         if (z != 1) SetInterpolationQuality(&g, Interpolation(), false);
         if (isVectorMode()) {
             if (mImage) g.DrawPicture(mImage, cx, cy, cw, ch);
-            RelativeArea = MakeRect((rl - cx) / z, (rt - cy) / z, rw / z, rh / z);
-            DoubleRectRef m = mbounds->Clone();
-            m->setLeft(cx);
-            m->setTop(cy);
-            if (m->Overlaps(r)) {
-                DoubleRectRef a = std::make_shared<DoubleRect>(r);
-                if (ClipScrollingLayerDrawing) a = a->Intersection(*m)->Normalized();
-                auto clipped = g.Clip(a->left(), a->top(), a->width(), a->height());
+            SetRelativeArea((rl - cx) / z, (rt - cy) / z, rw / z, rh / z);
+            DoubleRect m(*mbounds);
+            m.setLeft(cx);
+            m.setTop(cy);
+            if (m.Overlaps(r)) {
+                DoubleRect a(r);
+                if (ClipScrollingLayerDrawing) a = *a.Intersection(m)->Normalized();
+                auto clipped = g.Clip(a.left(), a.top(), a.width(), a.height());
                 clipped->SetAntiAlias(true);
                 clipped->SetForeColor(fw::Color::RGB(0, 0, 0));
-                const double offsetX = std::ceil(a->left() - cx) / z;
-                const double offsetY = std::ceil(a->top() - cy) / z;
+                const double offsetX = std::ceil(a.left() - cx) / z;
+                const double offsetY = std::ceil(a.top() - cy) / z;
                 const DoubleRect area = *RelativeArea;
                 ZarvoRaise(PaintScrollingLayer, false, *clipped, area, z, offsetX, offsetY);
                 ZarvoRaise(PaintDragLayer, false, *clipped, area, z, offsetX, offsetY);
@@ -236,6 +241,18 @@ void ZarvoScrollingCanvas::PaintCocoa(fw::Graphics& g, const std::vector<fw::Rec
     g.RestoreState();
 }
 
+void ZarvoScrollingCanvas::SetRelativeArea(double left, double top, double width, double height) {
+    // Set in place while no one else holds the rectangle (no allocation a frame).
+    if (RelativeArea && RelativeArea.use_count() == 1 && RelativeArea->Rotation() == 0) {
+        RelativeArea->setLeft(left);
+        RelativeArea->setTop(top);
+        RelativeArea->setWidth(width);
+        RelativeArea->setHeight(height);
+    } else {
+        RelativeArea = MakeRect(left, top, width, height);
+    }
+}
+
 void ZarvoScrollingCanvas::doPaintScrollers(fw::Graphics& g, const fw::Rect&) {
     SetInterpolationQuality(&g, true, true);
     if (ScrollH && ScrollH->Opacity() > 0) ScrollH->DrawInto(g, 0, Height());
@@ -284,8 +301,22 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 }  // namespace
 
 void ZarvoScrollingCanvas::invalidateArea(const DoubleRect& r) {
-    MergeInto(InvalidRegions, r.Clone());
+    MergeInto(InvalidRegions, TakeRegion(r));
     Arm(RefreshTimer);
+}
+
+ZarvoScrollingCanvas::DoubleRectRef ZarvoScrollingCanvas::TakeRegion(const DoubleRect& r) {
+    if (spareRegions_.empty()) return r.Clone();
+    DoubleRectRef out = std::move(spareRegions_.back());
+    spareRegions_.pop_back();
+    *out = r;
+    return out;
+}
+
+void ZarvoScrollingCanvas::GiveBackRegion(DoubleRectRef&& r) {
+    // Kept for the next region only when no one else holds it; a few suffice.
+    if (r && r.use_count() == 1 && spareRegions_.size() < 16) spareRegions_.push_back(std::move(r));
+    r.reset();
 }
 
 void ZarvoScrollingCanvas::Invalidate() {
@@ -416,7 +447,7 @@ void ZarvoScrollingCanvas::RefreshTimerRun(TimerKRM& timer) {
             if (mapped.Contains(view))
                 invalidateArea(view);
             else if (mapped.Intersects(view))
-                invalidateArea(*mapped.Intersection(view));
+                invalidateArea(mapped.IntersectionValue(view));
             else
                 invalidateArea(mapped);
         }
@@ -434,9 +465,14 @@ void ZarvoScrollingCanvas::RefreshTimerRun(TimerKRM& timer) {
 
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(InvalidRegions.size()) - 1; i >= 0; --i) {
         for (std::ptrdiff_t j = i - 1; j >= 0; --j) {
-            if (InvalidRegions[static_cast<std::size_t>(i)]->Overlaps(*InvalidRegions[static_cast<std::size_t>(j)])) {
-                InvalidRegions[static_cast<std::size_t>(j)] =
-                    InvalidRegions[static_cast<std::size_t>(i)]->Union(*InvalidRegions[static_cast<std::size_t>(j)]);
+            DoubleRectRef& into = InvalidRegions[static_cast<std::size_t>(j)];
+            const DoubleRectRef& from = InvalidRegions[static_cast<std::size_t>(i)];
+            if (from->Overlaps(*into)) {
+                if (into.use_count() == 1)
+                    *into = from->UnionValue(*into);
+                else
+                    into = from->Union(*into);
+                GiveBackRegion(std::move(InvalidRegions[static_cast<std::size_t>(i)]));
                 InvalidRegions.erase(InvalidRegions.begin() + i);
                 break;
             }
@@ -444,11 +480,12 @@ void ZarvoScrollingCanvas::RefreshTimerRun(TimerKRM& timer) {
     }
 
     const bool more = doPrerender();
-    if (InvalidRegions.empty()) InvalidRegions.push_back(view.Clone());
+    if (InvalidRegions.empty()) InvalidRegions.push_back(TakeRegion(view));
     while (!InvalidRegions.empty()) {
-        DoubleRectRef a = InvalidRegions.back();
+        DoubleRectRef a = std::move(InvalidRegions.back());
         InvalidRegions.pop_back();
-        const fw::Rect rect = static_cast<fw::Rect>(*a->Intersection(view));
+        const fw::Rect rect = static_cast<fw::Rect>(a->IntersectionValue(view));
+        GiveBackRegion(std::move(a));
         if (rect.Width < 1 || rect.Height < 1) continue;
         MarkViewArea(rect);
     }

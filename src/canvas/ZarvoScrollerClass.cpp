@@ -169,7 +169,10 @@ void ZarvoScrollerClass::AdjustBounds() {
         }
         setMaximum(ZarvoGeometry::MaxD(0, sb.height() - static_cast<double>(Parent->Height())));
         setTop(static_cast<double>(area.Top) - sb.top() / Scale);
-        TrackBounds = Bounds->Clone();
+        if (TrackBounds && TrackBounds.use_count() == 1)
+            *TrackBounds = *Bounds;
+        else
+            TrackBounds = Bounds->Clone();
         TrackBounds->setTop(static_cast<double>(area.Top));
         TrackBounds->setHeight(static_cast<double>(area.Height));
         if (HasCounterpart) TrackBounds->setHeight(TrackBounds->height() - static_cast<double>(Size() - 2));
@@ -177,7 +180,10 @@ void ZarvoScrollerClass::AdjustBounds() {
         setTop(static_cast<double>(area.Bottom() - Height()));
         setMaximum(ZarvoGeometry::MaxD(0, sb.width() - static_cast<double>(Parent->Width()) - 1));
         setLeft(static_cast<double>(area.Left) - sb.left() / Scale);
-        TrackBounds = Bounds->Clone();
+        if (TrackBounds && TrackBounds.use_count() == 1)
+            *TrackBounds = *Bounds;
+        else
+            TrackBounds = Bounds->Clone();
         TrackBounds->setLeft(static_cast<double>(area.Left));
         TrackBounds->setWidth(static_cast<double>(area.Width));
     }

@@ -551,6 +551,12 @@ protected:
                     double contentTop, bool clearAreas);
     void RenderCocoa(fw::Graphics& g, bool includeScrolling, bool includeDrag, bool includeOverlay);
     void doPaintScrollers(fw::Graphics& g, const fw::Rect& area);
+    // Sets RelativeArea (in place when no one else holds it).
+    void SetRelativeArea(double left, double top, double width, double height);
+    // Regions of the view waiting to be repainted come from a small pool of
+    // spare rectangles, so the frames of an animation allocate none.
+    DoubleRectRef TakeRegion(const DoubleRect& r);
+    void GiveBackRegion(DoubleRectRef&& r);
     // Drops the scaled copy of the content picture (the zoom re-render).
     void ReleaseScrollingImageScaled() { ScrollingImageScaled.reset(); }
     // Drops every cached image and layer buffer (closing).
@@ -689,6 +695,7 @@ protected:
 
     // ---- invalidation and refresh ----
     std::vector<DoubleRectRef> InvalidRegions, InvalidRegionsScrolling, InvalidRegionsStatic, InvalidRegionsDrag;
+    std::vector<DoubleRectRef> spareRegions_;
     std::shared_ptr<TimerKRM> RefreshTimer;
     std::shared_ptr<TimerKRM> PostResizeTimer;
     std::int64_t mFrameCount = 0;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/core/FlatHandleMap.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Timer.h"
 
@@ -78,7 +79,8 @@ public:
     static void MAC_callback(fw::TimerHandle handle);
 
 private:
-    using Registry = std::unordered_map<fw::TimerHandle, std::weak_ptr<TimerKRM>>;
+    // Sorted by handle: arming and firing allocate nothing once it has grown.
+    using Registry = fw::FlatHandleMap<fw::TimerHandle, std::weak_ptr<TimerKRM>>;
 
     // Scheduler timer handle -> the timer that owns it, for every live one.
     static Registry& IDRef();

@@ -197,13 +197,17 @@ bool DoubleRect::Overlaps(const fw::Rect& r) const {
 // --- New rectangles --------------------------------------------------------
 
 DoubleRectRef DoubleRect::Intersection(const DoubleRect& other) const {
+    return std::make_shared<DoubleRect>(IntersectionValue(other));
+}
+
+DoubleRect DoubleRect::IntersectionValue(const DoubleRect& other) const {
     const auto& s = dataStruct;
     const auto& o = other.dataStruct;
     const double l = MaxD(s.left, o.left);
     const double t = MaxD(s.top, o.top);
     const double r = MinD(s.right, o.right);
     const double b = MinD(s.bottom, o.bottom);
-    return std::make_shared<DoubleRect>(l, t, r - l + 1, b - t + 1, mRotation);
+    return DoubleRect(l, t, r - l + 1, b - t + 1, mRotation);
 }
 
 DoubleRectRef DoubleRect::Intersection(const fw::Rect& rect) const {
@@ -216,13 +220,17 @@ DoubleRectRef DoubleRect::Intersection(const fw::Rect& rect) const {
 }
 
 DoubleRectRef DoubleRect::Union(const DoubleRect& other) const {
+    return std::make_shared<DoubleRect>(UnionValue(other));
+}
+
+DoubleRect DoubleRect::UnionValue(const DoubleRect& other) const {
     const auto& s = dataStruct;
     const auto& o = other.dataStruct;
     const double l = MinD(s.left, o.left);
     const double t = MinD(s.top, o.top);
     const double r = MaxD(s.right, o.right);
     const double b = MaxD(s.bottom, o.bottom);
-    return std::make_shared<DoubleRect>(l, t, r - l, b - t, 0);
+    return DoubleRect(l, t, r - l, b - t, 0);
 }
 
 DoubleRectRef DoubleRect::Union(const fw::Rect& rect) const {

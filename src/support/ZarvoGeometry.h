@@ -198,6 +198,9 @@ public:
     // right and bottom (MaxD / MinD), with this rectangle's rotation. Nothing
     // checks that the two meet: sizes may be 0 or negative.
     DoubleRectRef Intersection(const DoubleRect& other) const;
+    // The same as values (no allocation).
+    DoubleRect IntersectionValue(const DoubleRect& other) const;
+    DoubleRect UnionValue(const DoubleRect& other) const;
     DoubleRectRef Intersection(const fw::Rect& r) const;
     // (L, T, R - L, B - T) of the smaller left and top and the larger right and
     // bottom (MinD / MaxD), rotation 0.

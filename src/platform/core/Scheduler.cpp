@@ -53,8 +53,8 @@ double Microseconds() { return static_cast<double>(CurrentScheduler().Now()); }
 
 TimerHandle TimerQueueScheduler::CreateTimer(Micros firstFire, Micros interval, Callback callback) {
     const TimerHandle timer = NewHandle();
-    entries_.emplace(timer, Entry{firstFire, interval > 0 ? interval : 0, std::move(callback)});
-    order_.emplace(firstFire, timer);
+    entries_.insert_or_assign(timer, Entry{firstFire, interval > 0 ? interval : 0, std::move(callback)});
+    AddToOrder(firstFire, timer);
     FireTimeSet(firstFire);
     return timer;
 }
@@ -62,7 +62,7 @@ TimerHandle TimerQueueScheduler::CreateTimer(Micros firstFire, Micros interval, 
 void TimerQueueScheduler::Invalidate(TimerHandle timer) {
     const auto it = entries_.find(timer);
     if (it == entries_.end()) return;
-    order_.erase({it->second.next, timer});
+    RemoveFromOrder(it->second.next, timer);
     entries_.erase(it);
 }
 
@@ -76,9 +76,9 @@ Micros TimerQueueScheduler::NextFireTime(TimerHandle timer) const {
 void TimerQueueScheduler::SetNextFireTime(TimerHandle timer, Micros when) {
     const auto it = entries_.find(timer);
     if (it == entries_.end() || it->second.next == when) return;
-    order_.erase({it->second.next, timer});
+    RemoveFromOrder(it->second.next, timer);
     it->second.next = when;
-    order_.emplace(when, timer);
+    AddToOrder(when, timer);
     FireTimeSet(when);
 }
 
@@ -109,8 +109,19 @@ std::optional<TimerQueueScheduler::Due> TimerQueueScheduler::TakeDue(Micros now)
     // goes on at the first of its times after now.
     const Micros missed = (now - when) / entry.interval;
     entry.next = when + (missed + 1) * entry.interval;
-    order_.emplace(entry.next, timer);
+    AddToOrder(entry.next, timer);
     return Due{timer, entry.callback};
+}
+
+void TimerQueueScheduler::AddToOrder(Micros when, TimerHandle timer) {
+    const std::pair<Micros, TimerHandle> item(when, timer);
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), item), item);
+}
+
+void TimerQueueScheduler::RemoveFromOrder(Micros when, TimerHandle timer) {
+    const std::pair<Micros, TimerHandle> item(when, timer);
+    const auto it = std::lower_bound(order_.begin(), order_.end(), item);
+    if (it != order_.end() && *it == item) order_.erase(it);
 }
 
 void TimerQueueScheduler::Run(const Due& due) noexcept {

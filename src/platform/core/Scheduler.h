@@ -25,10 +25,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/core/FlatHandleMap.h"
 
 namespace fw {
 
@@ -132,8 +132,13 @@ private:
         Micros interval = 0;
         Callback callback;
     };
-    std::unordered_map<TimerHandle, Entry> entries_;
-    std::set<std::pair<Micros, TimerHandle>> order_;
+    // Both tables are sorted vectors: arming, moving and firing timers
+    // allocate nothing once they have grown (an animation re-arms its timers
+    // every frame).
+    FlatHandleMap<TimerHandle, Entry> entries_;
+    std::vector<std::pair<Micros, TimerHandle>> order_;  // by time, ties by handle
+    void AddToOrder(Micros when, TimerHandle timer);
+    void RemoveFromOrder(Micros when, TimerHandle timer);
 };
 
 // Timers on Qt's event loop, on the main thread, timed by the steady clock.

@@ -492,7 +492,7 @@ std::string GraphicsCall::ToStringWithColor() const { return ToString() + " " + 
 // ---- Painting ---------------------------------------------------------------
 
 template <class Draw>
-void Graphics::Paint(Draw&& draw, bool shadowed) {
+void Graphics::Paint(Draw&& draw, bool shadowed, const QRectF* userBounds) {
     GraphicsSurface& surface = *surface_;
     QPainter* target = surface.Target();
     if (target == nullptr) return;
@@ -516,6 +516,29 @@ void Graphics::Paint(Draw&& draw, bool shadowed) {
                         });
         return;
     }
+    // A drawing that lies inside this graphics' clip (or that has none) leaves
+    // the painter's clip alone and puts back by hand the few settings it
+    // changes: QPainter::save allocates a state, which a frame should not.
+    if (userBounds != nullptr && (!state_->clip || state_->clip->contains(user.mapRect(*userBounds)))) {
+        const QTransform oldTransform = target->worldTransform();
+        const QPainter::RenderHints oldHints = target->renderHints();
+        const QPen oldPen = target->pen();
+        const QBrush oldBrush = target->brush();
+        const QPainter::CompositionMode oldMode = target->compositionMode();
+        const qreal oldOpacity = target->opacity();
+        setUp(*target, toTarget);
+        draw(*target);
+        target->setWorldTransform(oldTransform);
+        for (const QPainter::RenderHint hint :
+             {QPainter::Antialiasing, QPainter::SmoothPixmapTransform, QPainter::TextAntialiasing}) {
+            target->setRenderHint(hint, oldHints.testFlag(hint));
+        }
+        target->setPen(oldPen);
+        target->setBrush(oldBrush);
+        if (target->compositionMode() != oldMode) target->setCompositionMode(oldMode);
+        if (target->opacity() != oldOpacity) target->setOpacity(oldOpacity);
+        return;
+    }
     target->save();
     ApplyClip(*target, toTarget, state_->clip);
     setUp(*target, toTarget);
@@ -523,9 +546,53 @@ void Graphics::Paint(Draw&& draw, bool shadowed) {
     target->restore();
 }
 
+bool Graphics::ClipToState(QRectF& rect) const {
+    if (!state_->clip) return true;
+    const QTransform user = UserToSurface();
+    if (user.type() > QTransform::TxScale) return false;
+    const QTransform toDevice = surface_->TargetTransform();
+    if (toDevice.type() > QTransform::TxScale) return false;
+    // Only a clip on whole device pixels cuts a fill exactly as the painter's
+    // clip would.
+    const QRectF device = toDevice.mapRect(*state_->clip);
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) || !whole(device.bottom()))
+        return false;
+    const QRectF inside = user.mapRect(rect).intersected(*state_->clip);
+    if (inside.isEmpty()) {
+        rect = QRectF();
+        return true;
+    }
+    rect = user.inverted().mapRect(inside);
+    return true;
+}
+
+namespace {
+
+// A brush and a pen kept from one drawing call to the next (the painting
+// thread's own), changed only where a call needs other settings: building a
+// QBrush or QPen of a colour allocates, and a frame of plain shapes should not.
+QBrush& ReusedBrush(const QColor& color) {
+    thread_local QBrush brush(Qt::black, Qt::SolidPattern);
+    if (brush.color() != color) brush.setColor(color);
+    return brush;
+}
+
+QPen& ReusedPen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+    thread_local QPen pen(QBrush(Qt::black, Qt::SolidPattern), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (pen.color() != color) pen.setColor(color);
+    if (pen.widthF() != width) pen.setWidthF(width);
+    if (pen.capStyle() != cap) pen.setCapStyle(cap);
+    if (pen.joinStyle() != join) pen.setJoinStyle(join);
+    return pen;
+}
+
+}  // namespace
+
 void Graphics::FillPath(const QPainterPath& path) {
     const QColor color = foreColor_.ToQColor();
-    Paint([&](QPainter& p) { p.fillPath(path, color); });
+    const QRectF bounds = path.controlPointRect();
+    Paint([&](QPainter& p) { p.fillPath(path, ReusedBrush(color)); }, true, &bounds);
 }
 
 // ---- Context state ----------------------------------------------------------
@@ -594,17 +661,39 @@ void Graphics::EndTransparencyLayer() {
 void Graphics::ClearRect(double x, double y, double width, double height) {
     Record("ClearRect", {x, y, width, height});
     if (width <= 0 || height <= 0 || !surface_->ClearIsReal()) return;
+    QRectF area(x, y, width, height);
+    const bool cut = ClipToState(area);
+    if (cut && area.isEmpty()) return;
+    // Source mode with a transparent colour clears as the Clear mode does,
+    // through the raster engine's plain rectangle fill.
     Paint(
         [&](QPainter& p) {
-            p.setCompositionMode(QPainter::CompositionMode_Clear);
-            p.fillRect(QRectF(x, y, width, height), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(area, QColor(0, 0, 0, 0));
         },
-        false);
+        false, cut ? &area : nullptr);
 }
 
 std::shared_ptr<Graphics> Graphics::Clip(double x, double y, double width, double height) {
     const QTransform user = UserToSurface();
-    std::shared_ptr<Graphics> child(new Graphics(surface_, std::max(0.0, width), std::max(0.0, height)));
+    // The last sub-graphics is made over again when nobody holds it any more,
+    // so a frame that clips the same way each time allocates nothing.
+    std::shared_ptr<Graphics> child;
+    if (lastClip_ && lastClip_.use_count() == 1) {
+        child = lastClip_;
+        child->id_ = surface_->NewId();
+        child->width_ = std::max(0.0, width);
+        child->height_ = std::max(0.0, height);
+        *child->state_ = detail::GraphicsState{};
+        child->savedStates_.clear();
+        child->scaleX_ = 1.0;
+        child->scaleY_ = 1.0;
+        child->font_.reset();
+        child->metrics_.reset();
+    } else {
+        child.reset(new Graphics(surface_, std::max(0.0, width), std::max(0.0, height)));
+        lastClip_ = child;
+    }
     Record("Clip", {x, y, width, height}, {}, child->id_);
     child->base_ = QTransform::fromTranslate(x, y) * user;
     const QRectF r = user.mapRect(QRectF(x, y, std::max(0.0, width), std::max(0.0, height)));
@@ -641,7 +730,10 @@ void Graphics::FillRect(double x, double y, double width, double height) {
     Record("FillRect", {x, y, width, height});
     if (width <= 0 || height <= 0) return;
     const QColor color = foreColor_.ToQColor();
-    Paint([&](QPainter& p) { p.fillRect(QRectF(x, y, width, height), color); });
+    QRectF area(x, y, width, height);
+    const bool cut = !state_->shadow.active && ClipToState(area);
+    if (cut && area.isEmpty()) return;
+    Paint([&](QPainter& p) { p.fillRect(area, color); }, true, cut ? &area : nullptr);
 }
 
 namespace {
@@ -852,19 +944,31 @@ void Graphics::FillPill(double x, double y, double width, double height) {
     Record("FillPill", {x, y, width, height});
     if (width <= 0 || height <= 0) return;
     const double radius = std::min(width, height) / 2;
-    FillPath(RoundRectPath(QRectF(x, y, width, height), radius, radius));
+    const QRectF r(x, y, width, height);
+    const QColor color = foreColor_.ToQColor();
+    Paint(
+        [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ReusedBrush(color));
+            p.drawRoundedRect(r, radius, radius);
+        },
+        true, &r);
 }
 
 void Graphics::StrokePill(double x, double y, double width, double height, double lineWidth) {
     Record("StrokePill", {x, y, width, height, lineWidth});
     if (width <= 0 || height <= 0 || lineWidth <= 0) return;
     const double radius = std::min(width, height) / 2;
-    const QPainterPath path = RoundRectPath(QRectF(x, y, width, height), radius, radius);
-    const QPen pen(foreColor_.ToQColor(), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    Paint([&](QPainter& p) {
-        p.setPen(pen);
-        p.drawPath(path);
-    });
+    const QRectF r(x, y, width, height);
+    const QRectF bounds = r.adjusted(-lineWidth / 2, -lineWidth / 2, lineWidth / 2, lineWidth / 2);
+    const QColor color = foreColor_.ToQColor();
+    Paint(
+        [&](QPainter& p) {
+            p.setPen(ReusedPen(color, lineWidth, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r, radius, radius);
+        },
+        true, &bounds);
 }
 
 void Graphics::StrokeLine(double x1, double y1, double x2, double y2, double lineWidth, double dash, double gap,

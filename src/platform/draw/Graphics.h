@@ -304,7 +304,12 @@ private:
     // Runs `draw` on the current target painter set up with this graphics'
     // transform, clip and hints (through a shadow when one is set).
     template <class Draw>
-    void Paint(Draw&& draw, bool shadowed = true);
+    // `userBounds`: what the drawing covers, in this graphics' units, when known.
+    void Paint(Draw&& draw, bool shadowed = true, const QRectF* userBounds = nullptr);
+    // Cuts a rectangle (this graphics' units) to the clip, when that is exact:
+    // false when it cannot be (a rotated or skewed transform, a clip off whole
+    // device pixels); an empty result means nothing is inside.
+    bool ClipToState(QRectF& rect) const;
     void FillPath(const QPainterPath& path);
     void DrawPictureUnrecorded(const PictureRef& picture, double destX, double destY, double destWidth,
                                double destHeight, double sourceX, double sourceY, double sourceWidth,
@@ -340,6 +345,8 @@ private:
 
     mutable std::optional<QFont> font_;
     mutable std::optional<QFontMetricsF> metrics_;
+    // The sub-graphics Clip made last (reused once only this graphics holds it).
+    std::shared_ptr<Graphics> lastClip_;
 };
 
 // One recorded call: which graphics made it (0 the root, then each Clip in

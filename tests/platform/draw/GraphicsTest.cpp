@@ -270,6 +270,10 @@ TEST(GraphicsShapes, OverAnExternalPainterDrawsFromItsOriginAndLeavesItsState) {
         g.Clip(2, 2, 3, 3)->PaintNative([](QPainter& p) { p.fillRect(QRectF(0, 0, 10, 10), Qt::blue); });
     }
     EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(5, 5));
+    EXPECT_EQ(painter.pen().style(), Qt::SolidLine);
+    EXPECT_EQ(painter.brush().style(), Qt::NoBrush);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    EXPECT_FALSE(painter.hasClipping());
     painter.end();
     EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::red));
     EXPECT_EQ(qAlpha(image.pixel(6, 5)), 0);
@@ -315,6 +319,76 @@ TEST(GraphicsClip, EmptyClipDrawsNothing) {
     auto p = Picture::Create(10, 10);
     PenOf(p)->Clip(2, 2, 0, 5)->FillRect(-10, -10, 100, 100);
     EXPECT_EQ(InkOf(p).left, -1);
+}
+
+// Shapes drawn through a clip look the same whichever way the clip is
+// applied: by the painter, or by cutting a rectangle or skipping the clip for
+// a shape inside it. PaintNative always lets the painter clip.
+TEST(GraphicsClip, ShapesLookTheSameAsThroughThePaintersClip) {
+    struct Case {
+        double x, y, w, h;  // the clip
+        double scale;       // pixels per point
+    };
+    const Case cases[] = {{2, 2, 9, 7, 1}, {2.5, 1.5, 8, 8, 1}, {2, 2, 9, 7, 2}, {1.25, 2, 9, 7, 2}};
+    const auto draw = [](Graphics& g) {
+        g.FillRect(-3, 1, 30, 3);     // crosses the clip
+        g.FillRect(3, 5, 2, 1);       // inside it
+        g.FillPill(1, 4, 5, 3);       // inside
+        g.StrokePill(-2, -2, 30, 9, 1);  // crosses
+        g.ClearRect(4, 0, 2, 20);
+    };
+    const auto native = [](Graphics& g) {
+        g.PaintNative([](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.fillRect(QRectF(-3, 1, 30, 3), Qt::red);
+            p.fillRect(QRectF(3, 5, 2, 1), Qt::red);
+            p.setBrush(QColor(Qt::red));
+            p.drawRoundedRect(QRectF(1, 4, 5, 3), 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(Qt::red), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            p.drawRoundedRect(QRectF(-2, -2, 30, 9), 4.5, 4.5);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(QRectF(4, 0, 2, 20), QColor(0, 0, 0, 0));
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " scale " << c.scale);
+        auto a = Picture::Create(16, 12, c.scale);
+        auto b = Picture::Create(16, 12, c.scale);
+        for (const auto& pic : {a, b}) {
+            auto g = pic->Graphics();
+            g->SetForeColor(kBlue);
+            g->FillRect(0, 0, 16, 12);
+        }
+        auto ga = a->Graphics();
+        ga->SetForeColor(kRed);
+        auto gb = b->Graphics();
+        gb->SetForeColor(kRed);
+        draw(*ga->Clip(c.x, c.y, c.w, c.h));
+        native(*gb->Clip(c.x, c.y, c.w, c.h));
+        EXPECT_EQ(a->ToQImage(), b->ToQImage());
+    }
+}
+
+TEST(GraphicsClip, AReleasedSubGraphicsIsMadeAgainAndAHeldOneKeepsItsClip) {
+    auto p = Picture::Create(40, 10);
+    auto g = PenOf(p);
+    g->Clip(0, 0, 5, 5)->FillRect(0, 0, 1, 1);  // released at once
+    auto held = g->Clip(10, 0, 5, 5);
+    auto other = g->Clip(20, 0, 5, 5);
+    other->SetForeColor(kBlue);
+    held->FillRect(-100, -100, 1000, 1000);
+    other->FillRect(-100, -100, 1000, 1000);
+    EXPECT_EQ(Row(p, 2), "..........#####.....#####...............");
+    EXPECT_EQ(p->Pixel(0, 0), kRed);
+    EXPECT_EQ(p->Pixel(20, 0), kBlue);
+    EXPECT_EQ(p->Pixel(10, 0), kRed);
+    other.reset();
+    auto again = g->Clip(30, 0, 5, 5);  // made over the released one: a fresh state
+    EXPECT_EQ(again->ForeColor(), kRed);
+    again->FillRect(-100, -100, 1000, 1000);
+    EXPECT_EQ(Row(p, 4), "..........#####.....#####.....#####.....");
+    EXPECT_FALSE(Drawn(p, 10, 5));
 }
 
 TEST(GraphicsClip, SubGraphicsAndParentCanBeUsedAlternately) {
