@@ -107,6 +107,7 @@ void DataViewInternals::ViewOpen() {
     Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
     Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
     Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(shared_from_this()), fw::Rect(0, 0, 100, 20));
+    Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
 
     setInterpolation(false);
     setrenderMode(1);
