@@ -205,6 +205,7 @@ bool DataViewInternals::ViewPreRender() {
 }
 
 void DataViewInternals::ViewBackingScaleChanged(double scale) {
+    if (!iDataSource) return;  // closed
     InvalidateAllCells();
     RowPictureCache.clear();
     CheckboxCheckedPic.reset();

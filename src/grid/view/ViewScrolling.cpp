@@ -4,7 +4,8 @@
 // A size change comes from the canvas's paint as Resizing,
 // AdjustScrollerBounds, ScrollingLayerSizeChanged, Resized; the view drops
 // the caches each step may have spoilt (they are rebuilt by the next paint)
-// and lays the columns out for the new width.
+// and lays the columns out for the new width. Once the view has closed (it
+// shows no store) these reports change nothing.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 void DataViewInternals::ViewResizing() {
+    if (!iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(Resizing);
     AdjustContainers(-1000, -1000, false, false);
     RenderedHeading = std::make_shared<HeadingCache>();
@@ -46,6 +48,7 @@ void DataViewInternals::ViewResizing() {
 }
 
 void DataViewInternals::ViewResized() {
+    if (!iDataSource) return;
     RenderedHeading = std::make_shared<HeadingCache>();
     CachedColumnWidths.clear();
     RowPictureCache.clear();
@@ -65,6 +68,7 @@ void DataViewInternals::ViewResized() {
 }
 
 void DataViewInternals::ViewScrolled() {
+    if (!iDataSource) return;
     SetHelpTag("");
     ZarvoRaise(Scrolled);
     if (iSnapToRowTops && PointerButtonDown()) {
@@ -86,6 +90,7 @@ void DataViewInternals::ViewScrolled() {
 }
 
 void DataViewInternals::ViewScrollingLayerSizeChanged() {
+    if (!iDataSource) return;
     RenderedHeading = std::make_shared<HeadingCache>();
     InvalidateAllCells();
     Calculate_cacheRowCount();
@@ -104,6 +109,7 @@ void DataViewInternals::ViewScrollingLayerSizeChanged() {
 }
 
 void DataViewInternals::ViewZoomChanged() {
+    if (!iDataSource) return;
     AdjustContainers(-1000, -1000, false, false);
     ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
@@ -118,6 +124,7 @@ void DataViewInternals::ViewZoomChanged() {
 }
 
 void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect& area) {
+    if (!iDataSource) return;
     area.Left = ScrollerBounds.Left;
     area.Top = Calculate_HeadingSpace(true);
     if (mLockedRowCount > 0)

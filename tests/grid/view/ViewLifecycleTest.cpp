@@ -371,3 +371,19 @@ TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewLifecycle, AClosedViewOutlivesTheCanvasEventsThatStillArrive) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    v->ViewClose();
+    EXPECT_NO_THROW(v->PaintAt(400, 250));
+    EXPECT_NO_THROW(v->ViewZoomChanged());
+    EXPECT_NO_THROW(v->ViewBackingScaleChanged(2));
+    EXPECT_NO_THROW(v->ViewThemeChanged());
+    EXPECT_NO_THROW(v->setScrollPositionY(10));
+    EXPECT_NO_THROW(clock.AdvanceMs(200));
+}
+
+}  // namespace
