@@ -167,7 +167,7 @@ void DataViewInternals::ViewClose() {
 
 void DataViewInternals::ViewActivate() {
     RenderedHeading = std::make_shared<HeadingCache>();
-    Invalidate();
+    fw::Canvas::Invalidate(true);
     ZarvoRaise(Activate);
 }
 

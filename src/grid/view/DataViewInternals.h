@@ -138,8 +138,8 @@ public:
     void HandleTimer_FolderAnimation();
     void HandleTimer_DragRowAnimation();
 
-    // The cell editor's events. The editing code handles them; until it
-    // does, a paste and a key are left to the editor (false).
+    // The cell editor's events, bound at Open. A paste or a key the view
+    // does not take (false) is left to the editor.
     bool HandleEditCell_Paste(CellEdit& edit);
     bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
     void HandleEditCell_LostFocus(CellEdit& edit);

@@ -173,7 +173,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     reset_rowtops(0);
     AdjustScrollingLayerSize();
     RowPictureCache.clear();
-    Invalidate();
+    fw::Canvas::Invalidate(true);
 }
 
 // ---------------------------------------------------------------- columns
@@ -252,7 +252,38 @@ void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression)
         for (const auto& column : Store().Columns()) column->MinWidthExpression = expression;
 }
 
-void DataViewInternals::setColumnResizingIndex(std::int64_t column) { mColumnResizingIndex = column; }
+void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
+    // With UseTempDataSourceForColumnResize, a user resize works on a
+    // temporary store that holds only the visible rows (in their places) and
+    // clones of the columns; the store shown is parked meanwhile (its row tops
+    // stay as they are) and takes the resized columns back at the end.
+    auto show = [this](const DataSourceRef& store) {
+        if (iDataSource) iDataSource->removeHost(this);
+        iDataSource = store;
+        iDataSource->AddHost(HostReference());
+    };
+    if (column != -1 && mUseTempDataSourceForColumnResize && !DataSourceTempStorageForResizing) {
+        DataSource& store = Store();
+        const double top = mbounds ? mbounds->top() : 0;
+        const std::int64_t first = std::max<std::int64_t>(
+            0, RowFromY(Trunc(-top / lZoom - static_cast<double>(iHeadingHeight()) / lZoom), false) - 1);
+        std::int64_t last = RowFromY(Trunc(-top / lZoom + static_cast<double>(Height()) / lZoom), false);
+        if (last == -1) last = store.Count() - 1;
+        auto temporary = std::make_shared<DataSource>();
+        temporary->setCount(true, store.Count());
+        store.CloneToDataSource(temporary, first, last);
+        for (std::int64_t p = 0; p < store.ColumnCount(); ++p) temporary->setColumn(p, store.Column(p)->Clone());
+        DataSourceTempStorageForResizing = iDataSource;
+        show(temporary);
+    } else if (column == -1 && DataSourceTempStorageForResizing) {
+        const DataSourceRef parked = DataSourceTempStorageForResizing;
+        for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
+        DataSourceTempStorageForResizing.reset();
+        show(parked);
+        AdjustScrollingLayerSize();
+    }
+    mColumnResizingIndex = column;
+}
 
 void DataViewInternals::Calculate_ColDragNewPos() {
     ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(Store(), *this, FitSettings(),

@@ -194,3 +194,38 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 100);
+    v->mUseTempDataSourceForColumnResize = true;
+    Fill(*v, {"100", "*"}, 1000);
+    auto shown = v->iDataSource;
+    shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
+    shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
+    shown->setRowHidden(500, true);
+    v->reset_rowtops(0);
+    v->RowTop(999);
+    ASSERT_EQ(v->RowTops.size(), 1000u);
+
+    v->setColumnResizingIndex(0);
+    ASSERT_NE(v->iDataSource, shown);
+    EXPECT_EQ(v->DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(v->iDataSource->Count(), 1000);
+    EXPECT_EQ(v->iDataSource->CellText(2, 0), "visible");
+    EXPECT_EQ(v->iDataSource->CellText(900, 0), "");
+    const auto tops = v->RowTops;
+    v->reset_rowtops(0);  // kept while the store is parked
+    EXPECT_EQ(v->RowTops, tops);
+
+    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
+    v->setColumnResizingIndex(-1);
+    EXPECT_EQ(v->iDataSource, shown);
+    EXPECT_EQ(v->DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
+    EXPECT_EQ(v->ColumnResizingIndex(), -1);
+}
+
+}  // namespace
