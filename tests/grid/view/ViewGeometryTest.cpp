@@ -229,3 +229,63 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
+    fw::ScopedVirtualScheduler clock;
+    auto closed = std::make_shared<TestView>();
+    closed->iDataSource->AddColumn("A");
+    closed->setiDefaultColumnWidth("80");
+    closed->setiDefaultMinColumnWidth("30");
+    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "80");
+    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "30");
+    closed->setiColumnWidths("120");
+    closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
+    closed->setiDefaultMinColumnWidth("40");
+    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "120");
+    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "40");
+    EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
+
+    auto open = OpenView(400, 300);
+    Fill(*open, {"*"}, 1);
+    open->setiDefaultColumnWidth("70");
+    open->setiDefaultMinColumnWidth("20");
+    EXPECT_EQ(open->iDataSource->Column(0)->WidthExpression, "*");
+    EXPECT_EQ(open->iDataSource->Column(0)->MinWidthExpression, "0");
+    EXPECT_EQ(open->iDefaultColumnWidth(), "70");
+    EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
+}
+
+TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*", "*", "*"}, 2);
+    v->setiColumnWidths("0, 100%, 0");
+    EXPECT_EQ(v->CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
+    EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
+    EXPECT_EQ(v->inspectorColumnWidths, "0, 100%, 0");
+}
+
+TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    v->mAllowsUnderflow = true;
+    Fill(*v, {"50", "60", "70", "80"}, 1);
+    v->ColumnDraggingIndex = 0;
+    v->ColumnDragNewIndex = 2;
+    v->Calculate_ColDragNewPos();
+    EXPECT_EQ(v->ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
+}
+
+TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "*"}, 50);
+    v->setScrollPositionY(100);
+    EXPECT_EQ(v->iViewRectFromCell(10, 1), fw::Rect(100, 100, 300, 20));
+    EXPECT_EQ(v->iRowFromXY(5, 15, true), 5);   // view y 15 is content y 115
+    EXPECT_EQ(v->iRowFromXY(5, 15, false), 0);
+}
+
+}  // namespace
