@@ -4,6 +4,8 @@
 #include "grid/view/DataViewInternals.h"
 
 #include "platform/core/Errors.h"
+#include "support/CellEdit.h"
+#include "support/DatePicker.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -60,6 +62,7 @@ DataViewInternals::DataViewInternals() {
 
     RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
     zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
+    LiveResizeTimer = MakeTimer(LiveResizeQuietMs, this, &DataViewInternals::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -71,7 +74,7 @@ DataViewInternals::~DataViewInternals() {
     // so none of their firings can reach the view once it is gone.
     ReleaseHostReference();
     for (auto* t : {&AddRowCompleteTimer, &AddColumnCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer,
-                    &RowInvalidateTimer, &zoomRerenderTimer}) {
+                    &RowInvalidateTimer, &zoomRerenderTimer, &LiveResizeTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -84,16 +87,153 @@ DataSource& DataViewInternals::Store() const {
     return *iDataSource;
 }
 
-// Pending: the open and close sequences, window and focus states.
-void DataViewInternals::ViewOpen() {}
-void DataViewInternals::ViewClose() {}
-void DataViewInternals::ViewActivate() {}
-void DataViewInternals::ViewDeactivate() {}
-void DataViewInternals::ViewGotFocus() {}
-void DataViewInternals::ViewLostFocus() {}
-void DataViewInternals::ViewEnableMenuItems() {}
-bool DataViewInternals::ViewPreRender() { return false; }
-void DataViewInternals::ViewBackingScaleChanged(double) {}
+void DataViewInternals::ViewOpen() {
+    // Dragged text, rows and cells may be dropped on the view.
+    AcceptTextDrop();
+    AcceptRawDataDrop("rows");
+    AcceptRawDataDrop("cels");
+
+    ClipScrollingLayerDrawing = false;
+    UpdateSystemColors();
+    AlignmentHorizonal = 1;
+    AlignmentVertical = 1;
+
+    // The in-place editor, hidden until an edit starts.
+    Edit = CellEdit::Create();
+    Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
+    Edit->setVisible(false);
+    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
+    Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
+    Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
+    Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
+    Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(shared_from_this()), fw::Rect(0, 0, 100, 20));
+    Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
+
+    setInterpolation(false);
+    setrenderMode(1);
+
+    // The owner may hand over the store to show; it takes the view's columns.
+    if (DataSourceRef supplied = ZarvoRaise(getDataSource, DataSourceRef())) {
+        if (supplied != iDataSource) {
+            if (iDataSource) {
+                supplied->Columns() = iDataSource->Columns();
+                supplied->ColumnMap() = iDataSource->ColumnMap();
+            }
+            iSetDataSource(supplied);
+        }
+    }
+
+    mScrollingLayerSize = std::make_shared<fw::Size>(Width(), Height());
+    if (!mInitialValue().empty()) LoadInitialValue();
+    setiUsesSystemHeaders(iUsesSystemHeaders());
+    UseOverlayLayer = true;
+
+    // Palette changes (the desktop's theme) re-apply the theme while the
+    // view is open.
+    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
+
+    if (!iDataSource) iSetDataSource(nullptr);
+    setParentForDrag(-1);
+    ZarvoRaise(Open);
+
+    setScrollingLayerSize(ScrollingLayerSize());
+    AdjustScrollingLayerSize();
+    Calculate_cacheRowCount();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    Calculate_ColumnWidths();
+    AddColumnCompleteTimer->setMode(1);
+}
+
+void DataViewInternals::ViewClose() {
+    seteditingCell(std::nullopt);
+    ZarvoRaise(CloseEvent);
+
+    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
+                    &RowInvalidateTimer, &LiveResizeTimer}) {
+        if (*t) (*t)->setMode(0);
+    }
+    themeSubscription_ = fw::SystemColors::Subscription();
+
+    ZarvoDatePicker::Cancel();
+
+    CellContainerClones.clear();
+    Edit.reset();
+
+    if (iDataSource) iDataSource->removeHost(this);
+    RenderedRows().reset();
+    RenderedHeading.reset();
+    iDataSource.reset();
+}
+
+void DataViewInternals::ViewActivate() {
+    RenderedHeading = std::make_shared<HeadingCache>();
+    fw::Canvas::Invalidate(true);
+    ZarvoRaise(Activate);
+}
+
+void DataViewInternals::ViewDeactivate() {
+    RenderedHeading = std::make_shared<HeadingCache>();
+    Invalidate();
+    ZarvoRaise(Deactivate);
+}
+
+void DataViewInternals::ViewGotFocus() {
+    ZarvoRaise(GotFocus);
+    Invalidate();
+}
+
+void DataViewInternals::ViewLostFocus() {
+    if (dateChooserCell) {
+        // The date chooser of a cell is open: the focus stays here.
+        SetFocus();
+        return;
+    }
+    if (!FocusIsChild()) {
+        AdjustContainers(-1000, -1000, false, false);
+        ZarvoRaise(LostFocus);
+        Invalidate();
+    }
+}
+
+void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
+
+bool DataViewInternals::ViewPreRender() {
+    if (CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
+    if (DragRowAnimationTimer) HandleTimer_DragRowAnimation();
+    if (FolderAnimationTimer) HandleTimer_FolderAnimation();
+    return CellHeightAnimationTimer || DragRowAnimationTimer || FolderAnimationTimer || ColDragAnimating;
+}
+
+void DataViewInternals::ViewBackingScaleChanged(double scale) {
+    if (!iDataSource) return;  // closed
+    InvalidateAllCells();
+    RowPictureCache.clear();
+    CheckboxCheckedPic.reset();
+    CheckboxInactiveCheckedPic.reset();
+    CheckboxUncheckedPic.reset();
+    RenderedHeading = std::make_shared<HeadingCache>();
+    PopupArrowsImage.reset();
+    PopupCalImage.reset();
+    CachedColumnWidths.clear();
+    ZarvoRaise(BackingScaleChanged, scale);
+    AdjustScrollingLayerSize();
+    Invalidate();
+}
+
+// The animation steps of folders, cell heights and dropped rows belong to
+// the row, row-height and drag code.
+void DataViewInternals::HandleTimer_CellHeightAnimation() {}
+void DataViewInternals::HandleTimer_FolderAnimation() {}
+void DataViewInternals::HandleTimer_DragRowAnimation() {}
+
+// The editing code takes these over; until then the editor keeps its own
+// paste and keys.
+bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return false; }
+bool DataViewInternals::HandleEditCell_KeyDown(CellEdit&, const std::string&) { return false; }
+void DataViewInternals::HandleEditCell_LostFocus(CellEdit&) {}
+void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {}
+void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {}
+
 void DataViewInternals::Event_Deactivate() {
     ZarvoScrollingCanvas::Event_Deactivate();
     ViewDeactivate();

@@ -87,6 +87,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
 
 class CellEdit;
@@ -131,6 +132,20 @@ public:
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
 
+    // One step of each animation the pre-render pass drives (folders, cell
+    // heights, dropped rows); each clears its flag when it ends.
+    void HandleTimer_CellHeightAnimation();
+    void HandleTimer_FolderAnimation();
+    void HandleTimer_DragRowAnimation();
+
+    // The cell editor's events, bound at Open. A paste or a key the view
+    // does not take (false) is left to the editor.
+    bool HandleEditCell_Paste(CellEdit& edit);
+    bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
+    void HandleEditCell_LostFocus(CellEdit& edit);
+    void HandleEditCell_GotFocus(CellEdit& edit);
+    void HandleEditCell_TextChanged(CellEdit& edit);
+
     // =====================================================================
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
@@ -142,24 +157,100 @@ public:
     // The canvas's ThemeChanged, as the view handles it.
     void ViewThemeChanged();
 
+    // Live resizing follows the canvas's widget: a resize while a mouse
+    // button is down starts it (or keeps it going); the button's release or
+    // LiveResizeQuietMs without a further resize ends it.
+    static constexpr double LiveResizeQuietMs = 300;
+    void LiveResizeStep(bool buttonDown);
+    void LiveResizeButtonReleased();
+    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
+
+    // Appearance and live resizing: the palette subscription (made at Open,
+    // dropped at Close) and the live-resize quiet timer.
+    fw::SystemColors::Subscription themeSubscription_;
+    std::shared_ptr<TimerKRM> LiveResizeTimer;
+
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
     // (ViewGeometry.cpp)
     // =====================================================================
 
+    // Rows: row coordinates are unzoomed points from the top of row 0; a
+    // row's content top is its row top plus the heading space / lZoom.
     std::int64_t RowTop(std::int64_t row);
     void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
+    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
+    // rows hidden only for a drag count as visible), else iRowHeight.
+    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
+    bool RowHasCellHeight(std::int64_t row) const;
+    // The row at a point; `inView`: (x, y) are view points, else y is a row y.
+    std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
+
+    // Heading and locked-row space (scaled: zoomed, in view points).
+    std::int64_t Calculate_HeadingSpace(bool scaled);
+    std::int64_t Calculate_LockedRowSpace(bool scaled);
+    // The content height from the rows, the heading and a dragged-rows image.
     void AdjustScrollingLayerSize();
+    // The area in which the content scrolls: right of the locked columns,
+    // below the heading.
     fw::Rect Calculate_ScrollerBounds();
-    // The cell's rectangle in view points (display column).
-    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column);
+    // The cell's rectangle in content points (display column); `scaled`:
+    // zoomed but not shifted by the scroll position; `toRightEdge`: the last
+    // column reaches the view's right edge.
+    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
+                                    bool toRightEdge = false);
+    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
+    fw::Rect iViewRectFromCell(std::int64_t row, OwnerColumn column);
+    double iDefaultRowHeight() const;
+    void setiDefaultRowHeight(double height);
+
+    // Columns as the layout sees them (display positions).
     const std::vector<std::int64_t>& Calculate_ColumnWidths();
+    // Widths of the given columns for a given total width; changes nothing.
+    virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
+                                                             std::int64_t width);
+    const std::vector<std::int64_t>& ColumnWidths();
+    // WidthActual of the column; 0 for -1 (and any column outside the grid).
+    std::int64_t mColumnWidth(DisplayColumn column) const;
+    double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
+    double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
+    // The column widths text (one expression per column, joined by ",").
+    std::string iColumnWidths() const;
+    void setiColumnWidths(const std::string& widths);
+    std::string iDefaultColumnWidth();
+    void setiDefaultColumnWidth(const std::string& expression);
+    std::string iDefaultMinColumnWidth();
+    void setiDefaultMinColumnWidth(const std::string& expression);
+    // One step of a user resize: the right edge of column `column` to `x`
+    // (content points).
+    void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
+    std::int64_t ColumnResizingIndex() const { return mColumnResizingIndex; }
+    void setColumnResizingIndex(std::int64_t column);
+    // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
+    void Calculate_ColDragNewPos();
+
+    // Spans and overlaps (display columns).
     void FindAllSpannedCells();
     void FindSpannedCellsForCell(std::int64_t row, DisplayColumn column);
+    void Clear_SpansForCell(std::int64_t row, DisplayColumn column);
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
+    fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
+    virtual void Add_GridRectToDict(std::int64_t row, std::int64_t column,
+                                    std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
+                                    double scale);
+    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
+    void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
+
+    // Locked rows and columns.
+    std::int64_t iLockedColumnCount() const { return mLockedColumnCount; }
+    void setiLockedColumnCount(std::int64_t count);
+    std::int64_t iLockedRowCount() const { return mLockedRowCount; }
+    void setiLockedRowCount(std::int64_t count);
+    void iLockRows(std::int64_t count) { setiLockedRowCount(count); }
+    void iLockColumns(std::int64_t count) { setiLockedColumnCount(count); }
 
     // =====================================================================
     // Size, scroll and zoom changes (ViewScrolling.cpp)
@@ -171,6 +262,14 @@ public:
     void ViewScrollingLayerSizeChanged();
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
+
+    // Scrolls so that the cell comes into the scroller area (duration in
+    // seconds; -1 the canvas's ScrollToDuration, 0 at once).
+    void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
+    void iScrollRowIntoView(std::int64_t row);
+    // The row at the top of the scrolled rows; setting scrolls it there.
+    std::int64_t iScrollPosition();
+    void setiScrollPosition(std::int64_t row);
 
     // =====================================================================
     // Column operations and column numbering (ViewColumns.cpp)
@@ -270,8 +369,21 @@ public:
     // The view's positional key of a cell; with `translate` the column is an
     // owner's column and goes through mapColumn first.
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
+    // The key of a row segment in a segment cache (locked-column caches use
+    // segment 0).
+    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(segment);
+    }
+    static std::int64_t SegmentKeyRow(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+    // The focus state the caches follow: 0 the view has the focus of an
+    // active window, 1 the window is active with the focus elsewhere, 2 the
+    // window is not active.
+    int FocusState() const;
     // The row-segment cache of the current focus state.
     SegmentCacheRef& RenderedRows();
+    // The same for the locked columns (the focused one before opening).
+    SegmentCacheRef& RenderedLockedColumnRows();
     void Clear_CachedRow(std::int64_t row);
     void iRedraw();
     void iRerender();
@@ -319,6 +431,8 @@ public:
     ZarvoEvent<void(fw::Rect& area)> AdjustScrollerBounds;
     ZarvoEvent<void()> Resizing, Resized, Scrolled, ScrollingLayerSizeChanged, ZoomChanged;
     ZarvoEvent<void()> Change;
+    // geometry and column resizing:
+    ZarvoEvent<void(std::int64_t column)> ColumnResize;
 
     // =====================================================================
     // Fields
@@ -489,6 +603,9 @@ protected:
     void Event_GotFocus() override;
     void Event_LostFocus() override;
     void Event_EnableMenuItems() override;
+
+    // ---- the widget's resizes and button releases (live resizing) ----
+    bool FilterEvent(QObject* watched, QEvent* event) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     double LayoutViewWidth() const override;

@@ -1,5 +1,23 @@
 // Theme changes, live resizing and tool tips of the grid view.
-// Pending.
+//
+// On this desktop the theme reaches the view as a palette change: the
+// canvas raises ThemeChanged for its own widget's palette, and the view's
+// fw::SystemColors subscription (made at Open, dropped at Close) tells it of
+// the application's palette; both re-apply the theme through
+// doRaiseThemechanged, which ignores a call made while one runs. The
+// canvas's widget receives wheel and gesture events itself, so no separate
+// hit-tracking view is needed.
+//
+// Live resizing is followed from the canvas's widget: a resize while a mouse
+// button is down starts it, and the button's release or a quiet period of
+// LiveResizeQuietMs without a further resize ends it (window managers move
+// window edges without telling the application of the button, so the quiet
+// period is what ends most live resizes).
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <QWidget>
 
 #include "grid/view/DataViewInternals.h"
 
@@ -9,7 +27,51 @@ void DataViewInternals::setIsLiveResizing(bool on) {
     DraggingColumnImages.clear();
     mIsLiveResizing = on;
 }
-void DataViewInternals::SetHelpTag(const std::string&) {}
-void DataViewInternals::ViewThemeChanged() {}
+
+void DataViewInternals::LiveResizeStep(bool buttonDown) {
+    if (!mIsLiveResizing) {
+        if (!buttonDown) return;
+        setIsLiveResizing(true);
+    }
+    // Each further resize moves the end of the quiet period.
+    LiveResizeTimer->setMode(1);
+}
+
+void DataViewInternals::LiveResizeButtonReleased() {
+    if (!mIsLiveResizing) return;
+    LiveResizeTimer->setMode(0);
+    setIsLiveResizing(false);
+    Invalidate();
+}
+
+void DataViewInternals::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
+
+bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
+    if (watched == NativeWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (IsOpen()) LiveResizeStep(PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton);
+            break;
+        case QEvent::MouseButtonRelease: LiveResizeButtonReleased(); break;
+        default: break;
+        }
+    }
+    return ZarvoScrollingCanvas::FilterEvent(watched, event);
+}
+
+void DataViewInternals::SetHelpTag(const std::string& text) {
+    if (text == HelpTag()) return;
+    // The control keeps the plain text; the widget is given it in a form Qt
+    // never reads as markup.
+    setHelpTag(text);
+    if (QWidget* w = NativeWidget(); w != nullptr && !text.empty()) {
+        w->setToolTip(Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal));
+    }
+}
+
+void DataViewInternals::ViewThemeChanged() {
+    InvalidateAllCells();
+    doRaiseThemechanged();
+}
 
 }  // namespace ZarvoDataView::Internal

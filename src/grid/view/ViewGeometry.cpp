@@ -1,43 +1,509 @@
-// Heading space, scroller area, cell rectangles and row tops of the grid view.
-// Pending.
+// Heading space, scroller area, cell rectangles, row tops, columns as the
+// layout sees them, spans and overlaps, locked rows and columns of the grid
+// view. The algorithms live in the layout collaborators (ColumnLayout,
+// RowLayout, CellCoverage); this file hands them the view's values.
+//
+// Coordinates: view points (zoomed, from the canvas's top left), content
+// points (unzoomed; view = content x zoom - scroll position) and row points
+// (content less the heading space / lZoom). Doubles become integers by
+// truncation toward zero unless a step says floor or ceil.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
 
 #include "grid/view/DataViewInternals.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
+
+namespace {
+
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
+
+bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+// The first later display position whose column is not hidden; `column`
+// itself when there is none.
+std::int64_t NextVisibleColumn(const DataSource& store, std::int64_t column) {
+    const std::int64_t count = store.ColumnCount();
+    for (std::int64_t p = column + 1; p < count; ++p)
+        if (!store.Column(p)->Hidden) return p;
+    return column;
+}
+
+// A number in the form of the pattern "###.00##########": at least two and
+// at most twelve decimals, '.' as the separator (what fw::Val reads back),
+// a leading 0 kept for values below 1 so the text still starts with a number.
+std::string FormatDecimals(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.12f", value);
+    std::string text = buffer;
+    const std::size_t dot = text.find('.');
+    std::size_t end = text.size();
+    while (end > dot + 3 && text[end - 1] == '0') --end;
+    text.resize(end);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rows
 
 std::int64_t DataViewInternals::RowTop(std::int64_t row) { return rowLayout_.RowTop(*this, row); }
 void DataViewInternals::reset_rowtops(std::int64_t row) { rowLayout_.reset_rowtops(*this, row); }
 std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
     return rowLayout_.RowFromY(*this, y, clampToCount);
 }
-void DataViewInternals::AdjustScrollingLayerSize() {}
-fw::Rect DataViewInternals::Calculate_ScrollerBounds() { return ScrollerBounds; }
-fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t, DisplayColumn) { return {}; }
+
+std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
+    if (Store().RowHidden(row, dragHiddenVisible)) return 0;
+    return iRowHeight(row);
+}
+
+bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
+
+std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool inView) {
+    if (inView) return RowFromY(TranslatePointFromView(fw::Point(x, y)).Y, false);
+    return RowFromY(y, false);
+}
+
+// ---------------------------------------------------------------- heading, locked rows, content height
+
+std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
+    if (!miHasHeading) return miHeaderOffset;
+    if (scaled)
+        return static_cast<std::int64_t>(std::floor(static_cast<double>(iHeadingHeight()) * mZoom * LinuxScale +
+                                                    static_cast<double>(miHeaderOffset)));
+    return iHeadingHeight() + miHeaderOffset;
+}
+
+std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
+    if (mLockedRowCount <= 0) return 0;
+    const std::int64_t top = RowTop(mLockedRowCount);
+    return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
+}
+
+void DataViewInternals::AdjustScrollingLayerSize() {
+    DataSource& store = Store();
+    double h = static_cast<double>(store.TotalRowsHeight());
+    const double heading = miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
+    const double scroller =
+        (!AutoHideScrollers() && HScrollerIsVisible()) ? static_cast<double>(ScrollbarSpace()) : 0.0;
+    if (DraggingRowsImage && mBackingScale > 0)
+        h = static_cast<double>(Trunc(h + static_cast<double>(DraggingRowsImage->PixelHeight()) / mBackingScale));
+    const double zoom = lZoom > 0 ? lZoom : 1;
+    const std::int64_t x =
+        Trunc(std::max(h + heading, static_cast<double>(Height()) / zoom - scroller - 1));
+    if (isOpen && x != 0 && x != ScrollingLayerHeight()) setScrollingLayerHeight(x);
+}
+
+fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
+    const std::int64_t w = Width();
+    const double z = lZoom;
+    std::int64_t left = 0;
+    if (mLockedColumnCount > 0) {
+        const auto columns = static_cast<std::int64_t>(ColumnWidths().size());
+        for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
+            left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
+    }
+    const std::int64_t height = Trunc(static_cast<double>(Height()) - static_cast<double>(iHeadingHeight()) * z -
+                                      static_cast<double>(miHeaderOffset));
+    // Locked columns wider than the view, or a heading taller than it, leave
+    // an empty area rather than one of negative size.
+    return fw::Rect(left, Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
+                    std::max<std::int64_t>(0, height));
+}
+
+// ---------------------------------------------------------------- cell rectangles
+
+fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
+                                                   bool toRightEdge) {
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    DataSource& store = Store();
+    double left = 0;
+    double width = 0;
+    const std::int64_t c = column.value;
+    const auto last = static_cast<std::int64_t>(ColumnWidths().size()) - 1;
+    if (iRowIsGroup(row)) {
+        left = ScrollPositionX() / mZoom;
+        width = static_cast<double>(Width());
+    } else {
+        const std::int64_t span = store.ColumnSpan(row, c);
+        double s = 0;
+        for (std::int64_t i = 0; i <= last; ++i) {
+            if (i == c) left = s;
+            if (i >= c) width += static_cast<double>(mColumnWidth(DisplayColumn(i)));
+            if (i == c + span - 1) break;
+            s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
+        }
+    }
+    double top = static_cast<double>(RowTop(row)) + static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
+    double height = static_cast<double>(store.CellHeight(row, c));
+    if (toRightEdge && c == last && left + width < static_cast<double>(Width()))
+        width = static_cast<double>(Width()) - left;
+    if (scaled) {
+        left *= lZoom;
+        top = std::ceil(top * lZoom);
+        width = std::floor(width * lZoom);
+        height = std::floor(height * lZoom);
+    }
+    const double l = std::floor(left);
+    const double t = std::floor(top);
+    return fw::Rect(static_cast<std::int64_t>(l), static_cast<std::int64_t>(t),
+                    static_cast<std::int64_t>(std::ceil(left + width) - l),
+                    static_cast<std::int64_t>(std::ceil(top + height) - t));
+}
+
+fw::Rect DataViewInternals::iRectFromCell(std::int64_t row, OwnerColumn column) {
+    return Calculate_RectFromCell(row, mapColumn(column), false, false);
+}
+
+fw::Rect DataViewInternals::iViewRectFromCell(std::int64_t row, OwnerColumn column) {
+    return TranslateRectToView(Calculate_RectFromCell(row, mapColumn(column), false, false));
+}
+
+double DataViewInternals::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
+
+void DataViewInternals::setiDefaultRowHeight(double height) {
+    DataSource& store = Store();
+    if (static_cast<double>(store.DefaultRowHeight()) == height) return;
+    store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
+    reset_rowtops(0);
+    AdjustScrollingLayerSize();
+    RowPictureCache.clear();
+    fw::Canvas::Invalidate(true);
+}
+
+// ---------------------------------------------------------------- columns
+
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
     return columnLayout_.Calculate_ColumnWidths(Store(), *this, FitSettings());
 }
+
+std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
+                                                                    std::int64_t width) {
+    return ColumnLayout::Calculate_ColumnWidths(Store(), columns, width);
+}
+
+const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
+    return columnLayout_.ColumnWidths(Store(), *this, FitSettings());
+}
+
+std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
+    const DataSource& store = Store();
+    if (column.value < 0 || column.value >= store.ColumnCount()) return 0;
+    return store.Column(column.value)->WidthActual;
+}
+
+double DataViewInternals::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
+    return ColumnLayout::Calculate_ColumnMinWidth(Store(), column.value, available);
+}
+
+double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available) {
+    return ColumnLayout::Calculate_ColumnMaxWidth(Store(), column.value, available);
+}
+
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
     return columnLayout_.Calculate_ColumnFromXY(Store(), *this, FitSettings(), x, clampToLast, allowPastEnd);
 }
+
+std::string DataViewInternals::iColumnWidths() const {
+    return ColumnLayout::ColumnWidthsText(Store(), iAccessColumnsByInsertionOrder);
+}
+
+void DataViewInternals::setiColumnWidths(const std::string& widths) {
+    columnLayout_.setColumnWidthsText(Store(), widths, iAccessColumnsByInsertionOrder);
+    const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
+    if (&laidOut != &CachedColumnWidths) CachedColumnWidths = laidOut;
+    AdjustScrollingLayerSize();
+    RenderedHeading = std::make_shared<HeadingCache>();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    iRerender();
+}
+
+namespace {
+
+// The view's template for new columns (made from the class-wide default
+// column when the view has none yet).
+const ListColumnRef& ColumnTemplate(ListColumnRef& slot) {
+    if (!slot) slot = ListColumn::defaults()->Clone();
+    return slot;
+}
+
+}  // namespace
+
+std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(miColumnDefaults)->WidthExpression; }
+
+void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
+    ColumnTemplate(miColumnDefaults)->WidthExpression = expression;
+    if (!isOpen && inspectorColumnWidths.empty())
+        for (const auto& column : Store().Columns()) column->WidthExpression = expression;
+}
+
+std::string DataViewInternals::iDefaultMinColumnWidth() {
+    return ColumnTemplate(miColumnDefaults)->MinWidthExpression;
+}
+
+void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression) {
+    ColumnTemplate(miColumnDefaults)->MinWidthExpression = expression;
+    if (!isOpen)
+        for (const auto& column : Store().Columns()) column->MinWidthExpression = expression;
+}
+
+void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
+    // With UseTempDataSourceForColumnResize, a user resize works on a
+    // temporary store that holds only the visible rows (in their places) and
+    // clones of the columns; the store shown is parked meanwhile (its row tops
+    // stay as they are) and takes the resized columns back at the end.
+    auto show = [this](const DataSourceRef& store) {
+        if (iDataSource) iDataSource->removeHost(this);
+        iDataSource = store;
+        iDataSource->AddHost(HostReference());
+    };
+    if (column != -1 && mUseTempDataSourceForColumnResize && !DataSourceTempStorageForResizing) {
+        DataSource& store = Store();
+        const double top = mbounds ? mbounds->top() : 0;
+        const std::int64_t first = std::max<std::int64_t>(
+            0, RowFromY(Trunc(-top / lZoom - static_cast<double>(iHeadingHeight()) / lZoom), false) - 1);
+        std::int64_t last = RowFromY(Trunc(-top / lZoom + static_cast<double>(Height()) / lZoom), false);
+        if (last == -1) last = store.Count() - 1;
+        auto temporary = std::make_shared<DataSource>();
+        temporary->setCount(true, store.Count());
+        store.CloneToDataSource(temporary, first, last);
+        for (std::int64_t p = 0; p < store.ColumnCount(); ++p) temporary->setColumn(p, store.Column(p)->Clone());
+        DataSourceTempStorageForResizing = iDataSource;
+        show(temporary);
+    } else if (column == -1 && DataSourceTempStorageForResizing) {
+        const DataSourceRef parked = DataSourceTempStorageForResizing;
+        for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
+        DataSourceTempStorageForResizing.reset();
+        show(parked);
+        AdjustScrollingLayerSize();
+    }
+    mColumnResizingIndex = column;
+}
+
+void DataViewInternals::Calculate_ColDragNewPos() {
+    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(Store(), *this, FitSettings(),
+                                                                   ColumnDraggingIndex, ColumnDragNewIndex);
+}
+
+void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
+    DataSource& store = Store();
+    const std::int64_t c = column.value;
+    const std::int64_t count = store.ColumnCount();
+
+    std::vector<ListColumnRef> snapshot;
+    snapshot.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t p = 0; p < count; ++p) snapshot.push_back(store.Column(p)->Clone());
+
+    // The available width of a drag: no 2 points for a border; never negative.
+    double f = static_cast<double>(Width());
+    if (mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
+    if (!AutoHideScrollers() && VScrollerIsVisible()) f -= static_cast<double>(ScrollbarSpace());
+    f = std::max(0.0, f);
+    const std::int64_t available = Trunc(f);
+
+    std::vector<std::int64_t> w = ColumnWidths();
+    const auto last = static_cast<std::int64_t>(w.size()) - 1;
+    // A column outside the layout has no edge to drag.
+    if (c < 0 || c > last || c >= count) return;
+    auto minOf = [&](std::int64_t p) { return ColumnLayout::Calculate_ColumnMinWidth(store, p, available); };
+    auto maxOf = [&](std::int64_t p) { return ColumnLayout::Calculate_ColumnMaxWidth(store, p, available); };
+    const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
+    auto relayout = [this] {
+        Calculate_ColumnWidths();
+        RenderedHeading = std::make_shared<HeadingCache>();
+        InvalidateAllCells();
+        Invalidate();
+    };
+
+    const std::int64_t d = NextVisibleColumn(store, c);
+    if (c == last || d == c) {
+        // The last visible column: only its own width, in points.
+        const std::int64_t minimum = Trunc(minOf(c));
+        const std::int64_t maximum = Trunc(maxOf(c));
+        const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
+        store.Column(c)->WidthExpression = std::to_string(width);
+        relayout();
+        ColumnResizeLastAcceptedX = x;
+        return;
+    }
+
+    const std::int64_t wc = w[static_cast<std::size_t>(c)];
+    const std::int64_t wd = d <= last ? w[static_cast<std::size_t>(d)] : 0;
+    const std::int64_t right = left + wc + wd;
+    std::int64_t lo = Trunc(static_cast<double>(left) + minOf(c));
+    std::int64_t hi = Trunc(static_cast<double>(left) + maxOf(c));
+    if (mColumnUserResizingMode == 0) {
+        lo = std::max(lo, Trunc(static_cast<double>(right) - maxOf(d)));
+        hi = std::min(hi, Trunc(static_cast<double>(right) - minOf(d)));
+    }
+    const std::int64_t edge = std::max(std::min(x, hi), lo);
+
+    // The visible star columns with their widths (an empty expression is "*").
+    struct Star {
+        std::int64_t position;
+        std::int64_t width;
+    };
+    std::vector<Star> stars;
+    for (std::int64_t p = 0; p < count; ++p) {
+        const ListColumnRef& record = store.Column(p);
+        if (record->Hidden) continue;
+        if (record->WidthExpression.empty()) record->WidthExpression = "*";
+        if (Contains(record->WidthExpression, '*'))
+            stars.push_back({p, p <= last ? w[static_cast<std::size_t>(p)] : 0});
+    }
+
+    w[static_cast<std::size_t>(c)] = edge - left;
+    if (mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
+    auto widthOf = [&](std::int64_t p) { return p <= last ? w[static_cast<std::size_t>(p)] : 0; };
+
+    if (!stars.empty() &&
+        (Contains(store.Column(c)->WidthExpression, '*') || Contains(store.Column(d)->WidthExpression, '*'))) {
+        for (Star& s : stars)
+            if (s.position == c || s.position == d) s.width = widthOf(s.position);
+        std::stable_sort(stars.begin(), stars.end(), [](const Star& a, const Star& b) { return a.width < b.width; });
+        const double narrowest = static_cast<double>(stars.front().width);
+        if (mColumnUserResizingMode == 0) {
+            // Shares relative to the narrowest star column; a narrowest width
+            // of 0 or less gives no ratio, and the shares stay as written.
+            if (narrowest > 0) {
+                for (std::size_t i = 0; i < stars.size(); ++i) {
+                    const double ratio = i == 0 ? 1.0 : static_cast<double>(stars[i].width) / narrowest;
+                    store.Column(stars[i].position)->WidthExpression = FormatDecimals(ratio) + "*";
+                }
+            }
+        } else if (mColumnUserResizingMode == 1) {
+            for (const Star& s : stars)
+                store.Column(s.position)->WidthExpression = std::to_string(widthOf(s.position));
+        }
+    }
+
+    for (const std::int64_t p : {c, d}) {
+        std::string& expression = store.Column(p)->WidthExpression;
+        if (Contains(expression, '%')) {
+            // A percentage of the available width; with no width there is no
+            // percentage to write.
+            if (f > 0) expression = FormatDecimals(static_cast<double>(widthOf(p)) / f * 100) + "%";
+        } else if (!Contains(expression, '*')) {
+            expression = std::to_string(widthOf(p));
+        }
+    }
+
+    CachedColumnWidths.clear();
+    Calculate_ColumnWidths();
+    const std::int64_t previousX = ColumnResizeLastAcceptedX;
+    ColumnResizeLastAcceptedX = x;
+
+    auto restore = [&] {
+        for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
+        Calculate_ColumnWidths();
+    };
+    if (!mAllowsUnderflow && mColumnResizingMode != 0 && mColumnUserResizingMode == 1) {
+        const std::int64_t total = std::accumulate(CachedColumnWidths.begin(), CachedColumnWidths.end(), std::int64_t{0});
+        if (f / lZoom > static_cast<double>(total)) restore();
+    }
+    for (std::int64_t p = 0; p < count; ++p) {
+        if (p == c || p == d || store.Column(p)->Hidden) continue;
+        if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
+            restore();
+            ColumnResizeLastAcceptedX = previousX;
+            break;
+        }
+    }
+
+    relayout();
+    ZarvoRaise(ColumnResize, mapColumnGet(DisplayColumn(c)).value);
+}
+
+// ---------------------------------------------------------------- spans and overlaps
+
 void DataViewInternals::FindAllSpannedCells() { coverage_.FindAllSpannedCells(*this); }
 void DataViewInternals::FindSpannedCellsForCell(std::int64_t row, DisplayColumn column) {
     coverage_.FindSpannedCellsForCell(*this, row, column.value);
+}
+void DataViewInternals::Clear_SpansForCell(std::int64_t row, DisplayColumn column) {
+    coverage_.Clear_SpansForCell(row, column.value);
 }
 void DataViewInternals::FindAllCellOverlaps() { coverage_.FindAllCellOverlaps(*this); }
 void DataViewInternals::FindOverlapsForCell(std::int64_t row, DisplayColumn column) {
     coverage_.FindOverlapsForCell(*this, row, column.value);
 }
+fw::Rect DataViewInternals::Calculate_GridRect(std::int64_t& row, std::int64_t& column) {
+    return coverage_.Calculate_GridRect(*this, row, column);
+}
+void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column,
+                                           std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
+                                           double scale) {
+    coverage_.Add_GridRectToDict(*this, row, column, into, x, y, scale, iColumnCount());
+}
+
+std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column) const {
+    return Store().ColumnSpan(row, mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& store = Store();
+    if (store.ColumnSpan(row, c.value) == span) return;
+    store.setColumnSpan(row, c.value, span);
+    FindSpannedCellsForCell(row, c);
+    FindOverlapsForCell(row, c);
+    iInvalidateRow(row);
+    gridLineRects.clear();
+}
+
+// ---------------------------------------------------------------- locked rows and columns
+
+void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
+    if (count == mLockedColumnCount) return;
+    CachedColumnWidths.clear();
+    PostResizeTimer->setMode(1);
+    AdjustBounds(nullptr);
+    mLockedColumnCount = count;
+    ScrollerBounds = Calculate_ScrollerBounds();
+    setScrollingLayerSize(ScrollingLayerSize());
+    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+}
+
+void DataViewInternals::setiLockedRowCount(std::int64_t count) {
+    // The unchanged test compares the count before it is limited.
+    if (count == mLockedRowCount) return;
+    mLockedRowCount = std::max<std::int64_t>(0, count);
+    PostResizeTimer->setMode(1);
+    AdjustScrollingLayerSize();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    setScrollingLayerSize(ScrollingLayerSize());
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- host values of the collaborators
 
 double DataViewInternals::LayoutViewWidth() const { return static_cast<double>(Width()); }
-bool DataViewInternals::LayoutAutoHideScrollers() const { return mAutoHideScrollers; }
-bool DataViewInternals::LayoutVScrollerIsVisible() const { return false; }
-double DataViewInternals::LayoutScrollbarSpace() const { return 0; }
-bool DataViewInternals::LayoutBordered() const { return mBordered; }
+bool DataViewInternals::LayoutAutoHideScrollers() const { return AutoHideScrollers(); }
+bool DataViewInternals::LayoutVScrollerIsVisible() const {
+    return const_cast<DataViewInternals*>(this)->VScrollerIsVisible();
+}
+double DataViewInternals::LayoutScrollbarSpace() const {
+    return static_cast<double>(const_cast<DataViewInternals*>(this)->ScrollbarSpace());
+}
+bool DataViewInternals::LayoutBordered() const { return Bordered(); }
 double DataViewInternals::LayoutZoom() const { return mZoom; }
 double DataViewInternals::LayoutAppliedZoom() const { return lZoom; }
 double DataViewInternals::LayoutBackingScale() const { return mBackingScale; }
-std::int64_t DataViewInternals::LayoutContentWidth() const { return 0; }
-void DataViewInternals::LayoutSetContentWidth(std::int64_t) {}
+std::int64_t DataViewInternals::LayoutContentWidth() const { return ScrollingLayerWidth(); }
+void DataViewInternals::LayoutSetContentWidth(std::int64_t width) {
+    setScrollingLayerWidth(width);
+    ScrollerBounds = Calculate_ScrollerBounds();
+}
 ColumnFitSettings DataViewInternals::FitSettings() const {
     ColumnFitSettings f;
     f.ColumnResizingMode = mColumnResizingMode;
@@ -48,18 +514,18 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     return f;
 }
 DataSource& DataViewInternals::LayoutStore() { return Store(); }
-std::int64_t DataViewInternals::LayoutRowHeight(std::int64_t row) { return iRowHeight(row); }
+std::int64_t DataViewInternals::LayoutRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
 std::int64_t DataViewInternals::LayoutFloatingGroupHeading() const { return FloatingGroupHeading; }
 std::int64_t DataViewInternals::LayoutFloatingGroupBottom() const { return FloatingGroupBottom; }
-double DataViewInternals::LayoutScrollPositionY() const { return 0; }
-std::int64_t DataViewInternals::LayoutHeadingSpaceScaled() { return 0; }
-bool DataViewInternals::LayoutRowTopsFrozen() const { return false; }
-void DataViewInternals::LayoutTotalHeightChanged() {}
+double DataViewInternals::LayoutScrollPositionY() const { return mbounds ? ScrollPositionY() : 0; }
+std::int64_t DataViewInternals::LayoutHeadingSpaceScaled() { return Calculate_HeadingSpace(true); }
+bool DataViewInternals::LayoutRowTopsFrozen() const { return DataSourceTempStorageForResizing != nullptr; }
+void DataViewInternals::LayoutTotalHeightChanged() { AdjustScrollingLayerSize(); }
 DataSource& DataViewInternals::CoverageStore() { return Store(); }
 std::int64_t DataViewInternals::CoverageRowTop(std::int64_t row) { return RowTop(row); }
-std::int64_t DataViewInternals::CoverageRowHeight(std::int64_t row) { return iRowHeight(row); }
+std::int64_t DataViewInternals::CoverageRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
 fw::Rect DataViewInternals::CoverageCellRect(std::int64_t row, std::int64_t column) {
-    return Calculate_RectFromCell(row, DisplayColumn(column));
+    return Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -1,7 +1,17 @@
-// What the grid's painting code provides to the rest of the view: row caches, redraws, system colours, easing.
-// Pending.
+// What the grid's painting code provides to the rest of the view: the row
+// caches of the three focus states, dropping them, redraws, the bound of the
+// caches, system colours and theme changes, easing curves.
 
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternals.h"
+#include "platform/draw/SystemColors.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -9,16 +19,150 @@ ViewCellKey DataViewInternals::Make_cellKey(std::int64_t row, std::int64_t colum
     if (translate) column = mapColumn(OwnerColumn(column)).value;
     return ViewCellKey::Make(row, column);
 }
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() { return mRenderedRows; }
-void DataViewInternals::Clear_CachedRow(std::int64_t) {}
-void DataViewInternals::iRedraw() {}
-void DataViewInternals::iRerender() {}
-void DataViewInternals::Calculate_cacheRowCount() {}
-void DataViewInternals::UpdateSystemColors() {}
-void DataViewInternals::doRaiseThemechanged() {}
-void DataViewInternals::setiUsesSystemHeaders(bool on) { mUsesSystemHeaders = on; }
-void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {}
-double DataViewInternals::Calculate_EaseInOut(double, double) { return 1; }
-double DataViewInternals::Calculate_EaseInOutShort(double, double) { return 1; }
+
+int DataViewInternals::FocusState() const {
+    const QWidget* w = NativeWidget();
+    if (w == nullptr || !w->isActiveWindow()) return 2;
+    return HasFocus() ? 0 : 1;
+}
+
+DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
+    switch (FocusState()) {
+    case 0: return mRenderedRows;
+    case 1: return mRenderedRowsUnfocus;
+    default: return mRenderedRowsInactive;
+    }
+}
+
+DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
+    if (!isOpen) return mRenderedLockedColumnRows;
+    switch (FocusState()) {
+    case 0: return mRenderedLockedColumnRows;
+    case 1: return mRenderedLockedColumnRowsUnfocus;
+    default: return mRenderedLockedColumnRowsInactive;
+    }
+}
+
+void DataViewInternals::Clear_CachedRow(std::int64_t row) {
+    // The caches hold the segments of the visible rows only, so a sweep costs
+    // what is on screen, not the row count.
+    for (SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                   &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
+                                   &mRenderedLockedColumnRowsUnfocus}) {
+        if (!*cache) continue;
+        std::erase_if(**cache, [row](const auto& entry) { return SegmentKeyRow(entry.first) == row; });
+    }
+}
+
+void DataViewInternals::iRedraw() {
+    CachedColumnWidths.clear();
+    InvalidateAllCells();
+    CHeckBoxImageValid = false;
+    RenderedHeading = std::make_shared<HeadingCache>();
+    DraggingColumnImages.clear();
+    Invalidate();
+}
+
+void DataViewInternals::iRerender() {
+    RenderedHeading = std::make_shared<HeadingCache>();
+    InvalidateAllCells();
+}
+
+void DataViewInternals::Calculate_cacheRowCount() {
+    // The caches keep about 5,000,000 points of rows per half view; a view
+    // of no area (not painted yet) keeps the floor.
+    constexpr std::int64_t kFloor = 50;
+    const double width = static_cast<double>(Width());
+    const double height = static_cast<double>(Height());
+    const double rowHeight = iDataSource ? static_cast<double>(iDataSource->DefaultRowHeight()) : 0;
+    if (width * height == 0 || rowHeight <= 0) {
+        CacheRowCount = kFloor;
+        return;
+    }
+    const double count = (height / rowHeight) * (5000000.0 / (width * height / 2));
+    CacheRowCount = std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count));
+}
+
+void DataViewInternals::UpdateSystemColors() {
+    const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
+    auto named = [&palette](const char* name, fw::Color fallback) {
+        return fw::SystemColors::Named(name, palette).value_or(fallback);
+    };
+    SystemColorsDict.clear();
+    SystemColorsDict["HeadingBGColor"] = named("headerColor", miHeadingBGColor);
+    SystemColorsDict["HeadingTextColor"] = named("headerTextColor", miHeadingTextColor);
+    SystemColorsDict["HeadingSelectedBGColor"] = named("selectedContentBackgroundColor", miHeadingSelectedBGColor);
+    SystemColorsDict["HeadingSelectedTextColor"] =
+        named("alternateSelectedControlTextColor", miHeadingSelectedTextColor);
+    SystemColorsDict["ListHighlightColor"] = named("selectedContentBackgroundColor", miListHighlightColor);
+    SystemColorsDict["ListHighlightedTextColor"] =
+        named("alternateSelectedControlTextColor", miListHighlightedTextColor);
+    SystemColorsDict["ListDisabledHighlightColor"] =
+        named("unemphasizedSelectedContentBackgroundColor", miListDisabledHighlightColor);
+    SystemColorsDict["TextColor"] = named("controlTextColor", miTextColor);
+
+    const std::vector<fw::Color> stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
+    if (!stripes.empty()) {
+        miListBackgroundColorASYS = stripes[0];
+        miListBackgroundColorBSYS = stripes.size() > 1 ? stripes[1] : stripes[0];
+    }
+    if (mUsesSystemColors) {
+        const fw::Color grid = named("gridColor", miGridLinesHorizontalColor);
+        miGridLinesHorizontalColor = grid;
+        miGridLinesVerticalColor = grid;
+    }
+}
+
+void DataViewInternals::doRaiseThemechanged() {
+    if (inThemeChanged) return;
+    inThemeChanged = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inThemeChanged};
+    UpdateSystemColors();
+    if (isOpen) UpdateBorderColor();
+    CHeckBoxImageValid = false;
+    PopupArrowsImage.reset();
+    ZarvoRaise(ThemeChanged);
+    iRedraw();
+}
+
+void DataViewInternals::setiUsesSystemHeaders(bool on) {
+    // Applied also when unchanged: the colours are read again and the
+    // heading renders anew.
+    mUsesSystemHeaders = on;
+    UpdateSystemColors();
+    RenderedHeading = std::make_shared<HeadingCache>();
+}
+
+void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
+    if (!iDataSource) return;
+    InvalidateAllCells();
+    RenderedHeading = std::make_shared<HeadingCache>();
+}
+
+double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {
+    // An animation of no duration has ended.
+    if (!(duration > 0)) return 1;
+    double x = elapsed / (duration / 2);
+    double result = 0;
+    if (x < 1) {
+        result = 0.5 * x * x * x * x;
+    } else {
+        x -= 2;
+        result = -0.5 * (x * x * x * x - 2);
+    }
+    if (result < 0 || result > 1) result = 1;
+    return result;
+}
+
+double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double duration) {
+    if (!(duration > 0)) return 1;
+    const double u = elapsed / (duration / 2);
+    double result = u < 1 ? 0.5 * u * u : 1 - 0.5 * (u - 2) * (u - 2);
+    if (result < 0 || result > 1) result = 1;
+    return result;
+}
 
 }  // namespace ZarvoDataView::Internal

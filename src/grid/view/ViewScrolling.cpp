@@ -1,15 +1,173 @@
-// Size, scroll and zoom changes of the grid view; scrolling cells and rows into view.
-// Pending.
+// Size, scroll and zoom changes of the grid view; scrolling cells and rows
+// into view, and the row-based scroll position.
+//
+// A size change comes from the canvas's paint as Resizing,
+// AdjustScrollerBounds, ScrollingLayerSizeChanged, Resized; the view drops
+// the caches each step may have spoilt (they are rebuilt by the next paint)
+// and lays the columns out for the new width. Once the view has closed (it
+// shows no store) these reports change nothing.
+
+#include <algorithm>
+#include <cmath>
 
 #include "grid/view/DataViewInternals.h"
+#include "support/DatePicker.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::ViewResizing() {}
-void DataViewInternals::ViewResized() {}
-void DataViewInternals::ViewScrolled() {}
-void DataViewInternals::ViewScrollingLayerSizeChanged() {}
-void DataViewInternals::ViewZoomChanged() {}
-void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect&) {}
+namespace {
+
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
+
+}  // namespace
+
+void DataViewInternals::ViewResizing() {
+    if (!iDataSource) return;  // closed: the canvas may still report its last changes
+    ZarvoRaise(Resizing);
+    AdjustContainers(-1000, -1000, false, false);
+    RenderedHeading = std::make_shared<HeadingCache>();
+    CachedColumnWidths.clear();
+    RowPictureCache.clear();
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    RowSegCacheList.clear();
+    AdjustScrollingLayerSize();
+    // The embedded container of the cell under the mouse leaves its cell.
+    if (LastMousingCell && Store().CellContainer(LastMousingCell->row, LastMousingCell->column))
+        iInvalidateRow(LastMousingCell->row);
+    Calculate_cacheRowCount();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    Calculate_ColumnWidths();
+    SetHelpTag("");
+    gridLineRects.clear();
+}
+
+void DataViewInternals::ViewResized() {
+    if (!iDataSource) return;
+    RenderedHeading = std::make_shared<HeadingCache>();
+    CachedColumnWidths.clear();
+    RowPictureCache.clear();
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    RowSegCacheList.clear();
+    AdjustScrollingLayerSize();
+    if (LastMousingCell && Store().CellContainer(LastMousingCell->row, LastMousingCell->column))
+        iInvalidateRow(LastMousingCell->row);
+    Calculate_cacheRowCount();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    Calculate_ColumnWidths();
+    SetHelpTag("");
+    gridLineRects.clear();
+    ZarvoRaise(Resized);
+}
+
+void DataViewInternals::ViewScrolled() {
+    if (!iDataSource) return;
+    SetHelpTag("");
+    ZarvoRaise(Scrolled);
+    if (iSnapToRowTops && PointerButtonDown()) {
+        // Scrolling with the button held (a scroller drag) stops at row tops:
+        // a rectangle as large as the scroller area from the top of the row.
+        const double z = lZoom;
+        const std::int64_t r = std::max<std::int64_t>(0, RowFromY(Trunc(ScrollPositionY() / z + 1), false));
+        const double t = static_cast<double>(RowTop(r));
+        const fw::Rect a = mScrollerBounds;
+        ScrollToRect(Trunc(static_cast<double>(a.Left) / z + ScrollPositionX() / z),
+                     Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
+                     Trunc(static_cast<double>(a.Height) / z), 0);
+    }
+    AdjustContainers(-1000, -1000, false, false);
+    Adjust_EditCell();
+    if (auto picker = ZarvoDatePicker::CurrentPicker()) {
+        if (picker->Parent().get() == static_cast<fw::Control*>(this)) ZarvoDatePicker::Cancel();
+    }
+}
+
+void DataViewInternals::ViewScrollingLayerSizeChanged() {
+    if (!iDataSource) return;
+    RenderedHeading = std::make_shared<HeadingCache>();
+    InvalidateAllCells();
+    Calculate_cacheRowCount();
+    RowPictureCache.clear();
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    RowSegCacheList.clear();
+    CachedLockedColRows.clear();
+    DraggingRowsImage.reset();
+    Calculate_ColumnWidths();
+    ZarvoRaise(ScrollingLayerSizeChanged);
+}
+
+void DataViewInternals::ViewZoomChanged() {
+    if (!iDataSource) return;
+    AdjustContainers(-1000, -1000, false, false);
+    ScrollerBounds = Calculate_ScrollerBounds();
+    AdjustNSScrollers();
+    AdjustScrollingLayerSize();
+    RenderedHeading = std::make_shared<HeadingCache>();
+    InvalidateAllCells();
+    CachedColumnWidths.clear();
+    Calculate_cacheRowCount();
+    DraggingRowsImage.reset();
+    ZarvoRaise(ZoomChanged);
+    zoomRerenderTimer->setMode(1);
+}
+
+void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect& area) {
+    if (!iDataSource) return;
+    area.Left = ScrollerBounds.Left;
+    area.Top = Calculate_HeadingSpace(true);
+    if (mLockedRowCount > 0)
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(mLockedRowCount)) * mZoom);
+    area.Width = ScrollerBounds.Width;
+    area.Height = std::max<std::int64_t>(0, Height() - area.Top);
+    ZarvoRaise(AdjustScrollerBounds, area);
+}
+
+void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {
+    const DisplayColumn c = mapColumn(column);
+    if (row < 0 || row > iListCount() - 1 || c.value > iColumnCount() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, c, false, false);
+    // Clear of the locked rows and of a floating group row.
+    if (mLockedRowCount >= 1) {
+        const std::int64_t locked = Calculate_LockedRowSpace(true);
+        if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
+    }
+    if (FloatingGroupHeading >= 0 &&
+        ScrollPositionY() + static_cast<double>(FloatingGroupBottom) > static_cast<double>(r.Top))
+        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
+}
+
+void DataViewInternals::iScrollRowIntoView(std::int64_t row) {
+    if (row < 0 || row > iListCount() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    r.Width = 1;
+    r.Left = Trunc(ScrollPositionX() / lZoom);
+    if (FloatingGroupHeading >= 0 &&
+        static_cast<double>(r.Top) < ScrollPositionY() + static_cast<double>(FloatingGroupBottom))
+        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
+}
+
+std::int64_t DataViewInternals::iScrollPosition() { return RowFromY(Trunc(ScrollPositionY() / lZoom), false); }
+
+void DataViewInternals::setiScrollPosition(std::int64_t row) {
+    if (row < 0 || row > iListCount() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    r.Height = Trunc(static_cast<double>(Height()) / mZoom);
+    r.Left = Trunc(ScrollPositionX() / mZoom);
+    ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -1,0 +1,291 @@
+// The grid view's geometry: heading and locked-row space, the scroller
+// area, cell rectangles, row heights as laid out, the default row height,
+// locked rows and columns, and the user resize of a column edge.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OpenGridView.h"
+#include "platform/core/Scheduler.h"
+
+using grid_view_testing::DataViewInternals;
+using grid_view_testing::DisplayColumn;
+using grid_view_testing::Fill;
+using grid_view_testing::OpenView;
+using grid_view_testing::TestView;
+
+namespace {
+
+std::vector<std::string> Expressions(const DataViewInternals& v) {
+    std::vector<std::string> out;
+    for (const auto& c : v.iDataSource->Columns()) out.push_back(c->WidthExpression);
+    return out;
+}
+
+TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 10);
+    v->miHeaderOffset = 22;  // the offset is never zoomed
+    v->setiLockedRowCount(2);
+    v->mZoom = 1.5;
+    v->lZoom = 1.5;
+    EXPECT_EQ(v->Calculate_HeadingSpace(true), 22);
+    EXPECT_EQ(v->Calculate_LockedRowSpace(false), 40);
+    EXPECT_EQ(v->Calculate_LockedRowSpace(true), 60);
+    fw::Rect r(0, 0, 400, 300);
+    std::vector<fw::Rect> told;
+    v->AdjustScrollerBounds = [&](fw::Rect& area) { told.push_back(area); };
+    v->ViewAdjustScrollerBounds(r);
+    EXPECT_EQ(r.Top, 22 + 60);
+    EXPECT_EQ(r.Height, 300 - 82);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], r);
+}
+
+TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "150", "*"}, 10);
+    ASSERT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 150, 150}));
+
+    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
+    EXPECT_EQ(v->iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
+
+    v->setiColumnSpan(3, 1, 2);
+    EXPECT_EQ(v->iColumnSpan(3, 1), 2);
+    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
+    EXPECT_EQ(v->SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
+
+    v->lZoom = 1.5;
+    v->mZoom = 1.5;
+    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
+    v->miHeaderOffset = 12;  // the content top lies under the heading space / zoom
+    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
+}
+
+TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    v->mAllowsUnderflow = true;  // the columns keep their widths
+    Fill(*v, {"100", "100"}, 2);
+    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
+    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
+}
+
+TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 10);
+    v->iDataSource->setRowHidden(2, true);
+    v->reset_rowtops(2);
+    EXPECT_EQ(v->RowHeightBase(2, false), 0);
+    EXPECT_EQ(v->RowTop(5), 80);
+    EXPECT_EQ(v->RowFromY(45, false), 3);
+    EXPECT_EQ(v->iDataSource->TotalRowsHeight(), 180);
+}
+
+TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
+    fw::ScopedVirtualScheduler clock;
+    struct Case {
+        double set;
+        std::int64_t stored;
+    };
+    for (const Case& k : std::vector<Case>{{0.5, 18}, {20.7, 20}, {30, 30}, {-4, 18}}) {
+        auto v = OpenView(400, 300);
+        Fill(*v, {"*"}, 5);
+        v->setiDefaultRowHeight(k.set);
+        EXPECT_EQ(v->iDataSource->DefaultRowHeight(), k.stored) << k.set;
+        EXPECT_EQ(v->RowTop(3), 3 * k.stored);
+    }
+    auto v = OpenView(400, 300);
+    v->setiDefaultRowHeight(24);
+    v->RowPictureCache.push_back(fw::Picture::Create(2, 2));
+    v->setiDefaultRowHeight(24);  // the stored value again: nothing happens
+    EXPECT_EQ(v->RowPictureCache.size(), 1u);
+}
+
+TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 10);
+    struct Step {
+        std::int64_t set, stored;
+        bool refreshed;
+    };
+    for (const Step& s : std::vector<Step>{{2, 2, true}, {2, 2, false}, {-3, 0, true}, {-3, 0, true}}) {
+        auto rows = v->mRenderedRows;
+        auto locked = v->mRenderedLockedColumnRows;
+        v->PostResizeTimer->setMode(0);
+        v->iLockRows(s.set);
+        EXPECT_EQ(v->iLockedRowCount(), s.stored);
+        EXPECT_EQ(v->mRenderedRows != rows, s.refreshed) << s.set;
+        EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
+        // The pictures of the locked columns stay.
+        EXPECT_EQ(v->mRenderedLockedColumnRows, locked);
+    }
+}
+
+TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "150", "*"}, 3);
+    struct Case {
+        std::int64_t count, left;
+    };
+    for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
+        auto locked = v->mRenderedLockedColumnRows;
+        v->iLockColumns(k.count);
+        EXPECT_EQ(v->iLockedColumnCount(), k.count);
+        EXPECT_EQ(v->ScrollerBounds.Left, k.left) << k.count;
+        EXPECT_EQ(v->ScrollerBounds.Width, 400 - k.left);
+        EXPECT_NE(v->mRenderedLockedColumnRows, locked);
+    }
+    auto locked = v->mRenderedLockedColumnRows;
+    v->iLockColumns(0);  // unchanged
+    EXPECT_EQ(v->mRenderedLockedColumnRows, locked);
+}
+
+TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
+    fw::ScopedVirtualScheduler clock;
+    struct Case {
+        const char* what;
+        std::int64_t viewWidth;
+        std::int64_t userMode;
+        std::vector<std::string> before;
+        std::int64_t column, x;
+        std::vector<std::string> after;
+        bool raised;
+    };
+    const std::vector<Case> cases = {
+        {"points: the neighbour gives what the column takes", 400, 0, {"100", "150", "*"}, 0, 110,
+         {"110", "140", "*"}, true},
+        {"stars: shares relative to the narrowest", 250, 0, {"*", "1.5*"}, 0, 150, {"1.50*", "1.00*"}, true},
+        {"the last column: points, no event", 400, 0, {"100", "*"}, 1, 350, {"100", "250"}, false},
+        {"a percentage stays one", 400, 0, {"25%", "*"}, 0, 200, {"50.00%", "1.00*"}, true},
+        {"mode 1: star columns become points", 400, 1, {"100", "*", "*"}, 0, 120, {"120", "150", "150"}, true},
+        {"a star column dragged to no width: no ratio from 0", 200, 0, {"*", "*"}, 0, 0, {"*", "*"}, true},
+    };
+    for (const Case& k : cases) {
+        auto v = OpenView(k.viewWidth, 300);
+        v->mColumnUserResizingMode = k.userMode;
+        Fill(*v, k.before, 3);
+        std::vector<std::int64_t> raised;
+        v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
+        v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
+        EXPECT_EQ(Expressions(*v), k.after) << k.what;
+        EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
+        EXPECT_EQ(v->ColumnResizeLastAcceptedX, k.x) << k.what;
+    }
+}
+
+TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePercentage) {
+    fw::ScopedVirtualScheduler clock;
+    auto host = std::make_shared<canvas_testing::FakeNativeHost>();
+    auto v = OpenView(10, 100, host);
+    v->setAutoHideScrollers(false);
+    Fill(*v, {"50%", "*"}, 40);
+    v->PaintAt(10, 100);
+    ASSERT_FALSE(v->AutoHideScrollers());
+    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
+    EXPECT_EQ(v->iDataSource->Column(0)->WidthExpression, "50%");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 100);
+    v->mUseTempDataSourceForColumnResize = true;
+    Fill(*v, {"100", "*"}, 1000);
+    auto shown = v->iDataSource;
+    shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
+    shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
+    shown->setRowHidden(500, true);
+    v->reset_rowtops(0);
+    v->RowTop(999);
+    ASSERT_EQ(v->RowTops.size(), 1000u);
+
+    v->setColumnResizingIndex(0);
+    ASSERT_NE(v->iDataSource, shown);
+    EXPECT_EQ(v->DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(v->iDataSource->Count(), 1000);
+    EXPECT_EQ(v->iDataSource->CellText(2, 0), "visible");
+    EXPECT_EQ(v->iDataSource->CellText(900, 0), "");
+    const auto tops = v->RowTops;
+    v->reset_rowtops(0);  // kept while the store is parked
+    EXPECT_EQ(v->RowTops, tops);
+
+    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
+    v->setColumnResizingIndex(-1);
+    EXPECT_EQ(v->iDataSource, shown);
+    EXPECT_EQ(v->DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
+    EXPECT_EQ(v->ColumnResizingIndex(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
+    fw::ScopedVirtualScheduler clock;
+    auto closed = std::make_shared<TestView>();
+    closed->iDataSource->AddColumn("A");
+    closed->setiDefaultColumnWidth("80");
+    closed->setiDefaultMinColumnWidth("30");
+    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "80");
+    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "30");
+    closed->setiColumnWidths("120");
+    closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
+    closed->setiDefaultMinColumnWidth("40");
+    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "120");
+    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "40");
+    EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
+
+    auto open = OpenView(400, 300);
+    Fill(*open, {"*"}, 1);
+    open->setiDefaultColumnWidth("70");
+    open->setiDefaultMinColumnWidth("20");
+    EXPECT_EQ(open->iDataSource->Column(0)->WidthExpression, "*");
+    EXPECT_EQ(open->iDataSource->Column(0)->MinWidthExpression, "0");
+    EXPECT_EQ(open->iDefaultColumnWidth(), "70");
+    EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
+}
+
+TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*", "*", "*"}, 2);
+    v->setiColumnWidths("0, 100%, 0");
+    EXPECT_EQ(v->CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
+    EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
+    EXPECT_EQ(v->inspectorColumnWidths, "0, 100%, 0");
+}
+
+TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    v->mAllowsUnderflow = true;
+    Fill(*v, {"50", "60", "70", "80"}, 1);
+    v->ColumnDraggingIndex = 0;
+    v->ColumnDragNewIndex = 2;
+    v->Calculate_ColDragNewPos();
+    EXPECT_EQ(v->ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
+}
+
+TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "*"}, 50);
+    v->setScrollPositionY(100);
+    EXPECT_EQ(v->iViewRectFromCell(10, 1), fw::Rect(100, 100, 300, 20));
+    EXPECT_EQ(v->iRowFromXY(5, 15, true), 5);   // view y 15 is content y 115
+    EXPECT_EQ(v->iRowFromXY(5, 15, false), 0);
+}
+
+}  // namespace

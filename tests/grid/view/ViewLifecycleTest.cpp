@@ -1,0 +1,390 @@
+// The grid view's construction, opening and closing, window and focus
+// states, pre-render, backing scale, theme changes, live resizing, tool
+// tips, and the services of its painting code (cache bound, row caches,
+// redraws, easing).
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OpenGridView.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/SystemColors.h"
+#include "support/CellEdit.h"
+
+using grid_view_testing::DataSource;
+using grid_view_testing::DataViewInternals;
+using grid_view_testing::OpenView;
+using grid_view_testing::TestView;
+
+namespace {
+
+TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    ASSERT_NE(v->iDataSource, nullptr);
+    EXPECT_EQ(v->AlignmentVertical, 1);
+    EXPECT_EQ(v->AlignmentHorizonal, 1);
+    EXPECT_EQ(v->ScrollerBounds, fw::Rect(0, 0, 100, 100));
+    EXPECT_FALSE(v->UseOverlayLayer);
+    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(v->CacheRowCount, 200);
+    EXPECT_EQ(v->Edit, nullptr);
+    struct Timer {
+        std::shared_ptr<TimerKRM> timer;
+        double period;
+    };
+    for (const Timer& t : std::vector<Timer>{{v->AddRowCompleteTimer, 5},
+                                             {v->AddColumnCompleteTimer, 10},
+                                             {v->ChangeTimer, 10},
+                                             {v->HoldingTimer, 800},
+                                             {v->HoveringTimer, 1000},
+                                             {v->RowInvalidateTimer, 5},
+                                             {v->zoomRerenderTimer, 100}}) {
+        ASSERT_NE(t.timer, nullptr);
+        EXPECT_EQ(t.timer->Period(), t.period);
+        EXPECT_EQ(t.timer->Mode(), 0);
+    }
+}
+
+TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
+    fw::ScopedVirtualScheduler clock;
+    std::vector<std::string> log;
+    auto v = std::make_shared<TestView>();
+    v->Open = [&] {
+        log.push_back("Open");
+        // The editor exists, hidden, before the owner is told.
+        EXPECT_NE(v->Edit, nullptr);
+        EXPECT_FALSE(v->Edit->Visible());
+    };
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
+    v->setNativeHost(canvas_testing::TransientHost());
+    v->Place(window, "Grid", {0, 0, 400, 300});
+    window->Open();
+    if (!v->IsOpen()) v->handle_openEvent();
+    EXPECT_EQ(log, std::vector<std::string>{"Open"});
+    EXPECT_TRUE(v->UseOverlayLayer);
+    EXPECT_FALSE(v->ClipScrollingLayerDrawing);
+    EXPECT_EQ(v->renderMode(), 1);
+    EXPECT_EQ(v->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(v->ParentForDrag(), -1);
+    window->Close();
+}
+
+TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    auto first = v->iDataSource;
+    first->AddColumn("Name");
+    auto supplied = std::make_shared<DataSource>();
+    supplied->AddRow();
+    v->getDataSource = [&] { return supplied; };
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
+    v->setNativeHost(canvas_testing::TransientHost());
+    v->Place(window, "Grid", {0, 0, 400, 300});
+    window->Open();
+    if (!v->IsOpen()) v->handle_openEvent();
+    EXPECT_EQ(v->iDataSource, supplied);
+    ASSERT_EQ(supplied->ColumnCount(), 1);
+    EXPECT_EQ(supplied->Column(0), first->Column(0));
+    const int before = v->cellChanges;
+    first->RaiseCellChanged(0, 0, false);  // the first store no longer tells the view
+    EXPECT_EQ(v->cellChanges, before);
+    supplied->RaiseCellChanged(0, 0, false);
+    EXPECT_EQ(v->cellChanges, before + 1);
+    window->Close();
+}
+
+TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    auto first = v->iDataSource;
+    first->AddRow();
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
+    v->setNativeHost(canvas_testing::TransientHost());
+    v->Place(window, "Grid", {0, 0, 400, 300});
+    window->Open();
+    if (!v->IsOpen()) v->handle_openEvent();
+    EXPECT_EQ(v->iDataSource, first);
+    EXPECT_EQ(first->Count(), 1);
+    window->Close();
+}
+
+TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    auto store = v->iDataSource;
+    bool storeDuringClose = false;
+    v->CloseEvent = [&] { storeDuringClose = v->iDataSource != nullptr; };
+    for (auto& t : {v->AddRowCompleteTimer, v->ChangeTimer, v->HoldingTimer, v->HoveringTimer, v->zoomRerenderTimer,
+                    v->RowInvalidateTimer, v->AddColumnCompleteTimer})
+        t->setMode(1);
+    v->ViewClose();
+    EXPECT_TRUE(storeDuringClose);
+    EXPECT_EQ(v->iDataSource, nullptr);
+    EXPECT_EQ(v->Edit, nullptr);
+    EXPECT_EQ(v->RenderedHeading, nullptr);
+    store->RaiseCellChanged(0, 0, false);
+    EXPECT_EQ(v->cellChanges, 0);
+    EXPECT_FALSE(v->themeSubscription_.Active());
+    for (auto& t : {v->AddRowCompleteTimer, v->ChangeTimer, v->HoldingTimer, v->HoveringTimer, v->zoomRerenderTimer,
+                    v->RowInvalidateTimer})
+        EXPECT_EQ(t->Mode(), 0);
+    EXPECT_EQ(v->AddColumnCompleteTimer->Mode(), 1);
+    v->CloseEvent = nullptr;
+}
+
+TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    int closes = 0;
+    v->CloseEvent = [&] { ++closes; };
+    v->ViewClose();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(v->iDataSource, nullptr);
+}
+
+TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    int lost = 0;
+    v->LostFocus = [&] { ++lost; };
+    v->dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
+    v->ViewLostFocus();
+    EXPECT_EQ(lost, 0);
+    v->dateChooserCell.reset();
+    v->ViewLostFocus();
+    // Focus that moved into a control inside the view is not lost.
+    EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
+}
+
+TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    EXPECT_FALSE(v->ViewPreRender());
+    v->ColDragAnimating = true;
+    EXPECT_TRUE(v->ViewPreRender());
+}
+
+TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    std::vector<double> scales;
+    v->BackingScaleChanged = [&](double s) {
+        scales.push_back(s);
+        EXPECT_TRUE(v->CachedColumnWidths.empty());
+    };
+    v->RowPictureCache.push_back(fw::Picture::Create(4, 4));
+    v->PopupArrowsImage = fw::Picture::Create(4, 4);
+    auto heading = v->RenderedHeading;
+    v->ViewBackingScaleChanged(2);
+    EXPECT_EQ(scales, std::vector<double>{2});
+    EXPECT_TRUE(v->RowPictureCache.empty());
+    EXPECT_EQ(v->PopupArrowsImage, nullptr);
+    EXPECT_NE(v->RenderedHeading, heading);
+}
+
+TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    int themes = 0;
+    v->ThemeChanged = [&] {
+        ++themes;
+        v->doRaiseThemechanged();  // a nested re-application is ignored
+    };
+    v->CHeckBoxImageValid = true;
+    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    fw::SystemColors::NotifyChanged();
+    EXPECT_EQ(themes, 1);
+    EXPECT_FALSE(v->CHeckBoxImageValid);
+    EXPECT_TRUE(v->DraggingColumnImages.empty());
+    EXPECT_FALSE(v->inThemeChanged);
+    v->ViewClose();
+    fw::SystemColors::NotifyChanged();
+    EXPECT_EQ(themes, 1);
+}
+
+TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
+    fw::ScopedVirtualScheduler clock;
+    for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
+        auto host = canvas_testing::TransientHost();
+        host->palette = palette;
+        auto v = OpenView(300, 200, host);
+        v->UpdateSystemColors();
+        const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
+        ASSERT_FALSE(stripes.empty());
+        EXPECT_EQ(v->miListBackgroundColorASYS, stripes.front());
+        EXPECT_EQ(v->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
+        EXPECT_EQ(v->SystemColorsDict.at("ListHighlightColor"),
+                  *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
+        EXPECT_EQ(v->SystemColorsDict.count("ListDisabledTextColor"), 0u);
+    }
+}
+
+TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    v->LiveResizeStep(false);
+    EXPECT_FALSE(v->IsLiveResizing());
+
+    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    v->LiveResizeStep(true);
+    EXPECT_TRUE(v->IsLiveResizing());
+    EXPECT_TRUE(v->DraggingColumnImages.empty());
+    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
+    v->LiveResizeStep(false);  // a further resize moves the end
+    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
+    EXPECT_TRUE(v->IsLiveResizing());
+    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    clock.AdvanceMs(20);
+    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_TRUE(v->DraggingColumnImages.empty());
+
+    v->LiveResizeStep(true);
+    v->LiveResizeButtonReleased();
+    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_EQ(v->LiveResizeTimer->Mode(), 0);
+}
+
+TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    QWidget* widget = v->NativeWidget();
+    ASSERT_NE(widget, nullptr);
+
+    v->SetHelpTag("<b>bold</b> & more");
+    EXPECT_EQ(v->HelpTag(), "<b>bold</b> & more");
+    const QString tip = widget->toolTip();
+    EXPECT_TRUE(tip.contains("&lt;b&gt;bold&lt;/b&gt; &amp; more")) << tip.toStdString();
+    EXPECT_FALSE(tip.contains("<b>"));
+
+    widget->setToolTip("untouched");
+    v->SetHelpTag("<b>bold</b> & more");
+    EXPECT_EQ(widget->toolTip(), "untouched");
+
+    v->SetHelpTag("");
+    EXPECT_TRUE(widget->toolTip().isEmpty());
+    EXPECT_EQ(v->HelpTag(), "");
+}
+
+TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
+    fw::ScopedVirtualScheduler clock;
+    struct Case {
+        std::int64_t width, height, rowHeight, expected;
+    };
+    for (const Case& k : std::vector<Case>{{0, 0, 20, 50},        // not painted yet: no division by 0
+                                           {500, 0, 20, 50},
+                                           {500, 400, 20, 1000},  // 20 rows x 5,000,000 / 100,000
+                                           {5000, 5000, 20, 100},
+                                           {20000, 10000, 20, 50}}) {
+        auto v = std::make_shared<TestView>();
+        bool changed = false;
+        v->SizeStep(k.width, k.height, changed);
+        v->iDataSource->setDefaultRowHeight(k.rowHeight);
+        v->Calculate_cacheRowCount();
+        EXPECT_EQ(v->CacheRowCount, k.expected) << k.width << " x " << k.height;
+    }
+}
+
+TEST(ViewPaintServices, EasingCurves) {
+    struct Case {
+        double elapsed, duration, inOut, inOutShort;
+    };
+    for (const Case& k : std::vector<Case>{{0, 1, 0, 0},
+                                           {0.25, 1, 0.03125, 0.125},
+                                           {0.5, 1, 0.5, 0.5},
+                                           {0.75, 1, 0.96875, 0.875},
+                                           {1, 1, 1, 1},
+                                           {3, 1, 1, 1},  // past the end: finished
+                                           {0.5, 0, 1, 1},  // no duration: finished, not NaN
+                                           {0, 0, 1, 1}}) {
+        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
+            << k.elapsed << " of " << k.duration;
+        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
+            << k.elapsed << " of " << k.duration;
+    }
+}
+
+TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = std::make_shared<TestView>();
+    const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
+        &v->mRenderedRows,           &v->mRenderedRowsUnfocus,           &v->mRenderedRowsInactive,
+        &v->mRenderedLockedColumnRows, &v->mRenderedLockedColumnRowsUnfocus, &v->mRenderedLockedColumnRowsInactive};
+    auto picture = fw::Picture::Create(2, 2);
+    for (auto* cache : caches) {
+        for (std::int64_t row : {3, 4})
+            for (std::int64_t seg : {0, 1}) (**cache)[DataViewInternals::SegmentKey(row, seg)] = picture;
+    }
+    v->Clear_CachedRow(3);
+    for (auto* cache : caches) {
+        EXPECT_EQ((*cache)->size(), 2u);
+        EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
+    }
+    v->Clear_CachedRow(7);  // a row without pictures
+    EXPECT_EQ(v->mRenderedRows->size(), 2u);
+}
+
+TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    grid_view_testing::Fill(*v, {"100", "*"}, 3);
+    ASSERT_FALSE(v->CachedColumnWidths.empty());
+    v->CHeckBoxImageValid = true;
+    v->DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
+    auto heading = v->RenderedHeading;
+    v->iRedraw();
+    EXPECT_TRUE(v->CachedColumnWidths.empty());
+    EXPECT_FALSE(v->CHeckBoxImageValid);
+    EXPECT_TRUE(v->DraggingColumnImages.empty());
+    EXPECT_NE(v->RenderedHeading, heading);
+
+    heading = v->RenderedHeading;
+    v->iRerender();
+    EXPECT_NE(v->RenderedHeading, heading);
+}
+
+TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    v->SystemColorsDict.clear();
+    auto heading = v->RenderedHeading;
+    v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
+    EXPECT_FALSE(v->SystemColorsDict.empty());
+    EXPECT_NE(v->RenderedHeading, heading);
+}
+
+TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    auto heading = v->RenderedHeading;
+    v->HandleTimer_ZoomReRender(*v->zoomRerenderTimer);
+    EXPECT_NE(v->RenderedHeading, heading);
+    v->ViewClose();
+    v->HandleTimer_ZoomReRender(*v->zoomRerenderTimer);
+    EXPECT_EQ(v->RenderedHeading, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewLifecycle, AClosedViewOutlivesTheCanvasEventsThatStillArrive) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    v->ViewClose();
+    EXPECT_NO_THROW(v->PaintAt(400, 250));
+    EXPECT_NO_THROW(v->ViewZoomChanged());
+    EXPECT_NO_THROW(v->ViewBackingScaleChanged(2));
+    EXPECT_NO_THROW(v->ViewThemeChanged());
+    EXPECT_NO_THROW(v->setScrollPositionY(10));
+    EXPECT_NO_THROW(clock.AdvanceMs(200));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The grid view's handling of size, scroll and zoom changes, scrolling a
+// cell or a row into view and the row-based scroll position.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OpenGridView.h"
+#include "platform/core/Scheduler.h"
+
+using grid_view_testing::DataViewInternals;
+using grid_view_testing::DisplayColumn;
+using grid_view_testing::Fill;
+using grid_view_testing::OpenView;
+using grid_view_testing::TestView;
+
+namespace {
+
+// Runs the canvas's scroll animation to its end.
+void Settle(TestView& v, fw::VirtualScheduler& clock) {
+    for (int i = 0; i < 200 && v.ScrollToTimer(); ++i) {
+        clock.AdvanceMs(16);
+        v.Tick();
+    }
+}
+
+TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "*"}, 50);
+    std::vector<std::string> log;
+    v->Resizing = [&] { log.push_back("Resizing"); };
+    v->AdjustScrollerBounds = [&](fw::Rect&) { log.push_back("AdjustScrollerBounds"); };
+    v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
+    v->Resized = [&] { log.push_back("Resized"); };
+    v->SetHelpTag("tip");
+    v->gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
+    auto rows = v->mRenderedRows;
+    v->PaintAt(600, 300);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Resizing");
+    EXPECT_EQ(log.back(), "Resized");
+    EXPECT_EQ(v->ScrollerBounds.Width, 600);
+    EXPECT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 500}));
+    EXPECT_EQ(v->HelpTag(), "");
+    EXPECT_TRUE(v->gridLineRects.empty());
+    EXPECT_NE(v->mRenderedRows, rows);
+    EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
+}
+
+TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 10);
+    int zooms = 0;
+    v->ZoomChanged = [&] { ++zooms; };
+    v->DraggingRowsImage = fw::Picture::Create(2, 2);
+    v->ViewZoomChanged();
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(v->DraggingRowsImage, nullptr);
+    EXPECT_TRUE(v->CachedColumnWidths.empty());
+    EXPECT_EQ(v->zoomRerenderTimer->Mode(), 1);
+    auto heading = v->RenderedHeading;
+    clock.AdvanceMs(99);
+    EXPECT_EQ(v->RenderedHeading, heading);
+    clock.AdvanceMs(1);
+    EXPECT_NE(v->RenderedHeading, heading);
+}
+
+TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "*"}, 50);
+    for (auto [row, column] : std::vector<std::pair<std::int64_t, std::int64_t>>{{50, 0}, {-1, 0}, {10, 2}}) {
+        v->iScrollCellIntoView(row, column, 0);
+        EXPECT_FALSE(v->ScrollTargetRect().has_value()) << row << ", " << column;
+    }
+    v->iScrollRowIntoView(50);
+    v->setiScrollPosition(-1);
+    EXPECT_FALSE(v->ScrollTargetRect().has_value());
+}
+
+TEST(ViewScrolling, ACellScrolledIntoViewEndsAtTheBottomOfTheScrollerArea) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"100", "*"}, 50);
+    v->iScrollCellIntoView(30, 1, 0);
+    Settle(*v, clock);
+    // Row 30 spans 600..620: its bottom at the view's bottom.
+    EXPECT_EQ(v->ScrollPositionY(), 620 - 300);
+    EXPECT_EQ(v->ScrollPositionX(), 0);
+}
+
+TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 50);
+    v->iLockRows(1);
+    v->setScrollPositionY(200);
+    // Row 10 (200..220) lies under the locked row at this position.
+    v->iScrollCellIntoView(10, 0, 0);
+    Settle(*v, clock);
+    EXPECT_LE(v->ScrollPositionY(), 200 - 20);
+}
+
+TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(200, 300);
+    v->mAllowsUnderflow = true;
+    Fill(*v, {"300", "300"}, 50);
+    v->setScrollPositionX(150);
+    v->iScrollRowIntoView(40);
+    Settle(*v, clock);
+    EXPECT_EQ(v->ScrollPositionX(), 150);
+    EXPECT_EQ(v->ScrollPositionY(), 820 - 300);
+}
+
+TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 50);
+    v->setScrollPositionY(600);
+    EXPECT_EQ(v->iScrollPosition(), 30);
+    // Setting it puts the row's top one point below the top of the area.
+    v->setScrollPositionY(0);
+    v->setiScrollPosition(20);
+    Settle(*v, clock);
+    EXPECT_EQ(v->ScrollPositionY(), 400 - 1);
+}
+
+TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(400, 300);
+    Fill(*v, {"*"}, 50);
+    v->iSnapToRowTops = true;
+    v->setScrollPositionY(613);  // the wheel: no snapping
+    Settle(*v, clock);
+    EXPECT_EQ(v->ScrollPositionY(), 613);
+
+    v->FeedPointer(390, 100, true);
+    v->setScrollPositionY(653);
+    Settle(*v, clock);
+    EXPECT_EQ(v->ScrollPositionY(), 640);  // row 32, under the top edge
+}
+
+}  // namespace
