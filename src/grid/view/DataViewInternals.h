@@ -365,6 +365,9 @@ public:
     bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
     void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
+    // The cell's own entry `key` of its format dictionary; nothing when it
+    // has none.
+    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
 
     // Row stripes (the painting reads them too): whether the row takes the
     // first stripe colour, and the row's colour. Without alternating colours

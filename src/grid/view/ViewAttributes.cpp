@@ -1,6 +1,10 @@
 // Cell attributes of the grid view, with their fall-back to column, control
 // and constant, and the row stripes a cell's background falls back to.
 //
+// The cell's own text style (bold, italic, font, size) is read from its
+// format entries: the store's getters answer the column's style for a cell
+// without one, which the view does not inherit.
+//
 // Fall-back per attribute: alignment -> column -> 1; background -> column ->
 // the row's stripe colour; text colour -> column -> control -> 0; font ->
 // control (the column's font is not read); cue text and container -> column;
@@ -15,6 +19,7 @@
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -24,6 +29,16 @@ namespace {
 bool RowPastEnd(const DataSource& store, std::int64_t row) { return row > store.Count() - 1; }
 
 }  // namespace
+
+std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, DisplayColumn column,
+                                                               const char* key) const {
+    const DataSource& store = Store();
+    if (!store.HasCellFormats()) return std::nullopt;
+    const fw::DictionaryRef format = store.CellFormat(row, column.value);
+    if (!format) return std::nullopt;
+    if (const fw::Variant* entry = format->Find(fw::Variant(key))) return *entry;
+    return std::nullopt;
+}
 
 // ---- alignment, background, text style ----
 
@@ -55,7 +70,8 @@ void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn co
 }
 
 bool DataViewInternals::CellBoldAt(std::int64_t row, DisplayColumn column) const {
-    return Store().CellBold(row, column.value);
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Bold");
+    return entry && entry->AsBoolean();
 }
 
 bool DataViewInternals::iCellBold(std::int64_t row, OwnerColumn column) const {
@@ -67,7 +83,8 @@ void DataViewInternals::setiCellBold(std::int64_t row, OwnerColumn column, bool 
 }
 
 bool DataViewInternals::CellItalicAt(std::int64_t row, DisplayColumn column) const {
-    return Store().CellItalic(row, column.value);
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Italic");
+    return entry && entry->AsBoolean();
 }
 
 bool DataViewInternals::iCellItalic(std::int64_t row, OwnerColumn column) const {
@@ -79,7 +96,8 @@ void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, boo
 }
 
 std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column) const {
-    std::string font = Store().CellFont(row, column.value);
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Font");
+    std::string font = entry ? entry->ToString() : std::string();
     return font.empty() ? iTextFont() : font;
 }
 

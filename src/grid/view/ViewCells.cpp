@@ -93,7 +93,8 @@ fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, 
 // ---- text size, wrap mode, type, vertical alignment ----
 
 std::int64_t DataViewInternals::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
-    const std::int64_t size = Store().CellTextSize(row, column.value);
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
+    const std::int64_t size = entry ? entry->AsInt64() : 0;
     if (size != 0) return size;
     return ZarvoGeometry::TruncToInteger(iTextSize());
 }
