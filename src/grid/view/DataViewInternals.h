@@ -275,37 +275,330 @@ public:
     // Column operations and column numbering (ViewColumns.cpp)
     // =====================================================================
 
+    // Owner's column -> display position (through the store's ColumnMap
+    // while iAccessColumnsByInsertionOrder is on), and back (the record's
+    // Index). Negative numbers and numbers past the end pass unchanged.
     DisplayColumn mapColumn(OwnerColumn column) const;
     OwnerColumn mapColumnGet(DisplayColumn column) const;
+
+    // The store's column count; 0 without a store.
     std::int64_t iColumnCount() const;
+    // Appends clones of iColumnDefaults up to n columns, then removes columns
+    // from the right down to n.
+    void setiColumnCount(std::int64_t n);
+    // A clone of `record` at `position` (-1 appends).
+    void iAddColumn(const ListColumnRef& record, std::int64_t position);
+    // Appends a clone of iColumnDefaults with that heading and field name
+    // (and width expression).
+    void iAddColumn(const std::string& heading, const std::string& fieldName);
+    void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
+    // A new column after `column` (first for a negative one, last for one
+    // past the end), a clone of iColumnDefaults with that heading.
+    void iInsertColumn(OwnerColumn column, const std::string& heading);
+    // Removes the column; a column outside the grid does nothing.
+    void iRemoveColumn(OwnerColumn column);
+    // The view's template for new columns (made from the class-wide default
+    // column on first use); the setter keeps the record itself.
+    ListColumnRef iColumnDefaults();
+    void setiColumnDefaults(const ListColumnRef& record);
+    static ListColumnRef CloneColumn(const ListColumnRef& record);
+    // The store's record itself; null outside the grid.
+    ListColumnRef iColumn(OwnerColumn column) const;
+    // Replaces the record (the new one keeps the old one's ID); nothing
+    // outside the grid; fw::NilObjectException for a null record.
+    void setiColumn(OwnerColumn column, const ListColumnRef& record);
+    // The first column with that field name (heading), letter case ignored,
+    // as the owner numbers it; -1 when none.
+    std::int64_t iColumnByFieldName(const std::string& name) const;
+    std::int64_t iColumnByTitle(const std::string& title) const;
+
+    // Column attributes. Getters of a column outside the grid answer the
+    // class-wide default column's value where the record is read (or what
+    // the store answers); setters that write the record never write that
+    // shared default: outside the grid they do nothing. The store-backed
+    // setters raise the store's fw::OutOfBoundsException.
+    std::int64_t iColumnAlignment(OwnerColumn column) const;
+    void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
+    std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
+    void setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset);
+    bool iColumnCheckAll(OwnerColumn column) const;
+    void setiColumnCheckAll(OwnerColumn column, bool on);
+    std::int64_t iColumnCheckAllState(OwnerColumn column) const;
+    void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
+    std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
+    void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
+    std::string iColumnFormatString(OwnerColumn column) const;
+    void setiColumnFormatString(OwnerColumn column, const std::string& format);
+    bool iColumnHidden(OwnerColumn column) const;
+    void setiColumnHidden(OwnerColumn column, bool hidden);
+    OptionListRef iColumnOptionList(OwnerColumn column) const;
+    void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
+    // -1 means every column.
+    bool iColumnResizable(OwnerColumn column) const;
+    void setiColumnResizable(OwnerColumn column, bool resizable);
+    fw::Variant iColumnTag(OwnerColumn column) const;
+    void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
+    std::int64_t iColumnType(OwnerColumn column) const;
+    void setiColumnType(OwnerColumn column, std::int64_t type);
+
+    // The stored record at a display position; null outside the grid (so a
+    // write through it cannot reach the class-wide default column).
+    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
+    // The record to read at a display position: the stored one, or the
+    // class-wide default column outside the grid (never to be written).
+    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
+    // A new empty heading cache.
+    void RenewHeadingCache();
 
     // =====================================================================
     // Cell text and values, the remaining accessors (ViewCells.cpp)
     // =====================================================================
 
+    // The cell's display text; past the last row "". Row -1: the column's
+    // texts joined by LF; column -1: the row's texts joined by tabs.
+    std::string iCell(std::int64_t row, OwnerColumn column) const;
+    // Stores `value` by the cell's effective type (pop-up: the option's
+    // index; date: the date's seconds; others unchanged); with `refresh`
+    // queues the row, raises CellTextChange while inDepopulate and arms the
+    // re-sort when the sorted column (or a whole column) changed.
+    void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
+    // Text size: the cell's, else the control's iTextSize truncated.
+    std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
+    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
+    // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
+    std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
+    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
+    // Type: the cell's, else its column's Type.
+    std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
+    void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
+    // The stored value; `defaultValue` past the last row or without a value.
+    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
+    // Vertical alignment: the cell's, the column's, the control's, then 2.
+    std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
+    void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
+    // The height the cell's text needs wrapped to `width` (the column's
+    // width less the padding when negative), with the padding above and
+    // below; -1 when there is nothing to measure.
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
+
+    // The same at a display position (what the view's own code calls once a
+    // column is mapped).
+    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
+    // The height of `text` wrapped to `width` in that font, size and style.
+    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
+                                          bool bold, bool italic, std::int64_t size);
+    // The width of the column at a display position (its WidthActual); 0
+    // outside the grid.
+    std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
     // =====================================================================
     // Cell attributes with their fall-back (ViewAttributes.cpp)
     // =====================================================================
 
+    // Each attribute's getter applies its fall-back where it has one; the
+    // setters store and queue what the attribute needs repainted. Getters
+    // marked "row checked" answer the empty value past the last row, and
+    // their setters then do nothing.
+    // Alignment: the cell's, the column's, then 1. The setter ignores a
+    // negative column.
+    std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
+    void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
+    // Background: the cell's, the column's BGColor, the row's stripe colour.
+    fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
+    void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
+    bool iCellBold(std::int64_t row, OwnerColumn column) const;
+    void setiCellBold(std::int64_t row, OwnerColumn column, bool bold);
+    std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderLeft(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderRight(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderRight(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderTop(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderTop(std::int64_t row, OwnerColumn column, std::int64_t style);
+    // Border colours read 0 for a cell without one.
+    fw::Color iCellBorderColorBottom(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorBottom(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorLeft(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorLeft(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorRight(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
+    // Row checked. The cell's container, else the column's template; nil
+    // gives the cell back to its column's template.
+    ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
+    void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
+    // Row checked. The cell's cue text, else the column's CueText.
+    std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
+    void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
+    // The cell's font, else the control's iTextFont (the column's is not read).
+    std::string iCellFont(std::int64_t row, OwnerColumn column) const;
+    void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
+    // Row checked. The cell's format string, else the column's.
+    std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
+    void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
+    // Row checked; "" also for a column past the last.
+    std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
+    void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
+    bool iCellItalic(std::int64_t row, OwnerColumn column) const;
+    void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
+    // Row checked. The cell's own list; else a fresh clone of the column's
+    // list selecting the cell's value; else, when the column's Tag holds a
+    // list, a clone of it made the cell's own. The setter keeps a clone;
+    // a null list raises fw::NilObjectException.
+    OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
+    void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
+    // Row checked. Setting the very picture already stored does nothing.
+    fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
+    void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
+    // Row checked.
+    fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
+    void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
+    // Text colour: the cell's, the column's, the control's iTextColor, then 0.
+    fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
+    void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
+
+    // The same at a display position.
+    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
+    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
+    std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
+    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
+    // The cell's own entry `key` of its format dictionary; nothing when it
+    // has none.
+    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
+
+    // Row stripes (the painting reads them too): whether the row takes the
+    // first stripe colour, and the row's colour. Without alternating colours
+    // every row takes colour A; a flat list without hidden rows alternates
+    // by parity; otherwise hidden rows share the next shown row's stripe and
+    // a group row restarts the alternation (RowBGSequence, filled forward
+    // on demand).
+    bool RowBGIsOdd(std::int64_t row);
+    fw::Color RowBGColor(std::int64_t row);
+
     // =====================================================================
     // Configuration properties, sort state, heading press (ViewProperties.cpp)
     // =====================================================================
 
+    // Each setting is a getter and a setter; the getters give the value in
+    // effect (system values while the system switches are on, defaults for
+    // empty or 0 fields) and are what the painting and layout read. Values
+    // are stored as given; the getters keep lengths that must not be
+    // negative (heading height, header offset, cell padding) at 0 or more
+    // and a text size that is not a positive finite number at the system
+    // size.
+    std::int64_t iCellPadding() const;
+    void setiCellPadding(std::int64_t padding);
+    bool iColorIzedHeader() const { return mColorIzedHeader; }
+    void setiColorIzedHeader(bool on);
+    double iDragDelay() const { return mDragDelay; }
+    void iDragDelay(double seconds);
+    void setiDragDelay(double seconds) { iDragDelay(seconds); }
+    void iEditDelay(double seconds);
+    bool iFlatHeader() const { return miFlatHeader; }
+    void setiFlatHeader(bool on);
+    std::int64_t iGridLinesHorizontal() const { return miGridLinesHorizontal; }
+    void setiGridLinesHorizontal(std::int64_t style);
+    fw::Color iGridLinesHorizontalColor() const { return miGridLinesHorizontalColor; }
+    void setiGridLinesHorizontalColor(fw::Color color);
+    std::int64_t iGridLinesVertical() const { return miGridLinesVertical; }
+    void setiGridLinesVertical(std::int64_t style);
+    fw::Color iGridLinesVerticalColor() const { return miGridLinesVerticalColor; }
+    void setiGridLinesVerticalColor(fw::Color color);
+    // The stored text, else the translated "Hide" / "Show" (context DataView).
+    std::string iGroupHideText() const;
+    void setiGroupHideText(const std::string& text);
+    std::string iGroupShowText() const;
+    void setiGroupShowText(const std::string& text);
+    bool iHasHeading() const { return miHasHeading; }
+    void setiHasHeading(bool on);
+    std::int64_t iHeaderOffset() const;
+    void setiHeaderOffset(std::int64_t offset);
+    fw::Color iHeadingBGColor() const;
+    void setiHeadingBGColor(fw::Color color);
+    fw::Color iHeadingDisabledTextColor() const;
+    void setiHeadingDisabledTextColor(fw::Color color);
+    std::string iHeadingFont() const;
+    void setiHeadingFont(const std::string& font);
+    // 0 while the heading is hidden; -1 stored means the standard 20.
     std::int64_t iHeadingHeight() const;
-    std::int64_t iHeaderOffset() const { return miHeaderOffset; }
-    std::int64_t iCellPadding() const { return miCellPadding; }
-    std::string iTextFont() const;
+    void setiHeadingHeight(std::int64_t height);
+    fw::Color iHeadingSelectedBGColor() const;
+    void setiHeadingSelectedBGColor(fw::Color color);
+    fw::Color iHeadingSelectedTextColor() const;
+    void setiHeadingSelectedTextColor(fw::Color color);
+    fw::Color iHeadingTextColor() const;
+    void setiHeadingTextColor(fw::Color color);
+    std::int64_t iHeadingTextSize() const;
+    void setiHeadingTextSize(std::int64_t size);
+    // The store's flag (its setter is iHierarchical(bool), rows area).
+    bool iHierarchical() const;
+    fw::Color iListBackgroundColorA() const;
+    void setiListBackgroundColorA(fw::Color color);
+    fw::Color iListBackgroundColorB() const;
+    void setiListBackgroundColorB(fw::Color color);
+    fw::Color iListDisabledHighlightColor() const;
+    void setiListDisabledHighlightColor(fw::Color color);
+    fw::Color iListDisabledTextColor() const;
+    void setiListDisabledTextColor(fw::Color color);
+    fw::Color iListHighlightColor() const;
+    void setiListHighlightColor(fw::Color color);
+    fw::Color iListHighlightedTextColor() const;
+    void setiListHighlightedTextColor(fw::Color color);
+    bool iPaintEmptyRows() const { return mPaintEmptyRows; }
+    void setiPaintEmptyRows(bool on);
+    bool iTextBold() const { return mTextBold; }
+    void setiTextBold(bool on);
     fw::Color iTextColor() const;
+    void setiTextColor(fw::Color color);
+    std::string iTextFont() const;
+    void setiTextFont(const std::string& font);
+    bool iTextItalic() const { return mTextItalic; }
+    void setiTextItalic(bool on);
+    double iTextSize() const;
+    // Also sets the cell editor's text size once the view has its editor.
+    void setiTextSize(double size);
     std::int64_t iTextWrapMode() const { return miTextWrapMode; }
+    void setiTextWrapMode(std::int64_t mode);
+    bool iUsesAlternatingRowColors() const { return miUsesAlternatingRowColors; }
+    void setiUsesAlternatingRowColors(bool on);
+    std::int64_t iVerticalAlignment() const { return mVerticalAlignment; }
+    void setiVerticalAlignment(std::int64_t alignment);
     bool iAutomaticCheckBoxes() const;
     void setiAutomaticCheckBoxes(bool on);
-    bool mSortDesending() const;
-    void iDragDelay(double seconds);
-    void iEditDelay(double seconds);
     const std::string& mInitialValue() const { return mmInitialValue; }
     void setmInitialValue(const std::string& text);
+
+    // Sort state. The direction lives on each column record (1 ascending,
+    // -1 descending, 0 not sortable); -1 sets every column's.
+    std::int64_t iColumnSortDirection(OwnerColumn column) const;
+    void setiColumnSortDirection(OwnerColumn column, std::int64_t direction);
+    // The sort column as the owner numbers it; -1 none. The setter neither
+    // sorts nor repaints.
+    std::int64_t iSortColumn() const;
+    void setiSortColumn(OwnerColumn column);
+    // False without a sort column; else whether its direction is -1. The
+    // setter writes the sort column's direction (-1, or 1 for false or for
+    // an unsortable column); it does nothing without a sort column in the
+    // grid.
+    bool mSortDesending() const;
+    void setmSortDesending(bool descending);
+    // Sorts now by the sort column.
+    void iSort();
+    // Sorts the rows by the sort column in its direction through the store,
+    // then lays the rows out again and repaints (the sort of iSort and
+    // iPressHeader; the owner's comparison belongs to the rows area's
+    // doSort, which takes this place once both are together).
+    void SortRowsNow();
+    // A press on the column's heading from code: HeaderPressed first; a
+    // sortable column becomes the sort column and the rows are sorted in
+    // its direction.
+    void iPressHeader(OwnerColumn column);
+
+    // ---- cells and properties: state ----
+    // A picture to measure text with (made on first use).
+    fw::PictureRef measurePicture_;
 
     // =====================================================================
     // Check boxes and check states (ViewChecks.cpp)
@@ -433,6 +726,9 @@ public:
     ZarvoEvent<void()> Change;
     // geometry and column resizing:
     ZarvoEvent<void(std::int64_t column)> ColumnResize;
+    // Cell text and values, sort state:
+    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellTextChange;
+    ZarvoEvent<bool(std::int64_t column)> HeaderPressed;
 
     // =====================================================================
     // Fields
@@ -528,8 +824,8 @@ public:
     std::int64_t miHeadingHeight = 0;
     bool miHasHeading = false;
     std::string miGroupShowText, miGroupHideText;
-    bool miGridLinesHorizontal = false;
-    bool miGridLinesVertical = false;
+    std::int64_t miGridLinesHorizontal = 0;
+    std::int64_t miGridLinesVertical = 0;
     bool miFlatHeader = false;
     std::int64_t miCellPadding = 0;
     double mHeadingTextSize = 0;

@@ -1,9 +1,313 @@
-// Cell attributes of the grid view, with their fall-back to column, control and constant.
-// Pending.
+// Cell attributes of the grid view, with their fall-back to column, control
+// and constant, and the row stripes a cell's background falls back to.
+//
+// The cell's own text style (bold, italic, font, size) is read from its
+// format entries: the store's getters answer the column's style for a cell
+// without one, which the view does not inherit.
+//
+// Fall-back per attribute: alignment -> column -> 1; background -> column ->
+// the row's stripe colour; text colour -> column -> control -> 0; font ->
+// control (the column's font is not read); cue text and container -> column;
+// option list -> a clone of the column's list, then of a list in the column's
+// tag; bold, italic, borders, help tag, picture and tag do not inherit. The
+// column a cell falls back to is the record at the cell's own display
+// position.
+//
+// Refreshes: the store tells its views of a changed alignment, background,
+// bold, font, italic or text colour itself (the view queues the row on that
+// notification); the other setters queue the row or repaint as each needs.
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Errors.h"
+
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+bool RowPastEnd(const DataSource& store, std::int64_t row) { return row > store.Count() - 1; }
+
+}  // namespace
+
+std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, DisplayColumn column,
+                                                               const char* key) const {
+    const DataSource& store = Store();
+    if (!store.HasCellFormats()) return std::nullopt;
+    const fw::DictionaryRef format = store.CellFormat(row, column.value);
+    if (!format) return std::nullopt;
+    if (const fw::Variant* entry = format->Find(fw::Variant(key))) return *entry;
+    return std::nullopt;
+}
+
+// ---- alignment, background, text style ----
+
+std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    std::int64_t alignment = Store().CellAlignment(row, m.value);
+    if (alignment == 0) alignment = ColumnRecordForReading(m)->Alignment;
+    return alignment == 0 ? 1 : alignment;
+}
+
+void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
+    DataSource& store = Store();
+    if (column.value < 0) return;
+    store.setCellAlignment(row, mapColumn(column).value, alignment);
+    InvalidateAllCells();
+}
+
+fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
+    const DisplayColumn m = mapColumn(column);
+    fw::Color color = Store().CellBackgroundColor(row, m.value);
+    if (color == fw::Color::NoColor()) color = ColumnRecordForReading(m)->BGColor;
+    if (color == fw::Color::NoColor()) color = RowBGColor(row);
+    return color;
+}
+
+void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {
+    Store().setCellBackgroundColor(row, mapColumn(column).value, color);
+    iInvalidateCell(row, column);
+}
+
+bool DataViewInternals::CellBoldAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Bold");
+    return entry && entry->AsBoolean();
+}
+
+bool DataViewInternals::iCellBold(std::int64_t row, OwnerColumn column) const {
+    return CellBoldAt(row, mapColumn(column));
+}
+
+void DataViewInternals::setiCellBold(std::int64_t row, OwnerColumn column, bool bold) {
+    Store().setCellBold(row, mapColumn(column).value, bold);
+}
+
+bool DataViewInternals::CellItalicAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Italic");
+    return entry && entry->AsBoolean();
+}
+
+bool DataViewInternals::iCellItalic(std::int64_t row, OwnerColumn column) const {
+    return CellItalicAt(row, mapColumn(column));
+}
+
+void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, bool italic) {
+    Store().setCellItalic(row, mapColumn(column).value, italic);
+}
+
+std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Font");
+    std::string font = entry ? entry->ToString() : std::string();
+    return font.empty() ? iTextFont() : font;
+}
+
+std::string DataViewInternals::iCellFont(std::int64_t row, OwnerColumn column) const {
+    return CellFontAt(row, mapColumn(column));
+}
+
+void DataViewInternals::setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font) {
+    Store().setCellFont(row, mapColumn(column).value, font);
+}
+
+fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    fw::Color color = Store().CellTextColor(row, m.value);
+    if (color == fw::Color::NoColor()) color = ColumnRecordForReading(m)->TextColor;
+    if (color == fw::Color::NoColor()) color = iTextColor();
+    if (color == fw::Color::NoColor()) color = fw::Color::FromPacked(0);
+    return color;
+}
+
+void DataViewInternals::setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color) {
+    Store().setCellTextColor(row, mapColumn(column).value, color);
+}
+
+// ---- borders ----
+
+#define MARQUELL_BORDER_ACCESSORS(Side)                                                                      \
+    std::int64_t DataViewInternals::iCellBorder##Side(std::int64_t row, OwnerColumn column) const {          \
+        return Store().CellBorder##Side(row, mapColumn(column).value);                                       \
+    }                                                                                                        \
+    void DataViewInternals::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) { \
+        Store().setCellBorder##Side(row, mapColumn(column).value, style);                                    \
+        iInvalidateCell(row, column);                                                                        \
+    }                                                                                                        \
+    fw::Color DataViewInternals::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {        \
+        return Store().CellBorderColor##Side(row, mapColumn(column).value, fw::Color::FromPacked(0));        \
+    }                                                                                                        \
+    void DataViewInternals::setiCellBorderColor##Side(std::int64_t row, OwnerColumn column, fw::Color color) { \
+        Store().setCellBorderColor##Side(row, mapColumn(column).value, color);                               \
+        iInvalidateCell(row, column);                                                                        \
+    }
+
+MARQUELL_BORDER_ACCESSORS(Bottom)
+MARQUELL_BORDER_ACCESSORS(Left)
+MARQUELL_BORDER_ACCESSORS(Right)
+MARQUELL_BORDER_ACCESSORS(Top)
+
+#undef MARQUELL_BORDER_ACCESSORS
+
+// ---- container, cue text, format string, help tag ----
+
+DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row)) return nullptr;
+    if (ContainerRef own = store.CellContainer(row, m.value)) return own;
+    return ColumnRecordForReading(m)->CellContainer;
+}
+
+void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    // The cell keeps the container it is given (nil gives it back to its
+    // column's template). The caller's container is never closed here: the
+    // caller may still hold and use it.
+    store.setCellContainer(row, m.value, container);
+    iInvalidateRow(row);
+}
+
+std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row)) return std::string();
+    std::string text = store.CellCueText(row, m.value);
+    return text.empty() ? ColumnRecordForReading(m)->CueText : text;
+}
+
+void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    store.setCellCueText(row, m.value, text);
+    iInvalidateRow(row);
+}
+
+std::string DataViewInternals::iCellFormatString(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row)) return std::string();
+    return store.CellFormatString(row, m.value);
+}
+
+void DataViewInternals::setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    store.setCellFormatString(row, m.value, format);
+    Invalidate();
+}
+
+std::string DataViewInternals::iCellHelpTag(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row) || m.value > store.ColumnCount() - 1) return std::string();
+    return store.CellHelpTag(row, m.value);
+}
+
+void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    store.setCellHelpTag(row, m.value, text);
+}
+
+// ---- option list, picture, tag ----
+
+OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn column) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return nullptr;
+    if (OptionListRef list = store.CellOptionList(row, m.value)) return list;
+    if (m.value < 0 || m.value > store.ColumnCount() - 1) return nullptr;
+    // A list held in the column's tag becomes the cell's own, once.
+    if (auto tagged = store.ColumnTag(m.value).AsObject<OptionList>()) {
+        store.setCellOptionList(row, m.value, tagged->Clone());
+        return store.CellOptionList(row, m.value);
+    }
+    return nullptr;
+}
+
+void DataViewInternals::StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list) {
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    if (!list) throw fw::NilObjectException("The option list is nil.");
+    store.setCellOptionList(row, column.value, list->Clone());
+    Invalidate();
+}
+
+void DataViewInternals::setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list) {
+    StoreCellOptionList(row, mapColumn(column), list);
+}
+
+fw::ObjectRef DataViewInternals::iCellPicture(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row)) return nullptr;
+    return store.CellPicture(row, m.value);
+}
+
+void DataViewInternals::setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    if (store.CellPicture(row, m.value) == picture) return;
+    store.setCellPicture(row, m.value, picture);
+    iInvalidateCell(row, column);
+}
+
+fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (RowPastEnd(store, row)) return fw::Variant();
+    return store.CellTag(row, m.value);
+}
+
+void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (RowPastEnd(store, row)) return;
+    store.setCellTag(row, m.value, tag);
+    Invalidate();
+}
+
+// ---- row stripes ----
+
+bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
+    if (!miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
+    const DataSource& store = *iDataSource;
+    if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
+
+    std::vector<bool>& sequence = RowBGSequence;
+    const std::int64_t known = static_cast<std::int64_t>(sequence.size());
+    if (row < known) return !sequence[static_cast<std::size_t>(row)];
+
+    const std::int64_t count = store.Count();
+    if (row > count - 1) {
+        // The stripes continue below the last row.
+        const bool last = count == 0 ? true : RowBGIsOdd(count - 1);
+        return (row - count) % 2 == 0 ? !last : last;
+    }
+
+    // Extends the sequence from its last entry to the last row, once.
+    const std::int64_t start = std::max<std::int64_t>(0, known - 1);
+    sequence.resize(static_cast<std::size_t>(count), false);
+    if (sequence.empty()) return true;
+    bool running = sequence[static_cast<std::size_t>(start)];
+    for (std::int64_t i = start; i < count; ++i) {
+        if (iRowIsGroup(i)) {
+            running = true;
+            continue;
+        }
+        sequence[static_cast<std::size_t>(i)] = running;
+        if (!store.RowHidden(i)) running = !running;
+    }
+    return !sequence[static_cast<std::size_t>(row)];
+}
+
+fw::Color DataViewInternals::RowBGColor(std::int64_t row) {
+    return RowBGIsOdd(row) ? iListBackgroundColorA() : iListBackgroundColorB();
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -1,10 +1,237 @@
-// Cell text and values, the remaining cell accessors and text heights of the grid view.
-// Pending.
+// Cell text and values, the remaining cell accessors and text heights of the
+// grid view.
+//
+// The public accessors map the owner's column once; what they call of the
+// view's own afterwards takes the display position (the ...At members), so a
+// column is never mapped twice.
+
+#include <cmath>
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
+
 namespace ZarvoDataView::Internal {
 
-std::int64_t DataViewInternals::iCellTextHeight(std::int64_t, OwnerColumn, std::int64_t) { return 0; }
+namespace {
+
+// Cell types as the view reads them (the store's numbers).
+constexpr std::int64_t kCheckBoxCell = 2;
+constexpr std::int64_t kProgressCell = 4;
+
+bool IsPopUp(std::int64_t type) { return IsCellType(type, CellType::PopUp); }
+bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime); }
+
+}  // namespace
+
+// ---- text and value ----
+
+std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (row > store.Count() - 1) return std::string();
+    return store.CellText(row, m.value);
+}
+
+void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (row > store.Count() - 1) return;
+    const std::int64_t type = store.CellType(row, m.value);
+    if (IsPopUp(type)) {
+        if (auto list = value.AsObject<OptionList>()) {
+            // A list given to a pop-up cell becomes the cell's own list; the
+            // value stays as it is.
+            StoreCellOptionList(row, m, list);
+            return;
+        }
+        if (OptionListRef list = store.CellOptionList(row, m.value)) {
+            switch (value.Type()) {
+            case fw::VarType::String:
+                list->setStringValue(value.TextView());
+                break;
+            case fw::VarType::Int32:
+            case fw::VarType::Int64:
+            case fw::VarType::Single:
+            case fw::VarType::Double:
+                list->Index = value.AsInt64();
+                break;
+            default:
+                break;
+            }
+            store.setCellValue(row, m.value, fw::Variant(static_cast<std::int64_t>(list->Index)));
+        }
+    } else if (IsDate(type)) {
+        if (value.IsNil()) {
+            store.setCellValue(row, m.value, fw::Variant(fw::Date::Now().TotalSeconds()));
+        } else if (value.Type() == fw::VarType::Date) {
+            store.setCellValue(row, m.value, fw::Variant(value.AsDate().TotalSeconds()));
+        }
+    } else {
+        store.setCellValue(row, m.value, value);
+    }
+
+    if (!refresh || PopulatingContainer) return;
+    iInvalidateRow(row);
+    if (inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
+    if (row == -1 || m.value == mSortColumn) {
+        if (AddRowCompleteTimer->Mode() == 0) AddRowCompleteTimer->setMode(1);
+    }
+}
+
+fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    if (row > store.Count() - 1) return defaultValue;
+    return store.CellValue(row, m.value, defaultValue);
+}
+
+// ---- text size, wrap mode, type, vertical alignment ----
+
+std::int64_t DataViewInternals::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
+    const std::int64_t size = entry ? entry->AsInt64() : 0;
+    if (size != 0) return size;
+    return ZarvoGeometry::TruncToInteger(iTextSize());
+}
+
+std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn column) const {
+    return CellTextSizeAt(row, mapColumn(column));
+}
+
+void DataViewInternals::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
+    const DisplayColumn m = mapColumn(column);
+    Store().setCellTextsize(row, m.value, size);
+}
+
+std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const DataSource& store = Store();
+    const std::int64_t own = store.CellTextWrapMode(row, m.value);
+    if (own >= 0) return own;
+    if (own == -1) {
+        const std::int64_t ofColumn = ColumnRecordForReading(m)->TextWrapMode;
+        if (ofColumn >= 0) return ofColumn;
+    }
+    return miTextWrapMode;
+}
+
+void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
+    const DisplayColumn m = mapColumn(column);
+    DataSource& store = Store();
+    if (store.CellTextWrapMode(row, m.value) == mode) return;
+    store.setCellTextWrapMode(row, m.value, mode);
+    iInvalidateCell(row, column);
+}
+
+std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    const std::int64_t type = Store().CellType(row, m.value);
+    if (type != 0) return type;
+    return ColumnRecordForReading(m)->Type;
+}
+
+void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
+    const DisplayColumn m = mapColumn(column);
+    Store().setCellType(row, m.value, type);
+    iInvalidateCell(row, column);
+}
+
+std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
+    if (alignment == 0) alignment = ColumnRecordForReading(m)->VerticalAlignment;
+    if (alignment == 0) alignment = mVerticalAlignment;
+    return alignment == 0 ? 2 : alignment;
+}
+
+void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
+    DataSource& store = Store();
+    if (column.value < 0) return;
+    store.setCellVerticalAlignment(row, mapColumn(column).value, alignment);
+    InvalidateAllCells();
+}
+
+// ---- text height ----
+
+std::int64_t DataViewInternals::ColumnWidthAt(DisplayColumn column) const {
+    const ListColumnRef record = ColumnRecordAt(column);
+    return record ? record->WidthActual : 0;
+}
+
+std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
+                                                         const std::string& font, bool bold, bool italic,
+                                                         std::int64_t size) {
+    if (!measurePicture_) measurePicture_ = fw::Picture::Create(1, 1);
+    const std::shared_ptr<fw::Graphics> g = measurePicture_->Graphics();
+    g->SetTextFont(font);
+    g->SetTextSize(static_cast<double>(size));
+    g->SetBold(bold);
+    g->SetItalic(italic);
+    // Text is always measured wrapped: a column with no room left wraps at
+    // every character rather than not at all.
+    const double wrapWidth = static_cast<double>(std::max<std::int64_t>(width, 1));
+    return ZarvoGeometry::TruncToInteger(std::ceil(g->StringHeight(text, wrapWidth)));
+}
+
+std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& store = Store();
+    const std::int64_t type = store.CellType(row, c.value);
+    if (IsPopUp(type) || type == kProgressCell) return -1;
+
+    bool bold = CellBoldAt(row, c);
+    bool italic = CellItalicAt(row, c);
+    std::string font = CellFontAt(row, c);
+    const std::int64_t size = CellTextSizeAt(row, c);
+
+    if (row > store.Count() - 1) return -1;
+    const std::string text = store.CellText(row, c.value);
+    if (type == 0 && text.empty()) return -1;
+    const bool group = iRowIsGroup(row);
+    if (group) return -1;
+
+    const std::int64_t padding = iCellPadding();
+    std::int64_t w = ZarvoGeometry::TruncToInteger(static_cast<double>(ColumnWidthAt(c)) -
+                                                   2.0 * static_cast<double>(padding) * lZoom);
+    if (width >= 0) w = width;
+
+    std::int64_t checkBoxWidth = 18;
+    if (CheckboxUncheckedPic) {
+        checkBoxWidth = ZarvoGeometry::TruncToInteger(CheckboxUncheckedPic->Width() * Zoom());
+    }
+    if (type == kCheckBoxCell) {
+        w = ZarvoGeometry::TruncToInteger(static_cast<double>(w) -
+                                          (static_cast<double>(checkBoxWidth) + 7.0 * Zoom()));
+    }
+
+    if (c.value == 0) {
+        // The row's picture, scaled with its proportions to the cell's
+        // height less 2, takes its width from the text.
+        if (auto picture = std::dynamic_pointer_cast<fw::Picture>(store.RowPicture(row));
+            picture && picture->Height() > 0) {
+            const double scaled = static_cast<double>(picture->Width()) *
+                                  static_cast<double>(store.CellHeight(row, c.value) - 2) /
+                                  static_cast<double>(picture->Height());
+            w -= ZarvoGeometry::TruncToInteger(scaled);
+        }
+        if (store.iHierarchical) w -= (store.RowDepth(row) + 1) * 15;
+    }
+
+    if (text.empty()) return 2 * padding;
+
+    if (store.HasCellFormats()) {
+        if (const fw::DictionaryRef format = store.CellFormat(row, c.value)) {
+            if (const fw::Variant* v = format->Find(fw::Variant("Font"))) font = v->ToString();
+            if (const fw::Variant* v = format->Find(fw::Variant("Bold"))) bold = v->AsBoolean();
+            if (const fw::Variant* v = format->Find(fw::Variant("Italic"))) italic = v->AsBoolean();
+        }
+    }
+    return 2 * padding + Calculate_CellTextHeight(text, w, font, bold, italic, size);
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -1,12 +1,275 @@
 // Column operations and column numbering of the grid view.
-// Pending.
+//
+// Every public operation maps the owner's column once (mapColumn) and works
+// with the display position from there on. Records are read through
+// ColumnRecordForReading, which answers the class-wide default column outside
+// the grid, and written only through ColumnRecordAt, which answers nothing
+// there: a setter aimed outside the grid must not change the shared default
+// that every later column is made from.
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Errors.h"
+
 namespace ZarvoDataView::Internal {
 
-DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const { return DisplayColumn(column.value); }
-OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const { return OwnerColumn(column.value); }
+// ---- numbering ----
+
+DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
+    if (!iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
+    const auto& map = Store().ColumnMap();
+    if (column.value >= static_cast<std::int64_t>(map.size())) return DisplayColumn(column.value);
+    return DisplayColumn(map[static_cast<std::size_t>(column.value)]);
+}
+
+OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
+    if (!iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
+    const auto& columns = Store().Columns();
+    if (column.value >= static_cast<std::int64_t>(columns.size())) return OwnerColumn(column.value);
+    return OwnerColumn(columns[static_cast<std::size_t>(column.value)]->Index);
+}
+
+ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
+    const auto& columns = Store().Columns();
+    if (column.value < 0 || column.value >= static_cast<std::int64_t>(columns.size())) return nullptr;
+    return columns[static_cast<std::size_t>(column.value)];
+}
+
+ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) const {
+    ListColumnRef record = ColumnRecordAt(column);
+    return record ? record : ListColumn::defaults();
+}
+
+void DataViewInternals::RenewHeadingCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
+
+// ---- adding, inserting, removing, counting ----
+
 std::int64_t DataViewInternals::iColumnCount() const { return iDataSource ? iDataSource->ColumnCount() : 0; }
+
+void DataViewInternals::setiColumnCount(std::int64_t n) {
+    DataSource& store = Store();
+    while (store.ColumnCount() < n) store.AddColumn(CloneColumn(iColumnDefaults()), -1);
+    store.setColumnCount(n);
+    CachedColumnWidths.clear();
+    RenewHeadingCache();
+    Invalidate();
+}
+
+void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
+    if (!record) throw fw::NilObjectException("The column record is nil.");
+    DataSource& store = Store();
+    RenewHeadingCache();
+    store.AddColumn(record, position);
+}
+
+void DataViewInternals::iAddColumn(const std::string& heading, const std::string& fieldName) {
+    DataSource& store = Store();
+    RenewHeadingCache();
+    store.AddColumn(iColumnDefaults(), -1);
+    const ListColumnRef& last = store.Columns().back();
+    last->Heading = heading;
+    last->FieldName = fieldName;
+}
+
+void DataViewInternals::iAddColumn(const std::string& widthExpression, const std::string& heading,
+                                   const std::string& fieldName) {
+    iAddColumn(heading, fieldName);
+    Store().Columns().back()->WidthExpression = widthExpression;
+}
+
+void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& heading) {
+    DataSource& store = Store();
+    const DisplayColumn m = mapColumn(column);
+    const std::int64_t count = store.ColumnCount();
+    std::int64_t position = m.value + 1;
+    if (m.value < 0) position = 0;
+    if (m.value > count - 1) position = count;
+    // The headings move along with the new column.
+    RenewHeadingCache();
+    store.AddColumn(iColumnDefaults(), position);
+    store.Columns()[static_cast<std::size_t>(position)]->Heading = heading;
+}
+
+void DataViewInternals::iRemoveColumn(OwnerColumn column) {
+    DataSource& store = Store();
+    const DisplayColumn m = mapColumn(column);
+    if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
+    RenewHeadingCache();
+    store.RemoveColumn(m.value);
+    AddColumnCompleteTimer->setMode(1);
+}
+
+ListColumnRef DataViewInternals::iColumnDefaults() {
+    if (!miColumnDefaults) miColumnDefaults = ListColumn::defaults()->Clone();
+    return miColumnDefaults;
+}
+
+void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { miColumnDefaults = record; }
+
+ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
+    if (!record) throw fw::NilObjectException("The column record is nil.");
+    return record->Clone();
+}
+
+// ---- whole records and lookups ----
+
+ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
+    Store();
+    if (column.value < 0) return nullptr;
+    return ColumnRecordAt(mapColumn(column));
+}
+
+void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& record) {
+    DataSource& store = Store();
+    if (column.value < 0) return;
+    const DisplayColumn m = mapColumn(column);
+    if (m.value > store.ColumnCount() - 1) return;
+    if (!record) throw fw::NilObjectException("The column record is nil.");
+    store.setColumn(m.value, record);
+    CachedColumnWidths.clear();
+    RenewHeadingCache();
+    InvalidateAllCells();
+    Invalidate();
+}
+
+std::int64_t DataViewInternals::iColumnByFieldName(const std::string& name) const {
+    return mapColumnGet(DisplayColumn(Store().ColumnByFieldName(name))).value;
+}
+
+std::int64_t DataViewInternals::iColumnByTitle(const std::string& title) const {
+    return mapColumnGet(DisplayColumn(Store().ColumnByTitle(title))).value;
+}
+
+// ---- attributes ----
+
+std::int64_t DataViewInternals::iColumnAlignment(OwnerColumn column) const {
+    return Store().ColumnAlignment(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t alignment) {
+    Store();
+    if (column.value < 0) return;
+    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    if (!record) return;
+    record->Alignment = alignment;
+    record->HeadingAlignment = alignment;
+    RenewHeadingCache();
+    InvalidateAllCells();
+}
+
+std::int64_t DataViewInternals::iColumnAlignmentOffset(OwnerColumn column) const {
+    return Store().ColumnAlignmentOffset(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset) {
+    DataSource& store = Store();
+    if (column.value < 0) return;
+    store.setColumnAlignmentOffset(mapColumn(column).value, offset);
+    RenewHeadingCache();
+    InvalidateAllCells();
+}
+
+bool DataViewInternals::iColumnCheckAll(OwnerColumn column) const {
+    return ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
+}
+
+void DataViewInternals::setiColumnCheckAll(OwnerColumn column, bool on) {
+    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    if (!record) return;
+    record->HasCheckAllCheckBox = on;
+    RenewHeadingCache();
+    Invalidate();
+}
+
+std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
+    return ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
+}
+
+void DataViewInternals::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
+    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    if (!record) return;
+    record->CheckAllCheckBoxState = state;
+    RenewHeadingCache();
+    Invalidate();
+}
+
+std::vector<fw::Variant> DataViewInternals::iColumnData(OwnerColumn column) const {
+    return Store().ColumnData(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values) {
+    Store().setColumnData(mapColumn(column).value, values);
+}
+
+std::string DataViewInternals::iColumnFormatString(OwnerColumn column) const {
+    return Store().ColumnFormatString(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnFormatString(OwnerColumn column, const std::string& format) {
+    DataSource& store = Store();
+    if (column.value < 0) return;
+    store.setColumnFormatString(mapColumn(column).value, format);
+    InvalidateAllCells();
+}
+
+bool DataViewInternals::iColumnHidden(OwnerColumn column) const {
+    const DisplayColumn m = mapColumn(column);
+    if (m.value > Store().ColumnCount() - 1) return false;
+    return ColumnRecordForReading(m)->Hidden;
+}
+
+void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
+    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    if (!record) return;
+    record->Hidden = hidden;
+    RenewHeadingCache();
+    ScrollerBounds = Calculate_ScrollerBounds();
+    CachedColumnWidths.clear();
+    InvalidateAllCells();
+    Invalidate();
+}
+
+OptionListRef DataViewInternals::iColumnOptionList(OwnerColumn column) const {
+    return Store().ColumnOptionList(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnOptionList(OwnerColumn column, const OptionListRef& list) {
+    Store().setColumnOptionList(mapColumn(column).value, list);
+}
+
+bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
+    return ColumnRecordForReading(mapColumn(column))->UserResizable;
+}
+
+void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) {
+    DataSource& store = Store();
+    if (column.value == -1) {
+        for (const ListColumnRef& record : store.Columns()) record->UserResizable = resizable;
+    } else {
+        const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+        if (!record) return;
+        record->UserResizable = resizable;
+    }
+    RenewHeadingCache();
+    Invalidate();
+}
+
+fw::Variant DataViewInternals::iColumnTag(OwnerColumn column) const {
+    return Store().ColumnTag(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnTag(OwnerColumn column, const fw::Variant& tag) {
+    Store().setColumnTag(mapColumn(column).value, tag);
+}
+
+std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
+    if (!iDataSource) return 0;
+    return iDataSource->ColumnType(mapColumn(column).value);
+}
+
+void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
+    Store().setColumnType(mapColumn(column).value, type);
+    InvalidateAllCells();
+}
 
 }  // namespace ZarvoDataView::Internal

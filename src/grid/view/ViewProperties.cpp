@@ -1,24 +1,391 @@
 // Configuration properties, sort state and heading press of the grid view.
-// Pending.
+//
+// Refresh actions of the setters: a new heading cache (RenewHeadingCache);
+// dropping every row picture (InvalidateAllCells); re-rendering (iRerender:
+// both); a repaint from the caches (the canvas's Invalidate). Only iHasHeading
+// and iHeadingHeight compare with the stored value first.
+//
+// Lengths are stored as given, but what the layout and painting read is kept
+// sane: the heading height, header offset and cell padding are read as 0 when
+// negative (-1 as heading height is the standard 20), and a text size that is
+// not a positive finite number reads as the system size.
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Errors.h"
+#include "platform/draw/SystemColors.h"
+#include "support/CellEdit.h"
+#include "support/ZarvoGeometry.h"
+
 namespace ZarvoDataView::Internal {
 
-std::int64_t DataViewInternals::iHeadingHeight() const { return 0; }
-std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
-fw::Color DataViewInternals::iTextColor() const { return miTextColor; }
+namespace {
+
+constexpr std::int64_t kStandardHeadingHeight = 20;
+
+bool UsableSize(double size) { return std::isfinite(size) && size > 0; }
+
+std::int64_t NotNegative(std::int64_t value) { return value < 0 ? 0 : value; }
+
+fw::Color SystemColor(const std::unordered_map<std::string, fw::Color>& colors, const char* key,
+                      std::uint32_t fallback) {
+    const auto it = colors.find(key);
+    return it != colors.end() ? it->second : fw::Color::FromPacked(fallback);
+}
+
+}  // namespace
+
+// ---- cells: padding, text ----
+
+std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(miCellPadding); }
+
+void DataViewInternals::setiCellPadding(std::int64_t padding) {
+    miCellPadding = padding;
+    RenewHeadingCache();
+    InvalidateAllCells();
+}
+
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { Store().AutomaticCheckboxes = on; }
-bool DataViewInternals::mSortDesending() const { return false; }
+
+bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }
+
+std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
+
+void DataViewInternals::setiTextFont(const std::string& font) {
+    mTextFont = font;
+    InvalidateAllCells();
+}
+
+void DataViewInternals::setiTextBold(bool on) {
+    mTextBold = on;
+    InvalidateAllCells();
+}
+
+void DataViewInternals::setiTextItalic(bool on) {
+    mTextItalic = on;
+    InvalidateAllCells();
+}
+
+fw::Color DataViewInternals::iTextColor() const {
+    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "TextColor", 0x000000);
+    return miTextColor;
+}
+
+void DataViewInternals::setiTextColor(fw::Color color) {
+    miTextColor = color;
+    InvalidateAllCells();
+}
+
+double DataViewInternals::iTextSize() const {
+    return UsableSize(mTextSize) ? mTextSize : fw::SystemFonts::SystemFontSize();
+}
+
+void DataViewInternals::setiTextSize(double size) {
+    mTextSize = size;
+    iRerender();
+    if (Edit) {
+        // The editor's field takes a single-precision size: only a size it
+        // can hold passes on, anything else as 0 (the system size).
+        const bool fits = std::isfinite(size) && std::fabs(size) <= std::numeric_limits<float>::max();
+        const float single = fits ? static_cast<float>(size) : 0.0f;
+        if (auto editor = Edit->Editor()) editor->setTextSize(static_cast<double>(single));
+    }
+}
+
+void DataViewInternals::setiTextWrapMode(std::int64_t mode) {
+    miTextWrapMode = mode;
+    InvalidateAllCells();
+}
+
+void DataViewInternals::setiVerticalAlignment(std::int64_t alignment) {
+    mVerticalAlignment = alignment;
+    InvalidateAllCells();
+}
+
+void DataViewInternals::setiUsesAlternatingRowColors(bool on) { miUsesAlternatingRowColors = on; }
+
+void DataViewInternals::setiPaintEmptyRows(bool on) {
+    mPaintEmptyRows = on;
+    Invalidate();
+}
+
+// ---- list colours ----
+
+fw::Color DataViewInternals::iListBackgroundColorA() const {
+    return mUsesSystemColors ? miListBackgroundColorASYS : miListBackgroundColorA;
+}
+
+void DataViewInternals::setiListBackgroundColorA(fw::Color color) {
+    miListBackgroundColorA = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iListBackgroundColorB() const {
+    return mUsesSystemColors ? miListBackgroundColorBSYS : miListBackgroundColorB;
+}
+
+void DataViewInternals::setiListBackgroundColorB(fw::Color color) {
+    miListBackgroundColorB = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iListDisabledHighlightColor() const {
+    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListDisabledHighlightColor", 0x999999);
+    return miListDisabledHighlightColor;
+}
+
+void DataViewInternals::setiListDisabledHighlightColor(fw::Color color) {
+    miListDisabledHighlightColor = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iListDisabledTextColor() const {
+    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListDisabledTextColor", 0x333333);
+    return miListDisabledTextColor;
+}
+
+void DataViewInternals::setiListDisabledTextColor(fw::Color color) {
+    miListDisabledTextColor = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iListHighlightColor() const {
+    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListHighlightColor", 0x0000FF);
+    return miListHighlightColor;
+}
+
+void DataViewInternals::setiListHighlightColor(fw::Color color) {
+    miListHighlightColor = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iListHighlightedTextColor() const {
+    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF);
+    return miListHighlightedTextColor;
+}
+
+void DataViewInternals::setiListHighlightedTextColor(fw::Color color) {
+    miListHighlightedTextColor = color;
+    iRerender();
+}
+
+// ---- grid lines ----
+
+void DataViewInternals::setiGridLinesHorizontal(std::int64_t style) {
+    miGridLinesHorizontal = style;
+    Invalidate();
+}
+
+void DataViewInternals::setiGridLinesHorizontalColor(fw::Color color) {
+    miGridLinesHorizontalColor = color;
+    Invalidate();
+}
+
+void DataViewInternals::setiGridLinesVertical(std::int64_t style) {
+    miGridLinesVertical = style;
+    Invalidate();
+}
+
+void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
+    miGridLinesVerticalColor = color;
+    Invalidate();
+}
+
+// ---- group rows ----
+
+std::string DataViewInternals::iGroupHideText() const {
+    if (!miGroupHideText.empty()) return miGroupHideText;
+    return QCoreApplication::translate("DataView", "Hide").toStdString();
+}
+
+void DataViewInternals::setiGroupHideText(const std::string& text) { miGroupHideText = text; }
+
+std::string DataViewInternals::iGroupShowText() const {
+    if (!miGroupShowText.empty()) return miGroupShowText;
+    return QCoreApplication::translate("DataView", "Show").toStdString();
+}
+
+void DataViewInternals::setiGroupShowText(const std::string& text) { miGroupShowText = text; }
+
+// ---- heading ----
+
+void DataViewInternals::setiColorIzedHeader(bool on) {
+    RenewHeadingCache();
+    mColorIzedHeader = on;
+    Invalidate();
+}
+
+void DataViewInternals::setiFlatHeader(bool on) {
+    miFlatHeader = on;
+    iRerender();
+}
+
+void DataViewInternals::setiHasHeading(bool on) {
+    if (on == miHasHeading) return;
+    miHasHeading = on;
+    ScrollerBounds = Calculate_ScrollerBounds();
+    RenewHeadingCache();
+    AdjustScrollingLayerSize();
+    iRerender();
+}
+
+std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(miHeaderOffset); }
+
+void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
+    miHeaderOffset = offset;
+    AdjustScrollingLayerSize();
+    Invalidate();
+}
+
+std::int64_t DataViewInternals::iHeadingHeight() const {
+    if (!miHasHeading) return 0;
+    if (miHeadingHeight == -1) return kStandardHeadingHeight;
+    return NotNegative(miHeadingHeight);
+}
+
+void DataViewInternals::setiHeadingHeight(std::int64_t height) {
+    if (height == miHeadingHeight) return;
+    miHeadingHeight = height;
+    ScrollerBounds = Calculate_ScrollerBounds();
+    AdjustNSScrollers();
+    AdjustScrollingLayerSize();
+    iRerender();
+    RenewHeadingCache();
+    fw::Canvas::Invalidate(true);
+}
+
+fw::Color DataViewInternals::iHeadingBGColor() const {
+    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF);
+    return miHeadingBGColor;
+}
+
+void DataViewInternals::setiHeadingBGColor(fw::Color color) {
+    miHeadingBGColor = color;
+    iRerender();
+}
+
+fw::Color DataViewInternals::iHeadingDisabledTextColor() const {
+    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingTextColor", 0x000000);
+    return miHeadingDisabledTextColor;
+}
+
+void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { miHeadingDisabledTextColor = color; }
+
+fw::Color DataViewInternals::iHeadingSelectedBGColor() const {
+    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingSelectedBGColor", 0x000000);
+    return miHeadingSelectedBGColor;
+}
+
+void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { miHeadingSelectedBGColor = color; }
+
+fw::Color DataViewInternals::iHeadingSelectedTextColor() const {
+    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingSelectedTextColor", 0x000000);
+    return miHeadingSelectedTextColor;
+}
+
+void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { miHeadingSelectedTextColor = color; }
+
+fw::Color DataViewInternals::iHeadingTextColor() const {
+    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingTextColor", 0x000000);
+    return miHeadingTextColor;
+}
+
+void DataViewInternals::setiHeadingTextColor(fw::Color color) {
+    miHeadingTextColor = color;
+    iRerender();
+}
+
+std::string DataViewInternals::iHeadingFont() const { return mHeadingFont.empty() ? "System" : mHeadingFont; }
+
+void DataViewInternals::setiHeadingFont(const std::string& font) {
+    mHeadingFont = font;
+    iRerender();
+}
+
+std::int64_t DataViewInternals::iHeadingTextSize() const {
+    if (UsableSize(mHeadingTextSize)) return ZarvoGeometry::TruncToInteger(mHeadingTextSize);
+    return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
+}
+
+void DataViewInternals::setiHeadingTextSize(std::int64_t size) {
+    mHeadingTextSize = static_cast<double>(size);
+    iRerender();
+}
+
+// ---- delays and the initial value ----
+
 void DataViewInternals::iDragDelay(double seconds) {
     mDragDelay = seconds;
     HoldingTimer->setPeriod(1000 * seconds);
 }
+
 void DataViewInternals::iEditDelay(double seconds) {
     mEditDelay = seconds;
     HoveringTimer->setPeriod(1000 * seconds);
 }
+
 void DataViewInternals::setmInitialValue(const std::string& text) { mmInitialValue = text; }
+
+// ---- sort state and heading press ----
+
+std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
+    return ColumnRecordForReading(mapColumn(column))->SortDirection;
+}
+
+void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
+    DataSource& store = Store();
+    if (column.value == -1) {
+        for (const ListColumnRef& record : store.Columns()) record->SortDirection = direction;
+        return;
+    }
+    if (const ListColumnRef record = ColumnRecordAt(mapColumn(column))) record->SortDirection = direction;
+}
+
+std::int64_t DataViewInternals::iSortColumn() const {
+    if (mSortColumn == -1) return -1;
+    return mapColumnGet(DisplayColumn(mSortColumn)).value;
+}
+
+void DataViewInternals::setiSortColumn(OwnerColumn column) { mSortColumn = mapColumn(column).value; }
+
+bool DataViewInternals::mSortDesending() const {
+    if (mSortColumn == -1) return false;
+    return ColumnRecordForReading(DisplayColumn(mSortColumn))->SortDirection == -1;
+}
+
+void DataViewInternals::setmSortDesending(bool descending) {
+    if (mSortColumn < 0) return;
+    const ListColumnRef record = ColumnRecordAt(DisplayColumn(mSortColumn));
+    if (!record) return;
+    record->SortDirection = (descending && record->SortDirection != 0) ? -1 : 1;
+}
+
+void DataViewInternals::SortRowsNow() {
+    DataSource& store = Store();
+    if (store.Count() <= 1) return;
+    if (mSortColumn < 0 || mSortColumn > store.ColumnCount() - 1) return;
+    store.SortByColumn(mSortColumn, !mSortDesending());
+    reset_rowtops(0);
+    InvalidateAllCells();
+    Invalidate();
+}
+
+void DataViewInternals::iSort() { SortRowsNow(); }
+
+void DataViewInternals::iPressHeader(OwnerColumn column) {
+    const DisplayColumn m = mapColumn(column);
+    if (ZarvoRaise(HeaderPressed, false, m.value)) return;
+    if (ColumnRecordForReading(m)->SortDirection == 0) return;
+    mSortColumn = m.value;
+    SortRowsNow();
+    RenewHeadingCache();
+    Invalidate();
+}
 
 }  // namespace ZarvoDataView::Internal

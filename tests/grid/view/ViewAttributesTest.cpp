@@ -1,0 +1,226 @@
+// Cell attributes and where each one falls back to: the cell's own value,
+// its column's, the control's, then a constant.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/view/ViewCellTesting.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Picture.h"
+
+using namespace view_testing;
+
+namespace {
+
+std::string Text(fw::Color c) { return fw::Variant(c).ToString(); }
+std::string Text(std::int64_t v) { return std::to_string(v); }
+std::string Text(bool v) { return v ? "True" : "False"; }
+
+constexpr fw::Color kRed = fw::Color::FromPacked(0xFF0000);
+constexpr fw::Color kGreen = fw::Color::FromPacked(0x00FF00);
+constexpr fw::Color kBlue = fw::Color::FromPacked(0x0000FF);
+
+using Step = std::function<void(CountingView&, ListColumn&)>;
+using Read = std::function<std::string(CountingView&)>;
+
+// One attribute of cell (0, 1): what each level sets and what is read after
+// each step (the constant first, then column, control and cell added in that
+// order; an empty step means the level is not consulted).
+struct Level {
+    const char* name;
+    Read read;
+    std::string constant;
+    Step column;
+    std::string afterColumn;
+    Step control;
+    std::string afterControl;
+    Step cell;
+    std::string afterCell;
+};
+
+}  // namespace
+
+TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
+    const Step none;
+    const std::vector<Level> levels = {
+        {"Alignment", [](CountingView& v) { return Text(v.iCellAlignment(0, 1)); }, "1",
+         [](CountingView&, ListColumn& c) { c.Alignment = 2; }, "2", none, "2",
+         [](CountingView& v, ListColumn&) { v.setiCellAlignment(0, 1, 3); }, "3"},
+        {"BackgroundColor", [](CountingView& v) { return Text(v.iCellBackgroundColor(0, 1)); }, Text(kBlue),
+         [](CountingView&, ListColumn& c) { c.BGColor = kGreen; }, Text(kGreen), none, Text(kGreen),
+         [](CountingView& v, ListColumn&) { v.setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
+        {"TextColor", [](CountingView& v) { return Text(v.iCellTextColor(0, 1)); }, Text(fw::Color::FromPacked(0)),
+         [](CountingView&, ListColumn& c) { c.TextColor = kGreen; }, Text(kGreen),
+         [](CountingView& v, ListColumn& c) {
+             c.TextColor = fw::Color::NoColor();
+             v.setiTextColor(kBlue);
+         },
+         Text(kBlue), [](CountingView& v, ListColumn&) { v.setiCellTextColor(0, 1, kRed); }, Text(kRed)},
+        {"Font", [](CountingView& v) { return v.iCellFont(0, 1); }, "System",
+         [](CountingView&, ListColumn& c) { c.TextFont = "Column Font"; }, "System",
+         [](CountingView& v, ListColumn&) { v.setiTextFont("Control Font"); }, "Control Font",
+         [](CountingView& v, ListColumn&) { v.setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
+        {"Bold", [](CountingView& v) { return Text(v.iCellBold(0, 1)); }, "False",
+         [](CountingView&, ListColumn& c) { c.TextBold = true; }, "False",
+         [](CountingView& v, ListColumn&) { v.setiTextBold(true); }, "False",
+         [](CountingView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
+        {"Italic", [](CountingView& v) { return Text(v.iCellItalic(0, 1)); }, "False",
+         [](CountingView&, ListColumn& c) { c.TextItalic = true; }, "False",
+         [](CountingView& v, ListColumn&) { v.setiTextItalic(true); }, "False",
+         [](CountingView& v, ListColumn&) { v.setiCellItalic(0, 1, true); }, "True"},
+        {"CueText", [](CountingView& v) { return v.iCellCueText(0, 1); }, "",
+         [](CountingView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
+         [](CountingView& v, ListColumn&) { v.setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
+        {"FormatString", [](CountingView& v) { return v.iCellFormatString(0, 1); }, "",
+         [](CountingView&, ListColumn& c) { c.FormatString = "0.0"; }, "0.0", none, "0.0",
+         [](CountingView& v, ListColumn&) { v.setiCellFormatString(0, 1, "#"); }, "#"},
+        {"HelpTag", [](CountingView& v) { return v.iCellHelpTag(0, 1); }, "", none, "", none, "",
+         [](CountingView& v, ListColumn&) { v.setiCellHelpTag(0, 1, "help"); }, "help"},
+        {"Tag", [](CountingView& v) { return v.iCellTag(0, 1).ToString(); }, "",
+         [](CountingView&, ListColumn& c) { c.Tag = fw::Variant("column tag"); }, "", none, "",
+         [](CountingView& v, ListColumn&) { v.setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
+        {"BorderTop", [](CountingView& v) { return Text(v.iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
+         [](CountingView& v, ListColumn&) { v.setiCellBorderTop(0, 1, 2); }, "2"},
+        {"BorderLeft", [](CountingView& v) { return Text(v.iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
+         [](CountingView& v, ListColumn&) { v.setiCellBorderLeft(0, 1, 3); }, "3"},
+        {"BorderRight", [](CountingView& v) { return Text(v.iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
+         [](CountingView& v, ListColumn&) { v.setiCellBorderRight(0, 1, 1); }, "1"},
+        {"BorderBottom", [](CountingView& v) { return Text(v.iCellBorderBottom(0, 1)); }, "0", none, "0", none,
+         "0", [](CountingView& v, ListColumn&) { v.setiCellBorderBottom(0, 1, 4); }, "4"},
+        {"BorderColorTop", [](CountingView& v) { return Text(v.iCellBorderColorTop(0, 1)); },
+         Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
+         [](CountingView& v, ListColumn&) { v.setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
+        {"BorderColorLeft", [](CountingView& v) { return Text(v.iCellBorderColorLeft(0, 1)); },
+         Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
+         [](CountingView& v, ListColumn&) { v.setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
+        {"BorderColorRight", [](CountingView& v) { return Text(v.iCellBorderColorRight(0, 1)); },
+         Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
+         [](CountingView& v, ListColumn&) { v.setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
+        {"BorderColorBottom", [](CountingView& v) { return Text(v.iCellBorderColorBottom(0, 1)); },
+         Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
+         [](CountingView& v, ListColumn&) { v.setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
+        {"OptionList", [](CountingView& v) {
+             auto list = v.iCellOptionList(0, 1);
+             return list ? list->StringValue() : std::string("nil");
+         },
+         "nil",
+         [](CountingView&, ListColumn& c) {
+             c.OptionList = std::make_shared<OptionList>(1, std::vector<std::string>{"a", "b"});
+         },
+         "b", none, "b",
+         [](CountingView& v, ListColumn&) {
+             v.setiCellOptionList(0, 1, std::make_shared<OptionList>(0, std::vector<std::string>{"own"}));
+         },
+         "own"},
+    };
+
+    for (const Level& level : levels) {
+        ViewFixture f(2, 1);
+        f.store().setCellValue(0, 1, fw::Variant());
+        // The control's colours are its own, not the system's; stripes are
+        // colour A (blue) for row 0.
+        f.view->mUsesSystemColors = false;
+        f.view->setiTextColor(fw::Color::NoColor());
+        f.view->miListBackgroundColorA = kBlue;
+        ListColumn& column = *f.store().Columns()[1];
+        EXPECT_EQ(level.read(*f.view), level.constant) << level.name;
+        if (level.column) level.column(*f.view, column);
+        EXPECT_EQ(level.read(*f.view), level.afterColumn) << level.name << " after the column";
+        if (level.control) level.control(*f.view, column);
+        EXPECT_EQ(level.read(*f.view), level.afterControl) << level.name << " after the control";
+        level.cell(*f.view, column);
+        EXPECT_EQ(level.read(*f.view), level.afterCell) << level.name << " after the cell";
+    }
+}
+
+TEST(ViewAttributes, ACellInheritsFromTheColumnItIsIn) {
+    ViewFixture f(3, 1);
+    f.view->mUsesSystemColors = false;
+    f.store().Columns()[2]->TextColor = kRed;  // "C2"
+    f.store().MoveColumn(2, 0);                // C2 C0 C1
+    f.view->iAccessColumnsByInsertionOrder = true;
+    // The owner's column 2 is C2, now at display position 0.
+    EXPECT_EQ(f.view->iCellTextColor(0, 2), kRed);
+    EXPECT_EQ(f.view->iCellTextColor(0, 0), f.view->iTextColor());
+}
+
+TEST(ViewAttributes, RowCheckedAttributesAnswerEmptyPastTheLastRow) {
+    ViewFixture f(2, 1);
+    f.store().Columns()[0]->CueText = "cue";
+    EXPECT_EQ(f.view->iCellCueText(0, 0), "cue");
+    EXPECT_EQ(f.view->iCellCueText(1, 0), "");
+    f.view->setiCellHelpTag(1, 0, "ignored");
+    EXPECT_EQ(f.view->iCellHelpTag(0, 5), "");
+    EXPECT_EQ(f.view->iCellOptionList(1, 0), nullptr);
+    EXPECT_EQ(f.view->iCellContainer(1, 0), nullptr);
+    EXPECT_TRUE(f.view->iCellTag(1, 0).IsNil());
+}
+
+TEST(ViewAttributes, AlignmentForANegativeColumnChangesNothing) {
+    ViewFixture f(2, 1);
+    f.view->setiCellAlignment(0, -1, 3);
+    EXPECT_EQ(f.store().CellAlignment(0, 0), 0);
+    EXPECT_EQ(f.store().CellAlignment(0, 1), 0);
+}
+
+TEST(ViewAttributes, OptionListsAreClonesOfTheColumnsOrTheTagsList) {
+    ViewFixture f(2, 1);
+    f.store().setCellValue(0, 0, fw::Variant(std::int64_t{2}));
+    f.store().Columns()[0]->OptionList = std::make_shared<OptionList>(0, std::vector<std::string>{"a", "b", "c"});
+    auto first = f.view->iCellOptionList(0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Index, 2);
+    first->Index = 0;
+    auto second = f.view->iCellOptionList(0, 0);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second->Index, 2);
+
+    // A list in the column's tag becomes the cell's own list, once.
+    f.store().Columns()[1]->Tag = fw::Variant(std::make_shared<OptionList>(1, std::vector<std::string>{"x", "y"}));
+    auto fromTag = f.view->iCellOptionList(0, 1);
+    ASSERT_NE(fromTag, nullptr);
+    EXPECT_EQ(fromTag->StringValue(), "y");
+    EXPECT_EQ(f.view->iCellOptionList(0, 1).get(), fromTag.get());
+
+    // The cell keeps a clone of what it is given.
+    auto given = std::make_shared<OptionList>(0, std::vector<std::string>{"p", "q"});
+    f.view->setiCellOptionList(0, 1, given);
+    given->Index = 1;
+    EXPECT_EQ(f.view->iCellOptionList(0, 1)->StringValue(), "p");
+    EXPECT_THROW(f.view->setiCellOptionList(0, 1, nullptr), fw::NilObjectException);
+}
+
+TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
+    ViewFixture f(1, 1);
+    auto picture = fw::Picture::Create(4, 4);
+    f.view->setiCellPicture(0, 0, picture);
+    EXPECT_EQ(f.view->iCellPicture(0, 0).get(), picture.get());
+    f.view->setiCellPicture(0, 0, nullptr);
+    EXPECT_EQ(f.view->iCellPicture(0, 0), nullptr);
+}
+
+TEST(ViewAttributes, RowStripes) {
+    ViewFixture f(1, 5);
+    f.view->mUsesSystemColors = false;
+    f.view->miListBackgroundColorA = kRed;
+    f.view->miListBackgroundColorB = kGreen;
+    // Without alternating colours every row takes colour A.
+    for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(f.view->RowBGColor(row), kRed) << row;
+
+    f.view->setiUsesAlternatingRowColors(true);
+    struct Case {
+        std::int64_t row;
+        fw::Color color;
+    };
+    for (const Case& c : {Case{-1, kRed}, Case{0, kRed}, Case{1, kGreen}, Case{1000, kRed}, Case{1001, kGreen}}) {
+        EXPECT_EQ(f.view->RowBGColor(c.row), c.color) << c.row;
+    }
+
+    // A hidden row shares the next shown row's stripe.
+    f.store().setRowHidden(2, true);
+    f.view->RowBGSequence.clear();
+    const std::vector<fw::Color> expected = {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen};
+    for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(f.view->RowBGColor(row), expected[row]) << row;
+}

@@ -1,0 +1,381 @@
+// The grid view's configuration properties, its sort state and the heading
+// press.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "grid/view/ViewCellTesting.h"
+#include "platform/draw/SystemColors.h"
+#include "support/CellEdit.h"
+
+using namespace view_testing;
+
+namespace {
+
+std::string C(std::uint32_t packed) { return fw::Variant(fw::Color::FromPacked(packed)).ToString(); }
+std::string T(bool v) { return v ? "True" : "False"; }
+std::string N(double v) { return fw::Variant(v).ToString(); }
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+std::string SystemSize() { return N(static_cast<std::int64_t>(fw::SystemFonts::SystemFontSize())); }
+
+// What a setter does besides storing, as far as the view's own code decides.
+enum class Effect {
+    Nothing,  // no repaint, heading cache kept
+    Repaint,  // the canvas repaints
+    Heading,  // the heading cache is renewed
+    Cells,    // row pictures or a re-render: left to the painting code
+};
+
+struct Property {
+    const char* name;
+    std::function<std::string(CountingView&)> get;
+    std::string initial;
+    std::function<void(CountingView&)> set;
+    std::string afterSet;
+    Effect effect;
+};
+
+}  // namespace
+
+TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
+    const std::vector<Property> properties = {
+        {"AutomaticCheckBoxes", [](CountingView& v) { return T(v.iAutomaticCheckBoxes()); }, "False",
+         [](CountingView& v) { v.setiAutomaticCheckBoxes(true); }, "True", Effect::Nothing},
+        {"CellPadding", [](CountingView& v) { return N(v.iCellPadding()); }, "0",
+         [](CountingView& v) { v.setiCellPadding(4); }, "4", Effect::Heading},
+        {"ColorIzedHeader", [](CountingView& v) { return T(v.iColorIzedHeader()); }, "False",
+         [](CountingView& v) { v.setiColorIzedHeader(true); }, "True", Effect::Heading},
+        {"DragDelay", [](CountingView& v) { return N(v.iDragDelay()); }, "0.8",
+         [](CountingView& v) { v.setiDragDelay(1.5); }, "1.5", Effect::Nothing},
+        {"FlatHeader", [](CountingView& v) { return T(v.iFlatHeader()); }, "False",
+         [](CountingView& v) { v.setiFlatHeader(true); }, "True", Effect::Cells},
+        {"GridLinesHorizontal", [](CountingView& v) { return N(v.iGridLinesHorizontal()); }, "0",
+         [](CountingView& v) { v.setiGridLinesHorizontal(2); }, "2", Effect::Repaint},
+        {"GridLinesHorizontalColor", [](CountingView& v) { return fw::Variant(v.iGridLinesHorizontalColor()).ToString(); },
+         C(0), [](CountingView& v) { v.setiGridLinesHorizontalColor(fw::Color::FromPacked(0x123456)); }, C(0x123456),
+         Effect::Repaint},
+        {"GridLinesVertical", [](CountingView& v) { return N(v.iGridLinesVertical()); }, "0",
+         [](CountingView& v) { v.setiGridLinesVertical(3); }, "3", Effect::Repaint},
+        {"GridLinesVerticalColor", [](CountingView& v) { return fw::Variant(v.iGridLinesVerticalColor()).ToString(); },
+         C(0), [](CountingView& v) { v.setiGridLinesVerticalColor(fw::Color::FromPacked(0x654321)); }, C(0x654321),
+         Effect::Repaint},
+        {"GroupHideText", [](CountingView& v) { return v.iGroupHideText(); }, "Hide",
+         [](CountingView& v) { v.setiGroupHideText("Less"); }, "Less", Effect::Nothing},
+        {"GroupShowText", [](CountingView& v) { return v.iGroupShowText(); }, "Show",
+         [](CountingView& v) { v.setiGroupShowText("More"); }, "More", Effect::Nothing},
+        {"HasHeading", [](CountingView& v) { return T(v.iHasHeading()); }, "False",
+         [](CountingView& v) { v.setiHasHeading(true); }, "True", Effect::Heading},
+        {"HeaderOffset", [](CountingView& v) { return N(v.iHeaderOffset()); }, "0",
+         [](CountingView& v) { v.setiHeaderOffset(6); }, "6", Effect::Repaint},
+        {"HeadingBGColor", [](CountingView& v) { return fw::Variant(v.iHeadingBGColor()).ToString(); }, C(0x444444),
+         [](CountingView& v) { v.setiHeadingBGColor(fw::Color::FromPacked(0x111111)); }, C(0x111111), Effect::Cells},
+        {"HeadingDisabledTextColor", [](CountingView& v) { return fw::Variant(v.iHeadingDisabledTextColor()).ToString(); },
+         C(0x666666), [](CountingView& v) { v.setiHeadingDisabledTextColor(fw::Color::FromPacked(0x222222)); },
+         C(0x222222), Effect::Nothing},
+        {"HeadingFont", [](CountingView& v) { return v.iHeadingFont(); }, "System",
+         [](CountingView& v) { v.setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
+        {"HeadingHeight", [](CountingView& v) { return N(v.iHeadingHeight()); }, "0",
+         [](CountingView& v) {
+             v.miHasHeading = true;
+             v.setiHeadingHeight(30);
+         },
+         "30", Effect::Heading},
+        {"HeadingSelectedBGColor", [](CountingView& v) { return fw::Variant(v.iHeadingSelectedBGColor()).ToString(); },
+         C(0), [](CountingView& v) { v.setiHeadingSelectedBGColor(fw::Color::FromPacked(0x333333)); }, C(0x333333),
+         Effect::Nothing},
+        {"HeadingSelectedTextColor",
+         [](CountingView& v) { return fw::Variant(v.iHeadingSelectedTextColor()).ToString(); }, C(0),
+         [](CountingView& v) { v.setiHeadingSelectedTextColor(fw::Color::FromPacked(0x444444)); }, C(0x444444),
+         Effect::Nothing},
+        {"HeadingTextColor", [](CountingView& v) { return fw::Variant(v.iHeadingTextColor()).ToString(); },
+         C(0xFFFFFF), [](CountingView& v) { v.setiHeadingTextColor(fw::Color::FromPacked(0x555555)); }, C(0x555555),
+         Effect::Cells},
+        {"HeadingTextSize", [](CountingView& v) { return N(v.iHeadingTextSize()); }, SystemSize(),
+         [](CountingView& v) { v.setiHeadingTextSize(17); }, "17", Effect::Cells},
+        {"Hierarchical", [](CountingView& v) { return T(v.iHierarchical()); }, "False",
+         [](CountingView& v) { v.iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
+        {"ListBackgroundColorA", [](CountingView& v) { return fw::Variant(v.iListBackgroundColorA()).ToString(); },
+         C(0xFFFFFF), [](CountingView& v) { v.setiListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
+         C(0xEEEEEE), Effect::Cells},
+        {"ListBackgroundColorB", [](CountingView& v) { return fw::Variant(v.iListBackgroundColorB()).ToString(); },
+         C(0xFFFFFF), [](CountingView& v) { v.setiListBackgroundColorB(fw::Color::FromPacked(0xDDDDDD)); },
+         C(0xDDDDDD), Effect::Cells},
+        {"ListDisabledHighlightColor",
+         [](CountingView& v) { return fw::Variant(v.iListDisabledHighlightColor()).ToString(); }, C(0xCCCCCC),
+         [](CountingView& v) { v.setiListDisabledHighlightColor(fw::Color::FromPacked(0x010101)); }, C(0x010101),
+         Effect::Cells},
+        {"ListDisabledTextColor", [](CountingView& v) { return fw::Variant(v.iListDisabledTextColor()).ToString(); },
+         C(0x666666), [](CountingView& v) { v.setiListDisabledTextColor(fw::Color::FromPacked(0x020202)); },
+         C(0x020202), Effect::Cells},
+        {"ListHighlightColor", [](CountingView& v) { return fw::Variant(v.iListHighlightColor()).ToString(); }, C(0),
+         [](CountingView& v) { v.setiListHighlightColor(fw::Color::FromPacked(0x030303)); }, C(0x030303),
+         Effect::Cells},
+        {"ListHighlightedTextColor",
+         [](CountingView& v) { return fw::Variant(v.iListHighlightedTextColor()).ToString(); }, C(0xFFFFFF),
+         [](CountingView& v) { v.setiListHighlightedTextColor(fw::Color::FromPacked(0x040404)); }, C(0x040404),
+         Effect::Cells},
+        {"PaintEmptyRows", [](CountingView& v) { return T(v.iPaintEmptyRows()); }, "False",
+         [](CountingView& v) { v.setiPaintEmptyRows(true); }, "True", Effect::Repaint},
+        {"TextBold", [](CountingView& v) { return T(v.iTextBold()); }, "False",
+         [](CountingView& v) { v.setiTextBold(true); }, "True", Effect::Cells},
+        {"TextColor", [](CountingView& v) { return fw::Variant(v.iTextColor()).ToString(); }, C(0),
+         [](CountingView& v) { v.setiTextColor(fw::Color::FromPacked(0x050505)); }, C(0x050505), Effect::Cells},
+        {"TextFont", [](CountingView& v) { return v.iTextFont(); }, "System",
+         [](CountingView& v) { v.setiTextFont("Mono"); }, "Mono", Effect::Cells},
+        {"TextItalic", [](CountingView& v) { return T(v.iTextItalic()); }, "False",
+         [](CountingView& v) { v.setiTextItalic(true); }, "True", Effect::Cells},
+        {"TextSize", [](CountingView& v) { return N(v.iTextSize()); }, N(fw::SystemFonts::SystemFontSize()),
+         [](CountingView& v) { v.setiTextSize(12.5); }, "12.5", Effect::Cells},
+        {"TextWrapMode", [](CountingView& v) { return N(v.iTextWrapMode()); }, "0",
+         [](CountingView& v) { v.setiTextWrapMode(1); }, "1", Effect::Cells},
+        {"UsesAlternatingRowColors", [](CountingView& v) { return T(v.iUsesAlternatingRowColors()); }, "False",
+         [](CountingView& v) { v.setiUsesAlternatingRowColors(true); }, "True", Effect::Nothing},
+        {"VerticalAlignment", [](CountingView& v) { return N(v.iVerticalAlignment()); }, "2",
+         [](CountingView& v) { v.setiVerticalAlignment(1); }, "1", Effect::Cells},
+    };
+    EXPECT_EQ(properties.size(), 37u);
+
+    for (const Property& p : properties) {
+        ViewFixture f(1, 1);
+        // The view's own colours rather than the system's.
+        f.view->mUsesSystemColors = false;
+        f.view->mUsesSystemHeaders = false;
+        EXPECT_EQ(p.get(*f.view), p.initial) << p.name;
+        const void* heading = f.view->HeadingCacheIdentity();
+        f.view->repaints = 0;
+        p.set(*f.view);
+        EXPECT_EQ(p.get(*f.view), p.afterSet) << p.name;
+        switch (p.effect) {
+        case Effect::Nothing:
+            EXPECT_EQ(f.view->repaints, 0) << p.name;
+            EXPECT_EQ(f.view->HeadingCacheIdentity(), heading) << p.name;
+            break;
+        case Effect::Repaint:
+            EXPECT_GT(f.view->repaints, 0) << p.name;
+            break;
+        case Effect::Heading:
+            EXPECT_NE(f.view->HeadingCacheIdentity(), heading) << p.name;
+            break;
+        case Effect::Cells:
+            break;
+        }
+    }
+}
+
+TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
+    struct Getter {
+        const char* name;
+        std::function<fw::Color(CountingView&)> get;
+        const char* key;  // in SystemColorsDict
+        std::uint32_t absent;
+        std::uint32_t field;
+    };
+    const std::vector<Getter> getters = {
+        {"HeadingBGColor", [](CountingView& v) { return v.iHeadingBGColor(); }, "HeadingBGColor", 0xFFFFFFFF, 0x444444},
+        {"HeadingDisabledTextColor", [](CountingView& v) { return v.iHeadingDisabledTextColor(); }, "HeadingTextColor",
+         0x000000, 0x666666},
+        {"HeadingSelectedBGColor", [](CountingView& v) { return v.iHeadingSelectedBGColor(); },
+         "HeadingSelectedBGColor", 0x000000, 0x000000},
+        {"HeadingSelectedTextColor", [](CountingView& v) { return v.iHeadingSelectedTextColor(); },
+         "HeadingSelectedTextColor", 0x000000, 0x000000},
+        {"HeadingTextColor", [](CountingView& v) { return v.iHeadingTextColor(); }, "HeadingTextColor", 0x000000,
+         0xFFFFFF},
+        {"ListDisabledHighlightColor", [](CountingView& v) { return v.iListDisabledHighlightColor(); },
+         "ListDisabledHighlightColor", 0x999999, 0xCCCCCC},
+        {"ListDisabledTextColor", [](CountingView& v) { return v.iListDisabledTextColor(); }, "ListDisabledTextColor",
+         0x333333, 0x666666},
+        {"ListHighlightColor", [](CountingView& v) { return v.iListHighlightColor(); }, "ListHighlightColor", 0x0000FF,
+         0x000000},
+        {"ListHighlightedTextColor", [](CountingView& v) { return v.iListHighlightedTextColor(); },
+         "ListHighlightedTextColor", 0xFFFFFF, 0xFFFFFF},
+        {"TextColor", [](CountingView& v) { return v.iTextColor(); }, "TextColor", 0x000000, 0x000000},
+    };
+    for (const Getter& g : getters) {
+        ViewFixture f(1, 1);
+        f.view->SystemColorsDict.clear();
+        EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.absent)) << g.name;
+        f.view->SystemColorsDict[g.key] = fw::Color::FromPacked(0xABCDEF);
+        EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(0xABCDEF)) << g.name;
+        f.view->mUsesSystemColors = false;
+        f.view->mUsesSystemHeaders = false;
+        EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.field)) << g.name;
+    }
+
+    ViewFixture f(1, 1);
+    f.view->miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
+    f.view->miListBackgroundColorA = fw::Color::FromPacked(0x040506);
+    EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x010203));
+    f.view->mUsesSystemColors = false;
+    EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x040506));
+}
+
+TEST(ViewProperties, TheHeadingHeightCountsOnlyWhileTheHeadingIsShown) {
+    ViewFixture f(1, 1);
+    EXPECT_EQ(f.view->iHeadingHeight(), 0);
+    f.view->setiHeadingHeight(-1);
+    EXPECT_EQ(f.view->iHeadingHeight(), 0);
+    f.view->setiHasHeading(true);
+    EXPECT_EQ(f.view->iHeadingHeight(), 20);
+
+    // Setting what is there already does nothing at all.
+    f.view->ScrollerBounds = fw::Rect(1, 2, 3, 4);
+    const void* heading = f.view->HeadingCacheIdentity();
+    f.view->repaints = 0;
+    f.view->setiHasHeading(true);
+    f.view->setiHeadingHeight(-1);
+    EXPECT_EQ(f.view->ScrollerBounds, fw::Rect(1, 2, 3, 4));
+    EXPECT_EQ(f.view->HeadingCacheIdentity(), heading);
+    EXPECT_EQ(f.view->repaints, 0);
+
+    f.view->setiGroupHideText("Fold");
+    f.view->setiGroupHideText("");
+    EXPECT_EQ(f.view->iGroupHideText(), "Hide");
+}
+
+// Lengths that cannot be negative read as 0 whatever is stored, and a text
+// size that is no size reads as the system's: the layout divides and
+// multiplies with them.
+TEST(ViewProperties, LengthsAndSizesReadSanely) {
+    ViewFixture f(1, 1);
+    f.view->setiHasHeading(true);
+    f.view->setiHeadingHeight(-30);
+    f.view->setiCellPadding(-5);
+    f.view->setiHeaderOffset(-7);
+    EXPECT_EQ(f.view->iHeadingHeight(), 0);
+    EXPECT_EQ(f.view->iCellPadding(), 0);
+    EXPECT_EQ(f.view->iHeaderOffset(), 0);
+    EXPECT_EQ(f.view->miCellPadding, -5);  // stored as given
+
+    const double system = fw::SystemFonts::SystemFontSize();
+    for (double size : {std::nan(""), -std::numeric_limits<double>::infinity(), -3.0}) {
+        f.view->setiTextSize(size);
+        EXPECT_EQ(f.view->iTextSize(), system) << size;
+    }
+    f.view->setiHeadingTextSize(-2);
+    EXPECT_EQ(f.view->iHeadingTextSize(), static_cast<std::int64_t>(system));
+}
+
+TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
+    ViewFixture f(1, 1);
+    f.view->setiTextSize(15);  // no editor yet: only the field
+    EXPECT_EQ(f.view->iTextSize(), 15);
+    f.view->Edit = CellEdit::Create();
+    f.view->setiTextSize(18.5);
+    EXPECT_DOUBLE_EQ(f.view->Edit->Editor()->TextSize(), 18.5);
+    // A size a single-precision field cannot hold passes on as 0.
+    f.view->setiTextSize(1e300);
+    EXPECT_EQ(f.view->Edit->Editor()->TextSize(), 0);
+}
+
+TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {
+    ViewFixture f(1, 1);
+    f.view->setiDragDelay(1.5);
+    EXPECT_EQ(f.view->HoldingTimer->Period(), 1500);
+}
+
+// ---- sort state and heading press ----
+
+namespace {
+
+// Column 1 holds "b", "c", "a" in rows 0, 1, 2.
+struct SortFixture : ViewFixture {
+    SortFixture() : ViewFixture(3, 3) {
+        store().setCellValue(0, 1, fw::Variant("b"));
+        store().setCellValue(1, 1, fw::Variant("c"));
+        store().setCellValue(2, 1, fw::Variant("a"));
+    }
+    std::string Column1() { return view->iCell(-1, 1); }
+};
+
+}  // namespace
+
+TEST(ViewSortState, DirectionsLiveOnTheColumns) {
+    SortFixture f;
+    f.view->setiColumnSortDirection(2, 0);
+    EXPECT_EQ(f.view->iColumnSortDirection(0), -1);
+    EXPECT_EQ(f.view->iColumnSortDirection(2), 0);
+    f.view->setiColumnSortDirection(-1, 0);
+    for (std::int64_t c = 0; c < 3; ++c) EXPECT_EQ(f.view->iColumnSortDirection(c), 0);
+}
+
+TEST(ViewSortState, TheDescendingFlagNeedsASortColumn) {
+    SortFixture f;
+    EXPECT_FALSE(f.view->mSortDesending());
+    f.view->setmSortDesending(false);
+    for (std::int64_t c = 0; c < 3; ++c) EXPECT_EQ(f.view->iColumnSortDirection(c), -1);
+
+    f.view->setiSortColumn(1);
+    EXPECT_EQ(f.view->iSortColumn(), 1);
+    EXPECT_TRUE(f.view->mSortDesending());
+    f.view->setmSortDesending(false);
+    EXPECT_EQ(f.view->iColumnSortDirection(1), 1);
+    // An unsortable column becomes sortable, ascending, whatever the flag.
+    f.view->setiColumnSortDirection(1, 0);
+    f.view->setmSortDesending(true);
+    EXPECT_EQ(f.view->iColumnSortDirection(1), 1);
+}
+
+TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
+    SortFixture f;
+    f.view->repaints = 0;
+    f.view->setiSortColumn(1);
+    EXPECT_EQ(f.Column1(), "b\nc\na");
+    EXPECT_EQ(f.view->repaints, 0);
+    f.view->setiColumnSortDirection(1, 1);
+    f.view->iSort();
+    EXPECT_EQ(f.Column1(), "a\nb\nc");
+}
+
+TEST(ViewSortState, PressingAHeadingFromCode) {
+    {
+        SortFixture f;
+        std::vector<std::int64_t> pressed;
+        f.view->HeaderPressed = [&](std::int64_t column) {
+            pressed.push_back(column);
+            return false;
+        };
+        f.view->setiColumnSortDirection(1, 0);
+        f.view->iPressHeader(1);
+        EXPECT_EQ(pressed, (std::vector<std::int64_t>{1}));
+        EXPECT_EQ(f.view->iSortColumn(), -1);
+        EXPECT_EQ(f.Column1(), "b\nc\na");
+    }
+    {
+        SortFixture f;
+        f.view->HeaderPressed = [](std::int64_t) { return true; };
+        f.view->iPressHeader(1);
+        EXPECT_EQ(f.view->iSortColumn(), -1);
+        EXPECT_EQ(f.Column1(), "b\nc\na");
+    }
+    {
+        // Twice on the same column: sorted twice in the same direction.
+        SortFixture f;
+        f.view->iPressHeader(1);
+        EXPECT_EQ(f.view->iSortColumn(), 1);
+        EXPECT_EQ(f.Column1(), "c\nb\na");
+        f.view->iPressHeader(1);
+        EXPECT_EQ(f.Column1(), "c\nb\na");
+        EXPECT_EQ(f.view->iColumnSortDirection(1), -1);
+    }
+    {
+        // Columns numbered by insertion order: the owner's number goes in
+        // and comes back out.
+        SortFixture f;
+        f.store().MoveColumn(1, 0);
+        f.view->iAccessColumnsByInsertionOrder = true;
+        std::int64_t pressed = -2;
+        f.view->HeaderPressed = [&](std::int64_t column) {
+            pressed = column;
+            return false;
+        };
+        f.view->iPressHeader(1);
+        EXPECT_EQ(pressed, 0);  // the display position
+        EXPECT_EQ(f.view->mSortColumn, 0);
+        EXPECT_EQ(f.view->iSortColumn(), 1);
+    }
+}
