@@ -19,6 +19,5 @@ void DataViewInternals::iEditDelay(double seconds) {
     mEditDelay = seconds;
     HoveringTimer->setPeriod(1000 * seconds);
 }
-void DataViewInternals::setmInitialValue(const std::string& text) { mmInitialValue = text; }
 
 }  // namespace ZarvoDataView::Internal
