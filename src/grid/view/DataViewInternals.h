@@ -623,15 +623,34 @@ public:
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
     // =====================================================================
 
+    // The four batching timers' actions. Each is a single-shot timer armed by
+    // the operations that need its work; a burst of armings ends in one firing,
+    // one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
+    // Change 10 ms). The row layout is also run directly, with
+    // AddRowCompleteTimer, where an operation needs it at once.
     void HandleTimer_AddRowComplete(TimerKRM& t);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
+    // Repaints the rows recorded in InvalidRows. It takes the whole record
+    // first and works on that, so rows invalidated while it runs stay
+    // recorded (and the timer armed) for the next firing.
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
+    // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
-    void InvalidateAllCells();
-    void iInvalidateRow(std::int64_t row);
-    void iInvalidateCell(std::int64_t row, OwnerColumn column);
-    void InvalidateRowImmediatly(std::int64_t row);
+    // Drops every cached row picture and invalidates the canvas; nothing
+    // before the canvas is open.
+    virtual void InvalidateAllCells();
+    // Records the row in InvalidRows and arms RowInvalidateTimer; any row
+    // number is accepted.
+    virtual void iInvalidateRow(std::int64_t row);
+    // The cell's whole row is queued (the column plays no part).
+    virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
+    // Repaints one cell now: drops its row's pictures and refreshes the band
+    // of the cell across the content's width (a locked row shifted by the
+    // scroll position).
+    virtual void iInvalidateCell(ViewCellKey key);
+    // Drops the row's pictures and refreshes the row's band now.
+    virtual void InvalidateRowImmediatly(std::int64_t row);
 
     const DataSource* HostedDataSource() const override { return iDataSource.get(); }
     void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
@@ -640,20 +659,109 @@ public:
     void HandeDataSource_DataChanged() override;
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
+    // ---- batching (ViewBatching.cpp) ----
+    // Replaces the six row-picture caches and gridLineRects by empty ones and
+    // empties RowSegCacheList and CachedLockedColRows, open or not.
+    void DropRowPictures();
+    // The repaint of one queued row: its pictures dropped (and, once the view
+    // has embedded containers, those of the row placed again).
+    virtual void RepaintQueuedRow(std::int64_t row);
+    // The row layout's and column layout's re-sort by mSortColumn (when it
+    // names a column): the store's column sort in the direction
+    // mSortDesending gives, for more than one row.
+    void SortRowsForLayout();
+    // Brings a cell the store changed (a display column) into view: nothing
+    // for a row outside the list or a column past the last; otherwise the
+    // canvas scrolls its rectangle into the scroller area.
+    void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
+
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
     // =====================================================================
 
-    // Shows `store` (a new empty store when null).
-    void iSetDataSource(const DataSourceRef& store);
+    // Shows `store` (a new empty store when null): the view leaves the old
+    // store's host list and joins the new one's. When the store changes,
+    // what the view kept of the old one goes: the edit ends, LastClickedCell,
+    // row tops, spans, overlaps, grid-line rectangles, hit rectangles and
+    // row pictures are dropped, the heading is renewed and a row layout is
+    // armed. Then the content size and the column layout follow the store.
+    virtual void iSetDataSource(const DataSourceRef& store);
+    // A new empty store (for subclasses and owners; the view's own code makes
+    // its stores directly).
+    virtual DataSourceRef MakeNewDataSource();
+    // A second store reference, apart from the one shown; reading makes one
+    // when none is set. Writing registers the view with it (never twice with
+    // the store it shows, and leaving it never unregisters the view from the
+    // store it shows).
+    DataSourceRef iDataSourcex();
+    void setiDataSourcex(const DataSourceRef& store);
+    // Parses mInitialValue (line ends normalised to LF and stored back): with
+    // the heading shown and no heading set explicitly the first line gives the
+    // column headings (columns added as needed); every other line, empty ones
+    // included, is appended as a row of tab-separated texts.
     void LoadInitialValue();
+    // Normalises every line end (CR LF, CR, LF) to LF.
+    static std::string NormalizeLineEnds(const std::string& text);
+    // The store's XML document of the listed rows (all for an empty list);
+    // hidden rows are always marked.
+    virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
+                                                      bool withParents, bool withPictures) const;
+
+    // ---- binding (ViewBinding.cpp) ----
+    DataSourceRef mDataSource;
 
     // =====================================================================
     // Row and cell selection, the focused cell (ViewSelection.cpp)
     // =====================================================================
 
-    OptionalCell FocusedCell() const { return mFocusedCell; }
+    // Rows are row indices. Columns of the public members are the owner's
+    // (mapped once with mapColumn); isCellSelected and RowHasSelection take
+    // display columns. The selection itself lives in the store.
+    bool iSelected(std::int64_t row) const;
+    bool iSelected(std::int64_t row, OwnerColumn column) const;
+    // Selecting or deselecting: nothing when the store already says so;
+    // with single selection the whole selection is cleared first; then the
+    // store is told, the row is queued for repaint, LastClickedCell moves to
+    // the cell and Change is armed (doRaiseChangeEvent).
+    void setiSelected(std::int64_t row, bool selected);
+    void setiSelected(std::int64_t row, OwnerColumn column, bool selected);
+    bool iSelectable(std::int64_t row) const;
+    bool iSelectable(std::int64_t row, OwnerColumn column) const;
+    void setiSelectable(std::int64_t row, bool selectable);
+    void setiSelectable(std::int64_t row, OwnerColumn column, bool selectable);
+    // With multiple selection, selects every selectable row (or cell, in cell
+    // selection mode); one Change for the burst.
+    void iSelectAll();
+    // Empties the store's selection, drops the pictures of the rows that had
+    // any and invalidates the canvas; no Change.
+    void iClearSelections();
+    std::int64_t iSelCount() const;
+    std::vector<std::int64_t> iSelectedRows() const;
+    // One (row, display column) per selected cell.
+    std::vector<GridCell> iSelectedCells() const;
+    // The lowest selected row, -1 for none.
+    std::int64_t iListIndex() const;
+    // Makes `row` the only selected row (none for a negative row), moves the
+    // anchor and the focused cell to it and raises Change at once.
+    void setiListIndex(std::int64_t row);
+    bool isCellSelected(std::int64_t row, DisplayColumn column) const;
+    bool RowHasSelection(std::int64_t row) const;
+
+    // The focused cell as the store keeps it: (row, display column).
+    OptionalCell FocusedCell() const;
+    // Queues the old and the new focused cell's rows, stores the cell in the
+    // store (which keeps only a cell inside its rows and columns) and
+    // invalidates the canvas. No comparison, no scrolling.
     void setFocusedCell(OptionalCell cell);
+    // The focused cell with an owner's column.
+    OptionalCell iFocusedCell() const;
+    void setiFocusedCell(OptionalCell cell);
+    // Focuses the cell (an owner's column; -1, -1 focuses none).
+    void iFocusCell(std::int64_t row, OwnerColumn column);
+
+    // ---- selection (ViewSelection.cpp) ----
+    // False selects rows, true single cells.
+    bool mCellSelectionMode = false;
 
     // =====================================================================
     // Services of the painting code (ViewPaintServices.cpp)
@@ -693,17 +801,29 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
+    // The press-and-hold and hover timers' actions.
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void HandleTimer_HoveringMouse(TimerKRM& t);
-    // The cell being edited; setting nothing ends the edit.
+    // The cell being edited, (row, display column); setting nothing ends the
+    // edit (the editor is hidden), setting a cell places the editor over it.
     OptionalCell editingCell() const { return meditingCell; }
     void seteditingCell(OptionalCell cell);
+    // Places the editor over the edited cell again (after a scroll).
     void Adjust_EditCell();
+    // True when the focused control of the view's window is the view or
+    // inside it, or when the window has no focused control; false without a
+    // window.
     bool FocusIsChild();
+    // Places the embedded cell containers of the visible cells; the view has
+    // none yet: nothing is moved and nothing is answered.
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool a, bool b);
+    // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
+    // The next (direction 1) or previous (-1) row that is not hidden; the row
+    // count when none follows, -1 when none precedes.
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const { return mParentForDrag; }
+    // A new value queues the old and the new row for repaint.
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================

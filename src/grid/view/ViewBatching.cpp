@@ -1,23 +1,170 @@
 // The batching timers, the store's notifications and invalidation of the grid view.
-// Pending.
+//
+// A change that needs a row layout, a column layout, a row repaint or the
+// Change event only arms the single-shot timer of that work; the timer's
+// action does the work once for the whole burst. Nothing here yields to the
+// event loop: a timer action runs to its end, so no other code changes the
+// rows or the records it works on while it runs.
 
 #include "grid/view/DataViewInternals.h"
 
+#include <cstdint>
+
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM&) {}
-void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM&) {}
-void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {}
-void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {}
-void DataViewInternals::doRaiseChangeEvent() {}
-void DataViewInternals::InvalidateAllCells() {}
-void DataViewInternals::iInvalidateRow(std::int64_t) {}
-void DataViewInternals::iInvalidateCell(std::int64_t, OwnerColumn) {}
-void DataViewInternals::InvalidateRowImmediatly(std::int64_t) {}
-void DataViewInternals::HandeDataSource_CellChanged(std::int64_t, std::int64_t, bool) {}
-void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) {}
-void DataViewInternals::HandeDataSource_CountChanged() {}
-void DataViewInternals::HandeDataSource_DataChanged() {}
-void DataViewInternals::HandeDataSource_RowChanged(std::int64_t, bool) {}
+namespace {
+
+void Arm(const std::shared_ptr<TimerKRM>& timer) {
+    // The constructor binds its first store before the timers exist.
+    if (timer) timer->setMode(1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- timers
+
+void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
+    t.setMode(0);  // a direct call cancels the pending firing
+    if (!iDataSource) return;
+    SortRowsForLayout();
+    AdjustScrollingLayerSize();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
+    Calculate_ColumnWidths();
+    InvalidateAllCells();
+    Invalidate();
+    DraggingColumnImages.clear();
+}
+
+void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
+    t.setMode(0);
+    if (!iDataSource) return;
+    SortRowsForLayout();
+    Calculate_ColumnWidths();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
+    InvalidateAllCells();
+    Invalidate();
+    // Assigning the content size its own value re-clamps the scroll
+    // position, updates the scrollers and raises ScrollingLayerSizeChanged.
+    const fw::SizeRef size = ScrollingLayerSize();
+    setScrollingLayerSize(size);
+    AdjustBounds(nullptr);
+    ScrollerBounds = Calculate_ScrollerBounds();
+}
+
+void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
+    // Without a content size or a store the rows stay recorded for a later
+    // firing.
+    if (!mScrollingLayerSize) return;
+    if (!iDataSource) return;
+    // The record is taken before any work: a row invalidated while the rows
+    // are repainted (by an event the repaint raises) lands in the new record
+    // and re-arms the timer, instead of being forgotten with this batch.
+    std::set<std::int64_t> rows;
+    rows.swap(InvalidRows);
+    for (std::int64_t row : rows) RepaintQueuedRow(row);
+    Refresh();
+    DraggingColumnImages.clear();
+}
+
+void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
+    Clear_CachedRow(row);
+    // The embedded cell containers of the row are placed over their cells
+    // again here once the view has containers.
+}
+
+void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
+    if (iDataSource) ZarvoRaise(Change);
+}
+
+void DataViewInternals::doRaiseChangeEvent() { Arm(ChangeTimer); }
+
+void DataViewInternals::SortRowsForLayout() {
+    if (mSortColumn < 0 || mSortColumn >= iColumnCount()) return;
+    DataSource& store = Store();
+    if (store.Count() <= 1) return;
+    store.SortByColumn(mSortColumn, !mSortDesending());
+}
+
+// ---------------------------------------------------------------- invalidation
+
+void DataViewInternals::DropRowPictures() {
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    // Released, not cleared in place.
+    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(gridLineRects);
+    RowSegCacheList.clear();
+    CachedLockedColRows.clear();
+}
+
+void DataViewInternals::InvalidateAllCells() {
+    if (!isOpen) return;
+    DropRowPictures();
+    Invalidate();
+}
+
+void DataViewInternals::iInvalidateRow(std::int64_t row) {
+    InvalidRows.insert(row);
+    Arm(RowInvalidateTimer);
+}
+
+void DataViewInternals::iInvalidateCell(std::int64_t row, OwnerColumn) {
+    // A cell is repainted with its whole row; which column does not matter.
+    iInvalidateRow(row);
+}
+
+void DataViewInternals::iInvalidateCell(ViewCellKey key) {
+    // Both halves of the key are signed 32-bit numbers.
+    const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
+    const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
+    Clear_CachedRow(row);
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(column));
+    std::int64_t top = r.Top;
+    // A locked row stays at the top of the view while the content scrolls.
+    if (row < mLockedRowCount && mbounds) top = static_cast<std::int64_t>(static_cast<double>(top) - mbounds->top());
+    RefreshRectScrollingLayer(0, top - 2, ScrollingLayerWidth(), r.Height + 4);
+}
+
+void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
+    Clear_CachedRow(row);
+    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0));
+    const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
+    const std::int64_t height = iRowHeight(row);
+    RefreshRectScrollingLayer(r.Left, r.Top - 2, width, height + 4);
+}
+
+// ---------------------------------------------------------------- the store's notifications
+
+void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) {
+    // The store reports display columns; only the row is queued.
+    iInvalidateRow(row);
+    if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(column));
+}
+
+void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(AddColumnCompleteTimer); }
+
+void DataViewInternals::HandeDataSource_CountChanged() { Arm(AddRowCompleteTimer); }
+
+void DataViewInternals::HandeDataSource_DataChanged() {
+    InvalidateAllCells();
+    RenderedHeading = std::make_shared<HeadingCache>();
+    Arm(AddRowCompleteTimer);
+}
+
+void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) {
+    iInvalidateRow(row);
+    if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(0));
+}
+
+void DataViewInternals::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
+    if (row < 0 || row >= iListCount() || column.value > iColumnCount() - 1) return;
+    const fw::Rect r = Calculate_RectFromCell(row, column);
+    ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
+}
 
 }  // namespace ZarvoDataView::Internal

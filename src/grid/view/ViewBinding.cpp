@@ -1,15 +1,130 @@
 // Binding a store, the initial value and XML of the grid view.
-// Pending.
 
 #include "grid/view/DataViewInternals.h"
 
+#include <string_view>
+
+#include <pugixml.hpp>
+
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+// The parts of `text` between separators; an empty text has none.
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
 void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
-    if (iDataSource) iDataSource->removeHost(this);
+    const DataSourceRef previous = iDataSource;
+    if (previous) previous->removeHost(this);
     iDataSource = store ? store : std::make_shared<DataSource>();
     iDataSource->AddHost(HostReference());
+
+    if (previous && previous != iDataSource) {
+        // What the view kept of the old store's rows and cells is positional
+        // and means nothing for the new one.
+        seteditingCell(std::nullopt);
+        LastClickedCell.reset();
+        rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
+        coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
+        CheckBoxHitRects.clear();
+        DisclosureHitRects.clear();
+        FloatingGroupHeading = -1;
+        FloatingGroupBottom = 0;
+        DropRowPictures();
+        RowPictureCache.clear();
+        columnLayout_.Invalidate();
+        RenderedHeading = std::make_shared<HeadingCache>();
+        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
+        Invalidate();
+    }
+
+    AdjustScrollingLayerSize();
+    Calculate_ColumnWidths();
 }
-void DataViewInternals::LoadInitialValue() {}
+
+DataSourceRef DataViewInternals::MakeNewDataSource() { return std::make_shared<DataSource>(); }
+
+DataSourceRef DataViewInternals::iDataSourcex() {
+    if (!mDataSource) mDataSource = std::make_shared<DataSource>();
+    return mDataSource;
+}
+
+void DataViewInternals::setiDataSourcex(const DataSourceRef& store) {
+    // The store shown keeps the view on its host list whatever this second
+    // reference does.
+    if (mDataSource && mDataSource != iDataSource) mDataSource->removeHost(this);
+    mDataSource = store;
+    if (!mDataSource) return;
+    if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
+    AdjustScrollingLayerSize();
+    Calculate_ColumnWidths();
+}
+
+std::string DataViewInternals::NormalizeLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+void DataViewInternals::setmInitialValue(const std::string& text) {
+    // Loading stores the text back with its line ends normalised, so the
+    // same text given again (with CR LF, say) is the same value: it must
+    // not append its rows a second time.
+    if (NormalizeLineEnds(text) == NormalizeLineEnds(mmInitialValue)) return;
+    mmInitialValue = text;
+    if (isOpen) LoadInitialValue();
+}
+
+void DataViewInternals::LoadInitialValue() {
+    DataSource& store = Store();
+    mmInitialValue = NormalizeLineEnds(mmInitialValue);
+    std::vector<std::string> lines = SplitAt(mmInitialValue, '\n');
+    std::size_t first = 0;
+    if (miHasHeading && !lines.empty() && !HeadingWasSet) {
+        const std::vector<std::string> headings = SplitAt(lines[0], '\t');
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            const auto column = static_cast<std::int64_t>(i);
+            if (store.ColumnCount() - 1 < column)
+                store.AddColumn(headings[i]);
+            else
+                store.setColumnHeading(column, headings[i]);
+        }
+        first = 1;
+    }
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::vector<std::string> cells = SplitAt(lines[i], '\t');
+        if (cells.empty()) cells.emplace_back();  // an empty line is a row with an empty first cell
+        store.AddRow(cells);
+        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
+    }
+}
+
+std::unique_ptr<pugi::xml_document> DataViewInternals::toXML(const std::vector<std::int64_t>& rows, bool withColumns,
+                                                             bool withParents, bool withPictures) const {
+    return Store().toXML(rows, withColumns, withParents, withPictures, true);
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -330,8 +330,6 @@ void DataViewInternals::iEditDelay(double seconds) {
     HoveringTimer->setPeriod(1000 * seconds);
 }
 
-void DataViewInternals::setmInitialValue(const std::string& text) { mmInitialValue = text; }
-
 // ---- sort state and heading press ----
 
 std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {

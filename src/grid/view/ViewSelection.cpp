@@ -1,10 +1,179 @@
 // Row and cell selection and the focused cell of the grid view.
-// Pending.
+//
+// The store keeps the selection (selected rows by row ID, selected cells by
+// cell key, what may be selected) and the focused cell; the view adds the
+// single and multiple selection rules, the repaint of what changed, the
+// anchor LastClickedCell and the Change event.
 
 #include "grid/view/DataViewInternals.h"
 
+#include "platform/core/Pair.h"
+
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::setFocusedCell(OptionalCell cell) { mFocusedCell = cell; }
+// ---------------------------------------------------------------- selection
+
+bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
+
+bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn c = mapColumn(column);
+    if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
+    return Store().Selected(row, c.value);
+}
+
+void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
+    DataSource& store = Store();
+    if (store.Selected(row) == selected) return;
+    if (mSelectionType == 0) iClearSelections();  // a deselection too
+    // The store refuses rows that may not be selected, rows outside the list
+    // and group rows; the row is repainted and Change raised all the same.
+    store.setSelected(row, selected);
+    iInvalidateRow(row);
+    LastClickedCell = GridCell{row, 0};
+    doRaiseChangeEvent();
+}
+
+void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& store = Store();
+    if (store.Selected(row, c.value) == selected) return;
+    if (mSelectionType == 0) iClearSelections();
+    store.setSelected(row, c.value, selected);
+    iInvalidateRow(row);  // the cell is repainted with its row
+    LastClickedCell = GridCell{row, c.value};
+    doRaiseChangeEvent();
+}
+
+bool DataViewInternals::iSelectable(std::int64_t row) const { return Store().Selectable(row); }
+
+bool DataViewInternals::iSelectable(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn c = mapColumn(column);
+    if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
+    return Store().Selectable(row, c.value);
+}
+
+void DataViewInternals::setiSelectable(std::int64_t row, bool selectable) {
+    DataSource& store = Store();
+    if (store.Selectable(row) != selectable) store.setSelectable(row, selectable);
+}
+
+void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, bool selectable) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& store = Store();
+    if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
+}
+
+void DataViewInternals::iSelectAll() {
+    if (mSelectionType == 0) return;
+    DataSource& store = Store();
+    // Every row changes, so everything is repainted once instead of queuing
+    // each row (the queue would hold an entry per row of the list).
+    bool changed = false;
+    for (std::int64_t row = 0; row < iListCount(); ++row) {
+        if (mCellSelectionMode) {
+            for (std::int64_t column = 0; column < iColumnCount(); ++column) {
+                const DisplayColumn c = mapColumn(OwnerColumn(column));
+                if (store.Selected(row, c.value)) continue;
+                store.setSelected(row, c.value, true);
+                LastClickedCell = GridCell{row, c.value};
+                changed = true;
+            }
+        } else if (!store.Selected(row)) {
+            store.setSelected(row, true);
+            LastClickedCell = GridCell{row, 0};
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    InvalidateAllCells();
+    doRaiseChangeEvent();
+}
+
+void DataViewInternals::iClearSelections() {
+    DataSource& store = Store();
+    std::vector<std::int64_t> rows;
+    if (mCellSelectionMode) {
+        for (const fw::PairRef& cell : store.SelectedCells()) rows.push_back(cell->Left.AsInt64());
+    } else {
+        rows = store.SelectedRows(false);
+    }
+    store.ClearSelections();
+    for (std::int64_t row : rows) Clear_CachedRow(row);
+    Invalidate();
+}
+
+std::int64_t DataViewInternals::iSelCount() const { return Store().SelectionCount(); }
+
+std::vector<std::int64_t> DataViewInternals::iSelectedRows() const { return Store().SelectedRows(false); }
+
+std::vector<GridCell> DataViewInternals::iSelectedCells() const {
+    std::vector<GridCell> cells;
+    for (const fw::PairRef& cell : Store().SelectedCells())
+        cells.push_back(GridCell{cell->Left.AsInt64(), cell->Right.AsInt64()});
+    return cells;
+}
+
+std::int64_t DataViewInternals::iListIndex() const {
+    const std::vector<std::int64_t> rows = Store().SelectedRows(false);  // ascending
+    return rows.empty() ? -1 : rows.front();
+}
+
+void DataViewInternals::setiListIndex(std::int64_t row) {
+    iClearSelections();
+    if (row >= 0) Store().setSelected(row, true);
+    if (LastClickedCell) LastClickedCell = GridCell{row, LastClickedCell->column};
+    const OptionalCell focused = iFocusedCell();
+    setiFocusedCell(GridCell{row, focused ? focused->column : 0});
+    iInvalidateRow(row);
+    ZarvoRaise(Change);
+}
+
+bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) const {
+    return mCellSelectionMode ? Store().Selected(row, column.value) : Store().Selected(row);
+}
+
+bool DataViewInternals::RowHasSelection(std::int64_t row) const {
+    const DataSource& store = Store();
+    if (!mCellSelectionMode) return store.Selected(row);
+    for (std::int64_t column = 0; column < iColumnCount(); ++column)
+        if (store.Selected(row, column)) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- the focused cell
+
+OptionalCell DataViewInternals::FocusedCell() const {
+    const fw::PairRef cell = Store().FocusedCell();
+    if (!cell) return std::nullopt;
+    return GridCell{cell->Left.AsInt64(), cell->Right.AsInt64()};
+}
+
+void DataViewInternals::setFocusedCell(OptionalCell cell) {
+    DataSource& store = Store();
+    // The cells are repainted with their rows (the stored column is a
+    // display column already; only the row is queued).
+    if (const OptionalCell old = FocusedCell()) iInvalidateRow(old->row);
+    store.setFocusedCell(cell ? std::make_shared<fw::Pair>(fw::Variant(cell->row), fw::Variant(cell->column))
+                              : fw::PairRef());
+    if (cell) iInvalidateRow(cell->row);
+    Invalidate();
+}
+
+OptionalCell DataViewInternals::iFocusedCell() const {
+    const OptionalCell cell = FocusedCell();
+    if (!cell) return std::nullopt;
+    return GridCell{cell->row, mapColumnGet(DisplayColumn(cell->column)).value};
+}
+
+void DataViewInternals::setiFocusedCell(OptionalCell cell) {
+    if (cell)
+        iFocusCell(cell->row, cell->column);
+    else
+        iFocusCell(-1, -1);
+}
+
+void DataViewInternals::iFocusCell(std::int64_t row, OwnerColumn column) {
+    setFocusedCell(GridCell{row, mapColumn(column).value});
+}
 
 }  // namespace ZarvoDataView::Internal

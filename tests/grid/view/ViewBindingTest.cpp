@@ -1,0 +1,191 @@
+// Binding a grid view to a store, the initial value and the XML export.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ViewTesting.h"
+#include "platform/core/Scheduler.h"
+
+using namespace view_testing;
+
+namespace {
+
+class ViewBindingTest : public testing_support::FrameworkTest {
+protected:
+    fw::ScopedVirtualScheduler clock;
+
+    // Whether the store's notifications reach the view (a count change arms
+    // the row layout).
+    static bool Notifies(DataSource& store, TestView& view) {
+        view.AddRowCompleteTimer->setMode(0);
+        store.RaiseCountChanged();
+        const bool reached = view.AddRowCompleteTimer->Mode() == 1;
+        view.AddRowCompleteTimer->setMode(0);
+        return reached;
+    }
+
+    static std::vector<std::string> Row(DataSource& store, std::int64_t row) {
+        std::vector<std::string> cells;
+        for (std::int64_t c = 0; c < store.ColumnCount(); ++c) cells.push_back(store.CellText(row, c));
+        return cells;
+    }
+};
+
+TEST_F(ViewBindingTest, BindingNothingShowsANewStoreAndLeavesTheOldOne) {
+    auto view = OpenView();
+    const DataSourceRef old = view->iDataSource;
+    ASSERT_TRUE(Notifies(*old, *view));
+    view->iSetDataSource(nullptr);
+    ASSERT_TRUE(view->iDataSource);
+    EXPECT_NE(view->iDataSource, old);
+    EXPECT_EQ(view->iDataSource->Count(), 0);
+    EXPECT_TRUE(Notifies(*view->iDataSource, *view));
+    EXPECT_FALSE(Notifies(*old, *view));
+
+    auto shared = std::make_shared<DataSource>();
+    auto other = OpenView();
+    view->iSetDataSource(shared);
+    other->iSetDataSource(shared);
+    EXPECT_TRUE(Notifies(*shared, *view));
+    EXPECT_TRUE(Notifies(*shared, *other));
+}
+
+TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
+    auto view = OpenView();
+    Fill(view->store(), 3, std::vector<std::string>(100, "r"));
+    clock.AdvanceMs(100);
+    // What a view keeps of its rows and cells while it shows them.
+    view->store().setRowHeight(5, 40);
+    view->RowTop(80);
+    ASSERT_GT(view->RowTops.size(), 1u);
+    view->LastClickedCell = GridCell{40, 1};
+    view->seteditingCell(GridCell{40, 1});
+    view->SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
+    view->OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
+    view->OverlappedRows.emplace(4, 3);
+    view->gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
+    view->mRenderedRows->emplace(3, nullptr);
+    view->mRenderedRowsInactive->emplace(3, nullptr);
+    view->RenderedHeading->emplace(0, nullptr);
+    const auto heading = view->RenderedHeading;
+    view->AddRowCompleteTimer->setMode(0);
+
+    auto next = std::make_shared<DataSource>();
+    Fill(*next, 1, {"x"});
+    view->iSetDataSource(next);
+
+    EXPECT_FALSE(view->editingCell());
+    EXPECT_FALSE(view->LastClickedCell);
+    EXPECT_EQ(view->RowTops.size(), 1u);
+    EXPECT_TRUE(view->SpannedCells.empty());
+    EXPECT_TRUE(view->OverlappedCells.empty());
+    EXPECT_TRUE(view->OverlappedRows.empty());
+    EXPECT_TRUE(view->gridLineRects.empty());
+    EXPECT_TRUE(view->mRenderedRows->empty());
+    EXPECT_TRUE(view->mRenderedRowsInactive->empty());
+    EXPECT_NE(view->RenderedHeading, heading);
+    EXPECT_TRUE(view->RenderedHeading->empty());
+    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 1);
+
+    // Binding the store it shows again keeps everything.
+    view->LastClickedCell = GridCell{0, 0};
+    view->AddRowCompleteTimer->setMode(0);
+    view->iSetDataSource(next);
+    EXPECT_TRUE(view->LastClickedCell);
+    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0);
+}
+
+TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
+    auto view = OpenView();
+    const DataSourceRef shown = view->iDataSource;
+    view->setiDataSourcex(shown);
+    view->setiDataSourcex(nullptr);
+    EXPECT_TRUE(Notifies(*shown, *view));
+    const DataSourceRef made = view->iDataSourcex();
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, shown);
+    EXPECT_EQ(view->iDataSourcex(), made);
+    EXPECT_EQ(view->iDataSource, shown);
+}
+
+TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
+    struct Case {
+        const char* name;
+        bool heading;
+        bool headingWasSet;
+        std::string text;
+        std::vector<std::string> headings;
+        std::vector<std::vector<std::string>> rows;
+        std::string normalised;
+    };
+    const std::string text = "Name\tSize\r\nA\t1\rB\t2";
+    const Case cases[] = {
+        {"heading shown", true, false, text, {"Name", "Size"}, {{"A", "1"}, {"B", "2"}}, "Name\tSize\nA\t1\nB\t2"},
+        {"heading hidden", false, false, text, {"", ""}, {{"Name", "Size"}, {"A", "1"}, {"B", "2"}},
+         "Name\tSize\nA\t1\nB\t2"},
+        {"heading set", true, true, text, {"", ""}, {{"Name", "Size"}, {"A", "1"}, {"B", "2"}},
+         "Name\tSize\nA\t1\nB\t2"},
+        {"trailing line end", true, false, "H\nA\n", {"H", ""}, {{"A", ""}, {"", ""}}, "H\nA\n"},
+        {"empty line", false, false, "A\n\nB", {"", ""}, {{"A", ""}, {"", ""}, {"B", ""}}, "A\n\nB"},
+        {"empty", true, false, "", {"", ""}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestView view;
+        view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
+        view.miHasHeading = c.heading;
+        view.HeadingWasSet = c.headingWasSet;
+        view.setmInitialValue(c.text);
+        EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
+        view.LoadInitialValue();
+        EXPECT_EQ(view.mInitialValue(), c.normalised);
+        ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
+        for (std::size_t i = 0; i < c.headings.size(); ++i)
+            EXPECT_EQ(view.store().ColumnHeading(static_cast<std::int64_t>(i)), c.headings[i]);
+        ASSERT_EQ(view.store().Count(), static_cast<std::int64_t>(c.rows.size()));
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(Row(view.store(), static_cast<std::int64_t>(r)), c.rows[r]);
+        if (!c.rows.empty()) {
+            EXPECT_EQ(view.AddRowCompleteTimer->Mode(), 1);
+        }
+    }
+}
+
+TEST_F(ViewBindingTest, TheSameInitialValueWithOtherLineEndsLoadsOnce) {
+    auto view = OpenView();
+    view->store().setColumnCount(2);
+    view->setmInitialValue("A\t1\r\nB\t2");
+    EXPECT_EQ(view->store().Count(), 2);
+    EXPECT_EQ(view->mInitialValue(), "A\t1\nB\t2");
+    view->setmInitialValue("A\t1\r\nB\t2");  // the owner gives its text again
+    view->setmInitialValue("A\t1\rB\t2");
+    EXPECT_EQ(view->store().Count(), 2);
+    view->setmInitialValue("C\t3");  // another text while open appends its rows
+    ASSERT_EQ(view->store().Count(), 3);
+    EXPECT_EQ(Row(view->store(), 2), (std::vector<std::string>{"C", "3"}));
+}
+
+TEST_F(ViewBindingTest, TheXmlExportAlwaysMarksHiddenRows) {
+    auto view = OpenView();
+    Fill(view->store(), 2, {"a", "b", "c"});
+    view->store().setRowHidden(1, true);
+    for (bool flags : {false, true}) {
+        SCOPED_TRACE(flags);
+        auto document = view->toXML({}, flags, flags, flags);
+        ASSERT_TRUE(document);
+        std::ostringstream out;
+        document->save(out);
+        EXPECT_NE(out.str().find("Hidden=\"True\""), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("TableData"), std::string::npos);
+    }
+    auto some = view->toXML({2}, false, false, false);
+    std::ostringstream out;
+    some->save(out);
+    EXPECT_EQ(out.str().find("Hidden"), std::string::npos) << out.str();
+}
+
+}  // namespace

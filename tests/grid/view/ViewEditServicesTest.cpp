@@ -1,0 +1,107 @@
+// What the grid view's editing code provides to the rest: the edited cell
+// and the editor's place, the focus test, the next visible row and column,
+// and the drop-target row of a drag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ViewTesting.h"
+#include "platform/core/Scheduler.h"
+#include "platform/widgets/Controls.h"
+#include "support/CellEdit.h"
+
+using namespace view_testing;
+
+namespace {
+
+class ViewEditServicesTest : public testing_support::FrameworkTest {
+protected:
+    fw::ScopedVirtualScheduler clock;
+};
+
+TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
+    TestView view;
+    Fill(view.store(), 5, {"0", "1", "2", "3", "4", "5"});
+    for (std::int64_t row : {0, 2, 3, 5}) view.store().setRowHidden(row, true);
+    view.store().Column(2)->Hidden = true;
+    view.store().Column(4)->Hidden = true;
+    struct RowCase {
+        std::int64_t row, direction, next;
+    };
+    const RowCase rows[] = {{-1, 1, 1}, {1, 1, 4}, {4, 1, 6}, {5, 1, 6}, {4, -1, 1},
+                            {1, -1, -1}, {6, -1, 4}, {40, -1, 4}, {0, -1, -1}};
+    for (const RowCase& c : rows)
+        EXPECT_EQ(view.find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
+    struct ColumnCase {
+        std::int64_t column, next;
+    };
+    const ColumnCase columns[] = {{0, 1}, {1, 3}, {3, 3}, {4, 4}, {-1, 0}};
+    for (const ColumnCase& c : columns)
+        EXPECT_EQ(view.find_nextVisibleColumn(DisplayColumn(c.column)).value, c.next) << c.column;
+}
+
+TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
+    TestView view;
+    view.InvalidRows.clear();
+    view.setParentForDrag(3);
+    EXPECT_EQ(view.ParentForDrag(), 3);
+    EXPECT_EQ(view.InvalidRows, (std::set<std::int64_t>{3}));
+    view.InvalidRows.clear();
+    view.setParentForDrag(3);
+    EXPECT_TRUE(view.InvalidRows.empty());
+    view.setParentForDrag(7);
+    EXPECT_EQ(view.InvalidRows, (std::set<std::int64_t>{3, 7}));
+    view.InvalidRows.clear();
+    view.setParentForDrag(-1);
+    EXPECT_EQ(view.InvalidRows, (std::set<std::int64_t>{7}));
+}
+
+TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
+    auto view = OpenView();
+    Fill(view->store(), 3, {"a", "b", "c"});
+    clock.AdvanceMs(100);
+    view->Edit = CellEdit::Create();
+    view->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
+    view->seteditingCell(GridCell{1, 2});
+    EXPECT_EQ(view->editingCell(), (OptionalCell{GridCell{1, 2}}));
+    const fw::Rect cell = view->Calculate_RectFromCell(1, DisplayColumn(2));
+    EXPECT_EQ(view->Edit->Left(), cell.Left - 3);
+    EXPECT_EQ(view->Edit->Top(), cell.Top - 3);
+    EXPECT_EQ(view->Edit->Width(), cell.Width + 6);
+    EXPECT_EQ(view->Edit->Height(), cell.Height + 6);
+    EXPECT_TRUE(view->Edit->Visible());
+    view->seteditingCell(std::nullopt);
+    EXPECT_FALSE(view->editingCell());
+    EXPECT_FALSE(view->Edit->Visible());
+    EXPECT_FALSE(view->AdjustContainers(-1000, -1000, false, false));
+}
+
+TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
+    TestView unplaced;
+    EXPECT_FALSE(unplaced.FocusIsChild());
+
+    auto view = OpenView();
+    clock.AdvanceMs(100);
+    std::shared_ptr<fw::Window> window = view->TrueWindow();
+    ASSERT_TRUE(window);
+    auto other = fw::Add<fw::TextField>(window, "Other", {0, 250, 100, 22});
+    view->Edit = CellEdit::Create();
+    view->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
+
+    window->ClearFocus();
+    if (!window->Focus()) {
+        EXPECT_TRUE(view->FocusIsChild()) << "no focused control";
+    }
+    other->SetFocus();
+    ASSERT_EQ(window->Focus(), other);
+    EXPECT_FALSE(view->FocusIsChild());
+    view->SetFocus();
+    ASSERT_EQ(window->Focus().get(), view.get());
+    EXPECT_TRUE(view->FocusIsChild());
+    view->Edit->TextField1()->SetFocus();
+    ASSERT_EQ(window->Focus(), view->Edit->TextField1());
+    EXPECT_TRUE(view->FocusIsChild());
+}
+
+}  // namespace
