@@ -245,8 +245,8 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
     view->mSortColumn = 0;
-    store.LastIndex = 4;
-    const std::uint32_t lastID = store.Rows(4);
+    store.LastIndex = 0;  // "5" moves before the comparison fails
+    const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
     CompareByNumber(&calls);
     auto compare = view->CompareRows;
