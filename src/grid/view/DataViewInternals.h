@@ -251,6 +251,13 @@ public:
     // Adding rows changes the store and arms AddRowCompleteTimer, whose
     // pass lays a burst out once. While the store's CurrentParent is set,
     // added rows become that row's children.
+    // Cost when the pass is forced after every addition (a row scrolled into
+    // view right after it is added): an appended row keeps the cached row
+    // tops, a row landing inside them forgets only those past it, and a sort
+    // forgets them only from the first row it moved. What stays per addition
+    // is the sort itself while a sort column is set (the store's sort,
+    // O(n log n)) and finding spans and overlaps again (O(cells with spans or
+    // heights of their own)); add the rows first, then scroll, to pay once.
     virtual void iAddRow();
     virtual void iAddRow(const std::vector<std::string>& texts);
     virtual void iAddRow(const std::string& text);
@@ -375,9 +382,11 @@ public:
     // The height a row is drawn at: its own, at least its tallest cell. With
     // `measure` (printing) the row's texts are measured in the given column
     // widths (every column and the computed widths when the lists are
-    // empty; `width` -1 is the view's width), starting at the default height;
-    // progress and pop-up cells count 15. Cells with an embedded container
-    // add nothing yet (containers are placed by the editing code).
+    // empty), starting at the default height; progress and pop-up cells
+    // count 15. `width` is the total the given widths were made for (-1 the
+    // view's width); computed widths are always the view's layout. Cells with
+    // an embedded container add nothing (containers are measured by the
+    // editing code, which places them).
     std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                     const std::vector<std::int64_t>& widths, std::int64_t width);
     // The cell's height: the store's cell height when the store keeps any,

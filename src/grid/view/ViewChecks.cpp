@@ -74,7 +74,8 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
         store.setCellState(row, c.value, state);
         if (iAutomaticCheckBoxes()) {
             if (c.value == 0) {
-                if (cascade) {
+                // A row outside the list stored nothing and has no tree.
+                if (cascade && row >= 0 && row < store.Count()) {
                     const std::vector<std::int64_t> children = store.RowChildren(row);
                     if (!children.empty()) {
                         // Each child's change would recompute this row after
@@ -111,6 +112,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
 
 void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn column) {
     DataSource& store = Store();
+    if (row < 0 || row >= store.Count()) return;
     const std::vector<std::int64_t> children = store.RowChildren(row);
     if (children.empty()) return;
     std::int64_t tally = 0;
@@ -126,6 +128,7 @@ void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn col
 
 void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     DataSource& store = Store();
+    if (column.value < 0 || column.value >= store.ColumnCount()) return;
     const std::int64_t n = store.Count();
     std::int64_t tally = 0;
     for (std::int64_t r = 0; r < n; ++r) {
@@ -134,7 +137,6 @@ void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
         if (s == 1) ++tally;
     }
     const std::int64_t target = n > 0 && tally == n ? 1 : (n == 0 || tally == -n) ? 0 : 2;
-    if (column.value < 0 || column.value >= store.ColumnCount()) return;
     ListColumnRef record = store.Columns()[static_cast<std::size_t>(column.value)];
     if (record->CheckAllCheckBoxState == target) return;
     record->CheckAllCheckBoxState = target;

@@ -67,8 +67,16 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
     if (measured.empty())
         for (std::int64_t c = 0; c < s.ColumnCount(); ++c) measured.push_back(c);
     if (width == -1) width = Width();
+    // Widths by position in the column list: the given ones, or the laid-out
+    // width of each listed column.
     std::vector<std::int64_t> measuredWidths = widths;
-    if (measuredWidths.empty()) measuredWidths = Calculate_ColumnWidths();
+    if (measuredWidths.empty()) {
+        const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
+        for (std::int64_t c : measured)
+            measuredWidths.push_back(c >= 0 && c < static_cast<std::int64_t>(laidOut.size())
+                                         ? laidOut[static_cast<std::size_t>(c)]
+                                         : 0);
+    }
 
     std::int64_t r = d;
     for (std::size_t k = 0; k < measured.size(); ++k) {

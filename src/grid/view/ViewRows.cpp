@@ -497,7 +497,9 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     DataSource& store = Store();
     if (store.RowSpan(row, c.value) == span) return;
     store.setRowSpan(row, c.value, span);
-    for (std::int64_t d = 0; d <= span; ++d) iInvalidateRow(row + d);
+    // The rows the span reaches, as far as the list goes.
+    const std::int64_t last = std::min(row + std::max<std::int64_t>(span, -1), store.Count() - 1);
+    for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
     Clear_CachedRow(row);

@@ -71,6 +71,10 @@ TEST_F(ViewChecksTest, CheckReadsAndWritesOnlyTheOneCell) {
         EXPECT_EQ(store.CellState(folder + 2, 0), 0);
     }
     EXPECT_EQ(view->iCellState(folder, 0), 1);
+    // Rows outside the list read as unchecked and take nothing.
+    view->setiCellState(store.Count(), 0, true, 1);
+    view->setiCellState(-1, 0, true, 1);
+    EXPECT_EQ(view->iCellState(store.Count(), 0), 0);
 
     EXPECT_TRUE(view->iCellCheckEnabled(folder, 1));
     view->setiCellCheckEnabled(folder, 1, false);

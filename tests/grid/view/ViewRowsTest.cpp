@@ -467,6 +467,8 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
     EXPECT_EQ(view->iRowTag(0).AsString(), "tag");
     view->setiRowSpan(0, 1, 2);
     EXPECT_EQ(view->iRowSpan(0, 1), 2);
+    view->setiRowSpan(1, 1, 1'000'000'000'000);  // repaints only the rows there are
+    EXPECT_EQ(view->iRowSpan(1, 1), 1'000'000'000'000);
     EXPECT_FALSE(view->iGroupSuppressShowHideText(0));
     view->setiChildrenPersist(true);
     EXPECT_TRUE(store.ChildrenPersist);
