@@ -604,20 +604,194 @@ public:
     // Check boxes and check states (ViewChecks.cpp)
     // =====================================================================
 
+    // A check state is 0 (unchecked), 1 (checked) or 2 (mixed), kept by the
+    // store per cell. The public members take the owner's column and map it
+    // once; propagation then stays in that display column.
+
+    // True exactly when the cell's state is 1; a mixed cell answers false.
+    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
+    // Stores 1 or 0 when the state differs; never propagates, even with
+    // automatic check boxes on.
+    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
+    bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
+    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
+    std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
+    // Stores the state; an unchanged state does nothing at all. With
+    // automatic check boxes on, a change in display column 0 is copied to
+    // every descendant (cascade true) and the ancestors are recomputed from
+    // their children; a column with a check-all box has that box recomputed.
+    // Nothing yields to the event loop while the rows are walked. Each row of
+    // the subtree is visited once: a parent whose children are being set is
+    // recomputed once after them rather than after every child, and a
+    // check-all box once at the end of the outermost change.
+    void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
+    // setiCellState for a display column (the propagation's own steps).
+    void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
+    // A row with children takes 1 when every child is 1, 0 when every child
+    // is 0, else 2 (through the automatic rules without cascade); a row
+    // without children keeps its state.
+    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
+    // The column's check-all box from every row: 1 all checked (and at least
+    // one row), 0 none checked or no rows, 2 otherwise. A change renews the
+    // heading pictures.
+    void calculate_columnCheckAllState(DisplayColumn column);
+
     // =====================================================================
     // Rows, folders, expanding, sorting, row attributes (ViewRows.cpp)
     // =====================================================================
 
+    // Adding rows changes the store and arms AddRowCompleteTimer, whose
+    // pass lays a burst out once. While the store's CurrentParent is set,
+    // added rows become that row's children.
+    // Cost when the pass is forced after every addition (a row scrolled into
+    // view right after it is added): an appended row keeps the cached row
+    // tops, a row landing inside them forgets only those past it, and a sort
+    // forgets them only from the first row it moved. What stays per addition
+    // is the sort itself while a sort column is set (the store's sort,
+    // O(n log n)) and finding spans and overlaps again (O(cells with spans or
+    // heights of their own)); add the rows first, then scroll, to pay once.
+    virtual void iAddRow();
+    virtual void iAddRow(const std::vector<std::string>& texts);
+    virtual void iAddRow(const std::string& text);
+    // An empty row, then each value into the owner's column of its index.
+    virtual void iAddRow(const std::vector<fw::Variant>& values);
+    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
+    // A child row after the parent's descendants; forgets the row tops from
+    // the parent on and drops every row picture.
+    void iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts);
+    void iAddChildRow(std::int64_t parent, const std::string& text);
+    void iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values);
+    // iAddRow(texts), then the new row marked as a folder; the view becomes
+    // hierarchical.
+    void iAddFolder(const std::vector<std::string>& texts);
+
+    // Inserting at a display index: the store's insertion, the layout timer
+    // armed, row tops forgotten from the row and the pictures of the rows
+    // from there to the end dropped.
+    virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
+    virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
+    virtual void iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth);
+    virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
+                             const std::vector<fw::Variant>& values);
+    virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
+    // Removes the row with its descendants; the parent's check states (or
+    // the check-all boxes of a top-level row) follow. A negative row does
+    // nothing.
+    virtual void iRemoveRow(std::int64_t row);
+    virtual void iDeleteAllRows();
+    // Collapses a folder (no animation; the disclosure click animates).
+    virtual void iCollapseRow(std::int64_t row);
+    virtual void iUnhideAllRows();
+
+    // Expands a folder with the owner's help: the folder becomes the store's
+    // CurrentParent while ExpandRow lets the owner add its children, then
+    // the previous CurrentParent is back (also when the handler throws), the
+    // rows are sorted, row tops are forgotten once from the folder on and
+    // the row-complete pass runs at once. Costs no call per child into
+    // anything that costs O(rows).
+    void doExpandRow(std::int64_t row);
+    // One frame of the folder animation; the pre-render step calls it while
+    // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
+    // once the eased progress passes 0.99.
+    void HandleTimer_FolderAnimation();
+    // The heights of the folder's descendants into FolderAnimationMax (device
+    // pixels, hidden rows 0); the row painting draws ChildRowsImage from it.
+    void Render_ChildRows(std::int64_t row);
+    // Sorts the rows by mSortColumn: by the owner's CompareRows when a probe
+    // comparison says the owner sorts, else by the store; then spans and
+    // overlaps are found again, every row picture is dropped and an edit in
+    // progress follows its row. Row tops are forgotten only from the first
+    // row whose place changed. A store sort costs O(n log n) each call, so a
+    // caller that forces the row-complete pass after every added row (for
+    // instance scrolling each new row into view while a sort column is set)
+    // pays it per row; batching the additions pays it once.
+    void doSort(TimerKRM* timer = nullptr);
+    // The owner's sort: adjacent exchanges, jumping forward after a row has
+    // moved back. Rows only ever change places, so a handler that throws
+    // leaves a permutation of the rows. Ends after at most n * n + 2n + 16
+    // comparisons, so a comparison that is never "equal" or contradicts
+    // itself cannot keep it going; results are read by their sign.
+    void doCompareRowsSort();
+    // doCompareRowsSort's work; answers the first row that changed place
+    // (-1 none).
+    std::int64_t RunCompareRowsSort();
+    // After a row was added: forgets the row tops past it when it landed
+    // inside the cached ones, and arms AddRowCompleteTimer.
+    void NoteRowAdded();
+    // The cell's type: its own, else its column's; 0 for a negative row or
+    // column.
+    std::int64_t EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
+    virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
+    // Drops the pictures of `row` and of every row after it. Cost follows
+    // the cached pictures: when more rows follow than pictures are cached,
+    // every row picture is dropped instead.
+    void Clear_CachedRowsAfter(std::int64_t row);
+
+    // Row attributes; rows are display indices, writes queue the row or arm
+    // the layout timer as each needs.
     std::int64_t iListCount() const;
+    void setiListCount(std::int64_t n);
+    std::int64_t RowCount() const;
+    std::int64_t iLastIndex() const;
+    bool iHasCellHeights() const;
+    bool iChildrenPersist() const;
+    void setiChildrenPersist(bool on);
+    std::int64_t iRowDepth(std::int64_t row) const;
+    void setiRowDepth(std::int64_t row, std::int64_t depth);
+    bool iRowExpanded(std::int64_t row) const;
+    void setiRowExpanded(std::int64_t row, bool expanded);
+    bool iRowHidden(std::int64_t row) const;
+    void setiRowHidden(std::int64_t row, bool hidden);
+    bool iRowIsFolder(std::int64_t row) const;
     bool iRowIsGroup(std::int64_t row) const;
+    void setiRowIsGroup(std::int64_t row, bool group);
     void setiRowIsFolder(std::int64_t row, bool folder);
+    fw::ObjectRef iRowPicture(std::int64_t row) const;
+    void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
+    std::int64_t iRowSpan(std::int64_t row, OwnerColumn column) const;
+    void setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
+    fw::Variant iRowTag(std::int64_t row) const;
+    void setiRowTag(std::int64_t row, const fw::Variant& tag);
+    // Whether the row's first cell lies within the vertical extent of the
+    // view (both edges inclusive).
+    bool iRowIsVisible(std::int64_t row);
+    bool iGroupSuppressShowHideText(std::int64_t row) const;
+    void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
+    bool iHierarchical() const;
     void iHierarchical(bool on);
 
     // =====================================================================
     // Effective row heights, animated cell heights (ViewRowHeights.cpp)
     // =====================================================================
 
+    // A row's own height: the store's default outside the list, else the
+    // store's row height (on a failure of the store, the default, 1.2 times
+    // it for a group row).
     std::int64_t iRowHeight(std::int64_t row) const;
+    // Stores a changed height and forgets the row tops from the row.
+    void setiRowHeight(std::int64_t row, std::int64_t height);
+    // The height a row is drawn at: its own, at least its tallest cell. With
+    // `measure` (printing) the row's texts are measured in the given column
+    // widths (every column and the computed widths when the lists are
+    // empty), starting at the default height; progress and pop-up cells
+    // count 15. `width` is the total the given widths were made for (-1 the
+    // view's width); computed widths are always the view's layout. Cells with
+    // an embedded container add nothing (containers are measured by the
+    // editing code, which places them).
+    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
+                                    const std::vector<std::int64_t>& widths, std::int64_t width);
+    // The cell's height: the store's cell height when the store keeps any,
+    // else the row's height.
+    std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
+    // Changes the cell's height at once, or, with `animate` and the cell in
+    // view, over kCellHeightAnimationMicros from its present height.
+    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
+    // One frame of the cell-height animations (the pre-render step calls it
+    // while CellHeightAnimationTimer is set): each running animation's
+    // height is stored; at most one finished animation ends per frame.
+    void HandleTimer_CellHeightAnimation();
+    static constexpr double kCellHeightAnimationMicros = 200000;
 
     // =====================================================================
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
@@ -849,6 +1023,13 @@ public:
     // Cell text and values, sort state:
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellTextChange;
     ZarvoEvent<bool(std::int64_t column)> HeaderPressed;
+    // Rows, folders, expanding and sorting:
+    ZarvoEvent<void(std::int64_t row)> ExpandRow;
+    ZarvoEvent<void(std::int64_t row)> CollapseRow;
+    // Answers true when the owner compares rows; `result` -1, 0 or 1.
+    ZarvoEvent<bool(std::int64_t row1, std::int64_t row2, std::int64_t column, std::int64_t& result)> CompareRows;
+    // Effective row heights:
+    ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
 
     // =====================================================================
     // Fields
@@ -909,7 +1090,14 @@ public:
     ListColumnRef miColumnDefaults;
 
     // ---- per-cell records ----
-    std::unordered_map<ViewCellKey, fw::Variant, ViewCellKeyHash> CellHeightAnimatingDict;
+    // Running cell-height animations in the order they started (a restarted
+    // cell keeps its place); see HandleTimer_CellHeightAnimation.
+    struct CellHeightAnimation {
+        double StartTime = 0;  // fw::Microseconds() when it began
+        std::int64_t StartHeight = 0;
+        std::int64_t DestinationHeight = 0;
+    };
+    std::vector<std::pair<ViewCellKey, CellHeightAnimation>> CellHeightAnimatingDict;
     std::set<std::int64_t> InvalidRows;
     RectCache CheckBoxHitRects, DisclosureHitRects;
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
@@ -975,16 +1163,23 @@ public:
 
     // ---- folders and cell-height animations ----
     bool FolderAnimationTimer = false;
-    double FolderAnimationStartTime = 0;
-    std::int64_t FolderAnimationStartRow = 0;
-    std::int64_t FolderAnimationEndRow = 0;
+    double FolderAnimationStartTime = -1;
+    std::int64_t FolderAnimationStartRow = -1;
+    std::int64_t FolderAnimationEndRow = -1;
     std::int64_t FolderAnimationMax = 0;
     bool FolderAnimationExpanding = false;
     double FolderAnimationpercent = 1.0;
     fw::PictureRef ChildRowsImage;
     double mFolderAnimationDuration = 0;
-    std::int64_t LastEditingRow = 0;
+    // Row ID of the row whose cell is edited; -1 when no edit is open.
+    std::int64_t LastEditingRow = -1;
     bool CellHeightAnimationTimer = false;
+    // Check states: rows whose children are being set (row IDs, outermost
+    // first), the nesting of state changes and the check-all boxes to
+    // recompute when the outermost change ends.
+    std::vector<std::uint32_t> checkCascadeRows_;
+    int checkChangeDepth_ = 0;
+    std::set<std::int64_t> pendingCheckAllColumns_;
 
     // ---- gesture, editing and drag state (painting and input code) ----
     std::int64_t mHeaderHoverColumn = -1;

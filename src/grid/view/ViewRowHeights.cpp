@@ -1,14 +1,176 @@
 // Effective row heights and animated cell heights of the grid view.
-// Pending.
 
 #include "grid/view/DataViewInternals.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/Scheduler.h"
+#include "support/ZarvoGeometry.h"
+
 namespace ZarvoDataView::Internal {
+
+namespace {
+
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
+
+}  // namespace
 
 std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const {
     const DataSource& s = Store();
-    if (row < 0 || row >= s.Count()) return s.DefaultRowHeight();
-    return s.DefaultRowHeight();
+    if (row < 0 || row > s.Count() - 1) return s.DefaultRowHeight();
+    try {
+        return s.RowHeight(row);
+    } catch (const std::exception&) {
+        const auto base = static_cast<double>(s.DefaultRowHeight());
+        bool group = false;
+        try {
+            group = s.isGroup(row);
+        } catch (const std::exception&) {
+            group = false;
+        }
+        return Trunc(group ? base * 1.2 : base);
+    }
+}
+
+void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
+    DataSource& s = Store();
+    if (s.RowHeight(row) == height) return;
+    s.setRowHeight(row, height);
+    reset_rowtops(row);
+    if (IsLiveResizing()) {
+        DraggingColumnImages.clear();
+        InvalidateRowImmediatly(row);
+    } else {
+        AddRowCompleteTimer->setMode(1);
+        iInvalidateRow(row);
+    }
+}
+
+std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measure,
+                                                   const std::vector<std::int64_t>& columns,
+                                                   const std::vector<std::int64_t>& widths, std::int64_t width) {
+    DataSource& s = Store();
+    const std::int64_t d = s.DefaultRowHeight();
+    const bool cellHeights = s.hasCellHeights();
+    if (!cellHeights && !s.hasRowHeights() && !measure) return d;
+    const std::int64_t h = iRowHeight(row);
+    if (!measure) {
+        if (!cellHeights || !s.RowHasCellHeight(row)) return h;
+        std::int64_t tallest = h;
+        const std::int64_t n = iColumnCount();
+        for (std::int64_t c = 0; c < n; ++c) tallest = std::max(tallest, s.CellHeight(row, c));
+        return tallest;
+    }
+
+    std::vector<std::int64_t> measured = columns;
+    if (measured.empty())
+        for (std::int64_t c = 0; c < s.ColumnCount(); ++c) measured.push_back(c);
+    if (width == -1) width = Width();
+    // Widths by position in the column list: the given ones, or the laid-out
+    // width of each listed column.
+    std::vector<std::int64_t> measuredWidths = widths;
+    if (measuredWidths.empty()) {
+        const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
+        for (std::int64_t c : measured)
+            measuredWidths.push_back(c >= 0 && c < static_cast<std::int64_t>(laidOut.size())
+                                         ? laidOut[static_cast<std::size_t>(c)]
+                                         : 0);
+    }
+
+    std::int64_t r = d;
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const DisplayColumn c(measured[k]);
+        const std::int64_t type = EffectiveCellType(row, c);
+        if (type == 4 || type == 5) {
+            r = std::max<std::int64_t>(r, 15);
+            continue;
+        }
+        std::int64_t w = k < measuredWidths.size() ? measuredWidths[k] : 0;
+        const std::int64_t span = s.ColumnSpan(row, c.value);
+        for (std::int64_t l = 1; l <= span - 1; ++l)
+            if (k + static_cast<std::size_t>(l) < measuredWidths.size()) w += measuredWidths[k + static_cast<std::size_t>(l)];
+        // A cell with an embedded container is measured by the container,
+        // which the editing code places; its text is not measured.
+        if (s.CellContainer(row, c.value) || s.Column(c.value)->CellContainer) continue;
+        r = std::max(r, iCellTextHeight(row, mapColumnGet(c), w - 2 * iCellPadding()));
+    }
+    return r;
+}
+
+std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column) const {
+    const DisplayColumn c = mapColumn(column);
+    const DataSource& s = Store();
+    if (s.hasCellHeights()) return s.CellHeight(row, c.value);
+    return iRowHeight(row);
+}
+
+void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& s = Store();
+    const std::int64_t current = s.CellHeight(row, c.value);
+    if (current == height) return;
+
+    // The cell's rectangle in zoomed content points, brought to unzoomed ones.
+    const double zoom = lZoom > 0 ? lZoom : 1;
+    const fw::Rect zoomed = Calculate_RectFromCell(row, c);
+    const fw::Rect cell(Trunc(static_cast<double>(zoomed.Left) / zoom), Trunc(static_cast<double>(zoomed.Top) / zoom),
+                        Trunc(static_cast<double>(zoomed.Width) / zoom),
+                        Trunc(static_cast<double>(zoomed.Height) / zoom));
+    const std::int64_t left = Trunc(ScrollPositionX() / zoom);
+    const std::int64_t top = Trunc(ScrollPositionY() / zoom);
+    const std::int64_t right = Trunc((ScrollPositionX() + static_cast<double>(Width())) / zoom);
+    const std::int64_t bottom = Trunc((ScrollPositionY() + static_cast<double>(Height())) / zoom);
+    const bool inView = cell.Width > 0 && cell.Height > 0 && cell.Left < right && cell.Right() > left &&
+                        cell.Top < bottom && cell.Bottom() > top;
+
+    if (animate && inView) {
+        const ViewCellKey key = Make_cellKey(row, c.value, false);
+        const CellHeightAnimation record{fw::Microseconds(), current, height};
+        auto it = std::find_if(CellHeightAnimatingDict.begin(), CellHeightAnimatingDict.end(),
+                               [&](const auto& entry) { return entry.first == key; });
+        if (it != CellHeightAnimatingDict.end())
+            it->second = record;
+        else
+            CellHeightAnimatingDict.emplace_back(key, record);
+        CellHeightAnimationTimer = true;
+        Invalidate();
+        return;
+    }
+    s.setCellHeight(row, c.value, height);
+    FindOverlapsForCell(row, c);
+    Clear_CachedRow(row);
+    RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
+}
+
+void DataViewInternals::HandleTimer_CellHeightAnimation() {
+    if (!iDataSource) return;
+    if (CellHeightAnimatingDict.empty()) {
+        CellHeightAnimationTimer = false;
+        return;
+    }
+    DataSource& s = *iDataSource;
+    std::vector<ViewCellKey> keys;
+    keys.reserve(CellHeightAnimatingDict.size());
+    for (const auto& entry : CellHeightAnimatingDict) keys.push_back(entry.first);
+    for (const ViewCellKey key : keys) {
+        auto it = std::find_if(CellHeightAnimatingDict.begin(), CellHeightAnimatingDict.end(),
+                               [&](const auto& entry) { return entry.first == key; });
+        if (it == CellHeightAnimatingDict.end()) continue;
+        const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
+        const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
+        const CellHeightAnimation a = it->second;
+        const double now = fw::Microseconds();
+        if (now - a.StartTime > kCellHeightAnimationMicros) {
+            s.setCellHeight(row, column, a.DestinationHeight);
+            CellHeightAnimatingDict.erase(it);
+            return;
+        }
+        const double e = Calculate_EaseInOutShort(fw::Microseconds() - a.StartTime, kCellHeightAnimationMicros);
+        s.setCellHeight(row, column,
+                        Trunc(static_cast<double>(a.StartHeight) +
+                              static_cast<double>(a.DestinationHeight - a.StartHeight) * e));
+    }
 }
 
 }  // namespace ZarvoDataView::Internal

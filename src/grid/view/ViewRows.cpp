@@ -1,13 +1,537 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
-// Pending.
 
 #include "grid/view/DataViewInternals.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Scheduler.h"
+#include "support/ZarvoGeometry.h"
+
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
+
+std::int64_t Sign(std::int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Runs `f` when the scope ends, however it ends.
+template <class F>
+struct OnExit {
+    F f;
+    explicit OnExit(F fn) : f(std::move(fn)) {}
+    ~OnExit() { f(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+};
+
+}  // namespace
+
+// ---- Adding rows ------------------------------------------------------------------------
+
+// A row added under the store's CurrentParent lands inside the list: the row
+// tops cached past it no longer hold.
+void DataViewInternals::NoteRowAdded() {
+    const std::int64_t added = Store().LastIndex;
+    if (added >= 0 && added < static_cast<std::int64_t>(RowTops.size()) - 1) reset_rowtops(added);
+    AddRowCompleteTimer->setMode(1);
+}
+
+void DataViewInternals::iAddRow() {
+    Store().AddRow();
+    NoteRowAdded();
+}
+
+void DataViewInternals::iAddRow(const std::vector<std::string>& texts) {
+    Store().AddRow(texts);
+    NoteRowAdded();
+}
+
+void DataViewInternals::iAddRow(const std::string& text) {
+    Store().AddRow(text);
+    NoteRowAdded();
+}
+
+void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
+    iAddRow();
+    DataSource& store = Store();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        store.setCellValue(store.LastIndex, mapColumn(OwnerColumn(static_cast<std::int64_t>(i))).value, values[i]);
+}
+
+void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
+    Store().AddRows(texts, &tags);
+    NoteRowAdded();
+}
+
+void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
+    Store().AddChildRow(parent, texts);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(parent);
+    InvalidateAllCells();
+}
+
+void DataViewInternals::iAddChildRow(std::int64_t parent, const std::string& text) {
+    Store().AddChildRow(parent, fw::Variant(text));
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(parent);
+    InvalidateAllCells();
+}
+
+void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
+    Store().AddChildRow(parent, values);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(parent);
+    InvalidateAllCells();
+}
+
+void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
+    iAddRow(texts);
+    setiRowIsFolder(Store().LastIndex, true);
+    iHierarchical(true);
+}
+
+// ---- Inserting and removing rows --------------------------------------------------------
+
+void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
+    Store().InsertRow(row, texts, depth);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+    Clear_CachedRowsAfter(row);
+}
+
+void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth) {
+    iInsertRow(row, std::vector<std::string>{text}, depth);
+}
+
+void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth) {
+    Store().InsertRow(row, values, depth);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+    Clear_CachedRowsAfter(row);
+}
+
+void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
+                                    const std::vector<fw::Variant>& values) {
+    Store().InsertRows(row, texts, &values);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+    Clear_CachedRowsAfter(row);
+}
+
+void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
+    iInsertRow(row, std::vector<std::string>{text}, depth);
+    DataSource& store = Store();
+    store.setisFolder(store.LastIndex, true);
+    iHierarchical(true);
+    reset_rowtops(row);
+}
+
+void DataViewInternals::iRemoveRow(std::int64_t row) {
+    DataSource& store = Store();
+    // The parent whose check states depend on the row, by ID: the parent is
+    // found again after the removal.
+    bool hasCheckColumn = false;
+    std::int64_t parentID = 0;
+    for (std::int64_t j = 0; j < store.ColumnCount(); ++j) {
+        if (store.ColumnType(j) != 2) continue;
+        hasCheckColumn = true;
+        if (store.RowDepth(row) > 0) parentID = store.RowID(store.RowParent(row));
+        break;
+    }
+    if (row < 0) return;
+    if (mFocusedCell && mFocusedCell->row == row) setFocusedCell(std::nullopt);
+    store.RemoveRow(row);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+    // Overlap records anchored in the removed row.
+    std::erase_if(OverlappedCells, [&](const auto& entry) { return entry.second.Row() == row; });
+    std::erase_if(OverlappedRows, [&](const auto& entry) { return entry.second == row; });
+    if (hasCheckColumn) {
+        const std::int64_t parent = parentID > 0 ? store.RowByID(static_cast<std::uint32_t>(parentID)) : -1;
+        for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
+            if (store.Column(k)->Type != 2) continue;
+            if (parent > -1)
+                Calculate_CheckState(parent, DisplayColumn(k));
+            else
+                calculate_columnCheckAllState(DisplayColumn(k));
+        }
+    }
+    gridLineRects.clear();
+    InvalidateAllCells();
+}
+
+void DataViewInternals::iDeleteAllRows() {
+    AdjustContainers(-1000, -1000, false, false);
+    DataSource& store = Store();
+    store.DeleteAllRows();
+    seteditingCell(std::nullopt);
+    InvalidateAllCells();
+    LastClickedCell.reset();
+    setFocusedCell(std::nullopt);
+    OverlappedCells.clear();
+    OverlappedRows.clear();
+    iHierarchical(false);
+    reset_rowtops(0);
+    AdjustScrollingLayerSize();
+    for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
+        if (store.Column(i)->HasCheckAllCheckBox) calculate_columnCheckAllState(DisplayColumn(i));
+}
+
+void DataViewInternals::iCollapseRow(std::int64_t row) {
+    DataSource& store = Store();
+    Render_ChildRows(row);
+    // A focused descendant is hidden by the collapse, or removed with the
+    // children when they do not persist (its index then names another row).
+    bool focusInside = false;
+    if (mFocusedCell && row >= 0)
+        focusInside = mFocusedCell->row > row && mFocusedCell->row <= row + store.DeepChildCount(row);
+    store.setRowExpanded(row, false);
+    if (mFocusedCell && (focusInside || iRowHidden(mFocusedCell->row)))
+        setFocusedCell(GridCell{row, mFocusedCell->column});
+    ZarvoRaise(CollapseRow, row);
+    InvalidateAllCells();
+    reset_rowtops(row);
+}
+
+void DataViewInternals::iUnhideAllRows() {
+    Store().UnhideAllRows();
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(0);
+}
+
+void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
+    const std::int64_t count = Store().Count();
+    if (row < 0) row = 0;
+    std::size_t cached = 0;
+    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsUnfocus,
+                                         &mRenderedLockedColumnRowsInactive})
+        if (*cache) cached += (*cache)->size();
+    if (count - row > static_cast<std::int64_t>(cached + RowSegCacheList.size()) + CacheRowCount) {
+        InvalidateAllCells();
+        return;
+    }
+    for (std::int64_t r = row; r <= Store().Count() - 1; ++r) Clear_CachedRow(r);
+}
+
+// ---- Expanding folders ------------------------------------------------------------------
+
+void DataViewInternals::doExpandRow(std::int64_t row) {
+    DataSource& store = Store();
+    const std::int64_t previous = store.CurrentParent;
+    std::uint32_t rememberedID = DataSource::kMarkerRowID;
+    if (previous >= 0 && previous < store.Count()) rememberedID = store.Rows(previous);
+    bool restored = false;
+    auto restoreParent = [&] {
+        if (restored) return;
+        restored = true;
+        store.CurrentParent =
+            rememberedID == DataSource::kMarkerRowID ? -1 : store.RowByID(rememberedID);
+    };
+    {
+        // The owner's handler or the sort may fail: the rows added later must
+        // not keep going under this folder.
+        OnExit restoreOnFailure([&] { restoreParent(); });
+        store.CurrentParent = row;
+        store.setRowExpanded(row, true);
+        ZarvoRaise(ExpandRow, row);
+        AddRowCompleteTimer->setMode(0);
+        doSort();
+        restoreParent();
+    }
+    reset_rowtops(row);
+    Render_ChildRows(row);
+    gridLineRects.clear();
+    ChildRowsImage.reset();
+    InvalidateAllCells();
+    seteditingCell(std::nullopt);
+    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+}
+
+void DataViewInternals::Render_ChildRows(std::int64_t row) {
+    DataSource& store = Store();
+    if (row < 0 || row >= store.Count()) {
+        FolderAnimationMax = 0;
+        return;
+    }
+    const std::int64_t descendants = store.DeepChildCount(row);
+    const std::int64_t height = descendants <= 0 ? 0 : RowTop(row + 1 + descendants) - RowTop(row + 1);
+    FolderAnimationMax = Trunc(static_cast<double>(height) * lZoom * mBackingScale);
+}
+
+void DataViewInternals::HandleTimer_FolderAnimation() {
+    if (!iDataSource) return;
+    const double duration = 1000000.0 * mFolderAnimationDuration;
+    FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - FolderAnimationStartTime, duration);
+    const bool finished =
+        fw::Microseconds() - FolderAnimationStartTime >= duration || FolderAnimationpercent > 0.99;
+    const std::int64_t start = FolderAnimationStartRow;
+    if (finished) {
+        FolderAnimationpercent = 1;
+        FolderAnimationEndRow = -1;
+        iInvalidateCell(start, 0);
+        FolderAnimationMax = 0;
+        const auto top = static_cast<double>(RowTop(start));
+        if (ScrollPositionY() > top) setScrollPositionY(top);
+        reset_rowtops(start);
+        FolderAnimationStartRow = -1;
+        ChildRowsImage.reset();
+        FolderAnimationStartTime = -1;
+        FolderAnimationTimer = false;
+        gridLineRects.clear();
+        Invalidate();
+        return;
+    }
+    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
+    const std::int64_t cellTop = lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / lZoom) : cell.Top;
+    const auto top = static_cast<double>(RowTop(start));
+    if (ScrollPositionY() > top) setScrollPositionY(top);
+    InvalidateRowImmediatly(start);
+    RefreshRectScrollingLayer(0, cellTop, ScrollingLayerWidth(), ScrollingLayerHeight() - cellTop);
+}
+
+// ---- Sorting ------------------------------------------------------------------------------
+
+void DataViewInternals::doSort(TimerKRM*) {
+    DataSource& store = Store();
+    // The first row whose place the sort changed; -1 none.
+    std::int64_t firstMoved = -1;
+    if (store.Count() > 1) {
+        const OwnerColumn column = mapColumnGet(DisplayColumn(mSortColumn));
+        bool ownerSorts = false;
+        if (CompareRows) {
+            std::int64_t probe = 0;
+            ownerSorts = CompareRows(0, 1, column.value, probe);
+        }
+        if (ownerSorts) {
+            firstMoved = RunCompareRowsSort();
+        } else {
+            // Only the rows whose tops are cached matter to the layout: their
+            // IDs before and after tell where the cached tops stop holding.
+            const bool sorts = mSortColumn >= 0 && mSortColumn < store.ColumnCount();
+            const std::int64_t cachedRows =
+                sorts && store.hasRowHeights()
+                    ? std::min<std::int64_t>(static_cast<std::int64_t>(RowTops.size()), store.Count())
+                    : 0;
+            std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
+            for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
+            store.SortByColumn(mSortColumn, mSortDesending());
+            const std::int64_t stillListed = std::min(cachedRows, store.Count());
+            for (std::int64_t i = 0; i < stillListed; ++i)
+                if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
+                    firstMoved = i;
+                    break;
+                }
+        }
+    }
+    if (store.hasRowHeights() && firstMoved >= 0) reset_rowtops(firstMoved);
+    if (store.hasCellHeights()) FindAllCellOverlaps();
+    FindAllSpannedCells();
+    InvalidateAllCells();
+
+    if (LastEditingRow > 0 && LastEditingRow < DataSource::kMarkerRowID && LastClickedCell) {
+        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(LastEditingRow));
+        if (n >= 0) {
+            const GridCell moved{n, LastClickedCell->column};
+            if (editingCell()) seteditingCell(moved);
+            LastClickedCell = moved;
+            if (FocusedCell()) setFocusedCell(moved);
+        }
+    }
+}
+
+void DataViewInternals::doCompareRowsSort() { RunCompareRowsSort(); }
+
+std::int64_t DataViewInternals::RunCompareRowsSort() {
+    DataSource& store = Store();
+    std::uint32_t rememberedID = DataSource::kMarkerRowID;
+    if (store.LastIndex >= 0 && store.LastIndex < store.Count()) rememberedID = store.Rows(store.LastIndex);
+    OnExit restoreLastIndex([&] {
+        if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
+    });
+
+    const OwnerColumn column = mapColumnGet(DisplayColumn(mSortColumn));
+    const std::int64_t n = store.Count();
+    // A consistent comparison needs at most one comparison per exchanged
+    // pair plus two per row; anything past that cannot be an order.
+    const std::int64_t bound = n > 3'000'000'000LL ? std::numeric_limits<std::int64_t>::max() : n * n + 2 * n + 16;
+    std::int64_t comparisons = 0;
+    std::int64_t firstMoved = -1;
+    std::int64_t i = 0;
+    std::int64_t far = 0;
+    std::int64_t result = 0;
+    while (i < store.Count() - 1) {
+        if (++comparisons > bound) {
+            fw::ReportNotice("Sorting stopped: the rows' comparison does not settle on an order.");
+            break;
+        }
+        ZarvoRaise(CompareRows, false, i, i + 1, column.value, result);
+        const std::int64_t direction = Sign(store.Column(mSortColumn)->SortDirection);
+        result = -(direction * Sign(result));
+        if (result == 1) {
+            store.SwapRows(i, i + 1);
+            firstMoved = firstMoved < 0 ? i : std::min(firstMoved, i);
+            if (i > 0) --i;
+        } else if (i < far) {
+            i = far;
+        } else {
+            ++i;
+            far = i;
+        }
+    }
+    return firstMoved;
+}
+
+// ---- Effective cell attributes ----------------------------------------------------------
+
+std::int64_t DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
+    if (row < 0 || column.value < 0) return 0;
+    const DataSource& store = Store();
+    const std::int64_t type = store.CellType(row, column.value);
+    return type != 0 ? type : store.ColumnType(column.value);
+}
+
+std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
+    if (row < 0 || column.value < 0) return 0;
+    const DataSource& store = Store();
+    const std::int64_t own = store.CellVerticalAlignment(row, column.value);
+    if (own != 0) return own;
+    const std::int64_t ofColumn = store.Column(column.value)->VerticalAlignment;
+    return ofColumn > 0 ? ofColumn : mVerticalAlignment;
+}
+
+std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
+    const DataSource& store = Store();
+    const std::int64_t w = store.CellTextWrapMode(row, column.value);
+    if (w != -1) return w >= 0 ? w : iTextWrapMode();
+    const std::int64_t ofColumn = store.Column(column.value)->TextWrapMode;
+    return ofColumn >= 0 ? ofColumn : iTextWrapMode();
+}
+
+// ---- Row attributes ---------------------------------------------------------------------
+
 std::int64_t DataViewInternals::iListCount() const { return Store().Count(); }
-bool DataViewInternals::iRowIsGroup(std::int64_t) const { return false; }
-void DataViewInternals::setiRowIsFolder(std::int64_t, bool) {}
+
+void DataViewInternals::setiListCount(std::int64_t n) {
+    Store().setCount(true, n);
+    AddRowCompleteTimer->setMode(1);
+}
+
+std::int64_t DataViewInternals::RowCount() const { return Store().Count(); }
+std::int64_t DataViewInternals::iLastIndex() const { return Store().LastIndex; }
+bool DataViewInternals::iHasCellHeights() const { return Store().hasCellHeights(); }
+bool DataViewInternals::iChildrenPersist() const { return Store().ChildrenPersist; }
+void DataViewInternals::setiChildrenPersist(bool on) { Store().ChildrenPersist = on; }
+
+std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
+    const DataSource& store = Store();
+    if (row < 0 || row > store.Count() - 1) return -1;
+    return store.RowDepth(row);
+}
+
+void DataViewInternals::setiRowDepth(std::int64_t row, std::int64_t depth) {
+    DataSource& store = Store();
+    if (store.RowDepth(row) == depth) return;
+    store.setRowDepth(row, depth);
+    iInvalidateRow(row);
+}
+
+bool DataViewInternals::iRowExpanded(std::int64_t row) const { return Store().RowExpanded(row); }
+
+void DataViewInternals::setiRowExpanded(std::int64_t row, bool expanded) {
+    if (expanded)
+        doExpandRow(row);
+    else
+        iCollapseRow(row);
+    seteditingCell(std::nullopt);
+    InvalidateAllCells();
+}
+
+bool DataViewInternals::iRowHidden(std::int64_t row) const {
+    return Store().RowHidden(row, /*ignoreDragHiding=*/true);
+}
+
+void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
+    Store().setRowHidden(row, hidden);
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+}
+
+bool DataViewInternals::iRowIsFolder(std::int64_t row) const { return Store().isFolder(row); }
+
+void DataViewInternals::setiRowIsFolder(std::int64_t row, bool folder) {
+    DataSource& store = Store();
+    store.setisFolder(row, folder);
+    if (!store.iHierarchical) iHierarchical(true);
+    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+}
+
+bool DataViewInternals::iRowIsGroup(std::int64_t row) const { return Store().isGroup(row); }
+
+void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
+    DataSource& store = Store();
+    store.setisGroup(row, group);
+    iHierarchical(true);
+    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    Invalidate();
+}
+
+fw::ObjectRef DataViewInternals::iRowPicture(std::int64_t row) const { return Store().RowPicture(row); }
+
+void DataViewInternals::setiRowPicture(std::int64_t row, const fw::ObjectRef& picture) {
+    DataSource& store = Store();
+    if (store.RowPicture(row) == picture) return;
+    store.setRowPicture(row, picture);
+    iInvalidateRow(row);
+}
+
+std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) const {
+    return Store().RowSpan(row, mapColumn(column).value);
+}
+
+void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
+    const DisplayColumn c = mapColumn(column);
+    DataSource& store = Store();
+    if (store.RowSpan(row, c.value) == span) return;
+    store.setRowSpan(row, c.value, span);
+    // The rows the span reaches, as far as the list goes.
+    const std::int64_t last = std::min(row + std::max<std::int64_t>(span, -1), store.Count() - 1);
+    for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
+    FindSpannedCellsForCell(row, c);
+    FindOverlapsForCell(row, c);
+    Clear_CachedRow(row);
+    gridLineRects.clear();
+}
+
+fw::Variant DataViewInternals::iRowTag(std::int64_t row) const { return Store().RowTag(row); }
+
+void DataViewInternals::setiRowTag(std::int64_t row, const fw::Variant& tag) {
+    Store().setRowTag(row, tag);
+    iInvalidateRow(row);
+}
+
+bool DataViewInternals::iRowIsVisible(std::int64_t row) {
+    const fw::Rect cell = Calculate_RectFromCell(row, DisplayColumn(0));
+    const double scrollY = ScrollPositionY();
+    return static_cast<double>(cell.Bottom()) >= scrollY &&
+           static_cast<double>(cell.Top) <= scrollY + static_cast<double>(Height());
+}
+
+bool DataViewInternals::iGroupSuppressShowHideText(std::int64_t row) const {
+    return iDataSource ? iDataSource->GroupSuppressShowHideText(row) : false;
+}
+
+void DataViewInternals::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
+    DataSource& store = Store();
+    store.setGroupSuppressShowHideText(row, suppress);
+    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    Invalidate();
+}
+
+bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }
 void DataViewInternals::iHierarchical(bool on) { Store().iHierarchical = on; }
 
 }  // namespace ZarvoDataView::Internal
