@@ -222,8 +222,6 @@ void DataViewInternals::ViewBackingScaleChanged(double scale) {
 
 // The animation steps of folders, cell heights and dropped rows belong to
 // the row, row-height and drag code.
-void DataViewInternals::HandleTimer_CellHeightAnimation() {}
-void DataViewInternals::HandleTimer_FolderAnimation() {}
 void DataViewInternals::HandleTimer_DragRowAnimation() {}
 
 // The editing code takes these over; until then the editor keeps its own

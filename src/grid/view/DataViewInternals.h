@@ -132,10 +132,9 @@ public:
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
 
-    // One step of each animation the pre-render pass drives (folders, cell
-    // heights, dropped rows); each clears its flag when it ends.
-    void HandleTimer_CellHeightAnimation();
-    void HandleTimer_FolderAnimation();
+    // One step of the dropped-rows animation the pre-render pass drives (the
+    // folder and cell-height steps are with the rows); it clears its flag when
+    // it ends.
     void HandleTimer_DragRowAnimation();
 
     // The cell editor's events, bound at Open. A paste or a key the view
@@ -532,8 +531,6 @@ public:
     void setiHeadingTextColor(fw::Color color);
     std::int64_t iHeadingTextSize() const;
     void setiHeadingTextSize(std::int64_t size);
-    // The store's flag (its setter is iHierarchical(bool), rows area).
-    bool iHierarchical() const;
     fw::Color iListBackgroundColorA() const;
     void setiListBackgroundColorA(fw::Color color);
     fw::Color iListBackgroundColorB() const;
@@ -1190,7 +1187,6 @@ public:
     OptionalCell LastClickedCell;
     OptionalCell meditingCell;
     OptionalCell dateChooserCell;
-    OptionalCell mFocusedCell;
     bool DragRowAnimationTimer = false;
     bool ColDragAnimating = false;
     bool DragrowAnimationRendered = true;

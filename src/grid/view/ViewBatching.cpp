@@ -82,9 +82,7 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(ChangeTimer); }
 
 void DataViewInternals::SortRowsForLayout() {
     if (mSortColumn < 0 || mSortColumn >= iColumnCount()) return;
-    DataSource& store = Store();
-    if (store.Count() <= 1) return;
-    store.SortByColumn(mSortColumn, !mSortDesending());
+    doSort();
 }
 
 // ---------------------------------------------------------------- invalidation
@@ -162,9 +160,7 @@ void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scroll
 }
 
 void DataViewInternals::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
-    if (row < 0 || row >= iListCount() || column.value > iColumnCount() - 1) return;
-    const fw::Rect r = Calculate_RectFromCell(row, column);
-    ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
+    iScrollCellIntoView(row, mapColumnGet(column), -1);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -53,7 +53,6 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { Store().AutomaticCheckboxes = on; }
 
-bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }
 
 std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
 
@@ -365,12 +364,7 @@ void DataViewInternals::setmSortDesending(bool descending) {
 }
 
 void DataViewInternals::SortRowsNow() {
-    DataSource& store = Store();
-    if (store.Count() <= 1) return;
-    if (mSortColumn < 0 || mSortColumn > store.ColumnCount() - 1) return;
-    store.SortByColumn(mSortColumn, !mSortDesending());
-    reset_rowtops(0);
-    InvalidateAllCells();
+    doSort();
     Invalidate();
 }
 

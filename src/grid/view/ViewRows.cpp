@@ -56,9 +56,8 @@ void DataViewInternals::iAddRow(const std::string& text) {
 
 void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
     iAddRow();
-    DataSource& store = Store();
     for (std::size_t i = 0; i < values.size(); ++i)
-        store.setCellValue(store.LastIndex, mapColumn(OwnerColumn(static_cast<std::int64_t>(i))).value, values[i]);
+        setiCell(Store().LastIndex, OwnerColumn(static_cast<std::int64_t>(i)), false, values[i]);
 }
 
 void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
@@ -142,7 +141,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
         break;
     }
     if (row < 0) return;
-    if (mFocusedCell && mFocusedCell->row == row) setFocusedCell(std::nullopt);
+    if (const OptionalCell focus = FocusedCell(); focus && focus->row == row) setFocusedCell(std::nullopt);
     store.RemoveRow(row);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
@@ -185,12 +184,12 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     Render_ChildRows(row);
     // A focused descendant is hidden by the collapse, or removed with the
     // children when they do not persist (its index then names another row).
+    const OptionalCell focus = FocusedCell();
     bool focusInside = false;
-    if (mFocusedCell && row >= 0)
-        focusInside = mFocusedCell->row > row && mFocusedCell->row <= row + store.DeepChildCount(row);
+    if (focus && row >= 0) focusInside = focus->row > row && focus->row <= row + store.DeepChildCount(row);
     store.setRowExpanded(row, false);
-    if (mFocusedCell && (focusInside || iRowHidden(mFocusedCell->row)))
-        setFocusedCell(GridCell{row, mFocusedCell->column});
+    const OptionalCell now = FocusedCell();
+    if (focus && (focusInside || (now && iRowHidden(now->row)))) setFocusedCell(GridCell{row, focus->column});
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
     reset_rowtops(row);
@@ -335,6 +334,7 @@ void DataViewInternals::doSort(TimerKRM*) {
     if (LastEditingRow > 0 && LastEditingRow < DataSource::kMarkerRowID && LastClickedCell) {
         const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(LastEditingRow));
         if (n >= 0) {
+            iScrollCellIntoView(n, mapColumnGet(DisplayColumn(LastClickedCell->column)), -1);
             const GridCell moved{n, LastClickedCell->column};
             if (editingCell()) seteditingCell(moved);
             LastClickedCell = moved;

@@ -30,10 +30,10 @@ struct Batch {
 TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
     const Batch batches[] = {
         {"rows", [](TestView& v) { v.store().setCount(true, v.store().Count() + 1); },
-         [](TestView& v) -> TimerKRM& { return *v.AddRowCompleteTimer; }, 5, [](TestView& v) { return v.allCells; }},
+         [](TestView& v) -> TimerKRM& { return *v.AddRowCompleteTimer; }, 5, [](TestView& v) { return v.rowPasses; }},
         {"columns", [](TestView& v) { v.store().AddColumn("c"); },
          [](TestView& v) -> TimerKRM& { return *v.AddColumnCompleteTimer; }, 10,
-         [](TestView& v) { return v.allCells; }},
+         [](TestView& v) { return v.columnPasses; }},
         {"row repaints", [](TestView& v) { v.store().RaiseRowChanged(3, false); },
          [](TestView& v) -> TimerKRM& { return *v.RowInvalidateTimer; }, 5, [](TestView& v) { return v.refreshes; }},
         {"change", [](TestView& v) { v.doRaiseChangeEvent(); },
@@ -180,7 +180,8 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
                 view->HandleTimer_AddColumnComplete(*view->AddColumnCompleteTimer);
             else
                 view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
-            const std::string expected = sortColumn == 0 ? "abc" : "bca";
+            // Sort direction 1 puts the largest key first.
+            const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),
                       expected);
         }
@@ -234,7 +235,7 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
         const fw::Rect cell = view->Calculate_RectFromCell(row, DisplayColumn(2));
         const std::int64_t shift = row < 2 ? 100 : 0;  // a locked row moves with the scroll position
         ASSERT_EQ(view->refreshedRects.size(), 1u);
-        EXPECT_EQ(view->refreshedRects[0], fw::Rect(0, cell.Top + shift - 2, 600, cell.Height + 4));
+        EXPECT_EQ(view->refreshedRects[0], fw::Rect(0, cell.Top + shift - 2, view->ScrollingLayerWidth(), cell.Height + 4));
     }
 }
 

@@ -95,6 +95,7 @@ TEST(ViewColumns, SettingTheCountAppendsTemplatesOrRemovesFromTheRight) {
 
 TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid) {
     ViewFixture f(3, 1);
+    f.clock.AdvanceMs(100);  // the completion the added columns armed has run
     for (std::int64_t outside : {-1, 3}) f.view->iRemoveColumn(outside);
     EXPECT_EQ(f.store().ColumnCount(), 3);
     EXPECT_EQ(f.view->AddColumnCompleteTimer->Mode(), 0);

@@ -328,7 +328,7 @@ TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
     EXPECT_EQ(f.view->repaints, 0);
     f.view->setiColumnSortDirection(1, 1);
     f.view->iSort();
-    EXPECT_EQ(f.Column1(), "a\nb\nc");
+    EXPECT_EQ(f.Column1(), "c\nb\na") << "direction 1 puts the largest key first";
 }
 
 TEST(ViewSortState, PressingAHeadingFromCode) {
@@ -357,9 +357,9 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         SortFixture f;
         f.view->iPressHeader(1);
         EXPECT_EQ(f.view->iSortColumn(), 1);
-        EXPECT_EQ(f.Column1(), "c\nb\na");
+        EXPECT_EQ(f.Column1(), "a\nb\nc") << "direction -1 puts the smallest key first";
         f.view->iPressHeader(1);
-        EXPECT_EQ(f.Column1(), "c\nb\na");
+        EXPECT_EQ(f.Column1(), "a\nb\nc");
         EXPECT_EQ(f.view->iColumnSortDirection(1), -1);
     }
     {

@@ -344,7 +344,7 @@ TEST_F(ViewRowsTest, RemovingARowUpdatesFocusAndCheckStates) {
     view->iRemoveRow(2);  // "b": the folder follows "a" in every check-box column
     EXPECT_EQ(store.CellState(0, 0), 1);
     EXPECT_EQ(store.CellState(0, 1), 1);
-    EXPECT_EQ(view->FocusedCell(), (GridCell{3, 0}));
+    EXPECT_EQ(view->FocusedCell(), (GridCell{2, 0})) << "the focus stays on its row";
     EXPECT_TRUE(LayoutArmed());
 
     view->setFocusedCell(GridCell{2, 1});

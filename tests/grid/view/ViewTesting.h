@@ -38,8 +38,22 @@ public:
     // Runs after each queued row's repaint (code that reacts to a repaint).
     std::function<void(std::int64_t row)> onRepaint;
 
+    // Runs of the row and column completion passes.
+    int rowPasses = 0;
+    int columnPasses = 0;
+
     TestView() {
         Change = [this] { ++changes; };
+        auto rows = AddRowCompleteTimer->Action;
+        AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
+            ++rowPasses;
+            rows(t);
+        };
+        auto columns = AddColumnCompleteTimer->Action;
+        AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
+            ++columnPasses;
+            columns(t);
+        };
     }
 
     DataSource& store() { return *iDataSource; }
