@@ -190,7 +190,10 @@ void BM_View_ExpandFolder(benchmark::State& state) {
         view.RowTop(1);
         state.ResumeTiming();
     }
-    if (view.iDataSource->RowHidden(kChildren)) state.SkipWithError("the folder's children did not show");
+    SetExpanded(view, 0, true);
+    if (view.iDataSource->Count() != kChildren + 1 || view.iDataSource->RowHidden(kChildren))
+        state.SkipWithError("the folder's children did not show");
+    SetExpanded(view, 0, false);
 }
 BENCHMARK(BM_View_ExpandFolder)->Unit(benchmark::kMillisecond);
 
