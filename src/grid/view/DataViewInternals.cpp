@@ -52,12 +52,7 @@ DataViewInternals::DataViewInternals() {
     HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
     HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
 
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    ReplaceSegmentCaches();
     RenderedHeading = std::make_shared<HeadingCache>();
 
     RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);

@@ -255,6 +255,8 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
+    // What a resize lays out again after the caches it drops.
+    void LayOutAfterSizeChange();
     void ViewResizing();
     void ViewResized();
     void ViewScrolled();
@@ -957,6 +959,8 @@ public:
     // The same for the locked columns (the focused one before opening).
     SegmentCacheRef& RenderedLockedColumnRows();
     void Clear_CachedRow(std::int64_t row);
+    // Replaces the six row-segment caches with new empty ones.
+    void ReplaceSegmentCaches();
     void iRedraw();
     void iRerender();
     void Calculate_cacheRowCount();

@@ -88,12 +88,7 @@ void DataViewInternals::SortRowsForLayout() {
 // ---------------------------------------------------------------- invalidation
 
 void DataViewInternals::DropRowPictures() {
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    ReplaceSegmentCaches();
     // Released, not cleared in place.
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(gridLineRects);
     RowSegCacheList.clear();

@@ -26,6 +26,15 @@ int DataViewInternals::FocusState() const {
     return HasFocus() ? 0 : 1;
 }
 
+void DataViewInternals::ReplaceSegmentCaches() {
+    mRenderedRows = std::make_shared<SegmentCache>();
+    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+}
+
 DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
     switch (FocusState()) {
     case 0: return mRenderedRows;

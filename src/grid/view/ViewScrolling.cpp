@@ -22,20 +22,7 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 }  // namespace
 
-void DataViewInternals::ViewResizing() {
-    if (!iDataSource) return;  // closed: the canvas may still report its last changes
-    ZarvoRaise(Resizing);
-    AdjustContainers(-1000, -1000, false, false);
-    RenderedHeading = std::make_shared<HeadingCache>();
-    CachedColumnWidths.clear();
-    RowPictureCache.clear();
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
-    RowSegCacheList.clear();
+void DataViewInternals::LayOutAfterSizeChange() {
     AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
     if (LastMousingCell && Store().CellContainer(LastMousingCell->row, LastMousingCell->column))
@@ -47,6 +34,18 @@ void DataViewInternals::ViewResizing() {
     gridLineRects.clear();
 }
 
+void DataViewInternals::ViewResizing() {
+    if (!iDataSource) return;  // closed: the canvas may still report its last changes
+    ZarvoRaise(Resizing);
+    AdjustContainers(-1000, -1000, false, false);
+    RenderedHeading = std::make_shared<HeadingCache>();
+    CachedColumnWidths.clear();
+    RowPictureCache.clear();
+    ReplaceSegmentCaches();
+    RowSegCacheList.clear();
+    LayOutAfterSizeChange();
+}
+
 void DataViewInternals::ViewResized() {
     if (!iDataSource) return;
     RenderedHeading = std::make_shared<HeadingCache>();
@@ -56,14 +55,7 @@ void DataViewInternals::ViewResized() {
     mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
     mRenderedRowsInactive = std::make_shared<SegmentCache>();
     RowSegCacheList.clear();
-    AdjustScrollingLayerSize();
-    if (LastMousingCell && Store().CellContainer(LastMousingCell->row, LastMousingCell->column))
-        iInvalidateRow(LastMousingCell->row);
-    Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
-    Calculate_ColumnWidths();
-    SetHelpTag("");
-    gridLineRects.clear();
+    LayOutAfterSizeChange();
     ZarvoRaise(Resized);
 }
 
@@ -95,12 +87,7 @@ void DataViewInternals::ViewScrollingLayerSizeChanged() {
     InvalidateAllCells();
     Calculate_cacheRowCount();
     RowPictureCache.clear();
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    ReplaceSegmentCaches();
     RowSegCacheList.clear();
     CachedLockedColRows.clear();
     DraggingRowsImage.reset();

@@ -12,6 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
 using ZarvoDataView::Internal::DataSource;
@@ -20,15 +21,10 @@ using ZarvoDataView::Internal::DisplayColumn;
 
 namespace {
 
-class ViewChecksTest : public ::testing::Test {
+class ViewChecksTest : public UnopenedViewTest {
 protected:
-    fw::ScopedVirtualScheduler clock;
-    std::unique_ptr<DataViewInternals> view = std::make_unique<DataViewInternals>();
-    DataSource& store = *view->iDataSource;
-
     void SetUp() override {
-        store.AddColumn("A");
-        store.AddColumn("B");
+        AddColumns({"A", "B"});
         store.iHierarchical = true;
     }
 

@@ -9,6 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
 using ZarvoDataView::Internal::DataSource;
@@ -17,16 +18,10 @@ using ZarvoDataView::Internal::ViewCellKey;
 
 namespace {
 
-class ViewRowHeightsTest : public ::testing::Test {
+class ViewRowHeightsTest : public UnopenedViewTest {
 protected:
-    fw::ScopedVirtualScheduler clock;
-    std::unique_ptr<DataViewInternals> view = std::make_unique<DataViewInternals>();
-    DataSource& store = *view->iDataSource;
-
     void SetUp() override {
-        store.AddColumn("A");
-        store.AddColumn("B");
-        store.AddColumn("C");
+        AddColumns({"A", "B", "C"});
         store.setDefaultRowHeight(20);
         for (int i = 0; i < 5; ++i) store.AddRow(std::string("row"));
     }

@@ -16,6 +16,7 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
 using ZarvoDataView::Internal::DataSource;
@@ -25,15 +26,10 @@ using ZarvoDataView::Internal::GridCell;
 
 namespace {
 
-class ViewRowsTest : public ::testing::Test {
+class ViewRowsTest : public UnopenedViewTest {
 protected:
-    fw::ScopedVirtualScheduler clock;
-    std::unique_ptr<DataViewInternals> view = std::make_unique<DataViewInternals>();
-    DataSource& store = *view->iDataSource;
-
     void SetUp() override {
-        store.AddColumn("A");
-        store.AddColumn("B");
+        AddColumns({"A", "B"});
     }
 
     void AddTexts(const std::vector<std::string>& texts) {
