@@ -705,6 +705,9 @@ public:
     // instance scrolling each new row into view while a sort column is set)
     // pays it per row; batching the additions pays it once.
     void doSort(TimerKRM* timer = nullptr);
+    // Loads rows from the store's XML form: appended when `insertAt` is
+    // negative, otherwise inserted from that row on; then laid out at once.
+    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
     // The owner's sort: adjacent exchanges, jumping forward after a row has
     // moved back. Rows only ever change places, so a handler that throws
     // leaves a permutation of the rows. Ends after at most n * n + 2n + 16

@@ -292,6 +292,17 @@ void DataViewInternals::HandleTimer_FolderAnimation() {
     RefreshRectScrollingLayer(0, cellTop, ScrollingLayerWidth(), ScrollingLayerHeight() - cellTop);
 }
 
+// ---- Loading rows from XML ----------------------------------------------------------------
+
+void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t insertAt) {
+    DataSource& store = Store();
+    store.fromXML(document, insertAt);
+    iHierarchical(store.hasFolders());
+    InvalidateAllCells();
+    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    Invalidate();
+}
+
 // ---- Sorting ------------------------------------------------------------------------------
 
 void DataViewInternals::doSort(TimerKRM*) {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -501,3 +502,25 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
 }
 
 }  // namespace
+
+TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
+    DataViewInternals source;
+    source.iDataSource->AddColumn("A");
+    source.iDataSource->AddColumn("B");
+    source.iDataSource->iHierarchical = true;
+    source.iDataSource->AddRow(std::string("folder"));
+    source.iDataSource->setisFolder(0, true);
+    source.iDataSource->AddRow(std::string("plain"));
+    const auto document = source.toXML({}, false, true, false);
+
+    AddTexts({"first", "last"});
+    view->AddRowCompleteTimer->setMode(1);
+    view->fromXML(*document, 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"first", "folder", "plain", "last"}));
+    EXPECT_TRUE(view->iHierarchical()) << "the loaded rows hold a folder";
+    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
+
+    view->fromXML(*document, -1);
+    EXPECT_EQ(Texts().size(), 6u);
+    EXPECT_EQ(Texts().back(), "plain");
+}
