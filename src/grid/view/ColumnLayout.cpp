@@ -23,19 +23,19 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 using ColumnList = std::vector<ListColumnRef>;
 
 // Expression texts are a few characters: a plain loop beats a library search.
-bool Has(std::string_view text, char c) {
+inline bool Has(std::string_view text, char c) {
     for (const char ch : text)
         if (ch == c) return true;
     return false;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // fw::Val of a text. The usual expression texts ("120", "25", "*", "") are
 // read here directly: up to 15 leading digits are exact in a double, so
 // their value is the one fw::Val gives; every other form (blanks, a sign,
 // decimals, an exponent, longer digit runs) goes to fw::Val itself.
-double Number(std::string_view text) {
+inline double Number(std::string_view text) {
     constexpr std::size_t kExactDigits = 15;
     std::size_t i = 0;
     std::int64_t value = 0;
@@ -48,23 +48,63 @@ double Number(std::string_view text) {
     return static_cast<double>(value);
 }
 
+// std::round (halves away from zero, the sign of a zero kept) without the
+// library call for the magnitudes of widths.
+inline double Round(double x) {
+    if (!(std::fabs(x) < 4.0e15)) return std::round(x);  // NaN, infinities, huge values
+    const double whole = static_cast<double>(static_cast<std::int64_t>(x));
+    const double fraction = x - whole;  // exact
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole == 0 ? std::copysign(0.0, x) : whole;
+}
+
 // The number of a text without its last character ("3*" -> 3, "25%" -> 25).
-double NumberBeforeLast(std::string_view text) {
+inline double NumberBeforeLast(std::string_view text) {
     if (text.empty()) return 0;
     return Number(text.substr(0, text.size() - 1));
 }
 
 // Share count of a share expression. A text that begins with "*" counts one
 // share, like "*" itself, in the share total and in the division alike.
-double ShareCount(std::string_view expression) {
+inline double ShareCount(std::string_view expression) {
     if (expression.empty() || expression[0] == '*') return 1;
     return NumberBeforeLast(expression);
 }
 
-bool IsShare(std::string_view expression) { return expression.empty() || Has(expression, '*'); }
+inline bool IsShare(std::string_view expression) { return expression.empty() || Has(expression, '*'); }
+
+// An expression of the plain form: up to 15 digits, then nothing, "%" or
+// "*" ("120", "25%", "3*", "*", ""). `suffix` is 0, '%' or '*'; `digits`
+// tells whether it has any; `number` is their value (0 without). Any other
+// text answers false and is read by the general rules above.
+struct PlainExpression {
+    double number = 0;
+    char suffix = 0;
+    bool digits = false;
+};
+inline bool ReadPlain(std::string_view text, PlainExpression& out) {
+    constexpr std::size_t kExactDigits = 15;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    while (i < n && i < kExactDigits && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
+    if (i == n) {
+        out.suffix = 0;
+    } else if (i + 1 == n && (text[i] == '%' || text[i] == '*')) {
+        out.suffix = text[i];
+    } else {
+        return false;
+    }
+    out.number = static_cast<double>(value);
+    out.digits = i > 0;
+    return true;
+}
 
 // A minimum or maximum expression for an available width.
-double LimitWidth(std::string_view expression, std::int64_t available) {
+inline double LimitWidth(std::string_view expression, std::int64_t available) {
+    if (PlainExpression plain; ReadPlain(expression, plain))
+        return plain.suffix == '%' ? plain.number / 100 * static_cast<double>(available) : plain.number;
     return Has(expression, '%') ? NumberBeforeLast(expression) / 100 * static_cast<double>(available)
                                 : Number(expression);
 }
@@ -253,20 +293,30 @@ const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource
         c.MinWidthActual = Trunc(m);
         minimums_[i] = m;
         const std::string& e = c.WidthExpression;
-        if (IsShare(e)) {
+        double w = 0;
+        if (PlainExpression plain; ReadPlain(e, plain)) {
+            if (plain.suffix == '*' || (plain.suffix == 0 && !plain.digits)) {
+                const double shares = plain.digits ? plain.number : 1;  // "*" and "" are one share
+                shareTotal += shares;
+                shares_.emplace_back(i, shares);
+                continue;
+            }
+            w = plain.suffix == '%' ? Round(plain.number / 100 * a) : plain.number;
+        } else if (IsShare(e)) {
             const double shares = ShareCount(e);
             shareTotal += shares;
             shares_.emplace_back(i, shares);
             continue;
+        } else {
+            w = Has(e, '%') ? Round(NumberBeforeLast(e) / 100 * a) : Number(e);
         }
-        const double w = Has(e, '%') ? std::round(NumberBeforeLast(e) / 100 * a) : Number(e);
         working_[i] = std::max(m, w);
         fixedTotal += working_[i];
     }
     const double rest = a - fixedTotal;
     for (const auto& [i, shares] : shares_) {
         // Shares that add up to nothing (every share column "0*") get their minimum.
-        const double share = shareTotal > 0 ? std::round(rest * shares / shareTotal) : 0;
+        const double share = shareTotal > 0 ? Round(rest * shares / shareTotal) : 0;
         working_[i] = std::max(minimums_[i], share);
     }
 
