@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
+#include <utility>
 
 #include "grid/store/DataSource.h"
 #include "support/ZarvoGeometry.h"
@@ -18,22 +20,227 @@ constexpr double kNoMaximum = 10'000'000;
 
 constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
-bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+using ColumnList = std::vector<ListColumnRef>;
+
+// Expression texts are a few characters: a plain loop beats a library search.
+inline bool Has(std::string_view text, char c) {
+    for (const char ch : text)
+        if (ch == c) return true;
+    return false;
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// fw::Val of a text. The usual expression texts ("120", "25", "*", "") are
+// read here directly: up to 15 leading digits are exact in a double, so
+// their value is the one fw::Val gives; every other form (blanks, a sign,
+// decimals, an exponent, longer digit runs) goes to fw::Val itself.
+inline double Number(std::string_view text) {
+    constexpr std::size_t kExactDigits = 15;
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    while (i < text.size() && i < kExactDigits && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
+    if (i < text.size()) {
+        const char next = text[i];
+        if (IsDigit(next) || next == '.' || next == 'e' || next == 'E') return fw::Val(text);
+        if (i == 0 && (next == ' ' || next == '\t' || next == '+' || next == '-')) return fw::Val(text);
+    }
+    return static_cast<double>(value);
+}
+
+// std::round (halves away from zero, the sign of a zero kept) without the
+// library call for the magnitudes of widths.
+inline double Round(double x) {
+    if (!(std::fabs(x) < 4.0e15)) return std::round(x);  // NaN, infinities, huge values
+    const double whole = static_cast<double>(static_cast<std::int64_t>(x));
+    const double fraction = x - whole;  // exact
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole == 0 ? std::copysign(0.0, x) : whole;
+}
 
 // The number of a text without its last character ("3*" -> 3, "25%" -> 25).
-double NumberBeforeLast(const std::string& text) {
+inline double NumberBeforeLast(std::string_view text) {
     if (text.empty()) return 0;
-    return fw::Val(std::string_view(text).substr(0, text.size() - 1));
+    return Number(text.substr(0, text.size() - 1));
 }
 
 // Share count of a share expression. A text that begins with "*" counts one
 // share, like "*" itself, in the share total and in the division alike.
-double ShareCount(const std::string& expression) {
+inline double ShareCount(std::string_view expression) {
     if (expression.empty() || expression[0] == '*') return 1;
     return NumberBeforeLast(expression);
 }
 
-bool IsShare(const std::string& expression) { return expression.empty() || Has(expression, '*'); }
+inline bool IsShare(std::string_view expression) { return expression.empty() || Has(expression, '*'); }
+
+// An expression of the plain form: up to 15 digits, then nothing, "%" or
+// "*" ("120", "25%", "3*", "*", ""). `suffix` is 0, '%' or '*'; `digits`
+// tells whether it has any; `number` is their value (0 without). Any other
+// text answers false and is read by the general rules above.
+struct PlainExpression {
+    double number = 0;
+    char suffix = 0;
+    bool digits = false;
+};
+inline bool ReadPlain(std::string_view text, PlainExpression& out) {
+    constexpr std::size_t kExactDigits = 15;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    while (i < n && i < kExactDigits && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
+    if (i == n) {
+        out.suffix = 0;
+    } else if (i + 1 == n && (text[i] == '%' || text[i] == '*')) {
+        out.suffix = text[i];
+    } else {
+        return false;
+    }
+    out.number = static_cast<double>(value);
+    out.digits = i > 0;
+    return true;
+}
+
+// A minimum or maximum expression for an available width.
+inline double LimitWidth(std::string_view expression, std::int64_t available) {
+    if (PlainExpression plain; ReadPlain(expression, plain))
+        return plain.suffix == '%' ? plain.number / 100 * static_cast<double>(available) : plain.number;
+    return Has(expression, '%') ? NumberBeforeLast(expression) / 100 * static_cast<double>(available)
+                                : Number(expression);
+}
+
+// The sum of the widths truncated to a whole number after each addition.
+std::int64_t TruncatedSum(const std::vector<double>& widths) {
+    // Whole widths below 2^31, fewer than 2^22 of them, add up exactly in a
+    // double, so each truncation keeps the running total and the plain
+    // integer sum is the same number; it has no chain of conversions.
+    constexpr double kWholeLimit = 2147483648.0;
+    if (widths.size() < (std::size_t{1} << 22)) {
+        std::int64_t total = 0;
+        bool whole = true;
+        for (const double w : widths) {
+            if (!(w > -kWholeLimit && w < kWholeLimit)) {
+                whole = false;
+                break;
+            }
+            const auto v = static_cast<std::int64_t>(w);
+            if (static_cast<double>(v) != w) {
+                whole = false;
+                break;
+            }
+            total += v;
+        }
+        if (whole) return total;
+    }
+    std::int64_t total = 0;
+    for (const double w : widths) total = Trunc(static_cast<double>(total) + w);
+    return total;
+}
+
+// The fitting passes over `widths`, one per entry of `columns` (the records at
+// the display positions). `known` holds the minimums of the visible columns
+// for the available width `knownAvailable` (null: none known); `minimums` is
+// working space.
+void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const ColumnFitSettings& fit,
+               std::vector<double>& widths, const std::vector<double>* known, std::int64_t knownAvailable,
+               std::vector<double>& minimums) {
+    double available = host.LayoutViewWidth();
+    if (fit.ZoomScalesColumnWidths) available /= host.LayoutZoom();
+    std::int64_t total = TruncatedSum(widths);
+    bool totalIsCurrent = true;  // false once a width changed since `total` was summed
+    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) available -= host.LayoutScrollbarSpace();
+    if (host.LayoutBordered()) available -= 2;
+    available = std::max(0.0, available);
+    const std::int64_t availableInt = Trunc(available);
+    std::int64_t excess = Trunc(static_cast<double>(total) - available);
+    const auto count = static_cast<std::int64_t>(widths.size());
+    const auto column = [&](std::int64_t p) -> ListColumn& { return *columns[static_cast<std::size_t>(p)]; };
+
+    const std::int64_t mode = fit.ColumnResizingMode;
+    if (excess > 0) {
+        // Other modes do not shrink, and an excess then stays: no overflow
+        // or underflow pass.
+        if (mode < 1 || mode > 3) return;
+        // The minimum of every column that can give, stored in its record
+        // (a hidden column's is 0 and leaves the record alone).
+        const bool reuse = known && knownAvailable == availableInt;
+        minimums.assign(static_cast<std::size_t>(count), 0.0);
+        for (std::int64_t p = 0; p < count; ++p) {
+            ListColumn& c = column(p);
+            if (!c.AutoResizable || c.Hidden) continue;
+            const double m =
+                reuse ? (*known)[static_cast<std::size_t>(p)] : LimitWidth(c.MinWidthExpression, availableInt);
+            c.MinWidthActual = Trunc(m);
+            minimums[static_cast<std::size_t>(p)] = m;
+        }
+    }
+    while (excess > 0) {
+        bool gave = false;
+        if (mode == 1) {
+            for (std::int64_t p = 0; p < count; ++p) {
+                if (!column(p).AutoResizable) continue;
+                double& w = widths[static_cast<std::size_t>(p)];
+                const double m = minimums[static_cast<std::size_t>(p)];
+                if (Trunc(w - m) > 0 && excess > 0) {
+                    w -= 1;
+                    excess -= 1;
+                    gave = true;
+                    totalIsCurrent = false;
+                }
+            }
+        } else {
+            const bool forward = mode == 2;
+            for (std::int64_t k = 0; k < count; ++k) {
+                const std::int64_t p = forward ? k : count - 1 - k;
+                if (!column(p).AutoResizable) continue;
+                double& w = widths[static_cast<std::size_t>(p)];
+                const double m = minimums[static_cast<std::size_t>(p)];
+                const std::int64_t give = Trunc(std::min(static_cast<double>(excess), w - m));
+                if (give > 0) {
+                    w -= static_cast<double>(give);
+                    excess -= give;
+                    gave = true;
+                    totalIsCurrent = false;
+                }
+            }
+        }
+        if (!gave) break;
+    }
+
+    if (!fit.AllowsOverflow) {
+        if (!totalIsCurrent) total = TruncatedSum(widths);
+        totalIsCurrent = true;
+        while (static_cast<double>(total) > available) {
+            bool changed = false;
+            for (std::int64_t p = 0; p < count; ++p) {
+                double& w = widths[static_cast<std::size_t>(p)];
+                // Only widths of a point or more give, so no width goes below 0.
+                if (static_cast<double>(total) > available && w >= 1 && !column(p).Hidden) {
+                    w -= 1;
+                    total -= 1;
+                    changed = true;
+                    totalIsCurrent = false;  // the pass counts whole points; the sum of the widths may differ
+                }
+            }
+            if (!changed) break;
+        }
+    }
+    if (!fit.AllowsUnderflow && fit.ColumnResizingIndex == -1) {
+        if (!totalIsCurrent) total = TruncatedSum(widths);
+        while (available > static_cast<double>(total)) {
+            bool changed = false;
+            for (std::int64_t p = 0; p < count; ++p) {
+                double& w = widths[static_cast<std::size_t>(p)];
+                if (available > static_cast<double>(total) && w >= 0 && !column(p).Hidden) {
+                    w += 1;
+                    total += 1;
+                    changed = true;
+                }
+            }
+            if (!changed) break;
+        }
+    }
+}
 
 }  // namespace
 
@@ -45,22 +252,20 @@ double ColumnLayout::AvailableWidth(const ColumnLayoutHost& host) {
 }
 
 double ColumnLayout::Calculate_ColumnMinWidth(DataSource& store, std::int64_t column, std::int64_t available) {
-    ListColumn& c = *store.Column(column);
+    const ListColumnRef record = store.Column(column);
+    ListColumn& c = *record;
     if (c.Hidden) return 0;
-    const std::string& e = c.MinWidthExpression;
-    const double result =
-        Has(e, '%') ? NumberBeforeLast(e) / 100 * static_cast<double>(available) : fw::Val(e);
+    const double result = LimitWidth(c.MinWidthExpression, available);
     c.MinWidthActual = Trunc(result);
     return result;
 }
 
 double ColumnLayout::Calculate_ColumnMaxWidth(DataSource& store, std::int64_t column, std::int64_t available) {
-    ListColumn& c = *store.Column(column);
+    const ListColumnRef record = store.Column(column);
+    ListColumn& c = *record;
     if (c.Hidden) return 0;
-    const std::string& e = c.MaxWidthExpression;
-    if (e.empty()) return kNoMaximum;
-    const double result =
-        Has(e, '%') ? NumberBeforeLast(e) / 100 * static_cast<double>(available) : fw::Val(e);
+    if (c.MaxWidthExpression.empty()) return kNoMaximum;
+    const double result = LimitWidth(c.MaxWidthExpression, available);
     c.MaxWidthActual = Trunc(result);
     return result;
 }
@@ -68,72 +273,90 @@ double ColumnLayout::Calculate_ColumnMaxWidth(DataSource& store, std::int64_t co
 const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource& store, ColumnLayoutHost& host,
                                                                       const ColumnFitSettings& fit) {
     if (host.LayoutViewWidth() == 0) {
-        static const std::vector<std::int64_t> kZeroWidth{0};
-        CachedColumnWidths = kZeroWidth;
+        CachedColumnWidths.assign(1, 0);
         return CachedColumnWidths;
     }
-    const std::int64_t n = store.ColumnCount();
-    std::vector<double> working(static_cast<std::size_t>(n), 0.0);
-    std::vector<std::int64_t> shareColumns;
+    const ColumnList& columns = std::as_const(store).Columns();
+    const std::size_t n = columns.size();
+    working_.assign(n, 0.0);
+    minimums_.assign(n, 0.0);
+    shares_.clear();
     double shareTotal = 0;
+    double fixedTotal = 0;  // the widths of the columns that are not shares, in display order
     const double a = AvailableWidth(host);
     const std::int64_t aInt = Trunc(a);
 
-    for (std::int64_t i = 0; i < n; ++i) {
-        const ListColumn& c = *store.Column(i);
+    for (std::size_t i = 0; i < n; ++i) {
+        ListColumn& c = *columns[i];
         if (c.Hidden) continue;
-        const double m = Calculate_ColumnMinWidth(store, i, aInt);
+        const double m = LimitWidth(c.MinWidthExpression, aInt);
+        c.MinWidthActual = Trunc(m);
+        minimums_[i] = m;
         const std::string& e = c.WidthExpression;
-        if (IsShare(e)) {
-            shareTotal += ShareCount(e);
-            shareColumns.push_back(i);
-        } else if (Has(e, '%')) {
-            working[static_cast<std::size_t>(i)] = std::max(m, std::round(NumberBeforeLast(e) / 100 * a));
+        double w = 0;
+        if (PlainExpression plain; ReadPlain(e, plain)) {
+            if (plain.suffix == '*' || (plain.suffix == 0 && !plain.digits)) {
+                const double shares = plain.digits ? plain.number : 1;  // "*" and "" are one share
+                shareTotal += shares;
+                shares_.emplace_back(i, shares);
+                continue;
+            }
+            w = plain.suffix == '%' ? Round(plain.number / 100 * a) : plain.number;
+        } else if (IsShare(e)) {
+            const double shares = ShareCount(e);
+            shareTotal += shares;
+            shares_.emplace_back(i, shares);
+            continue;
         } else {
-            working[static_cast<std::size_t>(i)] = std::max(m, fw::Val(e));
+            w = Has(e, '%') ? Round(NumberBeforeLast(e) / 100 * a) : Number(e);
         }
+        working_[i] = std::max(m, w);
+        fixedTotal += working_[i];
     }
-    const double rest = a - std::accumulate(working.begin(), working.end(), 0.0);
-    for (std::int64_t i : shareColumns) {
-        const double m = Calculate_ColumnMinWidth(store, i, aInt);
+    const double rest = a - fixedTotal;
+    for (const auto& [i, shares] : shares_) {
         // Shares that add up to nothing (every share column "0*") get their minimum.
-        const double share =
-            shareTotal > 0 ? std::round(rest * ShareCount(store.Column(i)->WidthExpression) / shareTotal) : 0;
-        working[static_cast<std::size_t>(i)] = std::max(m, share);
+        const double share = shareTotal > 0 ? Round(rest * shares / shareTotal) : 0;
+        working_[i] = std::max(minimums_[i], share);
     }
 
-    Calculate_ColumnWidthsReduction(store, host, fit, working);
+    FitWidths(columns, host, fit, working_, &minimums_, aInt, fitMinimums_);
 
-    CachedColumnWidths.assign(static_cast<std::size_t>(n), 0);
+    CachedColumnWidths.resize(n);
     double total = 0;
-    for (std::size_t i = 0; i < working.size(); ++i) {
-        CachedColumnWidths[i] = Trunc(working[i]);
-        total += working[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        CachedColumnWidths[i] = Trunc(working_[i]);
+        total += working_[i];
     }
 
     const double contentWidth = std::max(std::floor(total), a / host.LayoutZoom());
     if (contentWidth != static_cast<double>(host.LayoutContentWidth())) host.LayoutSetContentWidth(Trunc(contentWidth));
 
+    // The records as they are now (the host may have changed the store);
+    // positions past its columns have no record to write.
+    const ColumnList& records = std::as_const(store).Columns();
+    const std::size_t count = CachedColumnWidths.size();
     const double scale = host.LayoutAppliedZoom() * host.LayoutBackingScale();
-    ScaledColumnWidths.resize(CachedColumnWidths.size());
-    colx.resize(CachedColumnWidths.size());
+    ScaledColumnWidths.resize(count);
+    colx.resize(count + 1);
     double x = 0;
-    for (std::size_t i = 0; i < CachedColumnWidths.size(); ++i) {
-        ScaledColumnWidths[i] = static_cast<double>(CachedColumnWidths[i]) * scale;
-        colx[i] = x;
-        x += ScaledColumnWidths[i];
-    }
-    colx.push_back(x);
-
     std::int64_t left = 0;
-    for (std::size_t i = 0; i < CachedColumnWidths.size(); ++i) {
-        ListColumn& c = *store.Column(static_cast<std::int64_t>(i));
-        c.WidthActual = CachedColumnWidths[i];
-        c.WidthScaled = Trunc(ScaledColumnWidths[i]);
-        c.LeftScaled = Trunc(colx[i]);
-        c.LeftActual = left;
-        left += CachedColumnWidths[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t width = CachedColumnWidths[i];
+        const double scaled = static_cast<double>(width) * scale;
+        ScaledColumnWidths[i] = scaled;
+        colx[i] = x;
+        if (i < records.size()) {
+            ListColumn& c = *records[i];
+            c.WidthActual = width;
+            c.WidthScaled = Trunc(scaled);
+            c.LeftScaled = Trunc(x);
+            c.LeftActual = left;
+        }
+        x += scaled;
+        left += width;
     }
+    colx[count] = x;
     return CachedColumnWidths;
 }
 
@@ -145,7 +368,8 @@ std::vector<std::int64_t> ColumnLayout::Calculate_ColumnWidths(const DataSource&
     double shareTotal = 0;
     const double w = static_cast<double>(width);
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        const std::string e = store.Column(columns[k])->WidthExpression;
+        const ListColumnRef record = store.Column(columns[k]);
+        const std::string& e = record->WidthExpression;
         if (e.empty()) {
             shareTotal += 1;
             shareEntries.push_back(k);
@@ -154,16 +378,17 @@ std::vector<std::int64_t> ColumnLayout::Calculate_ColumnWidths(const DataSource&
             shareEntries.push_back(k);
         } else if (Has(e, '%')) {
             // The percentage as a whole number, the way "####" formats it.
-            const double p = fw::Val(FormatNumber(fw::Val(e), "####"));
+            const double p = fw::Val(FormatNumber(Number(e), "####"));
             result[k] = Trunc(std::max(15.0, w * p / 100));
         } else {
-            result[k] = Trunc(std::max(0.0, fw::Val(e)));
+            result[k] = Trunc(std::max(0.0, Number(e)));
         }
     }
     const std::int64_t used = std::accumulate(result.begin(), result.end(), std::int64_t{0});
     const double rest = static_cast<double>(Trunc(std::max(15.0, static_cast<double>(width - used))));
     for (std::size_t k : shareEntries) {
-        const std::string e = store.Column(columns[k])->WidthExpression;
+        const ListColumnRef record = store.Column(columns[k]);
+        const std::string& e = record->WidthExpression;
         const double n = Has(e, '*') ? std::max(1.0, NumberBeforeLast(e)) : 1.0;
         result[k] = Trunc(rest * n / shareTotal);
     }
@@ -178,91 +403,13 @@ const std::vector<std::int64_t>& ColumnLayout::ColumnWidths(DataSource& store, C
 
 void ColumnLayout::Calculate_ColumnWidthsReduction(DataSource& store, const ColumnLayoutHost& host,
                                                    const ColumnFitSettings& fit, std::vector<double>& widths) {
-    double available = host.LayoutViewWidth();
-    if (fit.ZoomScalesColumnWidths) available /= host.LayoutZoom();
-    auto sum = [&] {
-        std::int64_t total = 0;
-        for (double w : widths) total = Trunc(static_cast<double>(total) + w);
-        return total;
-    };
-    std::int64_t total = sum();
-    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) available -= host.LayoutScrollbarSpace();
-    if (host.LayoutBordered()) available -= 2;
-    available = std::max(0.0, available);
-    const std::int64_t availableInt = Trunc(available);
-    std::int64_t excess = Trunc(static_cast<double>(total) - available);
-    const auto count = static_cast<std::int64_t>(widths.size());
-
-    auto canGive = [&](std::int64_t p) { return store.Column(p)->AutoResizable; };
-    while (excess > 0) {
-        bool gave = false;
-        switch (fit.ColumnResizingMode) {
-        case 2:
-        case 3: {
-            const bool forward = fit.ColumnResizingMode == 2;
-            for (std::int64_t k = 0; k < count; ++k) {
-                const std::int64_t p = forward ? k : count - 1 - k;
-                if (!canGive(p)) continue;
-                double& w = widths[static_cast<std::size_t>(p)];
-                const double m = Calculate_ColumnMinWidth(store, p, availableInt);
-                const std::int64_t give = Trunc(std::min(static_cast<double>(excess), w - m));
-                if (give > 0) {
-                    w -= static_cast<double>(give);
-                    excess -= give;
-                    gave = true;
-                }
-            }
-            break;
-        }
-        case 1:
-            for (std::int64_t p = 0; p < count; ++p) {
-                if (!canGive(p)) continue;
-                double& w = widths[static_cast<std::size_t>(p)];
-                const double m = Calculate_ColumnMinWidth(store, p, availableInt);
-                if (Trunc(w - m) > 0 && excess > 0) {
-                    w -= 1;
-                    excess -= 1;
-                    gave = true;
-                }
-            }
-            break;
-        default:
-            return;
-        }
-        if (!gave) break;
-    }
-
-    if (!fit.AllowsOverflow) {
-        total = sum();
-        while (static_cast<double>(total) > available) {
-            bool changed = false;
-            for (std::int64_t p = 0; p < count; ++p) {
-                double& w = widths[static_cast<std::size_t>(p)];
-                // Only widths of a point or more give, so no width goes below 0.
-                if (static_cast<double>(total) > available && w >= 1 && !store.Column(p)->Hidden) {
-                    w -= 1;
-                    total -= 1;
-                    changed = true;
-                }
-            }
-            if (!changed) break;
-        }
-    }
-    if (!fit.AllowsUnderflow && fit.ColumnResizingIndex == -1) {
-        total = sum();
-        while (available > static_cast<double>(total)) {
-            bool changed = false;
-            for (std::int64_t p = 0; p < count; ++p) {
-                double& w = widths[static_cast<std::size_t>(p)];
-                if (available > static_cast<double>(total) && w >= 0 && !store.Column(p)->Hidden) {
-                    w += 1;
-                    total += 1;
-                    changed = true;
-                }
-            }
-            if (!changed) break;
-        }
-    }
+    // The record at each position of `widths` (a fresh default copy past the
+    // store's columns, as DataSource::Column gives).
+    ColumnList columns;
+    columns.reserve(widths.size());
+    for (std::size_t p = 0; p < widths.size(); ++p) columns.push_back(store.Column(static_cast<std::int64_t>(p)));
+    std::vector<double> minimums;
+    FitWidths(columns, host, fit, widths, nullptr, 0, minimums);
 }
 
 std::string ColumnLayout::ColumnWidthsText(const DataSource& store, bool byInsertionOrder) {

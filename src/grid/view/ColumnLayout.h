@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarvoDataView::Internal {
@@ -130,6 +131,14 @@ public:
     std::vector<std::int64_t> Calculate_ColDragNewPos(DataSource& store, ColumnLayoutHost& host,
                                                       const ColumnFitSettings& fit, std::int64_t from,
                                                       std::int64_t to);
+
+private:
+    // Working lists of the full layout, kept between layouts for their
+    // capacity (their contents mean nothing outside one layout).
+    std::vector<double> working_;
+    std::vector<double> minimums_;
+    std::vector<double> fitMinimums_;
+    std::vector<std::pair<std::size_t, double>> shares_;  // display position, share count
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -250,6 +250,24 @@ TEST(ColumnLayout, MinimumAndMaximum) {
     EXPECT_EQ(ColumnLayout::Calculate_ColumnMaxWidth(*store, 0, 300), 0);
 }
 
+TEST(ColumnLayout, PositionsPastTheColumnsReadTheDefaultColumn) {
+    // A position with no column reads a fresh copy of the default column
+    // (minimum "5", no maximum), which lives as long as it is read.
+    auto store = StoreWith({"*"});
+    EXPECT_EQ(ColumnLayout::Calculate_ColumnMinWidth(*store, 3, 300), 5);
+    EXPECT_EQ(ColumnLayout::Calculate_ColumnMaxWidth(*store, 3, 300), 10'000'000);
+
+    // Fitting more widths than columns: the extra ones give like any
+    // auto-resizable column down to that minimum.
+    FakeHost host;
+    host.width = 150;
+    ColumnFitSettings fit;
+    fit.ColumnResizingMode = 1;
+    std::vector<double> widths{100, 100, 100};
+    ColumnLayout::Calculate_ColumnWidthsReduction(*store, host, fit, widths);
+    EXPECT_EQ(widths, (std::vector<double>{50, 50, 50}));
+}
+
 TEST(ColumnLayout, WidthsTextRoundTripsAndHides) {
     auto store = StoreWith({"*", "*", "*", "*", "*"});
     ColumnLayout layout;
