@@ -31,6 +31,15 @@ inline bool Has(std::string_view text, char c) {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A number read from an expression, kept to what a width can be: at most
+// 10,000,000 either way (the width of "no maximum"), and 0 for a text that
+// reads as no number at all. Larger numbers would overflow the integer sums
+// and make the one-point fitting passes run practically forever.
+inline double Bounded(double v) {
+    if (std::isnan(v)) return 0;
+    return std::clamp(v, -kNoMaximum, kNoMaximum);
+}
+
 // fw::Val of a text. The usual expression texts ("120", "25", "*", "") are
 // read here directly: up to 15 leading digits are exact in a double, so
 // their value is the one fw::Val gives; every other form (blanks, a sign,
@@ -42,10 +51,10 @@ inline double Number(std::string_view text) {
     while (i < text.size() && i < kExactDigits && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
     if (i < text.size()) {
         const char next = text[i];
-        if (IsDigit(next) || next == '.' || next == 'e' || next == 'E') return fw::Val(text);
-        if (i == 0 && (next == ' ' || next == '\t' || next == '+' || next == '-')) return fw::Val(text);
+        if (IsDigit(next) || next == '.' || next == 'e' || next == 'E') return Bounded(fw::Val(text));
+        if (i == 0 && (next == ' ' || next == '\t' || next == '+' || next == '-')) return Bounded(fw::Val(text));
     }
-    return static_cast<double>(value);
+    return Bounded(static_cast<double>(value));
 }
 
 // std::round (halves away from zero, the sign of a zero kept) without the
@@ -96,7 +105,7 @@ inline bool ReadPlain(std::string_view text, PlainExpression& out) {
     } else {
         return false;
     }
-    out.number = static_cast<double>(value);
+    out.number = Bounded(static_cast<double>(value));
     out.digits = i > 0;
     return true;
 }

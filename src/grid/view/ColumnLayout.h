@@ -16,7 +16,8 @@
 //   text with %        that percentage of the available width
 //   anything else      a width in points
 // Minimum: "%" texts are a percentage, others points ("" is 0). Maximum: ""
-// is no maximum (10,000,000), otherwise read like the minimum.
+// is no maximum (10,000,000), otherwise read like the minimum. Every number
+// read from an expression counts at most 10,000,000 either way.
 //
 // Columns are display positions (the store's Columns() order).
 //

@@ -218,6 +218,28 @@ TEST(ColumnLayout, OverflowPassNeverMakesAWidthNegative) {
     EXPECT_EQ(widths, (std::vector<std::int64_t>{0, 0, 100}));
 }
 
+TEST(ColumnLayout, AbsurdNumbersCountAsTheLargestWidth) {
+    // A width of 10^16 points (or more than a double holds) would overflow the
+    // integer sums and make the one-point fitting passes run for ages.
+    for (const char* huge : {"12345678901234567", "1e400", "1e400%", "1e400*"}) {
+        SCOPED_TRACE(huge);
+        auto store = StoreWith({huge, "40"});
+        FakeHost host;
+        host.width = 200;
+        ColumnFitSettings fit;
+        fit.ColumnResizingMode = 1;
+        fit.AllowsOverflow = false;
+        ColumnLayout layout;
+        const auto& widths = layout.Calculate_ColumnWidths(*store, host, fit);
+        ASSERT_EQ(widths.size(), 2u);
+        EXPECT_LE(widths[0] + widths[1], 200);
+        EXPECT_GE(widths[0], 0);
+        const auto given = ColumnLayout::Calculate_ColumnWidths(*store, {0, 1}, 200);
+        EXPECT_GE(given[0], 0);
+        EXPECT_LE(given[0], 20'000'000);  // at most 10,000,000 % of 200
+    }
+}
+
 TEST(ColumnLayout, GivenWidthForm) {
     struct Case {
         std::vector<std::string> widths;
