@@ -54,7 +54,7 @@ inline double Number(std::string_view text) {
         if (IsDigit(next) || next == '.' || next == 'e' || next == 'E') return Bounded(fw::Val(text));
         if (i == 0 && (next == ' ' || next == '\t' || next == '+' || next == '-')) return Bounded(fw::Val(text));
     }
-    return Bounded(static_cast<double>(value));
+    return static_cast<double>(std::min<std::int64_t>(value, static_cast<std::int64_t>(kNoMaximum)));
 }
 
 // std::round (halves away from zero, the sign of a zero kept) without the
@@ -105,7 +105,7 @@ inline bool ReadPlain(std::string_view text, PlainExpression& out) {
     } else {
         return false;
     }
-    out.number = Bounded(static_cast<double>(value));
+    out.number = static_cast<double>(std::min<std::int64_t>(value, static_cast<std::int64_t>(kNoMaximum)));
     out.digits = i > 0;
     return true;
 }
