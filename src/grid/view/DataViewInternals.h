@@ -65,7 +65,9 @@
 //
 // Main thread only.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1005,6 +1007,60 @@ public:
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
+    // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
+    // =====================================================================
+
+    // One cell of a row segment as the segment paints it: the display column
+    // painted, its left edge in the segment's picture (device pixels, may be
+    // negative for a span that starts left of the segment) and its width;
+    // `filler` for the area right of the last column.
+    struct SegmentCell {
+        std::int64_t column = 0;
+        double x = 0;
+        std::int64_t width = 0;
+        bool filler = false;
+        friend bool operator==(const SegmentCell&, const SegmentCell&) = default;
+    };
+    // The cells a segment of a row paints, left to right. `colx` holds the
+    // columns' left edges in device pixels plus the right edge of the last;
+    // `spanningColumn(c)` answers the column of the cell whose span covers
+    // (row, c), or -1; `span(p)` the column span of (row, p), at least 1;
+    // `lastScaledWidth` is the last column's scaled width.
+    static std::vector<SegmentCell> Plan_RowSegCells(const std::vector<double>& colx, std::int64_t columnCount,
+                                                     std::int64_t offset, std::int64_t width, std::int64_t first,
+                                                     std::int64_t last,
+                                                     const std::function<std::int64_t(std::int64_t)>& spanningColumn,
+                                                     const std::function<std::int64_t(std::int64_t)>& span,
+                                                     double lastScaledWidth);
+    // The picture of one segment of a row: `offset` and `width` in device
+    // pixels, `height` the row height in zoomed points, columns `first` to
+    // `last` (display positions; `last` may be one past the last column),
+    // `scale` zoom times backing scale.
+    virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
+                                         double height, std::int64_t first, std::int64_t last, double scale,
+                                         bool paintBackgrounds, fw::PictureRef target);
+    // The cached picture of a segment in the current focus state's cache (or
+    // the drag cache), rendered and stored when missing; the normal caches
+    // keep about CacheRowCount segments, oldest dropped first.
+    fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
+                                          double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
+    // A drop shadow on everything drawn into `g` from now on.
+    static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
+    // The shadow colour's red, green, blue and opacity, each 0 to 1.
+    static std::array<double, 4> ShadowComponents(fw::Color color);
+    // Room around a picture that gets a shadow of `size`: left, top, right,
+    // bottom.
+    static std::array<std::int64_t, 4> ShadowMargins(std::int64_t size, bool above, bool below, bool left,
+                                                     bool right);
+    // A new picture: `source` with room around it and a soft shadow below.
+    static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
+                                    bool left, bool right);
+
+    // ---- content layer and row pictures: state ----
+    // Segment pictures made for the image of dragged rows; not bounded.
+    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1034,6 +1090,8 @@ public:
     ZarvoEvent<bool(std::int64_t row1, std::int64_t row2, std::int64_t column, std::int64_t& result)> CompareRows;
     // Effective row heights:
     ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
+    // content layer and row pictures:
+    ZarvoEvent<void(std::int64_t row)> RowWillRender;
 
     // =====================================================================
     // Fields

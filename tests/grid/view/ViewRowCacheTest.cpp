@@ -1,0 +1,187 @@
+// Row pictures of the grid view: the positional cell key, the easing curves,
+// which cells a row segment paints, the segment cache and its bound, and the
+// drop shadow of drag images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ViewTesting.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/Graphics.h"
+
+using namespace view_testing;
+
+namespace {
+
+using Cell = DataViewInternals::SegmentCell;
+
+TEST(ViewCellKeyTest, PacksTheColumnHighAndTheRowLow) {
+    struct Case {
+        std::int64_t row, column, key;
+    };
+    const std::int64_t two32 = std::int64_t{1} << 32;
+    const Case cases[] = {
+        {0, 0, 0},
+        {5, 3, 3 * two32 + 5},
+        {-1, 0, two32 - 1},
+        {0, -1, -two32},
+        {-1, -1, -1},
+        {two32 + 5, 1, two32 + 5},
+        {7, std::int64_t{1} << 31, std::numeric_limits<std::int64_t>::min() + 7},
+    };
+    for (const Case& c : cases) {
+        const ViewCellKey key = ViewCellKey::Make(c.row, c.column);
+        EXPECT_EQ(static_cast<std::int64_t>(key.value), c.key) << c.row << "," << c.column;
+    }
+}
+
+TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenView();
+    Fill(view->store(), 3, {"a", "b", "c"});
+    EXPECT_EQ(view->Make_cellKey(2, 1, true), view->Make_cellKey(2, 1, false));
+    EXPECT_EQ(view->Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
+}
+
+TEST(ViewEasingTest, CurvesFollowTheirTables) {
+    struct Case {
+        double t, quartic, quadratic;
+    };
+    // Progress for a duration of 1; the second half is limited to 0..1.
+    const Case cases[] = {{0, 0, 0},           {0.25, 0.03125, 0.125}, {0.5, 0.5, 0.5}, {0.75, 0.96875, 0.875},
+                          {1, 1, 1},           {1.25, 0.96875, 0.875}, {1.5, 0.5, 0.5}, {1.6, 1, 0.28},
+                          {2, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
+        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
+    }
+    EXPECT_EQ(DataViewInternals::Calculate_EaseInOut(5, 0), 1);
+    EXPECT_EQ(DataViewInternals::Calculate_EaseInOutShort(5, 0), 1);
+}
+
+// Four columns, 100 device pixels each: edges 0, 100, ..., 400.
+const std::vector<double> kEdges = {0, 100, 200, 300, 400};
+
+std::vector<Cell> Plan(std::int64_t offset, std::int64_t width, std::int64_t first, std::int64_t last,
+                       std::function<std::int64_t(std::int64_t)> spanning = {},
+                       std::function<std::int64_t(std::int64_t)> span = {}, double lastScaled = 100) {
+    return DataViewInternals::Plan_RowSegCells(kEdges, 4, offset, width, first, last, spanning, span, lastScaled);
+}
+
+TEST(RowSegmentPlanTest, CellsOfASegment) {
+    // Columns 1..4 of a segment from 150: the last column is one wider, the
+    // filler reaches one past the right edge, cells right of it stop the walk.
+    EXPECT_EQ(Plan(150, 300, 1, 4), (std::vector<Cell>{{1, -50, 100}, {2, 50, 100}, {3, 150, 101}, {4, 249, 51, true}}));
+    EXPECT_EQ(Plan(0, 150, 0, 3), (std::vector<Cell>{{0, 0, 100}, {1, 100, 100}}));
+    // The last column is at least one pixel wide.
+    EXPECT_EQ(Plan(0, 400, 3, 3, {}, {}, 0), (std::vector<Cell>{{3, 300, 1}}));
+}
+
+TEST(RowSegmentPlanTest, SpansArePaintedOnceFromTheirOwnColumn) {
+    // Column 1 spans columns 1..3.
+    auto spanning = [](std::int64_t c) -> std::int64_t { return c == 2 || c == 3 ? 1 : -1; };
+    auto span = [](std::int64_t p) -> std::int64_t { return p == 1 ? 3 : 1; };
+    EXPECT_EQ(Plan(0, 400, 1, 3, spanning, span), (std::vector<Cell>{{1, 100, 300}}));
+    // A segment starting inside the span paints it from column 1, left of 0.
+    EXPECT_EQ(Plan(200, 200, 2, 3, spanning, span), (std::vector<Cell>{{1, -100, 300}}));
+}
+
+TEST(RowSegmentPlanTest, ZeroWidthColumnsAreSkipped) {
+    const std::vector<double> edges = {0, 100, 100, 200};
+    const auto cells = DataViewInternals::Plan_RowSegCells(edges, 3, 0, 300, 0, 2, {}, {}, 100);
+    EXPECT_EQ(cells, (std::vector<Cell>{{0, 0, 100}, {2, 100, 101}}));
+}
+
+class RowSegmentCacheTest : public ::testing::Test {
+protected:
+    fw::ScopedVirtualScheduler clock;
+    std::shared_ptr<TestView> view = OpenView(300, 200);
+    std::vector<std::int64_t> rendered;
+
+    void SetUp() override {
+        Fill(view->store(), 2, {"a", "b", "c", "d", "e"});
+        view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
+    }
+    fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {
+        return view->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
+    }
+};
+
+TEST_F(RowSegmentCacheTest, ASecondRequestReturnsTheCachedPicture) {
+    const fw::PictureRef first = Get(1, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Get(1, 0), first);
+    EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(first->HorizontalResolution(), 72);
+}
+
+TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
+    view->CacheRowCount = 2;
+    const fw::PictureRef a = Get(0, 0);
+    const fw::PictureRef b = Get(1, 0);
+    Get(2, 0);
+    Get(3, 0);
+    EXPECT_EQ(view->RowSegCacheList.size(), 3u);
+    rendered.clear();
+    EXPECT_EQ(Get(1, 0), b);
+    EXPECT_NE(Get(0, 0), a);
+    EXPECT_EQ(rendered, (std::vector<std::int64_t>{0}));
+}
+
+TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
+    view->CacheRowCount = 0;
+    const fw::PictureRef a = Get(0, 0, true);
+    Get(1, 0, true);
+    EXPECT_TRUE(view->RowSegCacheList.empty());
+    EXPECT_EQ(Get(0, 0, true), a);
+}
+
+TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
+    view->setiRowIsGroup(2, true);
+    const fw::PictureRef picture = Get(2, 3);
+    EXPECT_EQ(Get(2, 1), picture);
+    EXPECT_EQ(view->RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+}
+
+TEST(DragShadowTest, MarginsAndOffsets) {
+    struct Case {
+        std::int64_t size;
+        bool above, below, left, right;
+        std::array<std::int64_t, 4> margins;  // left, top, right, bottom
+    };
+    const Case cases[] = {{10, false, false, true, true, {5, 0, 10, 0}},
+                          {15, true, true, true, true, {7, 5, 15, 10}},
+                          {30, true, true, true, true, {15, 10, 30, 21}},
+                          {0, true, true, true, true, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataViewInternals::ShadowMargins(c.size, c.above, c.below, c.left, c.right), c.margins) << c.size;
+    }
+    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(255, 0, 0)), (std::array<double, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(0, 0, 0, 102))[3], 0.6);
+    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(0, 0, 0, 255))[3], 0);
+}
+
+TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
+    auto source = fw::Picture::Create(40, 20);
+    source->Graphics()->SetForeColor(fw::Color::RGB(255, 0, 0));
+    source->Graphics()->FillRect(0, 0, 40, 20);
+    const fw::PictureRef result = DataViewInternals::AddShadow(source, 30, true, true, true, true);
+    ASSERT_EQ(result->Width(), 40 + 45);
+    ASSERT_EQ(result->Height(), 20 + 31);
+    // Inside: the source as it is, no darkening by the shadow.
+    EXPECT_EQ(result->Pixel(15 + 20, 10 + 10), fw::Color::RGB(255, 0, 0));
+    EXPECT_EQ(result->Pixel(15, 10), fw::Color::RGB(255, 0, 0));
+    // Just below the source: the shadow, partly opaque black.
+    const fw::Color below = result->Pixel(15 + 20, 10 + 20 + 3);
+    EXPECT_EQ(below.Red(), 0);
+    EXPECT_LT(below.Alpha(), 255);
+    EXPECT_GT(below.Alpha(), 0);
+    EXPECT_EQ(source->Width(), 40);
+    EXPECT_THROW(DataViewInternals::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
+}
+
+}  // namespace
