@@ -1056,6 +1056,31 @@ public:
     static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                     bool left, bool right);
 
+    // The content layer's segments: width W in points (the smaller of the
+    // view's width and the content's) and the first segment index k0 at the
+    // content's scroll position; W is at least 1.
+    struct PaintSegments {
+        std::int64_t width = 1;
+        std::int64_t first = 0;
+        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
+    };
+    static PaintSegments Calculate_PaintSegments(double viewWidth, double boundsLeft, double boundsWidth);
+    // The rows a content paint walks: the locked rows 0 .. locked - 1, then
+    // `first` .. `last` (first is raised to locked - 1).
+    static std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
+                                                        std::int64_t last);
+    // A painted row's top and height in the layer's pixels: `s` pixels per
+    // content unit, `headingSpace` above the rows, `oy` the vertical origin;
+    // `ownHeight` rows (the last data row, rows past it, locked rows) take
+    // ceil(baseHeight x s) + 1, the others reach the next row's top.
+    struct PaintRowPlace {
+        std::int64_t top = 0;
+        std::int64_t height = 0;
+        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
+    };
+    static PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
+                                        std::int64_t headingSpace, double oy, bool ownHeight);
+
     // ---- content layer and row pictures: state ----
     // Segment pictures made for the image of dragged rows; not bounded.
     SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
