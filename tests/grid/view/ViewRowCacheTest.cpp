@@ -147,6 +147,22 @@ TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
     EXPECT_EQ(view->RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
 }
 
+TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
+    struct Case {
+        std::int64_t width;
+        double height;
+        int pictureWidth, pictureHeight;
+    };
+    const Case cases[] = {{120, 20, 120, 20}, {0, 20, 1, 20}, {120, 0, 120, 1}, {40000, 20, 32000, 20}};
+    for (const Case& c : cases) {
+        const fw::PictureRef picture = view->Render_RowSeg(1, 0, c.width, c.height, 0, 2, 1, true, nullptr);
+        EXPECT_EQ(picture->Width(), c.pictureWidth) << c.width;
+        EXPECT_EQ(picture->Height(), c.pictureHeight) << c.height;
+    }
+    EXPECT_EQ(rendered.size(), 4u);
+    EXPECT_FALSE(view->PopulatingContainer);
+}
+
 TEST(DragShadowTest, MarginsAndOffsets) {
     struct Case {
         std::int64_t size;
