@@ -1005,6 +1005,87 @@ public:
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
+    // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
+    // native control images (ViewControlImages.cpp)
+    // =====================================================================
+
+    // Where one drawing of the heading strip goes: the heading's top in view
+    // points and the cached segments (each one view width of heading) to draw.
+    // `left` is the content's left edge in view points (minus the horizontal
+    // scroll position), `contentTop` the content's top likewise.
+    struct HeadingStripPlan {
+        std::int64_t top = 0;
+        std::vector<std::int64_t> segments;
+    };
+    static HeadingStripPlan PlanHeadingStrip(double left, double contentTop, double viewWidth,
+                                             bool headerViewMode, bool staticHeader,
+                                             std::int64_t headerOffset);
+    // One heading cell of a segment picture, in picture pixels; column -1 is
+    // the filler past the last column.
+    struct HeadingCellSpan {
+        std::int64_t column = -1;
+        std::int64_t x = 0;
+        std::int64_t width = 0;
+        bool operator==(const HeadingCellSpan&) const = default;
+    };
+    // The cells a segment picture of `pictureWidth` pixels starting at
+    // content pixel `x` paints: each column overlaps its right neighbour by
+    // one pixel; columns of zero actual width are left out (but still count
+    // for the filler's start). `limit` is the right bound in the units the
+    // caller passes (pixels, or points in header-view mode) times `scale`.
+    static std::vector<HeadingCellSpan> PlanHeadingSegment(const std::vector<double>& colx,
+                                                           const std::vector<double>& scaledWidths,
+                                                           const std::vector<std::int64_t>& actualWidths,
+                                                           std::int64_t columnCount, double x, double width,
+                                                           double scale, std::int64_t pictureWidth);
+    // Width in view points of the locked columns' headings.
+    static std::int64_t LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
+                                           std::int64_t lockedCount, double zoom);
+    // Colour of the shaded heading look: hue, saturation and value limited to
+    // 0 ... 1, the alpha to 0 ... 255.
+    static fw::Color mhsv(double hue, double saturation, double value, double alpha);
+    // The view's own sort triangle: its three corners in the target's units,
+    // placed at the right end of a cell of the given left, width and height.
+    struct SortTriangleShape {
+        double size = 0;
+        struct Corner {
+            double x = 0;
+            double y = 0;
+        };
+        Corner corners[3]{};
+    };
+    static SortTriangleShape SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
+                                             double cellHeight, double pixelScale);
+
+    // Heading types and captions: type 1 makes a column unsortable, any other
+    // type sortable (ascending when it was not). Column -1 addresses all.
+    void setiHeaderType(OwnerColumn column, std::int64_t type);
+    std::string iHeading(OwnerColumn column) const;
+    // Column -1: captions from a tab-separated text, in the store's order.
+    void setiHeading(OwnerColumn column, const std::string& text);
+
+    // Native control images for cells, drawn by the style at the backing
+    // scale. The check box, pop-up and date pictures are cached (dropped by
+    // the appearance and scale changes); the progress bar is drawn anew into
+    // one buffer shared by all views, so callers draw it at once.
+    // Slot of a check box picture: 0 checked, 1 inactive checked, 2
+    // unchecked, 3 mixed, 4 inactive mixed; `lively` is an enabled box in an
+    // active window.
+    static int CheckBoxSlot(std::int64_t state, bool lively);
+    // None when the view is not open; N x N pixels, N = max(1, trunc(18 x s)).
+    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
+    // None for a zero width or height (pixels).
+    fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
+    // The date cell's arrow and calendar icon, right-aligned in a picture of
+    // the first size asked for; none for a zero width or height.
+    fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
+    // A bar of exactly width x height pixels (a 1 x 1 empty picture when the
+    // view is not open).
+    fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
+    // The backing scale at the last check box request of any view.
+    static inline double lastmBackingScale = 0;
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================

@@ -1,0 +1,164 @@
+// The heading strip's geometry, the shaded heading colours, the sort
+// triangle, and the heading types and captions.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "grid/view/DataViewInternals.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+std::int64_t Trunc(double v) {
+    if (!std::isfinite(v)) return 0;
+    constexpr double lim = 9.0e18;
+    return static_cast<std::int64_t>(std::clamp(v, -lim, lim));
+}
+
+}  // namespace
+
+// ---- the strip ----
+
+DataViewInternals::HeadingStripPlan DataViewInternals::PlanHeadingStrip(double left, double contentTop,
+                                                                        double viewWidth, bool headerViewMode,
+                                                                        bool staticHeader,
+                                                                        std::int64_t headerOffset) {
+    HeadingStripPlan plan;
+    if (headerViewMode) {
+        plan.top = 0;
+    } else {
+        plan.top = headerOffset;
+        if (!staticHeader) plan.top = std::max(headerOffset, Trunc(contentTop));
+    }
+    // A view without width has no segments (the division would be endless).
+    if (!(viewWidth > 0)) return plan;
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1 && left >= 0) break;
+        std::int64_t index = std::max<std::int64_t>(0, Trunc(std::floor(-left) / viewWidth + k));
+        plan.segments.push_back(index);
+    }
+    return plan;
+}
+
+std::vector<DataViewInternals::HeadingCellSpan> DataViewInternals::PlanHeadingSegment(
+    const std::vector<double>& colx, const std::vector<double>& scaledWidths,
+    const std::vector<std::int64_t>& actualWidths, std::int64_t columnCount, double x, double width, double scale,
+    std::int64_t pictureWidth) {
+    std::vector<HeadingCellSpan> cells;
+    double cellLeft = 0;
+    double cellWidth = 0;
+    const double right = x + width * scale;
+    for (std::int64_t i = 0; i < columnCount; ++i) {
+        auto u = static_cast<std::size_t>(i);
+        if (u >= scaledWidths.size() || u >= colx.size()) break;
+        if (colx[u] + scaledWidths[u] < x) continue;
+        if (colx[u] >= right) break;
+        cellLeft = std::floor(colx[u]) - x;
+        cellWidth = scaledWidths[u] + 1;
+        std::int64_t actual = u < actualWidths.size() ? actualWidths[u] : 0;
+        if (actual > 0) cells.push_back({i, Trunc(cellLeft), Trunc(cellWidth)});
+    }
+    const double fillerLeft = cellLeft + cellWidth;
+    if (static_cast<double>(pictureWidth) > fillerLeft)
+        cells.push_back({-1, Trunc(fillerLeft), Trunc(static_cast<double>(pictureWidth) - fillerLeft)});
+    return cells;
+}
+
+std::int64_t DataViewInternals::LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
+                                                   std::int64_t lockedCount, double zoom) {
+    std::int64_t width = 0;
+    for (std::int64_t i = 0; i < lockedCount; ++i) {
+        auto u = static_cast<std::size_t>(i);
+        if (u >= actualWidths.size()) break;
+        width = Trunc(static_cast<double>(width) + static_cast<double>(actualWidths[u]) * zoom);
+    }
+    return width;
+}
+
+// ---- colours and the sort triangle ----
+
+fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, double alpha) {
+    auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    double h = std::isfinite(hue) ? hue - std::floor(hue) : 0.0;
+    fw::Color opaque = fw::Color::HSV(h, unit(saturation), unit(value), 0);
+    int a = static_cast<int>(std::isfinite(alpha) ? std::clamp(alpha, 0.0, 255.0) : 0.0);
+    return fw::Color::RGB(opaque.Red(), opaque.Green(), opaque.Blue(), a);
+}
+
+DataViewInternals::SortTriangleShape DataViewInternals::SortTriangleFor(bool pointsUp, double cellLeft,
+                                                                        double cellWidth, double cellHeight,
+                                                                        double pixelScale) {
+    SortTriangleShape shape;
+    const double s = static_cast<double>(Trunc(5 * pixelScale));
+    shape.size = s;
+    const double ox = cellLeft + cellWidth - 2 * s;
+    const double oy = cellHeight / 2 - s / 2;
+    // Single-precision corners, as the figure is built.
+    auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    if (pointsUp) {
+        shape.corners[0] = {ox + 0, oy + f(s)};
+        shape.corners[1] = {ox + f(1.2 * s), oy + f(s)};
+        shape.corners[2] = {ox + f(0.6 * s), oy + 0};
+    } else {
+        shape.corners[0] = {ox + 0, oy + 0};
+        shape.corners[1] = {ox + f(1.2 * s), oy + 0};
+        shape.corners[2] = {ox + f(0.6 * s), oy + f(s)};
+    }
+    return shape;
+}
+
+// ---- heading types and captions ----
+
+void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
+    DataSource& store = Store();
+    auto apply = [type](ListColumn& record) {
+        if (type == 1)
+            record.SortDirection = 0;
+        else if (record.SortDirection == 0)
+            record.SortDirection = 1;
+    };
+    if (column.value == -1) {
+        for (auto& record : store.Columns())
+            if (record) apply(*record);
+    } else {
+        DisplayColumn d = mapColumn(column);
+        auto& columns = store.Columns();
+        if (d.value < 0 || d.value >= static_cast<std::int64_t>(columns.size()))
+            throw fw::OutOfBoundsException("Column index out of bounds");
+        if (columns[static_cast<std::size_t>(d.value)]) apply(*columns[static_cast<std::size_t>(d.value)]);
+    }
+    RenewHeadingCache();
+    Invalidate();
+}
+
+std::string DataViewInternals::iHeading(OwnerColumn column) const {
+    if (!iDataSource) return {};
+    DisplayColumn d = mapColumn(column);
+    if (d.value < 0 || d.value >= iDataSource->ColumnCount()) return {};
+    return iDataSource->ColumnHeading(d.value);
+}
+
+void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text) {
+    DataSource& store = Store();
+    if (column.value == -1) {
+        std::size_t start = 0;
+        std::int64_t i = 0;
+        while (true) {
+            std::size_t tab = text.find('\t', start);
+            std::string piece = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+            store.setColumnHeading(i, piece);
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+            ++i;
+        }
+    } else {
+        store.setColumnHeading(mapColumn(column).value, text);
+    }
+    HeadingWasSet = true;
+    RenewHeadingCache();
+    Invalidate();
+}
+
+}  // namespace ZarvoDataView::Internal
