@@ -1057,6 +1057,33 @@ public:
     static SortTriangleShape SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
                                              double cellHeight, double pixelScale);
 
+    // The caption colour of a heading cell: the sort column's selected
+    // colours or the plain ones, the system's with system headings on, else
+    // the column's (a colour with transparency 255 is unset) or the view's;
+    // a disabled control's colour replaces either; printed without a
+    // background, opaque black.
+    struct HeadingTextColours {
+        fw::Color column = fw::Color::NoColor();
+        fw::Color view;
+        fw::Color system;
+        fw::Color disabled;
+    };
+    static fw::Color HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders, bool enabled,
+                                         bool printing, bool drawBackground);
+    // Sizes of a heading cell in the target's units (integers truncated):
+    // the caption's text size, the check-all box and its gap, the caption's
+    // left inset and width.
+    struct HeadingCellMetrics {
+        double textSize = 0;
+        std::int64_t checkBoxSize = 0;
+        std::int64_t checkBoxGap = 0;
+        std::int64_t leftInset = 0;
+        std::int64_t textWidth = 0;
+    };
+    static HeadingCellMetrics HeadingCellMetricsFor(double columnTextSize, std::int64_t viewTextSize,
+                                                    double systemFontSize, double scale, std::int64_t padding,
+                                                    std::int64_t width, bool checkAllBox, bool sortIndicator);
+
     // Heading types and captions: type 1 makes a column unsortable, any other
     // type sortable (ascending when it was not). Column -1 addresses all.
     void setiHeaderType(OwnerColumn column, std::int64_t type);

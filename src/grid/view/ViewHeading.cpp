@@ -109,6 +109,40 @@ DataViewInternals::SortTriangleShape DataViewInternals::SortTriangleFor(bool poi
     return shape;
 }
 
+// ---- heading cells ----
+
+fw::Color DataViewInternals::HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders,
+                                                 bool enabled, bool printing, bool drawBackground) {
+    fw::Color colour = colours.view;
+    if (systemHeaders)
+        colour = colours.system;
+    else if (colours.column.Alpha() != 255)
+        colour = colours.column;
+    if (!enabled) colour = colours.disabled;
+    if (printing && !drawBackground) colour = fw::Color::RGB(0, 0, 0);
+    return colour;
+}
+
+DataViewInternals::HeadingCellMetrics DataViewInternals::HeadingCellMetricsFor(
+    double columnTextSize, std::int64_t viewTextSize, double systemFontSize, double scale, std::int64_t padding,
+    std::int64_t width, bool checkAllBox, bool sortIndicator) {
+    HeadingCellMetrics m;
+    m.textSize = columnTextSize * scale;
+    if (m.textSize < 1)
+        m.textSize = viewTextSize >= 1 ? static_cast<double>(viewTextSize) * scale : systemFontSize * scale;
+    const double p = static_cast<double>(padding);
+    m.checkBoxSize = Trunc(18 * scale);
+    m.checkBoxGap = Trunc(2 * scale + p * scale);
+    m.leftInset = Trunc(p * scale);
+    m.textWidth = Trunc(static_cast<double>(width) - 2 * p * scale);
+    if (checkAllBox) {
+        m.textWidth -= m.checkBoxSize + m.checkBoxGap;
+        m.leftInset = Trunc(static_cast<double>(m.leftInset + m.checkBoxGap + m.checkBoxSize) + 2 * scale);
+    }
+    if (sortIndicator) m.textWidth -= 10;
+    return m;
+}
+
 // ---- heading types and captions ----
 
 void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {

@@ -86,6 +86,46 @@ TEST(ViewHeading, SortTriangleSitsAtTheCellsRightEnd) {
     EXPECT_DOUBLE_EQ(up.corners[1].x, 172);
 }
 
+TEST(ViewHeading, CaptionColourFollowsSystemColumnAndState) {
+    const fw::Color red = fw::Color::RGB(255, 0, 0), green = fw::Color::RGB(0, 255, 0),
+                    blue = fw::Color::RGB(0, 0, 255), grey = fw::Color::RGB(128, 128, 128),
+                    black = fw::Color::RGB(0, 0, 0);
+    struct Case {
+        fw::Color column;
+        bool system, enabled, printing, background;
+        fw::Color want;
+    };
+    const Case cases[] = {
+        {fw::Color::NoColor(), false, true, false, true, green},  // unset: the view's
+        {red, false, true, false, true, red},                    // the column's own
+        {red, true, true, false, true, blue},                    // system headings win
+        {red, false, false, false, true, grey},                  // disabled
+        {red, false, false, true, false, black},                 // printed, no background
+        {red, false, true, true, true, red},
+    };
+    for (const Case& c : cases) {
+        DataViewInternals::HeadingTextColours colours{c.column, green, blue, grey};
+        EXPECT_EQ(DataViewInternals::HeadingTextColorFor(colours, c.system, c.enabled, c.printing, c.background),
+                  c.want);
+    }
+}
+
+TEST(ViewHeading, CellMetricsMakeRoomForTheCheckAllBoxAndSortIndicator) {
+    // Text size: the column's, else the view's, else the system's.
+    EXPECT_DOUBLE_EQ(DataViewInternals::HeadingCellMetricsFor(12, 0, 13, 2, 0, 100, false, false).textSize, 24);
+    EXPECT_DOUBLE_EQ(DataViewInternals::HeadingCellMetricsFor(0, 11, 13, 2, 0, 100, false, false).textSize, 22);
+    EXPECT_DOUBLE_EQ(DataViewInternals::HeadingCellMetricsFor(0, 0, 13, 2, 0, 100, false, false).textSize, 26);
+
+    auto plain = DataViewInternals::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, false, false);
+    EXPECT_EQ(plain.leftInset, 6);
+    EXPECT_EQ(plain.textWidth, 188);
+    auto box = DataViewInternals::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, true, true);
+    EXPECT_EQ(box.checkBoxSize, 36);
+    EXPECT_EQ(box.checkBoxGap, 10);
+    EXPECT_EQ(box.leftInset, 6 + 10 + 36 + 4);
+    EXPECT_EQ(box.textWidth, 188 - 46 - 10);
+}
+
 TEST(ViewHeading, HeaderTypeSwitchesSortability) {
     ViewFixture f(3, 0);
     auto& columns = f.store().Columns();
