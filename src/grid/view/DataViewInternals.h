@@ -1084,6 +1084,24 @@ public:
                                                     double systemFontSize, double scale, std::int64_t padding,
                                                     std::int64_t width, bool checkAllBox, bool sortIndicator);
 
+    // The view's own heading background of one cell (neither system nor
+    // translucent headings): the flat look, or the shaded look derived from
+    // the heading colour with a darker shading for the sort column. `x`,
+    // `width` and `height` are in the target's units; the cell's top is 0.
+    struct OwnHeadingLook {
+        fw::Color background;      // the view's, or the column's own when set
+        fw::Color separator;       // flat look: the text colour
+        fw::Color selectedBackground;
+        bool flat = false;
+        bool colorized = false;    // the sort column takes selectedBackground's hue
+        bool pressed = false;
+        bool sortColumn = false;
+        bool lastColumn = false;
+        std::int64_t alpha = 0;    // transparency of the shaded look
+    };
+    static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
+                                          double height);
+
     // Heading types and captions: type 1 makes a column unsortable, any other
     // type sortable (ascending when it was not). Column -1 addresses all.
     void setiHeaderType(OwnerColumn column, std::int64_t type);

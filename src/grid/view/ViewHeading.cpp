@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "grid/view/DataViewInternals.h"
+#include "platform/draw/Graphics.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -141,6 +142,59 @@ DataViewInternals::HeadingCellMetrics DataViewInternals::HeadingCellMetricsFor(
     }
     if (sortIndicator) m.textWidth -= 10;
     return m;
+}
+
+void DataViewInternals::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x,
+                                                  double width, double height) {
+    fw::Color bg = look.background;
+    if (look.flat) {
+        if (look.pressed) bg = fw::Color::HSV(bg.Hue(), bg.Saturation(), std::max(0.0, bg.Value() - 0.2), 0);
+        g.SetForeColor(bg);
+        g.FillRect(x, 0, width, height);
+        g.SetForeColor(look.separator);
+        g.DrawLine(x + width - 2, 3, x + width - 2, height - 4);
+        return;
+    }
+    const double a = static_cast<double>(look.alpha);
+    if (look.pressed) {
+        g.SetForeColor(fw::Color::RGB(0, 0, 0, static_cast<int>(std::clamp(a, 0.0, 255.0))));
+        g.FillRect(x, 0, width, height);
+    }
+    if (look.sortColumn) {
+        const fw::Color from = look.colorized ? look.selectedBackground : bg;
+        const double hh = from.Hue(), ss = from.Saturation(), vv = from.Value();
+        g.SetForeColor(mhsv(hh, ss, 0.7 * vv, a));
+        g.FillRect(x, 0, width, height);
+        for (std::int64_t n = Trunc(height); n >= 0; --n) {
+            const double shade = height > 0 ? 0.2 * (height - static_cast<double>(n)) / height : 0;
+            g.SetForeColor(mhsv(hh, 1.1 * ss, vv + 0.1 - shade, a));
+            g.DrawLine(x, static_cast<double>(n), x + width, static_cast<double>(n));
+        }
+        g.SetForeColor(mhsv(hh, ss, vv - 0.5, 200));
+        g.DrawRect(x, 0, look.lastColumn ? width : width + 1, height);
+        return;
+    }
+    const double hh = bg.Hue(), ss = bg.Saturation(), vv = bg.Value();
+    g.SetForeColor(mhsv(hh, 1.2 * ss, vv, a));
+    g.FillRect(x, 0, width, height);
+    g.SetForeColor(mhsv(hh, ss, 0.5 * vv, 180));
+    g.DrawLine(x, 0, x, height);
+    g.DrawLine(x, height - 1, x + width, height - 1);
+    const std::int64_t h = Trunc(height);
+    const std::int64_t t0 = Trunc(0.3 * height);
+    for (std::int64_t i = t0; i <= h; ++i) {
+        const double alpha = h > t0 ? static_cast<double>(Trunc(static_cast<double>(h - i) / static_cast<double>(h - t0) * 150 + 165)) : 165;
+        g.SetForeColor(mhsv(hh, ss, vv - 0.3, alpha));
+        g.DrawLine(x, static_cast<double>(i), x + width, static_cast<double>(i));
+    }
+    // Below two units of height the highlight is one faint row.
+    const std::int64_t t1 = Trunc(0.5 * height);
+    for (std::int64_t n = t1; n >= 0; --n) {
+        const double alpha =
+            t1 > 0 ? static_cast<double>(Trunc(static_cast<double>(n) / static_cast<double>(t1) * 250 + 100)) : 100;
+        g.SetForeColor(mhsv(hh, ss, vv + 0.3, alpha));
+        g.DrawLine(x, static_cast<double>(n), x + width, static_cast<double>(n));
+    }
 }
 
 // ---- heading types and captions ----

@@ -8,6 +8,7 @@
 
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
 
 using namespace view_testing;
 using Cell = DataViewInternals::HeadingCellSpan;
@@ -163,4 +164,49 @@ TEST(ViewHeading, TooManyCaptionsFailAfterTheOnesThatFit) {
     EXPECT_EQ(f.view->iHeading(1), "b");
     EXPECT_FALSE(f.view->HeadingWasSet);
     EXPECT_THROW(f.view->setiHeading(5, "x"), fw::OutOfBoundsException);
+}
+
+TEST(ViewHeading, OwnBackgroundFlatAndShadedLooks) {
+    DataViewInternals::OwnHeadingLook look;
+    look.background = fw::Color::RGB(200, 200, 200);
+    look.separator = fw::Color::RGB(10, 20, 30);
+    look.selectedBackground = fw::Color::RGB(0, 0, 200);
+
+    look.flat = true;
+    look.pressed = true;
+    fw::RecordingGraphics flat(200, 20);
+    DataViewInternals::PaintOwnHeadingBackground(flat, look, 50, 100, 20);
+    ASSERT_EQ(flat.Calls().size(), 2u);
+    EXPECT_LT(flat.Calls()[0].foreColor.Red(), 200);  // pressed: darker
+    EXPECT_EQ(flat.Calls()[1].numbers, (std::vector<double>{148, 3, 148, 16}));
+    EXPECT_EQ(flat.Calls()[1].foreColor, look.separator);
+
+    // Shaded sort column: the outline is one unit wider except on the last column.
+    look.flat = false;
+    look.pressed = false;
+    look.sortColumn = true;
+    for (bool last : {false, true}) {
+        look.lastColumn = last;
+        fw::RecordingGraphics g(200, 20);
+        DataViewInternals::PaintOwnHeadingBackground(g, look, 50, 100, 20);
+        const auto& outline = g.Calls().back();
+        EXPECT_EQ(outline.numbers[2], last ? 100 : 101);
+        EXPECT_EQ(outline.foreColor.Alpha(), 200);
+    }
+    // Colourised: the sort column takes the selected colour's hue.
+    look.colorized = true;
+    fw::RecordingGraphics tinted(200, 20);
+    DataViewInternals::PaintOwnHeadingBackground(tinted, look, 0, 100, 20);
+    EXPECT_GT(tinted.Calls()[0].foreColor.Blue(), tinted.Calls()[0].foreColor.Red());
+
+    // Other columns: base fill, two edges, lower shade rows 6..20, highlight rows 10..0.
+    look.sortColumn = false;
+    fw::RecordingGraphics plain(200, 20);
+    DataViewInternals::PaintOwnHeadingBackground(plain, look, 0, 100, 20);
+    EXPECT_EQ(plain.Calls().size(), 1u + 2u + 15u + 11u);
+    EXPECT_EQ(plain.Calls().back().foreColor.Alpha(), 100);
+    // A tiny heading still paints without dividing by zero.
+    fw::RecordingGraphics tiny(10, 1);
+    DataViewInternals::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
+    EXPECT_FALSE(tiny.Calls().empty());
 }
