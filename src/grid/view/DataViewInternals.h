@@ -1086,6 +1086,132 @@ public:
     SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
 
     // =====================================================================
+    // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
+    // native control images (ViewControlImages.cpp)
+    // =====================================================================
+
+    // Where one drawing of the heading strip goes: the heading's top in view
+    // points and the cached segments (each one view width of heading) to draw.
+    // `left` is the content's left edge in view points (minus the horizontal
+    // scroll position), `contentTop` the content's top likewise.
+    struct HeadingStripPlan {
+        std::int64_t top = 0;
+        std::vector<std::int64_t> segments;
+    };
+    static HeadingStripPlan PlanHeadingStrip(double left, double contentTop, double viewWidth,
+                                             bool headerViewMode, bool staticHeader,
+                                             std::int64_t headerOffset);
+    // One heading cell of a segment picture, in picture pixels; column -1 is
+    // the filler past the last column.
+    struct HeadingCellSpan {
+        std::int64_t column = -1;
+        std::int64_t x = 0;
+        std::int64_t width = 0;
+        bool operator==(const HeadingCellSpan&) const = default;
+    };
+    // The cells a segment picture of `pictureWidth` pixels starting at
+    // content pixel `x` paints: each column overlaps its right neighbour by
+    // one pixel; columns of zero actual width are left out (but still count
+    // for the filler's start). `limit` is the right bound in the units the
+    // caller passes (pixels, or points in header-view mode) times `scale`.
+    static std::vector<HeadingCellSpan> PlanHeadingSegment(const std::vector<double>& colx,
+                                                           const std::vector<double>& scaledWidths,
+                                                           const std::vector<std::int64_t>& actualWidths,
+                                                           std::int64_t columnCount, double x, double width,
+                                                           double scale, std::int64_t pictureWidth);
+    // Width in view points of the locked columns' headings.
+    static std::int64_t LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
+                                           std::int64_t lockedCount, double zoom);
+    // Colour of the shaded heading look: hue, saturation and value limited to
+    // 0 ... 1, the alpha to 0 ... 255.
+    static fw::Color mhsv(double hue, double saturation, double value, double alpha);
+    // The view's own sort triangle: its three corners in the target's units,
+    // placed at the right end of a cell of the given left, width and height.
+    struct SortTriangleShape {
+        double size = 0;
+        struct Corner {
+            double x = 0;
+            double y = 0;
+        };
+        Corner corners[3]{};
+    };
+    static SortTriangleShape SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
+                                             double cellHeight, double pixelScale);
+
+    // The caption colour of a heading cell: the sort column's selected
+    // colours or the plain ones, the system's with system headings on, else
+    // the column's (a colour with transparency 255 is unset) or the view's;
+    // a disabled control's colour replaces either; printed without a
+    // background, opaque black.
+    struct HeadingTextColours {
+        fw::Color column = fw::Color::NoColor();
+        fw::Color view;
+        fw::Color system;
+        fw::Color disabled;
+    };
+    static fw::Color HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders, bool enabled,
+                                         bool printing, bool drawBackground);
+    // Sizes of a heading cell in the target's units (integers truncated):
+    // the caption's text size, the check-all box and its gap, the caption's
+    // left inset and width.
+    struct HeadingCellMetrics {
+        double textSize = 0;
+        std::int64_t checkBoxSize = 0;
+        std::int64_t checkBoxGap = 0;
+        std::int64_t leftInset = 0;
+        std::int64_t textWidth = 0;
+    };
+    static HeadingCellMetrics HeadingCellMetricsFor(double columnTextSize, std::int64_t viewTextSize,
+                                                    double systemFontSize, double scale, std::int64_t padding,
+                                                    std::int64_t width, bool checkAllBox, bool sortIndicator);
+
+    // The view's own heading background of one cell (neither system nor
+    // translucent headings): the flat look, or the shaded look derived from
+    // the heading colour with a darker shading for the sort column. `x`,
+    // `width` and `height` are in the target's units; the cell's top is 0.
+    struct OwnHeadingLook {
+        fw::Color background;      // the view's, or the column's own when set
+        fw::Color separator;       // flat look: the text colour
+        fw::Color selectedBackground;
+        bool flat = false;
+        bool colorized = false;    // the sort column takes selectedBackground's hue
+        bool pressed = false;
+        bool sortColumn = false;
+        bool lastColumn = false;
+        std::int64_t alpha = 0;    // transparency of the shaded look
+    };
+    static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
+                                          double height);
+
+    // Heading types and captions: type 1 makes a column unsortable, any other
+    // type sortable (ascending when it was not). Column -1 addresses all.
+    void setiHeaderType(OwnerColumn column, std::int64_t type);
+    std::string iHeading(OwnerColumn column) const;
+    // Column -1: captions from a tab-separated text, in the store's order.
+    void setiHeading(OwnerColumn column, const std::string& text);
+
+    // Native control images for cells, drawn by the style at the backing
+    // scale. The check box, pop-up and date pictures are cached (dropped by
+    // the appearance and scale changes); the progress bar is drawn anew into
+    // one buffer shared by all views, so callers draw it at once.
+    // Slot of a check box picture: 0 checked, 1 inactive checked, 2
+    // unchecked, 3 mixed, 4 inactive mixed; `lively` is an enabled box in an
+    // active window.
+    static int CheckBoxSlot(std::int64_t state, bool lively);
+    // None when the view is not open; N x N pixels, N = max(1, trunc(18 x s)).
+    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
+    // None for a zero width or height (pixels).
+    fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
+    // The date cell's arrow and calendar icon, right-aligned in a picture of
+    // the first size asked for; none for a zero width or height.
+    fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
+    // A bar of exactly width x height pixels (a 1 x 1 empty picture when the
+    // view is not open).
+    fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
+    // The backing scale at the last check box request of any view.
+    static inline double lastmBackingScale = 0;
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
