@@ -1005,6 +1005,26 @@ public:
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
+    // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
+    // ViewAppearanceColours.cpp, ViewLines.cpp)
+    // =====================================================================
+
+    // Lines (ViewLines.cpp). One grid line or cell border in a line style:
+    // 0 and 1 nothing, 2 dotted, 3 thin, 4 thick (twice the width), 5 double
+    // (two strokes `width` either side of the line), 6 etched (a white stroke
+    // `width` above or left of the line, then a grey one on it; the colour is
+    // not used), 7 and above thin. End points are whole pixels of `g`; a line
+    // whose x coordinates differ counts as horizontal.
+    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                      int style, fw::Color color, std::int64_t width) const;
+    // One straight stroke through the centres of the end pixels, `width`
+    // pixels wide, in the exact colour. Dotted: dashes and gaps of 2 × width
+    // whose pattern follows the content (its phase is the position in the
+    // content along the line), so adjoining segments continue each other.
+    void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                        fw::Color color, double width, bool dotted) const;
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
