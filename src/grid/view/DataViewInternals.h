@@ -1024,6 +1024,28 @@ public:
     void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                         fw::Color color, double width, bool dotted) const;
 
+    // Colours (ViewAppearanceColours.cpp). The system's colours by the
+    // view's own names, in the order a refresh fills them (16 entries; a
+    // name the system does not know is left out).
+    static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
+    // The two system stripe colours from the system's alternating row
+    // colours: the first and the last (both the one colour when there is
+    // one, both -1 when none). In a dark appearance every colour of `list`
+    // gets transparency 240 (a faint stripe over the dark background).
+    struct SystemStripeColours {
+        fw::Color a = fw::Color::NoColor();
+        fw::Color b = fw::Color::NoColor();
+        std::vector<fw::Color> all;
+    };
+    static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
+    // Stores the system's list colours (both stripes, the unfocused
+    // highlight, the disabled text, the highlight, the highlighted text and
+    // the text colour) as the view's own colours; the system-colours switch
+    // keeps its state. Heading colours are not copied.
+    void iCopySystemColors();
+    // The system's selected-text colour, opaque.
+    fw::Color HighlightedTextColor() const;
+
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
