@@ -1046,6 +1046,18 @@ public:
     // The system's selected-text colour, opaque.
     fw::Color HighlightedTextColor() const;
 
+    // Cells (ViewCellPaint.cpp). The focus colour softened toward the middle
+    // of its brightness: value 0.5 + |v - 0.5| × 0.7, hue and saturation
+    // kept, opaque.
+    static fw::Color SoftenedFocusColor(fw::Color color);
+    // Outlines the focused cell one pixel outside it in the softened focus
+    // colour ("FocusColor" while the grid has the focus of an active window,
+    // else the unfocused highlight colour), unless the owner's DrawCellRect
+    // draws it. offsetX / offsetY: the content position at the layer's
+    // top-left corner; rowShift: the displacement of the rows of an opening
+    // folder; scale: the zoom.
+    void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
+
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
@@ -1076,6 +1088,9 @@ public:
     ZarvoEvent<bool(std::int64_t row1, std::int64_t row2, std::int64_t column, std::int64_t& result)> CompareRows;
     // Effective row heights:
     ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
+    // Cells, text, colours and lines: true when the owner drew the focused
+    // cell's outline (rectangle in unzoomed content points, owner's column).
+    ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
 
     // =====================================================================
     // Fields
