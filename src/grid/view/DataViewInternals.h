@@ -1058,6 +1058,15 @@ public:
     // folder; scale: the zoom.
     void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
 
+    // Text (ViewText.cpp). Bytes in a named encoding (an IANA name matched
+    // ignoring case: "US-ASCII", "Shift_JIS", "UTF-8", "ISO-8859-1",
+    // "ISO-8859-2", "macintosh", "UTF-16BE", "UTF-16LE", "UTF-32",
+    // "UTF-32BE", "UTF-32LE"; any other name the system converts; "" for
+    // none, read as ASCII) as a string to draw. Bytes that do not fit their
+    // encoding are read again as UTF-8, then ASCII, then Mac OS Roman, then
+    // UTF-16 little-endian; when none fits, the empty string. Never fails.
+    static QString stringToNSString(std::string_view bytes, std::string_view encoding);
+
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
