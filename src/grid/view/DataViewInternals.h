@@ -1212,6 +1212,69 @@ public:
     static inline double lastmBackingScale = 0;
 
     // =====================================================================
+    // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
+    // ViewAppearanceColours.cpp, ViewLines.cpp)
+    // =====================================================================
+
+    // Lines (ViewLines.cpp). One grid line or cell border in a line style:
+    // 0 and 1 nothing, 2 dotted, 3 thin, 4 thick (twice the width), 5 double
+    // (two strokes `width` either side of the line), 6 etched (a white stroke
+    // `width` above or left of the line, then a grey one on it; the colour is
+    // not used), 7 and above thin. End points are whole pixels of `g`; a line
+    // whose x coordinates differ counts as horizontal.
+    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                      int style, fw::Color color, std::int64_t width) const;
+    // One straight stroke through the centres of the end pixels, `width`
+    // pixels wide, in the exact colour. Dotted: dashes and gaps of 2 × width
+    // whose pattern follows the content (its phase is the position in the
+    // content along the line), so adjoining segments continue each other.
+    void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                        fw::Color color, double width, bool dotted) const;
+
+    // Colours (ViewAppearanceColours.cpp). The system's colours by the
+    // view's own names, in the order a refresh fills them (16 entries; a
+    // name the system does not know is left out).
+    static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
+    // The two system stripe colours from the system's alternating row
+    // colours: the first and the last (both the one colour when there is
+    // one, both -1 when none). In a dark appearance every colour of `list`
+    // gets transparency 240 (a faint stripe over the dark background).
+    struct SystemStripeColours {
+        fw::Color a = fw::Color::NoColor();
+        fw::Color b = fw::Color::NoColor();
+        std::vector<fw::Color> all;
+    };
+    static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
+    // Stores the system's list colours (both stripes, the unfocused
+    // highlight, the disabled text, the highlight, the highlighted text and
+    // the text colour) as the view's own colours; the system-colours switch
+    // keeps its state. Heading colours are not copied.
+    void iCopySystemColors();
+    // The system's selected-text colour, opaque.
+    fw::Color HighlightedTextColor() const;
+
+    // Cells (ViewCellPaint.cpp). The focus colour softened toward the middle
+    // of its brightness: value 0.5 + |v - 0.5| × 0.7, hue and saturation
+    // kept, opaque.
+    static fw::Color SoftenedFocusColor(fw::Color color);
+    // Outlines the focused cell one pixel outside it in the softened focus
+    // colour ("FocusColor" while the grid has the focus of an active window,
+    // else the unfocused highlight colour), unless the owner's DrawCellRect
+    // draws it. offsetX / offsetY: the content position at the layer's
+    // top-left corner; rowShift: the displacement of the rows of an opening
+    // folder; scale: the zoom.
+    void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
+
+    // Text (ViewText.cpp). Bytes in a named encoding (an IANA name matched
+    // ignoring case: "US-ASCII", "Shift_JIS", "UTF-8", "ISO-8859-1",
+    // "ISO-8859-2", "macintosh", "UTF-16BE", "UTF-16LE", "UTF-32",
+    // "UTF-32BE", "UTF-32LE"; any other name the system converts; "" for
+    // none, read as ASCII) as a string to draw. Bytes that do not fit their
+    // encoding are read again as UTF-8, then ASCII, then Mac OS Roman, then
+    // UTF-16 little-endian; when none fits, the empty string. Never fails.
+    static QString stringToNSString(std::string_view bytes, std::string_view encoding);
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1243,6 +1306,9 @@ public:
     ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
     // content layer and row pictures:
     ZarvoEvent<void(std::int64_t row)> RowWillRender;
+    // Cells, text, colours and lines: true when the owner drew the focused
+    // cell's outline (rectangle in unzoomed content points, owner's column).
+    ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
 
     // =====================================================================
     // Fields
