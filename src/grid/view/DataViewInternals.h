@@ -1208,6 +1208,19 @@ public:
     // A bar of exactly width x height pixels (a 1 x 1 empty picture when the
     // view is not open).
     fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
+
+    // ---- headings: drawing entries used by the content and overlay layers ----
+    // Draws the heading strip into `g` (overlay graphics in view points, or
+    // the translucent heading's own picture in header-view mode).
+    void Draw_StaticHeader(fw::Graphics& g, bool headerViewMode);
+    // Draws one cell in the style of a column heading (heading pictures, and
+    // cells of heading-style columns).
+    void Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                           std::int64_t width, std::int64_t height, double scale, bool printing,
+                           bool opaqueBackground, std::int64_t row, bool flag);
+    // Column drag and column resize feedback on the overlay layer.
+    void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
+    void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
     // The backing scale at the last check box request of any view.
     static inline double lastmBackingScale = 0;
 
@@ -1273,6 +1286,48 @@ public:
     // encoding are read again as UTF-8, then ASCII, then Mac OS Roman, then
     // UTF-16 little-endian; when none fits, the empty string. Never fails.
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
+
+    // ---- cells: background and content painters ----
+    // The background of one cell at (x, y, width, height) of `g`: the owner's
+    // CellBackgroundPaint first, then `colour` (a transparent colour is not
+    // filled). `rowHeight` is the row's height in points.
+    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
+                       std::int64_t y = 0);
+    // The content of one cell by its type into (x, y, width, height) of `g`.
+    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                         bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
+                         bool wrapAll);
+
+    // ---- text drawing ----
+    // The entry for cell text and heading captions: one truncated line (wrap
+    // mode below 1, or decimal alignment 4) or wrapped text within the box.
+    void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
+                    std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                    bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode,
+                    bool opaqueBg, std::int64_t padding);
+    // One line, shortened with an ellipsis by alignment, or placed by its
+    // decimal separator (alignment 4).
+    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
+                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
+                             std::int64_t padding);
+
+    // ---- grid lines and cell borders ----
+    // One painted cell handed to the grid-line pass: its index
+    // row x (column count + 1) + column and its rectangle in the target's
+    // units. Kept in the order the painter collected them.
+    struct GridCellRect {
+        std::int64_t index = 0;
+        fw::Rect rect;
+    };
+    using GridCellRects = std::vector<GridCellRect>;
+    // Whether a painter must collect cells and run drawGridLines.
+    bool GridlinePaintRequired() const;
+    void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
+                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name

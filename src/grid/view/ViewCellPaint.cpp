@@ -40,4 +40,37 @@ void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double of
     g.DrawRect(x, y, static_cast<double>(r.Width) * scale + 2, static_cast<double>(r.Height) * scale + 2);
 }
 
+
+// ---- cells: background and content painters ----
+
+void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                      std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
+                                      std::int64_t y) {
+    (void)row;
+    (void)column;
+    (void)rowHeight;
+    if (colour.Alpha() == 255) return;
+    g.SetForeColor(colour);
+    g.FillRect(static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+               static_cast<double>(height));
+}
+
+void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                                        bool opaqueBackground, std::int64_t containerOffsetX,
+                                        std::int64_t containerOffsetY, bool wrapAll) {
+    (void)background;
+    (void)dropTarget;
+    (void)groupRow;
+    (void)folder;
+    (void)containerOffsetX;
+    (void)containerOffsetY;
+    const DataSource& store = Store();
+    if (row < 0 || row > store.Count() - 1) return;
+    const std::int64_t padding = ZarvoGeometry::TruncToInteger(static_cast<double>(miCellPadding) * scale);
+    DrawString(g, store.CellText(row, column), x + padding, y, width - 2 * padding, height, 0, 0, iTextFont(),
+               false, false, iTextSize() * scale, iTextColor(), printing, wrapAll ? 1 : 0, opaqueBackground,
+               miCellPadding);
+}
 }  // namespace ZarvoDataView::Internal

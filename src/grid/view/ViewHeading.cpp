@@ -249,4 +249,35 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
     Invalidate();
 }
 
+
+// ---- headings: drawing entries used by the content and overlay layers ----
+
+void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
+    (void)g;
+    (void)headerViewMode;
+}
+
+void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column,
+                                          std::int64_t x, std::int64_t width, std::int64_t height, double scale,
+                                          bool printing, bool opaqueBackground, std::int64_t row, bool flag) {
+    (void)column;
+    (void)scale;
+    (void)opaqueBackground;
+    (void)row;
+    (void)flag;
+    DrawString(g, text, x, 0, width, height, 0, 2, iTextFont(), false, false, 0, iTextColor(), printing, 0, false,
+               0);
+}
+
+void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
+    (void)g;
+    (void)x;
+    (void)y;
+}
+
+void DataViewInternals::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
+    (void)g;
+    (void)x;
+    (void)y;
+}
 }  // namespace ZarvoDataView::Internal

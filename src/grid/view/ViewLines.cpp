@@ -61,4 +61,18 @@ void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::in
     g.SetForeColor(saved);
 }
 
+
+// ---- grid lines and cell borders ----
+
+bool DataViewInternals::GridlinePaintRequired() const { return false; }
+
+void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
+                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
+    (void)g;
+    (void)cellRects;
+    (void)shiftX;
+    (void)eventShiftX;
+    (void)shiftY;
+    (void)lineWidth;
+}
 }  // namespace ZarvoDataView::Internal

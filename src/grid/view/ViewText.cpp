@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "grid/view/DataViewInternals.h"
+#include "platform/draw/Graphics.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -107,4 +108,34 @@ QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_
     return out.value_or(QString());
 }
 
+
+// ---- text drawing ----
+
+void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
+                                   std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
+                                   const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                                   bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
+    (void)wrapMode;
+    if (w <= 0 || h <= 0) return;
+    DrawStringTruncated(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                        static_cast<double>(h), align, valign, font, bold, italic, size == 0 ? 12.0 : size, colour,
+                        printing, opaqueBg, padding);
+}
+
+void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
+                                            double h, std::int64_t align, std::int64_t valign,
+                                            const std::string& font, bool bold, bool italic, double size,
+                                            fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
+    (void)align;
+    (void)valign;
+    (void)bold;
+    (void)italic;
+    (void)printing;
+    (void)opaqueBg;
+    (void)padding;
+    g.SetTextFont(font);
+    g.SetTextSize(size);
+    g.SetForeColor(colour);
+    g.DrawString(text, x, y + h / 2 + size / 3, w, true);
+}
 }  // namespace ZarvoDataView::Internal
