@@ -16,6 +16,7 @@
 #include "platform/core/ParseInt.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "platform/core/XmlElements.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Control.h"
 #include "platform/widgets/Window.h"
@@ -180,46 +181,17 @@ private:
 
 bool NameIs(const pugi::xml_node& node, std::string_view name) { return fw::EqualsCI(node.name(), name); }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 // The element children of a dict or array; text between them must be blank.
 std::vector<pugi::xml_node> Elements(const pugi::xml_node& node) {
-    std::vector<pugi::xml_node> children;
-    for (const pugi::xml_node& child : node.children()) {
-        switch (child.type()) {
-            case pugi::node_element:
-                children.push_back(child);
-                break;
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                if (!IsBlank(child.value())) Malformed(std::string("text between the elements of <") + node.name() + ">");
-                break;
-            default:
-                break;
-        }
-    }
-    return children;
+    return fw::XmlElementChildren(node, [](const std::string& what) { Malformed(what); });
 }
 
 // The text of a leaf element (its text and CDATA pieces), escapes undone.
 std::string LeafText(const pugi::xml_node& node) {
-    std::string text;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
-        } else if (child.type() == pugi::node_element) {
-            Malformed(std::string("an element inside <") + node.name() + ">");
-        }
-    }
-    return fw::PropertyListTextBytes(std::move(text));
+    return fw::PropertyListTextBytes(fw::XmlLeafText(node, [](const std::string& what) { Malformed(what); }));
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return fw::TrimmedXmlText(text); }
 
 std::string Decode64(std::string_view text, std::string_view what) {
     QByteArray compact;

@@ -15,6 +15,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/XmlElements.h"
 
 namespace fw {
 
@@ -253,51 +254,17 @@ private:
     throw UnsupportedFormatException("not a property list: " + why);
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The element children of a container, refusing text other than white space.
 std::vector<pugi::xml_node> ElementChildren(const pugi::xml_node& node) {
-    std::vector<pugi::xml_node> children;
-    for (const pugi::xml_node& child : node.children()) {
-        switch (child.type()) {
-            case pugi::node_element:
-                children.push_back(child);
-                break;
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                if (!IsBlank(child.value())) NotAPropertyList(std::string("text inside <") + node.name() + ">");
-                break;
-            default:
-                break;  // comments, processing instructions
-        }
-    }
-    return children;
+    return XmlElementChildren(node, [](const std::string& what) { NotAPropertyList(what); });
 }
 
 // The text content of a leaf element: its text and CDATA pieces joined.
 std::string LeafText(const pugi::xml_node& node) {
-    std::string text;
-    for (const pugi::xml_node& child : node.children()) {
-        switch (child.type()) {
-            case pugi::node_pcdata:
-            case pugi::node_cdata:
-                text += child.value();
-                break;
-            case pugi::node_element:
-                NotAPropertyList(std::string("an element inside <") + node.name() + ">");
-            default:
-                break;
-        }
-    }
-    return text;
+    return XmlLeafText(node, [](const std::string& what) { NotAPropertyList(what); });
 }
+
+std::string_view Trimmed(std::string_view text) { return TrimmedXmlText(text); }
 
 Variant ReadInteger(const pugi::xml_node& node) {
     const std::string text = LeafText(node);
