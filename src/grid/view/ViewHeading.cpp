@@ -196,7 +196,9 @@ void DataViewInternals::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHead
     const std::int64_t h = Trunc(height);
     const std::int64_t t0 = Trunc(0.3 * height);
     for (std::int64_t i = t0; i <= h; ++i) {
-        const double alpha = h > t0 ? static_cast<double>(Trunc(static_cast<double>(h - i) / static_cast<double>(h - t0) * 150 + 165)) : 165;
+        const double alpha =
+            h > t0 ? static_cast<double>(Trunc(static_cast<double>(h - i) / static_cast<double>(h - t0) * 150 + 165))
+                   : 165;
         g.SetForeColor(mhsv(hh, ss, vv - 0.3, alpha));
         g.DrawLine(x, static_cast<double>(i), x + width, static_cast<double>(i));
     }
@@ -326,7 +328,8 @@ void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) 
     if (mLockedColumnCount < 1 || !(left < 0)) return;
     const auto& widths = ColumnWidths();
     std::vector<std::int64_t> actual;
-    for (std::size_t i = 0; i < widths.size(); ++i) actual.push_back(mColumnWidth(DisplayColumn(static_cast<std::int64_t>(i))));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        actual.push_back(mColumnWidth(DisplayColumn(static_cast<std::int64_t>(i))));
     const std::int64_t lockedWidth = LockedHeadingWidth(actual, mLockedColumnCount, lZoom);
     const double lw = static_cast<double>(lockedWidth);
     fw::PictureRef locked = Render_HeaderSeg(0, headerViewMode ? lw : lw * s);
@@ -384,7 +387,8 @@ void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& te
     const HeadingCellMetrics m =
         HeadingCellMetricsFor(static_cast<double>(rec.HeadingTextSize), iHeadingTextSize(),
                               fw::SystemFonts::SystemFontSize(), scale, iCellPadding(), width, checkAll, sortIndicator);
-    const std::int64_t eventColumn = column < 0 ? column : mapColumnGet(DisplayColumn(column)).value;
+    const std::int64_t eventColumn =
+        column < 0 || !iDataSource ? column : mapColumnGet(DisplayColumn(column)).value;
     const double dx = static_cast<double>(x), dw = static_cast<double>(width), dh = static_cast<double>(height);
 
     // Background: the owner's, else the standard one.
@@ -551,8 +555,10 @@ const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() {
 }
 
 std::int64_t DataViewInternals::ColumnDragStep(std::int64_t current, std::int64_t destination) {
-    if (current < destination) return std::min(current + std::max<std::int64_t>(1, (destination - current) / 4), destination);
-    if (current > destination) return std::max(current - std::max<std::int64_t>(1, (current - destination) / 4), destination);
+    if (current < destination)
+        return std::min(current + std::max<std::int64_t>(1, (destination - current) / 4), destination);
+    if (current > destination)
+        return std::max(current - std::max<std::int64_t>(1, (current - destination) / 4), destination);
     return current;
 }
 
@@ -620,12 +626,15 @@ fw::PictureRef DataViewInternals::render_Column(std::int64_t column, bool transl
     auto toCells = [](const std::unordered_map<std::int64_t, fw::Rect>& dict) {
         GridCellRects cells;
         for (const auto& [index, rect] : dict) cells.push_back({index, rect});
-        std::sort(cells.begin(), cells.end(), [](const GridCellRect& a, const GridCellRect& b) { return a.index < b.index; });
+        std::sort(cells.begin(), cells.end(),
+                  [](const GridCellRect& a, const GridCellRect& b) { return a.index < b.index; });
         return cells;
     };
-    for (const Placed& p : otherRows) g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
+    for (const Placed& p : otherRows)
+        g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
     if (gridLines) drawGridLines(g, toCells(rects), 0, 0, 0, s);
-    for (const Placed& p : lockedRows) g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
+    for (const Placed& p : lockedRows)
+        g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
     if (gridLines) drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
 
     // The heading cell on top, at the heading's place.
@@ -661,7 +670,8 @@ void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y
     std::int64_t first = Calculate_ColumnFromXY(Trunc(-left / mZoom), true, false);
     const std::int64_t visibleRight = Trunc(-left / mZoom) + Trunc(static_cast<double>(Width()) / mZoom);
     if (n <= 0) return;
-    if (ColumnDragCurrentPos.size() < ColumnDragNewPositions.size()) ColumnDragCurrentPos.resize(ColumnDragNewPositions.size());
+    if (ColumnDragCurrentPos.size() < ColumnDragNewPositions.size())
+        ColumnDragCurrentPos.resize(ColumnDragNewPositions.size());
     std::int64_t last = -1;
     std::int64_t unmovedLeft = 0;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -676,7 +686,8 @@ void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y
         unmovedLeft += mColumnWidth(DisplayColumn(i));
     }
     first = std::max<std::int64_t>(first, 0);
-    if (static_cast<std::int64_t>(DraggingColumnImages.size()) < n) DraggingColumnImages.resize(static_cast<std::size_t>(n));
+    if (static_cast<std::int64_t>(DraggingColumnImages.size()) < n)
+        DraggingColumnImages.resize(static_cast<std::size_t>(n));
     const double s = BackingScale();
     for (std::int64_t j = first; j <= last; ++j) {
         const auto u = static_cast<std::size_t>(j);
@@ -694,7 +705,8 @@ void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y
         g.DrawPicture(filler, lastEdge / s - x * mZoom, -y);
     }
     if (ColumnDragImage)
-        g.DrawPicture(ColumnDragImage, (static_cast<double>(dragx) - x - static_cast<double>(ColumnDraggingOffset)) * mZoom, -y);
+        g.DrawPicture(ColumnDragImage,
+                      (static_cast<double>(dragx) - x - static_cast<double>(ColumnDraggingOffset)) * mZoom, -y);
     if (ColDragAnimating) Invalidate();
 }
 
@@ -718,7 +730,9 @@ void DataViewInternals::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y
     if (last < 0) last = n - 1;
     DraggingColumnImages.resize(static_cast<std::size_t>(n + 1));
     auto widthAt = [&widths](std::int64_t i) {
-        return i >= 0 && static_cast<std::size_t>(i) < widths.size() ? static_cast<double>(widths[static_cast<std::size_t>(i)]) : 0.0;
+        return i >= 0 && static_cast<std::size_t>(i) < widths.size()
+                   ? static_cast<double>(widths[static_cast<std::size_t>(i)])
+                   : 0.0;
     };
     const double s = BackingScale();
     std::int64_t t = 0;
@@ -736,7 +750,8 @@ void DataViewInternals::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y
     }
     const double contentPixels = layerWidth * mZoom * s;
     if (static_cast<double>(t) < contentPixels && last == iColumnCount() - 1) {
-        fw::PictureRef filler = render_Column(n, false, std::max<std::int64_t>(1, Trunc(contentPixels - static_cast<double>(t))));
+        fw::PictureRef filler =
+            render_Column(n, false, std::max<std::int64_t>(1, Trunc(contentPixels - static_cast<double>(t))));
         SetPixelResolution(filler, s);
         g.DrawPicture(filler, static_cast<double>(t) - x * mZoom, -y);
     }

@@ -393,4 +393,70 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     fw::RecordingGraphics g(400, 200);
     v->Draw_StaticHeader(g, false);
     EXPECT_EQ(CountCalls(g, "DrawPicture"), 1);  // still drawn by the overlay
+
+    // A translucent heading is drawn only in header-view mode, at the top,
+    // without the control background under it.
+    v->hasVibrantHeader = true;
+    g.ClearCalls();
+    v->Draw_StaticHeader(g, false);
+    EXPECT_TRUE(g.Calls().empty());
+    v->Draw_StaticHeader(g, true);
+    EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
+    // With both system settings off its cells have no background at all.
+    v->setiUsesSystemHeaders(false);
+    v->mUsesSystemSortIndicators = false;
+    fw::RecordingGraphics cell(200, 22);
+    v->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
+    EXPECT_TRUE(cell.Calls().empty());
+}
+
+TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = HeadedView({"100", "100", "100"});
+    v->ColumnDraggingIndex = 0;
+    v->ColumnDragImage = fw::Picture::Create(100, 200);
+    v->ColumnDraggingOffset = 10;
+    v->dragx = 150;
+    // Column 0 is dragged past column 1: column 1 moves from 100 to 0.
+    v->ColumnDragCurrentPos = {0, 100, 200};
+    v->ColumnDragNewPositions = {100, 0, 200};
+    std::vector<double> column1;
+    std::vector<fw::PictureRef> seen;
+    for (int frame = 0; frame < 30; ++frame) {
+        fw::RecordingGraphics g(400, 200);
+        v->Draw_DraggingColumns(g, 0, 0);
+        const auto& calls = g.Calls();
+        ASSERT_EQ(calls.size(), 3u);  // columns 1 and 2, the dragged column on top
+        column1.push_back(calls[0].numbers[0]);
+        EXPECT_EQ(calls.back().numbers, (std::vector<double>{140, 0}));
+        seen.push_back(v->DraggingColumnImages[1]);
+        if (!v->ColDragAnimating) break;
+    }
+    EXPECT_EQ(column1.front(), 75);  // a quarter of the way per frame
+    EXPECT_EQ(column1.back(), 0);
+    EXPECT_EQ(v->ColumnDragCurrentPos, v->ColumnDragNewPositions);
+    // The dragged column itself is never drawn from the column pictures.
+    EXPECT_EQ(v->DraggingColumnImages[0], nullptr);
+    // Column pictures are made once for the whole drag.
+    for (const auto& picture : seen) EXPECT_EQ(picture, seen.front());
+}
+
+TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView) {
+    fw::ScopedVirtualScheduler clock;
+    for (std::int64_t rows : {5, 200}) {
+        auto v = HeadedView({"100", "100", "100"});
+        for (std::int64_t r = 5; r < rows; ++r) v->iDataSource->AddRow();
+        v->AdjustScrollingLayerSize();
+        v->setColumnResizingIndex(0);
+        fw::RecordingGraphics g(400, 200);
+        v->Draw_ResizingCOlumns(g, 0, 0);
+        const fw::PictureRef first = v->DraggingColumnImages.at(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->PixelWidth(), v->ColumnWidths()[0] + 1);  // one point wider than the column
+        v->Draw_ResizingCOlumns(g, 0, 0);
+        // At the rows' end the pictures are only view-high and made anew;
+        // with rows below the view they are 100 pixels taller and kept.
+        EXPECT_EQ(v->DraggingColumnImages.at(0) == first, rows == 200) << rows;
+        EXPECT_EQ(first->PixelHeight(), rows == 200 ? 300 : 200) << rows;
+    }
 }
