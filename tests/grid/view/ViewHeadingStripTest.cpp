@@ -136,6 +136,20 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     EXPECT_EQ(v->RenderedHeading->count(2), 1u);
     // Each segment lies on the control background first.
     EXPECT_EQ(CountCalls(g, "FillRect"), 2);
+
+    // At backing scale 2 a segment has twice the pixels and draws at the same size.
+    v->setScrollPositionX(0);
+    v->mBackingScale = 2;
+    v->CachedColumnWidths.clear();
+    v->Calculate_ColumnWidths();
+    v->RenewHeadingCache();
+    g.ClearCalls();
+    v->Draw_StaticHeader(g, false);
+    const fw::PictureRef sharp = v->RenderedHeading->at(0);
+    EXPECT_EQ(sharp->PixelWidth(), 800);
+    EXPECT_EQ(sharp->PixelHeight(), 2 * kHeading);
+    EXPECT_EQ(sharp->DrawWidth(), 400);
+    EXPECT_EQ(sharp->DrawHeight(), kHeading);
 }
 
 TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
