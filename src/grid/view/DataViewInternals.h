@@ -1224,6 +1224,82 @@ public:
     // The backing scale at the last check box request of any view.
     static inline double lastmBackingScale = 0;
 
+    // ---- headings: strip, cells, backgrounds, column pictures ----
+    // One segment picture of the heading strip: the cells whose columns
+    // start before x + width x backing scale (x in content pixels).
+    fw::PictureRef Render_HeaderSeg(double x, double width);
+    // The standard background of one heading cell (own flat or shaded look,
+    // or the style's header section with its sort indicator), and of the
+    // filler right of the last column (column -1). Units of `g` (pixels).
+    void StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x, double width,
+                                        double height);
+    // The style's header section of width x height pixels (direction 1
+    // ascending, -1 descending, 0 none); its body only with system headings
+    // on, its sort indicator only with system sort indicators on.
+    fw::PictureRef Render_MacHeaderCell(double width, double height, bool pressed, std::int64_t direction);
+    // The view's own sort triangle at the right end of the rectangle, in the
+    // graphics' current colour (nothing with system sort indicators on).
+    void Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
+                             double height);
+    // Whether the heading cell of `column` looks pressed: the press began on
+    // it and the pointer is still inside the heading and the column.
+    bool HeadingCellPressed(std::int64_t column);
+    // The colour the strip is laid on (the palette's control background).
+    fw::Color HeadingStripBackground() const;
+
+    // A picture of one column (display position; the column count is the
+    // area right of the last column) as the view shows it: heading on top,
+    // the visible and locked rows below, y 0 at the view's top. Width in
+    // device pixels, -1 for the column's own; `translucent` fades it.
+    fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
+    // The fading table of translucent column pictures: entry k moves a mask
+    // value a fifth of the way to white (transparent).
+    static const std::array<std::uint8_t, 256>& maskArray();
+    // One step of a column sliding to its new place: a quarter of the
+    // remaining distance, at least 1.
+    static std::int64_t ColumnDragStep(std::int64_t current, std::int64_t destination);
+
+    // The translucent heading's frame in the view, y counted up from the
+    // view's bottom edge (as the effect view is placed).
+    struct VibrantHeaderFrame {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+        bool operator==(const VibrantHeaderFrame&) const = default;
+    };
+    struct VibrantHeaderInputs {
+        double boundsLeft = 0, boundsTop = 0, boundsWidth = 0;  // mbounds, view points
+        double viewWidth = 0, viewHeight = 0;
+        double headingHeight = 0, appliedZoom = 1, zoom = 1, headerOffset = 0;
+        bool staticHeader = false, bordered = false;
+    };
+    static VibrantHeaderFrame CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in);
+    // Turns the translucent heading on. Linux has no visual-effect view: the
+    // heading becomes static and keeps being drawn by the overlay.
+    void iEnableVibrantHeader();
+    // Re-frames the translucent heading's view (nothing without one).
+    void AdjustVibrantHeader();
+
+    // ---- headings: state ----
+    bool hasVibrantHeader = false;
+    QWidget* MyVibrantView = nullptr;  // the translucent heading's views; none on Linux
+    QWidget* MyHeaderView = nullptr;
+    bool iStaticHeader = false;
+    std::int64_t iHeadingBGAlpha = 0;
+    // The dragged column's picture (made when a column drag starts), the
+    // grab offset from its left edge and the pointer's x, in content points.
+    fw::PictureRef ColumnDragImage;
+    std::int64_t ColumnDraggingOffset = 0;
+    std::int64_t dragx = 0;
+    // Check box pictures by state kind (unchecked, checked, mixed), enabled
+    // and active: index kind x 4 + enabled x 2 + active.
+    std::array<fw::PictureRef, 12> CheckBoxImages;
+    // What the five named check box pictures were last set to.
+    std::array<fw::PictureRef, 5> CheckBoxNamedImages;
+    // Date cell pictures by pixel size (dropped with PopupCalImage).
+    std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
+
     // =====================================================================
     // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
     // ViewAppearanceColours.cpp, ViewLines.cpp)
@@ -1364,6 +1440,15 @@ public:
     // Cells, text, colours and lines: true when the owner drew the focused
     // cell's outline (rectangle in unzoomed content points, owner's column).
     ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
+    // headings: true when the owner painted the heading background, the
+    // heading caption, or a heading-style cell's caption itself.
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t width)>
+        HeadingBackGroundPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)>
+        HeadingTextPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                    std::int64_t width)>
+        CellTextPaint;
 
     // =====================================================================
     // Fields

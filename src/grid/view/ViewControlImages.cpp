@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
@@ -43,30 +44,58 @@ int DataViewInternals::CheckBoxSlot(std::int64_t state, bool lively) {
     return lively ? 3 : 4;
 }
 
+namespace {
+
+// The look of the view's control images: its palette, scale and activity.
+fw::NativeControls::Look LookOf(const DataViewInternals& view, double scale, bool active) {
+    fw::NativeControls::Look look;
+    look.scale = scale;
+    look.active = active;
+    if (view.NativeHost())
+        look.palette = view.NativeHost()->Palette();
+    else if (const QWidget* w = view.NativeWidget())
+        look.palette = w->palette();
+    return look;
+}
+
+// Index of a check box picture: the state kind (unchecked, checked, mixed),
+// then enabled, then active.
+std::size_t CheckBoxKey(std::int64_t state, bool enabled, bool active) {
+    const std::size_t kind = state == 0 ? 0 : state == 1 ? 1 : 2;
+    return kind * 4 + (enabled ? 2 : 0) + (active ? 1 : 0);
+}
+
+}  // namespace
+
 fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
     if (!isOpen) return nullptr;
     const double s = BackingScale();
-    if (!CHeckBoxImageValid || s != lastmBackingScale) {
-        CheckboxCheckedPic.reset();
-        CheckboxInactiveCheckedPic.reset();
-        CheckboxUncheckedPic.reset();
-        CheckboxMixedPic.reset();
-        CheckboxInactiveMixedPic.reset();
+    // The named pictures (by CheckBoxSlot) hold the last picture made for
+    // their slot; one dropped elsewhere (a change of backing scale) drops all.
+    fw::PictureRef* named[] = {&CheckboxCheckedPic, &CheckboxInactiveCheckedPic, &CheckboxUncheckedPic,
+                               &CheckboxMixedPic, &CheckboxInactiveMixedPic};
+    bool dropped = false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (*named[i] != CheckBoxNamedImages[i]) dropped = true;
+    if (!CHeckBoxImageValid || s != lastmBackingScale || dropped) {
+        for (auto& picture : CheckBoxImages) picture.reset();
+        for (auto& picture : CheckBoxNamedImages) picture.reset();
+        for (fw::PictureRef* picture : named) picture->reset();
     }
     lastmBackingScale = s;
     const bool active = FocusState() != 2;
-    fw::PictureRef* cached[] = {&CheckboxCheckedPic, &CheckboxInactiveCheckedPic, &CheckboxUncheckedPic,
-                               &CheckboxMixedPic, &CheckboxInactiveMixedPic};
-    fw::PictureRef& slot = *cached[CheckBoxSlot(state, active && enabled)];
-    if (slot) return slot;
-
-    fw::NativeControls::Look look;
-    look.scale = s;
-    look.active = active;
-    if (const QWidget* w = NativeWidget()) look.palette = w->palette();
-    // The style's check box: 0 off, 1 on, anything else mixed.
-    const int native = state == 0 ? 0 : state == 1 ? 1 : 2;
-    slot = fw::NativeControls::CheckBox(native, enabled, look);
+    fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
+    if (!slot) {
+        // The style's check box: 0 off, 1 on, anything else mixed.
+        const int native = state == 0 ? 0 : state == 1 ? 1 : 2;
+        slot = fw::NativeControls::CheckBox(native, enabled, LookOf(*this, s, active));
+        const auto i = static_cast<std::size_t>(CheckBoxSlot(state, enabled && (active || state == 0)));
+        // The unchecked picture read by the cell height measure is an enabled one.
+        if (state != 0 || enabled) {
+            *named[i] = slot;
+            CheckBoxNamedImages[i] = slot;
+        }
+    }
     CHeckBoxImageValid = true;
     return slot;
 }
@@ -74,26 +103,26 @@ fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabl
 fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
     if (PopupArrowsImage) return PopupArrowsImage;
-    fw::NativeControls::Look look;
-    look.scale = BackingScale();
-    look.active = FocusState() != 2;
-    if (const QWidget* w = NativeWidget()) look.palette = w->palette();
-    PopupArrowsImage = fw::NativeControls::PopupArrow(look);
+    PopupArrowsImage = fw::NativeControls::PopupArrow(LookOf(*this, BackingScale(), FocusState() != 2));
     return PopupArrowsImage;
 }
 
 fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    if (PopupCalImage) return PopupCalImage;
+    // Pictures are kept by size, as long as PopupCalImage (the last one
+    // made) is not dropped; a few sizes at most are in use at a time.
+    constexpr std::size_t kMaxSizes = 32;
+    if (!PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
+    const auto key = std::make_pair(width, height);
+    if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {
+        PopupCalImage = it->second;
+        return PopupCalImage;
+    }
     const double s = BackingScale();
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef composite = PixelPicture(w, h, s);
-    fw::NativeControls::Look look;
-    look.scale = s;
-    look.active = FocusState() != 2;
-    if (const QWidget* widget = NativeWidget()) look.palette = widget->palette();
-    fw::PictureRef arrow = fw::NativeControls::PopupArrow(look);
+    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(*this, s, FocusState() != 2));
     auto g = composite->Graphics();
     const int iw = arrow->PixelWidth();
     const int ih = arrow->PixelHeight();
@@ -109,6 +138,7 @@ fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::
     g->FillRect(left, h / 2.0 - 6.5 * s, 10 * s, 3 * s);
     g->SetForeColor(fw::Color::RGB(0, 0, 0));
     g->DrawRect(left, h / 2.0 - 6.5 * s, 10 * s, 3 * s);
+    PopupCalImages[key] = composite;
     PopupCalImage = composite;
     return PopupCalImage;
 }
@@ -125,11 +155,7 @@ fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t 
         p->Graphics()->ClearRect(0, 0, w, h);
     p->SetHorizontalResolution(static_cast<int>(72 * s));
     p->SetVerticalResolution(static_cast<int>(72 * s));
-    fw::NativeControls::Look look;
-    look.scale = s;
-    look.active = FocusState() != 2;
-    if (const QWidget* widget = NativeWidget()) look.palette = widget->palette();
-    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, look);
+    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(*this, s, FocusState() != 2));
     p->Graphics()->DrawPicture(bar, 0, 0, w, h);
     return p;
 }

@@ -30,14 +30,13 @@ TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {
     EXPECT_EQ(first->PixelWidth(), 18);
     EXPECT_EQ(first->PixelHeight(), 18);
     EXPECT_EQ(view->Render_CheckBox(1, true), first);
-    // The unchecked slot serves enabled and disabled boxes alike.
-    EXPECT_EQ(view->Render_CheckBox(0, false), view->Render_CheckBox(0, true));
+    EXPECT_EQ(view->Render_CheckBox(0, false), view->Render_CheckBox(0, false));
     EXPECT_NE(view->Render_CheckBox(2, true), nullptr);
     view->CHeckBoxImageValid = false;
     EXPECT_NE(view->Render_CheckBox(1, true), first);
 }
 
-TEST(ViewControlImages, PopupAndDatePicturesAreCachedAtTheirFirstSize) {
+TEST(ViewControlImages, PopupAndDatePicturesAreCached) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     EXPECT_EQ(view->Render_PopupMenu(0, 20), nullptr);
@@ -50,7 +49,7 @@ TEST(ViewControlImages, PopupAndDatePicturesAreCachedAtTheirFirstSize) {
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->PixelWidth(), 300);
     EXPECT_EQ(date->PixelHeight(), 24);
-    EXPECT_EQ(view->Render_PopupCalendar(200, 24), date);
+    EXPECT_EQ(view->Render_PopupCalendar(300, 24), date);
     // The icon's red band and white page sit 24 to 14 points left of the edge.
     fw::Color band = date->Pixel(300 - 19, 12 - 5);
     EXPECT_GT(band.Red(), band.Green() + 100);  // red (its outline blends in)
@@ -73,4 +72,41 @@ TEST(ViewControlImages, ProgressBarIsRedrawnIntoOneBufferOfTheAskedSize) {
     EXPECT_EQ(view->Render_ProgressBar(2, 100, 10), a);  // same buffer, redrawn
     auto b = view->Render_ProgressBar(-1, 100, 16);
     EXPECT_EQ(b->PixelHeight(), 16);
+}
+
+TEST(ViewControlImages, CheckBoxPicturesAreKeptPerStateEnabledAndActivity) {
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenView();
+    // A disabled box never serves an enabled one, nor the other way round.
+    auto disabled = view->Render_CheckBox(0, false);
+    auto enabled = view->Render_CheckBox(0, true);
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_NE(disabled, enabled);
+    EXPECT_NE(disabled->ToQImage(), enabled->ToQImage());
+    EXPECT_NE(view->Render_CheckBox(1, false), view->Render_CheckBox(1, true));
+    EXPECT_NE(view->Render_CheckBox(2, false), view->Render_CheckBox(2, true));
+    // Each kept until dropped.
+    EXPECT_EQ(view->Render_CheckBox(0, false), disabled);
+    EXPECT_EQ(view->Render_CheckBox(0, true), enabled);
+    // The unchecked enabled box is the one the cell height measure reads.
+    EXPECT_EQ(view->CheckboxUncheckedPic, enabled);
+    // Dropped elsewhere (a change of backing scale): all are made anew.
+    view->CheckboxUncheckedPic.reset();
+    EXPECT_NE(view->Render_CheckBox(0, false), disabled);
+}
+
+TEST(ViewControlImages, DatePictureHasTheSizeOfTheCellThatAsks) {
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenView();
+    auto wide = view->Render_PopupCalendar(300, 24);
+    auto narrow = view->Render_PopupCalendar(200, 24);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->PixelWidth(), 200);
+    EXPECT_EQ(narrow->PixelHeight(), 24);
+    // The icon stands 24 to 14 points left of this picture's own right edge.
+    EXPECT_EQ(narrow->Pixel(200 - 19, 12 + 2).Green(), 255);
+    EXPECT_EQ(view->Render_PopupCalendar(300, 24), wide);
+    // Dropping the date picture drops every size.
+    view->PopupCalImage.reset();
+    EXPECT_NE(view->Render_PopupCalendar(300, 24), wide);
 }
