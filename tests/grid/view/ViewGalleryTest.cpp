@@ -201,6 +201,28 @@ void FillSessions(GalleryView& v) {
     v.ExpandRow = nullptr;
 }
 
+// Owner handlers that count the cells offered to the owner and leave the
+// drawing to the view (the session list paints its cells this way); false
+// when this build's view has no such event.
+template <class V, class Handler>
+bool BindCellTextPaint(V& v, Handler handler) {
+    if constexpr (requires { v.CellTextPaint = handler; }) {
+        v.CellTextPaint = handler;
+        return true;
+    } else {
+        return false;
+    }
+}
+template <class V, class Handler>
+bool BindCellBackgroundPaint(V& v, Handler handler) {
+    if constexpr (requires { v.CellBackgroundPaint = handler; }) {
+        v.CellBackgroundPaint = handler;
+        return true;
+    } else {
+        return false;
+    }
+}
+
 TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
     fw::ScopedVirtualScheduler clock;
     std::vector<QImage> pictures;
@@ -215,6 +237,11 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
         v.setiUsesSystemHeaders(true);
         v.setiHasHeading(true);
         v.setiHeadingHeight(-1);
+        int textPaints = 0;
+        int backgroundPaints = 0;
+        const bool ownerPaints =
+            BindCellTextPaint(v, [&textPaints](auto&&...) { ++textPaints; return false; }) &&
+            BindCellBackgroundPaint(v, [&backgroundPaints](auto&&...) { ++backgroundPaints; return false; });
         FillSessions(v);
         v.Settle();
         ASSERT_EQ(v.store().Count(), 5);
@@ -229,6 +256,10 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
         drawsContent = drawsContent && v.DrawsLayers();
         if (v.DrawsLayers()) {
             EXPECT_GE(DistinctColours(frame), 2u) << look.name;
+            if (ownerPaints) {
+                EXPECT_GT(textPaints, 0) << look.name;
+                EXPECT_GT(backgroundPaints, 0) << look.name;
+            }
         }
     }
     ASSERT_EQ(pictures.size(), 2u);
