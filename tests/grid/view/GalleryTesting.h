@@ -4,6 +4,7 @@
 // simple comparisons of the pictures.
 //
 //     fw::ScopedVirtualScheduler clock;
+//     gallery_testing::ScopedApplicationPalette dark(fw::SystemColors::DarkPalette());
 //     auto v = gallery_testing::OpenInPalette(fw::SystemColors::DarkPalette(), 400, 300);
 //     ... fill the store ...
 //     v->Settle();                          // batching timers fired
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -46,6 +48,21 @@ public:
     }
     // Whether the view has its content painter bound to the canvas.
     bool DrawsLayers() const { return static_cast<bool>(ZarvoScrollingCanvas::PaintScrollingLayer); }
+};
+
+// The application's palette replaced for a scope (what paints without a
+// widget at hand reads the application's palette), then restored.
+class ScopedApplicationPalette {
+public:
+    explicit ScopedApplicationPalette(const QPalette& palette) : saved_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~ScopedApplicationPalette() { QApplication::setPalette(saved_); }
+    ScopedApplicationPalette(const ScopedApplicationPalette&) = delete;
+    ScopedApplicationPalette& operator=(const ScopedApplicationPalette&) = delete;
+
+private:
+    QPalette saved_;
 };
 
 // A view open in a headless window whose host and widget both give

@@ -149,6 +149,7 @@ TEST(ViewGallery, EveryKindOfCellInTheLightAndTheDarkPalette) {
     std::vector<QImage> pictures;
     bool drawsContent = true;
     for (const Look& look : gallery_testing::Looks()) {
+        gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
         Gallery gallery = OpenGallery(look.palette);
         GalleryView& v = *gallery.view;
         ASSERT_GE(gallery.selectedRow, 0);
@@ -228,6 +229,7 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
     std::vector<QImage> pictures;
     bool drawsContent = true;
     for (const Look& look : gallery_testing::Looks()) {
+        gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
         auto view = OpenInPalette(look.palette, kSessionsWidth, kSessionsHeight);
         GalleryView& v = *view;
         v.iHierarchical(true);
