@@ -1,0 +1,278 @@
+// Painting the grid view: an 800 x 600 view over a 1,000,000-row store with
+// five text columns and a heading, painted offscreen through the canvas's
+// paint entry into a picture, beside QTreeView over a QStandardItemModel
+// holding the same rows and columns, rendered into a QImage in the same run:
+// - a full frame with the row and heading pictures dropped first (cold) and
+//   with them cached (warm);
+// - the warm frame at row 0 and at row 900,000 (the cost follows what is
+//   visible, not the row count);
+// - scrolling by one page, the frame after each scroll; Qt: the scroll bar
+//   moved by one page, then the widget rendered;
+// - a scroll over 10,000 rows page by page, reporting the memory the
+//   view's picture caches hold afterwards (cache_bytes).
+//
+// Goals: warm frame under 2 ms, cold under 15 ms, row 900,000 within 1.2 x
+// of row 0, scrolling a page faster than QTreeView.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternals.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
+#include "platform/widgets/Window.h"
+
+namespace {
+
+using ZarvoDataView::Internal::DataSource;
+using ZarvoDataView::Internal::DataSourceRef;
+using ZarvoDataView::Internal::DataViewInternals;
+
+constexpr int kRows = 1'000'000;
+constexpr int kColumns = 5;
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+constexpr std::int64_t kFarRow = 900'000;
+constexpr std::int64_t kScrolledRows = 10'000;
+
+const char* const kHeadings[kColumns] = {"Name", "Host", "User", "Group", "Last used"};
+
+// The five texts of row i.
+std::vector<std::string> RowTexts(int i) {
+    const std::string n = std::to_string(i);
+    return {"Session " + n, "host-" + std::to_string(i % 997) + ".example.net", "user" + std::to_string(i % 31),
+            "Group " + std::to_string(i % 50), "2024-05-" + std::to_string(10 + i % 20)};
+}
+
+class BenchView : public DataViewInternals {
+public:
+    void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
+
+    // Bytes of every picture the view keeps for its rows and its heading.
+    std::int64_t CacheBytes() {
+        std::int64_t bytes = 0;
+        const auto add = [&bytes](const fw::PictureRef& p) {
+            if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
+        };
+        for (const SegmentCacheRef* cache :
+             {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive, &mRenderedLockedColumnRows,
+              &mRenderedLockedColumnRowsUnfocus, &mRenderedLockedColumnRowsInactive, &rendered_DraggingRows}) {
+            if (*cache)
+                for (const auto& [key, picture] : **cache) add(picture);
+        }
+        if (RenderedHeading)
+            for (const auto& [column, picture] : *RenderedHeading) add(picture);
+        for (const auto& p : RowPictureCache) add(p);
+        for (const auto& p : DraggingColumnImages) add(p);
+        add(ChildRowsImage);
+        add(DraggingRowsImage);
+        return bytes;
+    }
+    std::int64_t CachedSegments() {
+        std::int64_t n = 0;
+        for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
+            if (*cache) n += static_cast<std::int64_t>((*cache)->size());
+        return n;
+    }
+    // Drops the row and heading pictures (the state of a first frame).
+    void DropCaches() {
+        DropRowPictures();
+        RenewHeadingCache();
+    }
+};
+
+// The store is built once and lives to the end of the process (tearing a
+// million rows down at exit is not what is measured); so does the Qt peer.
+DataSourceRef RenderStore() {
+    static DataSourceRef store = [] {
+        auto s = std::make_shared<DataSource>();
+        for (const char* heading : kHeadings) s->AddColumn(heading);
+        for (int i = 0; i < kRows; ++i) s->AddRow(RowTexts(i));
+        return s;
+    }();
+    return store;
+}
+
+// The view, open in a headless window, showing the store with its heading,
+// painted once (so it knows its size).
+struct OpenedView {
+    std::shared_ptr<fw::Window> window;
+    std::shared_ptr<BenchView> view;
+    fw::PictureRef frame;
+    OpenedView() {
+        window = std::make_shared<fw::Window>(fw::Window::Frame::Document, kViewWidth + 40, kViewHeight + 40);
+        view = std::make_shared<BenchView>();
+        view->Place(window, "List", {0, 0, kViewWidth, kViewHeight});
+        window->Open();
+        view->setiHasHeading(true);
+        view->setiHeadingHeight(-1);  // the standard height
+        view->iSetDataSource(RenderStore());
+        view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
+        frame = fw::Picture::Create(kViewWidth, kViewHeight);
+        Paint();
+    }
+    ~OpenedView() {
+        if (window) window->Close();
+    }
+    void Paint() { view->PaintInto(*frame->Graphics()); }
+    // The content position that puts `row` at the top.
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(view->RowTop(row))); }
+    // One page: the view's height below the heading.
+    double Page() const {
+        return static_cast<double>(kViewHeight - view->Calculate_HeadingSpace(true));
+    }
+};
+
+OpenedView& View() {
+    static OpenedView* opened = new OpenedView;
+    return *opened;
+}
+
+// Marks a run in which the view painted no row pictures (a build whose view
+// does not paint its content yet): its figures mean nothing.
+void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
+    if (view.CachedSegments() == 0) state.SetLabel("no row pictures were painted");
+}
+
+void BM_View_FullFrameCold(benchmark::State& state) {
+    OpenedView& v = View();
+    v.ScrollToRow(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.view->DropCaches();
+        state.ResumeTiming();
+        v.Paint();
+    }
+    LabelIfNothingPainted(state, *v.view);
+}
+BENCHMARK(BM_View_FullFrameCold)->Unit(benchmark::kMillisecond);
+
+void WarmFrameAt(benchmark::State& state, std::int64_t row) {
+    OpenedView& v = View();
+    v.ScrollToRow(row);
+    v.Paint();
+    for (auto _ : state) v.Paint();
+    LabelIfNothingPainted(state, *v.view);
+}
+
+void BM_View_FullFrameWarm_Row0(benchmark::State& state) { WarmFrameAt(state, 0); }
+BENCHMARK(BM_View_FullFrameWarm_Row0)->Unit(benchmark::kMillisecond);
+
+void BM_View_FullFrameWarm_Row900000(benchmark::State& state) { WarmFrameAt(state, kFarRow); }
+BENCHMARK(BM_View_FullFrameWarm_Row900000)->Unit(benchmark::kMillisecond);
+
+void BM_View_ScrollOnePage(benchmark::State& state) {
+    OpenedView& v = View();
+    const double page = v.Page();
+    const double end = static_cast<double>(v.view->RowTop(kRows - 1)) - page;
+    double y = 0;
+    v.ScrollToRow(0);
+    v.Paint();
+    for (auto _ : state) {
+        y = y + page > end ? 0 : y + page;
+        v.view->setScrollPositionY(y);
+        v.Paint();
+    }
+    LabelIfNothingPainted(state, *v.view);
+}
+BENCHMARK(BM_View_ScrollOnePage)->Unit(benchmark::kMillisecond);
+
+// Scrolls over 10,000 rows page by page from row 0 with empty caches, and
+// reports what the caches hold at the end.
+void BM_View_Scroll10000Rows(benchmark::State& state) {
+    OpenedView& v = View();
+    const double page = v.Page();
+    const double end = static_cast<double>(v.view->RowTop(kScrolledRows));
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.view->DropCaches();
+        v.ScrollToRow(0);
+        state.ResumeTiming();
+        for (double y = 0; y <= end; y += page) {
+            v.view->setScrollPositionY(y);
+            v.Paint();
+        }
+    }
+    state.counters["cache_bytes"] = static_cast<double>(v.view->CacheBytes());
+    state.counters["cached_segments"] = static_cast<double>(v.view->CachedSegments());
+    LabelIfNothingPainted(state, *v.view);
+}
+BENCHMARK(BM_View_Scroll10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// QTreeView over a QStandardItemModel with the same rows and columns, shown
+// offscreen at the same size and rendered into a QImage.
+struct QtPeer {
+    QStandardItemModel model;
+    QTreeView view;
+    QImage image{kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied};
+    QtPeer() {
+        model.setColumnCount(kColumns);
+        QStringList headings;
+        for (const char* heading : kHeadings) headings << heading;
+        model.setHorizontalHeaderLabels(headings);
+        for (int i = 0; i < kRows; ++i) {
+            QList<QStandardItem*> items;
+            items.reserve(kColumns);
+            for (const std::string& text : RowTexts(i)) items << new QStandardItem(QString::fromStdString(text));
+            model.appendRow(items);
+        }
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.setModel(&model);
+        view.resize(kViewWidth, kViewHeight);
+        view.show();
+        QApplication::processEvents();
+        Render();
+    }
+    void Render() { view.render(&image); }
+};
+
+QtPeer& Peer() {
+    static QtPeer* peer = new QtPeer;
+    return *peer;
+}
+
+void BM_QTreeView_FullFrame(benchmark::State& state) {
+    QtPeer& qt = Peer();
+    qt.view.verticalScrollBar()->setValue(0);
+    for (auto _ : state) qt.Render();
+}
+BENCHMARK(BM_QTreeView_FullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_QTreeView_ScrollOnePage(benchmark::State& state) {
+    QtPeer& qt = Peer();
+    QScrollBar* bar = qt.view.verticalScrollBar();
+    bar->setValue(0);
+    qt.Render();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        qt.Render();
+    }
+}
+BENCHMARK(BM_QTreeView_ScrollOnePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for pictures of the grid: a view opened headless in a fixed
+// palette, painted through the canvas's paint entry into a QImage, and
+// simple comparisons of the pictures.
+//
+//     fw::ScopedVirtualScheduler clock;
+//     gallery_testing::ScopedApplicationPalette dark(fw::SystemColors::DarkPalette());
+//     auto v = gallery_testing::OpenInPalette(fw::SystemColors::DarkPalette(), 400, 300);
+//     ... fill the store ...
+//     v->Settle();                          // batching timers fired
+//     gallery_testing::Save(v->Frame(), "grid-something-dark.png");
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ViewTesting.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/SystemColors.h"
+
+namespace gallery_testing {
+
+class GalleryView : public view_testing::TestView {
+public:
+    std::int64_t frameWidth = 0;
+    std::int64_t frameHeight = 0;
+
+    // Fires what the batching timers have armed (row layout, row repaints,
+    // Change), in virtual time.
+    void Settle() {
+        if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
+    }
+    // One frame at the view's size through the canvas's paint entry.
+    QImage Frame() {
+        return PaintAt(frameWidth, frameHeight)->ToQImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    // Whether the view has its content painter bound to the canvas.
+    bool DrawsLayers() const { return static_cast<bool>(ZarvoScrollingCanvas::PaintScrollingLayer); }
+};
+
+// The application's palette replaced for a scope (what paints without a
+// widget at hand reads the application's palette), then restored.
+class ScopedApplicationPalette {
+public:
+    explicit ScopedApplicationPalette(const QPalette& palette) : saved_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~ScopedApplicationPalette() { QApplication::setPalette(saved_); }
+    ScopedApplicationPalette(const ScopedApplicationPalette&) = delete;
+    ScopedApplicationPalette& operator=(const ScopedApplicationPalette&) = delete;
+
+private:
+    QPalette saved_;
+};
+
+// A view open in a headless window whose host and widget both give
+// `palette`, with the system colours read from it.
+inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t width, std::int64_t height) {
+    auto host = canvas_testing::TransientHost();
+    host->palette = palette;
+    auto v = canvas_testing::OpenCanvas<GalleryView>(width, height, host);
+    v->frameWidth = width;
+    v->frameHeight = height;
+    if (QWidget* widget = v->NativeWidget()) widget->setPalette(palette);
+    v->UpdateSystemColors();
+    return v;
+}
+
+struct Look {
+    const char* name;
+    QPalette palette;
+};
+inline std::vector<Look> Looks() {
+    return {Look{"light", fw::SystemColors::LightPalette()}, Look{"dark", fw::SystemColors::DarkPalette()}};
+}
+
+// The first row whose first cell reads `text`; -1 when none.
+inline std::int64_t RowOf(view_testing::TestView& v, const std::string& text) {
+    for (std::int64_t r = 0; r < v.store().Count(); ++r)
+        if (v.store().CellText(r, 0) == text) return r;
+    return -1;
+}
+
+// Pixels that differ between `a` and `b` inside `area` (clipped to both).
+inline std::int64_t CountDifferentPixels(const QImage& a, const QImage& b, const QRect& area) {
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    std::int64_t n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+inline std::size_t DistinctColours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// Writes the picture into the build folder and prints its path.
+inline void Save(const QImage& image, const std::string& name) {
+    const std::string path = std::string(MARQUELL_BINARY_DIR) + "/" + name;
+    if (!image.save(QString::fromStdString(path), "PNG")) {
+        ADD_FAILURE() << "cannot write " << path;
+        return;
+    }
+    std::printf("grid picture: %s\n", path.c_str());
+}
+
+}  // namespace gallery_testing
