@@ -1324,7 +1324,12 @@ public:
         fw::Rect rect;
     };
     using GridCellRects = std::vector<GridCellRect>;
-    // Whether a painter must collect cells and run drawGridLines.
+    // Whether a painter must collect cells and run drawGridLines: the owner
+    // paints grid lines, a grid-line style above 1 is set, or the store holds
+    // a cell border (false without a store). The pass draws each edge once:
+    // the upper or left cell of a shared edge decides (the owner's lines,
+    // else its border, else its grid line); edges shared with a spanning
+    // cell are found by the cells' rectangles.
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
@@ -1342,6 +1347,12 @@ public:
                              bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
     // The user's decimal separator, read from the locale once per process.
     static std::string DecimalSeparator();
+    // Draws the source rectangle (sx, sy, sw, sh) of the picture scaled into
+    // the destination rectangle (dx, dy, dw, dh) of `g`; a null graphics
+    // fails with fw::NilObjectException.
+    static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
+                                  std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,
+                                  std::int64_t sw, std::int64_t sh);
 
     // ---- system fonts and native-look switches ----
     // List colours from the system. Setting switches alternating row colours

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
@@ -174,7 +176,26 @@ std::string DataViewInternals::DecimalSeparator() {
     return separator;
 }
 
+void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
+                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
+                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
+    if (g == nullptr) throw fw::NilObjectException("No graphics to draw the picture into.");
+    auto d = [](std::int64_t v) { return static_cast<double>(v); };
+    g->DrawPicture(picture, d(dx), d(dy), d(dw), d(dh), d(sx), d(sy), d(sw), d(sh));
+}
+
 namespace {
+
+// Whether a font family of that name is installed; each name is looked up
+// once per process (fonts are installed before the first grid paints).
+bool IsInstalledFamily(const std::string& name) {
+    static std::unordered_map<std::string, bool> known;
+    const auto found = known.find(name);
+    if (found != known.end()) return found->second;
+    const bool installed = QFontDatabase::hasFamily(QString::fromStdString(name));
+    known.emplace(name, installed);
+    return installed;
+}
 
 // The font of a screen drawing on `g`: the named font, or the system font of
 // the size when the name is "System", empty or names no installed font;
@@ -186,7 +207,7 @@ void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool i
         g.SetTextFont("System");
         g.SetTextSize(fw::SystemFonts::SmallSystemFontSize() * smallScale);
     } else {
-        const bool known = !IsSystemName(font) && QFontDatabase::hasFamily(QString::fromStdString(font));
+        const bool known = !IsSystemName(font) && IsInstalledFamily(font);
         g.SetTextFont(known ? font : std::string("System"));
         g.SetTextSize(size);
     }

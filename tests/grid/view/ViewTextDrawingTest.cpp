@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
@@ -343,6 +344,14 @@ TEST_F(ViewTextWrapping, PrintedWrappedTextUsesTheGraphicsWrapping) {
     // An unknown alignment: nothing printed, a left-aligned text on screen.
     EXPECT_TRUE(Draw(kLong, 10, 20, 120, 100, 5, 1, 1, 0, true).empty());
     EXPECT_EQ(Draw(kLong, 10, 20, 120, 100, 5, 1, 1, 0, false).at(0).x, 10);
+}
+
+TEST(ViewTextPictures, PictureIsDrawnFromItsSourceRectangle) {
+    fw::RecordingGraphics g(100, 100);
+    const auto picture = fw::Picture::Create(40, 20);
+    TestView::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
+    EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 1 2 30 40 5 6 7 8"}));
+    EXPECT_THROW(TestView::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
 }
 
 // ---- a picture for review ----
