@@ -288,8 +288,7 @@ TEST_F(ViewTextWrapping, LastVisibleLineIsCutWithPaddingFive) {
         ASSERT_EQ(drawn.size(), 2u);
         // The first line as laid out, its frame the padding below the top.
         EXPECT_EQ(drawn[0].text, lines[0].text);
-        const double top = std::ceil(2 * m.TextHeight()) + 2 * pad;
-        EXPECT_DOUBLE_EQ(drawn[0].y, y + pad + m.TextAscent()) << top;
+        EXPECT_DOUBLE_EQ(drawn[0].y, y + pad + m.TextAscent());
         const double expectLeft =
             align == 2 ? x + (w - lines[0].width) / 2 : align == 3 ? x + w - lines[0].width : x;
         EXPECT_DOUBLE_EQ(drawn[0].x, expectLeft);
