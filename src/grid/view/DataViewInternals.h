@@ -1400,10 +1400,61 @@ public:
         fw::Rect rect;
     };
     using GridCellRects = std::vector<GridCellRect>;
-    // Whether a painter must collect cells and run drawGridLines.
+    // Whether a painter must collect cells and run drawGridLines: the owner
+    // paints grid lines, a grid-line style above 1 is set, or the store holds
+    // a cell border (false without a store). The pass draws each edge once:
+    // the upper or left cell of a shared edge decides (the owner's lines,
+    // else its border, else its grid line); edges shared with a spanning
+    // cell are found by the cells' rectangles.
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
+    // Removes every cell border from the store and repaints the view; does
+    // nothing when the view shows no store.
+    void iClearBorders();
+
+    // Wrapped text within the box (reached through DrawString, never with
+    // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
+    // above at any character; when the text does not fit, the last visible
+    // line carries the rest of the text cut at its end with an ellipsis.
+    void DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
+                             std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
+                             const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                             bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
+    // The user's decimal separator, read from the locale once per process.
+    static std::string DecimalSeparator();
+    // Draws the source rectangle (sx, sy, sw, sh) of the picture scaled into
+    // the destination rectangle (dx, dy, dw, dh) of `g`; a null graphics
+    // fails with fw::NilObjectException.
+    static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
+                                  std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,
+                                  std::int64_t sw, std::int64_t sh);
+
+    // ---- system fonts and native-look switches ----
+    // List colours from the system. Setting switches alternating row colours
+    // on; a change of value re-applies the theme.
+    bool iUsesSystemColors() const { return mUsesSystemColors; }
+    void setiUsesSystemColors(bool on);
+    // Sort indicators drawn the system's way; setting redraws everything.
+    bool iUsesSystemSortIndicators() const { return mUsesSystemSortIndicators; }
+    void setiUsesSystemSortIndicators(bool on);
+    // The view's system font name; empty means the system font.
+    const std::string& SystemFont() const { return mSystemFont; }
+    void setSystemFont(const std::string& font) { mSystemFont = font; }
+    // The system font size in whole points; it cannot be set.
+    static std::int64_t SystemFontSize();
+
+    // ---- fields of text, colours and lines ----
+    std::string mSystemFont;
+    // The system's alternating row colours at the last refresh, in order.
+    std::vector<fw::Color> SystemAlternatingRowsColors;
+    // The system's emphasized and unemphasized selection fills and the
+    // plain control background at the last refresh.
+    fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
+    fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
+    fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
+    // Edges drawn by the last grid-line pass, by cell index.
+    std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
@@ -1449,6 +1500,10 @@ public:
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
                     std::int64_t width)>
         CellTextPaint;
+    // Cells, text, colours and lines (text, colours and lines): true when
+    // the owner drew the grid lines of the cell (owner's column; `rect` in
+    // the target's units).
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)> GridlinePaint;
 
     // =====================================================================
     // Fields

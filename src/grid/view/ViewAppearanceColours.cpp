@@ -1,12 +1,18 @@
 // The system's colours as the grid names them: the table a refresh reads,
-// the system stripe colours, copying the system list colours into the
-// view's own settings, and the selected-text colour.
+// the system stripe colours, the refresh itself and the theme change that
+// runs it, the native-look switches and the system font, copying the system
+// list colours into the view's own settings, and the selected-text colour.
+//
+// On this desktop the system's colours are the view's palette (the native
+// host's), read through fw::SystemColors; a dark palette is a dark
+// appearance. The modern colour sources are always used.
 
 #include <QPalette>
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "platform/draw/SystemColors.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -39,6 +45,11 @@ constexpr ColourSource kColourSources[] = {
 // Transparency of a system stripe colour in a dark appearance.
 constexpr int kDarkStripeTransparency = 240;
 
+fw::Color Entry(const std::unordered_map<std::string, fw::Color>& dict, const char* key, fw::Color fallback) {
+    const auto it = dict.find(key);
+    return it == dict.end() ? fallback : it->second;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, fw::Color>> DataViewInternals::ReadSystemColors(const QPalette& palette) {
@@ -61,6 +72,84 @@ DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vec
     }
     out.all = std::move(list);
     return out;
+}
+
+void DataViewInternals::UpdateSystemColors() {
+    SystemColorsDict = {};
+    // Control images are made again in the new colours.
+    PopupArrowsImage.reset();
+    PopupCalImage.reset();
+    CHeckBoxImageValid = false;
+
+    // Colours resolve in the view's own appearance: its host's palette.
+    const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
+    // Without a window the dictionary stays empty and the rest is kept.
+    if (TrueWindowOrNilHandle() == 0) return;
+
+    const SystemStripeColours stripes = SystemStripes(
+        fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette),
+        fw::SystemColors::IsDarkMode(palette));
+    SystemAlternatingRowsColors = stripes.all;
+
+    for (auto& [key, colour] : ReadSystemColors(palette)) SystemColorsDict[key] = colour;
+    // The disabled text colour getter reads this entry too.
+    if (auto disabled = fw::SystemColors::Named("disabledControlTextColor", palette)) {
+        SystemColorsDict["ListDisabledTextColor"] = *disabled;
+    }
+    auto native = [&palette](const char* name) {
+        return fw::SystemColors::Named(name, palette).value_or(fw::Color::NoColor());
+    };
+    MojaveSelectedRowColor = native("selectedContentBackgroundColor");
+    MojaveSelectedRowColorDisabled = native("unemphasizedSelectedTextBackgroundColor");
+    mojaveControlBackgroundColor = native("controlBackgroundColor");
+    setBackgroundColor(fw::Color::NoColor());
+
+    // The system font applies while the owner has chosen none.
+    if (mTextFont.empty()) setiTextFont(SystemFont());
+    setScrollbarBorderColor(Entry(SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
+    setScrollbarColor(Entry(SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
+
+    miListBackgroundColorASYS = stripes.a;
+    miListBackgroundColorBSYS = stripes.b;
+
+    if (Window() && TrueWindow()) {
+        setBackgroundColor(fw::Color::NoColor());
+        const fw::Color grid = Entry(SystemColorsDict, "GridColor", BorderColor);
+        setiGridLinesVerticalColor(grid);
+        setiGridLinesHorizontalColor(grid);
+    }
+}
+
+void DataViewInternals::doRaiseThemechanged() {
+    // A theme change raised from inside one (an owner's handler) is ignored.
+    if (inThemeChanged) return;
+    inThemeChanged = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inThemeChanged};
+    UpdateSystemColors();
+    if (isOpen) UpdateBorderColor();
+    CHeckBoxImageValid = false;
+    PopupArrowsImage.reset();
+    ZarvoRaise(ThemeChanged);
+    iRedraw();
+}
+
+void DataViewInternals::setiUsesSystemColors(bool on) {
+    const bool changed = on != mUsesSystemColors;
+    mUsesSystemColors = on;
+    setiUsesAlternatingRowColors(true);
+    if (changed) doRaiseThemechanged();
+}
+
+void DataViewInternals::setiUsesSystemSortIndicators(bool on) {
+    mUsesSystemSortIndicators = on;
+    iRedraw();
+}
+
+std::int64_t DataViewInternals::SystemFontSize() {
+    return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
 }
 
 void DataViewInternals::iCopySystemColors() {

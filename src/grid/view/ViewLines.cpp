@@ -1,6 +1,10 @@
 // Stroking the grid's lines: the line styles of grid lines and cell borders
 // and the single pixel-exact stroke every style is made of.
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "grid/view/DataViewInternals.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -63,16 +67,180 @@ void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::in
 
 
 // ---- grid lines and cell borders ----
+//
+// The pass visits the painted cells by ascending index, row by row and
+// within a row by column, so every cell above or to the left of a cell comes
+// first. Each drawn (or owner-drawn) edge is recorded for both cells that
+// share it; a side already recorded is neither queried nor drawn again. So
+// on an edge between two painted cells the upper (left) cell decides: the
+// owner's lines, else its own border, else its grid line. A border style of
+// 1 draws nothing yet occupies its edge.
 
-bool DataViewInternals::GridlinePaintRequired() const { return false; }
+bool DataViewInternals::GridlinePaintRequired() const {
+    if (mGridlinePaintEnabled) return true;
+    if (miGridLinesHorizontal > 1 || miGridLinesVertical > 1) return true;
+    // Without a store there are no borders to draw.
+    return iDataSource && iDataSource->HasCellBorders();
+}
+
+void DataViewInternals::iClearBorders() {
+    if (!iDataSource) return;
+    iDataSource->ClearBorders();
+    Invalidate();
+}
 
 void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    (void)g;
-    (void)cellRects;
-    (void)shiftX;
-    (void)eventShiftX;
-    (void)shiftY;
-    (void)lineWidth;
+    g.SetAntiAlias(false);
+    const std::int64_t W = iColumnCount() + 1;
+    DrawnGridLinesT = {};
+    DrawnGridLinesL = {};
+    DrawnGridLinesB = {};
+    DrawnGridLinesR = {};
+    if (cellRects.empty()) return;
+
+    std::vector<const GridCellRect*> cells;
+    cells.reserve(cellRects.size());
+    for (const auto& cell : cellRects) cells.push_back(&cell);
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const GridCellRect* a, const GridCellRect* b) { return a->index < b->index; });
+
+    // The painted cells by the position of each edge. A cell wider or taller
+    // than one grid cell shares an edge with cells that are not its index
+    // neighbours (the cell right of a column span, the cell under a row
+    // span): those are found by their rectangles and recorded too, so that
+    // no edge is drawn twice.
+    using EdgeMap = std::unordered_map<std::int64_t, std::vector<const GridCellRect*>>;
+    EdgeMap byTop, byBottom, byLeft, byRight;
+    for (const GridCellRect* cell : cells) {
+        byTop[cell->rect.Top].push_back(cell);
+        byBottom[cell->rect.Bottom()].push_back(cell);
+        byLeft[cell->rect.Left].push_back(cell);
+        byRight[cell->rect.Right()].push_back(cell);
+    }
+    // Records `side` of every painted cell whose edge in `map` lies at `at`
+    // and which runs along `rect` (overlapping it across that edge).
+    auto recordAlong = [](const EdgeMap& map, std::int64_t at, const fw::Rect& rect, bool horizontalEdge,
+                          std::set<std::int64_t>& side) {
+        const auto found = map.find(at);
+        if (found == map.end()) return;
+        for (const GridCellRect* other : found->second) {
+            const fw::Rect& o = other->rect;
+            const bool along = horizontalEdge ? (o.Left < rect.Right() && rect.Left < o.Right())
+                                              : (o.Top < rect.Bottom() && rect.Top < o.Bottom());
+            if (along) side.insert(other->index);
+        }
+    };
+
+    const DataSource& store = Store();
+    const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
+    auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t style,
+                    fw::Color colour) {
+        DrawGridLine(g, x1, y1, x2, y2, static_cast<int>(style), colour, width);
+    };
+
+    for (const GridCellRect* cell : cells) {
+        const std::int64_t k = cell->index;
+        const std::int64_t r = W > 0 ? k / W : 0;
+        const std::int64_t c = k - r * W;
+        const std::int64_t L = cell->rect.Left - shiftX;
+        const std::int64_t T = cell->rect.Top - shiftY;
+        const std::int64_t R = L + cell->rect.Width;
+        const std::int64_t B = T + cell->rect.Height;
+        const fw::Rect& rect = cell->rect;
+        // The neighbours' sides that this cell's edges are shared with.
+        auto aboveBottoms = [&] {
+            DrawnGridLinesB.insert(k - W);
+            recordAlong(byBottom, rect.Top, rect, true, DrawnGridLinesB);
+        };
+        auto belowTops = [&] {
+            DrawnGridLinesT.insert(k + W);
+            recordAlong(byTop, rect.Bottom(), rect, true, DrawnGridLinesT);
+        };
+        auto leftRights = [&] {
+            DrawnGridLinesR.insert(k - 1);
+            recordAlong(byRight, rect.Left, rect, false, DrawnGridLinesR);
+        };
+        auto rightLefts = [&] {
+            DrawnGridLinesL.insert(k + 1);
+            recordAlong(byLeft, rect.Right(), rect, false, DrawnGridLinesL);
+        };
+        auto claimTop = [&] {
+            aboveBottoms();
+            DrawnGridLinesT.insert(k);
+        };
+        auto claimLeft = [&] {
+            leftRights();
+            DrawnGridLinesL.insert(k);
+        };
+        auto claimBottom = [&] {
+            belowTops();
+            DrawnGridLinesB.insert(k);
+        };
+        auto claimRight = [&] {
+            rightLefts();
+            DrawnGridLinesR.insert(k);
+        };
+
+        if (GridlinePaint) {
+            fw::Rect eventRect = rect;
+            eventRect.Left -= eventShiftX;
+            if (GridlinePaint(g, r, mapColumnGet(DisplayColumn(c)).value, eventRect)) {
+                // The owner drew this cell's lines: its neighbours draw none
+                // on the edges they share with it.
+                aboveBottoms();
+                belowTops();
+                rightLefts();
+                leftRights();
+                continue;
+            }
+        }
+
+        if (!DrawnGridLinesT.contains(k)) {
+            if (const std::int64_t s = store.CellBorderTop(r, c); s > 0) {
+                line(L, T, R, T, s, store.CellBorderColorTop(r, c, miGridLinesHorizontalColor));
+                claimTop();
+            }
+        }
+        if (!DrawnGridLinesL.contains(k)) {
+            if (const std::int64_t s = store.CellBorderLeft(r, c); s > 0) {
+                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, miGridLinesVerticalColor));
+                claimLeft();
+            }
+        }
+        if (!DrawnGridLinesB.contains(k)) {
+            if (const std::int64_t s = store.CellBorderBottom(r, c); s > 0) {
+                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, miGridLinesHorizontalColor));
+                claimBottom();
+            }
+        }
+        if (!DrawnGridLinesR.contains(k)) {
+            if (const std::int64_t s = store.CellBorderRight(r, c); s > 0) {
+                line(R, T, R, B, s, store.CellBorderColorRight(r, c, miGridLinesVerticalColor));
+                claimRight();
+            }
+        }
+        if (miGridLinesHorizontal > 0) {
+            // The first painted row's top line lies one pixel above it.
+            if (!DrawnGridLinesT.contains(k)) {
+                line(L, T - 1, R, T - 1, miGridLinesHorizontal, miGridLinesHorizontalColor);
+                aboveBottoms();
+            }
+            if (!DrawnGridLinesB.contains(k)) {
+                line(L, B, R, B, miGridLinesHorizontal, miGridLinesHorizontalColor);
+                belowTops();
+            }
+        }
+        if (miGridLinesVertical > 0) {
+            if (!DrawnGridLinesL.contains(k)) {
+                line(L, T, L, B, miGridLinesVertical, miGridLinesVerticalColor);
+                leftRights();
+            }
+            if (!DrawnGridLinesR.contains(k)) {
+                line(R, T, R, B, miGridLinesVertical, miGridLinesVerticalColor);
+                rightLefts();
+            }
+        }
+    }
 }
 }  // namespace ZarvoDataView::Internal

@@ -92,51 +92,6 @@ void DataViewInternals::Calculate_cacheRowCount() {
     CacheRowCount = std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count));
 }
 
-void DataViewInternals::UpdateSystemColors() {
-    const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
-    auto named = [&palette](const char* name, fw::Color fallback) {
-        return fw::SystemColors::Named(name, palette).value_or(fallback);
-    };
-    SystemColorsDict.clear();
-    SystemColorsDict["HeadingBGColor"] = named("headerColor", miHeadingBGColor);
-    SystemColorsDict["HeadingTextColor"] = named("headerTextColor", miHeadingTextColor);
-    SystemColorsDict["HeadingSelectedBGColor"] = named("selectedContentBackgroundColor", miHeadingSelectedBGColor);
-    SystemColorsDict["HeadingSelectedTextColor"] =
-        named("alternateSelectedControlTextColor", miHeadingSelectedTextColor);
-    SystemColorsDict["ListHighlightColor"] = named("selectedContentBackgroundColor", miListHighlightColor);
-    SystemColorsDict["ListHighlightedTextColor"] =
-        named("alternateSelectedControlTextColor", miListHighlightedTextColor);
-    SystemColorsDict["ListDisabledHighlightColor"] =
-        named("unemphasizedSelectedContentBackgroundColor", miListDisabledHighlightColor);
-    SystemColorsDict["TextColor"] = named("controlTextColor", miTextColor);
-
-    const std::vector<fw::Color> stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
-    if (!stripes.empty()) {
-        miListBackgroundColorASYS = stripes[0];
-        miListBackgroundColorBSYS = stripes.size() > 1 ? stripes[1] : stripes[0];
-    }
-    if (mUsesSystemColors) {
-        const fw::Color grid = named("gridColor", miGridLinesHorizontalColor);
-        miGridLinesHorizontalColor = grid;
-        miGridLinesVerticalColor = grid;
-    }
-}
-
-void DataViewInternals::doRaiseThemechanged() {
-    if (inThemeChanged) return;
-    inThemeChanged = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inThemeChanged};
-    UpdateSystemColors();
-    if (isOpen) UpdateBorderColor();
-    CHeckBoxImageValid = false;
-    PopupArrowsImage.reset();
-    ZarvoRaise(ThemeChanged);
-    iRedraw();
-}
-
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // Applied also when unchanged: the colours are read again and the
     // heading renders anew.

@@ -2,13 +2,23 @@
 // fallback readings so that a string always comes back.
 
 #include <QByteArray>
+#include <QFontDatabase>
+#include <QLocale>
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/SystemColors.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -110,32 +120,337 @@ QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_
 
 
 // ---- text drawing ----
+//
+// Both renderers draw through the graphics' own text engine. The screen
+// renderer places the text as a typesetter places its lines and frames: a
+// baseline and box computed in the picture's upward coordinates (G - y for
+// a top-down y, G the graphics' height), lines shortened with
+// TruncateText, wrapped with WrapText, centred on their ink (TextInkBounds)
+// and on the font's cap height. The printed renderer uses the graphics'
+// own wrapping and shortening (DrawString with a wrap width).
+
+namespace {
+
+constexpr double kRightInset = 5;  // points inside the right edge, screen, right-aligned
+constexpr double kPrintedRightInset = 3;
+
+// The text settings a screen drawing changes on the graphics and gives back.
+struct TextSettings {
+    std::string font;
+    double size;
+    bool bold;
+    bool italic;
+};
+
+TextSettings SaveText(const fw::Graphics& g) { return {g.TextFont(), g.TextSize(), g.Bold(), g.Italic()}; }
+
+void RestoreText(fw::Graphics& g, const TextSettings& s) {
+    g.SetTextFont(s.font);
+    g.SetTextSize(s.size);
+    g.SetBold(s.bold);
+    g.SetItalic(s.italic);
+}
+
+bool IsSystemName(const std::string& font) { return font.empty() || fw::EqualsCI(font, "System"); }
+
+// One line of text: line breaks become spaces.
+std::string OneLine(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : out) {
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u' ';
+    }
+    return out.toStdString();
+}
+
+// 1-based position of the first decimal separator, 0 when there is none.
+qsizetype SeparatorPosition(const QString& text) {
+    const qsizetype at = text.indexOf(QString::fromStdString(DataViewInternals::DecimalSeparator()));
+    return at < 0 ? 0 : at + 1;
+}
+
+}  // namespace
+
+std::string DataViewInternals::DecimalSeparator() {
+    static const std::string separator = QLocale().decimalPoint().toStdString();
+    return separator;
+}
+
+void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
+                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
+                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
+    if (g == nullptr) throw fw::NilObjectException("No graphics to draw the picture into.");
+    auto d = [](std::int64_t v) { return static_cast<double>(v); };
+    g->DrawPicture(picture, d(dx), d(dy), d(dw), d(dh), d(sx), d(sy), d(sw), d(sh));
+}
+
+namespace {
+
+// Whether a font family of that name is installed; each name is looked up
+// once per process (fonts are installed before the first grid paints).
+bool IsInstalledFamily(const std::string& name) {
+    static std::unordered_map<std::string, bool> known;
+    const auto found = known.find(name);
+    if (found != known.end()) return found->second;
+    const bool installed = QFontDatabase::hasFamily(QString::fromStdString(name));
+    known.emplace(name, installed);
+    return installed;
+}
+
+// The font of a screen drawing on `g`: the named font, or the system font of
+// the size when the name is "System", empty or names no installed font;
+// "SmallSystem" is the small system size at `smallScale` (backing scale ×
+// zoom), whatever `size` says.
+void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool italic, double size,
+                     double smallScale) {
+    if (fw::EqualsCI(font, "SmallSystem")) {
+        g.SetTextFont("System");
+        g.SetTextSize(fw::SystemFonts::SmallSystemFontSize() * smallScale);
+    } else {
+        const bool known = !IsSystemName(font) && IsInstalledFamily(font);
+        g.SetTextFont(known ? font : std::string("System"));
+        g.SetTextSize(size);
+    }
+    g.SetBold(bold);
+    g.SetItalic(italic);
+}
+
+}  // namespace
 
 void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
                                    std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
                                    const std::string& font, bool bold, bool italic, double size, fw::Color colour,
                                    bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
-    (void)wrapMode;
-    if (w <= 0 || h <= 0) return;
-    DrawStringTruncated(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
-                        static_cast<double>(h), align, valign, font, bold, italic, size == 0 ? 12.0 : size, colour,
-                        printing, opaqueBg, padding);
+    // Text is always drawn smoothed here; there is no smoothing switch to turn off.
+    if (w < 1 || h < 1) return;
+    if (size == 0) size = 12;
+    if (wrapMode < 1 || align == 4) {
+        DrawStringTruncated(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                            static_cast<double>(h), align, valign, font, bold, italic, size, colour, printing,
+                            opaqueBg, padding);
+    } else {
+        DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, opaqueBg,
+                            wrapMode, padding);
+    }
 }
 
 void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
                                             double h, std::int64_t align, std::int64_t valign,
                                             const std::string& font, bool bold, bool italic, double size,
                                             fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    (void)align;
-    (void)valign;
-    (void)bold;
-    (void)italic;
-    (void)printing;
     (void)opaqueBg;
-    (void)padding;
-    g.SetTextFont(font);
-    g.SetTextSize(size);
+    const QString native = stringToNSString(text, "UTF-8");
+    const double pad = static_cast<double>(padding);
+
+    if (printing) {
+        g.SetTextFont(font);
+        g.SetTextSize(static_cast<double>(static_cast<float>(size)));
+        g.SetForeColor(colour);
+        g.SetItalic(italic);
+        g.SetBold(bold);
+        const double t = std::trunc(std::min(w, g.StringWidth(text)));
+        const double ascent = g.TextAscent();
+        const double lineHeight = g.TextHeight();
+        double b = h / 2 - lineHeight / 2 + ascent;
+        if (valign == 1) b = ascent + pad;
+        if (valign == 3) b = h - lineHeight + ascent - pad;
+        double left = 0;
+        switch (align) {
+            case 0:
+            case 1: left = x; break;
+            case 2: left = x + w / 2 - t / 2; break;
+            case 3: left = x + w - t - kPrintedRightInset; break;
+            case 4: {
+                // The separator itself ends on the right edge.
+                const qsizetype p = SeparatorPosition(native);
+                left = p > 0 ? x + w - g.StringWidth(native.left(p).toStdString()) : x + w - t;
+                break;
+            }
+            default: return;
+        }
+        g.DrawString(text, left, y + b, w, true);
+        return;
+    }
+
+    // Screen: the colour stays set on the graphics, like a fill colour.
     g.SetForeColor(colour);
-    g.DrawString(text, x, y + h / 2 + size / 3, w, true);
+    const TextSettings saved = SaveText(g);
+    bool keepFontAndSize = false;
+    struct Restore {
+        fw::Graphics& g;
+        const TextSettings& saved;
+        const bool& keep;
+        const std::string& font;
+        double size;
+        ~Restore() {
+            RestoreText(g, saved);
+            if (keep) {
+                g.SetTextFont(font);
+                g.SetTextSize(size);
+            }
+        }
+    } restore{g, saved, keepFontAndSize, font, size};
+    ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+
+    const std::string line = OneLine(native);
+    const double G = g.Height();
+    const double cap = g.CapHeight();
+    // The box's bottom edge, counted upward from the graphics' bottom.
+    const double B = std::trunc(G - h - y);
+
+    std::optional<std::string> shortened;
+    double decimalX = 0;
+    switch (align) {
+        case 0:
+        case 1: shortened = g.TruncateText(line, w, fw::TruncationPlace::End); break;
+        case 2: shortened = g.TruncateText(line, w, fw::TruncationPlace::Middle); break;
+        case 3: shortened = g.TruncateText(line, w, fw::TruncationPlace::Start); break;
+        case 4: {
+            if (const qsizetype p = SeparatorPosition(native); p > 0) {
+                // The characters before the separator end on the right edge;
+                // the line is never shortened.
+                keepFontAndSize = true;
+                decimalX = x + w - g.StringWidth(OneLine(native.left(p - 1)));
+                shortened = line;
+            } else {
+                decimalX = x + w - std::min(w, g.StringWidth(line));
+                shortened = g.TruncateText(line, w, fw::TruncationPlace::Start);
+            }
+            break;
+        }
+        default: return;
+    }
+    if (!shortened || shortened->empty()) return;
+
+    const double inkWidth = g.TextInkBounds(*shortened).width();
+    double baseline = std::trunc(B + h / 2 - cap / 2);
+    if (valign == 1) baseline = std::trunc(B + h - cap - pad);
+    if (valign == 3) baseline = B + pad;
+    double left = x;
+    switch (align) {
+        case 2: left = x + w / 2 - inkWidth / 2; break;
+        case 3: left = x + w - inkWidth - kRightInset * lZoom * mBackingScale; break;
+        case 4:
+            left = decimalX;
+            // Capitals centred in the box, whatever the vertical code.
+            baseline = B + h / 2 - cap / 2;
+            break;
+        default: break;
+    }
+    g.DrawString(*shortened, left, G - baseline);
+}
+
+void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
+                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
+                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
+                                            double size, fw::Color colour, bool printing, bool opaqueBg,
+                                            std::int64_t wrapMode, std::int64_t padding) {
+    const double X = static_cast<double>(x);
+    const double Y = static_cast<double>(y);
+    const double W = static_cast<double>(w);
+    const double Hb = static_cast<double>(h);
+    const double pad = static_cast<double>(padding);
+
+    if (printing) {
+        // The graphics' own wrapping; the whole block moves by its one-line
+        // width, so centring and right alignment act on narrow texts only.
+        g.SetTextFont(font);
+        g.SetTextSize(size);
+        g.SetForeColor(colour);
+        g.SetItalic(italic);
+        g.SetBold(bold);
+        const double t = g.StringHeight(text, W);
+        const double a = g.TextAscent();
+        double b = std::max(a, a + Hb / 2 - t / 2);
+        if (valign == 1) b = a + pad;
+        if (valign == 3) b = a + Hb - t - pad;
+        const double s = std::min(W, g.StringWidth(text));
+        double left = 0;
+        switch (align) {
+            case 0:
+            case 1: left = X; break;
+            case 2: left = X + W / 2 - s / 2; break;
+            case 3: left = X + W - s; break;
+            default: return;
+        }
+        g.DrawString(text, left, Y + b, W, false);
+        return;
+    }
+
+    const QString native = stringToNSString(text, "UTF-8");
+    g.SetForeColor(colour);
+    const TextSettings saved = SaveText(g);
+    struct Restore {
+        fw::Graphics& g;
+        const TextSettings& saved;
+        ~Restore() { RestoreText(g, saved); }
+    };
+    std::vector<fw::TextLineInfo> lines;
+    double cap = 0;
+    double lineHeight = 0;
+    double ascent = 0;
+    double suggestedWidth = 0;
+    {
+        Restore restore{g, saved};
+        ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+        lines = g.WrapText(native.toStdString(), W, wrapMode == 1 ? fw::WrapMode::Words : fw::WrapMode::Characters);
+        cap = g.CapHeight();
+        lineHeight = g.TextHeight();
+        ascent = g.TextAscent();
+        for (const auto& l : lines) suggestedWidth = std::max(suggestedWidth, l.width);
+    }
+    const double suggestedHeight = static_cast<double>(lines.size()) * lineHeight;
+    if (suggestedWidth == 0 || suggestedHeight == 0) {
+        DrawStringTruncated(g, text, X, Y, W, Hb, align, valign, font, bold, italic, size, colour, false, opaqueBg,
+                            padding);
+        return;
+    }
+
+    Restore restore{g, saved};
+    ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+    const double G = g.Height();
+    // The frame: at least a cap height and a pixel tall, at most the box.
+    const double frameHeight = std::max(cap + 1, std::min(Hb, suggestedHeight));
+    double frameBottom = (G - Y - Hb) + (Hb - std::min(Hb, frameHeight)) / 2;
+    if (valign == 1) frameBottom = G - Y - pad - frameHeight;
+    if (valign == 3) frameBottom = G - Y - Hb + pad;
+    const double frameTop = G - (frameBottom + frameHeight);
+
+    // The lines the frame holds: those whose full height lies inside it.
+    std::size_t visible = 0;
+    while (visible < lines.size() && static_cast<double>(visible + 1) * lineHeight <= frameHeight + 1e-9) ++visible;
+
+    auto lineLeft = [&](const fw::TextLineInfo& l) {
+        if (align == 2) return X + (W - l.width) / 2;
+        if (align == 3) return X + W - l.width;
+        return X;
+    };
+    auto lineBaseline = [&](std::size_t i) { return frameTop + ascent + static_cast<double>(i) * lineHeight; };
+    auto drawLine = [&](std::size_t i) {
+        if (!lines[i].text.empty()) g.DrawString(lines[i].text, lineLeft(lines[i]), lineBaseline(i));
+    };
+
+    const bool fits = (W >= suggestedWidth && Hb >= suggestedHeight) || visible == lines.size();
+    if (fits) {
+        for (std::size_t i = 0; i < visible; ++i) drawLine(i);
+        return;
+    }
+    if (visible == 0) return;
+
+    // The last visible line carries the rest of the text, cut at its end.
+    const fw::TextLineInfo& last = lines[visible - 1];
+    const std::string rest = native.mid(fw::CharToUtf16Index(native, last.start)).toStdString();
+    const std::optional<std::string> shortened = g.TruncateText(rest, W, fw::TruncationPlace::End);
+    for (std::size_t i = 0; i + 1 < visible; ++i) drawLine(i);
+    if (!shortened || shortened->empty()) return;
+    if (visible == 1) {
+        // A single line is centred on its ink in the box, whatever the
+        // vertical code.
+        const double inkHeight = g.TextInkBounds(*shortened).height();
+        const double baseline = (G - Y - Hb) + (Hb - inkHeight) / 2;
+        g.DrawString(*shortened, lineLeft(last), G - baseline);
+    } else {
+        g.DrawString(*shortened, lineLeft(last), lineBaseline(visible - 1));
+    }
 }
 }  // namespace ZarvoDataView::Internal

@@ -95,4 +95,128 @@ TEST(ViewAppearanceColours, HighlightedTextColourIsOpaque) {
     EXPECT_EQ(v->HighlightedTextColor().Alpha(), 0);
 }
 
+// ---- the refresh and the theme change ----
+
+std::shared_ptr<grid_view_testing::TestView> OpenWithPalette(const QPalette& palette) {
+    auto host = canvas_testing::TransientHost();
+    host->palette = palette;
+    return OpenView(200, 100, host);
+}
+
+fw::Color Sys(const char* name, const QPalette& palette) { return *fw::SystemColors::Named(name, palette); }
+
+TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
+    fw::ScopedVirtualScheduler clock;
+    struct Case {
+        const char* name;
+        QPalette palette;
+        bool dark;
+    };
+    for (const Case& c : {Case{"light", fw::SystemColors::LightPalette(), false},
+                          Case{"dark", fw::SystemColors::DarkPalette(), true}}) {
+        SCOPED_TRACE(c.name);
+        auto v = OpenWithPalette(c.palette);
+        v->SystemColorsDict = {{"Stale", C(0x010101)}};
+        v->CHeckBoxImageValid = true;
+        v->UpdateSystemColors();
+        EXPECT_FALSE(v->SystemColorsDict.contains("Stale"));
+        EXPECT_FALSE(v->CHeckBoxImageValid);
+        for (const auto& [key, colour] : DataViewInternals::ReadSystemColors(c.palette)) {
+            EXPECT_EQ(v->SystemColorsDict.at(key), colour) << key;
+        }
+        EXPECT_EQ(v->SystemColorsDict.at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
+        EXPECT_EQ(v->SystemColorsDict.size(), 17u);
+
+        // Stripes: the first and the last system colour, faint when dark.
+        const auto list = fw::SystemColors::NamedList("alternatingContentBackgroundColors", c.palette);
+        ASSERT_FALSE(list.empty());
+        auto faint = [&](fw::Color x) { return c.dark ? fw::Color::RGB(x.Red(), x.Green(), x.Blue(), 240) : x; };
+        EXPECT_EQ(v->miListBackgroundColorASYS, faint(list.front()));
+        EXPECT_EQ(v->miListBackgroundColorBSYS, faint(list.back()));
+        EXPECT_EQ(v->SystemAlternatingRowsColors.size(), list.size());
+
+        // Scrollers, grid lines, selection fills and the transparent canvas.
+        EXPECT_EQ(v->ScrollbarBorderColor(), Sys("controlLightHighlightColor", c.palette));
+        EXPECT_EQ(v->ScrollbarColor(), Sys("controlDarkShadowColor", c.palette));
+        EXPECT_EQ(v->iGridLinesHorizontalColor(), Sys("gridColor", c.palette));
+        EXPECT_EQ(v->iGridLinesVerticalColor(), Sys("gridColor", c.palette));
+        EXPECT_EQ(v->MojaveSelectedRowColor, Sys("selectedContentBackgroundColor", c.palette));
+        EXPECT_EQ(v->MojaveSelectedRowColorDisabled, Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
+        EXPECT_EQ(v->mojaveControlBackgroundColor, Sys("controlBackgroundColor", c.palette));
+        EXPECT_EQ(v->BackgroundColor(), fw::Color::NoColor());
+
+        // With system colours on, the getters answer the system's.
+        v->mUsesSystemColors = true;
+        EXPECT_EQ(v->iListDisabledTextColor(), Sys("disabledControlTextColor", c.palette));
+        EXPECT_EQ(v->iListHighlightColor(), Sys("selectedContentBackgroundColor", c.palette));
+    }
+}
+
+TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(200, 100);
+    v->UpdateSystemColors();
+    EXPECT_EQ(v->iTextFont(), "System");
+    v->setiTextFont("DejaVu Serif");
+    v->UpdateSystemColors();
+    EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
+    v->doRaiseThemechanged();
+    EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
+}
+
+TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
+    fw::ScopedVirtualScheduler clock;
+    DataViewInternals v;
+    v.SystemColorsDict = {{"TextColor", C(0x010203)}};
+    v.miListBackgroundColorASYS = C(0x111111);
+    v.CHeckBoxImageValid = true;
+    v.UpdateSystemColors();
+    EXPECT_TRUE(v.SystemColorsDict.empty());
+    EXPECT_FALSE(v.CHeckBoxImageValid);
+    EXPECT_EQ(v.miListBackgroundColorASYS, C(0x111111));
+}
+
+TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(200, 100);
+    int raised = 0;
+    v->ThemeChanged = [&] {
+        ++raised;
+        v->doRaiseThemechanged();  // ignored while one runs
+    };
+    v->CHeckBoxImageValid = true;
+    v->doRaiseThemechanged();
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(v->CHeckBoxImageValid);
+    EXPECT_FALSE(v->SystemColorsDict.empty());
+    v->doRaiseThemechanged();
+    EXPECT_EQ(raised, 2);
+}
+
+TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(200, 100);
+    int themes = 0;
+    v->ThemeChanged = [&] { ++themes; };
+    // The same value: alternating rows on, nothing else.
+    v->miUsesAlternatingRowColors = false;
+    v->setiUsesSystemColors(true);
+    EXPECT_TRUE(v->miUsesAlternatingRowColors);
+    EXPECT_EQ(themes, 0);
+    // A change re-applies the theme; turning off also switches stripes on.
+    v->miUsesAlternatingRowColors = false;
+    v->setiUsesSystemColors(false);
+    EXPECT_FALSE(v->iUsesSystemColors());
+    EXPECT_TRUE(v->miUsesAlternatingRowColors);
+    EXPECT_EQ(themes, 1);
+    // Sort indicators redraw every time.
+    for (bool on : {true, true}) {
+        v->CHeckBoxImageValid = true;
+        v->setiUsesSystemSortIndicators(on);
+        EXPECT_FALSE(v->CHeckBoxImageValid);
+    }
+    EXPECT_EQ(DataViewInternals::SystemFontSize(), 13);
+    EXPECT_EQ(v->SystemFont(), "");
+}
+
 }  // namespace

@@ -219,11 +219,16 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         v->UpdateSystemColors();
         const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
         ASSERT_FALSE(stripes.empty());
-        EXPECT_EQ(v->miListBackgroundColorASYS, stripes.front());
+        // A dark appearance makes the system stripes faint (transparency 240).
+        const fw::Color first = stripes.front();
+        EXPECT_EQ(v->miListBackgroundColorASYS,
+                  fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
+                                                        : first);
         EXPECT_EQ(v->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
         EXPECT_EQ(v->SystemColorsDict.at("ListHighlightColor"),
                   *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
-        EXPECT_EQ(v->SystemColorsDict.count("ListDisabledTextColor"), 0u);
+        EXPECT_EQ(v->SystemColorsDict.at("ListDisabledTextColor"),
+                  *fw::SystemColors::Named("disabledControlTextColor", palette));
     }
 }
 
