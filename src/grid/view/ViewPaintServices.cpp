@@ -10,6 +10,7 @@
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternals.h"
+#include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
 
@@ -93,11 +94,19 @@ void DataViewInternals::Calculate_cacheRowCount() {
 }
 
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
-    // Applied also when unchanged: the colours are read again and the
-    // heading renders anew.
-    mUsesSystemHeaders = on;
+    // Applied also when unchanged: the colours are read again, the system
+    // heading is measured again and the heading renders anew.
     UpdateSystemColors();
+    if (on) {
+        setiHeadingFont(SystemFont());
+        setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
+        setiHeadingTextSize(11);
+    }
+    // The owner still sees the previous value.
+    if (on != mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
+    mUsesSystemHeaders = on;
     RenderedHeading = std::make_shared<HeadingCache>();
+    iRedraw();
 }
 
 void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {

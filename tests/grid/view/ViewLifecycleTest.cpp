@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "platform/core/Scheduler.h"
+#include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 
@@ -363,6 +364,34 @@ TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
     EXPECT_FALSE(v->SystemColorsDict.empty());
     EXPECT_NE(v->RenderedHeading, heading);
+}
+
+TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = OpenView(300, 200);
+    int themeChanges = 0;
+    bool seenBefore = true;
+    v->ThemeChanged = [&] {
+        ++themeChanges;
+        seenBefore = v->iUsesSystemHeaders();
+    };
+    v->setiHasHeading(true);
+    v->setiHeadingTextSize(20);
+    v->setiHeadingHeight(40);
+
+    v->setiUsesSystemHeaders(false);
+    EXPECT_EQ(themeChanges, 1);
+    EXPECT_TRUE(seenBefore);  // the handler still sees the previous value
+    EXPECT_EQ(v->iHeadingTextSize(), 20);  // turning it off keeps the own sizes
+    EXPECT_EQ(v->iHeadingHeight(), 40);
+
+    v->setiUsesSystemHeaders(true);
+    EXPECT_EQ(themeChanges, 2);
+    EXPECT_EQ(v->iHeadingTextSize(), 11);
+    EXPECT_EQ(v->iHeadingHeight(), fw::NativeControls::TableHeaderHeight());
+
+    v->setiUsesSystemHeaders(true);  // unchanged: applied again, not told
+    EXPECT_EQ(themeChanges, 2);
 }
 
 TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
