@@ -561,3 +561,128 @@ TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session list (a tree of folders and sessions, wrapped text, padding 5,
+// the owner painting backgrounds and texts) and the group editor (a check
+// box column beside an editable text column), one row at a time as the row
+// painter paints them.
+TEST(ViewCellText, SessionListAndGroupEditorRows) {
+    Fixture f(5);
+    DataSource& s = f.store();
+    f.v->iHierarchical(true);
+    f.v->setiTextWrapMode(1);
+    s.setCellValue(0, 0, "Work");
+    s.setisFolder(0, true);
+    s.setRowExpanded(0, true);
+    s.setCellValue(1, 0, "build server with a long name that wraps");
+    s.setRowDepth(1, 1);
+    int backgrounds = 0;
+    std::vector<std::int64_t> texts;
+    f.v->CellBackgroundPaint = [&](fw::Graphics&, std::int64_t, std::int64_t) {
+        ++backgrounds;
+        return false;
+    };
+    f.v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t, std::int64_t x, std::int64_t,
+                             std::int64_t) {
+        texts.push_back(row * 1000 + x);
+        return false;
+    };
+    fw::RecordingGraphics g(600, 80);
+    for (std::int64_t row : {0, 1}) {
+        f.v->Render_CellBG(g, 0, row, 0, 150, 40, 40, fw::Color::FromPacked(0xFFFFFF), 0);
+        f.v->Render_CellText(g, 0, row, 0, 150, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+                             false, true, 0, 0, false);
+    }
+    EXPECT_EQ(backgrounds, 2);
+    // Folder: padding + one step + the triangle's column; child: one more step.
+    EXPECT_EQ(texts, (std::vector<std::int64_t>{5 + 15, 1000 + 5 + 30}));
+    ASSERT_EQ(f.v->strings.size(), 2u);
+    EXPECT_EQ(f.v->strings[0].valign, 0);  // a folder's text is centred
+    EXPECT_EQ(f.v->strings[1].wrapMode, 1);
+    EXPECT_EQ(f.v->strings[1].x, 5 + 30);
+    EXPECT_EQ(f.v->strings[1].width, 150 - 10 - 30);
+    EXPECT_EQ(g.Lines("FillPolygon").size(), 1u);
+
+    // The group editor: column 1 check boxes, column 2 editable names.
+    s.setColumnType(1, 2);
+    s.setColumnType(2, 3);
+    s.setCellState(0, 1, 1);
+    s.setCellValue(0, 2, "");
+    s.setCellCueText(0, 2, "Name");
+    f.v->Reset();
+    fw::RecordingGraphics e(600, 80);
+    f.v->Render_CellText(e, 150, 0, 1, 40, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+                         true, 0, 0, false);
+    f.v->Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+                         true, 0, 0, false);
+    EXPECT_EQ(f.v->CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(0, 1)), fw::Rect(5, 3, 18, 18));
+    ASSERT_EQ(f.v->strings.size(), 2u);
+    EXPECT_EQ(f.v->strings[1].text, "Name");
+    EXPECT_EQ(f.v->strings[1].colour.Alpha(), 150);
+    EXPECT_EQ(f.v->strings[1].x, 190 + 5);
+}
+
+// A row of every kind of cell painted into a picture, light and dark, saved
+// for review (grid-cells-<look>.png in the build folder).
+TEST(ViewCellText, EveryKindOfCellInOneRow) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        Fixture f(4);
+        f.v->NativeWidget()->setPalette(dark ? fw::SystemColors::DarkPalette() : fw::SystemColors::LightPalette());
+        f.v->mUsesSystemColors = false;
+        f.v->setiTextColor(fw::Color::FromPacked(dark ? 0xEEEEEE : 0x111111));
+        DataSource& s = f.store();
+        while (s.ColumnCount() < 10) s.AddColumn("C");
+        f.v->iHierarchical(true);
+        const std::vector<std::pair<std::int64_t, std::string>> cells = {
+            {0, "Folder"}, {1, "Plain text"}, {2, "Check"}, {3, ""},      {4, ""},
+            {5, "Choice"}, {6, ""},           {8, "secret"}, {1, "Picture"}, {3, "Edit me"}};
+        s.setisFolder(0, true);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const auto column = static_cast<std::int64_t>(c);
+            s.setCellType(0, column, cells[c].first);
+            if (cells[c].first != 4 && cells[c].first != 6) s.setCellValue(0, column, cells[c].second);
+        }
+        s.setCellCueText(0, 3, "Cue text");
+        s.setCellState(0, 2, 1);
+        s.setCellValue(0, 4, 0.6);
+        s.setCellValue(0, 6, fw::Date(2026, 12, 17));
+        auto picture = fw::Picture::Create(16, 16);
+        picture->Graphics()->SetForeColor(fw::Color::FromPacked(0x2E7D32));
+        picture->Graphics()->FillOval(0, 0, 16, 16);
+        s.setCellPicture(0, 8, picture);
+        f.v->setiRowIsGroup(1, true);
+        s.setCellValue(1, 0, "Group heading");
+        f.v->LastMousingCell = ZarvoDataView::Internal::GridCell{1, 0};
+
+        const std::int64_t w = 110, h = 28;
+        fw::RecordingGraphics g(static_cast<double>(w * 10), static_cast<double>(h * 2), true);
+        const fw::Color back = fw::Color::FromPacked(dark ? 0x1E1E1E : 0xFFFFFF);
+        for (std::int64_t c = 0; c < 10; ++c) {
+            f.v->Render_CellBG(g, c * w, 0, c, w, h, static_cast<double>(h), back, 0);
+            f.v->Render_CellText(g, c * w, 0, c, w, h, 1, back, false, false, false, 0, false, true, 0, 0, false);
+        }
+        f.v->Render_CellBG(g, 0, 1, 0, w * 10, h, static_cast<double>(h), back, h);
+        f.v->Render_CellText(g, 0, 1, 0, w * 10, h, 1, back, false, true, false, h, false, true, 0, 0, false);
+        const fw::PictureRef p = g.Picture();
+        // The progress bar, the check box and the picture are drawn.
+        const auto drawn = [&](std::int64_t x0, std::int64_t x1) {
+            int count = 0;
+            for (std::int64_t x = x0; x < x1; ++x) {
+                for (std::int64_t y = 4; y < h - 4; ++y) {
+                    if (p->Pixel(static_cast<int>(x), static_cast<int>(y)) != back) ++count;
+                }
+            }
+            return count;
+        };
+        EXPECT_GT(drawn(4 * w + 4, 5 * w - 4), 100);  // the progress bar
+        EXPECT_GT(drawn(2 * w + 4, 2 * w + 22), 50);  // the check box
+        EXPECT_EQ(p->Pixel(static_cast<int>(8 * w + 4 + 8), h / 2), fw::Color::FromPacked(0x2E7D32));
+        const QString name = QString("grid-cells-%1.png").arg(dark ? "dark" : "light");
+        p->ToQImage().save(QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath(name));
+    }
+}
+
+}  // namespace
