@@ -71,11 +71,11 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
             key = known->second;
         } else {
             // Taking the kind into use: a clone, and in place of a template
-            // that lives in another control a new one of its kind; both lie
+            // that lives elsewhere a new one of its kind; both lie
             // hidden in the grid outside its visible area. Recorded once
             // both are in place, so a failure leaves nothing half made.
             ContainerRef clone = NewOfKind(*container);
-            ContainerRef kept = container->Parent() ? NewOfKind(*container) : container;
+            ContainerRef kept = container->IsEmbedded() ? NewOfKind(*container) : container;
             const std::shared_ptr<fw::Control> grid = shared_from_this();
             kept->View = grid;
             clone->View = grid;
