@@ -1359,6 +1359,10 @@ public:
     // (left, top), its points scaled by `scale`.
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
+    // Draws any control through a picture of it made at the backing scale,
+    // with its top-left corner at (left, top) at its size in points; nothing
+    // before the view is open.
+    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
     // The container taken into use for each kind (its class key).
     std::map<std::string, ContainerRef> CellContainerKinds;
 

@@ -2,6 +2,7 @@
 // container, pointed at each cell in turn, filled by the owner and rendered
 // into the cell's rectangle.
 
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -12,6 +13,8 @@
 #include "grid/view/DataViewInternals.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
+#include "platform/widgets/Control.h"
 
 namespace ZarvoDataView {
 
@@ -131,6 +134,26 @@ void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std
         p.scale(scale, scale);
         widget->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     });
+}
+
+void DataViewInternals::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
+    if (!isOpen) return;
+    QWidget* widget = control.NativeWidget();
+    if (widget == nullptr) return;
+    const double backing = mBackingScale;
+    const int w = std::max(1, static_cast<int>(static_cast<double>(control.Width()) * backing));
+    const int h = std::max(1, static_cast<int>(static_cast<double>(control.Height()) * backing));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.scale(backing, backing);
+        widget->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const fw::PictureRef picture = fw::Picture::FromQImage(image);
+    g.DrawPicture(picture, static_cast<double>(left), static_cast<double>(top),
+                  static_cast<double>(picture->Width()) / backing, static_cast<double>(picture->Height()) / backing,
+                  0, 0, static_cast<double>(picture->Width()), static_cast<double>(picture->Height()));
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -208,3 +208,25 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewCellContainers, AnyControlDrawsThroughAPictureAtTheBackingScale) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = grid_view_testing::OpenView(400, 300);
+    auto window = v->TrueWindow();
+    auto swatch = fw::Add<fw::Canvas>(window, "Probe", {0, 250, 100, 30});
+    swatch->OnPaint = [](fw::Canvas& c, fw::Graphics& g, const std::vector<fw::Rect>&) {
+        g.SetForeColor(fw::Color::FromPacked(0x0000FF));
+        g.FillRect(0, 0, static_cast<double>(c.Width()), static_cast<double>(c.Height()));
+    };
+    v->mBackingScale = 2;
+    fw::RecordingGraphics g(300, 100, true);
+    v->mDrawInto(*swatch, g, 7, 8);
+    EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 7 8 100 30 0 0 200 60"}));
+    EXPECT_EQ(g.Picture()->Pixel(50, 20), fw::Color::FromPacked(0x0000FF));
+    EXPECT_EQ(g.Picture()->Pixel(108, 20).Alpha(), 255);
+    v->mBackingScale = 1;
+}
+
+}  // namespace
