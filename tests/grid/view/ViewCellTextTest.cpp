@@ -686,3 +686,44 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewCellText, DropTargetsAreHighlighted) {
+    Fixture f(2);
+    DataSource& s = f.store();
+    f.v->mUsesSystemColors = false;
+    f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
+    f.v->setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
+    s.setCellValue(1, 0, "Folder");
+    s.setisFolder(1, true);
+    f.v->setiRowIsGroup(2, true);
+    s.setCellValue(2, 0, "Group");
+    for (const std::int64_t row : {1, 2}) {
+        SCOPED_TRACE(row);
+        f.v->Reset();
+        fw::RecordingGraphics g(600, 40);
+        f.v->Render_CellText(g, 10, row, 0, 200, 24, 1, fw::Color::FromPacked(0xFFFFFF), true, row == 2, false, 0,
+                             false, true, 0, 0, false);
+        std::vector<fw::GraphicsCall> pills;
+        for (const fw::GraphicsCall& call : g.Calls()) {
+            if (call.name == "FillRoundRect") pills.push_back(call);
+        }
+        ASSERT_EQ(pills.size(), 1u);
+        EXPECT_EQ(pills[0].foreColor, fw::Color::FromPacked(0x3366CC));
+        ASSERT_EQ(f.v->strings.size(), 1u);
+        EXPECT_TRUE(f.v->strings[0].bold);
+        EXPECT_EQ(f.v->strings[0].colour, fw::Color::FromPacked(0xFFFFFF));
+        if (row == 2) {
+            // As wide as the text plus 6, from the text's left.
+            EXPECT_EQ(pills[0].numbers[0], 10 + 2);
+            EXPECT_EQ(pills[0].numbers[1], 2);
+            EXPECT_EQ(pills[0].numbers[3], 24 - 3);
+        } else {
+            EXPECT_EQ(pills[0].numbers[0], 10);
+            EXPECT_EQ(pills[0].numbers[2], 200);
+        }
+    }
+}
+
+}  // namespace
