@@ -1365,17 +1365,82 @@ public:
 
     // ---- cells: background and content painters ----
     // The background of one cell at (x, y, width, height) of `g`: the owner's
-    // CellBackgroundPaint first, then `colour` (a transparent colour is not
-    // filled). `rowHeight` is the row's height in points.
+    // CellBackgroundPaint first, then the system's selection look for a
+    // selected cell while the system colours are on, else `colour` (a
+    // transparent colour is not filled). `rowHeight` is the row's height in
+    // points, filled at the backing scale on screen; when printing it is the
+    // printed row's height in page units and `pageScale` the page's pixels
+    // per unit.
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                       std::int64_t y = 0);
+                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0);
     // The content of one cell by its type into (x, y, width, height) of `g`.
     void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                          std::int64_t width, std::int64_t height, double scale, fw::Color background,
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                          bool wrapAll);
+
+    // ---- cells: painting by type, hierarchy, group rows, pictures, controls ----
+    // The base colour of the focus frame: "FocusColor" of the system colours
+    // while the grid has the focus of an active window (the highlight colour
+    // when the dictionary has none), else the unfocused highlight colour.
+    fw::Color FocusFrameBaseColor(bool focused) const;
+    // Fills a rounded rectangle in g's colour (arcs are the corner diameters).
+    static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
+                               std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
+    // The disclosure triangle (pointing right at rotation 0) as a polygon:
+    // the corners (-3, -4), (4, 0), (-3, 4) turned by `rotation` radians,
+    // scaled by `scale` and moved to (x, y); as x1, y1, x2, y2, x3, y3.
+    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
+    // A group row's text colour: the value raised by a quarter (at most 1),
+    // hue and saturation kept, opaque.
+    static fw::Color LightenedGroupColor(fw::Color color);
+    // One text drawing of the cell painter as handed to DrawString (or to
+    // DrawStringTruncated when `truncated`); in pixels of the target.
+    struct CellStringCall {
+        std::string text;
+        double x = 0, y = 0, width = 0, height = 0;
+        std::int64_t align = 0, valign = 0;
+        std::string font;
+        bool bold = false, italic = false;
+        double size = 0;
+        fw::Color colour;
+        bool printing = false;
+        std::int64_t wrapMode = 0;
+        bool opaqueBackground = false;
+        std::int64_t padding = 0;
+        bool truncated = false;
+    };
+    // Draws one text of a cell (a subclass may watch what the cells draw).
+    virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
+    // Where the show/hide link of the last hovered group row lies, in points
+    // of the current zoom counted from the cell's left edge (width 0: none).
+    std::int64_t GroupHideShowLeft = 0;
+    std::int64_t GroupHideShowWidth = 0;
+    // The cell whose live container lies over the grid (not drawn on screen).
+    OptionalCell ActiveContainerCell;
+
+    // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
+    // Draws the current look of `container` for the cell into (left, top,
+    // width, height) of g through the drawing clone of its kind: the first
+    // container of a kind is taken into use (embedded hidden in the grid with
+    // a hidden clone), later ones of the same kind share that one's clone.
+    // PopulateCell and the clone's PopulateValues fill the clone first; a
+    // PopulateValues answering true leaves the cell empty.
+    void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
+                              std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
+                              std::int64_t top, fw::Color backColour, bool printing, double scale);
+    // Renders the container's widgets into g with its top-left corner at
+    // (left, top), its points scaled by `scale`.
+    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
+                   double scale);
+    // Draws any control through a picture of it made at the backing scale,
+    // with its top-left corner at (left, top) at its size in points; nothing
+    // before the view is open.
+    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
+    // The container taken into use for each kind (its class key).
+    std::map<std::string, ContainerRef> CellContainerKinds;
 
     // ---- text drawing ----
     // The entry for cell text and heading captions: one truncated line (wrap
@@ -1491,19 +1556,30 @@ public:
     // Cells, text, colours and lines: true when the owner drew the focused
     // cell's outline (rectangle in unzoomed content points, owner's column).
     ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
-    // headings: true when the owner painted the heading background, the
-    // heading caption, or a heading-style cell's caption itself.
+    // headings: true when the owner painted the heading background or the
+    // heading caption itself (a heading-style cell's caption goes through
+    // CellTextPaint below).
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t width)>
         HeadingBackGroundPaint;
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)>
         HeadingTextPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
-                    std::int64_t width)>
-        CellTextPaint;
     // Cells, text, colours and lines (text, colours and lines): true when
     // the owner drew the grid lines of the cell (owner's column; `rect` in
     // the target's units).
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)> GridlinePaint;
+    // Cell painting (true: the owner drew it, the grid draws nothing more of
+    // that piece). CellTextPaint: g clipped to the cell and scaled to grid
+    // units (pixels on group rows), the text's left, baseline and width;
+    // DisclosureWidgetPaint: the triangle's rectangle in grid units, which
+    // the owner may change; CellBackgroundPaint: g clipped to the cell in
+    // unzoomed points. Columns are the owner's.
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                    std::int64_t width)>
+        CellTextPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height)>
+        DisclosureWidgetPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)> CellBackgroundPaint;
 
     // =====================================================================
     // Fields
