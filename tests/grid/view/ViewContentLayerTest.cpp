@@ -18,6 +18,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Window.h"
+#include "support/CellEdit.h"
 
 using namespace view_testing;
 using ZarvoGeometry::DoubleRect;
@@ -279,6 +280,61 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     }
 }
 
+TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    view->ChildRowsImage = fw::Picture::Create(300, 60);
+    view->FolderAnimationMax = 60;
+    view->FolderAnimationStartRow = 0;
+    view->FolderAnimationEndRow = 3;
+    struct Case {
+        bool expanding;
+        double percent;
+        std::vector<std::int64_t> rows;  // drawn at graphics 0, bottom up
+        double shift;                    // of the rows below the children
+        std::string clip;
+    };
+    const Case cases[] = {
+        {true, 0.5, {5, 4, 0}, -30, "Clip 0 20 300 31"},
+        {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
+    };
+    for (const Case& c : cases) {
+        view->FolderAnimationExpanding = c.expanding;
+        view->FolderAnimationpercent = c.percent;
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        std::vector<double> expected;
+        for (std::int64_t row : c.rows)
+            expected.push_back(H + static_cast<double>(view->RowTop(row)) + (row > (c.expanding ? 3 : 0) ? c.shift : 0));
+        EXPECT_EQ(DrawnAt(g, 0), expected) << c.expanding;
+        ASSERT_EQ(g.Lines("Clip").size(), 1u) << c.expanding;
+        EXPECT_EQ(g.Lines("Clip")[0], c.clip);
+    }
+    // Finished: every row at its place.
+    view->FolderAnimationpercent = 1;
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
+    EXPECT_TRUE(g.Lines("Clip").empty());
+}
+
+TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeading) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b", "c", "d"});
+    view->setiHasHeading(true);
+    view->setiHeadingHeight(20);
+    ASSERT_TRUE(view->Edit);
+    for (std::int64_t row : {0, 3}) {
+        view->seteditingCell(GridCell{row, 0});
+        view->Edit->setVisible(true);
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
+    }
+    view->seteditingCell(std::nullopt);
+}
+
 TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
     auto view = OpenView<LayerView>(300, 200);
     Fill(view->store(), 2, {"a", "b", "c"});
@@ -357,6 +413,30 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
     EXPECT_EQ(view->CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
+    SaveForReview(view->PaintAt(200, 100), "grid-content-locked-columns.png");
+}
+
+TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 3, {"a", "b", "c"});
+    auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
+    view->Calculate_ColumnWidths();
+    ASSERT_EQ(view->colx.size(), 4u);
+    const double right = view->colx[2] + 5;
+
+    // The folder rows are dropped into: every cell in the highlight colour.
+    view->setParentForDrag(1);
+    const fw::PictureRef target = view->Render_RowSeg(1, 0, 300, 20, 0, 3, 1, true, nullptr);
+    EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
+    EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
+    view->setParentForDrag(-1);
+
+    // A group row paints only from column 0: a segment without it is blank.
+    view->setiRowIsGroup(2, true);
+    const fw::PictureRef blank = view->Render_RowSeg(2, 100, 200, 20, 1, 3, 1, true, nullptr);
+    EXPECT_EQ(colourAt(blank, 2).alpha(), 0);
+    const fw::PictureRef group = view->Render_RowSeg(2, 0, 300, 20, 0, 3, 1, true, nullptr);
+    EXPECT_TRUE(Same(colourAt(group, 290), view->RowBGColor(2)));
 }
 
 TEST_F(ContentLayerTest, OverlayLayer) {
@@ -385,18 +465,28 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
         {"dragged rows missing", [](LayerView& v) { v.DragReordering = true; v.DropInsertionAfterRow = 0; },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
+        {"dragged rows",
+         [](LayerView& v) {
+             v.DragReordering = true;
+             v.DropInsertionAfterRow = 0;
+             v.DraggingRows = {0};
+         },
+         fw::Rect(0, 0, 300, 200), true, 1, 1},
     };
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
         view->mColumnResizingIndex = -1;
         view->DragReordering = false;
         view->DropInsertionAfterRow = -2;
+        view->DraggingRows.clear();
+        view->DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
         EXPECT_EQ(view->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
         EXPECT_EQ(ownerPaints, c.owner) << c.name;
         EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
+        EXPECT_EQ(g.Lines("DrawPicture").size(), view->DraggingRows.empty() ? 0u : 1u) << c.name;
         if (c.lines == 1) {
             EXPECT_EQ(g.Lines("DrawLine")[0], "DrawLine 0 4 300 4");
         }
