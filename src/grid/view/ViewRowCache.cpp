@@ -208,7 +208,9 @@ fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offs
 
 fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
     const DisplayColumn position = mapColumn(column);
-    if (CachedColumnWidths.empty()) Calculate_ColumnWidths();
+    // The layout is complete before the scale-1 edges stand in for it (the
+    // segment would otherwise lay the columns out again over them).
+    if (static_cast<std::int64_t>(CachedColumnWidths.size()) < Store().ColumnCount()) Calculate_ColumnWidths();
     const ListColumnRef record = iColumn(column);
     const std::int64_t width = record ? record->WidthActual : 0;
     const std::int64_t height = iCellHeight(row, column);

@@ -565,6 +565,13 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     }
     EXPECT_EQ(view->lZoom, 2);
     EXPECT_EQ(view->colx[1], static_cast<double>(view->CachedColumnWidths[0]) * 2);
+
+    // A column not laid out yet is laid out first; the layout in effect stays.
+    view->store().setColumnCount(4);
+    view->iRenderCell(0, 3, true);
+    ASSERT_EQ(view->colx.size(), 5u);
+    EXPECT_EQ(view->colx[4], static_cast<double>(view->CachedColumnWidths[0] + view->CachedColumnWidths[1] +
+                                                 view->CachedColumnWidths[2] + view->CachedColumnWidths[3]) * 2);
 }
 
 TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
