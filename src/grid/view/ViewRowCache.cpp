@@ -159,7 +159,13 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
     SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
-    if (iRowIsGroup(row)) segment = 0;
+    // A group row has one picture, segment 0, painted from column 0 whatever
+    // columns the asking segment holds (else a row scrolled past the first
+    // view width would be stored blank).
+    if (iRowIsGroup(row)) {
+        segment = 0;
+        first = 0;
+    }
     const std::uint64_t key = SegmentKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
 

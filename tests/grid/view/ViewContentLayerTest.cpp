@@ -184,6 +184,31 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     EXPECT_EQ(DrawnAt(scrolled, 50).size(), 3u);
 }
 
+TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
+    auto view = OpenView<LayerView>(200, 100);
+    Fill(view->store(), 4, {"group", "b"});
+    for (std::int64_t c = 0; c < 4; ++c) view->setiColumn(c, [&] {
+        auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+        record->WidthExpression = "200";
+        return record;
+    }());
+    view->setiRowIsGroup(0, true);
+    view->CachedColumnWidths.clear();
+    view->Calculate_ColumnWidths();
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(200, 100);
+    view->setScrollPositionX(450);
+    ASSERT_EQ(view->ScrollPositionX(), 450);
+    view->iRerender();
+    fw::RecordingGraphics g(200, 100);
+    PaintContent(*view, g);
+    const auto& cache = *view->RenderedRows();
+    const auto found = cache.find(DataViewInternals::SegmentKey(0, 0));
+    ASSERT_NE(found, cache.end());
+    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), view->RowBGColor(0)));
+    EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
+}
+
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
     auto view = OpenView<LayerView>(300, 200);
     Fill(view->store(), 2, {"a", "b", "c"});
