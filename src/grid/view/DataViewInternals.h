@@ -1095,8 +1095,8 @@ public:
     // A row across the whole view width from device pixel `offset`; 1 x 1
     // before the view opens.
     fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
-    // One cell at its size in points (whatever the zoom and backing scale),
-    // the column numbered as the owner numbers it.
+    // One cell at its size in points (whatever the zoom; its pixels at the
+    // backing scale), the column numbered as the owner numbers it.
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
     // Builds DraggingRowsImage from DraggingRows (none without rows).
     virtual void Render_DraggingRows(bool unused);

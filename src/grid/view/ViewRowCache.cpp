@@ -253,8 +253,13 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
     }
     const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
     const std::int64_t offset = p < colx.size() ? ZarvoGeometry::TruncToInteger(colx[p]) : 0;
+    // The picture itself is made here, in points at the backing scale's
+    // pixels (the segment would size a new one by the backing scale).
+    const fw::PictureRef target =
+        fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
+                            static_cast<int>(ClampSide(static_cast<double>(height))), std::max(1.0, mBackingScale));
     return Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
-                         paintBackground, nullptr);
+                         paintBackground, target);
 }
 
 void DataViewInternals::Render_DraggingRows(bool) {

@@ -184,6 +184,29 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     EXPECT_EQ(DrawnAt(scrolled, 50).size(), 3u);
 }
 
+TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoints) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b"});
+    view->setBackingScale(2);
+    view->PaintAt(300, 200);
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + view->RowTop(1), H + view->RowTop(0)}));
+    const auto& cache = *view->RenderedRows();
+    const auto found = cache.find(DataViewInternals::SegmentKey(1, 0));
+    ASSERT_NE(found, cache.end());
+    const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
+    EXPECT_EQ(found->second->Width(), 2 * W);
+    EXPECT_EQ(found->second->HorizontalResolution(), 144);
+    EXPECT_EQ(found->second->DrawWidth(), static_cast<double>(W));
+
+    const fw::PictureRef cell = view->iRenderCell(0, 1, true);
+    EXPECT_EQ(cell->Width(), view->iColumn(1)->WidthActual);
+    EXPECT_EQ(cell->Height(), view->iCellHeight(0, 1));
+    EXPECT_EQ(cell->PixelWidth(), 2 * cell->Width());
+}
+
 TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     auto view = OpenView<LayerView>(200, 100);
     Fill(view->store(), 4, {"group", "b"});
