@@ -289,6 +289,8 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     ASSERT_GT(H, 0);
     EXPECT_EQ(calls.back(), "DrawPicture 0 " + std::to_string(H));
 
+    SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
+
     view->iFloatGroupRows = false;
     PaintContent(*view, g);
     EXPECT_EQ(view->FloatingGroupHeading, -1);
