@@ -21,8 +21,7 @@ namespace {
 
 std::int64_t Trunc(double v) { return ZarvoGeometry::TruncToInteger(v); }
 
-void FillPaintRowList(std::vector<std::int64_t>& rows, std::int64_t lockedRows, std::int64_t first,
-                      std::int64_t last) {
+void FillPaintRowList(std::vector<std::int64_t>& rows, std::int64_t lockedRows, std::int64_t first, std::int64_t last) {
     rows.clear();
     lockedRows = std::max<std::int64_t>(lockedRows, 0);
     first = std::max(first, lockedRows - 1);
@@ -58,9 +57,7 @@ struct DataViewInternals::ContentPaintLists {
         cells.clear();
         order = 0;
     }
-    void Add(std::vector<Keyed>& into, std::int64_t key, const fw::Rect& rect) {
-        into.push_back({key, order++, rect});
-    }
+    void Add(std::vector<Keyed>& into, std::int64_t key, const fw::Rect& rect) { into.push_back({key, order++, rect}); }
     // One rectangle per key, in key order: the first met, or with
     // `lastWins` the last met.
     const GridCellRects& Flatten(std::vector<Keyed>& from, bool lastWins) {
@@ -78,7 +75,7 @@ struct DataViewInternals::ContentPaintLists {
 };
 
 DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(double viewWidth, double boundsLeft,
-                                                                           double boundsWidth) {
+                                                                            double boundsWidth) {
     PaintSegments segments;
     const double w = std::min(viewWidth, static_cast<double>(ZarvoGeometry::TruncToInteger(boundsWidth)));
     // A view or content of no width still cuts segments of one point.
@@ -95,16 +92,15 @@ std::vector<std::int64_t> DataViewInternals::Build_PaintRowList(std::int64_t loc
     return rows;
 }
 
-DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop,
-                                                                   double baseHeight, double s,
-                                                                   std::int64_t headingSpace, double oy,
+DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight,
+                                                                   double s, std::int64_t headingSpace, double oy,
                                                                    bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
     PaintRowPlace place;
     place.top = ZarvoGeometry::TruncToInteger(std::ceil(rowTop * s) + origin);
-    place.height = ownHeight ? ZarvoGeometry::TruncToInteger(std::ceil(baseHeight * s) + 1)
-                             : ZarvoGeometry::TruncToInteger(std::ceil(nextRowTop * s) + origin -
-                                                             static_cast<double>(place.top));
+    place.height =
+        ownHeight ? ZarvoGeometry::TruncToInteger(std::ceil(baseHeight * s) + 1)
+                  : ZarvoGeometry::TruncToInteger(std::ceil(nextRowTop * s) + origin - static_cast<double>(place.top));
     return place;
 }
 
@@ -112,8 +108,8 @@ DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHea
     FloatingHeading heading;
     if (!iFloatGroupRows || DraggingRowsImage || !DraggingColumnImages.empty()) return heading;
     DataSource& store = Store();
-    const std::int64_t top = RowFromY(
-        Trunc(ScrollPositionY() / mZoom + static_cast<double>(Calculate_LockedRowSpace(false))), false);
+    const std::int64_t top =
+        RowFromY(Trunc(ScrollPositionY() / mZoom + static_cast<double>(Calculate_LockedRowSpace(false))), false);
     if (top < 0 || top >= store.Count()) return heading;
     std::int64_t f = -1;
     if (store.isGroup(top) && store.ChildCount(top) > 0) {
@@ -124,12 +120,10 @@ DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHea
     }
     if (f < 0) return heading;
     const std::int64_t last = f + store.DeepChildCount(f);
-    const std::int64_t groupBottom =
-        Trunc(static_cast<double>(RowTop(last) + store.RowHeight(last)) * lZoom +
-              static_cast<double>(headingSpace) - ScrollPositionY());
+    const std::int64_t groupBottom = Trunc(static_cast<double>(RowTop(last) + store.RowHeight(last)) * lZoom +
+                                           static_cast<double>(headingSpace) - ScrollPositionY());
     const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * lZoom);
-    const std::int64_t headingTop =
-        std::min(headingSpace + Calculate_LockedRowSpace(true) - 1, groupBottom - h);
+    const std::int64_t headingTop = std::min(headingSpace + Calculate_LockedRowSpace(true) - 1, groupBottom - h);
     heading.row = f;
     heading.bottom = headingTop + h;
     return heading;
@@ -179,7 +173,8 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
     g.SetBold(true);
 
     // The rows the area shows, from a taller cell reaching into its top.
-    std::int64_t first = std::max<std::int64_t>(0, RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
+    std::int64_t first =
+        std::max<std::int64_t>(0, RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
     if (const auto overlap = OverlappedRows.find(first); overlap != OverlappedRows.end()) first = overlap->second;
     const std::int64_t last =
         RowFromY(Trunc(std::ceil(area.bottom()) + static_cast<double>(FolderAnimationMax)), false);
@@ -198,12 +193,15 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
         const std::int64_t c = Calculate_ColumnFromXY(x, false, true);
         B[j] = c == -1 ? columnCount : c;
     }
-    const std::int64_t gridFirst = std::max<std::int64_t>(0, Calculate_ColumnFromXY(Trunc(ScrollPositionX() / s), true, false));
-    std::int64_t gridLast = Calculate_ColumnFromXY(Trunc((ScrollPositionX() + static_cast<double>(Width())) / s), false, true);
+    const std::int64_t gridFirst =
+        std::max<std::int64_t>(0, Calculate_ColumnFromXY(Trunc(ScrollPositionX() / s), true, false));
+    std::int64_t gridLast =
+        Calculate_ColumnFromXY(Trunc((ScrollPositionX() + static_cast<double>(Width())) / s), false, true);
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
-        lockedWidth = static_cast<double>(Trunc(lockedWidth + static_cast<double>(mColumnWidth(DisplayColumn(i))) * lZoom * bs));
+        lockedWidth =
+            static_cast<double>(Trunc(lockedWidth + static_cast<double>(mColumnWidth(DisplayColumn(i))) * lZoom * bs));
     const std::int64_t LW = Trunc(lockedWidth);
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = iColumnCount() + 1;
@@ -292,9 +290,8 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
         double floatingY = 0;
         if (isFloating) {
             rowPxH = Trunc(static_cast<double>(baseH) * s);
-            floatingY = static_cast<double>(
-                Trunc(std::min(static_cast<double>(Calculate_LockedRowSpace(true) + H),
-                               static_cast<double>(FloatingGroupBottom - rowPxH))));
+            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(Calculate_LockedRowSpace(true) + H),
+                                                           static_cast<double>(FloatingGroupBottom - rowPxH))));
             rowY = static_cast<std::int64_t>(floatingY);
         }
 
@@ -302,8 +299,8 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
         for (int p = 0; p <= 1; ++p) {
             if (p == 1 && left >= 0) break;
             const std::int64_t seg = k0 + p;
-            const fw::PictureRef pic =
-                Render_AndCache_RowSeg(r, seg, static_cast<double>(W), static_cast<double>(rowPxH), B[p], B[p + 1], false);
+            const fw::PictureRef pic = Render_AndCache_RowSeg(r, seg, static_cast<double>(W),
+                                                              static_cast<double>(rowPxH), B[p], B[p + 1], false);
             const double segX = static_cast<double>(seg * W) - ox * mZoom;
             if (isGroup && isFloating) {
                 lists.lockedRows.push_back({pic, ScrollPositionX() - ox, ScrollPositionY() - oy + floatingY + 1});
@@ -390,7 +387,8 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
     };
 
     if (gridLines) drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * mZoom), shiftY, 1.0);
-    if (focusShown && focused->column >= C && focused->row >= L) Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
+    if (focusShown && focused->column >= C && focused->row >= L)
+        Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
 
     drawPlaced(lists.lockedRows);
     if (gridLines)

@@ -50,7 +50,8 @@ std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
             cell.width = static_cast<std::int64_t>(std::ceil(lastScaledWidth)) + 1;
         } else if (p == columnCount && columnCount > 0) {
             cell.filler = true;
-            cell.width = ZarvoGeometry::TruncToInteger(static_cast<double>(width) - (left - static_cast<double>(offset)) + 1);
+            cell.width =
+                ZarvoGeometry::TruncToInteger(static_cast<double>(width) - (left - static_cast<double>(offset)) + 1);
         } else {
             const std::int64_t e = std::min(p + std::max<std::int64_t>(span ? span(p) : 1, 1), lastEdge);
             cell.width = static_cast<std::int64_t>(std::floor(colx[static_cast<std::size_t>(e)]) - std::floor(left));
@@ -83,8 +84,8 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
-        const double h = RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
-                                               : std::ceil(height * backing);
+        const double h =
+            RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale) : std::ceil(height * backing);
         picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
                                       static_cast<int>(ClampSide(h)));
     }
@@ -127,8 +128,8 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
             const std::int64_t cellHeight = cellHeightOf(0);
             if (paintBackgrounds) Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour);
             if (columnCount > 0)
-                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour, row == mParentForDrag,
-                                true, false, 0, false, opaque(colour), 0, 0, false);
+                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour, row == mParentForDrag, true,
+                                false, 0, false, opaque(colour), 0, 0, false);
         }
         return picture;
     }
@@ -146,8 +147,7 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
             Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width, cellHeight,
                             scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false);
         }
-        if (gridLines)
-            rects.push_back({row * (columnCount + 1) + cell.column, fw::Rect(x, 0, cell.width, cellHeight)});
+        if (gridLines) rects.push_back({row * (columnCount + 1) + cell.column, fw::Rect(x, 0, cell.width, cellHeight)});
     }
     if (gridLines && !rects.empty()) drawGridLines(g, rects, 0, 0, 0, mBackingScale);
     return picture;
@@ -170,10 +170,9 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
 
     const double backing = mBackingScale;
-    fw::PictureRef picture =
-        Render_RowSeg(row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
-                      ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing,
-                      true, nullptr);
+    fw::PictureRef picture = Render_RowSeg(
+        row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
+        ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing, true, nullptr);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
@@ -207,9 +206,10 @@ fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offs
     if (!isOpen) return fw::Picture::Create(1, 1);
     const double backing = mBackingScale;
     const DataSource& store = Store();
-    return Render_RowSeg(row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(Width()) * backing),
-                         static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * mZoom)),
-                         0, store.ColumnCount() - 1, mZoom * backing, true, nullptr);
+    return Render_RowSeg(
+        row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(Width()) * backing),
+        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * mZoom)), 0,
+        store.ColumnCount() - 1, mZoom * backing, true, nullptr);
 }
 
 fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
@@ -276,7 +276,8 @@ void DataViewInternals::Render_DraggingRows(bool) {
         pictures.push_back(Render_AndCache_RowSeg(row, 0, segmentWidth, h, 0, columnCount, true));
         total += pictures.back()->Height();
     }
-    auto image = fw::Picture::Create(pictures.front()->Width(), static_cast<int>(ClampSide(static_cast<double>(total))));
+    auto image =
+        fw::Picture::Create(pictures.front()->Width(), static_cast<int>(ClampSide(static_cast<double>(total))));
     fw::Graphics& g = *image->Graphics();
     double y = 0;
     for (const fw::PictureRef& picture : pictures) {
@@ -406,15 +407,14 @@ std::array<double, 4> DataViewInternals::ShadowComponents(fw::Color color) {
     return {color.Red() / 255.0, color.Green() / 255.0, color.Blue() / 255.0, (255 - color.Alpha()) / 255.0};
 }
 
-void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur,
-                                    fw::Color color) {
+void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
     // The graphics' shadow takes a downward offset as positive, as the
     // callers mean it.
     g.SetShadow(static_cast<double>(dx), static_cast<double>(dy), blur, color);
 }
 
 std::array<std::int64_t, 4> DataViewInternals::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                            bool right) {
+                                                             bool right) {
     return {left ? size / 2 : 0, above ? size / 3 : 0, right ? size : 0,
             below ? ZarvoGeometry::TruncToInteger(static_cast<double>(size) * 0.7) : 0};
 }

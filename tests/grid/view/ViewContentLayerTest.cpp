@@ -59,10 +59,11 @@ protected:
     // Paints the content layer as the canvas does for the unscrolled view.
     static bool PaintContent(LayerView& view, fw::Graphics& g) {
         const double z = view.lZoom;
-        return view.Event_PaintScrollingLayer(g, DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z,
-                                                            static_cast<double>(view.Width()) / z,
-                                                            static_cast<double>(view.Height()) / z),
-                                              z, view.ScrollPositionX() / z, view.ScrollPositionY() / z);
+        return view.Event_PaintScrollingLayer(
+            g,
+            DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z, static_cast<double>(view.Width()) / z,
+                       static_cast<double>(view.Height()) / z),
+            z, view.ScrollPositionX() / z, view.ScrollPositionY() / z);
     }
 };
 
@@ -130,8 +131,10 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
     const Case cases[] = {
         {"column drag", [](LayerView& v) { v.ColumnDragImage = fw::Picture::Create(4, 4); },
          [](LayerView& v) { v.ColumnDragImage.reset(); }},
-        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; }, [](LayerView& v) { v.mColumnResizingIndex = -1; }},
-        {"live resize", [](LayerView& v) { v.mIsLiveResizing = true; }, [](LayerView& v) { v.mIsLiveResizing = false; }},
+        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; },
+         [](LayerView& v) { v.mColumnResizingIndex = -1; }},
+        {"live resize", [](LayerView& v) { v.mIsLiveResizing = true; },
+         [](LayerView& v) { v.mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
     };
     for (const Case& c : cases) {
@@ -160,11 +163,12 @@ TEST_F(ContentLayerTest, AStoreWithoutColumnsPaintsNothing) {
 TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     auto view = OpenView<LayerView>(300, 200);
     Fill(view->store(), 3, {"a", "b", "c"});
-    for (std::int64_t c = 0; c < 3; ++c) view->setiColumn(c, [&] {
-        auto record = DataViewInternals::CloneColumn(view->iColumn(c));
-        record->WidthExpression = "200";
-        return record;
-    }());
+    for (std::int64_t c = 0; c < 3; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "200";
+            return record;
+        }());
     view->CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
@@ -210,11 +214,12 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
 TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     auto view = OpenView<LayerView>(200, 100);
     Fill(view->store(), 4, {"group", "b"});
-    for (std::int64_t c = 0; c < 4; ++c) view->setiColumn(c, [&] {
-        auto record = DataViewInternals::CloneColumn(view->iColumn(c));
-        record->WidthExpression = "200";
-        return record;
-    }());
+    for (std::int64_t c = 0; c < 4; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "200";
+            return record;
+        }());
     view->setiRowIsGroup(0, true);
     view->CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
@@ -306,11 +311,9 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         std::vector<double> shifts;  // of rows 3, 2, 1, 0
     };
     const Case cases[] = {
-        {-2, 0, 0, {0, 0, 0, 0}},
-        {-1, 0, 0, {30, 30, 30, 30}},
-        {1, 0, 0, {30, 30, 0, 0}},
-        {1, -1, 0.5, {30, 15, 0, 0}},   // the row below the drop position opens the gap
-        {1, 1, 0.5, {30, 30, 15, 0}},   // the row at it closes it
+        {-2, 0, 0, {0, 0, 0, 0}},     {-1, 0, 0, {30, 30, 30, 30}},
+        {1, 0, 0, {30, 30, 0, 0}},    {1, -1, 0.5, {30, 15, 0, 0}},  // the row below the drop position opens the gap
+        {1, 1, 0.5, {30, 30, 15, 0}},                                // the row at it closes it
     };
     for (const Case& c : cases) {
         view->DraggingRows = {3};
@@ -356,7 +359,8 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         PaintContent(*view, g);
         std::vector<double> expected;
         for (std::int64_t row : c.rows)
-            expected.push_back(H + static_cast<double>(view->RowTop(row)) + (row > (c.expanding ? 3 : 0) ? c.shift : 0));
+            expected.push_back(H + static_cast<double>(view->RowTop(row)) +
+                               (row > (c.expanding ? 3 : 0) ? c.shift : 0));
         EXPECT_EQ(DrawnAt(g, 0), expected) << c.expanding;
         ASSERT_EQ(g.Lines("Clip").size(), 1u) << c.expanding;
         EXPECT_EQ(g.Lines("Clip")[0], c.clip);
@@ -431,11 +435,12 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
 TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     auto view = OpenView<LayerView>(200, 100);
     Fill(view->store(), 3, {"a", "b"});
-    for (std::int64_t c = 0; c < 3; ++c) view->setiColumn(c, [&] {
-        auto record = DataViewInternals::CloneColumn(view->iColumn(c));
-        record->WidthExpression = "150";
-        return record;
-    }());
+    for (std::int64_t c = 0; c < 3; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "150";
+            return record;
+        }());
     view->setiLockedColumnCount(1);
     view->CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
@@ -513,7 +518,11 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
         {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
         {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
-        {"dragged rows missing", [](LayerView& v) { v.DragReordering = true; v.DropInsertionAfterRow = 0; },
+        {"dragged rows missing",
+         [](LayerView& v) {
+             v.DragReordering = true;
+             v.DropInsertionAfterRow = 0;
+         },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
@@ -621,7 +630,8 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     view->iRenderCell(0, 3, true);
     ASSERT_EQ(view->colx.size(), 5u);
     EXPECT_EQ(view->colx[4], static_cast<double>(view->CachedColumnWidths[0] + view->CachedColumnWidths[1] +
-                                                 view->CachedColumnWidths[2] + view->CachedColumnWidths[3]) * 2);
+                                                 view->CachedColumnWidths[2] + view->CachedColumnWidths[3]) *
+                                 2);
 }
 
 TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
