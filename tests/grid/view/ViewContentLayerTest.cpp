@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -235,6 +236,44 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     ASSERT_NE(found, cache.end());
     EXPECT_TRUE(Same(Pixel(found->second, 190, 3), view->RowBGColor(0)));
     EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
+}
+
+TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b"});
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    EXPECT_EQ(DrawnAt(g, 0).size(), 2u);
+
+    view->setiPaintEmptyRows(true);
+    fw::RecordingGraphics empty(300, 200);
+    PaintContent(*view, empty);
+    const std::vector<double> ys = DrawnAt(empty, 0);
+    ASSERT_GT(ys.size(), 2u);
+    // Down to the bottom of the area, each row below the previous one.
+    EXPECT_GE(ys.front() + view->store().DefaultRowHeight(), 200);
+    for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_LT(ys[i], ys[i - 1]);
+}
+
+TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
+    auto view = OpenView<LayerView>(300, 100);
+    Fill(view->store(), 1, std::vector<std::string>(20, "r"));
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(300, 100);
+    view->setScrollPositionY(static_cast<double>(view->RowTop(6)));
+    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(view->RowTop(6)));
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    const double top = H + static_cast<double>(view->RowTop(2)) - view->ScrollPositionY();
+    auto drawsRowTwo = [&] {
+        fw::RecordingGraphics g(300, 100);
+        PaintContent(*view, g);
+        const std::vector<double> ys = DrawnAt(g, 0);
+        return std::find(ys.begin(), ys.end(), top) != ys.end();
+    };
+    EXPECT_FALSE(drawsRowTwo());
+    view->OverlappedRows[5] = 2;
+    EXPECT_TRUE(drawsRowTwo());
+    view->OverlappedRows.erase(5);
 }
 
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
