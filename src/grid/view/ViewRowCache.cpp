@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "grid/view/DataViewInternals.h"
 #include "platform/core/Errors.h"
@@ -344,9 +345,7 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
     const std::int64_t columnCount = iColumnCount();
     GridCellRects visibleRects;
     GridCellRects lockedRects;
-    auto has = [](const GridCellRects& rects, std::int64_t key) {
-        return std::any_of(rects.begin(), rects.end(), [key](const GridCellRect& r) { return r.index == key; });
-    };
+    std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
     auto columnVisible = [&](std::int64_t c) {
         if (c < 0 || static_cast<std::size_t>(c + 1) >= colx.size()) return false;
         const double l = colx[static_cast<std::size_t>(c)] / backing;
@@ -368,8 +367,8 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
                 rect.Height = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Height) * backing);
                 rect.Width = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Width) * backing);
                 const std::int64_t key = (columnCount + 1) * rr + cc;
-                if (locked && !has(lockedRects, key)) lockedRects.push_back({key, rect});
-                if (visible && !has(visibleRects, key)) {
+                if (locked && lockedKeys.insert(key).second) lockedRects.push_back({key, rect});
+                if (visible && visibleKeys.insert(key).second) {
                     rect.Left = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Left) + boundsLeft * backing);
                     visibleRects.push_back({key, rect});
                 }
