@@ -36,6 +36,12 @@ DataViewInternals::DataViewInternals() {
     ZarvoScrollingCanvas::ScrollingLayerSizeChanged = [this] { ViewScrollingLayerSizeChanged(); };
     ZarvoScrollingCanvas::ZoomChanged = [this] { ViewZoomChanged(); };
     ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { ViewAdjustScrollerBounds(area); };
+    ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
+                                                       double oy) {
+        return Event_PaintScrollingLayer(g, area, s, ox, oy);
+    };
+    ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
+                                                     double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;

@@ -958,7 +958,7 @@ public:
     // The focus state the caches follow: 0 the view has the focus of an
     // active window, 1 the window is active with the focus elsewhere, 2 the
     // window is not active.
-    int FocusState() const;
+    virtual int FocusState() const;
     // The row-segment cache of the current focus state.
     SegmentCacheRef& RenderedRows();
     // The same for the locked columns (the focused one before opening).
@@ -1081,9 +1081,60 @@ public:
     static PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                         std::int64_t headingSpace, double oy, bool ownHeight);
 
+    // The content layer's paint, as the canvas's PaintScrollingLayer: `area`
+    // in content units, `s` layer pixels per content unit, (ox, oy) the
+    // content position at the layer's top-left corner. True when it left the
+    // layer unpainted (no store, no columns, a column drag or resize, a live
+    // resize, or a segment narrower than a point), false after a full pass.
+    bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
+                                   double oy);
+    // The overlay layer's paint (view points): column drag or resize
+    // feedback, the owner's drawing, the dragged rows and the heading strip.
+    // False when the dragged rows' picture cannot be made.
+    bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
+    // A row across the whole view width from device pixel `offset`; 1 x 1
+    // before the view opens.
+    fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
+    // One cell at its size in points (whatever the zoom; its pixels at the
+    // backing scale), the column numbered as the owner numbers it.
+    virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
+    // Builds DraggingRowsImage from DraggingRows (none without rows).
+    virtual void Render_DraggingRows(bool unused);
+    // The floating group heading of a paint: the row and where its bottom
+    // lies in view pixels; row -1 for none.
+    struct FloatingHeading {
+        std::int64_t row = -1;
+        std::int64_t bottom = 0;
+    };
+    FloatingHeading Calculate_FloatingGroupHeading(std::int64_t headingSpace);
+    // The divider beside the locked columns, drawn into their picture at
+    // x = width - 2 and width - 1 (the picture is one pixel wider than the
+    // locked columns).
+    static void DrawLockedDivider(fw::Graphics& g, double x, double height);
+    // Total number of segment pictures held by the three normal caches.
+    std::size_t SegmentPictureCount() const;
+
     // ---- content layer and row pictures: state ----
     // Segment pictures made for the image of dragged rows; not bounded.
     SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+    // Rows being dragged, the gap opened for them (layer units) and the
+    // gap's move: offset -1 or 1 selects the opening or closing row,
+    // percent its progress 0 to 1.
+    std::vector<std::int64_t> DraggingRows;
+    std::int64_t DraggingRowsImageSpace = 0;
+    double DragRowAnimationOffset = 0;
+    double DragRowAnimationPercent = 0;
+    bool DragReordering = false;
+    std::int64_t DragReorderYOffset = 0;
+    // 1: the child rows slide in from under their folder; else uncovered
+    // from the top.
+    std::int64_t iFolderAnimationStyle = 0;
+    // A pop-up choice of a cell is open.
+    bool inPopup = false;
+    // Working lists of one content paint, kept so a paint allocates nothing
+    // once they have grown (made on first use).
+    struct ContentPaintLists;
+    std::shared_ptr<ContentPaintLists> paintLists_;
 
     // =====================================================================
     // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
@@ -1580,6 +1631,13 @@ public:
                     std::int64_t& height)>
         DisclosureWidgetPaint;
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)> CellBackgroundPaint;
+    // content layer and row pictures: the owner's drawing over the content
+    // and overlay layers (the answer is not used).
+    ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX,
+                    double offsetY)>
+        PaintScrollingLayer;
+    ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>
+        PaintOverlayLayer;
 
     // =====================================================================
     // Fields

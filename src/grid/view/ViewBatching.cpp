@@ -7,6 +7,7 @@
 // rows or the records it works on while it runs.
 
 #include "grid/view/DataViewInternals.h"
+#include "support/ZarvoGeometry.h"
 
 #include <cstdint>
 
@@ -118,8 +119,10 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     Clear_CachedRow(row);
     fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
-    // A locked row stays at the top of the view while the content scrolls.
-    if (row < mLockedRowCount && mbounds) top = static_cast<std::int64_t>(static_cast<double>(top) - mbounds->top());
+    // A locked row stays at the top of the view while the content scrolls:
+    // it lies the scroll position further down the content (content units).
+    if (row < mLockedRowCount && mbounds && lZoom > 0)
+        top = ZarvoGeometry::TruncToInteger(static_cast<double>(top) + ScrollPositionY() / lZoom);
     RefreshRectScrollingLayer(0, top - 2, ScrollingLayerWidth(), r.Height + 4);
 }
 

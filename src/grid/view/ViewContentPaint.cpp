@@ -1,16 +1,81 @@
 // The content layer's paint: how the visible width is cut into segments, the
-// rows a paint walks, and where each row lands in the layer.
+// rows a paint walks and where each row lands, the locked rows and columns,
+// the floating group heading, the drag gap and the folder animation, the
+// grid lines and the focused cell's outline; and the overlay layer's paint.
+
+#include <QPainter>
+#include <QPoint>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 #include "grid/view/DataViewInternals.h"
+#include "platform/draw/Graphics.h"
+#include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+std::int64_t Trunc(double v) { return ZarvoGeometry::TruncToInteger(v); }
+
+void FillPaintRowList(std::vector<std::int64_t>& rows, std::int64_t lockedRows, std::int64_t first, std::int64_t last) {
+    rows.clear();
+    lockedRows = std::max<std::int64_t>(lockedRows, 0);
+    first = std::max(first, lockedRows - 1);
+    for (std::int64_t r = 0; r < lockedRows; ++r) rows.push_back(r);
+    for (std::int64_t r = first; r <= last; ++r) rows.push_back(r);
+}
+
+}  // namespace
+
+// A picture waiting to be drawn over the scrolled rows, and a grid
+// rectangle under its cell slot with the order it was met in.
+struct DataViewInternals::ContentPaintLists {
+    struct Placed {
+        fw::PictureRef picture;
+        double x = 0;
+        double y = 0;
+    };
+    struct Keyed {
+        std::int64_t key = 0;
+        std::int64_t order = 0;
+        fw::Rect rect;
+    };
+    std::vector<std::int64_t> rows;
+    std::vector<Placed> lockedRows, lockedColumns, corner;
+    std::vector<Keyed> body, lockedRowRects, lockedColumnRects, cornerRects;
+    GridCellRects cells;
+    std::int64_t order = 0;
+
+    void Reset() {
+        rows.clear();
+        for (auto* list : {&lockedRows, &lockedColumns, &corner}) list->clear();
+        for (auto* list : {&body, &lockedRowRects, &lockedColumnRects, &cornerRects}) list->clear();
+        cells.clear();
+        order = 0;
+    }
+    void Add(std::vector<Keyed>& into, std::int64_t key, const fw::Rect& rect) { into.push_back({key, order++, rect}); }
+    // One rectangle per key, in key order: the first met, or with
+    // `lastWins` the last met.
+    const GridCellRects& Flatten(std::vector<Keyed>& from, bool lastWins) {
+        std::sort(from.begin(), from.end(), [lastWins](const Keyed& a, const Keyed& b) {
+            if (a.key != b.key) return a.key < b.key;
+            return lastWins ? a.order > b.order : a.order < b.order;
+        });
+        cells.clear();
+        for (const Keyed& k : from) {
+            if (!cells.empty() && cells.back().index == k.key) continue;
+            cells.push_back({k.key, k.rect});
+        }
+        return cells;
+    }
+};
+
 DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(double viewWidth, double boundsLeft,
-                                                                           double boundsWidth) {
+                                                                            double boundsWidth) {
     PaintSegments segments;
     const double w = std::min(viewWidth, static_cast<double>(ZarvoGeometry::TruncToInteger(boundsWidth)));
     // A view or content of no width still cuts segments of one point.
@@ -23,25 +88,390 @@ DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(doub
 std::vector<std::int64_t> DataViewInternals::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
                                                                 std::int64_t last) {
     std::vector<std::int64_t> rows;
-    lockedRows = std::max<std::int64_t>(lockedRows, 0);
-    first = std::max(first, lockedRows - 1);
-    rows.reserve(static_cast<std::size_t>(lockedRows + std::max<std::int64_t>(0, last - first + 1)));
-    for (std::int64_t r = 0; r < lockedRows; ++r) rows.push_back(r);
-    for (std::int64_t r = first; r <= last; ++r) rows.push_back(r);
+    FillPaintRowList(rows, lockedRows, first, last);
     return rows;
 }
 
-DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop,
-                                                                   double baseHeight, double s,
-                                                                   std::int64_t headingSpace, double oy,
+DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight,
+                                                                   double s, std::int64_t headingSpace, double oy,
                                                                    bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
     PaintRowPlace place;
     place.top = ZarvoGeometry::TruncToInteger(std::ceil(rowTop * s) + origin);
-    place.height = ownHeight ? ZarvoGeometry::TruncToInteger(std::ceil(baseHeight * s) + 1)
-                             : ZarvoGeometry::TruncToInteger(std::ceil(nextRowTop * s) + origin -
-                                                             static_cast<double>(place.top));
+    place.height =
+        ownHeight ? ZarvoGeometry::TruncToInteger(std::ceil(baseHeight * s) + 1)
+                  : ZarvoGeometry::TruncToInteger(std::ceil(nextRowTop * s) + origin - static_cast<double>(place.top));
     return place;
+}
+
+DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
+    FloatingHeading heading;
+    if (!iFloatGroupRows || DraggingRowsImage || !DraggingColumnImages.empty()) return heading;
+    DataSource& store = Store();
+    const std::int64_t top =
+        RowFromY(Trunc(ScrollPositionY() / mZoom + static_cast<double>(Calculate_LockedRowSpace(false))), false);
+    if (top < 0 || top >= store.Count()) return heading;
+    std::int64_t f = -1;
+    if (store.isGroup(top) && store.ChildCount(top) > 0) {
+        f = top;
+    } else {
+        const std::int64_t parent = store.RowParent(top);
+        if (parent != -1 && store.isGroup(parent)) f = parent;
+    }
+    if (f < 0) return heading;
+    const std::int64_t last = f + store.DeepChildCount(f);
+    const std::int64_t groupBottom = Trunc(static_cast<double>(RowTop(last) + store.RowHeight(last)) * lZoom +
+                                           static_cast<double>(headingSpace) - ScrollPositionY());
+    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * lZoom);
+    const std::int64_t headingTop = std::min(headingSpace + Calculate_LockedRowSpace(true) - 1, groupBottom - h);
+    heading.row = f;
+    heading.bottom = headingTop + h;
+    return heading;
+}
+
+void DataViewInternals::DrawLockedDivider(fw::Graphics& g, double x, double height) {
+    // A mostly opaque grey, then a faint black.
+    g.SetForeColor(fw::Color::FromPacked(0x44666666));
+    g.DrawLine(x - 1, 0, x - 1, height);
+    g.SetForeColor(fw::Color::FromPacked(0xEE000000));
+    g.DrawLine(x, 0, x, height);
+}
+
+bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
+                                                  double ox, double oy) {
+    if (!iDataSource) return true;
+    DataSource& store = *iDataSource;
+
+    // A change of the enabled look renders every row again.
+    const bool enabled = IsEnabled();
+    if (enabled != LastActiveState) {
+        iRerender();
+        LastActiveState = enabled;
+    }
+    g.SetAntiAlias(false);
+    // Translucent headings take the path without an effect view: there is
+    // no view of their own to place.
+
+    // While columns are dragged or resized, or the window is live-resized,
+    // the overlay shows the columns and this layer keeps what it has.
+    if (ColumnDragImage || ColumnResizingIndex() >= 0 || IsLiveResizing()) return true;
+
+    const double left = mbounds->left();
+    const double top = mbounds->top();
+    const double rawWidth = std::min(static_cast<double>(Width()), static_cast<double>(Trunc(mbounds->width())));
+    if (rawWidth < 1) return true;
+    const PaintSegments segments = Calculate_PaintSegments(static_cast<double>(Width()), left, mbounds->width());
+    const std::int64_t W = segments.width;
+    const std::int64_t k0 = segments.first;
+    const std::int64_t L = std::max<std::int64_t>(0, mLockedRowCount);
+    const std::int64_t C = std::max<std::int64_t>(0, mLockedColumnCount);
+    const std::int64_t H = Calculate_HeadingSpace(true);
+    const double bs = mBackingScale;
+    const std::int64_t columnCount = store.ColumnCount();
+    const std::int64_t count = store.Count();
+
+    g.SetBold(true);
+
+    // The rows the area shows, from a taller cell reaching into its top.
+    std::int64_t first =
+        std::max<std::int64_t>(0, RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
+    if (const auto overlap = OverlappedRows.find(first); overlap != OverlappedRows.end()) first = overlap->second;
+    const std::int64_t last =
+        RowFromY(Trunc(std::ceil(area.bottom()) + static_cast<double>(FolderAnimationMax)), false);
+    first = std::max(first, L - 1);
+
+    if (columnCount == 0) return true;
+
+    if (!paintLists_) paintLists_ = std::make_shared<ContentPaintLists>();
+    ContentPaintLists& lists = *paintLists_;
+    lists.Reset();
+
+    // Segment boundaries: segment k0 + j holds the columns B[j] to B[j + 1].
+    std::int64_t B[3];
+    for (int j = 0; j < 3; ++j) {
+        const std::int64_t x = Trunc(static_cast<double>((k0 + j) * W) / s);
+        const std::int64_t c = Calculate_ColumnFromXY(x, false, true);
+        B[j] = c == -1 ? columnCount : c;
+    }
+    const std::int64_t gridFirst =
+        std::max<std::int64_t>(0, Calculate_ColumnFromXY(Trunc(ScrollPositionX() / s), true, false));
+    std::int64_t gridLast =
+        Calculate_ColumnFromXY(Trunc((ScrollPositionX() + static_cast<double>(Width())) / s), false, true);
+    if (gridLast < 0) gridLast = columnCount - 1;
+    double lockedWidth = 0;
+    for (std::int64_t i = 0; i < C; ++i)
+        lockedWidth =
+            static_cast<double>(Trunc(lockedWidth + static_cast<double>(mColumnWidth(DisplayColumn(i))) * lZoom * bs));
+    const std::int64_t LW = Trunc(lockedWidth);
+    const bool gridLines = GridlinePaintRequired();
+    const std::int64_t slotWidth = iColumnCount() + 1;
+
+    FillPaintRowList(lists.rows, L, first, last);
+    const FloatingHeading floating = Calculate_FloatingGroupHeading(H);
+    FloatingGroupHeading = floating.row;
+    if (floating.row >= 0) {
+        FloatingGroupBottom = floating.bottom;
+        if (std::find(lists.rows.begin(), lists.rows.end(), floating.row) == lists.rows.end())
+            lists.rows.insert(lists.rows.begin() + L, floating.row);
+    }
+
+    std::int64_t rowShift = 0;
+    const bool folderAnimating = FolderAnimationEndRow > -1 && FolderAnimationpercent < 1;
+    for (std::size_t i = lists.rows.size(); i-- > 0;) {
+        const std::int64_t r = lists.rows[i];
+        if (r < 0 || store.RowHidden(r, false)) continue;
+
+        const std::int64_t baseH = RowHeightBase(r, false);
+        const bool ownHeight = !(r < count - 1 && r >= L);
+        const PaintRowPlace place =
+            Place_PaintRow(static_cast<double>(RowTop(r)), ownHeight ? 0.0 : static_cast<double>(RowTop(r + 1)),
+                           static_cast<double>(baseH), s, H, oy, ownHeight);
+        std::int64_t rowY = place.top;
+        std::int64_t rowPxH = place.height;
+
+        // The gap opened for dragged rows.
+        if (!DraggingRows.empty() && DropInsertionAfterRow > -2) {
+            const std::int64_t D = DropInsertionAfterRow;
+            const double S = static_cast<double>(DraggingRowsImageSpace);
+            const double P = DragRowAnimationPercent;
+            if (D < r) {
+                rowY += DraggingRowsImageSpace;
+                rowShift = DraggingRowsImageSpace;
+            }
+            if (DragRowAnimationOffset == -1 && r == D + 1) rowY = Trunc(static_cast<double>(rowY) + P * S - S);
+            if (DragRowAnimationOffset == 1 && r == D) rowY = Trunc(static_cast<double>(rowY) - P * S + S);
+        }
+        DragrowAnimationRendered = true;
+
+        // A folder opening or closing: its child rows are one picture.
+        if (folderAnimating) {
+            if (!ChildRowsImage) Render_ChildRows(FolderAnimationStartRow);
+            if (ChildRowsImage) {
+                const double h = ChildRowsImage->Height();
+                const double w = ChildRowsImage->Width();
+                const double p = FolderAnimationpercent;
+                const double x0 = static_cast<double>(std::min<std::int64_t>(0, Trunc(-left)));
+                const std::int64_t start = FolderAnimationStartRow;
+                auto drawChildren = [&](double shownHeight, double srcY) {
+                    auto clipped = g.Clip(x0, static_cast<double>(rowY), w / bs, shownHeight);
+                    clipped->DrawPicture(ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
+                };
+                if (FolderAnimationExpanding) {
+                    const double shown = h * p;
+                    if (start < r && r <= FolderAnimationEndRow) {
+                        if (r == start + 1) {
+                            const double srcY = iFolderAnimationStyle == 1 ? static_cast<double>(Trunc(h - shown)) : 0;
+                            drawChildren(shown / bs + 1, srcY);
+                        }
+                        continue;
+                    }
+                    if (r > FolderAnimationEndRow) {
+                        const std::int64_t d = Trunc(0 - (static_cast<double>(FolderAnimationMax) - shown) / bs);
+                        rowY += d;
+                        rowShift = d;
+                    }
+                } else {
+                    const double shown = h * (1 - p);
+                    const double srcY = iFolderAnimationStyle == 1 ? static_cast<double>(Trunc(h - shown)) : 0;
+                    if (r == start + 1) drawChildren((h / bs) * (1 - p) + 1, srcY);
+                    if (r > start) {
+                        const std::int64_t d = Trunc((1 - p) * h / bs);
+                        rowY += d;
+                        rowShift = d;
+                    }
+                }
+            }
+        }
+
+        if (r > count - 1 && !mPaintEmptyRows) continue;
+        if (r < L) rowY = Trunc(static_cast<double>(rowY) + ScrollPositionY());
+
+        const bool isFloating = r == floating.row;
+        double floatingY = 0;
+        if (isFloating) {
+            rowPxH = Trunc(static_cast<double>(baseH) * s);
+            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(Calculate_LockedRowSpace(true) + H),
+                                                           static_cast<double>(FloatingGroupBottom - rowPxH))));
+            rowY = static_cast<std::int64_t>(floatingY);
+        }
+
+        const bool isGroup = iRowIsGroup(r);
+        for (int p = 0; p <= 1; ++p) {
+            if (p == 1 && left >= 0) break;
+            const std::int64_t seg = k0 + p;
+            const fw::PictureRef pic = Render_AndCache_RowSeg(r, seg, static_cast<double>(W),
+                                                              static_cast<double>(rowPxH), B[p], B[p + 1], false);
+            const double segX = static_cast<double>(seg * W) - ox * mZoom;
+            if (isGroup && isFloating) {
+                lists.lockedRows.push_back({pic, ScrollPositionX() - ox, ScrollPositionY() - oy + floatingY + 1});
+            } else if (isGroup) {
+                g.DrawPicture(pic, ScrollPositionX() - ox, static_cast<double>(rowY));
+            } else if (r < L) {
+                lists.lockedRows.push_back({pic, segX, static_cast<double>(rowY)});
+            } else {
+                g.DrawPicture(pic, segX, static_cast<double>(rowY));
+            }
+        }
+
+        // The locked columns stay at the left edge while the rest scrolls.
+        if (C > 0 && left < 0 && !isGroup) {
+            SegmentCacheRef& lockedCacheRef = RenderedLockedColumnRows();
+            if (!lockedCacheRef) lockedCacheRef = std::make_shared<SegmentCache>();
+            SegmentCache& lockedCache = *lockedCacheRef;
+            const std::uint64_t key = SegmentKey(r, 0);
+            fw::PictureRef lp;
+            if (const auto found = lockedCache.find(key); found != lockedCache.end()) lp = found->second;
+            if (!lp) {
+                // One pixel wider than the locked columns, so that both lines
+                // of the divider lie inside; the divider is drawn once.
+                lp = Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C, lZoom * bs, true,
+                                   nullptr);
+                const int dpi = static_cast<int>(72 * bs);
+                lp->SetHorizontalResolution(dpi);
+                lp->SetVerticalResolution(dpi);
+                DrawLockedDivider(*lp->Graphics(), static_cast<double>(LW), static_cast<double>(lp->Height()));
+                lockedCache[key] = lp;
+                CachedLockedColRows.push_back(r);
+            }
+            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * lZoom;
+            const double limit = defaultRow > 0 ? static_cast<double>(Height()) * 5 / defaultRow : 0;
+            if (!CachedLockedColRows.empty() && static_cast<double>(CachedLockedColRows.size() - 1) > limit) {
+                lockedCache.erase(SegmentKey(CachedLockedColRows.front(), 0));
+                CachedLockedColRows.erase(CachedLockedColRows.begin());
+            }
+            const double x = 0 - ox * lZoom - left;
+            (r < L ? lists.corner : lists.lockedColumns).push_back({lp, x, static_cast<double>(rowY)});
+            if (gridLines) {
+                for (std::int64_t c = 0; c < C; ++c) {
+                    std::int64_t rr = r;
+                    std::int64_t cc = c;
+                    fw::Rect rect = Calculate_GridRect(rr, cc);
+                    rect.Top = rowY;
+                    lists.Add(r >= L ? lists.lockedColumnRects : lists.cornerRects, slotWidth * rr + cc, rect);
+                }
+            }
+        }
+
+        // Grid rectangles of the scrolled columns, the last one continued
+        // to the layer's right end.
+        if (gridLines) {
+            std::vector<ContentPaintLists::Keyed>& into = r >= L ? lists.body : lists.lockedRowRects;
+            fw::Rect lastRect;
+            std::int64_t lastKey = -1;
+            for (std::int64_t c = gridFirst; c <= gridLast; ++c) {
+                std::int64_t rr = r;
+                std::int64_t cc = c;
+                fw::Rect rect = Calculate_GridRect(rr, cc);
+                rect.Top = rowY;
+                lastKey = slotWidth * rr + cc;
+                lastRect = rect;
+                lists.Add(into, lastKey, rect);
+            }
+            const double layerRight = static_cast<double>(ScrollingLayerWidth()) * lZoom;
+            if (lastKey >= 0 && layerRight > static_cast<double>(lastRect.Right())) {
+                fw::Rect filler = lastRect;
+                filler.Left = lastRect.Right();
+                filler.Width = Trunc(layerRight - static_cast<double>(filler.Left));
+                lists.Add(lists.body, lastKey + 1, filler);
+            }
+        }
+    }
+
+    // The focused cell's outline, where it is wanted at all.
+    const OptionalCell focused = FocusedCell();
+    const bool focusShown = iDrawsCellRect && focused && !store.RowHidden(focused->row, false) && !DraggingRowsImage &&
+                            store.SelectionCount() <= 1 && !inPopup;
+    const std::int64_t shiftY = Trunc(static_cast<double>(Height()) - area.bottom() * s - top);
+    auto drawPlaced = [&g](const std::vector<ContentPaintLists::Placed>& list) {
+        for (const auto& placed : list) g.DrawPicture(placed.picture, placed.x, placed.y);
+    };
+
+    if (gridLines) drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * mZoom), shiftY, 1.0);
+    if (focusShown && focused->column >= C && focused->row >= L)
+        Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
+
+    drawPlaced(lists.lockedRows);
+    if (gridLines)
+        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * mZoom), shiftY, 1.0);
+    if (focusShown && focused->row < L)
+        Draw_CellRect(g, ox, oy - ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
+
+    const std::int64_t lockedShiftX = Trunc(std::max(0.0, left));
+    const std::int64_t lockedEventShiftX = Trunc(ox * mZoom + left);
+    drawPlaced(lists.lockedColumns);
+    if (focusShown && focused->column < C && focused->row >= L)
+        Draw_CellRect(g, ox - ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
+    if (gridLines)
+        drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
+
+    drawPlaced(lists.corner);
+    if (gridLines)
+        drawGridLines(g, lists.Flatten(lists.cornerRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
+
+    // The editor, where it reaches under the heading strip, drawn into the
+    // layer so that the strip covers it like the cells.
+    if (Edit) {
+        const OptionalCell edited = editingCell();
+        if (edited && Edit->Visible()) {
+            const fw::Rect rect = Calculate_RectFromCell(edited->row, DisplayColumn(edited->column), false, false);
+            const std::int64_t editLeft =
+                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(Edit->Width()) - s * ox + 3);
+            const std::int64_t editTop = Trunc(static_cast<double>(rect.Top) * s - s * oy - 3);
+            QWidget* widget = Edit->NativeWidget();
+            if (editingCell() && Edit->Visible() && editTop < H && widget != nullptr) {
+                g.PaintNative([widget, editLeft, editTop](QPainter& painter) {
+                    widget->render(&painter, QPoint(static_cast<int>(editLeft), static_cast<int>(editTop)), QRegion(),
+                                   QWidget::DrawChildren);
+                });
+            }
+        }
+    }
+
+    // Nothing of this paint is held on to.
+    for (auto* list : {&lists.lockedRows, &lists.lockedColumns, &lists.corner}) list->clear();
+
+    g.SetForeColor(iTextColor());
+    ZarvoRaise(PaintScrollingLayer, false, g, area, s, ox, oy);
+    return false;
+}
+
+bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
+    if (!iDataSource) return true;
+    g.SetAntiAlias(false);
+    const double x = -(mbounds->left() / lZoom);
+    if (ColumnDragImage) {
+        Draw_DraggingColumns(g, x, 0);
+        g.SetAntiAlias(true);
+        return true;
+    }
+    if (ColumnResizingIndex() >= 0 || IsLiveResizing()) {
+        Draw_ResizingCOlumns(g, x, 0);
+        g.SetAntiAlias(true);
+        return true;
+    }
+    ZarvoRaise(PaintOverlayLayer, false, g, r, d1, d2, d3);
+    const std::int64_t H = Calculate_HeadingSpace(true);
+
+    if (DragReordering && DropInsertionAfterRow > -2) {
+        if (!DraggingRowsImage) Render_DraggingRows(false);
+        if (!DraggingRowsImage) return false;
+        const double w = DraggingRowsImage->Width();
+        const double h = DraggingRowsImage->Height();
+        const double bs = mBackingScale;
+        g.DrawPicture(DraggingRowsImage, static_cast<double>(std::max<std::int64_t>(0, Trunc(mbounds->left()))),
+                      static_cast<double>(RelativeMouseY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
+    }
+
+    if (iHasHeading() && r.Top <= H) {
+        Draw_StaticHeader(g, false);
+        if (Bordered() && miHeaderOffset > 0) {
+            g.SetForeColor(BorderColor);
+            const double y = static_cast<double>(miHeaderOffset);
+            g.DrawLine(0, y, static_cast<double>(Width()), y);
+        }
+    }
+    g.SetAntiAlias(true);
+    return true;
 }
 
 }  // namespace ZarvoDataView::Internal

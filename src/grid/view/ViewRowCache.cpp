@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "grid/view/DataViewInternals.h"
 #include "platform/core/Errors.h"
@@ -50,7 +51,8 @@ std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
             cell.width = static_cast<std::int64_t>(std::ceil(lastScaledWidth)) + 1;
         } else if (p == columnCount && columnCount > 0) {
             cell.filler = true;
-            cell.width = ZarvoGeometry::TruncToInteger(static_cast<double>(width) - (left - static_cast<double>(offset)) + 1);
+            cell.width =
+                ZarvoGeometry::TruncToInteger(static_cast<double>(width) - (left - static_cast<double>(offset)) + 1);
         } else {
             const std::int64_t e = std::min(p + std::max<std::int64_t>(span ? span(p) : 1, 1), lastEdge);
             cell.width = static_cast<std::int64_t>(std::floor(colx[static_cast<std::size_t>(e)]) - std::floor(left));
@@ -83,8 +85,8 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
-        const double h = RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
-                                               : std::ceil(height * backing);
+        const double h =
+            RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale) : std::ceil(height * backing);
         picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
                                       static_cast<int>(ClampSide(h)));
     }
@@ -112,29 +114,43 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
         if (p >= columnCount || !inList) return RowBGColor(row);
         return iCellBackgroundColor(row, mapColumnGet(DisplayColumn(p)));
     };
+    auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
+        if (inList && p < columnCount)
+            return static_cast<std::int64_t>(std::ceil(static_cast<double>(store.CellHeight(row, p)) * scale));
+        return picture->Height();
+    };
+    // Opaque: the colour's transparency byte is 0.
+    auto opaque = [](fw::Color c) { return c.Alpha() == 0; };
 
     if (group) {
-        // A group row is one picture wide cell, painted from column 0.
-        if (inList && first <= 0 && last >= 0 && paintBackgrounds) {
-            g.SetForeColor(cellColour(0));
-            g.FillRect(0, 0, picture->Width(), picture->Height());
+        // A group row is one cell across the picture, painted from column 0.
+        if (inList && first <= 0 && last >= 0) {
+            const fw::Color colour = cellColour(0);
+            const std::int64_t cellHeight = cellHeightOf(0);
+            if (paintBackgrounds) Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour);
+            if (columnCount > 0)
+                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour, row == mParentForDrag, true,
+                                false, 0, false, opaque(colour), 0, 0, false);
         }
         return picture;
     }
     const std::vector<SegmentCell> cells =
         Plan_RowSegCells(colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
+    const bool gridLines = GridlinePaintRequired();
+    GridCellRects rects;
     for (const SegmentCell& cell : cells) {
-        fw::Color colour = row == mParentForDrag ? iListHighlightColor() : cellColour(cell.column);
-        const double cellHeight =
-            cell.column < columnCount && inList
-                ? std::ceil(static_cast<double>(store.CellHeight(row, cell.column)) * scale)
-                : static_cast<double>(picture->Height());
-        if (paintBackgrounds) {
-            g.SetForeColor(colour);
-            g.FillRect(std::floor(cell.x), 0, static_cast<double>(cell.width),
-                       std::max(cellHeight, static_cast<double>(picture->Height())));
+        const fw::Color colour = row == mParentForDrag ? iListHighlightColor() : cellColour(cell.column);
+        const std::int64_t cellHeight = cellHeightOf(cell.column);
+        const bool disclosure = inList && cell.column == 0 && iRowIsFolder(row);
+        const auto x = static_cast<std::int64_t>(std::floor(cell.x));
+        if (paintBackgrounds) Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour);
+        if (cell.column < columnCount) {
+            Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width, cellHeight,
+                            scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false);
         }
+        if (gridLines) rects.push_back({row * (columnCount + 1) + cell.column, fw::Rect(x, 0, cell.width, cellHeight)});
     }
+    if (gridLines && !rects.empty()) drawGridLines(g, rects, 0, 0, 0, mBackingScale);
     return picture;
 }
 
@@ -144,15 +160,20 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
     SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
-    if (iRowIsGroup(row)) segment = 0;
+    // A group row has one picture, segment 0, painted from column 0 whatever
+    // columns the asking segment holds (else a row scrolled past the first
+    // view width would be stored blank).
+    if (iRowIsGroup(row)) {
+        segment = 0;
+        first = 0;
+    }
     const std::uint64_t key = SegmentKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
 
     const double backing = mBackingScale;
-    fw::PictureRef picture =
-        Render_RowSeg(row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
-                      ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing,
-                      true, nullptr);
+    fw::PictureRef picture = Render_RowSeg(
+        row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
+        ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing, true, nullptr);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
@@ -160,28 +181,239 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
 
     if (!forDrag) {
         RowSegCacheList.emplace_back(row, segment);
+        // One list bounds the three focus states' caches together: the
+        // oldest segment leaves all of them, so no state's pictures pile up
+        // while another state is shown.
         while (!RowSegCacheList.empty() && static_cast<std::int64_t>(RowSegCacheList.size()) - 1 > CacheRowCount) {
             const auto [oldRow, oldSegment] = RowSegCacheList.front();
-            cache.erase(SegmentKey(oldRow, oldSegment));
+            const std::uint64_t oldKey = SegmentKey(oldRow, oldSegment);
+            for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
+                if (*each) (*each)->erase(oldKey);
+            cache.erase(oldKey);
             RowSegCacheList.erase(RowSegCacheList.begin());
         }
     }
     return picture;
 }
 
+std::size_t DataViewInternals::SegmentPictureCount() const {
+    std::size_t n = 0;
+    for (const SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
+        if (*each) n += (*each)->size();
+    return n;
+}
+
+fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool) {
+    if (!isOpen) return fw::Picture::Create(1, 1);
+    const double backing = mBackingScale;
+    const DataSource& store = Store();
+    return Render_RowSeg(
+        row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(Width()) * backing),
+        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * mZoom)), 0,
+        store.ColumnCount() - 1, mZoom * backing, true, nullptr);
+}
+
+fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
+    const DisplayColumn position = mapColumn(column);
+    // The layout is complete before the scale-1 edges stand in for it (the
+    // segment would otherwise lay the columns out again over them).
+    if (static_cast<std::int64_t>(CachedColumnWidths.size()) < Store().ColumnCount()) Calculate_ColumnWidths();
+    const ListColumnRef record = iColumn(column);
+    const std::int64_t width = record ? record->WidthActual : 0;
+    const std::int64_t height = iCellHeight(row, column);
+
+    // The one cell is laid out at scale 1 (column edges in points), so the
+    // picture is the cell at its size in points at any zoom and backing
+    // scale; the layout in effect comes back afterwards.
+    struct Restore {
+        DataViewInternals& view;
+        std::vector<double> edges;
+        ListColumnRef last;
+        std::int64_t lastScaled = 0;
+        ~Restore() {
+            view.colx.swap(edges);
+            if (last) last->WidthScaled = lastScaled;
+        }
+    } restore{*this, {}, nullptr, 0};
+    const std::vector<std::int64_t>& widths = CachedColumnWidths;
+    restore.edges.reserve(widths.size() + 1);
+    double x = 0;
+    for (std::int64_t w : widths) {
+        restore.edges.push_back(x);
+        x += static_cast<double>(w);
+    }
+    restore.edges.push_back(x);
+    colx.swap(restore.edges);
+    const std::int64_t columnCount = Store().ColumnCount();
+    if (columnCount > 0) {
+        restore.last = iColumn(mapColumnGet(DisplayColumn(columnCount - 1)));
+        if (restore.last) {
+            restore.lastScaled = restore.last->WidthScaled;
+            restore.last->WidthScaled = restore.last->WidthActual;
+        }
+    }
+    const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
+    const std::int64_t offset = p < colx.size() ? ZarvoGeometry::TruncToInteger(colx[p]) : 0;
+    // The picture itself is made here, in points at the backing scale's
+    // pixels (the segment would size a new one by the backing scale).
+    const fw::PictureRef target =
+        fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
+                            static_cast<int>(ClampSide(static_cast<double>(height))), std::max(1.0, mBackingScale));
+    return Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
+                         paintBackground, target);
+}
+
+void DataViewInternals::Render_DraggingRows(bool) {
+    DraggingRowsImage.reset();
+    if (DraggingRows.empty() || !iDataSource) return;
+    const double backing = mBackingScale;
+    const std::int64_t columnCount = Store().ColumnCount();
+    const double segmentWidth = static_cast<double>(std::max<std::int64_t>(1, Width()));
+    std::vector<fw::PictureRef> pictures;
+    pictures.reserve(DraggingRows.size());
+    std::int64_t total = 0;
+    for (std::int64_t row : DraggingRows) {
+        const double h = std::ceil(static_cast<double>(RowHeightBase(row, true)) * lZoom);
+        pictures.push_back(Render_AndCache_RowSeg(row, 0, segmentWidth, h, 0, columnCount, true));
+        total += pictures.back()->Height();
+    }
+    auto image =
+        fw::Picture::Create(pictures.front()->Width(), static_cast<int>(ClampSide(static_cast<double>(total))));
+    fw::Graphics& g = *image->Graphics();
+    double y = 0;
+    for (const fw::PictureRef& picture : pictures) {
+        g.DrawPicture(picture, 0, y, picture->Width(), picture->Height());
+        y += picture->Height();
+    }
+    const int dpi = static_cast<int>(72 * backing);
+    image->SetHorizontalResolution(dpi);
+    image->SetVerticalResolution(dpi);
+    DraggingRowsImage = image;
+}
+
+void DataViewInternals::Render_ChildRows(std::int64_t row) {
+    ChildRowsImage.reset();
+    DataSource& store = Store();
+    static constexpr std::int64_t kMaxSide = 5000;
+    auto clamp = [](double v) {
+        return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
+    };
+    const double backing = mBackingScale;
+    const int pictureWidth = clamp(static_cast<double>(Width()) * backing);
+    const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
+    if (n <= 0) {
+        ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
+        return;
+    }
+    const double s = lZoom * backing;
+    const std::int64_t lockedCount = mLockedColumnCount;
+    double lockedWidth = 0;
+    const auto lastWidth = static_cast<std::int64_t>(ColumnWidths().size()) - 1;
+    for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
+        lockedWidth += static_cast<double>(mColumnWidth(DisplayColumn(j))) * s;
+
+    const double boundsLeft = mbounds->left();
+    const double boundsTop = mbounds->top();
+    const std::int64_t listCount = iListCount();
+    auto drawn = [&](std::int64_t r) {
+        return !iRowHidden(r) && static_cast<double>(RowTop(r)) + boundsTop < static_cast<double>(Height());
+    };
+
+    struct Entry {
+        std::int64_t row;
+        fw::PictureRef picture;
+    };
+    std::vector<Entry> entries;
+    double drawnHeight = 0;
+    double totalHeight = 0;
+    for (std::int64_t i = 1; i <= n && row + i < listCount; ++i) {
+        const std::int64_t r = row + i;
+        const double h = static_cast<double>(RowHeightBase(r, false)) * s;
+        if (drawn(r)) {
+            entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
+            drawnHeight += h;
+        }
+        totalHeight += h;
+    }
+    FolderAnimationMax = ZarvoGeometry::TruncToInteger(totalHeight);
+    auto image = fw::Picture::Create(pictureWidth, clamp(drawnHeight));
+    fw::Graphics& g = *image->Graphics();
+
+    // Grid rectangles in picture pixels: the scrolled columns' and the
+    // locked columns'; a span met again keeps its first rectangle.
+    const bool gridLines = GridlinePaintRequired();
+    const std::int64_t columnCount = iColumnCount();
+    GridCellRects visibleRects;
+    GridCellRects lockedRects;
+    std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
+    auto columnVisible = [&](std::int64_t c) {
+        if (c < 0 || static_cast<std::size_t>(c + 1) >= colx.size()) return false;
+        const double l = colx[static_cast<std::size_t>(c)] / backing;
+        const double r = colx[static_cast<std::size_t>(c + 1)] / backing;
+        return r > -boundsLeft && l < -boundsLeft + static_cast<double>(Width());
+    };
+    double y = 0;
+    for (const Entry& entry : entries) {
+        if (gridLines) {
+            for (std::int64_t c = 0; c < columnCount; ++c) {
+                const bool locked = c < lockedCount;
+                const bool visible = columnVisible(c);
+                if (!locked && !visible) continue;
+                std::int64_t rr = entry.row;
+                std::int64_t cc = c;
+                fw::Rect rect = Calculate_GridRect(rr, cc);
+                rect.Top = ZarvoGeometry::TruncToInteger(y);
+                rect.Left = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Left) * backing);
+                rect.Height = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Height) * backing);
+                rect.Width = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Width) * backing);
+                const std::int64_t key = (columnCount + 1) * rr + cc;
+                if (locked && lockedKeys.insert(key).second) lockedRects.push_back({key, rect});
+                if (visible && visibleKeys.insert(key).second) {
+                    rect.Left = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Left) + boundsLeft * backing);
+                    visibleRects.push_back({key, rect});
+                }
+            }
+        }
+        y += static_cast<double>(RowHeightBase(entry.row, false)) * s;
+    }
+    // Bottom up, so an upper row covers a lower one where they overlap.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        y -= static_cast<double>(RowHeightBase(it->row, false)) * s;
+        g.DrawPicture(it->picture, 0, y, it->picture->Width(), it->picture->Height());
+    }
+    if (gridLines) drawGridLines(g, visibleRects, 0, 0, 0, backing);
+
+    if (lockedCount > 0 && boundsLeft < 0) {
+        std::vector<fw::PictureRef> unscrolled;
+        double lockedY = 0;
+        for (std::int64_t i = 1; i <= n && row + i < listCount; ++i) {
+            if (!drawn(row + i)) continue;
+            unscrolled.push_back(Render_Row(row + i, 0));
+            lockedY += unscrolled.back()->Height();
+        }
+        for (auto it = unscrolled.rbegin(); it != unscrolled.rend(); ++it) {
+            const double h = (*it)->Height();
+            lockedY -= h;
+            g.DrawPicture(*it, 0, lockedY, lockedWidth, h, 0, 0, lockedWidth, h);
+        }
+        if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
+        DrawLockedDivider(g, lockedWidth, image->Height());
+    }
+    ChildRowsImage = image;
+}
+
 std::array<double, 4> DataViewInternals::ShadowComponents(fw::Color color) {
     return {color.Red() / 255.0, color.Green() / 255.0, color.Blue() / 255.0, (255 - color.Alpha()) / 255.0};
 }
 
-void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur,
-                                    fw::Color color) {
+void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
     // The graphics' shadow takes a downward offset as positive, as the
     // callers mean it.
     g.SetShadow(static_cast<double>(dx), static_cast<double>(dy), blur, color);
 }
 
 std::array<std::int64_t, 4> DataViewInternals::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                            bool right) {
+                                                             bool right) {
     return {left ? size / 2 : 0, above ? size / 3 : 0, right ? size : 0,
             below ? ZarvoGeometry::TruncToInteger(static_cast<double>(size) * 0.7) : 0};
 }

@@ -250,17 +250,6 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
     HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 }
 
-void DataViewInternals::Render_ChildRows(std::int64_t row) {
-    DataSource& store = Store();
-    if (row < 0 || row >= store.Count()) {
-        FolderAnimationMax = 0;
-        return;
-    }
-    const std::int64_t descendants = store.DeepChildCount(row);
-    const std::int64_t height = descendants <= 0 ? 0 : RowTop(row + 1 + descendants) - RowTop(row + 1);
-    FolderAnimationMax = Trunc(static_cast<double>(height) * lZoom * mBackingScale);
-}
-
 void DataViewInternals::HandleTimer_FolderAnimation() {
     if (!iDataSource) return;
     const double duration = 1000000.0 * mFolderAnimationDuration;

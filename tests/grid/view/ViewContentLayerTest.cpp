@@ -1,0 +1,708 @@
+// The grid's content layer (rows from the segment cache, locked rows and
+// columns, the floating group heading, the drag gap, the focused cell) and
+// its overlay layer, painted through the canvas and into recording
+// graphics; the whole-row, single-cell and child-rows pictures; the caches
+// of the three focus states.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ViewTesting.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/Graphics.h"
+#include "platform/widgets/Window.h"
+#include "support/CellEdit.h"
+
+using namespace view_testing;
+using ZarvoGeometry::DoubleRect;
+
+namespace {
+
+// A view whose focus state a test may choose (a headless window is never
+// the active one), with the zoom in effect readable.
+class LayerView : public TestView {
+public:
+    int state = -1;
+    int FocusState() const override { return state < 0 ? TestView::FocusState() : state; }
+    using DataViewInternals::lZoom;
+};
+
+void SaveForReview(const fw::PictureRef& picture, const std::string& name) {
+    picture->ToQImage().save(QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath(QString::fromStdString(name)));
+}
+
+QColor Pixel(const fw::PictureRef& picture, int x, int y) { return picture->ToQImage().pixelColor(x, y); }
+
+bool Same(QColor shown, fw::Color c) {
+    return shown.red() == c.Red() && shown.green() == c.Green() && shown.blue() == c.Blue();
+}
+
+// The y of every picture drawn at x (group and scrolled rows), in order.
+std::vector<double> DrawnAt(const fw::RecordingGraphics& g, double x) {
+    std::vector<double> ys;
+    for (const fw::GraphicsCall& call : g.Calls())
+        if (call.name == "DrawPicture" && call.graphics == 0 && call.numbers[0] == x) ys.push_back(call.numbers[1]);
+    return ys;
+}
+
+class ContentLayerTest : public ::testing::Test {
+protected:
+    fw::ScopedVirtualScheduler clock;
+
+    // Paints the content layer as the canvas does for the unscrolled view.
+    static bool PaintContent(LayerView& view, fw::Graphics& g) {
+        const double z = view.lZoom;
+        return view.Event_PaintScrollingLayer(
+            g,
+            DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z, static_cast<double>(view.Width()) / z,
+                       static_cast<double>(view.Height()) / z),
+            z, view.ScrollPositionX() / z, view.ScrollPositionY() / z);
+    }
+};
+
+TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocusedCell) {
+    auto view = OpenView<LayerView>(300, 200);
+    DataSource& store = view->store();
+    view->iHierarchical(true);
+    view->setiTextWrapMode(1);
+    view->setiCellPadding(5);
+    view->setiUsesAlternatingRowColors(true);
+    view->setiHasHeading(true);
+    store.setColumnCount(2);
+    store.AddRow(std::vector<std::string>{"Servers", ""});
+    view->setiRowIsFolder(0, true);
+    view->setiRowExpanded(0, true);
+    for (int i = 0; i < 3; ++i) store.AddChildRow(0, {fw::Variant("host-" + std::to_string(i)), fw::Variant("")});
+    store.AddRow(std::vector<std::string>{"Local shells", ""});
+    ASSERT_EQ(store.Count(), 5);
+    view->setiHeadingHeight(20);
+    clock.AdvanceMs(50);
+    view->setiSelected(2, true);
+    view->iFocusCell(2, 0);
+    int ownerPaints = 0;
+    view->PaintScrollingLayer = [&](fw::Graphics&, const DoubleRect&, double, double, double) {
+        ++ownerPaints;
+        return true;
+    };
+    std::vector<std::int64_t> outlined;
+    view->DrawCellRect = [&](fw::Graphics&, fw::Rect, std::int64_t row, std::int64_t) {
+        outlined.push_back(row);
+        return false;
+    };
+    ASSERT_EQ(store.SelectionCount(), 1);
+
+    const fw::PictureRef picture = view->PaintAt(300, 200);
+    SaveForReview(picture, "grid-content-hierarchical.png");
+    EXPECT_GE(ownerPaints, 1);
+    EXPECT_EQ(outlined, (std::vector<std::int64_t>(outlined.size(), 2)));
+    EXPECT_FALSE(outlined.empty());
+
+    // Each row at its place: the stripe colours, the selected row in the
+    // highlight of a window that is not active.
+    const std::int64_t H = view->Calculate_HeadingSpace(true);
+    for (std::int64_t row = 0; row < store.Count(); ++row) {
+        const int y = static_cast<int>(H + view->RowTop(row) + 3);
+        const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : view->RowBGColor(row);
+        EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
+    }
+    // Below the last row nothing is painted by the rows.
+    EXPECT_EQ(view->RenderedRows()->count(DataViewInternals::SegmentKey(store.Count(), 0)), 0u);
+}
+
+TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b"});
+    int ownerPaints = 0;
+    view->PaintScrollingLayer = [&](fw::Graphics&, const DoubleRect&, double, double, double) {
+        ++ownerPaints;
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LayerView&)> set, reset;
+    };
+    const Case cases[] = {
+        {"column drag", [](LayerView& v) { v.ColumnDragImage = fw::Picture::Create(4, 4); },
+         [](LayerView& v) { v.ColumnDragImage.reset(); }},
+        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; },
+         [](LayerView& v) { v.mColumnResizingIndex = -1; }},
+        {"live resize", [](LayerView& v) { v.mIsLiveResizing = true; },
+         [](LayerView& v) { v.mIsLiveResizing = false; }},
+        {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
+    };
+    for (const Case& c : cases) {
+        c.set(*view);
+        fw::RecordingGraphics g(300, 200);
+        EXPECT_TRUE(PaintContent(*view, g)) << c.name;
+        EXPECT_TRUE(g.Lines("DrawPicture").empty()) << c.name;
+        c.reset(*view);
+    }
+    EXPECT_EQ(ownerPaints, 0);
+    fw::RecordingGraphics g(300, 200);
+    EXPECT_FALSE(PaintContent(*view, g));
+    EXPECT_EQ(ownerPaints, 1);
+}
+
+TEST_F(ContentLayerTest, AStoreWithoutColumnsPaintsNothing) {
+    auto view = OpenView<LayerView>(300, 200);
+    view->store().AddRow("a");
+    view->store().setColumnCount(0);
+    fw::RecordingGraphics g(300, 200);
+    EXPECT_TRUE(PaintContent(*view, g));
+    EXPECT_TRUE(g.Bold());
+    EXPECT_TRUE(g.Lines("DrawPicture").empty());
+}
+
+TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 3, {"a", "b", "c"});
+    for (std::int64_t c = 0; c < 3; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "200";
+            return record;
+        }());
+    view->CachedColumnWidths.clear();
+    view->Calculate_ColumnWidths();
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(300, 200);
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+
+    fw::RecordingGraphics g(300, 200);
+    EXPECT_FALSE(PaintContent(*view, g));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + view->RowTop(2), H + view->RowTop(1), H + view->RowTop(0)}));
+
+    // Scrolled sideways: segments k0 and k0 + 1 of every row.
+    view->setScrollPositionX(250);
+    ASSERT_EQ(view->ScrollPositionX(), 250);
+    fw::RecordingGraphics scrolled(300, 200);
+    PaintContent(*view, scrolled);
+    EXPECT_EQ(DrawnAt(scrolled, -250).size(), 3u);
+    EXPECT_EQ(DrawnAt(scrolled, 50).size(), 3u);
+}
+
+TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoints) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b"});
+    view->setBackingScale(2);
+    view->PaintAt(300, 200);
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + view->RowTop(1), H + view->RowTop(0)}));
+    const auto& cache = *view->RenderedRows();
+    const auto found = cache.find(DataViewInternals::SegmentKey(1, 0));
+    ASSERT_NE(found, cache.end());
+    const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
+    EXPECT_EQ(found->second->Width(), 2 * W);
+    EXPECT_EQ(found->second->HorizontalResolution(), 144);
+    EXPECT_EQ(found->second->DrawWidth(), static_cast<double>(W));
+
+    const fw::PictureRef cell = view->iRenderCell(0, 1, true);
+    EXPECT_EQ(cell->Width(), view->iColumn(1)->WidthActual);
+    EXPECT_EQ(cell->Height(), view->iCellHeight(0, 1));
+    EXPECT_EQ(cell->PixelWidth(), 2 * cell->Width());
+}
+
+TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
+    auto view = OpenView<LayerView>(200, 100);
+    Fill(view->store(), 4, {"group", "b"});
+    for (std::int64_t c = 0; c < 4; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "200";
+            return record;
+        }());
+    view->setiRowIsGroup(0, true);
+    view->CachedColumnWidths.clear();
+    view->Calculate_ColumnWidths();
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(200, 100);
+    view->setScrollPositionX(450);
+    ASSERT_EQ(view->ScrollPositionX(), 450);
+    view->iRerender();
+    fw::RecordingGraphics g(200, 100);
+    PaintContent(*view, g);
+    const auto& cache = *view->RenderedRows();
+    const auto found = cache.find(DataViewInternals::SegmentKey(0, 0));
+    ASSERT_NE(found, cache.end());
+    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), view->RowBGColor(0)));
+    EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
+}
+
+TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b"});
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    EXPECT_EQ(DrawnAt(g, 0).size(), 2u);
+
+    view->setiPaintEmptyRows(true);
+    fw::RecordingGraphics empty(300, 200);
+    PaintContent(*view, empty);
+    const std::vector<double> ys = DrawnAt(empty, 0);
+    ASSERT_GT(ys.size(), 2u);
+    // Down to the bottom of the area, each row below the previous one.
+    EXPECT_GE(ys.front() + view->store().DefaultRowHeight(), 200);
+    for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_LT(ys[i], ys[i - 1]);
+}
+
+TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
+    auto view = OpenView<LayerView>(300, 100);
+    Fill(view->store(), 1, std::vector<std::string>(20, "r"));
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(300, 100);
+    view->setScrollPositionY(static_cast<double>(view->RowTop(6)));
+    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(view->RowTop(6)));
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    const double top = H + static_cast<double>(view->RowTop(2)) - view->ScrollPositionY();
+    auto drawsRowTwo = [&] {
+        fw::RecordingGraphics g(300, 100);
+        PaintContent(*view, g);
+        const std::vector<double> ys = DrawnAt(g, 0);
+        return std::find(ys.begin(), ys.end(), top) != ys.end();
+    };
+    EXPECT_FALSE(drawsRowTwo());
+    view->OverlappedRows[5] = 2;
+    EXPECT_TRUE(drawsRowTwo());
+    view->OverlappedRows.erase(5);
+}
+
+TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b", "c"});
+    std::vector<std::int64_t> rendered;
+    view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    rendered.clear();
+    PaintContent(*view, g);
+    EXPECT_TRUE(rendered.empty());
+    view->setEnabled(false);
+    PaintContent(*view, g);
+    EXPECT_EQ(rendered.size(), 3u);
+    EXPECT_FALSE(view->LastActiveState);
+}
+
+TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
+    auto view = OpenView<LayerView>(300, 100);
+    Fill(view->store(), 2, std::vector<std::string>(20, "r"));
+    view->setiLockedRowCount(1);
+    view->PaintAt(300, 100);
+    view->setScrollPositionY(60);
+    ASSERT_EQ(view->ScrollPositionY(), 60);
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    fw::RecordingGraphics g(300, 100);
+    PaintContent(*view, g);
+    const std::vector<double> ys = DrawnAt(g, 0);
+    ASSERT_FALSE(ys.empty());
+    EXPECT_EQ(ys.back(), H);
+    // Row 1 would lie under the locked row: it is drawn before it.
+    EXPECT_EQ(ys.front(), H + view->RowTop(std::min<std::int64_t>(19, view->RowFromY(100 + 60, false))) - 60);
+}
+
+TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
+    auto view = OpenView<LayerView>(300, 100);
+    DataSource& store = view->store();
+    store.setColumnCount(1);
+    store.AddRow("group");
+    for (int i = 0; i < 10; ++i) store.AddChildRow(0, {fw::Variant("child")});
+    store.AddRow("after");
+    view->setiRowIsGroup(0, true);
+    view->setiHasHeading(true);
+    view->setiHeadingHeight(20);
+    clock.AdvanceMs(50);
+    view->PaintAt(300, 100);
+    view->setScrollPositionY(static_cast<double>(view->RowTop(4)));
+    fw::RecordingGraphics g(300, 100);
+    PaintContent(*view, g);
+    EXPECT_EQ(view->FloatingGroupHeading, 0);
+    // Drawn last, one pixel below its place, whatever its own row's place.
+    const auto calls = g.Lines("DrawPicture");
+    ASSERT_FALSE(calls.empty());
+    // The heading's top is one pixel above the heading strip's bottom.
+    const std::int64_t H = view->Calculate_HeadingSpace(true);
+    ASSERT_GT(H, 0);
+    EXPECT_EQ(calls.back(), "DrawPicture 0 " + std::to_string(H));
+
+    SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
+
+    view->iFloatGroupRows = false;
+    PaintContent(*view, g);
+    EXPECT_EQ(view->FloatingGroupHeading, -1);
+}
+
+TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 1, {"a", "b", "c", "d"});
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    struct Case {
+        std::int64_t drop;
+        double offset, percent;
+        std::vector<double> shifts;  // of rows 3, 2, 1, 0
+    };
+    const Case cases[] = {
+        {-2, 0, 0, {0, 0, 0, 0}},     {-1, 0, 0, {30, 30, 30, 30}},
+        {1, 0, 0, {30, 30, 0, 0}},    {1, -1, 0.5, {30, 15, 0, 0}},  // the row below the drop position opens the gap
+        {1, 1, 0.5, {30, 30, 15, 0}},                                // the row at it closes it
+    };
+    for (const Case& c : cases) {
+        view->DraggingRows = {3};
+        view->DropInsertionAfterRow = c.drop;
+        view->DraggingRowsImageSpace = 30;
+        view->DragRowAnimationOffset = c.offset;
+        view->DragRowAnimationPercent = c.percent;
+        view->DragrowAnimationRendered = false;
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        std::vector<double> shifts;
+        const std::vector<double> ys = DrawnAt(g, 0);
+        for (std::size_t i = 0; i < ys.size(); ++i)
+            shifts.push_back(ys[i] - H - static_cast<double>(view->RowTop(static_cast<std::int64_t>(3 - i))));
+        EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
+        EXPECT_TRUE(view->DragrowAnimationRendered);
+    }
+}
+
+TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
+    const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
+    view->ChildRowsImage = fw::Picture::Create(300, 60);
+    view->FolderAnimationMax = 60;
+    view->FolderAnimationStartRow = 0;
+    view->FolderAnimationEndRow = 3;
+    struct Case {
+        bool expanding;
+        double percent;
+        std::vector<std::int64_t> rows;  // drawn at graphics 0, bottom up
+        double shift;                    // of the rows below the children
+        std::string clip;
+    };
+    const Case cases[] = {
+        {true, 0.5, {5, 4, 0}, -30, "Clip 0 20 300 31"},
+        {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
+    };
+    for (const Case& c : cases) {
+        view->FolderAnimationExpanding = c.expanding;
+        view->FolderAnimationpercent = c.percent;
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        std::vector<double> expected;
+        for (std::int64_t row : c.rows)
+            expected.push_back(H + static_cast<double>(view->RowTop(row)) +
+                               (row > (c.expanding ? 3 : 0) ? c.shift : 0));
+        EXPECT_EQ(DrawnAt(g, 0), expected) << c.expanding;
+        ASSERT_EQ(g.Lines("Clip").size(), 1u) << c.expanding;
+        EXPECT_EQ(g.Lines("Clip")[0], c.clip);
+    }
+    // Finished: every row at its place.
+    view->FolderAnimationpercent = 1;
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
+    EXPECT_TRUE(g.Lines("Clip").empty());
+}
+
+TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeading) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b", "c", "d"});
+    view->setiHasHeading(true);
+    view->setiHeadingHeight(20);
+    ASSERT_TRUE(view->Edit);
+    for (std::int64_t row : {0, 3}) {
+        view->seteditingCell(GridCell{row, 0});
+        view->Edit->setVisible(true);
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
+    }
+    view->seteditingCell(std::nullopt);
+}
+
+TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b", "c"});
+    int outlines = 0;
+    view->DrawCellRect = [&](fw::Graphics&, fw::Rect, std::int64_t, std::int64_t) {
+        ++outlines;
+        return true;
+    };
+    view->iFocusCell(1, 0);
+    struct Case {
+        const char* name;
+        std::function<void(LayerView&)> set;
+        int expected;
+    };
+    const Case cases[] = {
+        {"focused", [](LayerView&) {}, 1},
+        {"two selected",
+         [](LayerView& v) {
+             v.mSelectionType = 1;
+             v.setiSelected(0, true);
+             v.setiSelected(2, true);
+         },
+         0},
+        {"pop-up open", [](LayerView& v) { v.inPopup = true; }, 0},
+        {"rows dragged", [](LayerView& v) { v.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
+        {"outlines off", [](LayerView& v) { v.iDrawsCellRect = false; }, 0},
+    };
+    for (const Case& c : cases) {
+        view->iClearSelections();
+        view->inPopup = false;
+        view->DraggingRowsImage.reset();
+        view->store().setRowHidden(1, false);
+        view->iDrawsCellRect = true;
+        view->iFocusCell(1, 0);
+        c.set(*view);
+        outlines = 0;
+        fw::RecordingGraphics g(300, 200);
+        PaintContent(*view, g);
+        EXPECT_EQ(outlines, c.expected) << c.name;
+    }
+}
+
+TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
+    auto view = OpenView<LayerView>(200, 100);
+    Fill(view->store(), 3, {"a", "b"});
+    for (std::int64_t c = 0; c < 3; ++c)
+        view->setiColumn(c, [&] {
+            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            record->WidthExpression = "150";
+            return record;
+        }());
+    view->setiLockedColumnCount(1);
+    view->CachedColumnWidths.clear();
+    view->Calculate_ColumnWidths();
+    view->AdjustScrollingLayerSize();
+    view->PaintAt(200, 100);
+    view->setScrollPositionX(100);
+    ASSERT_LT(view->mbounds->left(), 0);
+
+    fw::RecordingGraphics g(200, 100);
+    PaintContent(*view, g);
+    const auto& cache = *view->RenderedLockedColumnRows();
+    const auto found = cache.find(DataViewInternals::SegmentKey(0, 0));
+    ASSERT_NE(found, cache.end());
+    const fw::PictureRef locked = found->second;
+    const std::int64_t lw = view->mColumnWidth(DisplayColumn(0));
+    ASSERT_EQ(locked->Width(), lw + 1);
+    const QColor grey = Pixel(locked, static_cast<int>(lw - 1), 5);
+    const QColor black = Pixel(locked, static_cast<int>(lw), 5);
+    EXPECT_GT(black.alpha(), 0);
+
+    // A second paint draws the cached picture as it is.
+    fw::RecordingGraphics again(200, 100);
+    PaintContent(*view, again);
+    ASSERT_EQ(cache.find(DataViewInternals::SegmentKey(0, 0))->second, locked);
+    EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
+    EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
+    EXPECT_EQ(view->CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
+    SaveForReview(view->PaintAt(200, 100), "grid-content-locked-columns.png");
+}
+
+TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 3, {"a", "b", "c"});
+    auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
+    view->Calculate_ColumnWidths();
+    ASSERT_EQ(view->colx.size(), 4u);
+    const double right = view->colx[2] + 5;
+
+    // The folder rows are dropped into: every cell in the highlight colour.
+    view->setParentForDrag(1);
+    const fw::PictureRef target = view->Render_RowSeg(1, 0, 300, 20, 0, 3, 1, true, nullptr);
+    EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
+    EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
+    view->setParentForDrag(-1);
+
+    // A group row paints only from column 0: a segment without it is blank.
+    view->setiRowIsGroup(2, true);
+    const fw::PictureRef blank = view->Render_RowSeg(2, 100, 200, 20, 1, 3, 1, true, nullptr);
+    EXPECT_EQ(colourAt(blank, 2).alpha(), 0);
+    const fw::PictureRef group = view->Render_RowSeg(2, 0, 300, 20, 0, 3, 1, true, nullptr);
+    EXPECT_TRUE(Same(colourAt(group, 290), view->RowBGColor(2)));
+}
+
+TEST_F(ContentLayerTest, OverlayLayer) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a"});
+    view->setiHasHeading(true);
+    view->setBordered(true);
+    view->setiHeaderOffset(4);
+    int ownerPaints = 0;
+    view->PaintOverlayLayer = [&](fw::Graphics&, const fw::Rect&, double, double, double) {
+        ++ownerPaints;
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LayerView&)> set;
+        fw::Rect area;
+        bool result;
+        int owner;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"heading", [](LayerView&) {}, fw::Rect(0, 0, 300, 200), true, 1, 1},
+        {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
+        {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
+        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
+        {"dragged rows missing",
+         [](LayerView& v) {
+             v.DragReordering = true;
+             v.DropInsertionAfterRow = 0;
+         },
+         fw::Rect(0, 0, 300, 200), false, 1, 0},
+        {"dragged rows",
+         [](LayerView& v) {
+             v.DragReordering = true;
+             v.DropInsertionAfterRow = 0;
+             v.DraggingRows = {0};
+         },
+         fw::Rect(0, 0, 300, 200), true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        view->setiHeaderOffset(4);
+        view->mColumnResizingIndex = -1;
+        view->DragReordering = false;
+        view->DropInsertionAfterRow = -2;
+        view->DraggingRows.clear();
+        view->DraggingRowsImage.reset();
+        c.set(*view);
+        ownerPaints = 0;
+        fw::RecordingGraphics g(300, 200);
+        EXPECT_EQ(view->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
+        EXPECT_EQ(ownerPaints, c.owner) << c.name;
+        EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
+        EXPECT_EQ(g.Lines("DrawPicture").size(), view->DraggingRows.empty() ? 0u : 1u) << c.name;
+        if (c.lines == 1) {
+            EXPECT_EQ(g.Lines("DrawLine")[0], "DrawLine 0 4 300 4");
+        }
+    }
+    view->mColumnResizingIndex = -1;
+    view->DragReordering = false;
+}
+
+TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 1, std::vector<std::string>(40, "r"));
+    view->setiLockedRowCount(1);
+    view->setZoom(2);
+    view->PaintAt(300, 200);
+    ASSERT_EQ(view->lZoom, 2);
+    view->setScrollPositionY(100);
+    ASSERT_EQ(view->ScrollPositionY(), 100);
+    view->refreshedRects.clear();
+    view->iInvalidateCell(ViewCellKey::Make(0, 0));
+    ASSERT_EQ(view->refreshedRects.size(), 1u);
+    const fw::Rect r = view->Calculate_RectFromCell(0, DisplayColumn(0));
+    EXPECT_EQ(view->refreshedRects[0].Top, r.Top + 100 / 2 - 2);
+}
+
+TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, std::vector<std::string>(12, "r"));
+    auto get = [&](std::int64_t row) { return view->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
+    view->state = 0;
+    const fw::PictureRef focused = get(1);
+    view->state = 2;
+    const fw::PictureRef inactive = get(1);
+    EXPECT_NE(inactive, focused);
+    view->state = 0;
+    EXPECT_EQ(get(1), focused);
+    view->state = 1;
+    EXPECT_NE(get(1), focused);
+
+    // Whatever state is shown, all three caches together keep the bound.
+    view->CacheRowCount = 4;
+    for (int state : {0, 1, 2}) {
+        view->state = state;
+        for (std::int64_t row = 2; row < 12; ++row) get(row);
+    }
+    EXPECT_LE(view->SegmentPictureCount(), 5u);
+}
+
+TEST_F(ContentLayerTest, RowAndCellPictures) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 3, {"a", "b"});
+    std::vector<std::int64_t> rendered;
+    view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
+    const fw::PictureRef row = view->Render_Row(1, 0);
+    EXPECT_EQ(row->Width(), 300);
+    EXPECT_EQ(row->Height(), view->store().RowHeight(1));
+
+    TestView unopened;
+    unopened.RowWillRender = [&](std::int64_t r) { rendered.push_back(r + 100); };
+    const fw::PictureRef none = unopened.Render_Row(0, 0);
+    EXPECT_EQ(none->Width(), 1);
+    EXPECT_EQ(none->Height(), 1);
+    EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
+
+    // A single cell at its size in points, at any zoom.
+    view->setiCellBackgroundColor(0, 1, fw::Color::RGB(200, 10, 10));
+    for (double zoom : {1.0, 2.0}) {
+        view->setZoom(zoom);
+        view->PaintAt(300, 200);
+        const fw::PictureRef cell = view->iRenderCell(0, 1, true);
+        const std::int64_t width = view->iColumn(1)->WidthActual;
+        EXPECT_EQ(cell->Width(), width) << zoom;
+        EXPECT_EQ(cell->Height(), view->iCellHeight(0, 1)) << zoom;
+        EXPECT_TRUE(Same(Pixel(cell, 1, 1), fw::Color::RGB(200, 10, 10))) << zoom;
+        EXPECT_TRUE(Same(Pixel(cell, static_cast<int>(width - 2), cell->Height() - 2), fw::Color::RGB(200, 10, 10)))
+            << zoom;
+    }
+    EXPECT_EQ(view->lZoom, 2);
+    EXPECT_EQ(view->colx[1], static_cast<double>(view->CachedColumnWidths[0]) * 2);
+
+    // A column not laid out yet is laid out first; the layout in effect stays.
+    view->store().setColumnCount(4);
+    view->iRenderCell(0, 3, true);
+    ASSERT_EQ(view->colx.size(), 5u);
+    EXPECT_EQ(view->colx[4], static_cast<double>(view->CachedColumnWidths[0] + view->CachedColumnWidths[1] +
+                                                 view->CachedColumnWidths[2] + view->CachedColumnWidths[3]) *
+                                 2);
+}
+
+TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
+    auto view = OpenView<LayerView>(300, 100);
+    DataSource& store = view->store();
+    store.setColumnCount(1);
+    store.AddRow("folder");
+    for (int i = 0; i < 10; ++i) store.AddChildRow(0, {fw::Variant("child")});
+    store.AddRow("empty folder");
+    clock.AdvanceMs(50);
+    const std::int64_t h = store.RowHeight(1);
+
+    view->FolderAnimationMax = 7;
+    view->Render_ChildRows(11);
+    ASSERT_TRUE(view->ChildRowsImage);
+    EXPECT_EQ(view->ChildRowsImage->Width(), 300);
+    EXPECT_EQ(view->ChildRowsImage->Height(), 1);
+    EXPECT_EQ(view->FolderAnimationMax, 7);
+
+    view->Render_ChildRows(0);
+    EXPECT_EQ(view->FolderAnimationMax, 10 * h);
+    // Only the rows whose top lies above the view's bottom edge are drawn.
+    std::int64_t drawn = 0;
+    for (std::int64_t r = 1; r <= 10; ++r) {
+        if (view->RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
+    }
+    EXPECT_LT(drawn, 10);
+    EXPECT_EQ(view->ChildRowsImage->Height(), drawn * h);
+
+    store.setRowHidden(3, true);
+    view->Render_ChildRows(0);
+    EXPECT_EQ(view->FolderAnimationMax, 9 * h);
+}
+
+}  // namespace
