@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QRect>
 #include <QString>
@@ -36,15 +38,25 @@ class GalleryView : public view_testing::TestView {
 public:
     std::int64_t frameWidth = 0;
     std::int64_t frameHeight = 0;
+    // What lies under the view in its window: the palette's window colour
+    // (the view itself leaves the parts it does not fill transparent).
+    QColor backdrop = Qt::white;
 
     // Fires what the batching timers have armed (row layout, row repaints,
     // Change), in virtual time.
     void Settle() {
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
     }
-    // One frame at the view's size through the canvas's paint entry.
+    // One frame at the view's size through the canvas's paint entry, over
+    // the window's colour, as it shows on screen.
     QImage Frame() {
-        return PaintAt(frameWidth, frameHeight)->ToQImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage layers = PaintAt(frameWidth, frameHeight)->ToQImage();
+        QImage shown(layers.size(), QImage::Format_ARGB32);
+        shown.fill(backdrop);
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, layers);
+        painter.end();
+        return shown;
     }
     // Whether the view has its content painter bound to the canvas.
     bool DrawsLayers() const { return static_cast<bool>(ZarvoScrollingCanvas::PaintScrollingLayer); }
@@ -73,6 +85,7 @@ inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::
     auto v = canvas_testing::OpenCanvas<GalleryView>(width, height, host);
     v->frameWidth = width;
     v->frameHeight = height;
+    v->backdrop = palette.color(QPalette::Window);
     if (QWidget* widget = v->NativeWidget()) widget->setPalette(palette);
     v->UpdateSystemColors();
     return v;

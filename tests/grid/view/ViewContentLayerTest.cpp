@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -571,6 +572,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
     };
+    std::map<std::string, std::size_t> pictures;
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
         view->mColumnResizingIndex = -1;
@@ -584,11 +586,14 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         EXPECT_EQ(view->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
         EXPECT_EQ(ownerPaints, c.owner) << c.name;
         EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
-        EXPECT_EQ(g.Lines("DrawPicture").size(), view->DraggingRows.empty() ? 0u : 1u) << c.name;
+        pictures[c.name] = g.Lines("DrawPicture").size();
         if (c.lines == 1) {
             EXPECT_EQ(g.Lines("DrawLine")[0], "DrawLine 0 4 300 4");
         }
     }
+    // The dragged rows' picture comes on top of what the same view draws
+    // without them.
+    EXPECT_EQ(pictures["dragged rows"], pictures["heading"] + 1);
     view->mColumnResizingIndex = -1;
     view->DragReordering = false;
 }

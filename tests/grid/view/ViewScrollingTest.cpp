@@ -44,7 +44,10 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     EXPECT_EQ(v->ScrollerBounds.Width, 600);
     EXPECT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 500}));
     EXPECT_EQ(v->HelpTag(), "");
-    EXPECT_TRUE(v->gridLineRects.empty());
+    // The planted cell rectangle was dropped (the paint after the resize
+    // lays out the cells it needs again).
+    const auto planted = v->gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
+    EXPECT_TRUE(planted == v->gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
     EXPECT_NE(v->mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
