@@ -59,9 +59,26 @@
 //   ViewBinding.cpp         binding a store, the initial value, XML
 //   ViewSelection.cpp       row and cell selection, the focused cell
 //   ViewPaintServices.cpp   what the painting code provides to the rest
-//                           (row caches, redraws, system colours, easing)
+//                           (row caches, redraws, system headings, easing)
 //   ViewEditServices.cpp    what the editing code provides to the rest
 //                           (the edited cell, editor and container placement)
+// Drawing:
+//   ViewContentPaint.cpp    the content and overlay layers: segments, locked
+//                           rows and columns, floating group heading, drag
+//                           gap, folder animation, focus rectangle
+//   ViewRowCache.cpp        row-segment pictures and their caches, whole
+//                           rows, single cells, child rows, drag shadows
+//   ViewHeading.cpp         the heading strip and its cache, heading cells,
+//                           backgrounds, sort indicators, column pictures
+//                           for column drags and resizes
+//   ViewCellPaint.cpp       cell backgrounds and cell content by type, the
+//                           hierarchy column, group rows, the focus frame
+//   ViewCellContainers.cpp  embedded containers drawn into cells
+//   ViewControlImages.cpp   check box, pop-up, date and progress images
+//   ViewText.cpp            text by encoding, one line truncated or
+//                           decimal-aligned, wrapped text
+//   ViewAppearanceColours.cpp  system colours, stripes and fonts
+//   ViewLines.cpp           line styles, grid lines and cell borders
 //
 // Main thread only.
 
