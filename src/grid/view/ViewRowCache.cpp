@@ -136,8 +136,8 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
     }
     const std::vector<SegmentCell> cells =
         Plan_RowSegCells(colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
-    const bool gridLines = GridlinePaintRequired();
-    GridCellRects rects;
+    // Grid lines are not part of a segment picture: the layer and the
+    // pictures made of whole rows draw them over the cells, once per edge.
     for (const SegmentCell& cell : cells) {
         const fw::Color colour = row == mParentForDrag ? iListHighlightColor() : cellColour(cell.column);
         const std::int64_t cellHeight = cellHeightOf(cell.column);
@@ -148,9 +148,7 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
             Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width, cellHeight,
                             scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false);
         }
-        if (gridLines) rects.push_back({row * (columnCount + 1) + cell.column, fw::Rect(x, 0, cell.width, cellHeight)});
     }
-    if (gridLines && !rects.empty()) drawGridLines(g, rects, 0, 0, 0, mBackingScale);
     return picture;
 }
 

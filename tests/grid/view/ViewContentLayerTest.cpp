@@ -711,3 +711,25 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
 }
 
 }  // namespace
+
+TEST_F(ContentLayerTest, EachVisibleCellIsOfferedItsGridLinesOncePerPaint) {
+    auto view = OpenView<LayerView>(300, 200);
+    Fill(view->store(), 2, {"a", "b", "c", "d"});
+    view->setiGridLinesHorizontal(3);
+    view->setiGridLinesVertical(3);
+    clock.AdvanceMs(50);
+    view->PaintAt(300, 200);  // row pictures made and cached
+
+    std::map<std::pair<std::int64_t, std::int64_t>, int> offered;
+    view->GridlinePaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, fw::Rect&) {
+        ++offered[{row, column}];
+        return false;
+    };
+    view->InvalidateAllCells();
+    fw::RecordingGraphics g(300, 200);
+    PaintContent(*view, g);
+    ASSERT_FALSE(offered.empty());
+    for (std::int64_t row = 0; row < 4; ++row)
+        for (std::int64_t column = 0; column < 2; ++column)
+            EXPECT_EQ((offered[{row, column}]), 1) << row << "," << column;
+}
