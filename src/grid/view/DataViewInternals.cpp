@@ -36,6 +36,7 @@ DataViewInternals::DataViewInternals() {
     ZarvoScrollingCanvas::ScrollingLayerSizeChanged = [this] { ViewScrollingLayerSizeChanged(); };
     ZarvoScrollingCanvas::ZoomChanged = [this] { ViewZoomChanged(); };
     ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { ViewAdjustScrollerBounds(area); };
+    ConnectPointerEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
