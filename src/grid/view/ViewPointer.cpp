@@ -36,7 +36,10 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     const double T = mbounds ? mbounds->top() : 0.0;
 
     // Locked rows and columns do not scroll: a pointer over them is over
-    // their unscrolled content position.
+    // their unscrolled content position. Whether the pointer is on the
+    // heading strip is told from where it really is (a locked row's
+    // unscrolled position lies above the scrolled heading).
+    const double pointerY = y;
     const double v = y + T / z;
     const auto hs = static_cast<double>(Calculate_HeadingSpace(false));
     const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
@@ -75,7 +78,7 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     const double t = ScrollPositionY() / z;
     const double headingBottom = t + static_cast<double>(Calculate_HeadingSpace(true)) / z;
     const bool onHeadingBand = mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
-                               t + static_cast<double>(miHeaderOffset) / m < y && y < headingBottom;
+                               t + static_cast<double>(miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
         setHeaderHoverColumn(-1);
         setMouseCursor(fw::MouseCursor::Standard);
@@ -107,7 +110,7 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     }
 
     // A pointer on the heading strip is over no cell of the owner's.
-    if (y < headingBottom && MousingCell) MousingCell = GridCell{-1, MousingCell->column};
+    if (pointerY < headingBottom && MousingCell) MousingCell = GridCell{-1, MousingCell->column};
 
     const std::int64_t c = MousingCell ? mapColumnGet(DisplayColumn(MousingCell->column)).value : 0;
 

@@ -77,6 +77,13 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
         EXPECT_EQ(Show(v->Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
             << "point " << c.x << "," << c.y << " flags " << c.first << c.second;
 
+    // The group row floating at the top stands over the rows beneath it.
+    v->FloatingGroupHeading = 8;
+    v->FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
+    EXPECT_EQ(Show(v->Find_CellFromXY(150, 30, true, false)), "8,0");
+    EXPECT_EQ(Show(v->Find_CellFromXY(150, 45, true, false)), "1,1");
+    v->FloatingGroupHeading = -1;
+
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
     v->reset_rowtops(0);

@@ -191,10 +191,10 @@ TEST(ViewPointer, GroupRowsAreRepaintedAsThePointerEntersAndLeaves) {
     EXPECT_EQ(h.v->InvalidRows, (std::set<std::int64_t>{3}));
 }
 
-TEST(ViewPointer, LockedColumnsAreFoundWhereTheyAreDrawn) {
+TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView(200, 300);
-    Grid(*v, {"100", "100", "100", "100"}, 5, false);
+    Grid(*v, {"100", "100", "100", "100"}, 50, false);
     v->setiLockedColumnCount(1);
     v->mbounds->setLeft(-150);  // scrolled 150 points sideways
     std::vector<std::int64_t> entered;
@@ -204,6 +204,16 @@ TEST(ViewPointer, LockedColumnsAreFoundWhereTheyAreDrawn) {
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 0}));
     v->ViewMouseMoveScrollingLayer(260, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 2}));
+
+    // Scrolled 100 points down with one locked row: the view's y 10 lies over
+    // content y 110, but the locked row 0 is drawn there.
+    v->setiLockedRowCount(1);
+    v->mbounds->setLeft(0);
+    v->mbounds->setTop(-100);
+    v->ViewMouseMoveScrollingLayer(250, 110);
+    EXPECT_EQ(entered, (std::vector<std::int64_t>{0, 2}));
+    v->ViewMouseMoveScrollingLayer(250, 130);
+    EXPECT_EQ(entered, (std::vector<std::int64_t>{6, 2}));
 }
 
 TEST(ViewPointer, LeavingTheControlResetsTheHover) {
