@@ -1590,6 +1590,114 @@ public:
     std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
 
     // =====================================================================
+    // Input: gesture state, hit testing, navigation, hover and wheel
+    // (ViewHitTest.cpp, ViewNavigation.cpp, ViewPointer.cpp)
+    // =====================================================================
+
+    // ---- hit testing (ViewHitTest.cpp) ----
+    // The cell (row, display column) under a content point (unzoomed, the
+    // heading strip included at the top). Nothing without columns or for a
+    // point left of the content or beyond its right edge. A point above the
+    // first row gives a negative row; one below the last row gives row -1,
+    // or -2 with `belowLastMarked`, or the last row with both flags; one
+    // right of the last column gives the column count; a group row gives
+    // column 0; taller cells from rows above and column spans give the cell
+    // that covers the point. A pending row layout is run first.
+    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
+    // The column under a point as the owner numbers it (view points with
+    // `inView`, else content points); -1 left of the content, the column
+    // count right of the last column.
+    virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
+    // Whether a cell-relative point (unzoomed) lies on the cell's drawn check
+    // box; a hit records the cell in LastClickedCheckbox, a miss against a
+    // recorded box clears it, a cell without a recorded box answers false
+    // and leaves it alone.
+    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
+    // The same for the disclosure triangle of a folder row (column 0, or 1
+    // when column 0 is a row-number column), into LastClickedDisclosure; a
+    // row whose triangle was not recorded uses the band 15 x depth + padding,
+    // 12 wide, over the row's height.
+    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
+    // The same for a group row's show/hide link, tested at a content point.
+    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
+    // Keys of the recorded hit rectangles: a check box by (row, display
+    // column), a disclosure triangle by its row (column 0).
+    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
+        return ViewCellKey::Make(row, column.value);
+    }
+    static ViewCellKey DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
+    // Strict containment: left < x < right and top < y < bottom.
+    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
+        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
+    }
+
+    // ---- navigation (ViewNavigation.cpp) ----
+    // The cell a keyboard move from `start` lands on (display columns): only
+    // the sign of each step counts, the column move first. Hidden columns,
+    // covered cells and (with iTabToEditableCellsOnly) cells that cannot
+    // take the focus are passed over by a column move; hidden rows, group
+    // rows, covered and unfocusable cells by a row move. `wrap` carries a
+    // column move past either end of a row on to the previous or next row.
+    // The owner may redirect the result through WillNavigateToCell.
+    GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
+    // True for every cell unless iTabToEditableCellsOnly is set; then only
+    // for check-box, text, pop-up, date and password cells.
+    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
+    // Whether the column lies at least partly in the visible part of the
+    // content (horizontally).
+    bool Find_ColumnIsVisible(DisplayColumn column) const;
+
+    // ---- hover and wheel (ViewPointer.cpp) ----
+    // Fills the canvas's move, exit and wheel slots with the handlers below.
+    void ConnectPointerEvents();
+    // A pointer move with no button down (content points): follows the cell
+    // under the pointer (CellMouseEnter, CellMouseExit, CellMouseMove, the
+    // help tag), the heading column and the resize cursor on the heading.
+    // True only on an inner column edge of the heading.
+    bool ViewMouseMoveScrollingLayer(double x, double y);
+    void ViewMouseExit();
+    // Moves the embedded containers with the first wheel event of a gesture
+    // and out of view with the second; always false.
+    bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
+    // The owner's MouseWheel first; with iSnapToRowTops a mostly vertical
+    // scroll jumps to a row top, a mostly horizontal one loses its vertical
+    // part.
+    bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
+    std::int64_t HeaderHoverColumn() const { return mHeaderHoverColumn; }
+    void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
+
+    // ---- input: the state a pointer gesture passes between handlers ----
+    // Cells are (row, display column). Press record:
+    std::int64_t downy = 0;
+    std::int64_t DragY = 0;
+    std::optional<fw::Rect> ClickAndHoldRect;
+    OptionalCell DragCell;
+    bool inDoubleClick = false;
+    bool DragInLockedCol = false;
+    // Cell widgets and choices:
+    OptionalCell LastClickedCheckbox;
+    OptionalCell LastClickedDisclosure;
+    OptionalCell LastClickedPopup;
+    // Row drags (the dragged rows and the gap are with the content layer):
+    bool DragIsOut = false;
+    bool ExpandGroupOnDrop = false;
+    std::int64_t lasttopofdrag = 0;
+    std::int64_t lastheightofdrag = 0;
+    double DragRowAnimationStartTime = 0;
+    bool ShouldAutoscroll = false;
+    // Drags out of the grid and drops:
+    std::shared_ptr<fw::DragItem> CurrentDragItem;
+    OptionalCell LastDragCell;
+    OptionalCell LastDragOverCell;
+    static std::weak_ptr<DataViewInternals> inProgressDragSource;
+    static std::weak_ptr<fw::DragItem> inProgressDragItem;
+    // Hover, keyboard and contextual menus:
+    OptionalCell MousingCell;
+    OptionalCell ShiftKeyDownCell;
+    OptionalCell CMCell;
+    bool ContextualMenuInHeader = false;
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1655,6 +1763,17 @@ public:
         PaintScrollingLayer;
     ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>
         PaintOverlayLayer;
+    // input: hover and wheel (owner's columns; x, y of CellMouseMove
+    // cell-relative, unzoomed). MouseWheel answers true to take the scroll.
+    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellMouseEnter, CellMouseExit;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseMove;
+    ZarvoEvent<void()> MouseExit;
+    ZarvoEvent<bool(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY)> MouseWheel;
+    // input: a keyboard move from (startRow, startColumn) by the steps; the
+    // handler may change the target (owner's columns).
+    ZarvoEvent<void(std::int64_t startRow, std::int64_t startColumn, std::int64_t columnStep, std::int64_t rowStep,
+                    std::int64_t& row, std::int64_t& column)>
+        WillNavigateToCell;
 
     // =====================================================================
     // Fields

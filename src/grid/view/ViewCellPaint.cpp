@@ -256,7 +256,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
             const double moved = (D(left - defaultLeft) + D(w - 8)) * scale;
             leftOffset += moved;
             textWidth -= moved;
-            DisclosureHitRects[ViewCellKey::Make(row, 0)] = fw::Rect(left, top, w, h);
+            DisclosureHitRects[DisclosureHitKey(row)] = fw::Rect(left, top, w, h);
         }
     };
 
@@ -268,7 +268,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
             indent = Trunc(D(store.RowDepth(row)) * kIndentStep * scale);
             if (iRowIsFolder(row)) {
                 columnTextColour();
-                DisclosureHitRects.erase(ViewCellKey::Make(row, 0));
+                DisclosureHitRects.erase(DisclosureHitKey(row));
                 disclosureWidget();
             }
             indent = Trunc(D(indent) + padding * scale + kIndentStep * scale);
@@ -420,7 +420,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
 
     // ---- hierarchy column, second part ----
     if (hierarchyColumn) {
-        DisclosureHitRects.erase(ViewCellKey::Make(row, 0));
+        DisclosureHitRects.erase(DisclosureHitKey(row));
         if (groupRow) {
             // The group heading: bold, lightened (or the drop target's pill),
             // with the show/hide link and the group's container under the
@@ -553,7 +553,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         }
         default: break;
         }
-        CheckBoxHitRects[ViewCellKey::Make(row, column)] =
+        CheckBoxHitRects[CheckBoxHitKey(row, DisplayColumn(column))] =
             fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(height) - bw) / 2) / scale), Trunc(bw / scale),
                      Trunc(bw / scale));
         if (checkBox) {

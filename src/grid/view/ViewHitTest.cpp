@@ -1,0 +1,133 @@
+// What lies under a point of the grid: the cell, the column, and the widgets
+// the cell painter drew inside a cell (check box, disclosure triangle, a
+// group row's show/hide link). Also the storage of the state that a pointer
+// gesture passes between the input handlers.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "grid/view/DataViewInternals.h"
+
+namespace ZarvoDataView::Internal {
+
+std::weak_ptr<DataViewInternals> DataViewInternals::inProgressDragSource;
+std::weak_ptr<fw::DragItem> DataViewInternals::inProgressDragItem;
+
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// The two halves of a stored cell key as signed 32-bit numbers.
+std::int64_t KeyRowSigned(ViewCellKey key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value)); }
+std::int64_t KeyColumnSigned(ViewCellKey key) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
+}
+
+}  // namespace
+
+OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
+                                                bool belowLastIsLastRow) {
+    // Rows added a moment ago are laid out first, so the search sees them.
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+
+    DataSource& store = Store();
+    if (store.ColumnCount() < 1 || x < 0 || x > ScrollingLayerWidth()) return std::nullopt;
+    if (ColumnWidths().empty()) Calculate_ColumnWidths();
+
+    std::int64_t row = RowFromY(y - Calculate_HeadingSpace(false), belowLastMarked);
+    if (row > iListCount() - 1) {
+        if (!belowLastMarked)
+            row = -1;
+        else if (!belowLastIsLastRow)
+            row = -2;
+        else
+            row = iListCount() - 1;
+    }
+    // The layout may have narrowed the content.
+    if (x > ScrollingLayerWidth()) return GridCell{row, -1};
+
+    std::int64_t column = iRowIsGroup(row) ? 0 : Calculate_ColumnFromXY(x, false, true);
+    if (row == -1) return GridCell{-1, column};
+
+    // A cell taller than its row reaches down over the rows below: follow
+    // the chain upwards; a hidden taller cell is passed but never answered.
+    const std::int64_t headingBelow = iHeadingHeight() + miHeaderOffset;
+    std::int64_t r = row;
+    for (std::size_t guard = 0; guard <= OverlappedCells.size(); ++guard) {
+        auto it = OverlappedCells.find(Make_cellKey(r, column, false));
+        if (it == OverlappedCells.end()) break;
+        const std::int64_t r2 = KeyRowSigned(it->second);
+        const std::int64_t c2 = KeyColumnSigned(it->second);
+        if (!store.RowHidden(r2) && y < RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
+        if (r2 == r) break;
+        r = r2;
+    }
+
+    // A cell covered by another cell's column span belongs to that cell.
+    if (auto it = SpannedCells.find(Make_cellKey(row, column, false)); it != SpannedCells.end())
+        column = it->second.Column();
+
+    return GridCell{row, column};
+}
+
+std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bool inView) {
+    if (inView) {
+        const fw::Point p = TranslatePointFromView(fw::Point(x, y));
+        x = p.X;
+        y = p.Y;
+    }
+    (void)y;  // rows, the heading and group rows play no part
+    const std::int64_t column = Calculate_ColumnFromXY(x, false, true);
+    return mapColumnGet(DisplayColumn(column)).value;
+}
+
+bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    auto it = CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
+    if (it == CheckBoxHitRects.end()) return false;
+    if (RectHoldsPoint(it->second, x, y)) {
+        LastClickedCheckbox = cell;
+        return true;
+    }
+    LastClickedCheckbox.reset();
+    return false;
+}
+
+bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    if (!iRowIsFolder(cell.row)) return false;
+    DataSource& store = Store();
+    const bool rowNumbersFirst =
+        store.ColumnCount() > 0 && store.Column(0) && IsCellType(store.Column(0)->Type, CellType::RowNumber);
+    if (!(cell.column == 0 || (cell.column == 1 && rowNumbersFirst))) return false;
+
+    fw::Rect band;
+    if (auto it = DisclosureHitRects.find(DisclosureHitKey(cell.row)); it != DisclosureHitRects.end())
+        band = it->second;
+    else
+        band = fw::Rect(store.RowDepth(cell.row) * 15 + iCellPadding(), 0, 12, iRowHeight(cell.row));
+
+    if (RectHoldsPoint(band, x, y)) {
+        LastClickedDisclosure = cell;
+        return true;
+    }
+    LastClickedDisclosure.reset();
+    return false;
+}
+
+bool DataViewInternals::hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    fw::Rect link = Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
+    if (!iRowIsGroup(cell.row)) return false;
+    // The painted link is in zoomed view points from the view's left; the
+    // test is in content points, kept within the content.
+    const double z = lZoom;
+    const double left = mbounds ? mbounds->left() : 0.0;
+    link.Left = std::min(ScrollingLayerWidth(), Trunc(static_cast<double>(GroupHideShowLeft) / z - left / z));
+    link.Width = Trunc(static_cast<double>(GroupHideShowWidth) / z);
+    if (RectHoldsPoint(link, x, y)) {
+        LastClickedDisclosure = cell;
+        return true;
+    }
+    LastClickedDisclosure.reset();
+    return false;
+}
+
+}  // namespace ZarvoDataView::Internal

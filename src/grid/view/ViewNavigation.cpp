@@ -1,0 +1,131 @@
+// Keyboard moves from cell to cell: the next cell that can take the focus,
+// the focusable-type rule, and whether a column is in the visible part.
+
+#include <cstdint>
+
+#include "grid/view/DataViewInternals.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+// Row hiding as navigation sees it: rows hidden only while picked up for a
+// drag count as visible.
+bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowHidden(row, true); }
+
+}  // namespace
+
+bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
+    if (!iTabToEditableCellsOnly) return true;
+    switch (Store().CellType(row, column.value)) {
+    case 2:  // check box
+    case 3:  // editable text
+    case 5:  // pop-up choice
+    case 6:  // date
+    case 8:  // password
+        return true;
+    default: return false;
+    }
+}
+
+GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+                                               bool wrap) {
+    const DataSource& store = Store();
+    auto covered = [&](std::int64_t r, std::int64_t c) {
+        return SpannedCells.find(Make_cellKey(r, c, false)) != SpannedCells.end();
+    };
+    auto columnHidden = [&](std::int64_t c) {
+        const ListColumnRef record = store.Column(c);
+        return record && record->Hidden;
+    };
+    auto blockedForColumnMove = [&](std::int64_t r, std::int64_t c) {
+        return columnHidden(c) || covered(r, c) || !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+    };
+    auto blockedForRowMove = [&](std::int64_t r, std::int64_t c) {
+        return NavRowHidden(store, r) || store.isGroup(r) || covered(r, c) ||
+               !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+    };
+
+    std::int64_t row = start.row;
+    std::int64_t column = start.column;
+
+    // A start on a hidden row counts as the next visible row below it (row
+    // 0 when none follows).
+    while (NavRowHidden(store, row)) {
+        ++row;
+        if (row > store.Count() - 1) {
+            row = 0;
+            break;
+        }
+    }
+
+    if (columnStep < 0) {
+        if (column <= 0) {
+            column = store.ColumnCount() - 1;
+            if (wrap) --row;
+        } else {
+            --column;
+        }
+        while (column >= 0 && blockedForColumnMove(row, column)) --column;
+        if (column < 0) {
+            column = store.ColumnCount() - 1;
+            if (wrap) --row;
+        }
+    } else if (columnStep > 0) {
+        if (column >= store.ColumnCount() - 1) {
+            column = 0;
+            if (wrap) ++row;
+        } else {
+            ++column;
+        }
+        while (column < store.ColumnCount() && blockedForColumnMove(row, column)) ++column;
+        if (column >= store.ColumnCount()) {
+            column = 0;
+            if (wrap) ++row;
+        }
+    }
+
+    if (rowStep < 0) {
+        if (row > 0) {
+            --row;
+            while (row >= 0 && blockedForRowMove(row, column)) --row;
+        } else {
+            row = 0;
+        }
+    } else if (rowStep > 0) {
+        if (row < store.Count() - 1) {
+            ++row;
+            while (row < store.Count() && blockedForRowMove(row, column)) ++row;
+        } else {
+            row = store.Count() - 1;
+        }
+    }
+
+    // Off the list (a wrap past either end, or no passable row): the start
+    // row stays.
+    if (row == -1 || row > store.Count() - 1) row = start.row;
+
+    // The owner sees and sets its own column numbers.
+    std::int64_t ownerColumn = mapColumnGet(DisplayColumn(column)).value;
+    ZarvoRaise(WillNavigateToCell, start.row, mapColumnGet(DisplayColumn(start.column)).value, columnStep, rowStep,
+               row, ownerColumn);
+    column = mapColumn(OwnerColumn(ownerColumn)).value;
+    return GridCell{row, column};
+}
+
+bool DataViewInternals::Find_ColumnIsVisible(DisplayColumn column) const {
+    const auto last = static_cast<std::int64_t>(colx.size()) - 1;
+    if (column.value > last || column.value < 0) return false;
+    const double viewLeft = mbounds ? -mbounds->left() : 0.0;
+    const double viewRight = viewLeft + static_cast<double>(Width());
+    const double scale = mBackingScale > 0 ? mBackingScale : 1.0;
+    const double left = colx[static_cast<std::size_t>(column.value)] / scale;
+    if (left > viewRight) return false;
+    if (column.value < last) {
+        const double right = colx[static_cast<std::size_t>(column.value + 1)] / scale;
+        return right > viewLeft;
+    }
+    return true;
+}
+
+}  // namespace ZarvoDataView::Internal
