@@ -1698,6 +1698,61 @@ public:
     bool ContextualMenuInHeader = false;
 
     // =====================================================================
+    // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
+    // =====================================================================
+
+    // The clipboard text: one line per row, lines joined by CR LF with no
+    // line end after the last, fields joined by tabs, no heading, no quoting.
+    // Columns are display positions, left to right. Row selection: every
+    // selected row (not its unselected children), each column's field. Cell
+    // selection: the box around the selected cells, an empty field for a
+    // cell of the box that is not selected. Fields: a date as YYYY-MM-DD, a
+    // check box as its text, ":" and its state, a pop-up as the chosen
+    // option's text (cell selection: the shown text), another cell as its
+    // shown text (row selection: its stored value when it has one). A
+    // password cell always gives an empty field. Changes nothing.
+    std::string SelectionAsText();
+    // Puts SelectionAsText on the clipboard, also when it is empty.
+    void iCopy();
+    // Puts SelectionAsText on the clipboard and takes away what it put there:
+    // in cell selection the selected cells are emptied (password cells, which
+    // are not copied, keep their value) and rows of which every cell is
+    // selected are removed; in row selection the selected rows are removed.
+    // A folder is removed only when all its descendants went to the
+    // clipboard with it. Rows go through iRemoveRow, the focused, edited and
+    // last clicked cells follow their rows, and Change is raised once when
+    // rows went. An empty text changes nothing, the clipboard included.
+    void iCut();
+    // Writes the clipboard text into the grid: line i to row start + i,
+    // value j of a line to display column start + j. One selected cell, one
+    // selected row or none (rows: after the last) starts a growing paste,
+    // which writes every target and adds rows as needed; several selected
+    // cells or rows start a clipped paste, which writes only selected targets
+    // and adds none. Each value is converted for its cell (PasteValue);
+    // CellTextChange follows every written cell; the written cells (rows)
+    // are the selection afterwards. Line ends CR CR, CR LF, CR and LF all end
+    // a line. Text of more than kPasteMaxLines lines, or with a line of more
+    // than kPasteMaxValues values, is refused whole with a notice.
+    void iPaste();
+    static constexpr std::size_t kPasteMaxLines = 100000;
+    static constexpr std::size_t kPasteMaxValues = 1000;
+
+    // The field one cell gives (display column).
+    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
+    // Converts one pasted value for the cell and stores it, first offering
+    // it to the owner's CellDidEdit (reason 0) as a typed value would be: an
+    // answer of true keeps the cell as it was. A date cell takes only
+    // YYYY-MM-DD text; a check box "text:state" (a state other than 0, 1 or 2
+    // leaves the state); a pop-up the option's text; other cells follow the
+    // column's value type (numbers without "$" and "%" in the user's locale,
+    // Booleans from "true", "yes" and "1"). True when the cell was written.
+    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
+    // CR CR, then CR LF, then CR turned into LF.
+    static std::string NormalizePastedLineEnds(std::string_view text);
+    // The pieces between separators; an empty text gives none.
+    static std::vector<std::string_view> CutAt(std::string_view text, char separator);
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1774,6 +1829,13 @@ public:
     ZarvoEvent<void(std::int64_t startRow, std::int64_t startColumn, std::int64_t columnStep, std::int64_t rowStep,
                     std::int64_t& row, std::int64_t& column)>
         WillNavigateToCell;
+    // clipboard: the end of an edit, also raised for each value a paste
+    // writes (reason 0; the editing code raises it for typed text). True
+    // keeps the cell as it was; otherwise `value`, which the handler may
+    // change, is stored.
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
+                    fw::Variant& value, bool& endEditing)>
+        CellDidEdit;
 
     // =====================================================================
     // Fields
