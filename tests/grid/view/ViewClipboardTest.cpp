@@ -218,6 +218,21 @@ TEST_F(ViewClipboardTest, CutMovesTheFocusEditAndAnchorWithTheirRowsAndRaisesCha
     EXPECT_EQ(v->editingCell(), std::nullopt);
 }
 
+TEST_F(ViewClipboardTest, CutRecomputesTheCheckStateOfTheRemovedRowsParent) {
+    auto v = Grid(1, {});
+    v->store().setColumnType(0, kCheckBox);
+    v->setiAutomaticCheckBoxes(true);
+    v->iAddFolder({"F"});
+    v->iAddChildRow(0, std::vector<std::string>{"on"});
+    v->iAddChildRow(0, std::vector<std::string>{"off"});
+    v->setiCellState(1, 0, false, 1);
+    ASSERT_EQ(v->store().CellState(0, 0), 2);
+    v->store().setSelected(2, true);
+    v->iCut();
+    EXPECT_EQ(fw::Clipboard::Text(), "off:0");
+    EXPECT_EQ(v->store().CellState(0, 0), 1);
+}
+
 // ---- paste ----
 
 TEST_F(ViewClipboardTest, LineEndsAndCuttingFollowTheClipboardRules) {
