@@ -214,6 +214,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
                 const std::int64_t c1 = std::max(column.value, LastClickedCell->column);
                 const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
+                    if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
                     if (rowByRow) iInvalidateRow(r);
                 }
@@ -241,6 +242,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
                 const std::int64_t r1 = std::max(row, LastClickedCell->row);
                 const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
+                    if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     store.setSelected(r, true);
                     if (rowByRow) iInvalidateRow(r);
                 }

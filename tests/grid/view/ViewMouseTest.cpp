@@ -495,3 +495,28 @@ TEST(ViewMouse, APressOnTheHeadingSelectsNothing) {
     EXPECT_FALSE(m.PressAt(50, 10));
     EXPECT_EQ(m.Rows(), (Rows{1}));
 }
+
+TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
+    fw::ScopedVirtualScheduler clock;
+    for (bool cells : {false, true}) {
+        SCOPED_TRACE(cells ? "cells" : "rows");
+        Mouse m;
+        m.v->mCellSelectionMode = cells;
+        m.v->store().setRowHidden(2, true);
+        m.v->reset_rowtops(0);
+        m.Click(0);
+        Held held(Qt::ShiftModifier);
+        m.PressAt(Mouse::X(0), 30 + 20 * 3);
+        const OptionalCell pressed = m.v->Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
+        ASSERT_TRUE(pressed);
+        if (cells) {
+            EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(0)));
+            EXPECT_TRUE(m.v->isCellSelected(1, DisplayColumn(0)));
+            EXPECT_TRUE(m.v->isCellSelected(pressed->row, DisplayColumn(0)));
+        } else {
+            EXPECT_FALSE(m.v->iSelected(2));
+            EXPECT_TRUE(m.v->iSelected(1));
+            EXPECT_TRUE(m.v->iSelected(pressed->row));
+        }
+    }
+}
