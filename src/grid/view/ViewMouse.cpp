@@ -324,7 +324,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         if (PreventDoubleClick) return;
         HoveringTimer->setMode(0);
         dragTimer->setMode(0);
-        if (!cell) return;
+        if (!cell || cell->row < 0) return;  // below the rows is no cell, as for the press
         const DisplayColumn column(cell->column);
         if (ZarvoRaise(DoubleClick, false, cell->row, mapColumnGet(column).value)) return;
         if (mCellSelectionMode) {

@@ -520,3 +520,46 @@ TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
         }
     }
 }
+
+// ---- locked rows and columns ----
+
+TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
+    fw::ScopedVirtualScheduler clock;
+    Mouse m;
+    for (int i = 0; i < 30; ++i) m.v->store().AddRow();
+    m.v->mLockedRowCount = 1;
+    m.v->reset_rowtops(0);
+    m.v->AdjustScrollingLayerSize();
+    m.v->setScrollPositionY(40);
+    EXPECT_TRUE(m.PressAt(50, 30));  // over the locked row 0, below the heading
+    m.ReleaseAt(50, 30);
+    EXPECT_EQ(m.Rows(), (Rows{0}));
+    m.Click(4);  // an ordinary row: the scroll counts
+    EXPECT_EQ(m.Rows(), (Rows{6}));
+}
+
+TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = canvas_testing::OpenCanvas<MouseView>(400, 300, canvas_testing::TransientHost());
+    v->mAllowsUnderflow = true;
+    Grid(*v, {"50", "50", "400", "400"}, 5, true);
+    v->mLockedColumnCount = 2;
+    v->setScrollPositionX(100);
+    for (const auto& [x, locked] : std::vector<std::pair<double, bool>>{{200.5, true}, {201.5, false}}) {
+        v->ViewMouseDownScrollingLayer(x, 50);
+        EXPECT_EQ(v->DragInLockedCol, locked) << x;
+        v->dragTimer->setMode(0);
+    }
+}
+
+TEST(ViewMouse, ADoubleClickReleasedBelowTheRowsNamesNoRow) {
+    fw::ScopedVirtualScheduler clock;
+    Mouse m;
+    m.Click(4);
+    m.Press(4);
+    m.v->Event_DoubleClick(Mouse::X(0), Mouse::Y(4));
+    m.ReleaseAt(Mouse::X(0), 250);
+    EXPECT_EQ(std::count_if(m.events.begin(), m.events.end(),
+                            [](const std::string& e) { return e.rfind("double", 0) == 0; }),
+              0);
+}
