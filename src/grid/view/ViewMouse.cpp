@@ -449,7 +449,10 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // opens its editor when the pointer rests on it for the edit delay.
     dateChooserCell.reset();
     setFocusedCell(cell);
-    if (cell && (type == 3 || type == 8)) HoveringTimer->setMode(1);
+    if (cell && (type == 3 || type == 8)) {
+        HoveringTimer->setMode(0);
+        HoveringTimer->setMode(1);
+    }
 }
 
 }  // namespace ZarvoDataView::Internal

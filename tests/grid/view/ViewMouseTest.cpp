@@ -563,3 +563,22 @@ TEST(ViewMouse, ADoubleClickReleasedBelowTheRowsNamesNoRow) {
                             [](const std::string& e) { return e.rfind("double", 0) == 0; }),
               0);
 }
+
+TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
+    fw::ScopedVirtualScheduler clock;
+    Mouse m;
+    m.v->mCellSelectionMode = true;
+    m.v->iAccessColumnsByInsertionOrder = true;
+    m.v->store().MoveColumn(1, 0);
+    m.v->CachedColumnWidths.clear();
+    m.v->Calculate_ColumnWidths();
+    m.v->store().setSelected(1, 0, true);
+    m.v->store().setSelected(2, 0, true);
+    m.v->store().setSelected(2, 1, true);
+    m.Press(2, 1);
+    EXPECT_EQ(m.Cells().size(), 3u);
+    m.Release(2, 1);
+    EXPECT_EQ(m.Cells(), (Cells{{2, 1}}));
+    ASSERT_TRUE(m.v->FocusedCell());
+    EXPECT_EQ(*m.v->FocusedCell(), (GridCell{2, 1}));
+}
