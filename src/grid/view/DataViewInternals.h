@@ -1753,6 +1753,39 @@ public:
     static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
     // =====================================================================
+    // Mouse: routing of the press, drag and release levels, the press and the
+    // release on the content (ViewMouse.cpp)
+    // =====================================================================
+
+    // Fills the canvas's press, drag, release, move, enter and contextual
+    // menu slots of the control and overlay levels, and the press and
+    // release of the content level. The control level re-raises each event
+    // to the owner (an owner answering true to MouseDown takes the whole
+    // gesture); the overlay level takes nothing.
+    void ConnectMouseEvents();
+    // A press on the content (content points, unzoomed). Closes a pending
+    // pop-up or date choice, records the gesture (see the gesture state
+    // below), raises CellClick, marks check boxes, disclosure triangles,
+    // group links, pop-up and date cells for the release, changes the
+    // selection (Command toggles, Shift extends from LastClickedCell) and
+    // arms the hold timer. True when the grid takes the gesture: only then
+    // do its drags and release come here.
+    bool ViewMouseDownScrollingLayer(double x, double y);
+    // The release of a press the content took (content points): the
+    // selection the press left undecided, the double click, the check box,
+    // disclosure, pop-up and date releases and the plain click.
+    void ViewMouseUpScrollingLayer(double x, double y);
+    // mouse: rows may be picked up and dragged within the grid.
+    bool mEnableDragReorder = false;
+
+protected:
+    // mouse: the framework's double-click notification (between the second
+    // press of a pair and its release) and key releases, passed through.
+    void Event_DoubleClick(std::int64_t x, std::int64_t y) override;
+    void Event_KeyUp(const std::string& key) override;
+
+public:
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1836,6 +1869,20 @@ public:
     ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
                     fw::Variant& value, bool& endEditing)>
         CellDidEdit;
+    // mouse: the control level re-raised (view points); MouseDown and
+    // ConstructContextualMenu answer true to take the press or build the
+    // menu. CellClick (cell-relative, unzoomed) answers true to take the
+    // press of a cell; DoubleClick answers true when the owner handled it.
+    ZarvoEvent<bool(std::int64_t x, std::int64_t y)> MouseDown;
+    ZarvoEvent<void(std::int64_t x, std::int64_t y)> MouseDrag, MouseUp, MouseMove;
+    ZarvoEvent<void()> MouseEnter;
+    ZarvoEvent<void(const std::string& key)> KeyUp;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t x, std::int64_t y)>
+        ConstructContextualMenu;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& hitItem)> ContextualMenuAction;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellAction;
 
     // =====================================================================
     // Fields

@@ -1,0 +1,458 @@
+// Mouse presses and releases on the grid: the canvas's three levels as the
+// view fills them (the owner's control level, an overlay level that takes
+// nothing, the grid's own content level), the double-click notification,
+// and the press and release on the content: selection, cell widgets,
+// pop-up and date cells, folders, check boxes and the double click.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "grid/view/DataViewInternals.h"
+#include "platform/core/Scheduler.h"
+#include "platform/widgets/Keyboard.h"
+#include "platform/widgets/Window.h"
+#include "support/CellEdit.h"
+#include "support/DatePicker.h"
+#include "support/TextEdit.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// Above this many rows a Shift range drops every cached row picture at once
+// instead of queueing each row (only the visible rows are painted again).
+constexpr std::int64_t kRowByRowRepaintLimit = 512;
+
+}  // namespace
+
+void DataViewInternals::ConnectMouseEvents() {
+    using Canvas = ZarvoScrollingCanvas;
+    Canvas::MouseDown = [this](std::int64_t x, std::int64_t y) { return ZarvoRaise(MouseDown, false, x, y); };
+    Canvas::MouseDownOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
+    Canvas::MouseDownScrollingLayer = [this](double x, double y) { return ViewMouseDownScrollingLayer(x, y); };
+    Canvas::MouseDrag = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseDrag, x, y); };
+    Canvas::MouseDragOverlayLayer = [](std::int64_t, std::int64_t) {};
+    Canvas::MouseUp = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseUp, x, y); };
+    Canvas::MouseUpOverlayLayer = [](std::int64_t, std::int64_t) {};
+    Canvas::MouseUpScrollingLayer = [this](double x, double y) { ViewMouseUpScrollingLayer(x, y); };
+    Canvas::MouseMove = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseMove, x, y); };
+    Canvas::MouseMoveOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
+    Canvas::MouseEnter = [this] { ZarvoRaise(MouseEnter); };
+    Canvas::ConstructContextualMenu = [this](const std::shared_ptr<fw::MenuItem>& base, std::int64_t x,
+                                             std::int64_t y) {
+        return ZarvoRaise(ConstructContextualMenu, false, base, x, y);
+    };
+    Canvas::ConstructContextualMenuOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&, std::int64_t,
+                                                     std::int64_t) { return false; };
+    Canvas::ContextualMenuAction = [this](const std::shared_ptr<fw::MenuItem>& item) {
+        return ZarvoRaise(ContextualMenuAction, false, item);
+    };
+    Canvas::ContextualMenuActionOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&) { return false; };
+}
+
+void DataViewInternals::Event_DoubleClick(std::int64_t, std::int64_t) {
+    HoveringTimer->setMode(0);
+    if (!PreventDoubleClick) inDoubleClick = true;
+}
+
+void DataViewInternals::Event_KeyUp(const std::string& key) { ZarvoRaise(KeyUp, key); }
+
+bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
+    const double z = lZoom;
+    const double L = mbounds ? mbounds->left() : 0.0;
+    const double T = mbounds ? mbounds->top() : 0.0;
+    // Where the press lies in the view, before the locked rows and columns
+    // move the point (the live container is chosen there).
+    const std::int64_t viewX = Trunc(x * z + L);
+    const std::int64_t viewY = Trunc(y * z + T);
+
+    HoveringTimer->setMode(0);
+
+    // A pending pop-up or date choice closes; a press on its own cell then
+    // acts as a plain press and does not open it again.
+    OptionalCell closedChoice;
+    if (dateChooserCell || LastClickedPopup) {
+        closedChoice = LastClickedPopup ? LastClickedPopup : dateChooserCell;
+        ZarvoDatePicker::Cancel();
+        LastClickedCell.reset();
+        LastClickedPopup.reset();
+        inPopup = false;
+        dateChooserCell.reset();
+    }
+
+    // Locked rows do not scroll: a press over them is measured from the
+    // view's top.
+    const double v = y + T / z;
+    const auto hs = static_cast<double>(Calculate_HeadingSpace(false));
+    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
+    if (hs < v && v <= hs + lrs) y = v;
+
+    DragY = Trunc(y);
+    if (inPopup) {
+        inPopup = false;
+        return false;  // the press only dismissed an open menu
+    }
+    LastHeadingColumnMouseDown = -1;
+    DragInLockedCol = false;
+    CurrentDragItem.reset();
+
+    // Locked columns do not scroll either (one unit of tolerance).
+    if (mLockedColumnCount > 0 && L < 0) {
+        std::int64_t w = 0;
+        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
+        if (static_cast<double>(w) / z + 1 >= x + L / z) {
+            DragInLockedCol = true;
+            x = x + L / z;
+        }
+    }
+
+    DragCell.reset();
+    inDoubleClick = false;
+
+    // Command and Shift as of the latest input event; they only count with
+    // multiple selection.
+    const bool multiple = mSelectionType != 0;
+    const bool command = multiple && fw::Keyboard::AsyncCommandKey();
+    const bool shift = multiple && fw::Keyboard::AsyncShiftKey();
+
+    PreventDoubleClick = false;
+    DidClickInSelection = false;
+    LastDragCell.reset();
+    downy = Trunc(y);
+    setColumnResizingIndex(-1);
+    const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
+
+    // A press on the edited cell keeps the edit: the editor takes the focus.
+    if (Edit && meditingCell && cell && *cell == *meditingCell) {
+        iScrollCellIntoView(cell->row, mapColumnGet(DisplayColumn(cell->column)), -1);
+        if (auto editor = Edit->Editor()) editor->SetFocus();
+        return false;
+    }
+
+    if (const auto window = TrueWindowOrNil(); window && window->Focus().get() != this) SetFocus();
+
+    // The heading strip stays at the top of the view, below the offset.
+    const double t = ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
+    if (miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
+        y < t + static_cast<double>(iHeadingHeight())) {
+        // Heading presses (sorting, resizing and dragging columns, the
+        // check-all box) are the heading's own gestures; the content level
+        // does not take them.
+        return false;
+    }
+
+    // ---- the cell area ----
+    if (meditingCell) return false;  // the editor kept its edit
+
+    DataSource& store = Store();
+    if (!cell || cell->row < 0 || cell->column < 0) {
+        if (!multiple || shift || command) return false;
+        seteditingCell(std::nullopt);
+        LastClickedCell.reset();
+        if (!IRequiresSelection) iClearSelections();
+        doRaiseChangeEvent();
+        return false;
+    }
+
+    const std::int64_t row = cell->row;
+    const DisplayColumn column(cell->column);
+    const fw::Rect rect = Calculate_RectFromCell(row, column, false, false);
+    const std::int64_t cx = Trunc(x - static_cast<double>(rect.Left));
+    const std::int64_t cy = Trunc(y - static_cast<double>(rect.Top));
+    if (ZarvoRaise(CellClick, false, row, mapColumnGet(column).value, cx, cy)) {
+        DragCell = cell;
+        return true;
+    }
+
+    ShiftKeyDownCell.reset();
+    dateChooserCell.reset();
+    ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
+
+    // Cell widgets act on the release.
+    if (hitTest_Disclosure(*cell, cx, cy) || hitTest_Checkbox(*cell, cx, cy) ||
+        hitTest_Group(*cell, Trunc(x), Trunc(y))) {
+        PreventDoubleClick = true;
+        LastClickedCell = cell;
+        DidClickInSelection = isCellSelected(row, column);
+        return true;
+    }
+
+    // Pop-up and date cells open their choice on the release.
+    const std::int64_t type = store.CellType(row, column.value);
+    if ((type == 5 || type == 6) && !(closedChoice && *closedChoice == *cell)) {
+        ClickAndHoldRect = rect;
+        LastClickedCell = cell;
+        LastClickedPopup = cell;
+        DidClickInSelection = isCellSelected(row, column);
+        return true;
+    }
+
+    if (iRowIsGroup(row)) {
+        LastClickedCell = cell;
+        setFocusedCell(std::nullopt);
+        return true;
+    }
+
+    if (mCellSelectionMode) {
+        if (command) {
+            store.setSelected(row, column.value, !store.Selected(row, column.value));
+            PreventDoubleClick = true;
+            iInvalidateRow(row);
+            doRaiseChangeEvent();
+            if (!store.Selected(row, column.value)) return false;
+        } else {
+            const bool selected = store.Selected(row, column.value);
+            if (!selected && !shift) {
+                iClearSelections();
+            } else if (shift && LastClickedCell) {
+                const std::int64_t r0 = std::min(row, LastClickedCell->row);
+                const std::int64_t r1 = std::max(row, LastClickedCell->row);
+                const std::int64_t c0 = std::min(column.value, LastClickedCell->column);
+                const std::int64_t c1 = std::max(column.value, LastClickedCell->column);
+                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                for (std::int64_t r = r0; r <= r1; ++r) {
+                    if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
+                    for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
+                    if (rowByRow) iInvalidateRow(r);
+                }
+                if (!rowByRow) {
+                    ReplaceSegmentCaches();
+                    Invalidate();
+                }
+            } else if (selected) {
+                DidClickInSelection = true;
+            }
+            store.setSelected(row, column.value, true);
+            iInvalidateRow(row);
+            setFocusedCell(cell);
+            doRaiseChangeEvent();
+        }
+    } else {
+        if (command) {
+            store.setSelected(row, !store.Selected(row));
+            iInvalidateRow(row);
+            doRaiseChangeEvent();
+            if (!store.Selected(row)) return false;
+        } else {
+            if (shift && LastClickedCell) {
+                const std::int64_t r0 = std::min(row, LastClickedCell->row);
+                const std::int64_t r1 = std::max(row, LastClickedCell->row);
+                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                for (std::int64_t r = r0; r <= r1; ++r) {
+                    if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
+                    store.setSelected(r, true);
+                    if (rowByRow) iInvalidateRow(r);
+                }
+                if (!rowByRow) {
+                    ReplaceSegmentCaches();
+                    Invalidate();
+                }
+                doRaiseChangeEvent();
+            } else if (!store.Selected(row)) {
+                iClearSelections();
+            }
+            DidClickInSelection = store.Selected(row) || !multiple;
+            store.setSelected(row, true);
+            iInvalidateRow(row);
+            doRaiseChangeEvent();
+        }
+    }
+
+    // A plain cell press: the pressed cell's container becomes the live one.
+    AdjustContainers(viewX, viewY, true, false);
+    DraggingRows.clear();
+    seteditingCell(std::nullopt);
+    LastClickedCell = cell;
+    if (mEnableDragReorder || (mEnableDrag && (mCellSelectionMode || mSelectionType == 1))) {
+        HoldingTimer->setMode(0);
+        HoldingTimer->setMode(1);
+    } else {
+        HoldingTimer->setMode(0);
+        DraggingRows.clear();
+    }
+    return true;
+}
+
+void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
+    // An operating-system drag of rows or cells ends with its drop.
+    if (CurrentDragItem) return;
+    DragRowAnimationTimer = false;
+    LastDragCell.reset();
+
+    const double L = mbounds ? mbounds->left() : 0.0;
+    const double T = mbounds ? mbounds->top() : 0.0;
+    const double yLocked = y + T / lZoom;
+    const auto hs = static_cast<double>(Calculate_HeadingSpace(false));
+    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
+    if (hs < yLocked && yLocked <= hs + lrs) y = yLocked;
+    if (mLockedColumnCount > 0 && L < 0) {
+        std::int64_t w = 0;
+        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * mZoom);
+        if (static_cast<double>(w) / lZoom >= x + L / lZoom) x = x + L / mZoom;
+    }
+
+    HoldingTimer->setMode(0);
+    const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
+    DataSource& store = Store();
+    const std::int64_t type = cell ? store.CellType(cell->row, cell->column) : 0;
+
+    // A plain click inside a multiple selection, left undecided by the press
+    // so that the selection could be dragged, reduces it to the cell.
+    const bool modifiers = fw::Keyboard::AsyncShiftKey() || fw::Keyboard::AsyncOptionKey() ||
+                           fw::Keyboard::AsyncCommandKey() || fw::Keyboard::AsyncControlKey();
+    if (cell && iSelCount() > 1 && !inDoubleClick && !modifiers && DidClickInSelection && ClickAndHoldRect &&
+        RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y)) && type != 5 && type != 6 && !LastClickedCheckbox &&
+        !LastClickedDisclosure) {
+        const DisplayColumn column(cell->column);
+        if (mCellSelectionMode && isCellSelected(cell->row, column)) {
+            iClearSelections();
+            setiSelected(cell->row, mapColumnGet(column), true);
+        } else if (iSelected(cell->row)) {
+            iClearSelections();
+            setiSelected(cell->row, true);
+        }
+        setFocusedCell(cell);
+    }
+
+    if (ColumnDraggingIndex > -1) return;  // a column reorder ends with the heading's release
+    if (inDoubleClick) {
+        // The double click.
+        if (PreventDoubleClick) return;
+        HoveringTimer->setMode(0);
+        dragTimer->setMode(0);
+        if (!cell || cell->row < 0) return;  // below the rows is no cell, as for the press
+        const DisplayColumn column(cell->column);
+        if (ZarvoRaise(DoubleClick, false, cell->row, mapColumnGet(column).value)) return;
+        if (mCellSelectionMode) {
+            iClearSelections();
+            store.setSelected(cell->row, column.value, true);
+            iInvalidateRow(cell->row);
+            doRaiseChangeEvent();
+        } else if (store.SelectionCount() != 1) {
+            return;
+        }
+        if (cell->row >= 0 && LastClickedCell && *LastClickedCell == *cell) {
+            DidClickInSelection = false;
+            if (!(meditingCell && *meditingCell == *cell) && (type == 3 || type == 8)) seteditingCell(cell);
+        }
+        return;
+    }
+    DidClickInSelection = false;
+    // Row drag-reorders, column resizes and heading presses end with the
+    // heading's and the drag's own release.
+    if (DragReordering || ColumnResizingIndex() > -1) return;
+    HoldingTimer->setMode(0);
+    const double strip = ScrollPositionY() / lZoom;
+    if (x > 0 && x < static_cast<double>(ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
+        y < strip + static_cast<double>(Calculate_HeadingSpace(false)))
+        return;
+
+    // ---- the cell release ----
+    fw::Rect rect;
+    std::int64_t cx = 0, cy = 0;
+    if (cell) {
+        rect = Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
+        cx = Trunc(x - static_cast<double>(rect.Left));
+        cy = Trunc(y - static_cast<double>(rect.Top));
+    }
+
+    // A disclosure triangle or group link: the folder opens or closes.
+    if (cell && LastClickedDisclosure &&
+        (hitTest_Disclosure(*cell, cx, cy) || hitTest_Group(*cell, Trunc(x), Trunc(y))) &&
+        LastClickedDisclosure && *LastClickedDisclosure == *cell) {
+        const std::int64_t row = cell->row;
+        if (FolderAnimationpercent > 0 && FolderAnimationpercent < 1) {
+            // Reverse a running animation from the mirrored point.
+            const double D = 1000000.0 * mFolderAnimationDuration;
+            const double f = (fw::Microseconds() - FolderAnimationStartTime) / D;
+            FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
+        }
+        ChildRowsImage.reset();
+        reset_rowtops(0);
+        FolderAnimationTimer = false;
+        if (store.RowExpanded(row)) {
+            iCollapseRow(row);
+            FloatingGroupHeading = -1;
+            if (ChildRowsImage) {
+                FolderAnimationExpanding = false;
+                FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
+                FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
+            }
+        } else {
+            doExpandRow(row);
+            FolderAnimationExpanding = true;
+            FolderAnimationEndRow = row + store.DeepChildCount(row);
+            FolderAnimationStartRow = row;
+        }
+        store.CurrentParent = -1;
+        HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+        reset_rowtops(0);
+        AddRowCompleteTimer->setMode(0);
+        PreventDoubleClick = true;
+        LastClickedCell.reset();
+        if (FolderAnimationpercent == 0 || FolderAnimationpercent == 1) {
+            FolderAnimationpercent = 0;
+            FolderAnimationStartTime = fw::Microseconds();
+            Refresh();
+            FolderAnimationStartTime = fw::Microseconds();
+        }
+        FolderAnimationTimer = true;
+        Invalidate();
+        LastClickedDisclosure.reset();
+        return;
+    }
+
+    // A check box: only the pressed cell's box changes, and the new state
+    // passes to the row's children and parents.
+    if (cell && LastClickedCheckbox && *LastClickedCheckbox == *cell && hitTest_Checkbox(*cell, cx, cy)) {
+        const std::int64_t row = cell->row;
+        const DisplayColumn column(cell->column);
+        if (store.CellCheckEnabled(row, column.value))
+            SetCellStateAt(row, column, true, store.CellState(row, column.value) == 1 ? 0 : 1);
+        PreventDoubleClick = true;
+        ZarvoRaise(CellAction, row, mapColumnGet(column).value);
+        if (row < store.Count()) InvalidateRowImmediatly(row);
+        LastClickedCheckbox.reset();
+        LastClickedCell.reset();
+        return;
+    }
+
+    if (cell && LastClickedPopup && *LastClickedPopup == *cell) {
+        if (type == 5) {
+            const std::int64_t row = cell->row;
+            inPopup = true;
+            LastClickedCell = cell;
+            InvalidateRowImmediatly(row);
+            RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
+            // The cell's choices are shown here as a modal menu; the owner's
+            // handlers may change the rows while it is open, so the row is
+            // checked again before it is repainted.
+            inPopup = false;
+            if (row < store.Count()) InvalidateRowImmediatly(row);
+            LastClickedCell.reset();
+            LastClickedPopup.reset();
+            RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
+            return;
+        }
+        if (type == 6 && !dateChooserCell) {
+            // The cell's date picker opens here under the cell.
+            LastClickedCell.reset();
+            return;
+        }
+    }
+
+    // A plain click: the cell takes the focus; a text or password cell
+    // opens its editor when the pointer rests on it for the edit delay.
+    dateChooserCell.reset();
+    setFocusedCell(cell);
+    if (cell && (type == 3 || type == 8)) {
+        HoveringTimer->setMode(0);
+        HoveringTimer->setMode(1);
+    }
+}
+
+}  // namespace ZarvoDataView::Internal
