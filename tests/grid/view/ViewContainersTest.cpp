@@ -14,6 +14,7 @@
 #include "grid/view/CellContainer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/widgets/Canvas.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
 
@@ -288,6 +289,55 @@ TEST(ViewContainers, ActivatingACellHandsItsContainerTheFocusOrKeepsItInTheGrid)
     EXPECT_EQ(f.v->ContainerActivateCell(2, DisplayColumn(1), true), f.cell);
     EXPECT_EQ(f.cell->Row, -1);  // parked; not laid over a cell that does not want events
     EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 1,1", "DepopulateValues"}));
+}
+
+// Two text fields side by side, or (empty) only a drawing that takes no focus.
+class PairCell : public CellContainer {
+public:
+    PairCell() : CellContainer(80, 20) {}
+    static std::shared_ptr<PairCell> Make(bool empty) {
+        auto made = std::make_shared<PairCell>();
+        if (empty) {
+            fw::Add<fw::Canvas>(made->Self(), "Drawing", {0, 0, 80, 20});
+        } else {
+            made->first = fw::Add<fw::TextField>(made->Self(), "First", {0, 0, 40, 20});
+            made->second = fw::Add<fw::TextField>(made->Self(), "Second", {40, 0, 40, 20});
+        }
+        return made;
+    }
+    std::string ClassName() const override { return "PairCell"; }
+    std::shared_ptr<CellContainer> MakeClone() const override { return Make(first == nullptr); }
+    std::shared_ptr<fw::TextField> first, second;
+};
+
+TEST(ViewContainers, HandedTheFocusTheContainerGivesItToItsFirstOrLastControlOrBackToTheGrid) {
+    struct Case {
+        const char* what;
+        bool empty;
+        bool shift;
+    };
+    const Case cases[] = {{"forwards", false, false}, {"with Shift", false, true}, {"nothing takes it", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto pair = PairCell::Make(c.empty);
+        f.v->store().setCellContainer(4, 1, pair);
+        fw::RecordingGraphics g(400, 80);
+        f.v->Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+        ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
+        f.cell->field->SetFocus();
+        if (c.shift) fw::Keyboard::NoteEvent(Qt::ShiftModifier);
+        pair->KeepFocus = true;
+        pair->Event_GotFocus();
+        pair->KeepFocus = false;
+        fw::Keyboard::Reset();
+        QWidget* focused = f.v->NativeWidget()->window()->focusWidget();
+        if (c.empty) {
+            EXPECT_EQ(focused, f.v->NativeWidget());
+        } else {
+            EXPECT_EQ(focused, (c.shift ? pair->second : pair->first)->NativeWidget());
+        }
+    }
 }
 
 }  // namespace
