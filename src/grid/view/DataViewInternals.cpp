@@ -44,6 +44,7 @@ DataViewInternals::DataViewInternals() {
                                                      double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     ConnectPointerEvents();
     ConnectMouseEvents();
+    InstallHitHook();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;

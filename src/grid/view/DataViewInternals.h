@@ -1011,9 +1011,6 @@ public:
     // inside it, or when the window has no focused control; false without a
     // window.
     bool FocusIsChild();
-    // Places the embedded cell containers of the visible cells; the view has
-    // none yet: nothing is moved and nothing is answered.
-    ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool a, bool b);
     // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     // The next (direction 1) or previous (-1) row that is not hidden; the row
@@ -1786,6 +1783,63 @@ protected:
 
 public:
     // =====================================================================
+    // =====================================================================
+    // Cell containers: placement over cells and the hit-test hook
+    // (ViewContainers.cpp, ViewHitHook.cpp)
+    // =====================================================================
+
+    // ---- placement (ViewContainers.cpp) ----
+    // Lays the live container of the cell under a view point over that cell
+    // (activated: filled and shown) and parks every other live container;
+    // returns the container now over the cell, or nothing (no cell, no
+    // container, the heading band, a visible drawn scroll bar, rows being
+    // dragged). `force` lays it out and fills it again when it already shows
+    // the cell, unless `keepIfPlaced`.
+    ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
+    // Takes the container off the cell it shows (DepopulateCell,
+    // DepopulateValues), gives it the new cell's selection and background,
+    // and parks it hidden beyond the view's right and bottom edges (a row or
+    // column below 0) or lays it over the cell by the cell's rectangle, the
+    // zoom, the indentation of column 0 and its own edge locks; `activate`
+    // makes the cell the focused one, fills the container (PopulateValues,
+    // PopulateCell) and shows it. Nothing before the view is open, nor when
+    // the container shows the cell already, unless `force`.
+    void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
+                         bool force);
+    // The live container standing for the container the store gives a cell
+    // (the same one, or the one of its kind the grid took into use); nothing
+    // for a kind the grid has not drawn yet.
+    ContainerRef LiveContainer(const ContainerRef& assigned) const;
+    // What a live container asks of its grid when the keyboard focus leaves
+    // it: move the focused cell by a column step to the next cell that
+    // qualifies (wrapping to the previous or next row) and scroll it into
+    // view; activate a cell: park every live container, then lay the cell's
+    // own over it and hand it the focus (kept while it takes it), or give
+    // the grid the focus when the cell has no container that wants events.
+    // Both are also used by the activation of cells from the keyboard.
+    void ContainerNavigate(std::int64_t columnStep);
+    ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
+
+    // ---- the hit-test hook (ViewHitHook.cpp) ----
+    // Installs the hook on the view's widget (from the constructor; it runs
+    // before the canvas's own handling of the widget's events) and on the
+    // widgets of each live container as it is laid over a cell.
+    void InstallHitHook();
+    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
+    // Routes a pointer event: wheel and gesture events over a container go
+    // to the view; a press over a placed container goes to the control of
+    // the container under the point (a left press gives it the focus); the
+    // drags and the release of a press follow it there; everything else
+    // goes to the view. True when the event was handed elsewhere.
+    bool HitHookFilter(QObject* watched, QEvent* event);
+    // The widget a press at a view point belongs to: the view's own, or the
+    // control of the live container placed over the cell there.
+    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
+    std::unique_ptr<QObject> hitHook_;
+    QPointer<QWidget> hitHookGrab_;
+    bool hitHookForwarding_ = false;
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -1883,6 +1937,9 @@ public:
     ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellAction;
+    // containers: a live container is taken off the cell its Row and Column
+    // still name.
+    ZarvoEvent<void(const ContainerRef& container)> DepopulateCell;
 
     // =====================================================================
     // Fields

@@ -57,11 +57,6 @@ bool DataViewInternals::FocusIsChild() {
     return false;
 }
 
-DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t, std::int64_t, bool, bool) {
-    // The view holds no embedded cell containers yet: nothing to place.
-    return nullptr;
-}
-
 DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) const {
     const DataSource& store = Store();
     for (std::int64_t c = column.value + 1; c < store.ColumnCount(); ++c)
