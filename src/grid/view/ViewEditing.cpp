@@ -279,15 +279,18 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     double x = static_cast<double>(r.Left) * z - sx + 2;
     if (column.value < iLockedColumnCount()) x += sx;
     const double y = (static_cast<double>(r.Top) + static_cast<double>(r.Height) / 2) * z - 10 - sy;
+    // The menu runs its own event loop: the view stays alive through it, and
+    // the rows and columns may have changed meanwhile.
+    const std::shared_ptr<fw::Control> keepAlive = shared_from_this();
     const std::int64_t chosen =
         PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
     if (chosen < 0 || chosen >= count || !iDataSource) return;
+    if (row >= iDataSource->Count() || c.value >= iDataSource->ColumnCount()) return;
 
     list->Index = chosen;
     iInvalidateCell(row, column);
     if (ZarvoRaise(CellPopupMenuAction, false, list, row, column.value)) return;
-    // The menu ran its own event loop: the row may have gone meanwhile.
-    if (row >= iDataSource->Count() || c.value >= iDataSource->ColumnCount()) return;
+    if (!iDataSource || row >= iDataSource->Count() || c.value >= iDataSource->ColumnCount()) return;
     iDataSource->setCellValue(row, c.value, fw::Variant(chosen));
     ZarvoRaise(CellTextChange, row, column.value);
     doRaiseChangeEvent();

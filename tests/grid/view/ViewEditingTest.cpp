@@ -158,6 +158,65 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     EXPECT_FALSE(v->editingCell());
 }
 
+TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
+    v->iAccessColumnsByInsertionOrder = true;
+    v->store().MoveColumn(0, 2);
+    std::vector<std::string> seen;
+    v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
+    v->HandleEditCell_GotFocus(*v->Edit);
+    EXPECT_TRUE(seen.empty()) << "nothing edited";
+    v->iEditCell(1, 0);
+    seen.clear();
+    v->HandleEditCell_GotFocus(*v->Edit);
+    EXPECT_EQ(seen, (std::vector<std::string>{"got 1,0"}));
+
+    // A key the owner consumes does nothing more, Return included.
+    v->CellKeyDown = [](std::int64_t, std::int64_t, const std::string& key, const std::shared_ptr<fw::TextEdit>&) {
+        return key == "\r";
+    };
+    EXPECT_TRUE(Key("\r"));
+    EXPECT_TRUE(v->editingCell());
+    v->CellKeyDown = nullptr;
+
+    EXPECT_FALSE(v->HandleEditCell_Paste(*v->Edit));
+    v->EditCellPaste = [] { return true; };
+    EXPECT_TRUE(v->HandleEditCell_Paste(*v->Edit));
+}
+
+TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
+    bool refuse = true;
+    std::int64_t reason = -1;
+    v->CellDidEdit = [&](std::int64_t, std::int64_t, std::int64_t r, const std::string&, fw::Variant&, bool& accept) {
+        reason = r;
+        accept = !refuse;
+        return false;
+    };
+    v->iEditCell(0, 1);
+    Type("left");
+    v->HandleEditCell_LostFocus(*v->Edit);
+    EXPECT_EQ(reason, 2);
+    EXPECT_TRUE(v->editingCell());
+    refuse = false;
+    v->HandleEditCell_LostFocus(*v->Edit);
+    EXPECT_FALSE(v->editingCell());
+    EXPECT_EQ(Stored(0, 1), "left");
+    reason = -1;
+    v->HandleEditCell_LostFocus(*v->Edit);
+    EXPECT_EQ(reason, -1) << "nothing edited";
+}
+
+TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
+    v->mSortColumn = 1;
+    v->iEditCell(0, 1);
+    Type("zzz");
+    Key("\r");
+    EXPECT_EQ(Stored(3, 1), "zzz");
+    v->iEditCell(0, 2);
+    Type("aaa");
+    Key("\r");
+    EXPECT_EQ(Stored(0, 2), "aaa") << "another column: no sort";
+}
+
 TEST_F(ViewEditingTest, WillEditMayCancelOrChangeTheText) {
     Record();
     v->CellWillEdit = [this](std::int64_t r, std::int64_t c, const fw::Variant& value, std::string& text) {
@@ -466,6 +525,17 @@ TEST_F(ViewChoiceTest, ADismissedMenuOrAnOwnerThatTakesTheChoiceStoresNothing) {
     v->iShowPopupMenu(1, 0);
     EXPECT_TRUE(shown.titles.empty());
     EXPECT_EQ(shown.checked, -2);
+}
+
+TEST_F(ViewChoiceTest, RowsRemovedWhileTheMenuIsUpGetNothing) {
+    DataViewInternals::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>&, std::int64_t,
+                                                  fw::Point, std::int64_t) {
+        v->store().RemoveRow(3);
+        return 1;
+    };
+    v->iShowPopupMenu(3, 1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(v->store().Count(), 3);
 }
 
 TEST_F(ViewChoiceTest, TheMenuWidthAndPlaceFollowTheCellAndZoom) {
