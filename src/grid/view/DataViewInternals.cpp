@@ -228,14 +228,6 @@ void DataViewInternals::ViewBackingScaleChanged(double scale) {
 // the row, row-height and drag code.
 void DataViewInternals::HandleTimer_DragRowAnimation() {}
 
-// The editing code takes these over; until then the editor keeps its own
-// paste and keys.
-bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return false; }
-bool DataViewInternals::HandleEditCell_KeyDown(CellEdit&, const std::string&) { return false; }
-void DataViewInternals::HandleEditCell_LostFocus(CellEdit&) {}
-void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {}
-void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {}
-
 void DataViewInternals::Event_Deactivate() {
     ZarvoScrollingCanvas::Event_Deactivate();
     ViewDeactivate();

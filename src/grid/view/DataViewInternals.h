@@ -111,6 +111,10 @@
 
 class CellEdit;
 
+namespace fw {
+class TextEdit;
+}
+
 namespace ZarvoDataView {
 class CellContainer;
 }
@@ -1838,6 +1842,70 @@ public:
     std::unique_ptr<QObject> hitHook_;
     QPointer<QWidget> hitHookGrab_;
     bool hitHookForwarding_ = false;
+    // =====================================================================
+    // Editing: the in-place editor, cell focus, pop-up and date cells
+    // (ViewEditing.cpp, ViewEditServices.cpp)
+    // =====================================================================
+
+    // ---- in-place editing (ViewEditing.cpp) ----
+    // Ends any edit (its text stored unless the owner refuses, which keeps
+    // it open and drops this request) and opens the editor on the cell (an
+    // owner's column). A cell outside the grid opens nothing and leaves the
+    // keyboard focus on the view.
+    void iEditCell(std::int64_t row, OwnerColumn column);
+    // The editor's current text control; null before the view has opened.
+    std::shared_ptr<fw::TextEdit> iActiveCell();
+    double iEditDelay() const { return mEditDelay; }
+    // The one step that ends an edit (`column` the owner's): CellDidEdit,
+    // then, unless the owner handled it or the edit was cancelled (reason 3),
+    // the value stored and CellTextChange, CellAction. Answers whether the
+    // edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
+    // another cell edited, 3 Escape.
+    bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
+                                   fw::Variant& value, std::int64_t reason);
+
+    // ---- cell focus and navigation (ViewEditing.cpp) ----
+    // Moves the focused cell one step to the next cell keyboard navigation
+    // may land on and scrolls it into view (`duration` seconds, -1 the
+    // canvas's default). Without a focused cell nothing happens.
+    void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
+    // True when the view is an ancestor of the control (not the control
+    // itself).
+    bool isChild(const std::shared_ptr<fw::Control>& control) const;
+
+    // ---- pop-up and date cells (ViewEditing.cpp) ----
+    // Shows the option menu of a pop-up cell (an owner's column) and applies
+    // the choice; returns once the menu has closed.
+    void iShowPopupMenu(std::int64_t row, OwnerColumn column);
+    // Opens the date picker under the cell (an owner's column) and returns;
+    // the answer arrives through Handle_DateSelection.
+    void iShowDatePicker(std::int64_t row, OwnerColumn column);
+    // The date picker's answer: a date stores it in the picker's cell, none
+    // only closes.
+    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
+
+    // How the choices are put in front of the user; tests replace them.
+    // A pop-up menu of plain-text titles with one item checked (-1 none),
+    // its top-left at a view point and at least `minWidth` wide; answers the
+    // chosen index, or -1 when dismissed. Runs modally.
+    using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
+                                                          std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
+    // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
+    using DatePickerPresenter = std::function<void(
+        const std::shared_ptr<fw::Date>& date,
+        std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> callback,
+        const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+        const std::shared_ptr<fw::Date>& earliest, const std::shared_ptr<fw::Date>& latest, bool flag)>;
+    static PopupMenuPresenter& PopupMenuShower();
+    static DatePickerPresenter& DatePickerShower();
+
+    // editing: the multi-line editor grows to its text (the public control's
+    // AutoExpandCellEditor sets it).
+    bool mAutoExpandCellEditor = false;
+    // Repaints the editor now.
+    void RefreshEditor();
+    bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
+    void setAutoExpandCellEditor(bool on) { mAutoExpandCellEditor = on; }
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
@@ -1916,13 +1984,8 @@ public:
     ZarvoEvent<void(std::int64_t startRow, std::int64_t startColumn, std::int64_t columnStep, std::int64_t rowStep,
                     std::int64_t& row, std::int64_t& column)>
         WillNavigateToCell;
-    // clipboard: the end of an edit, also raised for each value a paste
-    // writes (reason 0; the editing code raises it for typed text). True
-    // keeps the cell as it was; otherwise `value`, which the handler may
-    // change, is stored.
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
-                    fw::Variant& value, bool& endEditing)>
-        CellDidEdit;
+    // clipboard: a paste raises the editing events' CellDidEdit for each
+    // value it writes (reason 0), as typing does.
     // mouse: the control level re-raised (view points); MouseDown and
     // ConstructContextualMenu answer true to take the press or build the
     // menu. CellClick (cell-relative, unzoomed) answers true to take the
@@ -1936,10 +1999,31 @@ public:
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& hitItem)> ContextualMenuAction;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellAction;
     // containers: a live container is taken off the cell its Row and Column
     // still name.
     ZarvoEvent<void(const ContainerRef& container)> DepopulateCell;
+    // editing: the in-place editor's steps (owner's columns). CellWillEdit
+    // true cancels the edit and may change the text shown; CellKeyDown true
+    // consumes the key; CellDidEdit true means the owner dealt with the value
+    // (nothing stored), and the accept flag it leaves decides whether the
+    // edit may close; EditCellPaste true keeps the editor from pasting.
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const fw::Variant& value, std::string& text)>
+        CellWillEdit;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellLostFocus, CellGotFocus, CellAction;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::string& key,
+                    const std::shared_ptr<fw::TextEdit>& editor)>
+        CellKeyDown;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
+                    fw::Variant& value, bool& accept)>
+        CellDidEdit;
+    ZarvoEvent<bool()> EditCellPaste;
+    // editing: a pop-up cell's choice (the list holds the chosen Index; true:
+    // the owner dealt with it) and the date picker's limits before it opens.
+    ZarvoEvent<bool(const ZarvoDataView::OptionListRef& list, std::int64_t row, std::int64_t column)>
+        CellPopupMenuAction;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest,
+                    std::shared_ptr<fw::Date>& latest, bool& flag)>
+        prepareDatePicker;
 
     // =====================================================================
     // Fields

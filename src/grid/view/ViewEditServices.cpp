@@ -4,36 +4,162 @@
 
 #include "grid/view/DataViewInternals.h"
 
+#include <QWidget>
+
+#include <cmath>
+
+#include "platform/core/Secret.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 
 namespace ZarvoDataView::Internal {
 
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+fw::TextAlignment AlignmentOf(std::int64_t alignment) {
+    switch (alignment) {
+    case 1: return fw::TextAlignment::Left;
+    case 2: return fw::TextAlignment::Center;
+    case 3: return fw::TextAlignment::Right;
+    default: return fw::TextAlignment::Default;
+    }
+}
+
+}  // namespace
+
+void DataViewInternals::RefreshEditor() {
+    if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
+}
+
 void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) {
     // The press-and-hold handling of the mouse input attaches here.
 }
 
-void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
-    // The hover handling of the mouse input (the cell's help tag, the edit
-    // on hover) attaches here.
-}
-
 void DataViewInternals::seteditingCell(OptionalCell cell) {
-    if (!cell) {
-        if (meditingCell && Edit) Edit->setVisible(false);
-        meditingCell.reset();
+    if (!Edit) {
+        // Before the view opens there is no editor: only the cell is kept,
+        // so code that moves an edit with its row works the same.
+        meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
         return;
     }
+    if (!cell && !meditingCell) return;
+    const DataSource* store = iDataSource.get();
+
+    // A re-sort moved the edited row: the editor follows it and keeps what
+    // the user has typed.
+    if (cell && meditingCell && store && cell->column == meditingCell->column && cell->row != meditingCell->row &&
+        cell->row >= 0 && cell->row < store->Count() && LastEditingRow >= 0 &&
+        store->RowID(cell->row) == LastEditingRow) {
+        meditingCell = cell;
+        Adjust_EditCell();
+        return;
+    }
+
+    OptionalCell old;
+    if (meditingCell) {
+        old = meditingCell;
+        meditingCell.reset();
+        ZarvoRaise(CellLostFocus, old->row, mapColumnGet(DisplayColumn(old->column)).value);
+    }
+    Edit->setVisible(false);
+
+    const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
+                       cell->column < store->ColumnCount();
+    if (!opens) {
+        if (old && old->column == mSortColumn && store) doSort();
+        LastEditingRow = -1;
+        if (old) Clear_CachedRow(old->row);
+        Invalidate();
+        Edit->setTop(-1000);
+        Edit->setVisible(false);
+        if (auto editor = Edit->Editor()) editor->setText("");
+        return;
+    }
+
     meditingCell = cell;
+    const std::int64_t row = cell->row;
+    const DisplayColumn column(cell->column);
+    const bool password = EffectiveCellType(row, column) == 8;
+    if (password) {
+        Edit->setMultiline(false);
+        Edit->setPassword(true);
+    } else {
+        Edit->setMultiline(get_cellWrap(row, column) > 0);
+        Edit->setPassword(false);
+    }
+    const OwnerColumn ownerColumn = mapColumnGet(column);
+    std::shared_ptr<fw::TextEdit> editor = Edit->Editor();
+    editor->setAlignment(AlignmentOf(iCellAlignment(row, ownerColumn)));
+
+    fw::Variant value = store->CellValue(row, column.value, fw::Variant(std::string()));
+    std::string text = store->CellText(row, column.value);
+    fw::SecretGuard wipeText(text);
+    if (ZarvoRaise(CellWillEdit, false, row, ownerColumn.value, value, text)) {
+        seteditingCell(std::nullopt);
+        return;
+    }
+    Edit->setValue(value);
+    editor = Edit->Editor();
+    editor->setText(text);
+    editor->SelectAll();
+    if (!meditingCell) return;
+
+    double size = mTextSize;
+    if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(mTextFont)).ToString());
+        const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
+        if (!own.IsNil()) size = own.AsDouble();
+    } else {
+        editor->setTextFont(iTextFont());
+    }
+    Edit->setTextSize(Trunc(size * mZoom));
+
     Adjust_EditCell();
+    Edit->setVisible(true);
+    if (isOpen) RefreshEditor();
+    LastEditingRow = store->RowID(row);
+    iScrollCellIntoView(row, ownerColumn, -1);
+    iInvalidateCell(row, ownerColumn);
+    LastClickedCell = GridCell{row, column.value};
+    editor->SetFocus();
 }
 
 void DataViewInternals::Adjust_EditCell() {
-    if (!meditingCell || !Edit || !Edit->IsEmbedded()) return;
-    // The editing text covers the cell: the editor is the cell's rectangle
-    // grown by 3 points on each side.
-    const fw::Rect r = Calculate_RectFromCell(meditingCell->row, DisplayColumn(meditingCell->column));
-    Edit->Reposition(r.Left - 3, r.Top - 3, r.Width + 6, r.Height + 6, false);
+    if (!meditingCell || !Edit || !mbounds) return;
+    const std::int64_t row = meditingCell->row;
+    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(meditingCell->column));
+    if (r.Width <= 0 && r.Height <= 0) return;
+    const double z = lZoom;
+    double w = static_cast<double>(r.Width);
+    std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z);
+    if (meditingCell->column == 0 && iDataSource) {
+        if (iHierarchical() && !iDataSource->isGroup(row)) {
+            w = static_cast<double>(Trunc(w - 15 * z));
+            left = Trunc(static_cast<double>(left) + 15 * z);
+        }
+        if (const std::int64_t depth = iDataSource->RowDepth(row); depth > 0) {
+            w = static_cast<double>(Trunc(w - static_cast<double>(depth) * 15 * z));
+            left = Trunc(static_cast<double>(left) + static_cast<double>(depth) * 15 * z);
+        }
+    }
+    std::int64_t top = Trunc(mbounds->top() + static_cast<double>(r.Top) * z);
+    std::int64_t width = Trunc(w * z);
+    std::int64_t height = Trunc(static_cast<double>(r.Height) * z);
+    left -= 3;
+    top -= 3;
+    width += 6;
+    height += 6;
+    // Under the heading strip the editor waits out of sight.
+    if (top < Calculate_HeadingSpace(true) - 5) {
+        top = Height() + 100;
+        left = -500;
+    }
+    Edit->Reposition(left, top, width, height, mAutoExpandCellEditor);
+    const std::int64_t size = std::llround(mTextSize * mZoom);
+    if (auto editor = Edit->Editor(); editor && Trunc(editor->TextSize()) != size) Edit->setTextSize(size);
+    RefreshEditor();
 }
 
 bool DataViewInternals::FocusIsChild() {
