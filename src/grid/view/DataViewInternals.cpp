@@ -43,6 +43,7 @@ DataViewInternals::DataViewInternals() {
     ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
                                                      double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     ConnectPointerEvents();
+    ConnectKeyAndMenuEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
