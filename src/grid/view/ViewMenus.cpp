@@ -17,6 +17,19 @@ namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
+// A text for a single-line cell: each line end (CR LF, CR or LF) and each
+// tab becomes one space.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -43,7 +56,9 @@ bool DataViewInternals::EditPaste_Action() {
     const bool hasText = fw::Clipboard::TextAvailable();
     if (Edit && meditingCell && hasText) {
         if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
-            editor->setSelText(fw::Clipboard::Text());
+            std::string text = fw::Clipboard::Text();
+            if (!Edit->Multiline()) text = OneLine(text);
+            editor->setSelText(text);
             return true;
         }
     }
@@ -110,7 +125,10 @@ bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::sha
 }
 
 bool DataViewInternals::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
-    const GridCell cell = CMCell.value_or(GridCell{-1, -1});
+    GridCell cell = CMCell.value_or(GridCell{-1, -1});
+    // The menu ran its own event loop: a recorded row that has gone from the
+    // list since is reported as no row.
+    if (cell.row >= iListCount()) cell.row = -1;
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
     if (ContextualMenuInHeader) return ZarvoRaise(HeadingContextualMenuAction, false, item, ownerColumn);
     return ZarvoRaise(CellContextualMenuAction, false, item, cell.row, ownerColumn);
