@@ -1726,6 +1726,9 @@ public:
     // store enables it, propagated to children, parents and check-all boxes;
     // CellAction follows in any case.
     void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
+    // Clear_CachedRow for every row from `top` to `bottom` that has a cached
+    // picture: the cost follows the caches (the visible rows), not the range.
+    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
 
     // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
     // The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true

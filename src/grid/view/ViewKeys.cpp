@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "grid/view/DataViewInternals.h"
@@ -127,11 +128,12 @@ bool DataViewInternals::KeyAction() {
     } else if (type == 2) {
         ToggleCheckFromKey(row, column);
     }
-    // Option-list (5) and date (6) cells open their choosers through the
+    // Option-list (5) and date (6) cells open their choosers with the
     // editing code's iShowPopupMenu and iShowDatePicker, and a cell with a
-    // container is then activated with iActivateCell (the focused cell read
-    // again: a chooser runs its own event loop, during which rows may
-    // change).
+    // container is then activated with iActivateCell, for the focused cell
+    // read again (a chooser runs its own event loop, during which rows may
+    // change). The view has none of the three yet: here these keys only
+    // answer true.
     return true;
 }
 
@@ -170,6 +172,8 @@ bool DataViewInternals::KeyTab(bool backwards) {
         setiSelected(now->row, mapColumnGet(DisplayColumn(now->column)), true);
     else
         setiSelected(now->row, true);
+    // The cell's container, if any, takes the focus here with iActivateCell
+    // once the view has it.
     InvalidateRowImmediatly(now->row);
     return true;
 }
@@ -225,22 +229,32 @@ bool DataViewInternals::KeyNavigate(char code, bool command, bool shift) {
     if (mCellSelectionMode) {
         const std::int64_t left = std::min(from.column, target.column);
         const std::int64_t right = std::max(from.column, target.column);
-        for (std::int64_t r = top; r <= bottom; ++r) {
+        for (std::int64_t r = top; r <= bottom; ++r)
             for (std::int64_t c = left; c <= right; ++c) store.setSelected(r, c, true);
-            Clear_CachedRow(r);
-        }
     } else {
-        for (std::int64_t r = top; r <= bottom; ++r) {
-            store.setSelected(r, true);
-            Clear_CachedRow(r);
-        }
+        for (std::int64_t r = top; r <= bottom; ++r) store.setSelected(r, true);
     }
+    Clear_CachedRowsBetween(top, bottom);
     doRaiseChangeEvent();
     Invalidate();
 
     setFocusedCell(target);
     iScrollCellIntoView(target.row, mapColumnGet(DisplayColumn(target.column)), -1);
     return true;
+}
+
+void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    std::set<std::int64_t> cached;
+    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
+                                         &mRenderedLockedColumnRowsUnfocus}) {
+        if (!*cache) continue;
+        for (const auto& entry : **cache) {
+            const std::int64_t row = SegmentKeyRow(entry.first);
+            if (top <= row && row <= bottom) cached.insert(row);
+        }
+    }
+    for (std::int64_t row : cached) Clear_CachedRow(row);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,28 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({3}));
+}
+
+TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
+    view->mSelectionType = 1;
+    view->setFocusedCell(GridCell{1, 0});
+    store().setSelected(1, true);
+    for (std::int64_t r : {1, 2, 3, 7}) (*view->mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    auto cachedRows = [&] {
+        std::set<std::int64_t> rows;
+        for (const auto& entry : *view->mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
+        return rows;
+    };
+    ASSERT_TRUE(cachedRows().count(7));
+    ASSERT_TRUE(cachedRows().count(3));
+    view->changes = 0;
+    Press(fw::KeyCode::Down, Qt::ShiftModifier);
+    Press(fw::KeyCode::Down, Qt::ShiftModifier);
+    const std::set<std::int64_t> after = cachedRows();
+    for (std::int64_t r : {1, 2, 3}) EXPECT_FALSE(after.count(r)) << r;
+    EXPECT_TRUE(after.count(7));
+    clock.AdvanceMs(1000);
+    EXPECT_EQ(view->changes, 1);
 }
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
