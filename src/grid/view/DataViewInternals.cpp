@@ -45,6 +45,7 @@ DataViewInternals::DataViewInternals() {
     ConnectPointerEvents();
     ConnectMouseEvents();
     InstallHitHook();
+    ConnectKeyAndMenuEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;

@@ -1906,6 +1906,53 @@ public:
     void RefreshEditor();
     bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
     void setAutoExpandCellEditor(bool on) { mAutoExpandCellEditor = on; }
+    // =====================================================================
+    // Keys and menus: the keyboard, the Edit menu's commands and contextual
+    // menus (ViewKeys.cpp, ViewMenus.cpp)
+    // =====================================================================
+
+    // ---- keys (ViewKeys.cpp) ----
+    // Fills the canvas's key slot and the contextual-menu slots of the
+    // scrolling level, and binds the Edit menu's commands.
+    void ConnectKeyAndMenuEvents();
+    // A key as the framework's key text (Keyboard.h). The owner's KeyDown
+    // first; then the date picker while it is up, Escape, the cell editor,
+    // Return, line feed, Enter and Space on the focused cell, Tab and the
+    // navigation keys. Shift and Command are read from the modifier state of
+    // the latest input event. True when the key was used.
+    bool ViewKeyDown(const std::string& key);
+    // Return, line feed, Enter and Space: the focused cell's action by type
+    // (an editor, the option menu, the date picker, the check box), then the
+    // activation of its container.
+    bool KeyAction();
+    // Tab (back with `backwards`): the next cell that can take the focus,
+    // wrapping row ends, focused, selected and edited when it is text.
+    bool KeyTab(bool backwards);
+    // Arrows, Home and End: moves the focused cell and selects the target,
+    // or the range from the Shift anchor under multiple selection.
+    bool KeyNavigate(char code, bool command, bool shift);
+    // Toggles a check box from the keyboard as a click does: only when the
+    // store enables it, propagated to children, parents and check-all boxes;
+    // CellAction follows in any case.
+    void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
+    // Clear_CachedRow for every row from `top` to `bottom` that has a cached
+    // picture: the cost follows the caches (the visible rows), not the range.
+    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
+
+    // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
+    // The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
+    // when the command was handled (Paste: only when the text went into the
+    // cell editor).
+    bool EditCopy_Action();
+    bool EditCut_Action();
+    bool EditPaste_Action();
+    bool EditSelectAll_Action();
+    // The scrolling level's contextual menu (content points): records the
+    // cell under the point in CMCell and whether it is on the heading, and
+    // lets the owner fill the menu for that heading or cell.
+    bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
+    // The choice from that menu, reported for the recorded heading or cell.
+    bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
@@ -2024,6 +2071,23 @@ public:
     ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest,
                     std::shared_ptr<fw::Date>& latest, bool& flag)>
         prepareDatePicker;
+    // keys and menus: KeyDown answers true to take the key; CellKeyDown
+    // receives the keys typed in the cell editor (its text control as
+    // `editor`). CellAction follows a check box toggled from the keyboard.
+    // The Edit handlers answer true when the owner handled the command. The
+    // contextual-menu events answer true when the owner built a menu or
+    // handled the choice; x and y are content points on the heading and
+    // cell-relative (unzoomed) on a cell. Owner's columns throughout.
+    ZarvoEvent<bool(const std::string& key)> KeyDown;
+    ZarvoEvent<bool()> EditCopyHandler, EditCutHandler, EditPasteHandler;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t column, std::int64_t x, std::int64_t y)>
+        HeadingConstructContextualMenu;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row, std::int64_t column, std::int64_t x,
+                    std::int64_t y)>
+        CellConstructContextualMenu;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t column)> HeadingContextualMenuAction;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)>
+        CellContextualMenuAction;
 
     // =====================================================================
     // Fields

@@ -1,0 +1,137 @@
+// The Edit menu's commands over the grid (Copy, Cut, Paste, Select All) and
+// the contextual menu of the scrolling level: the heading or cell under the
+// point is recorded when the menu is built and named again when the user
+// chooses an item.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "grid/view/DataViewInternals.h"
+#include "platform/widgets/Clipboard.h"
+#include "support/CellEdit.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// A text for a single-line cell: each line end (CR LF, CR or LF) and each
+// tab becomes one space.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Edit menu
+// ---------------------------------------------------------------------------
+
+bool DataViewInternals::EditCopy_Action() {
+    if (ZarvoRaise(EditCopyHandler, false)) return true;
+    // While a cell is edited the grid copies nothing (the editor's own
+    // text control answers Copy when it has the focus).
+    if (!meditingCell) iCopy();
+    return true;
+}
+
+bool DataViewInternals::EditCut_Action() {
+    if (ZarvoRaise(EditCutHandler, false)) return true;
+    // Cut acts on the grid's selection even while a cell is edited.
+    iCut();
+    return true;
+}
+
+bool DataViewInternals::EditPaste_Action() {
+    if (ZarvoRaise(EditPasteHandler, false)) return false;
+    const bool hasText = fw::Clipboard::TextAvailable();
+    if (Edit && meditingCell && hasText) {
+        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
+            std::string text = fw::Clipboard::Text();
+            if (!Edit->Multiline()) text = OneLine(text);
+            editor->setSelText(text);
+            return true;
+        }
+    }
+    // Otherwise the clipboard's text goes into the grid at the selection.
+    iPaste();
+    return false;
+}
+
+bool DataViewInternals::EditSelectAll_Action() {
+    if (Edit && Edit->Visible()) {
+        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
+            editor->setSelStart(0);
+            editor->setSelLength(static_cast<std::int64_t>(QString::fromStdString(editor->Text()).size()));
+        }
+        if (meditingCell) iInvalidateCell(meditingCell->row, mapColumnGet(DisplayColumn(meditingCell->column)));
+        return true;
+    }
+    iSelectAll();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Contextual menus
+// ---------------------------------------------------------------------------
+
+bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base,
+                                                                  double px, double py) {
+    std::int64_t x = Trunc(px);
+    const std::int64_t y = Trunc(py);
+    const double scrollX = ScrollPositionX();
+    const double scrollY = ScrollPositionY();
+
+    // Locked columns do not scroll: a point over them addresses the locked
+    // cell drawn there.
+    if (mLockedColumnCount > 0 && scrollX > 0) {
+        std::int64_t lockedWidth = 0;
+        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+            lockedWidth = Trunc(static_cast<double>(lockedWidth) +
+                                static_cast<double>(mColumnWidth(DisplayColumn(i))) * mZoom);
+        if (static_cast<double>(lockedWidth) / lZoom + 1 >= static_cast<double>(x) - scrollX / lZoom) {
+            DragInLockedCol = true;
+            x = Trunc(static_cast<double>(x) - scrollX / mZoom);
+        }
+    }
+
+    CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(CMCell->column)).value;
+
+    const auto dy = static_cast<double>(y);
+    const bool onHeading = miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
+                           (scrollY + static_cast<double>(miHeaderOffset)) / lZoom < dy &&
+                           dy < scrollY / lZoom + static_cast<double>(iHeadingHeight()) +
+                                    static_cast<double>(miHeaderOffset) / lZoom;
+    if (onHeading) {
+        ContextualMenuInHeader = true;
+        return ZarvoRaise(HeadingConstructContextualMenu, false, base, ownerColumn, x, y);
+    }
+    ContextualMenuInHeader = false;
+    if (CMCell->row > -1) {
+        const fw::Rect r = Calculate_RectFromCell(CMCell->row, DisplayColumn(CMCell->column), false, false);
+        return ZarvoRaise(CellConstructContextualMenu, false, base, CMCell->row, ownerColumn, x - r.Left, y - r.Top);
+    }
+    return false;
+}
+
+bool DataViewInternals::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
+    GridCell cell = CMCell.value_or(GridCell{-1, -1});
+    // The menu ran its own event loop: a recorded row that has gone from the
+    // list since is reported as no row.
+    if (cell.row >= iListCount()) cell.row = -1;
+    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
+    if (ContextualMenuInHeader) return ZarvoRaise(HeadingContextualMenuAction, false, item, ownerColumn);
+    return ZarvoRaise(CellContextualMenuAction, false, item, cell.row, ownerColumn);
+}
+
+}  // namespace ZarvoDataView::Internal
