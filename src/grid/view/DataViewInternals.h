@@ -79,6 +79,19 @@
 //                           decimal-aligned, wrapped text
 //   ViewAppearanceColours.cpp  system colours, stripes and fonts
 //   ViewLines.cpp           line styles, grid lines and cell borders
+// Input and editing:
+//   ViewHitTest.cpp         the gesture state, the cell, column and widget
+//                           under a point
+//   ViewPointer.cpp         hover, pointer exit, the wheel
+//   ViewMouse.cpp           the press, drag and release levels; clicks,
+//                           selection, double clicks, check boxes, folders
+//   ViewKeys.cpp            the keyboard
+//   ViewMenus.cpp           the Edit menu and contextual menus
+//   ViewNavigation.cpp      the next cell a key or Tab moves to
+//   ViewEditing.cpp         in-place editing, pop-up and date cells
+//   ViewClipboard.cpp       selection as text, copy, cut and paste
+//   ViewContainers.cpp      placing cell containers over cells
+//   ViewHitHook.cpp         routing presses to a placed container's widgets
 //
 // Main thread only.
 

@@ -13,17 +13,8 @@ namespace {
 // The parts of `text` between separators; an empty text has none.
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
+    for (std::string_view piece : DataViewInternals::CutAt(text, separator)) parts.emplace_back(piece);
+    return parts;
 }
 
 }  // namespace
