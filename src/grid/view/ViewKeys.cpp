@@ -127,13 +127,11 @@ bool DataViewInternals::KeyAction() {
         seteditingCell(*focused);
     } else if (type == 2) {
         ToggleCheckFromKey(row, column);
+    } else if (type == 5) {
+        iShowPopupMenu(row, mapColumnGet(column));
+    } else if (type == 6) {
+        iShowDatePicker(row, mapColumnGet(column));
     }
-    // Option-list (5) and date (6) cells open their choosers with the
-    // editing code's iShowPopupMenu and iShowDatePicker, and a cell with a
-    // container is then activated with iActivateCell, for the focused cell
-    // read again (a chooser runs its own event loop, during which rows may
-    // change). The view has none of the three yet: here these keys only
-    // answer true.
     return true;
 }
 

@@ -428,19 +428,22 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
             LastClickedCell = cell;
             InvalidateRowImmediatly(row);
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
-            // The cell's choices are shown here as a modal menu; the owner's
-            // handlers may change the rows while it is open, so the row is
+            // The cell's choices as a modal menu; the owner's handlers may
+            // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
+            iShowPopupMenu(row, mapColumnGet(DisplayColumn(cell->column)));
             inPopup = false;
-            if (row < store.Count()) InvalidateRowImmediatly(row);
+            if (iDataSource && row < iDataSource->Count()) InvalidateRowImmediatly(row);
             LastClickedCell.reset();
             LastClickedPopup.reset();
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             return;
         }
         if (type == 6 && !dateChooserCell) {
-            // The cell's date picker opens here under the cell.
+            // The cell's date picker opens under the cell; its answer comes
+            // back through the picker's callback.
             LastClickedCell.reset();
+            iShowDatePicker(cell->row, mapColumnGet(DisplayColumn(cell->column)));
             return;
         }
     }

@@ -388,3 +388,38 @@ TEST_F(ViewKeyChecksTest, ADisabledCheckBoxIsNotToggledByAKey) {
 }
 
 }  // namespace
+
+TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
+    using ZarvoDataView::Internal::DataViewInternals;
+    auto savedMenu = DataViewInternals::PopupMenuShower();
+    auto savedPicker = DataViewInternals::DatePickerShower();
+    int menus = 0;
+    int pickers = 0;
+    DataViewInternals::PopupMenuShower() = [&](DataViewInternals&, const std::vector<std::string>& titles,
+                                               std::int64_t, fw::Point, std::int64_t) -> std::int64_t {
+        ++menus;
+        EXPECT_EQ(titles, (std::vector<std::string>{"one", "two"}));
+        return 1;
+    };
+    DataViewInternals::DatePickerShower() = [&](const std::shared_ptr<fw::Date>&, auto, const std::shared_ptr<fw::Control>&,
+                                                std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                                                const std::shared_ptr<fw::Date>&, const std::shared_ptr<fw::Date>&,
+                                                bool) { ++pickers; };
+
+    store().setCellType(5, 1, 5);
+    store().setCellOptionList(5, 1,
+                              std::make_shared<ZarvoDataView::OptionList>(-1, std::vector<std::string>{"one", "two"}));
+    view->setFocusedCell(GridCell{5, 1});
+    EXPECT_TRUE(Press(fw::KeyCode::Return));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(store().CellOptionList(5, 1)->Index, 1);
+
+    store().setCellType(5, 2, 6);
+    view->setFocusedCell(GridCell{5, 2});
+    EXPECT_TRUE(Press(' '));
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(view->dateChooserCell, OptionalCell(GridCell{5, 2}));
+
+    DataViewInternals::PopupMenuShower() = savedMenu;
+    DataViewInternals::DatePickerShower() = savedPicker;
+}

@@ -457,6 +457,28 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     EXPECT_EQ(m.Rows(), (Rows{3}));
 }
 
+TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
+    fw::ScopedVirtualScheduler clock;
+    Mouse m;
+    auto saved = MouseView::PopupMenuShower();
+    bool inPopupWhileShown = false;
+    MouseView::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
+                                       const std::vector<std::string>&, std::int64_t, fw::Point,
+                                       std::int64_t) -> std::int64_t {
+        inPopupWhileShown = view.inPopup;
+        return 1;
+    };
+    m.v->store().setCellType(2, 0, 5);
+    m.v->store().setCellOptionList(
+        2, 0, std::make_shared<ZarvoDataView::OptionList>(-1, std::vector<std::string>{"bash", "zsh"}));
+    EXPECT_TRUE(m.Press(2));
+    m.Release(2);
+    EXPECT_TRUE(inPopupWhileShown);
+    EXPECT_FALSE(m.v->inPopup);
+    EXPECT_EQ(m.v->store().CellOptionList(2, 0)->Index, 1);
+    MouseView::PopupMenuShower() = saved;
+}
+
 TEST(ViewMouse, TheOwnerMayTakeACellPress) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
