@@ -46,6 +46,7 @@ DataViewInternals::DataViewInternals() {
     ConnectMouseEvents();
     InstallHitHook();
     ConnectKeyAndMenuEvents();
+    ConnectDragEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
@@ -224,10 +225,6 @@ void DataViewInternals::ViewBackingScaleChanged(double scale) {
     AdjustScrollingLayerSize();
     Invalidate();
 }
-
-// The animation steps of folders, cell heights and dropped rows belong to
-// the row, row-height and drag code.
-void DataViewInternals::HandleTimer_DragRowAnimation() {}
 
 void DataViewInternals::Event_Deactivate() {
     ZarvoScrollingCanvas::Event_Deactivate();

@@ -92,6 +92,13 @@
 //   ViewClipboard.cpp       selection as text, copy, cut and paste
 //   ViewContainers.cpp      placing cell containers over cells
 //   ViewHitHook.cpp         routing presses to a placed container's widgets
+//   ViewColumnDrag.cpp      the heading press; column reordering and
+//                           resizing by the pointer and their releases
+//   ViewMouseDrag.cpp       the drag gesture on the content, drag selection
+//   ViewRowDrag.cpp         press-and-hold pick-up, row reordering
+//   ViewDragDrop.cpp        the system drag of rows and cells, drag over,
+//                           drop, edge scrolling, the gap animation
+//   ViewDragImage.cpp       the picture of dragged rows and cells
 //
 // Main thread only.
 
@@ -1968,6 +1975,61 @@ public:
     bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
+    // Drags, headings: the heading press, column reordering and resizing by
+    // the pointer and their releases (ViewColumnDrag.cpp)
+    // =====================================================================
+
+    // The press on the heading strip (content points, adjusted for locked
+    // columns): a column edge starts a resize, a check-all box toggles every
+    // row, a heading is pressed for sorting or moving. The press's answer.
+    bool ViewMouseDownHeading(double x, double y);
+    // The column-reorder steps of a drag (start, then proposed positions);
+    // true when the drag event ends there.
+    bool DragColumnStep(double x, double y);
+    // The column-resize step of a drag (true: the event ends) and the
+    // heading press repaint.
+    bool DragResizeStep(double x, double y);
+    // The ends of a column reorder and a column resize, and the release on a
+    // heading.
+    void ReleaseColumnReorder();
+    void ReleaseColumnResize();
+    void ReleaseOnHeading(double x, double y);
+    bool iAllowColumnReorder = false;
+
+    // =====================================================================
+    // Drags, rows: the drag gesture on the content, drag selection, the
+    // press-and-hold pick-up and row reordering inside the grid
+    // (ViewMouseDrag.cpp, ViewRowDrag.cpp)
+    // =====================================================================
+
+    // A pointer movement of a press the content took (content points).
+    void ViewMouseDragScrollingLayer(double x, double y);
+    // One step of rows being dragged inside the grid: the insertion line,
+    // the drop parent, leaving the content.
+    void DragRowsStep(double x, double y);
+    // The end of a row reorder at the release (content points).
+    void ReleaseRowReorder(double x, double y);
+
+    // =====================================================================
+    // Drags, out and in: the system drag of rows and cells, drag over, drop,
+    // edge scrolling and the gap animation (ViewDragDrop.cpp)
+    // =====================================================================
+
+    // Fills the canvas's drag-over, drop and edge-scroll slots.
+    void ConnectDragEvents();
+    // Starts the system drag of DraggingRows (the selection); `leaving`
+    // when rows being reordered leave the grid. True when it started.
+    bool doBeginDragItem(bool leaving);
+    // Called on the grid a drag started from by the grid it was dropped on;
+    // the answer of DragAccepted.
+    virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
+                                     std::int64_t action);
+
+    // =====================================================================
+    // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
+    // =====================================================================
+
+    // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name
     // as the canvas's hide them.
     // =====================================================================
@@ -2101,6 +2163,32 @@ public:
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t column)> HeadingContextualMenuAction;
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)>
         CellContextualMenuAction;
+    // drags (owner's columns; positions as laid out where named): the
+    // column and row drags inside the grid, the system drag of rows and
+    // cells and drops. Boolean answers as each raise site names them.
+    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseDrag;
+    ZarvoEvent<bool(std::int64_t column)> ColumnDrag;
+    ZarvoEvent<bool(std::int64_t column, std::int64_t position)> ColumnDragTo;
+    ZarvoEvent<void(std::int64_t column, std::int64_t position)> ColumnReorder;
+    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, std::int64_t position)> DragReorderRows;
+    ZarvoEvent<bool(std::int64_t column)> SortColumn;
+    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<std::int64_t>& rows,
+                    bool& removeRows)>
+        DragRows;
+    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<fw::PairRef>& cells)> DragCells;
+    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, const std::shared_ptr<fw::DragItem>& item,
+                    bool& removeRows)>
+        DragOut;
+    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* destination, std::int64_t action,
+                    bool& removeRows)>
+        DragAccepted;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item,
+                    std::int64_t action)>
+        DragOver, CellDropObject;
+    ZarvoEvent<bool(std::int64_t& row, const std::shared_ptr<fw::DragItem>& item)> DropRows;
+    ZarvoEvent<bool(std::int64_t& row, std::int64_t& column, const std::shared_ptr<fw::DragItem>& item)> DropCells;
+    ZarvoEvent<void(const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DropObject;
+    ZarvoEvent<fw::PictureRef(const std::vector<std::int64_t>& rows)> RenderDraggedRows;
 
     // =====================================================================
     // Fields

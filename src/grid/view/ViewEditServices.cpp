@@ -33,10 +33,6 @@ void DataViewInternals::RefreshEditor() {
     if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
 }
 
-void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) {
-    // The press-and-hold handling of the mouse input attaches here.
-}
-
 void DataViewInternals::seteditingCell(OptionalCell cell) {
     if (!Edit) {
         // Before the view opens there is no editor: only the cell is kept,

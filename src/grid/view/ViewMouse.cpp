@@ -34,6 +34,7 @@ void DataViewInternals::ConnectMouseEvents() {
     Canvas::MouseDownScrollingLayer = [this](double x, double y) { return ViewMouseDownScrollingLayer(x, y); };
     Canvas::MouseDrag = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseDrag, x, y); };
     Canvas::MouseDragOverlayLayer = [](std::int64_t, std::int64_t) {};
+    Canvas::MouseDragScrollingLayer = [this](double x, double y) { ViewMouseDragScrollingLayer(x, y); };
     Canvas::MouseUp = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseUp, x, y); };
     Canvas::MouseUpOverlayLayer = [](std::int64_t, std::int64_t) {};
     Canvas::MouseUpScrollingLayer = [this](double x, double y) { ViewMouseUpScrollingLayer(x, y); };
@@ -138,10 +139,8 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const double t = ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
     if (miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(iHeadingHeight())) {
-        // Heading presses (sorting, resizing and dragging columns, the
-        // check-all box) are the heading's own gestures; the content level
-        // does not take them.
-        return false;
+        // Sorting, resizing and dragging columns, the check-all box.
+        return ViewMouseDownHeading(x, y);
     }
 
     // ---- the cell area ----
@@ -318,7 +317,10 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         setFocusedCell(cell);
     }
 
-    if (ColumnDraggingIndex > -1) return;  // a column reorder ends with the heading's release
+    if (ColumnDraggingIndex > -1) {
+        ReleaseColumnReorder();
+        return;
+    }
     if (inDoubleClick) {
         // The double click.
         if (PreventDoubleClick) return;
@@ -342,14 +344,21 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     DidClickInSelection = false;
-    // Row drag-reorders, column resizes and heading presses end with the
-    // heading's and the drag's own release.
-    if (DragReordering || ColumnResizingIndex() > -1) return;
+    if (DragReordering) {
+        ReleaseRowReorder(x, y);
+        return;
+    }
+    if (ColumnResizingIndex() > -1) {
+        ReleaseColumnResize();
+        return;
+    }
     HoldingTimer->setMode(0);
     const double strip = ScrollPositionY() / lZoom;
     if (x > 0 && x < static_cast<double>(ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
-        y < strip + static_cast<double>(Calculate_HeadingSpace(false)))
+        y < strip + static_cast<double>(Calculate_HeadingSpace(false))) {
+        ReleaseOnHeading(x, y);
         return;
+    }
 
     // ---- the cell release ----
     fw::Rect rect;

@@ -261,34 +261,6 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
                          paintBackground, target);
 }
 
-void DataViewInternals::Render_DraggingRows(bool) {
-    DraggingRowsImage.reset();
-    if (DraggingRows.empty() || !iDataSource) return;
-    const double backing = mBackingScale;
-    const std::int64_t columnCount = Store().ColumnCount();
-    const double segmentWidth = static_cast<double>(std::max<std::int64_t>(1, Width()));
-    std::vector<fw::PictureRef> pictures;
-    pictures.reserve(DraggingRows.size());
-    std::int64_t total = 0;
-    for (std::int64_t row : DraggingRows) {
-        const double h = std::ceil(static_cast<double>(RowHeightBase(row, true)) * lZoom);
-        pictures.push_back(Render_AndCache_RowSeg(row, 0, segmentWidth, h, 0, columnCount, true));
-        total += pictures.back()->Height();
-    }
-    auto image =
-        fw::Picture::Create(pictures.front()->Width(), static_cast<int>(ClampSide(static_cast<double>(total))));
-    fw::Graphics& g = *image->Graphics();
-    double y = 0;
-    for (const fw::PictureRef& picture : pictures) {
-        g.DrawPicture(picture, 0, y, picture->Width(), picture->Height());
-        y += picture->Height();
-    }
-    const int dpi = static_cast<int>(72 * backing);
-    image->SetHorizontalResolution(dpi);
-    image->SetVerticalResolution(dpi);
-    DraggingRowsImage = image;
-}
-
 void DataViewInternals::Render_ChildRows(std::int64_t row) {
     ChildRowsImage.reset();
     DataSource& store = Store();
