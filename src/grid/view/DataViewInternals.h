@@ -119,6 +119,7 @@
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/RowLayout.h"
@@ -2189,6 +2190,11 @@ public:
     ZarvoEvent<bool(std::int64_t& row, std::int64_t& column, const std::shared_ptr<fw::DragItem>& item)> DropCells;
     ZarvoEvent<void(const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DropObject;
     ZarvoEvent<fw::PictureRef(const std::vector<std::int64_t>& rows)> RenderDraggedRows;
+    // printing: the owner may print a cell's content or background itself
+    // (true: the grid prints none of it) and draw the borders of a page's
+    // cells.
+    ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)> PrintCell, PrintCellBG;
+    ZarvoEvent<void(const std::vector<ZarvoDataView::CellInfoRef>& cells)> PrintCellBorders;
 
     // =====================================================================
     // Fields
