@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
@@ -161,6 +162,8 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         {"hidden first column", {"100", "100"}, false, true, true, 2, false, -1, -1},
         {"resizing off", {"100", "100"}, false, false, false, 101, true, -1, 1},
         {"the next edge still grabs", {"100", "100"}, true, false, true, 199, true, 1, -1},
+        {"a zero-width neighbour leaves the edge to the left column", {"100", "0", "100"}, false, false, true, 101,
+         true, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +243,14 @@ TEST(ViewColumnDrag, ACheckAllBoxOverNoRowsOnlyFlips) {
 TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
+    h.v->store().setCellValue(1, 1, "text");
+    h.v->seteditingCell(input_testing::GridCell{1, 1});
+    ASSERT_TRUE(h.v->editingCell());
+    // Grabbing an edge keeps the edit.
+    EXPECT_TRUE(h.PressAt(200));
+    EXPECT_TRUE(h.v->editingCell());
+    h.ReleaseAt(200);
+    ASSERT_TRUE(h.v->editingCell());
     h.v->LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
     EXPECT_EQ(h.v->LastHeadingColumnMouseDown, 2);
@@ -492,4 +503,29 @@ TEST(ViewColumnDrag, PressingTheSortColumnAgainReversesTheOrder) {
     EXPECT_EQ(s.Column(0)->SortDirection, 1);
     EXPECT_EQ(column(), down);
     EXPECT_EQ(h.events, (Events{"sort 0", "header 0", "sort 0", "header 0", "sort 0", "header 0"}));
+}
+
+TEST(ViewColumnDrag, TheMovingColumnIsDrawnOverTheGrid) {
+    fw::ScopedVirtualScheduler clock;
+    Heading h;
+    h.Name({"First", "Second", "Third"});
+    for (std::int64_t r = 0; r < 5; ++r)
+        for (std::int64_t c = 0; c < 3; ++c) h.v->store().setCellValue(r, c, "cell " + Heading::Pair(r, c));
+    const QImage still = h.v->PaintAt(400, 300)->ToQImage();
+    EXPECT_TRUE(h.PressAt(250));
+    h.v->FeedPointer(150, 10, true);
+    h.v->dragx = 251;
+    EXPECT_TRUE(h.v->DragColumnStep(251, 10));
+    h.v->dragx = 150;
+    EXPECT_TRUE(h.v->DragColumnStep(150, 10));
+    const QImage moving = h.v->PaintAt(400, 300)->ToQImage();
+    ASSERT_EQ(still.size(), moving.size());
+    // Something is drawn differently over the first two columns, where the
+    // third now hangs.
+    std::int64_t changed = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) changed += still.pixel(x, y) != moving.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 100);
+    gallery_testing::Save(moving, "grid-column-moving.png");
+    h.ReleaseAt(150);
 }
