@@ -398,6 +398,19 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
     }
 }
 
+TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
+    fw::ScopedVirtualScheduler clock;
+    Heading h({"100", "100", "*"});
+    h.v->mUseTempDataSourceForColumnResize = true;
+    DataSource* shown = &h.v->store();
+    EXPECT_TRUE(h.PressAt(100));
+    ASSERT_NE(&h.v->store(), shown);
+    EXPECT_TRUE(h.v->DragResizeStep(140, 10));
+    h.ReleaseAt(140);
+    ASSERT_EQ(&h.v->store(), shown);
+    EXPECT_EQ(h.Expressions(), (Texts{"140", "60", "*"}));
+}
+
 TEST(ViewColumnDrag, TheWidthsAtTheReleaseStayWhenTheExpressionsCannotGiveThemBack) {
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "25%"});
