@@ -513,8 +513,10 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
 TEST(ViewMouse, APressOnTheHeadingSelectsNothing) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
+    m.v->store().Column(0)->SortDirection = 0;  // its release sorts nothing
     m.Click(1);
-    EXPECT_FALSE(m.PressAt(50, 10));
+    EXPECT_TRUE(m.PressAt(50, 10));  // a column press, taken for its release
+    m.ReleaseAt(50, 10);
     EXPECT_EQ(m.Rows(), (Rows{1}));
 }
 
