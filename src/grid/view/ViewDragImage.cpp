@@ -88,7 +88,8 @@ void DataViewInternals::Render_DraggedCellsImage() {
         const std::int64_t w = TruncToInteger(measure.StringWidth(text) + 10);
         const std::int64_t h = TruncToInteger(measure.StringHeight(text, static_cast<double>(kCardWrap)) + 10);
         const double baseline = measure.TextHeight();
-        auto card = fw::Picture::Create(PictureSide(std::min(w, kCardMaxWidth)), PictureSide(std::min(h, kCardMaxHeight)));
+        auto card =
+            fw::Picture::Create(PictureSide(std::min(w, kCardMaxWidth)), PictureSide(std::min(h, kCardMaxHeight)));
         fw::Graphics& g = *card->Graphics();
         g.SetTextSize(kCardTextSize);
         g.SetForeColor(fw::Color::FromPacked(kCardFill));

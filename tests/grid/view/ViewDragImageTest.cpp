@@ -89,6 +89,64 @@ TEST_F(DragImageTest, RowsPictureSizes) {
     }
 }
 
+// Five columns of 100 points scrolled by 150: the picture shows what the
+// view shows, its vertical grid lines where the view has them, and a locked
+// column at the left edge.
+class ScrolledDragImageTest : public ::testing::Test {
+protected:
+    fw::ScopedVirtualScheduler clock;
+    std::shared_ptr<InputView> view = OpenInputView(300, 200);
+
+    void SetUp() override {
+        Grid(*view, {"100", "100", "100", "100", "100"}, 4, false);
+        view->setiGridLinesVertical(3);
+        clock.AdvanceMs(50);
+    }
+    // The x positions of the grid lines (anything not white) along row y.
+    static std::vector<int> LineColumns(const QImage& image, int y) {
+        std::vector<int> xs;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 0 && c.lightness() < 250) xs.push_back(x);
+        }
+        return xs;
+    }
+    QImage DragPicture() {
+        view->DraggingRows = {1};
+        view->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        view->Render_DraggedRowsImage();
+        return view->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
+TEST_F(ScrolledDragImageTest, GridLinesLieWhereTheViewHasThem) {
+    view->setScrollPositionX(150);
+    const QImage shown = view->PaintAt(300, 200)->ToQImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage dragged = DragPicture();
+    ASSERT_EQ(dragged.width(), 300);
+    const std::vector<int> lines = LineColumns(shown, 20 + 10);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(LineColumns(dragged, 10), lines);
+}
+
+TEST_F(ScrolledDragImageTest, LockedColumnsStayAtTheLeftEdge) {
+    DataSource& store = view->store();
+    store.setCellBackgroundColor(1, 0, fw::Color::FromPacked(0x00FF0000));
+    store.setCellBackgroundColor(1, 2, fw::Color::FromPacked(0x0000FF00));
+    view->setiGridLinesVertical(0);
+    view->setiLockedColumnCount(1);
+    view->setScrollPositionX(150);
+    const QImage dragged = DragPicture();
+    const QColor locked = dragged.pixelColor(20, 10);
+    EXPECT_EQ(locked.red(), 255);
+    EXPECT_EQ(locked.green(), 0);
+    EXPECT_EQ(locked.alpha(), 192);
+    // Right of the locked column the scrolled columns show (column 2).
+    const QColor scrolled = dragged.pixelColor(130, 10);
+    EXPECT_EQ(scrolled.green(), 255);
+    EXPECT_EQ(scrolled.red(), 0);
+}
+
 TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
     const fw::PictureRef own = fw::Picture::Create(17, 9);
     std::vector<std::int64_t> asked;
@@ -135,6 +193,20 @@ TEST_F(DragImageTest, HiddenRowsAddNothing) {
         EXPECT_EQ(p->Height(), c.height);
         EXPECT_EQ(rendered, c.rendered);
     }
+}
+
+TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenInputView(300, 200);
+    Grid(*view, {"100", "100"}, 3, false);
+    // A content of no width.
+    view->mbounds->setWidth(0);
+    view->DraggingRows = {0, 1};
+    view->Render_DraggedRowsImage();
+    ASSERT_TRUE(view->DraggingRowsImage);
+    EXPECT_EQ(view->DraggingRowsImage->Width(), 1);
+    EXPECT_EQ(view->DraggingRowsImage->Height(), 40);
+    EXPECT_EQ(view->DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
