@@ -1042,7 +1042,7 @@ public:
     // count when none follows, -1 when none precedes.
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const { return mParentForDrag; }
-    // A new value queues the old and the new row for repaint.
+    // A new value queues the new row, then the old one, for repaint.
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
@@ -1074,13 +1074,15 @@ public:
     // The picture of one segment of a row: `offset` and `width` in device
     // pixels, `height` the row height in zoomed points, columns `first` to
     // `last` (display positions; `last` may be one past the last column),
-    // `scale` zoom times backing scale.
+    // `scale` zoom times backing scale. `dragLook`: the cells as a drag
+    // shows them (unselected, password cells empty).
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                          double height, std::int64_t first, std::int64_t last, double scale,
-                                         bool paintBackgrounds, fw::PictureRef target);
+                                         bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
     // The cached picture of a segment in the current focus state's cache (or
-    // the drag cache), rendered and stored when missing; the normal caches
-    // keep about CacheRowCount segments, oldest dropped first.
+    // the drag cache, whose segments have the drag look), rendered and
+    // stored when missing; the normal caches keep about CacheRowCount
+    // segments, oldest dropped first.
     fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                           double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
     // A drop shadow on everything drawn into `g` from now on.
@@ -1137,8 +1139,6 @@ public:
     // One cell at its size in points (whatever the zoom; its pixels at the
     // backing scale), the column numbered as the owner numbers it.
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
-    // Builds DraggingRowsImage from DraggingRows (none without rows).
-    virtual void Render_DraggingRows(bool unused);
     // The floating group heading of a paint: the row and where its bottom
     // lies in view pixels; row -1 for none.
     struct FloatingHeading {
@@ -1463,13 +1463,14 @@ public:
     // per unit.
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0);
+                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
     // The content of one cell by its type into (x, y, width, height) of `g`.
+    // `dragLook`: unselected, and a password cell shows nothing.
     void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                          std::int64_t width, std::int64_t height, double scale, fw::Color background,
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                         bool wrapAll);
+                         bool wrapAll, bool dragLook = false);
 
     // ---- cells: painting by type, hierarchy, group rows, pictures, controls ----
     // The base colour of the focus frame: "FocusColor" of the system colours
@@ -2029,6 +2030,20 @@ public:
     // =====================================================================
     // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
     // =====================================================================
+
+    // Builds DraggingRowsImage: the owner's RenderDraggedRows picture as it
+    // is, else the dragged rows (DraggingRows) faded to three quarters of
+    // their opacity with their grid lines, or in cell selection mode the
+    // one selected cell or a card with the selection's text; then a drop
+    // shadow, on all four sides `forDragItem`, else above and below only.
+    // For rows DraggingRowsImageSpace becomes their height in points.
+    virtual void Render_DraggingRows(bool forDragItem);
+    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
+    // transparent): entry k keeps three quarters of the opacity, rounded up.
+    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
+    // The two picture builders of Render_DraggingRows (no shadow yet).
+    void Render_DraggedCellsImage();
+    void Render_DraggedRowsImage();
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name

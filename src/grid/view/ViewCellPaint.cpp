@@ -151,7 +151,7 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& c)
 
 void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                                      std::int64_t y, bool printing, double pageScale) {
+                                      std::int64_t y, bool printing, double pageScale, bool dragLook) {
     if (width <= 0) return;
     g.SetForeColor(colour);
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(column)).value;
@@ -162,7 +162,7 @@ void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int6
     clipped->SetScaleY(unitScale);
     if (ZarvoRaise(CellBackgroundPaint, false, *clipped, row, ownerColumn)) return;
 
-    if (mUsesSystemColors && isCellSelected(row, DisplayColumn(column))) {
+    if (mUsesSystemColors && !dragLook && isCellSelected(row, DisplayColumn(column))) {
         // The system's own selection look: the emphasised colour while the
         // grid has the focus of an active window, else the unemphasised one.
         const bool emphasised = FocusState() != 2 && FocusIsChild();
@@ -187,12 +187,14 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
                                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
                                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                                         bool opaqueBackground, std::int64_t containerOffsetX,
-                                        std::int64_t containerOffsetY, bool wrapAll) {
+                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
     (void)folder;  // the callers fill it in; the hierarchy steps ask the store
     const DataSource& store = Store();
     if (row < 0 || row > store.Count() - 1) return;
     if (column < 0 || column >= store.ColumnCount()) return;
     if (height <= 0 || width <= 0) return;
+    // A dragged password cell shows nothing, not even its bullets.
+    if (dragLook && store.CellType(row, column) == 8) return;
 
     // ---- working state ----
     const DisplayColumn col(column);
@@ -320,7 +322,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         keepMiddle = true;
     }
     double checkBoxOffset = D(Trunc(2 * scale));
-    const bool selected = isCellSelected(row, col);
+    const bool selected = !dragLook && isCellSelected(row, col);
 
     // ---- text colour, cue text ----
     textColor = (active && selected && !printing && FocusIsChild()) ? iListHighlightedTextColor() : iTextColor();

@@ -201,10 +201,10 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
 
 void DataViewInternals::setParentForDrag(std::int64_t row) {
     const std::int64_t old = mParentForDrag;
-    mParentForDrag = row;
     if (old == row) return;
-    if (old >= 0) iInvalidateRow(old);
+    mParentForDrag = row;
     if (row >= 0) iInvalidateRow(row);
+    if (old >= 0) iInvalidateRow(old);
 }
 
 }  // namespace ZarvoDataView::Internal

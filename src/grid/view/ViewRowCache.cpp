@@ -66,7 +66,7 @@ std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
 
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
-                                                bool paintBackgrounds, fw::PictureRef target) {
+                                                bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
     DataSource& store = Store();
     PopulatingContainer = true;
     struct Reset {
@@ -109,7 +109,7 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
     const bool highlightActive = FocusIsChild() && FocusState() != 2 && IsEnabled();
 
     auto cellColour = [&](std::int64_t p) {
-        if (p < columnCount && isCellSelected(row, DisplayColumn(p)))
+        if (p < columnCount && !dragLook && isCellSelected(row, DisplayColumn(p)))
             return highlightActive ? iListHighlightColor() : iListDisabledHighlightColor();
         if (p >= columnCount || !inList) return RowBGColor(row);
         return iCellBackgroundColor(row, mapColumnGet(DisplayColumn(p)));
@@ -127,10 +127,11 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
         if (inList && first <= 0 && last >= 0) {
             const fw::Color colour = cellColour(0);
             const std::int64_t cellHeight = cellHeightOf(0);
-            if (paintBackgrounds) Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour);
+            if (paintBackgrounds)
+                Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0, dragLook);
             if (columnCount > 0)
                 Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour, row == mParentForDrag, true,
-                                false, 0, false, opaque(colour), 0, 0, false);
+                                false, 0, false, opaque(colour), 0, 0, false, dragLook);
         }
         return picture;
     }
@@ -143,10 +144,11 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
         const std::int64_t cellHeight = cellHeightOf(cell.column);
         const bool disclosure = inList && cell.column == 0 && iRowIsFolder(row);
         const auto x = static_cast<std::int64_t>(std::floor(cell.x));
-        if (paintBackgrounds) Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour);
+        if (paintBackgrounds)
+            Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0, dragLook);
         if (cell.column < columnCount) {
             Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width, cellHeight,
-                            scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false);
+                            scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false, dragLook);
         }
     }
     return picture;
@@ -171,7 +173,8 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
     const double backing = mBackingScale;
     fw::PictureRef picture = Render_RowSeg(
         row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
-        ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing, true, nullptr);
+        ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing, true, nullptr,
+        forDrag);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
