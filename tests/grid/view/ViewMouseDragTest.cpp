@@ -263,3 +263,23 @@ TEST(ViewMouseDrag, ALargeGridRepaintsOnlyTheRowsThatChange) {
     EXPECT_EQ(p.v->immediate, (Rows{5, 6}));
     EXPECT_EQ(p.Rows(), (Rows{2, 3, 4}));
 }
+
+TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
+    fw::ScopedVirtualScheduler clock;
+    auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
+    v->mAllowsUnderflow = true;
+    v->mSelectionType = 1;
+    v->mCellSelectionMode = true;
+    Grid(*v, {"50", "50", "400", "400"}, 5, true);
+    v->mLockedColumnCount = 2;
+    v->setScrollPositionX(100);
+    v->ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
+    ASSERT_TRUE(v->DragInLockedCol);
+    v->ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
+    EXPECT_EQ(v->LastDragCell, (OptionalCell{GridCell{3, 1}}));
+    EXPECT_EQ(v->iSelectedCells().size(), 6u);
+    EXPECT_EQ(v->dragx, 75);
+    v->DragY = 0;  // the unchanged-position test compares the shifted x
+    v->ViewMouseDragScrollingLayer(175, 90);
+    EXPECT_EQ(v->DragY, 90);
+}

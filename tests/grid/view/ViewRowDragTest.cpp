@@ -187,6 +187,27 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));
 }
 
+TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
+    fw::ScopedVirtualScheduler clock;
+    struct Case {
+        std::int64_t selected;  // rows 0 .. selected - 1
+        std::int64_t depth;     // into the last of them
+        std::int64_t offset;
+    };
+    for (const Case& c : {Case{60, 10, 200}, Case{50, 19, 999}}) {
+        SCOPED_TRACE(c.selected);
+        Texts rows;
+        for (int r = 0; r < 80; ++r) rows.push_back("r" + std::to_string(r));
+        RowDrag d(rows);
+        for (std::int64_t r = 0; r < c.selected; ++r) d.store.setSelected(r, true);
+        const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
+        d.v->ViewMouseDownScrollingLayer(150, y);
+        d.v->ViewMouseDragScrollingLayer(150, y + 1);
+        ASSERT_TRUE(d.v->DragReordering);
+        EXPECT_EQ(d.v->DragReorderYOffset, c.offset);
+    }
+}
+
 TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
