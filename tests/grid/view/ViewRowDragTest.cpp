@@ -269,6 +269,26 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
     }
 }
 
+TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
+    fw::ScopedVirtualScheduler clock;
+    RowDrag d(kEight);
+    d.v->setZoom(2);
+    d.v->PaintAt(400, 300);
+    ASSERT_EQ(d.v->lZoom, 2);
+    d.store.setSelected(1, true);
+    const auto top = [&](std::int64_t row) {
+        return static_cast<double>(d.v->Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
+    };
+    d.v->ViewMouseDownScrollingLayer(30, top(1) + 10);
+    d.v->ViewMouseDragScrollingLayer(30, top(1) + 11);
+    ASSERT_TRUE(d.v->DragReordering);
+    EXPECT_EQ(d.v->DragReorderYOffset, 20) << "ten content points are twenty view points";
+    for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
+        d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
+        EXPECT_EQ(d.v->DropInsertionAfterRow, line) << depth;
+    }
+}
+
 TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
