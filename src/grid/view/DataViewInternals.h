@@ -2011,6 +2011,25 @@ public:
     void DragRowsStep(double x, double y);
     // The end of a row reorder at the release (content points).
     void ReleaseRowReorder(double x, double y);
+    // The press-and-hold pick-up (the hold timer's action with `byTimer`;
+    // the drag gesture calls it at once): gathers the rows to drag, then
+    // starts a system drag (after the hold time, or with reordering off) or
+    // a reorder inside the grid (the rows picked up in the store).
+    void HoldingMouse(bool byTimer);
+    // The cell under a content point for drag selection, kept inside the
+    // rows and columns; nothing without rows, columns or a cell there.
+    OptionalCell DragSelectionCell(double x, double y);
+    // One step of drag selection of cells (the rectangle from the anchor
+    // selected anew) and of rows (only the rows that change are touched).
+    void DragSelectCells(double x, double y);
+    void DragSelectRows(double x, double y);
+    // The insertion line moved down past rows that belong to a folder, to
+    // the next place at the top level.
+    std::int64_t LineAtTopLevel(std::int64_t line);
+    // Drags, rows: the store's selection count the last row drag-selection
+    // step left (a different count makes the next step look at every
+    // selected row).
+    std::int64_t DragSelectionCount = -1;
 
     // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,

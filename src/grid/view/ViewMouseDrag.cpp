@@ -1,9 +1,184 @@
 // The drag gesture on the content: cell drags, the start of column and row
 // drags, drag selection.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "grid/view/DataViewInternals.h"
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::ViewMouseDragScrollingLayer(double, double) {}
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// Above this many rows changed by one drag-selection step the row pictures
+// are dropped at once and the view is painted again (only the visible rows
+// are drawn) instead of repainting row by row.
+constexpr std::int64_t kRowByRowRepaintLimit = 512;
+
+}  // namespace
+
+void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
+    // ---- guards ----
+    const bool insideHold = ClickAndHoldRect && RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y));
+    // A press on a check box or a disclosure triangle acts on the release.
+    if (LastClickedCheckbox || LastClickedDisclosure) return;
+    if (!insideHold) {
+        LastClickedPopup.reset();
+        inPopup = false;
+    }
+    // A system drag this grid started tracks the pointer itself.
+    if (CurrentDragItem) return;
+    if (DragInLockedCol) x = x - ScrollPositionX() / mZoom;
+    inDoubleClick = false;
+    if (y == static_cast<double>(DragY) && x == static_cast<double>(dragx)) return;
+    DragY = Trunc(y);
+    dragx = Trunc(x);
+    AdjustContainers(-1000, -1000, false, false);
+
+    // ---- the owner took the cell's click: only its drags are reported ----
+    if (DragCell) {
+        const fw::Rect rect = Calculate_RectFromCell(DragCell->row, DisplayColumn(DragCell->column), false, false);
+        ZarvoRaise(CellMouseDrag, DragCell->row, mapColumnGet(DisplayColumn(DragCell->column)).value,
+                   Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
+        return;
+    }
+
+    // ---- a heading dragged among the columns ----
+    if (iAllowColumnReorder && DragColumnStep(x, y)) return;
+
+    // ---- the start of a row drag ----
+    const bool canDrag = mEnableDrag || mEnableDragReorder;
+    if (canDrag && LastClickedCell && iRowIsGroup(LastClickedCell->row) && DraggingRows.empty()) {
+        // A group row travels alone and collapsed; the drop restores it.
+        const std::int64_t row = LastClickedCell->row;
+        ExpandGroupOnDrop = iRowExpanded(row);
+        setiRowExpanded(row, false);
+        DraggingRows.push_back(row);
+        HoldingTimer->setMode(0);
+        HoldingMouse(false);
+        Invalidate();
+        return;
+    }
+    PreventDoubleClick = true;
+    if (canDrag && DidClickInSelection && DraggingRows.empty()) {
+        DidClickInSelection = false;
+        HoldingTimer->setMode(0);
+        HoldingMouse(false);
+        return;
+    }
+    if (!DraggingRows.empty()) {
+        DragRowsStep(x, y);
+        return;
+    }
+
+    // ---- other drags: the pointer moved before the hold time ----
+    HoldingTimer->setMode(0);
+    if (DragResizeStep(x, y)) return;
+    if (mSelectionType <= 0 || !LastClickedCell) return;
+    if (mCellSelectionMode)
+        DragSelectCells(x, y);
+    else
+        DragSelectRows(x, y);
+}
+
+// The cell under the pointer for drag selection, inside the grid's rows and
+// columns (a point above the rows counts as the first row, one below the
+// last as the last row, one right of the last column as the last column).
+OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
+    OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, true);
+    if (!cell) return std::nullopt;
+    const std::int64_t rows = Store().Count();
+    const std::int64_t columns = Store().ColumnCount();
+    if (rows <= 0 || columns <= 0) return std::nullopt;
+    cell->row = std::clamp<std::int64_t>(cell->row, 0, rows - 1);
+    cell->column = std::clamp<std::int64_t>(cell->column, 0, columns - 1);
+    return cell;
+}
+
+void DataViewInternals::DragSelectCells(double x, double y) {
+    const OptionalCell cell = DragSelectionCell(x, y);
+    if (!cell) return;
+    if (LastDragCell && *LastDragCell == *cell) return;
+    GridCell anchor = *LastClickedCell;
+    if (*cell == anchor) return;
+    DataSource& store = Store();
+    anchor.row = std::clamp<std::int64_t>(anchor.row, 0, store.Count() - 1);
+    anchor.column = std::clamp<std::int64_t>(anchor.column, 0, store.ColumnCount() - 1);
+
+    // The rectangle from the anchor to the cell is selected anew.
+    iClearSelections();
+    const std::int64_t r0 = std::min(anchor.row, cell->row), r1 = std::max(anchor.row, cell->row);
+    const std::int64_t c0 = std::min(anchor.column, cell->column), c1 = std::max(anchor.column, cell->column);
+    const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+    for (std::int64_t r = r0; r <= r1; ++r) {
+        for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
+        if (rowByRow) InvalidateRowImmediatly(r);
+    }
+    if (!rowByRow) {
+        ReplaceSegmentCaches();
+        Invalidate();
+    }
+    LastDragCell = cell;
+    ShouldAutoscroll = true;
+    setFocusedCell(cell);
+    fw::Canvas::Invalidate(true);
+}
+
+void DataViewInternals::DragSelectRows(double x, double y) {
+    const OptionalCell cell = DragSelectionCell(x, y);
+    if (!cell) return;
+    if (LastDragCell && LastDragCell->row == cell->row) return;
+    DataSource& store = Store();
+    const std::int64_t anchor = std::clamp<std::int64_t>(LastClickedCell->row, 0, store.Count() - 1);
+    const std::int64_t lo = std::min(anchor, cell->row), hi = std::max(anchor, cell->row);
+
+    // The rows whose selection may change. After a step of this gesture
+    // that left the selection as it is now, only the rows between the old
+    // and the new range can; otherwise every selected row outside the range
+    // and every row of it.
+    std::vector<std::int64_t> toDeselect;
+    std::vector<std::pair<std::int64_t, std::int64_t>> toSelect;  // ranges of rows
+    if (LastDragCell && DragSelectionCount == store.SelectionCount()) {
+        const std::int64_t olo = std::min(anchor, LastDragCell->row), ohi = std::max(anchor, LastDragCell->row);
+        for (std::int64_t r = olo; r <= std::min(ohi, lo - 1); ++r) toDeselect.push_back(r);
+        for (std::int64_t r = std::max(olo, hi + 1); r <= ohi; ++r) toDeselect.push_back(r);
+        if (lo < olo) toSelect.emplace_back(lo, std::min(hi, olo - 1));
+        if (hi > ohi) toSelect.emplace_back(std::max(lo, ohi + 1), hi);
+    } else {
+        for (std::int64_t r : store.SelectedRows(false))
+            if (r < lo || r > hi) toDeselect.push_back(r);
+        toSelect.emplace_back(lo, hi);
+    }
+
+    std::vector<std::int64_t> changed;
+    for (std::int64_t r : toDeselect) {
+        if (!store.Selected(r)) continue;
+        store.setSelected(r, false);
+        changed.push_back(r);
+    }
+    for (const auto& [from, to] : toSelect) {
+        for (std::int64_t r = from; r <= to; ++r) {
+            if (store.Selected(r)) continue;
+            store.setSelected(r, true);
+            if (store.Selected(r)) changed.push_back(r);  // the store refuses some rows
+        }
+    }
+    const bool rowByRow = static_cast<std::int64_t>(changed.size()) <= kRowByRowRepaintLimit;
+    for (std::int64_t r : changed) {
+        if (rowByRow) InvalidateRowImmediatly(r);
+        doRaiseChangeEvent();
+    }
+    if (!rowByRow) {
+        ReplaceSegmentCaches();
+        Invalidate();
+    }
+    fw::Canvas::Invalidate(true);
+    LastDragCell = cell;
+    DragSelectionCount = store.SelectionCount();
+    setFocusedCell(std::nullopt);
+    ShouldAutoscroll = true;
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -1,14 +1,264 @@
-// Picking rows up by press-and-hold and reordering them inside the grid.
+// Picking rows up by press-and-hold and reordering them inside the grid: the
+// pick-up, the insertion line and drop parent that follow the pointer, and
+// the drop at the release.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Scheduler.h"
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) {
-    // The press-and-hold handling of the mouse input attaches here.
+namespace {
+
+std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// A pointer within this many content points of the grid's left edge drops
+// rows at the top level, never into a folder.
+constexpr double kTopLevelZone = 15;
+
+// A distance from the top of the dragged block to the pointer above this
+// (view points) is taken as this fallback.
+constexpr std::int64_t kMaxGrabOffset = 1000;
+constexpr std::int64_t kFallbackGrabOffset = 200;
+
+}  // namespace
+
+void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) { HoldingMouse(true); }
+
+void DataViewInternals::HoldingMouse(bool byTimer) {
+    if (!iDataSource) return;
+    DataSource& store = Store();
+    DidClickInSelection = false;
+    if (!LastClickedCell) return;
+    if (DraggingRows.empty() && store.SelectionCount() == 0) return;
+
+    // The rows to drag: a group row alone, else the selected rows with
+    // their descendants, ascending.
+    const std::int64_t clicked = LastClickedCell->row;
+    const bool group = iRowIsGroup(clicked);
+    if (group) {
+        DraggingRows.assign(1, clicked);
+    } else {
+        const std::vector<std::int64_t> rows = store.SelectedRows(true);
+        DraggingRows.insert(DraggingRows.end(), rows.begin(), rows.end());
+    }
+    std::sort(DraggingRows.begin(), DraggingRows.end());
+    DraggingRows.erase(std::unique(DraggingRows.begin(), DraggingRows.end()), DraggingRows.end());
+
+    // The live container under the pointer leaves its cell.
+    if (MousingCell) {
+        if (const ContainerRef live = LiveContainer(store.CellContainer(MousingCell->row, MousingCell->column))) {
+            AdjustContainer(-1, DisplayColumn(-1), live, true, false);
+            InvalidateRowImmediatly(MousingCell->row);
+            Refresh();
+        }
+    }
+
+    // Where the pointer holds the block: the rows above the clicked one
+    // plus the press's depth into the clicked row, in view points.
+    const double heading = static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
+    std::int64_t above = 0;
+    for (std::int64_t row : DraggingRows) {
+        if (row == clicked) {
+            const double depth = static_cast<double>(above + downy) - (static_cast<double>(RowTop(clicked)) + heading);
+            DragReorderYOffset = Trunc(depth * mZoom);
+            if (DragReorderYOffset > kMaxGrabOffset) DragReorderYOffset = kFallbackGrabOffset;
+            break;
+        }
+        above += RowHeightBase(row, false);
+    }
+
+    rendered_DraggingRows = std::make_shared<SegmentCache>();
+    if (!DraggingRows.empty()) Clear_CachedRowsBetween(DraggingRows.front(), DraggingRows.back());
+
+    // A system drag after the hold time, or at once when rows cannot be
+    // reordered inside the grid.
+    if (mEnableDrag && (byTimer || !mEnableDragReorder)) {
+        Render_DraggingRows(true);
+        doBeginDragItem(false);
+        DraggingRowsImage.reset();
+        DraggingRows.clear();
+        DragReordering = false;
+        LastClickedCell.reset();
+        return;
+    }
+    // Cells are not reordered; nothing stays gathered for the drag steps.
+    if (mCellSelectionMode || !mEnableDragReorder || DraggingRows.empty()) {
+        DraggingRows.clear();
+        return;
+    }
+
+    // ---- a reorder inside the grid ----
+    mSortColumn = -1;
+    DragIsOut = false;
+    lasttopofdrag = Trunc(static_cast<double>(RowTop(DraggingRows.front())) +
+                          static_cast<double>(Calculate_HeadingSpace(true)) / mZoom);
+    if (group)
+        store.pickUpGroup(clicked);
+    else
+        store.pickUpSelectedRows();
+    if (const std::int64_t parent = store.RowParent(clicked); parent > -1)
+        Calculate_CheckState(parent, DisplayColumn(0));
+    if (store.hasRowHeights()) {
+        gridLineRects.clear();
+        reset_rowtops(0);
+    }
+    Render_DraggingRows(false);
+    lastheightofdrag = DraggingRowsImage ? Trunc(DraggingRowsImage->Height() / mZoom) : 0;
+    DragReordering = true;
+    FindAllSpannedCells();
+
+    // The first insertion line: above the block's top row when the block's
+    // top lies in that row's upper half, then above the picked-up rows.
+    const double t = static_cast<double>(DragY) - static_cast<double>(DragReorderYOffset) / lZoom - heading;
+    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
+        --line;
+    while (line > -1 && store.Selected(line)) --line;
+    DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
+
+    AdjustScrollingLayerSize();
+    Invalidate();
 }
 
-void DataViewInternals::DragRowsStep(double, double) {}
+// The line below `line` moved past the rows that belong to a folder, to the
+// next place at the top level (whole top-level blocks at a time where the
+// store keeps descendants under their folder).
+std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
+    DataSource& store = Store();
+    const std::int64_t last = iListCount() - 1;
+    while (line < last && store.RowParent(line + 1) > -1) {
+        if (!store.iHierarchical) {
+            ++line;
+            continue;
+        }
+        std::int64_t top = line + 1;
+        for (std::int64_t p = store.RowParent(top); p > -1; p = store.RowParent(top)) top = p;
+        line = std::max(line + 1, std::min(last, top + store.DeepChildCount(top)));
+    }
+    return line;
+}
 
-void DataViewInternals::ReleaseRowReorder(double, double) {}
+void DataViewInternals::DragRowsStep(double x, double y) {
+    DataSource& store = Store();
+    std::int64_t previousLine = DropInsertionAfterRow;
+    const std::int64_t previousParent = ParentForDrag();
+    setParentForDrag(-1);
+
+    // The insertion line from the top of the dragged block.
+    const double Z = lZoom;
+    const double H = static_cast<double>(Calculate_HeadingSpace(true));
+    const double t = y - static_cast<double>(DragReorderYOffset) / Z - H / Z;
+    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
+        --line;
+
+    const std::int64_t px = Trunc(x), py = Trunc(y);
+    const bool inside = 0 < px && px < ScrollingLayerWidth() && 0 < py && py < ScrollingLayerHeight();
+    if (!inside) {
+        DragIsOut = true;
+        line = -2;
+        setParentForDrag(-2);
+        Render_DraggingRows(true);
+        AdjustScrollingLayerSize();
+        DropInsertionAfterRow = line;
+        // With drags out allowed the rows travel on as a system drag.
+        if (mEnableDrag && doBeginDragItem(true)) return;
+    } else {
+        if (DragIsOut) {
+            // Back inside: the line is placed without an animation.
+            Invalidate();
+            DragIsOut = false;
+            previousLine = -1;
+        }
+        // Nothing lies above "before the first row".
+        line = std::max<std::int64_t>(line, -1);
+        // The picked-up rows are hidden while they travel: the line passes
+        // over them.
+        while (line > -1 && store.Selected(line) && store.RowHidden(line, false)) --line;
+        // Near the left edge, and for a group, the drop lands at the top
+        // level.
+        if (store.PickedUpGroup || x <= kTopLevelZone) line = LineAtTopLevel(line);
+    }
+    DropInsertionAfterRow = line;
+
+    // The line's move is animated from where it was.
+    if (previousLine < 0) {
+        DragRowAnimationPercent = 1.0;
+        DragRowAnimationOffset = 0.0;
+    } else if (previousLine != line) {
+        DragRowAnimationStartTime = fw::Microseconds();
+        DragRowAnimationOffset = previousLine < line ? 1.0 : -1.0;
+        DragRowAnimationPercent = 0.0;
+        DragRowAnimationTimer = true;
+    }
+    ShouldAutoscroll = true;
+
+    // The gap the block opens at the line.
+    lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / mZoom);
+    lastheightofdrag =
+        DraggingRowsImage
+            ? Trunc(DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
+                    static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
+            : 0;
+
+    // The folder the rows would join.
+    if (x > kTopLevelZone && !store.PickedUpGroup) setParentForDrag(store.ParentForDropAtRow(line + 1));
+
+    if (previousParent > -1 && previousParent != ParentForDrag()) InvalidateRowImmediatly(previousParent);
+    if (ParentForDrag() > -1) InvalidateRowImmediatly(ParentForDrag());
+    Invalidate();
+}
+
+void DataViewInternals::ReleaseRowReorder(double x, double y) {
+    DragReordering = false;
+    DataSource& store = Store();
+    const bool outside = x < 0 || y < 0 || x > static_cast<double>(ScrollingLayerWidth()) ||
+                         y > static_cast<double>(ScrollingLayerHeight());
+    // A group row put back where it was opens again as it was.
+    const auto restore = [&] {
+        store.CancelRowPickup(false);
+        if (store.PickedUpGroup && DraggingRows.size() == 1 && iRowIsGroup(DraggingRows.front()))
+            setiRowExpanded(DraggingRows.front(), ExpandGroupOnDrop);
+    };
+    if (outside) {
+        // Let go outside the grid: the rows go back where they were.
+        restore();
+    } else if (ZarvoRaise(DragReorderRows, false, DraggingRows, DropInsertionAfterRow + 1)) {
+        // The owner moved the rows; any it left picked up are shown again.
+        iClearSelections();
+        if (!store.PickedUpRows().empty()) store.CancelRowPickup(false);
+    } else if (!LastClickedCell || DropInsertionAfterRow == -2) {
+        // No drop place: the rows go back where they were.
+        restore();
+    } else {
+        const bool intoFolder = x > kTopLevelZone && !store.PickedUpGroup;
+        const std::int64_t row = store.InsertPickedUpRowsAt(DropInsertionAfterRow + 1, intoFolder);
+        if (row >= 0) {
+            const std::int64_t parent = store.RowParent(row);
+            if (iColumnType(mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
+                Calculate_CheckState(parent, DisplayColumn(0));
+            if (iRowIsGroup(row)) setiRowExpanded(row, ExpandGroupOnDrop);
+        }
+    }
+
+    // Clean-up.
+    DraggingRows.clear();
+    reset_rowtops(0);
+    DraggingRowsImage.reset();
+    LastClickedCell.reset();
+    DropInsertionAfterRow = -2;
+    DragIsOut = false;
+    ShouldAutoscroll = false;
+    setParentForDrag(-1);
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
+    ZarvoRaise(Change);
+    InvalidateAllCells();
+    AdjustScrollingLayerSize();
+    Invalidate();
+}
 
 }  // namespace ZarvoDataView::Internal
