@@ -560,6 +560,27 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     EXPECT_FALSE(a->doBeginDragItem(false));
 }
 
+TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnThePointer) {
+    a->mBackingScale = 2;
+    a->DragRows = [](const auto&, const auto&, bool&) { return true; };
+    fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
+    a->store().setSelected(0, true);
+    a->DraggingRows = {0};
+    a->DraggingRowsImage = fw::Picture::Create(800, 120);
+    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_NE(a->CurrentDragItem, nullptr);
+    const fw::Rect bounds = a->CurrentDragItem->Bounds();
+    EXPECT_EQ(bounds.Width, 400);
+    EXPECT_EQ(bounds.Height, 60);
+    EXPECT_EQ(bounds.Left, a->TrueWindow()->MouseX() - 200);
+    EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
+    EXPECT_EQ(a->CurrentDragItem->DragPicture().width(), 400);
+    // The drag's state is cleared; the cancelled drag left every row.
+    EXPECT_TRUE(a->DraggingRows.empty());
+    EXPECT_EQ(a->DraggingRowsImage, nullptr);
+    EXPECT_EQ(a->store().Count(), 6);
+}
+
 // ---- Edge scrolling and the gap animation ---------------------------------------------------
 
 TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
