@@ -2046,6 +2046,54 @@ public:
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
+    // The canvas's drag slots at its three levels. A drag-over answers true
+    // to decline the drag at that level; the edge-scroll answer true keeps
+    // the canvas from scrolling.
+    bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                      std::int64_t action);
+    bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                                  std::int64_t action);
+    bool ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+                                    std::int64_t action);
+    void ViewDropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
+    // A drag that leaves the grid without a drop takes its gap with it.
+    void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
+
+    // The "rows" and "cels" data of a drag: the drag data of the rows (with
+    // every descendant of a group row among them) or of the selected cells,
+    // a password cell's value left out. The rows written are put in `rows`.
+    std::string DragRowsData(std::vector<std::int64_t>& rows);
+    std::string DragCellsData();
+    // Dropped "rows" and "cels" data larger than this are refused.
+    static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
+
+    // Drags, out and in (ViewDragDrop.cpp):
+    // The animation length factor (0: the gap opens at once).
+    double manimationDuration = 0;
+    // The system drag this view started last, the IDs of the rows it carries
+    // and whether a grid of this process answered for it or its rows left.
+    std::weak_ptr<fw::DragItem> DragOutItem;
+    std::vector<std::uint32_t> DragOutRowIDs;
+    bool DragOutAnswered = false;
+    bool DragOutRowsRemoved = false;
+    // The gap of a "rows" drag that did not start here is shown.
+    bool DropPlaceholderShown = false;
+
+private:
+    // Removes the rows of the drag out (once) through the view's row removal.
+    void RemoveDragOutRows();
+    // Ends what the drag out left: rows still picked up are shown again.
+    void FinishDragOut(std::int64_t action, bool move);
+    // Takes away the gap of a "rows" drag that did not start here.
+    void ClearDropPlaceholder();
+    void DropRowsData(const std::shared_ptr<fw::DragItem>& item);
+    void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);
+
+public:
+
     // =====================================================================
     // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
     // =====================================================================

@@ -1,17 +1,515 @@
 // The system drag of rows and cells, drag over, drop, edge scrolling and
 // the insertion-gap animation.
+//
+// Rows dragged out of the grid stay in it until the drop is accepted as a
+// move: the grid a drop lands on asks this grid through doRaiseDragAccepted,
+// and a drop elsewhere answers the action the system reports. Only the rows
+// written into the drag data are removed, found again by their row IDs.
+//
+// Dropped "rows" and "cels" data are read only from a drag of this process;
+// they are parsed without a document type (no entity of a DTD is ever
+// expanded), limited in size, and data that do not read as the grid's
+// documents are refused without any change.
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+#include <sstream>
+
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/Graphics.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/Window.h"
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::ConnectDragEvents() {}
+namespace {
 
-bool DataViewInternals::doBeginDragItem(bool) { return false; }
+constexpr std::int64_t kPasswordCellType = 8;
 
-bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&, DataViewInternals*, std::int64_t) {
+std::string DocumentText(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+// Drops the value of every password cell below `node`.
+void BlankPasswordCells(pugi::xml_node node) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (std::string_view(child.name()) == "Cell") {
+            if (child.attribute("Type").as_llong(0) == kPasswordCellType) {
+                while (pugi::xml_node value = child.child("Value")) child.remove_child(value);
+            }
+        } else {
+            BlankPasswordCells(child);
+        }
+    }
+}
+
+// The document of dropped data whose root element is `root`; nothing for
+// data that are too large, carry a document type or do not read.
+std::unique_ptr<pugi::xml_document> ParseDropDocument(const std::string& text, const char* root) {
+    if (text.empty() || text.size() > DataViewInternals::kMaxDropDataBytes) return nullptr;
+    if (text.find("<!") != std::string::npos) {
+        // Only comments and CDATA may start that way; a document type or an
+        // entity declaration is refused as a whole.
+        for (std::size_t at = text.find("<!"); at != std::string::npos; at = text.find("<!", at + 2)) {
+            if (text.compare(at, 4, "<!--") != 0 && text.compare(at, 9, "<![CDATA[") != 0) return nullptr;
+        }
+    }
+    auto document = std::make_unique<pugi::xml_document>();
+    const unsigned options = pugi::parse_default & ~static_cast<unsigned>(pugi::parse_doctype);
+    const pugi::xml_parse_result parsed = document->load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!parsed) return nullptr;
+    pugi::xml_node element = document->document_element();
+    if (!element || std::string_view(element.name()) != root) return nullptr;
+    return document;
+}
+
+// A number attribute as a whole number; nothing when it is absent, not a
+// number or not finite.
+std::optional<std::int64_t> WholeAttribute(const pugi::xml_node& node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return std::nullopt;
+    const std::string_view text = attribute.value();
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > 9.0e15) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+// The item's raw data of `type` when the drag is this process's own.
+bool OwnRawData(const fw::DragItem& item, std::string_view type) {
+    return item.FromThisProcess() && item.RawDataAvailable(type);
+}
+
+}  // namespace
+
+// ---- Wiring ---------------------------------------------------------------------
+
+void DataViewInternals::ConnectDragEvents() {
+    ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                                            std::int64_t action) { return ViewDragOver(x, y, item, action); };
+    ZarvoScrollingCanvas::DragOverOverlayLayer = [this](std::int64_t x, std::int64_t y,
+                                                        const std::shared_ptr<fw::DragItem>& item,
+                                                        std::int64_t action) {
+        return ViewDragOverOverlayLayer(x, y, item, action);
+    };
+    ZarvoScrollingCanvas::DragOverScrollingLayer = [this](double x, double y,
+                                                          const std::shared_ptr<fw::DragItem>& item,
+                                                          std::int64_t action) {
+        return ViewDragOverScrollingLayer(x, y, item, action);
+    };
+    ZarvoScrollingCanvas::DropObject = [this](const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+        ViewDropObject(item, action);
+    };
+    ZarvoScrollingCanvas::DropObjectOverlayLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+                                                          std::int64_t action) {
+        ViewDropObjectOverlayLayer(item, action);
+    };
+    ZarvoScrollingCanvas::DropObjectScrollingLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+                                                            std::int64_t action) {
+        ViewDropObjectScrollingLayer(item, action);
+    };
+    ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return ViewEdgeScroll(x, y); };
+}
+
+// ---- The drag data ----------------------------------------------------------------
+
+std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
+    DataSource& store = Store();
+    rows.clear();
+    for (const std::int64_t row : DraggingRows) {
+        if (row < 0 || row >= store.Count()) continue;
+        rows.push_back(row);
+        // A group row travels with its rows.
+        if (store.isGroup(row)) {
+            std::vector<std::int64_t> pending{row};
+            while (!pending.empty()) {
+                const std::int64_t parent = pending.back();
+                pending.pop_back();
+                for (const std::int64_t child : store.RowChildren(parent)) {
+                    rows.push_back(child);
+                    pending.push_back(child);
+                }
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return "<TableData><Rows/></TableData>";
+    auto document = store.toXML(rows, false, false, true, false);
+    BlankPasswordCells(*document);
+    return DocumentText(*document);
+}
+
+std::string DataViewInternals::DragCellsData() {
+    auto document = Store().toXML(Store().SelectedCells());
+    BlankPasswordCells(*document);
+    return DocumentText(*document);
+}
+
+// ---- Drag start ------------------------------------------------------------------
+
+bool DataViewInternals::doBeginDragItem(bool leaving) {
+    if (dragTimer) dragTimer->setMode(0);
+    if (CurrentDragItem) return false;
+    bool move = true;
+
+    if (DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
+        const int w = std::max(1, static_cast<int>(DraggingRowsImage->Width() / mBackingScale));
+        const int h = std::max(1, static_cast<int>(DraggingRowsImage->Height() / mBackingScale));
+        fw::PictureRef scaled = fw::Picture::Create(w, h);
+        scaled->Graphics()->DrawPicture(DraggingRowsImage, 0, 0, w, h);
+        DraggingRowsImage = scaled;
+    }
+    if (!DraggingRowsImage) return false;
+    const std::shared_ptr<fw::Window> window = TrueWindow();
+    if (!window) return false;
+
+    DataSource& store = Store();
+    const std::int64_t width = DraggingRowsImage->Width();
+    const std::int64_t height = DraggingRowsImage->Height();
+    const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);
+    auto item = std::make_shared<fw::DragItem>(window, bounds);
+    item->setDragPicture(DraggingRowsImage);
+    std::vector<std::int64_t> carried;
+    if (mCellSelectionMode) {
+        item->setPrivateRawData("cels", DragCellsData());
+    } else {
+        item->setPrivateRawData("rows", DragRowsData(carried));
+    }
+    item->setText(SelectionAsText());
+    CurrentDragItem = item;
+
+    bool started = false;
+    if (leaving) {
+        started = ZarvoRaise(DragOut, false, DraggingRows, item, move);
+    } else if (mCellSelectionMode) {
+        started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
+        move = false;
+    } else {
+        started = ZarvoRaise(DragRows, false, item, store.SelectedRows(false), move);
+    }
+    if (!started) {
+        CurrentDragItem.reset();
+        reset_rowtops(0);
+        return false;
+    }
+
+    // The rows leave only when the drop takes them as a move.
+    DragOutItem = item;
+    DragOutRowIDs.clear();
+    DragOutAnswered = false;
+    DragOutRowsRemoved = false;
+    for (const std::int64_t row : carried) {
+        if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
+    }
+
+    DraggingRows.clear();
+    DraggingRowsImage.reset();
+    DragReordering = false;
+    if (!move) store.CancelRowPickup(false);
+    reset_rowtops(0);
+    DropInsertionAfterRow = -2;
+    InvalidateAllCells();
+    Refresh();
+    inProgressDragItem = item;
+    inProgressDragSource = std::static_pointer_cast<DataViewInternals>(shared_from_this());
+
+    std::int64_t action = -1;
+    try {
+        action = item->Drag();
+    } catch (...) {
+        FinishDragOut(-1, false);
+        throw;
+    }
+    FinishDragOut(action, move);
+    return true;
+}
+
+void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
+    if (!iDataSource) return;
+    // A drop outside the grids of this process: its action decides.
+    if (!DragOutAnswered && move && action == fw::DragItem::ActionMove) RemoveDragOutRows();
+    if (!DragOutRowsRemoved) iDataSource->CancelRowPickup(false);
+    DragOutRowIDs.clear();
+    DragOutItem.reset();
+    reset_rowtops(0);
+    AdjustScrollingLayerSize();
+    InvalidateAllCells();
+}
+
+void DataViewInternals::RemoveDragOutRows() {
+    if (DragOutRowsRemoved || !iDataSource) return;
+    DragOutRowsRemoved = true;
+    DataSource& store = *iDataSource;
+    // From the bottom up, each row found again by its ID (a removal moves
+    // the rows below it; a row already gone with its folder is skipped).
+    std::vector<std::pair<std::int64_t, std::uint32_t>> rows;
+    rows.reserve(DragOutRowIDs.size());
+    for (const std::uint32_t id : DragOutRowIDs) {
+        if (const std::int64_t row = store.RowByID(id); row >= 0) rows.emplace_back(row, id);
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const auto& entry : rows) {
+        if (const std::int64_t row = store.RowByID(entry.second); row >= 0) iRemoveRow(row);
+    }
+    store.CancelRowPickup(false);
+    reset_rowtops(0);
+    AdjustScrollingLayerSize();
+    InvalidateAllCells();
+}
+
+bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
+                                            std::int64_t action) {
+    bool move = action == fw::DragItem::ActionDefault || action == fw::DragItem::ActionMove;
+    const bool answer = ZarvoRaise(DragAccepted, false, item, target, action, move);
+    const std::shared_ptr<fw::DragItem> ours = DragOutItem.lock();
+    if (ours && ours == item) {
+        DragOutAnswered = true;
+        if (move) RemoveDragOutRows();
+    }
+    return answer;
+}
+
+// ---- Drag over ------------------------------------------------------------------
+
+bool DataViewInternals::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
+                                     std::int64_t) {
+    AdjustContainers(x, y, false, false);
+    return true;
+}
+
+bool DataViewInternals::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&,
+                                                 std::int64_t) {
+    return true;
+}
+
+bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+                                                   std::int64_t action) {
+    if (!iDataSource || !item) return true;
+    DataSource& store = *iDataSource;
+    const OptionalCell found =
+        Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
+    LastDragOverCell = found ? *found : GridCell{-1, -1};
+
+    if (DragOver) {
+        const std::int64_t column = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
+        if (DragOver(LastDragOverCell->row, column, item, action)) {
+            setParentForDrag(-1);
+            setFocusedCell(std::nullopt);
+            return true;
+        }
+    }
+
+    if (OwnRawData(*item, "rows")) {
+        DropInsertionAfterRow = std::min(store.Count() - 1, LastDragOverCell->row - 1);
+        setParentForDrag(store.ParentForDropAtRow(DropInsertionAfterRow + 1));
+        if (!DraggingRowsImage) {
+            const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
+            DraggingRowsImage = fw::Picture::Create(1, h);
+            DraggingRowsImageSpace = h;
+            DraggingRows.push_back(0);
+            DropPlaceholderShown = true;
+        }
+        if (ParentForDrag() >= 0) InvalidateRowImmediatly(ParentForDrag());
+        Refresh();
+        return false;
+    }
+    if (OwnRawData(*item, "cels")) {
+        iClearSelections();
+        setFocusedCell(LastDragOverCell);
+        return false;
+    }
+    // Any other data is taken too (and reaches the owner on the drop).
     return false;
 }
 
-void DataViewInternals::HandleTimer_DragRowAnimation() {}
+void DataViewInternals::ClearDropPlaceholder() {
+    if (!DropPlaceholderShown) return;
+    DropPlaceholderShown = false;
+    if (!DragReordering) {
+        DraggingRows.clear();
+        DraggingRowsImage.reset();
+        DraggingRowsImageSpace = 0;
+        DropInsertionAfterRow = -2;
+    }
+    setParentForDrag(-1);
+    Invalidate();
+}
+
+void DataViewInternals::Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+    ZarvoScrollingCanvas::Event_DragExit(item, action);
+    ClearDropPlaceholder();
+}
+
+// ---- Drop -----------------------------------------------------------------------
+
+void DataViewInternals::ViewDropObject(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+
+void DataViewInternals::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+
+void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+    if (!item) return;
+    setFocusedCell(std::nullopt);
+    if (!LastDragOverCell) LastDragOverCell = GridCell{-1, -1};
+
+    // A drag that a grid of this process started: its grid hears of the drop.
+    const std::shared_ptr<DataViewInternals> source = inProgressDragSource.lock();
+    const std::shared_ptr<fw::DragItem> started = inProgressDragItem.lock();
+    const bool ownDrag = source && started && started == item;
+    const bool fromThisGrid = ownDrag && source.get() == this;
+    // The row the dropped rows go before, by ID: the source may remove rows
+    // of this very grid first.
+    std::uint32_t targetID = 0;
+    if (ownDrag && fromThisGrid && iDataSource && LastDragOverCell->row >= 0) {
+        for (std::int64_t row = LastDragOverCell->row; row < iDataSource->Count(); ++row) {
+            const auto id = static_cast<std::uint32_t>(iDataSource->RowID(row));
+            if (std::find(DragOutRowIDs.begin(), DragOutRowIDs.end(), id) == DragOutRowIDs.end()) {
+                targetID = id;
+                break;
+            }
+        }
+    }
+    if (ownDrag) {
+        if (source->doRaiseDragAccepted(item, this, action)) {
+            inProgressDragItem.reset();
+            inProgressDragSource.reset();
+            ClearDropPlaceholder();
+            return;
+        }
+        if (fromThisGrid && DragOutRowsRemoved && iDataSource && LastDragOverCell->row >= 0) {
+            LastDragOverCell->row = targetID != 0 ? iDataSource->RowByID(targetID) : -1;
+        }
+    }
+    inProgressDragItem.reset();
+    inProgressDragSource.reset();
+
+    const std::int64_t column = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
+    if (ZarvoRaise(CellDropObject, false, LastDragOverCell->row, column, item, action)) {
+        ClearDropPlaceholder();
+        return;
+    }
+
+    if (OwnRawData(*item, "rows")) {
+        DropRowsData(item);
+        return;
+    }
+    if (OwnRawData(*item, "cels")) {
+        DropCellsData(item, fromThisGrid);
+        return;
+    }
+    ZarvoRaise(DropObject, item, action);
+    AdjustScrollingLayerSize();
+}
+
+void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
+    std::int64_t row = LastDragOverCell->row;
+    DraggingRows.clear();
+    DraggingRowsImage.reset();
+    DropPlaceholderShown = false;
+    DropInsertionAfterRow = -2;
+    if (DropRows && DropRows(row, item)) {
+        setParentForDrag(-1);
+        AdjustScrollingLayerSize();
+        return;
+    }
+    const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
+    if (!document || !iDataSource) {
+        // Nothing readable was dropped: nothing changes.
+        setParentForDrag(-1);
+        Invalidate();
+        return;
+    }
+    DataSource& store = *iDataSource;
+    if (row > store.Count()) row = -1;
+    try {
+        if (ParentForDrag() > -1) store.CurrentParent = ParentForDrag();
+        store.fromXML(*document, row);
+    } catch (const std::exception&) {
+        // A document the store refuses leaves it as it was.
+    }
+    InvalidateAllCells();
+    reset_rowtops(std::max<std::int64_t>(0, row));
+    Invalidate();
+    store.CurrentParent = -1;
+    setParentForDrag(-1);
+    AdjustScrollingLayerSize();
+}
+
+void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid) {
+    std::int64_t row = LastDragOverCell->row;
+    std::int64_t ownerColumn = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
+    if (DropCells && DropCells(row, ownerColumn, item)) {
+        AdjustScrollingLayerSize();
+        return;
+    }
+    if (!iDataSource) return;
+    DataSource& store = *iDataSource;
+    const std::int64_t column = mapColumn(ownerColumn).value;
+    if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
+    const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->PrivateRawData("cels"), "cels");
+    if (!document) return;
+    const pugi::xml_node dragged = document->document_element().child("Cell");
+    if (!dragged) return;
+    try {
+        if (fromThisGrid) {
+            // An exchange inside the grid: the target's content goes where
+            // the dragged cell came from.
+            const std::optional<std::int64_t> fromRow = WholeAttribute(dragged, "row");
+            const std::optional<std::int64_t> fromColumn = WholeAttribute(dragged, "column");
+            pugi::xml_document scratch;
+            pugi::xml_node holder = scratch.append_child("cels");
+            const pugi::xml_node saved = store.CellToXML(holder, row, column, false);
+            store.CellFromXML(dragged, row, column);
+            if (fromRow && fromColumn && *fromRow >= 0 && *fromRow < store.Count() && *fromColumn >= 0 &&
+                *fromColumn < store.ColumnCount()) {
+                store.CellFromXML(saved, *fromRow, *fromColumn);
+            }
+        } else {
+            // From another grid: a copy; the source decided about its own cell.
+            store.CellFromXML(dragged, row, column);
+        }
+    } catch (const std::exception&) {
+        // A cell the store cannot read changes nothing more.
+    }
+    InvalidateAllCells();
+    Invalidate();
+    AdjustScrollingLayerSize();
+}
+
+// ---- Edge scrolling and the gap animation ------------------------------------------
+
+bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
+    if (CurrentDragItem) return false;
+    if (ColumnDraggingIndex > -1 && (y < 0 || y > Height())) return true;
+    if (x < 0 || x > Width()) DraggingRowsImage.reset();
+    return !ShouldAutoscroll;
+}
+
+void DataViewInternals::HandleTimer_DragRowAnimation() {
+    if (!iDataSource) return;
+    gridLineRects.clear();
+    if (DropInsertionAfterRow == -2 || !DraggingRowsImage) {
+        DragRowAnimationPercent = 1;
+        Invalidate();
+        return;
+    }
+    const double duration = (200000.0 + static_cast<double>(DraggingRowsImageSpace) * 600.0) * manimationDuration;
+    DragrowAnimationRendered = false;
+    const double elapsed = fw::Microseconds() - DragRowAnimationStartTime;
+    if (duration > elapsed) {
+        DragRowAnimationPercent = Calculate_EaseInOutShort(fw::Microseconds() - DragRowAnimationStartTime, duration);
+    } else {
+        DragRowAnimationTimer = false;
+        DragRowAnimationPercent = 1;
+    }
+    RefreshRectScrollingLayer(0, lasttopofdrag, ScrollingLayerWidth(), lastheightofdrag);
+}
 
 }  // namespace ZarvoDataView::Internal

@@ -1,0 +1,209 @@
+// A real drag of rows from one grid to another in the same window, on an X
+// server of its own (Xvfb), the pointer driven through the XTest extension:
+// the system's drag loop, its drag-over and its drop reach the grids as they
+// do for a user. Skipped, with a message, when no X server can be started.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/view/DataViewInternals.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/Window.h"
+#include "XPointer.h"
+
+namespace {
+
+using ZarvoDataView::Internal::DataViewInternals;
+
+class View : public DataViewInternals {
+public:
+    using DataViewInternals::Store;
+};
+
+pid_t xserver = -1;
+std::string skipReason;
+
+// Starts Xvfb on a free display; true with DISPLAY set.
+bool StartXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    xserver = pid;
+    std::string display;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        display += c;
+    }
+    close(fds[0]);
+    if (display.empty()) return false;
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    return true;
+}
+
+void StopXServer() {
+    if (xserver <= 0) return;
+    kill(xserver, SIGTERM);
+    int status = 0;
+    waitpid(xserver, &status, 0);
+    xserver = -1;
+}
+
+// Runs the event loop until `done` or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The pointer in screen coordinates.
+class Pointer : public xdrag::XPointer {
+public:
+    void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
+};
+
+TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 700, 300);
+    auto a = std::make_shared<View>();
+    auto b = std::make_shared<View>();
+    a->Place(window, "A", {0, 0, 300, 300});
+    b->Place(window, "B", {350, 0, 300, 300});
+    window->Open();
+    for (auto* v : {a.get(), b.get()}) {
+        auto& store = v->Store();
+        store.setColumnCount(1);
+        for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
+        v->reset_rowtops(0);
+        v->AdjustScrollingLayerSize();
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        QWidget* w = b->NativeWidget();
+        return w != nullptr && w->isVisible() && w->window()->windowHandle() != nullptr &&
+               w->window()->windowHandle()->isExposed();
+    }, 5000)) << "the window was never shown";
+    const std::int64_t rowHeight = a->Store().DefaultRowHeight();
+    const QPoint from = a->NativeWidget()->mapToGlobal(QPoint(40, static_cast<int>(rowHeight + rowHeight / 2)));
+    const QPoint to = b->NativeWidget()->mapToGlobal(QPoint(40, static_cast<int>(2 * rowHeight + rowHeight / 2)));
+
+    // The button goes down over row 1 of A, as the press of a drag.
+    pointer.MoveTo(from);
+    WaitFor([] { return false; }, 100);
+    pointer.Button(true);
+    ASSERT_TRUE(WaitFor([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; }, 3000))
+        << "the press never arrived";
+
+    std::vector<std::int64_t> accepted;
+    a->DragRows = [](const auto&, const auto&, bool&) { return true; };
+    a->DragAccepted = [&](const auto&, DataViewInternals* destination, std::int64_t action, bool&) {
+        accepted.push_back(destination == b.get() ? action : -100);
+        return false;
+    };
+    a->Store().setSelected(1, true);
+    a->DraggingRows = {1};
+    a->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
+
+    // The pointer's path inside the drag loop: towards B, a pause over row 2,
+    // the release; Escape and the release again if the loop is still running
+    // long after (no hang).
+    int step = 0;
+    QTimer steps;
+    steps.setInterval(40);
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        ++step;
+        constexpr int moves = 12;
+        if (step <= moves) {
+            pointer.MoveTo(from + (to - from) * step / moves);
+        } else if (step == moves + 6) {
+            pointer.MoveTo(to + QPoint(2, 0));
+        } else if (step == moves + 12) {
+            pointer.Button(false);
+        } else if (step == moves + 150) {
+            pointer.Escape();
+            pointer.Button(false);
+        }
+    });
+    steps.start();
+    const auto started = std::chrono::steady_clock::now();
+    const bool dragged = a->doBeginDragItem(false);
+    steps.stop();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    pointer.Button(false);
+    WaitFor([] { return false; }, 100);
+
+    EXPECT_TRUE(dragged);
+    EXPECT_LT(seconds, 6.0);
+    EXPECT_EQ(accepted, (std::vector<std::int64_t>{fw::DragItem::ActionDefault}));
+    std::vector<std::string> texts;
+    for (std::int64_t r = 0; r < b->Store().Count(); ++r) texts.push_back(b->Store().CellText(r, 0));
+    EXPECT_EQ(texts, (std::vector<std::string>{"b0", "b1", "a1", "b2", "b3", "b4"}));
+    texts.clear();
+    for (std::int64_t r = 0; r < a->Store().Count(); ++r) texts.push_back(a->Store().CellText(r, 0));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a0", "a2", "a3", "a4"}));
+    window->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (StartXServer()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        StopXServer();
+        skipReason = "no X server could be started (is Xvfb installed?); the real drag is not tried";
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    StopXServer();
+    return result;
+}
