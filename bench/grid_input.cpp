@@ -160,6 +160,7 @@ void BM_View_ClickSelectRow(benchmark::State& state) {
         v.ClickTopRow(Qt::NoModifier);
     }
     CheckSelected(state, v.view->Store().SelectionCount(), 1);
+    if (!v.view->Store().Selected(row)) state.SkipWithError("the clicked row is not the selected one");
 }
 BENCHMARK(BM_View_ClickSelectRow)->Unit(benchmark::kMillisecond);
 
@@ -330,6 +331,8 @@ void BM_QTreeView_ClickSelectRow(benchmark::State& state) {
         qt.ClickTopRow(Qt::NoModifier);
     }
     CheckSelected(state, qt.SelectedRows(), 1);
+    if (!qt.view.selectionModel()->isRowSelected(row, QModelIndex()))
+        state.SkipWithError("the clicked row is not the selected one");
 }
 BENCHMARK(BM_QTreeView_ClickSelectRow)->Unit(benchmark::kMillisecond);
 
