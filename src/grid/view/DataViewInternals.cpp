@@ -163,6 +163,7 @@ void DataViewInternals::ViewClose() {
     ZarvoDatePicker::Cancel();
 
     CellContainerClones.clear();
+    CellContainerKinds.clear();
     Edit.reset();
 
     if (iDataSource) iDataSource->removeHost(this);

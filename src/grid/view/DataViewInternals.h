@@ -1038,8 +1038,9 @@ public:
     bool FocusIsChild();
     // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    // The next (direction 1) or previous (-1) row that is not hidden; the row
-    // count when none follows, -1 when none precedes.
+    // The next (direction above 0) or previous (below 0) row that is not
+    // hidden, or with direction 0 the row itself when it is not hidden (else
+    // the next); the row count when none follows, -1 when none precedes.
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const { return mParentForDrag; }
     // A new value queues the new row, then the old one, for repaint.
@@ -1894,6 +1895,10 @@ public:
     // True when the view is an ancestor of the control (not the control
     // itself).
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
+    // Hands the keyboard to the cell's container (an owner's column; the
+    // other containers leave the view), or to the view when the cell has no
+    // container that wants events; answers the cell's container, if any.
+    ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
     // Shows the option menu of a pop-up cell (an owner's column) and applies

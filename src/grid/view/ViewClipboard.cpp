@@ -165,10 +165,16 @@ std::string DataViewInternals::SelectionAsText() {
     }
     const std::vector<std::int64_t> rows = store.SelectedRows(false);  // ascending
     const std::int64_t columns = store.ColumnCount();
-    bool first = true;
-    for (std::int64_t r : rows) {
-        if (!first) text += kLineEnd;
-        first = false;
+    // The text of many rows is made in one buffer of about its final size,
+    // estimated from the first rows, instead of growing it step by step.
+    const std::size_t sampled = std::min<std::size_t>(rows.size(), 1024);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int64_t r = rows[i];
+        if (i == sampled) {
+            const std::size_t perRow = text.size() / sampled + 1;
+            text.reserve(perRow * rows.size() + perRow * rows.size() / 8);
+        }
+        if (i > 0) text += kLineEnd;
         for (std::int64_t c = 0; c < columns; ++c) {
             if (c > 0) text.push_back('\t');
             text += ClipboardField(r, DisplayColumn(c), false);

@@ -189,8 +189,10 @@ DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) co
 std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
     const DataSource& store = Store();
     const std::int64_t count = store.Count();
+    // Only the sign of the direction counts; 0 asks for the row itself or,
+    // when it is hidden, the first visible row after it.
     if (direction >= 0) {
-        for (std::int64_t r = std::max<std::int64_t>(row + 1, 0); r < count; ++r)
+        for (std::int64_t r = std::max<std::int64_t>(direction == 0 ? row : row + 1, 0); r < count; ++r)
             if (!store.RowHidden(r)) return r;
         return count;
     }

@@ -234,6 +234,11 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
     setFocusedCell(next);
 }
 
+DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t row, OwnerColumn column,
+                                                                 bool keepFocus) {
+    return ContainerActivateCell(row, mapColumn(column), keepFocus);
+}
+
 bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) const {
     if (!control) return false;
     // Up the parent chain; a control inside an embedded container (the cell

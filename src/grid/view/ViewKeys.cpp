@@ -132,6 +132,8 @@ bool DataViewInternals::KeyAction() {
     } else if (type == 6) {
         iShowDatePicker(row, mapColumnGet(column));
     }
+    // A cell with a container hands it the keyboard.
+    if (iCellContainer(row, mapColumnGet(column))) iActivateCell(row, mapColumnGet(column), true);
     return true;
 }
 
@@ -165,13 +167,15 @@ bool DataViewInternals::KeyTab(bool backwards) {
 
     const OptionalCell now = FocusedCell();
     if (!now) return true;
+    // The cell's container, if any, takes the keyboard and the other
+    // containers leave the view; then a text cell opens its editor, which
+    // takes the keyboard from the grid.
+    iActivateCell(now->row, mapColumnGet(DisplayColumn(now->column)), true);
     if (IsEditableTextType(Store().CellType(now->row, now->column))) seteditingCell(*now);
     if (mCellSelectionMode)
         setiSelected(now->row, mapColumnGet(DisplayColumn(now->column)), true);
     else
         setiSelected(now->row, true);
-    // The cell's container, if any, takes the focus here with iActivateCell
-    // once the view has it.
     InvalidateRowImmediatly(now->row);
     return true;
 }

@@ -60,6 +60,23 @@ TEST_F(ViewClipboardTest, RowSelectionGivesTheSelectedRowsInOrderJoinedByCrLf) {
     EXPECT_EQ(fw::Clipboard::Text(), "a1\tb1\r\na3\tb3");
 }
 
+TEST_F(ViewClipboardTest, AManyRowSelectionGivesEveryRowWhateverTheLengthOfTheFirstOnes) {
+    // Short rows first, then long ones: the text outgrows any size guessed
+    // from its beginning.
+    std::vector<std::vector<std::string>> rows;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string a = i < 1500 ? std::to_string(i) : std::string(40, 'x') + std::to_string(i);
+        rows.push_back({a, "b"});
+        if (i % 3 != 0) continue;
+        if (!expected.empty()) expected += "\r\n";
+        expected += a + "\tb";
+    }
+    auto v = Grid(2, rows);
+    for (std::int64_t r = 0; r < 3000; r += 3) v->store().setSelected(r, true);
+    EXPECT_EQ(v->SelectionAsText(), expected);
+}
+
 TEST_F(ViewClipboardTest, CellSelectionGivesTheBoxWithEmptyFieldsForUnselectedCells) {
     auto v = Grid(2, {{"a", "b"}, {"c", "d"}, {"e", "z"}}, true);
     v->store().setSelected(0, 0, true);

@@ -30,7 +30,10 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
         std::int64_t row, direction, next;
     };
     const RowCase rows[] = {{-1, 1, 1}, {1, 1, 4}, {4, 1, 6}, {5, 1, 6}, {4, -1, 1},
-                            {1, -1, -1}, {6, -1, 4}, {40, -1, 4}, {0, -1, -1}};
+                            {1, -1, -1}, {6, -1, 4}, {40, -1, 4}, {0, -1, -1},
+                            // only the sign counts; 0 is the row itself when shown
+                            {1, 3, 4}, {4, 100, 6}, {4, -2, 1}, {6, -7, 4},
+                            {1, 0, 1}, {4, 0, 4}, {2, 0, 4}, {5, 0, 6}, {-1, 0, 1}};
     for (const RowCase& c : rows)
         EXPECT_EQ(view.find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
     struct ColumnCase {
