@@ -63,8 +63,12 @@ public:
     DataView& operator=(const DataView&) = delete;
     std::string ClassName() const override { return "DataView"; }
 
-    // The control behind a view reference; null when the view is not one.
+    // The control behind a view reference, or behind the grid a cell
+    // container names as its View; null when it is not one.
     static DataView* FromView(Internal::DataViewInternals* view) { return dynamic_cast<DataView*>(view); }
+    static std::shared_ptr<DataView> FromControl(const std::shared_ptr<fw::Control>& control) {
+        return std::dynamic_pointer_cast<DataView>(control);
+    }
 
     // Captions of the group rows' show/hide link when the control was given
     // none: the application's translation of "Hide" and "Show" in the
@@ -84,12 +88,21 @@ public:
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellAction;
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)> CellBackgroundPaint;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)> CellContextualMenuAction;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text, fw::Variant& value, bool& endEditing)> CellDidEdit;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> CellDropObject;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row, std::int64_t column, std::int64_t x,
+                    std::int64_t y)>
+        CellConstructContextualMenu;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)>
+        CellContextualMenuAction;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
+                    fw::Variant& value, bool& endEditing)>
+        CellDidEdit;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item,
+                    std::int64_t action)>
+        CellDropObject;
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellGotFocus;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::string& key, const std::shared_ptr<fw::TextEdit>& editor)> CellKeyDown;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::string& key,
+                    const std::shared_ptr<fw::TextEdit>& editor)>
+        CellKeyDown;
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellLostFocus;
     ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseDrag;
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellMouseEnter;
@@ -97,7 +110,9 @@ public:
     ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseMove;
     ZarvoEvent<bool(const OptionListRef& options, std::int64_t row, std::int64_t column)> CellPopupMenuAction;
     ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellTextChange;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)> CellTextPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                    std::int64_t width)>
+        CellTextPaint;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column, const fw::Variant& value, std::string& text)> CellWillEdit;
     ZarvoEvent<void()> Change;
     ZarvoEvent<void()> CloseEvent;
@@ -110,14 +125,22 @@ public:
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t x, std::int64_t y)> ConstructContextualMenu;
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item)> ContextualMenuAction;
     ZarvoEvent<void(const ContainerRef& container)> DepopulateCell;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width, std::int64_t& height)> DisclosureWidgetPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                    std::int64_t& height)>
+        DisclosureWidgetPaint;
     ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, DataView* destination, std::int64_t action, bool& removeRows)> DragAccepted;
+    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, DataView* destination, std::int64_t action,
+                    bool& removeRows)>
+        DragAccepted;
     ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<fw::PairRef>& cells)> DragCells;
-    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, const std::shared_ptr<fw::DragItem>& item, bool& removeRows)> DragOut;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DragOver;
+    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, const std::shared_ptr<fw::DragItem>& item, bool& removeRows)>
+        DragOut;
+    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item,
+                    std::int64_t action)>
+        DragOver;
     ZarvoEvent<bool(const std::vector<std::int64_t>& rows, std::int64_t position)> DragReorderRows;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<std::int64_t>& rows, bool& removeRows)> DragRows;
+    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<std::int64_t>& rows, bool& removeRows)>
+        DragRows;
     ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
     ZarvoEvent<bool(std::int64_t& row, std::int64_t& column, const std::shared_ptr<fw::DragItem>& item)> DropCells;
     ZarvoEvent<void(const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DropObject;
@@ -131,10 +154,13 @@ public:
     ZarvoEvent<void()> GotFocus;
     ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)> GridlinePaint;
     ZarvoEvent<bool(std::int64_t column)> HeaderPressed;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t left, std::int64_t width)> HeadingBackGroundPaint;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t column, std::int64_t x, std::int64_t y)> HeadingConstructContextualMenu;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t left, std::int64_t width)>
+        HeadingBackGroundPaint;
+    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t column, std::int64_t x, std::int64_t y)>
+        HeadingConstructContextualMenu;
     ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t column)> HeadingContextualMenuAction;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)> HeadingTextPaint;
+    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)>
+        HeadingTextPaint;
     ZarvoEvent<bool(const std::string& key)> KeyDown;
     ZarvoEvent<void(const std::string& key)> KeyUp;
     ZarvoEvent<void()> LostFocus;
@@ -146,10 +172,15 @@ public:
     ZarvoEvent<void(std::int64_t x, std::int64_t y)> MouseUp;
     ZarvoEvent<bool(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY)> MouseWheel;
     ZarvoEvent<void()> Open;
-    ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)> PaintOverlayLayer;
-    ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX, double offsetY)> PaintScrollingLayer;
+    ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>
+        PaintOverlayLayer;
+    ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX,
+                    double offsetY)>
+        PaintScrollingLayer;
     ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest, std::shared_ptr<fw::Date>& latest, bool& flag)> prepareDatePicker;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest,
+                    std::shared_ptr<fw::Date>& latest, bool& flag)>
+        prepareDatePicker;
     ZarvoEvent<bool(fw::Graphics& g, const CellInfoRef& info)> PrintCell;
     ZarvoEvent<bool(fw::Graphics& g, const CellInfoRef& info)> PrintCellBG;
     ZarvoEvent<void(const std::vector<CellInfoRef>& cells)> PrintCellBorders;
@@ -160,7 +191,9 @@ public:
     ZarvoEvent<void()> ScrollingLayerSizeChanged;
     ZarvoEvent<bool(std::int64_t column)> SortColumn;
     ZarvoEvent<void()> ThemeChanged;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t columnStep, std::int64_t rowStep, std::int64_t& newRow, std::int64_t& newColumn)> WillNavigateToCell;
+    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t columnStep, std::int64_t rowStep,
+                    std::int64_t& newRow, std::int64_t& newColumn)>
+        WillNavigateToCell;
     ZarvoEvent<void()> ZoomChanged;
 
     // =====================================================================

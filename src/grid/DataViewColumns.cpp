@@ -23,21 +23,31 @@ void DataView::setColumn(std::int64_t column, const ListColumnRef& value) { seti
 std::int64_t DataView::ColumnAlignment(std::int64_t column) { return iColumnAlignment(column); }
 void DataView::setColumnAlignment(std::int64_t column, std::int64_t value) { setiColumnAlignment(column, value); }
 std::int64_t DataView::ColumnAlignmentOffset(std::int64_t column) { return iColumnAlignmentOffset(column); }
-void DataView::setColumnAlignmentOffset(std::int64_t column, std::int64_t value) { setiColumnAlignmentOffset(column, value); }
+void DataView::setColumnAlignmentOffset(std::int64_t column, std::int64_t value) {
+    setiColumnAlignmentOffset(column, value);
+}
 bool DataView::ColumnCheckAll(std::int64_t column) { return iColumnCheckAll(column); }
 void DataView::setColumnCheckAll(std::int64_t column, bool value) { setiColumnCheckAll(column, value); }
 std::vector<fw::Variant> DataView::ColumnData(std::int64_t column) { return iColumnData(column); }
-void DataView::setColumnData(std::int64_t column, const std::vector<fw::Variant>& value) { setiColumnData(column, value); }
+void DataView::setColumnData(std::int64_t column, const std::vector<fw::Variant>& value) {
+    setiColumnData(column, value);
+}
 std::string DataView::ColumnFormatString(std::int64_t column) { return iColumnFormatString(column); }
-void DataView::setColumnFormatString(std::int64_t column, const std::string& value) { setiColumnFormatString(column, value); }
+void DataView::setColumnFormatString(std::int64_t column, const std::string& value) {
+    setiColumnFormatString(column, value);
+}
 bool DataView::ColumnHidden(std::int64_t column) { return iColumnHidden(column); }
 void DataView::setColumnHidden(std::int64_t column, bool value) { setiColumnHidden(column, value); }
 OptionListRef DataView::ColumnOptionList(std::int64_t column) { return iColumnOptionList(column); }
-void DataView::setColumnOptionList(std::int64_t column, const OptionListRef& value) { setiColumnOptionList(column, value); }
+void DataView::setColumnOptionList(std::int64_t column, const OptionListRef& value) {
+    setiColumnOptionList(column, value);
+}
 bool DataView::ColumnResizable(std::int64_t column) { return iColumnResizable(column); }
 void DataView::setColumnResizable(std::int64_t column, bool value) { setiColumnResizable(column, value); }
 std::int64_t DataView::ColumnSortDirection(std::int64_t column) { return iColumnSortDirection(column); }
-void DataView::setColumnSortDirection(std::int64_t column, std::int64_t value) { setiColumnSortDirection(column, value); }
+void DataView::setColumnSortDirection(std::int64_t column, std::int64_t value) {
+    setiColumnSortDirection(column, value);
+}
 fw::Variant DataView::ColumnTag(std::int64_t column) { return iColumnTag(column); }
 void DataView::setColumnTag(std::int64_t column, const fw::Variant& value) { setiColumnTag(column, value); }
 std::int64_t DataView::ColumnType(std::int64_t column) { return iColumnType(column); }

@@ -283,6 +283,15 @@ TEST(DataViewEvents, TheDropDestinationIsTheGridControl) {
     EXPECT_EQ(DataView::FromView(&destination), &destination);
 }
 
+TEST(DataViewEvents, TheGridACellContainerNamesIsTheControl) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid();
+    std::weak_ptr<fw::Control> named = grid->shared_from_this();  // what the view hands its containers
+    EXPECT_EQ(DataView::FromControl(named.lock()).get(), grid.get());
+    auto view = std::make_shared<DataViewInternals>();
+    EXPECT_EQ(DataView::FromControl(view), nullptr);
+}
+
 // Through the view's own code: the owner redirects a keyboard move, sorts,
 // hands its store at open and hears the open and the selection change.
 TEST(DataViewEvents, TheViewActsOnTheOwnersAnswers) {
@@ -358,6 +367,36 @@ TEST(DataViewEvents, AnOwnerStillBindsTheEventsLeftToTheView) {
     static_cast<DataViewInternals&>(grid).EnableMenuItems = [&] { ++enabled; };
     grid.ViewEnableMenuItems();
     EXPECT_EQ(enabled, 1);
+}
+
+TEST(DataViewEvents, AnAppearanceSwitchReachesTheOwnersThemeChanged) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid();
+    int themeChanges = 0;
+    grid->ThemeChanged = [&] { ++themeChanges; };
+    grid->setUsesSystemColors(false);
+    EXPECT_EQ(themeChanges, 1);
+    grid->setUsesSystemColors(false);
+    EXPECT_EQ(themeChanges, 1) << "an unchanged value raises nothing";
+    grid->setUsesSystemColors(true);
+    EXPECT_EQ(themeChanges, 2);
+}
+
+// The store tells the control itself, and only while the control shows it.
+TEST(DataViewEvents, TheStoreNotifiesTheControlThatShowsIt) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid();
+    Fill(*grid, 2, 2);
+    auto first = grid->DataSource();
+    first->RaiseCellChanged(0, 0, false);
+    EXPECT_EQ(grid->cellChanges, 1);
+
+    auto second = std::make_shared<ZarvoDataView::Internal::DataSource>();
+    grid->setDataSource(second);
+    first->RaiseCellChanged(0, 0, false);
+    EXPECT_EQ(grid->cellChanges, 1) << "a store the grid no longer shows";
+    second->RaiseCellChanged(0, 0, false);
+    EXPECT_EQ(grid->cellChanges, 2);
 }
 
 // ---- the group-link texts ----

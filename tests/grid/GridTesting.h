@@ -29,6 +29,13 @@ public:
     ZarvoDataView::Internal::DataSource& store() { return *iDataSource; }
     // The view's side of the grid: its event slots and its members.
     DataViewInternals& view() { return *this; }
+
+    // Counts the store's cell-change notifications that reach this grid.
+    void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override {
+        ++cellChanges;
+        DataView::HandeDataSource_CellChanged(row, column, scrollIntoView);
+    }
+    int cellChanges = 0;
 };
 
 inline std::shared_ptr<TestGrid> OpenGrid(std::int64_t width = 400, std::int64_t height = 300) {
