@@ -241,6 +241,19 @@ TEST(DataViewForwarding, Cells) {
                  return r + " " + S(g.iCellState(2, 1)) + S(g.CellCheck(2, 1));
              },
              "22 1true"},
+            {"CellState reaches the children, CellCheck does not",
+             [](TestGrid& g) {
+                 g.setAutomaticCheckBoxes(true);
+                 g.iHierarchical(true);
+                 g.setiRowIsFolder(0, true);
+                 g.iAddChildRow(0, std::vector<std::string>{"k1"});
+                 g.iAddChildRow(0, std::vector<std::string>{"k2"});
+                 g.setCellState(0, 0, 1);
+                 std::string r = S(g.iCellState(1, 0)) + S(g.iCellState(2, 0));
+                 g.setCellCheck(0, 0, false);
+                 return r + " " + S(g.iCellState(0, 0)) + S(g.iCellState(1, 0)) + S(g.iCellState(2, 0));
+             },
+             "11 011"},
             {"CellHeight",
              [](TestGrid& g) {
                  g.setCellHeight(1, 1, false, 50);
