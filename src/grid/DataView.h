@@ -403,6 +403,9 @@ public:
     void ClearSelections();
 
     void FocusCell(std::int64_t row, std::int64_t column);
+    // Shows the cell's own container over it and gives it the keyboard
+    // (`keepFocus`: the container keeps it); nothing for a cell without one.
+    ContainerRef ActivateCell(std::int64_t row, std::int64_t column, bool keepFocus);
     void NavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
     void EditCell(std::int64_t row, std::int64_t column);
     void ShowPopupMenu(std::int64_t row, std::int64_t column);
@@ -419,6 +422,11 @@ public:
     void ScrollCellIntoView(std::int64_t row, std::int64_t column);
     void ScrollRowIntoView(std::int64_t row);
     void InvalidateAllCells() override;
+    // The canvas's translucent background, the first flag ignored; every call
+    // of the canvas's own switch on a grid comes here.
+    bool enableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
+                        NSVisualEffectMaterials material);
+    bool EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) override;
     void InvalidateCell(std::int64_t row, std::int64_t column);
     void InvalidateRow(std::int64_t row);
     void Redraw();
@@ -463,6 +471,9 @@ public:
     void setDragDelay(double value);
     bool AllowColumnReorder() const { return iAllowColumnReorder; }
     void setAllowColumnReorder(bool value) { iAllowColumnReorder = value; }
+    // Length factor of the dropped rows' gap animation (0: none).
+    double AnimationDuration() const { return manimationDuration; }
+    void setAnimationDuration(double value) { manimationDuration = value; }
     double FolderAnimationDuration() const { return mFolderAnimationDuration; }
     void setFolderAnimationDuration(double value) { mFolderAnimationDuration = value; }
     std::int64_t FolderAnimationStyle() const { return iFolderAnimationStyle; }

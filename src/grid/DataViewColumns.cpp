@@ -91,6 +91,9 @@ void DataView::ClearSelections() { iClearSelections(); }
 // ---- focus, editing and the clipboard ----
 
 void DataView::FocusCell(std::int64_t row, std::int64_t column) { iFocusCell(row, column); }
+DataView::ContainerRef DataView::ActivateCell(std::int64_t row, std::int64_t column, bool keepFocus) {
+    return iActivateCell(row, OwnerColumn(column), keepFocus);
+}
 void DataView::NavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration) {
     iNavigateToNextCell(columnStep, rowStep, wrap, duration);
 }
@@ -112,6 +115,13 @@ std::int64_t DataView::ColumnFromXY(std::int64_t x, std::int64_t y, bool inView)
 void DataView::ScrollCellIntoView(std::int64_t row, std::int64_t column) { iScrollCellIntoView(row, column, -1.0); }
 void DataView::ScrollRowIntoView(std::int64_t row) { iScrollRowIntoView(row); }
 void DataView::InvalidateAllCells() { Internal::DataViewInternals::InvalidateAllCells(); }
+bool DataView::enableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
+                              NSVisualEffectMaterials material) {
+    return iEnableVibrancy(false, flag, code, blending, material);
+}
+bool DataView::EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) {
+    return enableVibrancy(a, b, c, d, material);
+}
 void DataView::InvalidateCell(std::int64_t row, std::int64_t column) { iInvalidateCell(row, OwnerColumn(column)); }
 void DataView::InvalidateRow(std::int64_t row) { iInvalidateRow(row); }
 void DataView::Redraw() { iRedraw(); }

@@ -527,4 +527,27 @@ TEST(DataViewForwarding, FromXmlInsertsAtTheGivenRow) {
     EXPECT_EQ(grid->iCell(6, 0), "r1c0") << "a negative row appends";
 }
 
+// The translucent background: the canvas's switch on a grid goes through the
+// control, which applies the theme again (Linux has no translucent view, so
+// the answer is false).
+TEST(DataViewForwarding, VibrancyAppliesTheThemeAgain) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid();
+    int themeChanges = 0;
+    grid->ThemeChanged = [&] { ++themeChanges; };
+    EXPECT_FALSE(grid->enableVibrancy(true, true, 0, 0, {}));
+    EXPECT_EQ(themeChanges, 1);
+    ZarvoScrollingCanvas& canvas = *grid;
+    EXPECT_FALSE(canvas.EnableVibrancy(false, true, 0, 0, {}));
+    EXPECT_EQ(themeChanges, 2);
+}
+
+// A cell without a container gives the grid the keyboard and no container.
+TEST(DataViewForwarding, ActivateCellWithoutAContainerAnswersNothing) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid();
+    Fill(*grid, 2, 2);
+    EXPECT_EQ(grid->ActivateCell(1, 1, true), nullptr);
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ TEST(DataViewProperties, ANewControlReportsItsDefaults) {
         {"EnableDragReorder", [](DataView& g) { return S(g.EnableDragReorder()); }, "false"},
         {"DragDelay", [](DataView& g) { return S(g.DragDelay()); }, S(0.8)},
         {"AllowColumnReorder", [](DataView& g) { return S(g.AllowColumnReorder()); }, "false"},
+        {"AnimationDuration", [](DataView& g) { return S(g.AnimationDuration()); }, S(0.0)},
         {"FolderAnimationDuration", [](DataView& g) { return S(g.FolderAnimationDuration()); }, S(0.0)},
         {"FolderAnimationStyle", [](DataView& g) { return S(g.FolderAnimationStyle()); }, "0"},
         // columns and layout

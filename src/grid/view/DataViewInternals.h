@@ -1369,6 +1369,10 @@ public:
     // Turns the translucent heading on. Linux has no visual-effect view: the
     // heading becomes static and keeps being drawn by the overlay.
     void iEnableVibrantHeader();
+    // Switches the canvas's translucent background (its first flag is always
+    // false here) and applies the theme colours again; the canvas's answer.
+    bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
+                         NSVisualEffectMaterials material);
     // Re-frames the translucent heading's view (nothing without one).
     void AdjustVibrantHeader();
 

@@ -795,6 +795,13 @@ DataViewInternals::VibrantHeaderFrame DataViewInternals::CalculateVibrantHeaderF
     return f;
 }
 
+bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
+                                        NSVisualEffectMaterials material) {
+    const bool answer = ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
+    doRaiseThemechanged();
+    return answer;
+}
+
 void DataViewInternals::iEnableVibrantHeader() {
     if (MyVibrantView) return;
     iStaticHeader = true;
