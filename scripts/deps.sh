@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   dbus gnome-keyring libsecret-tools
+  poppler-utils
   bash dash zsh fish
   "$@"
 )
