@@ -67,6 +67,8 @@ std::string Text(const QString& file, int first = 0, int last = 0) {
     return RunTool("pdftotext", arguments);
 }
 
+using PDF_InfoDefaults = std::vector<bool>;
+
 bool HaveReader() { return !QStandardPaths::findExecutable("pdfinfo").isEmpty(); }
 
 // An open grid 400 x 300 with a heading 20 high and three columns headed
@@ -173,6 +175,21 @@ TEST(ViewPdf, TheHeadingCanBeOnTheFirstPageOnlyAndHiddenColumnsAreLeftOut) {
     EXPECT_EQ(second.find("C0"), std::string::npos);
     EXPECT_NE(second.find("r40c0"), std::string::npos);
     EXPECT_EQ(Text(file).find("c1"), std::string::npos);
+}
+
+TEST(ViewPdf, AnEmptyGridWithoutHeadingIsOneLetterHighPage) {
+    if (!HaveReader()) GTEST_SKIP() << "poppler-utils is not installed";
+    Fixture f(0);
+    f.view->setiHasHeading(false);
+    // A new view makes a default record when asked for one.
+    const PDF_InfoDefaults defaults = {f.view->PDF_Info()->SinglePage, f.view->PDF_Info()->DrawHeaderOnEveryPage,
+                                       f.view->PDF_Info()->ExposeAllText, f.view->PDF_Info()->DrawBackground};
+    EXPECT_EQ(defaults, (PDF_InfoDefaults{true, true, true, false}));
+    const QString file = f.Path("empty.pdf");
+    ASSERT_TRUE(f.view->iSaveAsPDF(file.toStdString(), std::make_shared<PDF_Info_KRM>()));
+    auto fields = Info(file);
+    EXPECT_EQ(fields["Pages"], "1");
+    EXPECT_EQ(fields["Page size"], "400 x 792 pts");
 }
 
 TEST(ViewPdf, PasswordsAreExportedAsBullets) {
