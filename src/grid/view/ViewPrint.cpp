@@ -31,17 +31,15 @@ bool IsSystemFont(const std::string& name) {
     return name.empty() || QString::fromStdString(name).compare("System", Qt::CaseInsensitive) == 0;
 }
 
-// The printed columns: the owner's list, or every column; with the display
-// position of each. A column outside the store fails.
+// The printed columns as the owner numbers them, and the display position of
+// each.
 struct PrintedColumns {
     std::vector<std::int64_t> owner;
     std::vector<std::int64_t> display;
 };
 
-}  // namespace
-
-namespace {
-
+// The owner's list, or every column when it is empty. A column outside the
+// store fails.
 PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& store,
                               const std::vector<std::int64_t>& columns) {
     PrintedColumns out;
