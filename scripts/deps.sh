@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   dbus gnome-keyring libsecret-tools
   xvfb libx11-dev libxtst-dev
+  poppler-utils
   bash dash zsh fish
   "$@"
 )

@@ -427,6 +427,15 @@ public:
     bool enableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                         NSVisualEffectMaterials material);
     bool EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) override;
+    // Printing and PDF export: as the view's iPrintPage, iPrintHeight and
+    // iSaveAsPDF, with the same arguments and answers.
+    double PrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
+                     bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
+                     std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
+                     std::int64_t top);
+    std::int64_t printHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
+    bool SaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
     void InvalidateCell(std::int64_t row, std::int64_t column);
     void InvalidateRow(std::int64_t row);
     void Redraw();

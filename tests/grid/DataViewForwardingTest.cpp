@@ -12,6 +12,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
 #include "platform/core/Scheduler.h"
+#include "platform/draw/Picture.h"
 
 using namespace grid_testing;
 
@@ -548,6 +549,28 @@ TEST(DataViewForwarding, ActivateCellWithoutAContainerAnswersNothing) {
     auto grid = OpenGrid();
     Fill(*grid, 2, 2);
     EXPECT_EQ(grid->ActivateCell(1, 1, true), nullptr);
+}
+
+// Printing through the control answers what the view's page printing
+// answers for the same page.
+TEST(DataViewForwarding, PrintingGoesToTheViewsPagePrinting) {
+    fw::ScopedVirtualScheduler clock;
+    auto grid = OpenGrid(200, 100);
+    Fill(*grid, 2, 40);
+    std::vector<std::int64_t> cells;
+    grid->PrintCellBorders = [&](const std::vector<ZarvoDataView::CellInfoRef>& page) {
+        cells.push_back(static_cast<std::int64_t>(page.size()));
+    };
+    auto picture = fw::Picture::Create(300, 200);
+    const double next = grid->PrintPage(*picture->Graphics(), 0, {0, 1}, {100, 100}, false, false, false, 0, 0, 300,
+                                        200, 1.0, 0, 0);
+    const double again = grid->iPrintPage(*picture->Graphics(), 0, {0, 1}, {100, 100}, false, false, false, 0, 0,
+                                          300, 200, 1.0, 0, 0);
+    EXPECT_EQ(next, again);
+    EXPECT_GT(next, 0);
+    ASSERT_EQ(cells.size(), 2U);
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_EQ(grid->printHeight(false, {0, 1}, 200), grid->iPrintHeight(false, {0, 1}, 200));
 }
 
 }  // namespace

@@ -38,8 +38,13 @@
 #include <string>
 
 #include "canvas/ZarvoEvent.h"
+#include "grid/view/CellInfo.h"
 #include "platform/core/Color.h"
 #include "platform/widgets/Window.h"
+
+namespace fw {
+class Graphics;
+}
 
 namespace ZarvoDataView {
 
@@ -65,6 +70,10 @@ public:
     void setSelected(bool selected);
     // Raises SetPrintHeight; `height` is left alone without a handler.
     void getPrintHeight(std::int64_t& height, std::int64_t width);
+    // A printed page asks the container to print its cell into g at the
+    // place `info` describes: raises PrintCellEvent; false without a handler
+    // (true: the page prints the cell in no other way).
+    bool PrintCell(fw::Graphics& g, const CellInfoRef& info) { return ZarvoRaise(PrintCellEvent, false, g, info); }
     // Moves the keyboard focus out of the container to the previous cell of
     // the grid, which is activated.
     void FocusOutLeft();
@@ -128,6 +137,8 @@ public:
     // Printed rows: `height` arrives as the row's height so far and may be
     // increased for a cell `width` wide.
     ZarvoEvent<void(std::int64_t& height, std::int64_t width)> SetPrintHeight;
+    // The subclass prints its cell itself (see PrintCell); true: printed.
+    ZarvoEvent<bool(fw::Graphics& g, const CellInfoRef& info)> PrintCellEvent;
 };
 
 using CellContainerRef = std::shared_ptr<CellContainer>;

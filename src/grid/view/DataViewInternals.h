@@ -99,6 +99,8 @@
 //   ViewDragDrop.cpp        the system drag of rows and cells, drag over,
 //                           drop, edge scrolling, the gap animation
 //   ViewDragImage.cpp       the picture of dragged rows and cells
+//   ViewPrint.cpp           rows laid out and drawn onto pages
+//   ViewPdf.cpp             the grid saved as a PDF document
 //
 // Main thread only.
 
@@ -122,6 +124,7 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/PdfInfo.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -2120,6 +2123,43 @@ public:
     // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();
+
+    // =====================================================================
+    // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)
+    // =====================================================================
+
+    // Lays rows out on one page of `g`, from `startRow` (its fraction: the
+    // part of that row printed on earlier pages), and draws them; returns the
+    // start row of the next page (not less than the row count: every row is
+    // printed; not greater than `startRow`: the page made no progress).
+    // `columns` are owner's columns in printing order (empty: every column);
+    // `widths` their unscaled widths, used only with a non-empty `columns` of
+    // the same length. The page is `pageWidth` x `pageHeight` (0: the size
+    // of g) at (`left`, `top`) of g; `scale` is lowered until the columns fit
+    // the page width. Each cell gets a CellInfo for the print events; a row
+    // of a quarter page or more that crosses the bottom is split.
+    double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+                      const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
+                      bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
+                      std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
+                      std::int64_t top);
+    // The height one page needs for the heading and every row, with the
+    // columns (empty: every column) fitted into `width` (-1: the view's).
+    std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
+    // Writes the rows to a PDF file at `path` as `info` says (and fills in
+    // what it settled there): the file is replaced only once the whole
+    // document is written. True when written; a file that cannot be written
+    // or a page too small for a row raises fw::IOException or
+    // fw::InvalidArgumentException and leaves an existing file as it was.
+    bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
+    // The last export's settings (a new default record when there are none).
+    PDF_Info_KRMRef PDF_Info();
+    void setPDF_Info(const PDF_Info_KRMRef& info) { mPDF_Info = info; }
+    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
+    void handle_pdfPrinterPaint(fw::Graphics& g);
+    // printing and PDF export: the export's settings and its next start row.
+    PDF_Info_KRMRef mPDF_Info;
+    double mpdf_nextRow = 0;
 
     // =====================================================================
     // Events raised to the owner (see ZarvoEvent.h). Those of the same name

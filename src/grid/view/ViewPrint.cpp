@@ -1,0 +1,234 @@
+// Printing: rows laid out on the pages of any graphics (a printer page, a PDF
+// page, a picture), one call per page, with the per-cell print events; and
+// the height one page needs for every row.
+
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternals.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/SystemColors.h"
+#include "support/ZarvoGeometry.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+std::int64_t Trunc(double v) { return ZarvoGeometry::TruncToInteger(v); }
+double D(std::int64_t v) { return static_cast<double>(v); }
+
+bool IsSystemFont(const std::string& name) {
+    return name.empty() || QString::fromStdString(name).compare("System", Qt::CaseInsensitive) == 0;
+}
+
+// The printed columns as the owner numbers them, and the display position of
+// each.
+struct PrintedColumns {
+    std::vector<std::int64_t> owner;
+    std::vector<std::int64_t> display;
+};
+
+// The owner's list, or every column when it is empty. A column outside the
+// store fails.
+PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& store,
+                              const std::vector<std::int64_t>& columns) {
+    PrintedColumns out;
+    out.owner = columns;
+    if (out.owner.empty())
+        for (std::int64_t c = 0; c < store.ColumnCount(); ++c) out.owner.push_back(c);
+    out.display.reserve(out.owner.size());
+    for (std::int64_t c : out.owner) {
+        const DisplayColumn d = view.mapColumn(OwnerColumn(c));
+        if (d.value < 0 || d.value >= store.ColumnCount())
+            throw fw::OutOfBoundsException("The column " + std::to_string(c) + " to print is not in the grid");
+        out.display.push_back(d.value);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
+                                             std::int64_t width) {
+    DataSource& store = Store();
+    const PrintedColumns printed = ResolveColumns(*this, store, columns);
+    if (width == -1) width = Width();
+    const std::vector<std::int64_t> widths = Calculate_ColumnWidths(printed.display, width);
+    std::int64_t total = 0;
+    for (std::int64_t w : widths) total += w;
+    const double scale = total > 0 ? std::min(1.0, D(width) / D(total)) : 1.0;
+    std::int64_t height = Trunc(D(iHeadingHeight()) * scale);
+    const std::int64_t count = store.Count();
+    for (std::int64_t row = 0; row < count; ++row) {
+        height = Trunc(D(height) + D(EffectiveRowHeight(row, exposeAllText, printed.display, widths, total)) * scale);
+    }
+    return height;
+}
+
+double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+                                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
+                                     bool exposeAllText, std::int64_t containerOffsetX,
+                                     std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
+                                     double scale, std::int64_t left, std::int64_t top) {
+    DataSource& store = Store();
+    if (!(scale > 0) || !std::isfinite(scale))
+        throw fw::InvalidArgumentException("The print scale must be a positive number");
+    if (!std::isfinite(startRow) || startRow < 0)
+        throw fw::InvalidArgumentException("The row to start a printed page at must not be negative");
+
+    // Columns, page size, widths and the scale that fits them to the page.
+    const PrintedColumns printed = ResolveColumns(*this, store, columns);
+    if (pageWidth == 0) pageWidth = Trunc(g.Width());
+    if (pageHeight == 0) pageHeight = Trunc(g.Height());
+    std::vector<std::int64_t> colWidths;
+    if (!columns.empty() && widths.size() == columns.size()) {
+        colWidths = widths;
+    } else {
+        colWidths = Calculate_ColumnWidths(printed.display, Trunc(D(pageWidth) / scale));
+    }
+    std::int64_t total = 0;
+    for (std::int64_t w : colWidths) total += w;
+    const double eff = total > 0 ? std::min(scale, D(pageWidth) / D(total)) : scale;
+    const std::int64_t headingHeight = drawHeader ? Trunc(D(iHeadingHeight()) * eff) : 0;
+    const std::size_t n = printed.owner.size();
+
+    // The system's text colour, for cells and columns without one.
+    QPalette palette;
+    if (const QWidget* w = NativeWidget()) palette = w->palette();
+    const fw::Color systemText = fw::SystemColors::Named("textColor", palette).value_or(fw::Color::RGB(0, 0, 0));
+    const std::string gridFont = iTextFont();
+    const double gridSize = iTextSize();
+
+    // The first row, shifted up by the part already printed.
+    const std::int64_t count = store.Count();
+    std::int64_t row = static_cast<std::int64_t>(std::floor(startRow));
+    const double fraction = startRow - std::floor(startRow);
+    std::int64_t currentTop = headingHeight;
+    if (row < count && fraction > 0) {
+        const double first =
+            D(EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
+        currentTop = Trunc(D(headingHeight) - first);
+    }
+
+    // Layout: one record per printed cell, row by row, left to right.
+    std::vector<CellInfoRef> cells;
+    std::int64_t lastHeight = 0;
+    while (row < count) {
+        // A full page takes no further row, however tall: a row split at the
+        // bottom is the last one laid out.
+        if (currentTop >= pageHeight) break;
+        const std::int64_t height =
+            Trunc(D(EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
+        const std::int64_t bottom = currentTop + height;
+        if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
+        const std::int64_t ownRowHeight = iRowHeight(row);
+        std::int64_t cellLeft = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int64_t display = printed.display[j];
+            const std::int64_t ownerColumn = printed.owner[j];
+            const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
+            if (SpannedCells.count(Make_cellKey(row, display, false)) != 0) {
+                cellLeft += columnWidth;
+                continue;
+            }
+            std::int64_t width = columnWidth;
+            const std::int64_t span = store.ColumnSpan(row, display);
+            for (std::int64_t k = 1; k < span && j + static_cast<std::size_t>(k) < n; ++k)
+                width = Trunc(D(width) + D(colWidths[j + static_cast<std::size_t>(k)]) * eff);
+
+            auto info = std::make_shared<ZarvoDataView::CellInfo>();
+            info->Row = row;
+            info->Column = ownerColumn;
+            info->X = left + cellLeft;
+            info->Y = top + currentTop;
+            info->Width = width;
+            info->RowHeight = height;
+            const std::int64_t own = iCellHeight(row, OwnerColumn(ownerColumn));
+            info->Height = own != ownRowHeight ? own : height;
+            info->BGColor = RowBGColor(row);
+            if (store.HasCellFormats()) {
+                if (auto bg = CellFormatEntry(row, DisplayColumn(display), "BackgroundColor")) {
+                    info->BGColor = bg->AsColor();
+                }
+            }
+            std::string font = iCellFont(row, OwnerColumn(ownerColumn));
+            if (IsSystemFont(font)) font = gridFont;
+            if (IsSystemFont(font)) font = "Helvetica";
+            double size = static_cast<double>(iCellTextSize(row, OwnerColumn(ownerColumn)));
+            if (size == 0) size = gridSize;
+            if (size == 0) size = 12;
+            info->TextFont = font;
+            info->TextSize = Trunc(size);
+            info->Bold = iCellBold(row, OwnerColumn(ownerColumn));
+            info->Italic = iCellItalic(row, OwnerColumn(ownerColumn));
+            fw::Color text = iCellTextColor(row, OwnerColumn(ownerColumn));
+            if (text == fw::Color::NoColor()) text = store.Column(display)->TextColor;
+            if (text == fw::Color::NoColor()) text = systemText;
+            info->TextColor = text;
+            cells.push_back(std::move(info));
+            cellLeft = Trunc(D(cellLeft) + D(colWidths[j]) * eff);
+        }
+        currentTop += height;
+        ++row;
+        lastHeight = height;
+    }
+
+    // Drawing, last cell first; a handler's changes to the record steer the
+    // default drawing.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+        const CellInfoRef& info = *it;
+        if (ContainerRef container = store.CellContainer(info->Row, mapColumn(OwnerColumn(info->Column)).value);
+            container && container->PrintCell(g, info)) {
+            continue;
+        }
+        if (drawBackground && !ZarvoRaise(PrintCellBG, false, g, info)) {
+            // The printed rectangle exactly: the row's height goes in
+            // unscaled and unrounded, so that at the page's scale it is the
+            // printed height again.
+            Render_CellBG(g, info->X, info->Row, mapColumn(OwnerColumn(info->Column)).value, info->Width,
+                          info->RowHeight, D(info->RowHeight) / eff, info->BGColor, info->Y, true, eff);
+        }
+        if (!ZarvoRaise(PrintCell, false, g, info)) {
+            const std::int64_t display = mapColumn(OwnerColumn(info->Column)).value;
+            const bool folder = info->Column == 0 && iRowIsFolder(info->Row);
+            Render_CellText(g, info->X, info->Row, display, info->Width, info->Height, eff, fw::Color::NoColor(),
+                            false, false, folder, info->Y, true, false, containerOffsetX, containerOffsetY,
+                            exposeAllText);
+        }
+    }
+    ZarvoRaise(PrintCellBorders, cells);
+
+    // The next page's start: a row split at the bottom carries its printed
+    // part as the fraction.
+    double next = D(row);
+    if (currentTop > pageHeight && lastHeight > 0) {
+        next = D(row) - 1 + (1 - D(currentTop - pageHeight) / D(lastHeight));
+    }
+
+    // The heading last, over the part of a continued row printed before.
+    if (drawHeader && headingHeight > 0) {
+        double x = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double columnWidth = D(colWidths[j]) * eff;
+            std::shared_ptr<fw::Graphics> band = g.Clip(D(left) + x, D(top), columnWidth, D(headingHeight));
+            Render_HeaderCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
+                              Trunc(columnWidth), headingHeight, eff, true, true, -1, false);
+            x += D(Trunc(columnWidth));
+        }
+    }
+
+    Refresh();
+    return next;
+}
+
+}  // namespace ZarvoDataView::Internal
