@@ -22,6 +22,8 @@
 #include "grid/view/PdfInfo.h"
 #include "platform/widgets/Window.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using ZarvoDataView::Internal::DataSource;
@@ -82,11 +84,4 @@ BENCHMARK(BM_Pdf_10000Rows_MultiPage_AllTextShown)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -36,6 +36,8 @@
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using ZarvoDataView::Internal::DataSource;
@@ -43,20 +45,14 @@ using ZarvoDataView::Internal::DataSourceRef;
 using ZarvoDataView::Internal::DataViewInternals;
 
 constexpr int kRows = 1'000'000;
-constexpr int kColumns = 5;
+using sample_sessions::kColumns;
 constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 constexpr std::int64_t kFarRow = 900'000;
 constexpr std::int64_t kScrolledRows = 10'000;
 
-const char* const kHeadings[kColumns] = {"Name", "Host", "User", "Group", "Last used"};
-
-// The five texts of row i.
-std::vector<std::string> RowTexts(int i) {
-    const std::string n = std::to_string(i);
-    return {"Session " + n, "host-" + std::to_string(i % 997) + ".example.net", "user" + std::to_string(i % 31),
-            "Group " + std::to_string(i % 50), "2024-05-" + std::to_string(10 + i % 20)};
-}
+using sample_sessions::kHeadings;
+using sample_sessions::RowTexts;
 
 class BenchView : public DataViewInternals {
 public:
@@ -220,16 +216,7 @@ struct QtPeer {
     QTreeView view;
     QImage image{kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied};
     QtPeer() {
-        model.setColumnCount(kColumns);
-        QStringList headings;
-        for (const char* heading : kHeadings) headings << heading;
-        model.setHorizontalHeaderLabels(headings);
-        for (int i = 0; i < kRows; ++i) {
-            QList<QStandardItem*> items;
-            items.reserve(kColumns);
-            for (const std::string& text : RowTexts(i)) items << new QStandardItem(QString::fromStdString(text));
-            model.appendRow(items);
-        }
+        sample_sessions::FillModel(model, kRows);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
         view.setModel(&model);
@@ -268,11 +255,4 @@ BENCHMARK(BM_QTreeView_ScrollOnePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

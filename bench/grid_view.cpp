@@ -30,6 +30,8 @@
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using ZarvoDataView::Internal::DataSource;
@@ -289,11 +291,4 @@ BENCHMARK(BM_Qt_IndexAt_HiddenRowsAfterLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
