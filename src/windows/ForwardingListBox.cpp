@@ -27,7 +27,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-
 // A cell's text as one field of a line.
 std::string Field(std::string text, bool last) {
     for (char& c : text) {
