@@ -263,23 +263,28 @@ void ShortcutListWindow::Event_Open() {
 }
 
 void ShortcutListWindow::RestoreBounds() {
-    bool restored = false;
+    // Each key on its own: a value that is absent or not a number leaves
+    // only its own coordinate as laid out.
+    std::optional<std::int64_t> stored[4];
     for (std::size_t i = 0; i < std::size(kBoundsKeys); ++i) {
-        // Each key on its own: one unreadable value leaves only its own
-        // coordinate as laid out.
-        fw::Guard("ShortcutListWindow.Open", [&] {
-            const auto value = StoredCoordinate(Preferences::prefgetvalue(kBoundsKeys[i]));
-            if (!value) return;
-            restored = true;
-            switch (i) {
-                case 0: setLeft(*value); break;
-                case 1: setTop(*value); break;
-                case 2: setWidth(*value); break;
-                default: setHeight(*value); break;
-            }
-        });
+        fw::Guard("ShortcutListWindow.Open",
+                  [&] { stored[i] = StoredCoordinate(Preferences::prefgetvalue(kBoundsKeys[i])); });
     }
-    if (restored) fw::Guard("ShortcutListWindow.Open", [&] { KeepOnScreen(); });
+    fw::Guard("ShortcutListWindow.Open", [&] {
+        if (stored[2]) setWidth(*stored[2]);
+        if (stored[3]) setHeight(*stored[3]);
+        if (stored[0] || stored[1]) {
+            // Placing the window by one coordinate keeps the other where the
+            // layout puts it: centred on the main screen.
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+            const std::int64_t centredLeft = area.left() + (area.width() - Width()) / 2;
+            const std::int64_t centredTop = area.top() + (area.height() - Height()) / 2;
+            setLeft(stored[0].value_or(centredLeft));
+            setTop(stored[1].value_or(centredTop));
+        }
+        if (stored[0] || stored[1] || stored[2] || stored[3]) KeepOnScreen();
+    });
 }
 
 void ShortcutListWindow::KeepOnScreen() {

@@ -269,11 +269,15 @@ TEST_F(ShortcutListWindowTest, OnlyTheStoredCoordinatesChange) {
 }
 
 TEST_F(ShortcutListWindowTest, AValueThatIsNotANumberCountsAsAbsentAndTheWindowStillOpens) {
+    Open();
+    const std::int64_t laidOutLeft = window->Left();
+    window->Close();
     Preferences::prefaddvalue("ShortcutListWindowX", "left");
     Preferences::prefaddvalue("ShortcutListWindowY", "50");
     Preferences::prefaddvalue("ShortcutListWindowW", true);
     Preferences::prefaddvalue("ShortcutListWindowH", 380);
     Open();
+    EXPECT_NEAR(window->Left(), laidOutLeft, 4);
     EXPECT_NEAR(window->Top(), 50, 4);
     EXPECT_EQ(window->Width(), 230);
     EXPECT_EQ(window->Height(), 380);
