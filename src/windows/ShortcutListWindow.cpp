@@ -244,7 +244,15 @@ bool ShortcutListWindow::Export() {
 
 void ShortcutListWindow::Event_Open() {
     const auto step = [](const char* location, auto&& body) { fw::Guard(location, body); };
-    step("ShortcutListWindow.Open", [&] { AcceptFileDrop(FileTypes1::All()); });
+    step("ShortcutListWindow.Open", [&] {
+        // The list of types names each one followed by ";".
+        const std::string types = FileTypes1::All();
+        std::size_t start = 0;
+        for (std::size_t end = types.find(';'); end != std::string::npos; end = types.find(';', start)) {
+            if (end > start) AcceptFileDrop(std::string_view(types).substr(start, end - start));
+            start = end + 1;
+        }
+    });
     step("ShortcutListWindow.Open", [&] { AdjustButtonBar(); });
     step("ShortcutListWindow.Open", [&] { list_->Load(); });
     step("ShortcutListWindow.Open", [&] { list_->SetFocus(); });
