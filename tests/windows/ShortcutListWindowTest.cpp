@@ -354,3 +354,27 @@ TEST_F(ShortcutListWindowTest, OneWindowIsSharedUntilItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShortcutListWindowTest, TheDeleteShortcutActsOnlyWhileDeleteIsEnabled) {
+    Open();
+    window->Show();
+    ASSERT_EQ(fw::App::FrontWindow(), window);
+    const auto shortcut = [&] {
+        fw::App::UpdateMenus(window->MenuBar());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+        fw::Keyboard::NoteEvent(Qt::ControlModifier);
+        return fw::App::HandleShortcut(press);
+    };
+    Select({"Servers"});
+    shortcut();
+    EXPECT_TRUE(Heard().empty());
+    Select({"web"});
+    shortcut();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Delete"}));
+    EXPECT_EQ(window->EditClear(), window->MenuBar()->Find("EditClear"));
+    EXPECT_EQ(window->HelpMenu(), nullptr);  // not in the window's own bar
+}
+
+}  // namespace
