@@ -1,0 +1,66 @@
+#pragma once
+// The drawn push button of the sessions window's button bar: a translucent
+// grey capsule with a centred caption, with its own looks for the normal,
+// hover, pressed and disabled states.
+//
+// A click (a press on the button released without the pointer ever leaving
+// it) raises Action; push raises it from code whether or not the button is
+// enabled, so callers that act for the user test Enabled first.
+//
+// Failures inside MouseDown, MouseExit, MouseUp, Paint and push (Action's
+// handler included) are reported under "myButton.<event>"; MouseDrag,
+// MouseEnter and the Enabled accessors pass failures on.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/widgets/Canvas.h"
+
+class myButton : public fw::Canvas {
+public:
+    myButton();
+    std::string ClassName() const override { return "myButton"; }
+
+    // The caption.
+    std::string Text;
+    // Kept as the window sets it; painting always uses 10.
+    std::int64_t TextSize = 0;
+    // From a press on the button until the release, until the pointer leaves
+    // the button or a drag moves the pointer out of it.
+    bool Pressed = false;
+
+    // The control's own enabled state; setting it asks for a repaint.
+    bool Enabled() const noexcept { return fw::Control::Enabled(); }
+    void setEnabled(bool enabled);
+
+    // Raised by push and by a completed click.
+    std::function<void()> Action;
+    void push();
+
+    // The fill's transparency (0 opaque .. 255 invisible) for the state the
+    // button is in now.
+    int FillTransparency() const;
+    // Whether the pointer is over the button now (the window's pointer
+    // position against the button's rectangle in the window).
+    bool PointerOver() const;
+
+    // The look drawn into any graphics of the button's size.
+    void PaintInto(fw::Graphics& g);
+
+    bool Event_MouseDown(std::int64_t x, std::int64_t y) override;
+    void Event_MouseDrag(std::int64_t x, std::int64_t y) override;
+    void Event_MouseEnter() override;
+    void Event_MouseExit() override;
+    void Event_MouseUp(std::int64_t x, std::int64_t y) override;
+    void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
+
+    static constexpr int kDisabledTransparency = 170;
+    static constexpr int kHoverTransparency = 102;
+    static constexpr int kNormalTransparency = 136;
+    static constexpr int kPressedTransparency = 51;
+};

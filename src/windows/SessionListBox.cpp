@@ -1,0 +1,253 @@
+#include "windows/SessionListBox.h"
+
+#include <cmath>
+#include <optional>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/SystemColors.h"
+#include "platform/widgets/Menu.h"
+#include "platform/widgets/Window.h"
+#include "sessions/CommandLines.h"
+#include "sessions/Globals.h"
+#include "undo/Morvane.h"
+#include "undo/WindowState.h"
+
+namespace SessionListServices {
+
+std::function<std::shared_ptr<fw::Window>()> PreferencesWindow;
+std::function<void()> UpdateStatusMenu;
+
+bool StripeListBackground() {
+    if (!PreferencesWindow) return false;
+    auto window = PreferencesWindow();
+    if (window == nullptr) return false;
+    auto settings = undo::SimpleDictionary(window);
+    if (settings == nullptr) return false;
+    const fw::Variant* value = settings->Find("StripeListBackground");
+    if (value == nullptr) return false;
+    // A check box reports its state (1 checked); a stored setting may be a
+    // Boolean or its text.
+    if (const auto flag = Globals::ReadBoolean(*value)) return *flag;
+    return Globals::ReadInteger(*value) == std::optional<std::int64_t>(1);
+}
+
+}  // namespace SessionListServices
+
+namespace {
+
+fw::DictionaryRef RecordOf(const fw::Variant& value) { return value.AsObject<fw::Dictionary>(); }
+
+// Whether the session record lists the group key in its Groups dictionary.
+bool BelongsTo(const fw::DictionaryRef& record, const std::string& groupKey) {
+    if (record == nullptr) return false;
+    const fw::Variant* groups = record->Find(Globals::Keys::Groups);
+    if (groups == nullptr) return false;
+    auto memberships = RecordOf(*groups);
+    return memberships != nullptr && memberships->HasKey(groupKey);
+}
+
+constexpr fw::Color kEvenFill = fw::Color::RGB(242, 244, 247);
+constexpr fw::Color kEvenTop = fw::Color::RGB(247, 249, 252);
+constexpr fw::Color kEvenBottom = fw::Color::RGB(232, 234, 237);
+constexpr fw::Color kOddFill = fw::Color::RGB(250, 250, 250);
+constexpr fw::Color kOddTop = fw::Color::RGB(254, 254, 254);
+constexpr fw::Color kOddBottom = fw::Color::RGB(237, 237, 237);
+
+}  // namespace
+
+SessionList::SessionList() {
+    Open = [this] { HandleOpen(); };
+    CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
+        return HandleCellBackgroundPaint(g, row, column);
+    };
+    CellTextPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                           std::int64_t) { return HandleCellTextPaint(g, row, column, x, y); };
+    CollapseRow = [this](std::int64_t row) { HandleCollapseRow(row); };
+    DoubleClick = [this](std::int64_t, std::int64_t) { return HandleDoubleClick(); };
+    ExpandRow = [this](std::int64_t row) { HandleExpandRow(row); };
+    EditCutHandler = [] { return true; };
+    EditPasteHandler = [] { return true; };
+}
+
+void SessionList::HandleOpen() {
+    fw::Guard("SessionList.Open", [&] {
+        setSortedColumn(0);
+        Morvane::IgnoreUndos(shared_from_this(), true);
+        enableVibrancy(true, false, 0, 1, NSVisualEffectMaterials{});
+    });
+}
+
+bool SessionList::HandleMenuCommand(std::string_view itemName) {
+    if (fw::EqualsCI(itemName, "EditCut") || fw::EqualsCI(itemName, "EditPaste")) return true;
+    return DataView::HandleMenuCommand(itemName);
+}
+
+void SessionList::EnableStandardMenuItems(fw::MenuItem& menuBar) {
+    DataView::EnableStandardMenuItems(menuBar);
+    const auto set = [&](std::string_view name, bool enabled) {
+        if (auto item = menuBar.Find(name)) item->setEnabled(enabled);
+    };
+    set("EditCopy", SelCount() > 0);
+    set("EditSelectAll", ListCount() > 0);
+    set("EditCut", false);
+    set("EditPaste", false);
+}
+
+bool SessionList::IsFolderRow(std::int64_t row) { return RowTag(row).ToString() != kSessionTag; }
+
+std::int64_t SessionList::AllSessionsRow() {
+    const std::int64_t count = ListCount();
+    for (std::int64_t row = 0; row < count; ++row) {
+        if (IsFolderRow(row) && Cell(row, 1) == Globals::kAllSessions) return row;
+    }
+    return -1;
+}
+
+void SessionList::Load() {
+    fw::Guard("SessionList.Load", [&] {
+        const std::int64_t remembered = ListIndex();
+        DeleteAllRows();
+
+        AddFolder(std::string(Globals::kAllSessions));
+        std::int64_t row = LastIndex();
+        setCell(row, 1, std::string(Globals::kAllSessions));
+        setRowTag(row, kGroupTag);
+
+        if (Globals::groups != nullptr) {
+            // Opening a folder adds rows and sorts, so each row is reached
+            // through LastIndex right after it was added.
+            for (const auto& entry : Globals::groups->Keys()) {
+                auto record = RecordOf(Globals::groups->Lookup(entry));
+                AddFolder(Globals::ReadText(record, Globals::Keys::Label));
+                row = LastIndex();
+                setCell(row, 1, entry.ToString());
+                setRowTag(row, kGroupTag);
+                if (Globals::ReadBoolean(record, Globals::Keys::Expanded, false)) setExpanded(row, true);
+            }
+        }
+        if (Globals::AllSessionsExpanded) {
+            const std::int64_t all = AllSessionsRow();
+            if (all >= 0) setExpanded(all, true);
+        }
+        Sort();
+        setListIndex(remembered < ListCount() ? remembered : -1);
+    });
+    fw::Guard("SessionList.Load", [&] {
+        if (SessionListServices::UpdateStatusMenu) SessionListServices::UpdateStatusMenu();
+    });
+}
+
+void SessionList::HandleExpandRow(std::int64_t row) {
+    fw::Guard("SessionList.ExpandRow", [&] {
+        const std::string key = Cell(row, 1);
+        const std::string text = Cell(row, 0);
+        const bool everySession = fw::EqualsCI(text, Globals::kAllSessions);
+        if (Globals::sessions != nullptr) {
+            for (const auto& sessionKey : Globals::sessions->Keys()) {
+                auto record = RecordOf(Globals::sessions->Lookup(sessionKey));
+                if (!everySession && !BelongsTo(record, key)) continue;
+                AddRow(std::vector<fw::Variant>{fw::Variant(Globals::ReadText(record, Globals::Keys::SessionLabel))});
+                const std::int64_t added = LastIndex();
+                setCell(added, 1, sessionKey.ToString());
+                setCellTag(added, 1, fw::Variant(record));
+                setRowTag(added, kSessionTag);
+            }
+        }
+        Sort();
+        if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {
+            auto group = RecordOf(Globals::groups->Lookup(key));
+            if (group != nullptr) group->Set(std::string(Globals::Keys::Expanded), true);
+        } else if (fw::EqualsCI(key, Globals::kAllSessions)) {
+            Globals::AllSessionsExpanded = true;
+        }
+    });
+}
+
+void SessionList::HandleCollapseRow(std::int64_t row) {
+    fw::Guard("SessionList.CollapseRow", [&] {
+        const std::string key = Cell(row, 1);
+        if (fw::EqualsCI(key, Globals::kAllSessions)) {
+            Globals::AllSessionsExpanded = false;
+        } else if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {
+            auto group = RecordOf(Globals::groups->Lookup(key));
+            if (group != nullptr && group->HasKey(Globals::Keys::Expanded)) {
+                group->Set(std::string(Globals::Keys::Expanded), false);
+            }
+        }
+    });
+}
+
+bool SessionList::HandleDoubleClick() {
+    fw::Guard("SessionList.DoubleClick", [&] {
+        if (DoubleClickEvent) DoubleClickEvent();
+    });
+    return false;
+}
+
+bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, std::int64_t) {
+    return fw::GuardOr("SessionList.CellBackgroundPaint", false, [&] {
+        if (UsesSystemColors()) return false;
+        if (Selected(row)) return false;
+        const double width = g.Width();
+        const double height = g.Height();
+        g.SetForeColor(Globals::BGColor);
+        g.FillRect(0, 0, width, height);
+        if (!SessionListServices::StripeListBackground()) return true;
+        const bool even = row % 2 == 0;
+        g.SetForeColor(even ? kEvenFill : kOddFill);
+        g.FillRect(0, 0, width, height);
+        g.SetForeColor(even ? kEvenTop : kOddTop);
+        g.DrawLine(0, 0, width, 0);
+        g.SetForeColor(even ? kEvenBottom : kOddBottom);
+        g.DrawLine(0, height - 1, width, height - 1);
+        return true;
+    });
+}
+
+bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x,
+                                      std::int64_t y) {
+    return fw::GuardOr("SessionList.CellTextPaint", false, [&] {
+        if (column != 0) return false;
+        if (!UsesSystemColors()) {
+            if (Selected(row)) {
+                g.SetForeColor(fw::SystemColors::Named("selectedTextColor").value_or(fw::Color::RGB(255, 255, 255)));
+            } else {
+                g.SetForeColor(SessionListServices::StripeListBackground() ? fw::Color::RGB(0, 0, 0)
+                                                                           : Globals::TXTColor);
+            }
+        }
+        g.SetTextUnit(fw::TextUnit::Pixel);
+        if (IsFolderRow(row)) {
+            g.SetTextSize(13);
+            g.DrawString(Cell(row, 0), static_cast<double>(x), static_cast<double>(y));
+            return true;
+        }
+        if (Globals::sessions == nullptr) return false;
+        const fw::Variant* found = Globals::sessions->Find(Cell(row, 1));
+        if (found == nullptr) return false;
+        auto record = RecordOf(*found);
+        if (record == nullptr) return false;
+        const std::string cmd = TerminalAccess::DictToCommand(record);
+        const std::string label = Globals::ReadText(record, Globals::Keys::SessionLabel);
+
+        g.SetTextSize(13);
+        g.DrawString(label, static_cast<double>(x), static_cast<double>(y - 1));
+        const auto w = static_cast<std::int64_t>(std::trunc(g.StringWidth(label)));
+
+        g.SetTextSize(9);
+        const double cellWidth = g.Width();
+        const double left = static_cast<double>(x + w + 10);
+        const double right = cellWidth - (g.StringWidth(cmd) + 12);
+        const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
+        const double cmdY = g.Height() / 2 - 2 + g.TextHeight() / 2;
+        const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
+        if (room > 0) {
+            if (auto shortened = g.TruncateText(cmd, room)) {
+                g.DrawString(*shortened, static_cast<double>(cmdX), cmdY);
+            }
+        }
+        return true;
+    });
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The sessions window's hierarchical list: a folder row "All Sessions" and
+// one folder row per group; opening a folder adds one row per session of it.
+//
+// Row model (read by every action of the window):
+//   column 0  the visible text (a group's Label, a session's SessionLabel)
+//   column 1  the key, zero wide: "All Sessions", a group key or a session key
+//   row tag   "Group" for the folder rows, "Session" for the session rows
+//   cell tag of column 1 on a session row: the session table's own record
+// The open state of each folder lives in the tables (a group record's
+// Expanded, Globals::AllSessionsExpanded), so Load restores it.
+//
+// The list handles Open, CellBackgroundPaint, CellTextPaint, CollapseRow,
+// DoubleClick and ExpandRow of the grid itself; the grid's double click
+// comes out as the list's own DoubleClickEvent. Every other grid event is
+// the window's to bind.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "grid/DataView.h"
+
+namespace fw {
+class Window;
+}
+
+// What the list and the sessions window need of the application object.
+namespace SessionListServices {
+
+// The application's preferences window, whose check boxes are the live
+// settings; unset (or null) reads as no settings at all.
+extern std::function<std::shared_ptr<fw::Window>()> PreferencesWindow;
+// Rebuilds the status-bar menu from the tables; called after every fill.
+extern std::function<void()> UpdateStatusMenu;
+
+// The "StripeListBackground" check box of the preferences window; false
+// when there is no window or no such entry.
+bool StripeListBackground();
+
+}  // namespace SessionListServices
+
+class SessionList : public ZarvoDataView::DataView {
+public:
+    static constexpr const char* kGroupTag = "Group";
+    static constexpr const char* kSessionTag = "Session";
+
+    SessionList();
+    std::string ClassName() const override { return "SessionList"; }
+
+    // Rebuilds every row from the tables, restores the folders' open state,
+    // sorts by label and selects the row at the previously selected position.
+    void Load();
+
+    // Raised when the grid reports a double click.
+    std::function<void()> DoubleClickEvent;
+
+    // The handlers of the grid's own events (bound in the constructor).
+    void HandleOpen();
+    bool HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, std::int64_t column);
+    bool HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y);
+    void HandleExpandRow(std::int64_t row);
+    void HandleCollapseRow(std::int64_t row);
+    bool HandleDoubleClick();
+
+    // Edit menu while the list has the focus: Copy and Select All act on
+    // the rows; Cut and Paste are disabled and taken without effect, since
+    // they would change rows without changing the tables (and pasted text
+    // could stand for another session's key).
+    bool HandleMenuCommand(std::string_view itemName) override;
+    void EnableStandardMenuItems(fw::MenuItem& menuBar) override;
+
+    // Whether the row is a folder (the tag is not "Session").
+    bool IsFolderRow(std::int64_t row);
+    // The row whose key column holds "All Sessions" (folder rows only), or -1.
+    std::int64_t AllSessionsRow();
+};

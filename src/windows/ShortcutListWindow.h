@@ -1,0 +1,168 @@
+#pragma once
+// The application's main window: a bar of five drawn buttons (Launch, Edit,
+// Clone, Delete, New) above the hierarchical session list.
+//
+// At most one exists at a time: Instance() answers the open one or builds
+// and opens a new one. Every route to an operation (the buttons, a double
+// click on the list, Return and Ctrl+Backspace, the File and Edit menus)
+// pushes the matching button, so each operation runs from one place, the
+// button's action below.
+//
+// Bounds are stored under "ShortcutListWindowX", "...Y", "...W" and "...H"
+// when the window closes and restored when it opens; a stored value that does
+// not read as a number counts as absent, and restored bounds are moved onto a
+// screen when no part of the window would be on one.
+//
+// Files: ShortcutListWindow.cpp (layout, open and close, the list's handlers),
+// ShortcutListWindowMenus.cpp (menu items and keys).
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Timer.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Menu.h"
+#include "platform/widgets/Window.h"
+#include "grid/DataView.h"
+#include "windows/MyButton.h"
+#include "windows/SessionListBox.h"
+
+class ShortcutListWindow : public fw::Window {
+public:
+    static constexpr std::string_view kBoundsKeys[4] = {"ShortcutListWindowX", "ShortcutListWindowY",
+                                                        "ShortcutListWindowW", "ShortcutListWindowH"};
+
+    ShortcutListWindow();
+    std::string ClassName() const override { return "ShortcutListWindow"; }
+
+    // The window that is open now; a new one, built and opened, when there is
+    // none.
+    static std::shared_ptr<ShortcutListWindow> Instance();
+    // The open window, or null (never builds one).
+    static std::shared_ptr<ShortcutListWindow> Existing();
+    // Builds and opens a window of type W (ShortcutListWindow or a subclass)
+    // as the one instance.
+    template <class W = ShortcutListWindow>
+    static std::shared_ptr<W> OpenNew() {
+        auto window = std::make_shared<W>();
+        window->Build();
+        Register(window);
+        window->Open();
+        return window;
+    }
+
+    // Places the controls, gives them their settings and binds the handlers.
+    void Build();
+
+    // ---- controls ----
+    std::shared_ptr<fw::Canvas> ButtonBar() const { return buttonBar_; }
+    std::shared_ptr<myButton> LaunchButton() const { return launch_; }
+    std::shared_ptr<myButton> EditButton() const { return edit_; }
+    std::shared_ptr<myButton> CloneButton() const { return clone_; }
+    std::shared_ptr<myButton> DeleteButton() const { return delete_; }
+    std::shared_ptr<myButton> NewButton() const { return new_; }
+    std::shared_ptr<SessionList> SessionListBox() const { return list_; }
+    std::shared_ptr<ZarvoDataView::DataView> FileDropList() const { return dropList_; }
+    fw::Timer& Timer1() { return timer1_; }
+    std::shared_ptr<fw::Label> Label1() const { return label1_; }
+
+    // Spreads the buttons evenly over the bar's width.
+    void AdjustButtonBar();
+    // Enables the buttons for the list's selection: Launch for any
+    // selection, Edit and Clone for one session row, Delete for session rows
+    // only, New always.
+    void EnableButtons();
+
+    // ---- the buttons' actions ----
+    virtual void LaunchButton_Action();
+    virtual void EditButton_Action();
+    virtual void CloneButton_Action();
+    virtual void DeleteButton_Action();
+    virtual void NewButton_Action();
+    // Writes the selected sessions to an export file; true when handled.
+    virtual bool Export();
+
+    // ---- the session list's handlers ----
+    void SessionListBox_Change();
+    void SessionListBox_ThemeChanged();
+    void SessionListBox_DoubleClick();
+    bool SessionListBox_MouseDown(std::int64_t x, std::int64_t y);
+    void SessionListBox_MouseDrag(std::int64_t x, std::int64_t y);
+    void SessionListBox_MouseUp(std::int64_t x, std::int64_t y);
+
+    // ---- menus and keys (ShortcutListWindowMenus.cpp) ----
+    // The item of the window's menu bar with that name, or null.
+    std::shared_ptr<fw::MenuItem> MenuItemNamed(std::string_view name) const;
+    // One accessor per item of the application's menu bar, by name.
+    std::shared_ptr<fw::MenuItem> HelpMenu() const { return MenuItemNamed("HelpMenu"); }
+    std::shared_ptr<fw::MenuItem> HelpImportSettingsfromMarquellv2() const { return MenuItemNamed("HelpImportSettingsfromMarquellv2"); }
+    std::shared_ptr<fw::MenuItem> HelpContactZarvoSoftware() const { return MenuItemNamed("HelpContactZarvoSoftware"); }
+    std::shared_ptr<fw::MenuItem> WindowMenu() const { return MenuItemNamed("WindowMenu"); }
+    std::shared_ptr<fw::MenuItem> WindowsEditGroups() const { return MenuItemNamed("WindowsEditGroups"); }
+    std::shared_ptr<fw::MenuItem> WindowsSessions() const { return MenuItemNamed("WindowsSessions"); }
+    std::shared_ptr<fw::MenuItem> EditMenu() const { return MenuItemNamed("EditMenu"); }
+    std::shared_ptr<fw::MenuItem> EditSelectAll() const { return MenuItemNamed("EditSelectAll"); }
+    std::shared_ptr<fw::MenuItem> UntitledMenu0() const { return MenuItemNamed("UntitledMenu0"); }
+    std::shared_ptr<fw::MenuItem> EditClear() const { return MenuItemNamed("EditClear"); }
+    std::shared_ptr<fw::MenuItem> EditPaste() const { return MenuItemNamed("EditPaste"); }
+    std::shared_ptr<fw::MenuItem> EditClone() const { return MenuItemNamed("EditClone"); }
+    std::shared_ptr<fw::MenuItem> EditCopy() const { return MenuItemNamed("EditCopy"); }
+    std::shared_ptr<fw::MenuItem> EditCut() const { return MenuItemNamed("EditCut"); }
+    std::shared_ptr<fw::MenuItem> UntitledMenu1() const { return MenuItemNamed("UntitledMenu1"); }
+    std::shared_ptr<fw::MenuItem> EditUndo() const { return MenuItemNamed("EditUndo"); }
+    std::shared_ptr<fw::MenuItem> FileMenu() const { return MenuItemNamed("FileMenu"); }
+    std::shared_ptr<fw::MenuItem> HelpVisitDiroduze() const { return MenuItemNamed("HelpVisitDiroduze"); }
+    std::shared_ptr<fw::MenuItem> FileAboutMarquell3() const { return MenuItemNamed("FileAboutMarquell3"); }
+    std::shared_ptr<fw::MenuItem> FileImport() const { return MenuItemNamed("FileImport"); }
+    std::shared_ptr<fw::MenuItem> FileExport() const { return MenuItemNamed("FileExport"); }
+    std::shared_ptr<fw::MenuItem> UntitledSeparator() const { return MenuItemNamed("UntitledSeparator"); }
+    std::shared_ptr<fw::MenuItem> FileQuit() const { return MenuItemNamed("FileQuit"); }
+    std::shared_ptr<fw::MenuItem> FileCloseWindow() const { return MenuItemNamed("FileCloseWindow"); }
+    std::shared_ptr<fw::MenuItem> FileNew() const { return MenuItemNamed("FileNew"); }
+    // A menu bar with the File and Edit items this window uses, for when the
+    // application gives none.
+    static std::shared_ptr<fw::MenuBar> DefaultMenuBar();
+    // Binds the window's handlers to the menu items by name.
+    void AddMenuHandlers();
+    // Handles a key that reached the window or the session list: Return
+    // launches, Ctrl+Backspace deletes, each only while its button is enabled.
+    bool HandleKey(const std::string& key, bool commandDown);
+
+    // ---- the window's events ----
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Resized() override;
+    void Event_Resizing() override;
+    bool Event_KeyDown(const std::string& key) override;
+    void Event_EnableMenuItems() override;
+
+    // Moving the window from the list's empty area.
+    std::int64_t downx = 0, downY = 0;
+    bool Dragged = false;
+
+private:
+    static void Register(const std::shared_ptr<ShortcutListWindow>& window);
+    void RestoreBounds();
+    void KeepOnScreen();
+
+    std::shared_ptr<fw::Canvas> buttonBar_;
+    std::shared_ptr<myButton> launch_, edit_, clone_, delete_, new_;
+    std::shared_ptr<SessionList> list_;
+    std::shared_ptr<ZarvoDataView::DataView> dropList_;
+    fw::Timer timer1_;
+    std::shared_ptr<fw::Label> label1_;
+};
+
+// What the window needs of the application object beside the list's
+// services (SessionListBox.h).
+namespace SessionListServices {
+// The application's shared menu bar; unset gives the window
+// ShortcutListWindow::DefaultMenuBar().
+extern std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;
+}  // namespace SessionListServices

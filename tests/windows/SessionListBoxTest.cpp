@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasTesting.h"
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/core/Scheduler.h"
+#include "platform/draw/Graphics.h"
+#include "platform/widgets/CheckBox.h"
+#include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Menu.h"
+#include "sessions/CommandLines.h"
+#include "sessions/Globals.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/SessionListBox.h"
+
+namespace {
+
+fw::DictionaryRef Group(const std::string& label, std::optional<bool> expanded = std::nullopt) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::Label), label);
+    if (expanded) record->Set(std::string(Globals::Keys::Expanded), *expanded ? "True" : "False");
+    return record;
+}
+
+fw::DictionaryRef Session(const std::string& label, const std::vector<std::string>& groups) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::SessionLabel), label);
+    record->Set(std::string(Globals::Keys::Protocol), "SSH");
+    record->Set(std::string(Globals::Keys::Address), label + ".example.org");
+    auto memberships = std::make_shared<fw::Dictionary>();
+    for (const auto& g : groups) memberships->Set(g, "True");
+    record->Set(std::string(Globals::Keys::Groups), memberships);
+    return record;
+}
+
+class SessionListBoxTest : public testing_support::FrameworkTest {
+protected:
+    void SetUp() override {
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        Globals::AllSessionsExpanded = false;
+        SessionListServices::UpdateStatusMenu = [this] { ++statusMenuUpdates; };
+        SessionListServices::PreferencesWindow = nullptr;
+    }
+    void TearDown() override {
+        SessionListServices::UpdateStatusMenu = nullptr;
+        SessionListServices::PreferencesWindow = nullptr;
+        if (list) list->CloseEvent = nullptr;
+        list.reset();
+        FrameworkTest::TearDown();
+    }
+
+    void OpenList() {
+        window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
+        list = std::make_shared<SessionList>();
+        list->setNativeHost(canvas_testing::TransientHost());
+        list->setColumnCount(2);
+        list->setColumnWidths("100%,0");
+        list->setHierarchical(true);
+        list->setSelectionType(1);
+        list->setCellSelectionMode(false);
+        list->setHasHeading(false);
+        list->setChildrenPersist(false);
+        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        window->Open();
+        if (!list->IsOpen()) list->handle_openEvent();
+    }
+
+    // Each row as "<depth><text>|<key>|<tag>".
+    std::vector<std::string> Rows() {
+        std::vector<std::string> out;
+        for (std::int64_t r = 0; r < list->ListCount(); ++r) {
+            out.push_back(std::string(static_cast<std::size_t>(list->RowDepth(r)), ' ') + list->Cell(r, 0) + "|" +
+                          list->Cell(r, 1) + "|" + list->RowTag(r).ToString());
+        }
+        return out;
+    }
+    std::int64_t RowOf(const std::string& text) {
+        for (std::int64_t r = 0; r < list->ListCount(); ++r) {
+            if (list->Cell(r, 0) == text) return r;
+        }
+        return -1;
+    }
+
+    fw::ScopedVirtualScheduler clock;
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    std::shared_ptr<fw::Window> window;
+    std::shared_ptr<SessionList> list;
+    int statusMenuUpdates = 0;
+};
+
+TEST_F(SessionListBoxTest, EmptyTablesGiveTheOneAllSessionsFolder) {
+    OpenList();
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group"}));
+    EXPECT_EQ(statusMenuUpdates, 1);
+    list->setExpanded(0, true);
+    EXPECT_EQ(list->ListCount(), 1);
+    EXPECT_TRUE(Globals::AllSessionsExpanded);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionListBoxTest, LoadSortsFoldersAndSessionsAndRestoresOpenFolders) {
+    Globals::groups->Set("0", Group("Servers", true));
+    Globals::groups->Set("1", Group("Lab"));
+    Globals::groups->Set("2", Group("Admin", true));
+    Globals::sessions->Set("1000", Session("web", {"0"}));
+    Globals::sessions->Set("1001", Session("db", {"0", "2"}));
+    Globals::sessions->Set("1002", Session("printer", {"1"}));
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "Admin|2|Group", " db|1001|Session",
+                          "All Sessions|All Sessions|Group", " db|1001|Session", " printer|1002|Session",
+                          " web|1000|Session",
+                          "Lab|1|Group",
+                          "Servers|0|Group", " db|1001|Session", " web|1000|Session"}));
+    // Every row of a session carries the table's own record.
+    const fw::DictionaryRef db = Globals::sessions->Lookup("1001").AsObject<fw::Dictionary>();
+    for (std::int64_t r : {1, 3, 8}) EXPECT_EQ(list->CellTag(r, 1).AsObject<fw::Dictionary>(), db) << r;
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionListBoxTest, OpeningAndClosingKeepTheStateInTheTables) {
+    Globals::groups->Set("0", Group("Servers"));
+    Globals::groups->Set("1", Group("Lab", false));
+    Globals::sessions->Set("1000", Session("web", {"0"}));
+    OpenList();
+    list->Load();
+    list->setExpanded(RowOf("Servers"), true);
+    EXPECT_EQ(Globals::groups->Lookup("0").AsObject<fw::Dictionary>()->Lookup("Expanded").AsBoolean(), true);
+    EXPECT_FALSE(Globals::AllSessionsExpanded);
+
+    list->setExpanded(RowOf("All Sessions"), true);
+    EXPECT_TRUE(Globals::AllSessionsExpanded);
+    list->Load();
+    EXPECT_EQ(list->ListCount(), 5);
+
+    list->Collapse(RowOf("Servers"));
+    EXPECT_FALSE(Globals::ReadBoolean(Globals::groups->Lookup("0").AsObject<fw::Dictionary>(), "Expanded", true));
+    list->Collapse(RowOf("All Sessions"));
+    EXPECT_FALSE(Globals::AllSessionsExpanded);
+    // A group without the entry is left without it.
+    Globals::groups->Set("2", Group("Misc"));
+    list->Load();
+    list->HandleCollapseRow(RowOf("Misc"));
+    EXPECT_FALSE(Globals::groups->Lookup("2").AsObject<fw::Dictionary>()->HasKey("Expanded"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", "Lab|1|Group", "Misc|2|Group",
+                                                "Servers|0|Group"}));
+}
+
+TEST_F(SessionListBoxTest, AGroupLabelledAllSessionsListsEverySessionAndKeepsItsOwnState) {
+    Globals::groups->Set("0", Group("all sessions"));
+    Globals::sessions->Set("1000", Session("web", {}));
+    auto loose = std::make_shared<fw::Dictionary>();
+    loose->Set(std::string(Globals::Keys::SessionLabel), "loose");
+    loose->Set(std::string(Globals::Keys::Groups), "not a dictionary");
+    Globals::sessions->Set("1001", loose);
+    OpenList();
+    list->Load();
+    std::int64_t group = -1;
+    for (std::int64_t r = 0; r < list->ListCount(); ++r) {
+        if (list->Cell(r, 1) == "0") group = r;
+    }
+    ASSERT_GE(group, 0);
+    list->setExpanded(group, true);
+    EXPECT_EQ(list->ListCount(), 4);
+    EXPECT_FALSE(Globals::AllSessionsExpanded);
+    EXPECT_TRUE(Globals::ReadBoolean(Globals::groups->Lookup("0").AsObject<fw::Dictionary>(), "Expanded", false));
+}
+
+TEST_F(SessionListBoxTest, SessionsOutsideEveryGroupStandOnlyUnderAllSessions) {
+    Globals::groups->Set("0", Group("Servers", true));
+    Globals::sessions->Set("1000", Session("web", {}));
+    auto loose = std::make_shared<fw::Dictionary>();
+    loose->Set(std::string(Globals::Keys::SessionLabel), "loose");
+    Globals::sessions->Set("1001", loose);
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " loose|1001|Session",
+                                                " web|1000|Session", "Servers|0|Group"}));
+}
+
+TEST_F(SessionListBoxTest, TheSelectionIsRestoredByPosition) {
+    Globals::groups->Set("0", Group("B"));
+    Globals::groups->Set("1", Group("C"));
+    Globals::groups->Set("2", Group("D"));
+    OpenList();
+    list->Load();
+    list->setListIndex(2);
+    Globals::groups->Set("3", Group("A"));
+    list->Load();
+    EXPECT_EQ(list->ListIndex(), 2);
+    EXPECT_EQ(list->Cell(2, 0), "B");
+
+    list->setListIndex(4);
+    Globals::groups->Remove("3");
+    Globals::groups->Remove("2");
+    list->Load();
+    EXPECT_EQ(list->ListIndex(), -1);
+}
+
+TEST_F(SessionListBoxTest, EditingCommandsCopyAndSelectAllButNeverCutOrPaste) {
+    Globals::groups->Set("0", Group("Servers", true));
+    Globals::sessions->Set("1000", Session("web", {"0"}));
+    OpenList();
+    list->Load();
+    list->setListIndex(RowOf("web"));
+    const auto before = Rows();
+
+    fw::Clipboard::setText("A row\t1001");
+    EXPECT_TRUE(list->HandleMenuCommand("EditPaste"));
+    EXPECT_TRUE(list->HandleMenuCommand("EditCut"));
+    EXPECT_EQ(Rows(), before);
+
+    fw::Clipboard::setText("");
+    EXPECT_TRUE(list->HandleMenuCommand("EditCopy"));
+    EXPECT_EQ(fw::Clipboard::Text(), "web\t1000");
+    EXPECT_TRUE(list->HandleMenuCommand("EditSelectAll"));
+    EXPECT_EQ(list->SelCount(), list->ListCount());
+
+    auto bar = fw::MenuBar::Create();
+    auto edit = bar->AddItem("Edit");
+    for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditSelectAll"}) {
+        auto item = edit->AddItem(name);
+        item->setName(name);
+    }
+    list->EnableStandardMenuItems(*bar);
+    EXPECT_FALSE(bar->Find("EditCut")->Enabled());
+    EXPECT_FALSE(bar->Find("EditPaste")->Enabled());
+    EXPECT_TRUE(bar->Find("EditCopy")->Enabled());
+    EXPECT_TRUE(bar->Find("EditSelectAll")->Enabled());
+}
+
+TEST_F(SessionListBoxTest, TheGridsDoubleClickBecomesTheListsOwn) {
+    OpenList();
+    int heard = 0;
+    list->DoubleClickEvent = [&] { ++heard; };
+    EXPECT_FALSE(list->DoubleClick(3, 4));
+    EXPECT_EQ(heard, 1);
+}
+
+// ---- painting ----
+
+class SessionListPaintTest : public SessionListBoxTest {
+protected:
+    void Stripes(bool on) {
+        prefsWindow = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+        auto box = fw::Add<fw::CheckBox>(prefsWindow, "StripeListBackground", {10, 10, 150, 20}, "Stripes");
+        box->setValue(on);
+        SessionListServices::PreferencesWindow = [this] { return prefsWindow; };
+    }
+    std::shared_ptr<fw::Window> prefsWindow;
+};
+
+TEST_F(SessionListPaintTest, SystemColoursLeaveTheBackgroundToTheGrid) {
+    OpenList();
+    list->Load();
+    list->setUsesSystemColors(true);
+    fw::RecordingGraphics g(300, 20);
+    EXPECT_FALSE(list->HandleCellBackgroundPaint(g, 0, 0));
+    EXPECT_TRUE(g.Calls().empty());
+}
+
+TEST_F(SessionListPaintTest, StripesFollowTheDisplayIndex) {
+    Stripes(true);
+    Globals::groups->Set("0", Group("Servers"));
+    OpenList();
+    list->Load();
+    list->setUsesSystemColors(false);
+    list->setListIndex(-1);
+    for (std::int64_t row : {0, 1}) {
+        fw::RecordingGraphics g(300, 20);
+        EXPECT_TRUE(list->HandleCellBackgroundPaint(g, row, 0));
+        std::vector<std::string> lines;
+        for (const auto& call : g.Calls()) {
+            if (call.name == "FillRect" || call.name == "DrawLine") lines.push_back(call.ToStringWithColor());
+        }
+        if (row == 0) {
+            EXPECT_EQ(lines, (std::vector<std::string>{"FillRect 0 0 300 20 &h00FFFFFF", "FillRect 0 0 300 20 &h00F2F4F7",
+                                                       "DrawLine 0 0 300 0 &h00F7F9FC",
+                                                       "DrawLine 0 19 300 19 &h00E8EAED"}));
+        } else {
+            EXPECT_EQ(lines, (std::vector<std::string>{"FillRect 0 0 300 20 &h00FFFFFF", "FillRect 0 0 300 20 &h00FAFAFA",
+                                                       "DrawLine 0 0 300 0 &h00FEFEFE",
+                                                       "DrawLine 0 19 300 19 &h00EDEDED"}));
+        }
+    }
+    Stripes(false);
+    fw::RecordingGraphics plain(300, 20);
+    EXPECT_TRUE(list->HandleCellBackgroundPaint(plain, 0, 0));
+    EXPECT_EQ(plain.Lines("FillRect").size(), 1u);
+    // A selected row is the grid's.
+    list->setListIndex(0);
+    fw::RecordingGraphics selected(300, 20);
+    EXPECT_FALSE(list->HandleCellBackgroundPaint(selected, 0, 0));
+}
+
+TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight) {
+    Globals::AllSessionsExpanded = true;
+    Globals::sessions->Set("1000", Session("web", {}));
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 2);
+    const std::string cmd = TerminalAccess::DictToCommand(Globals::sessions->Lookup("1000").AsObject<fw::Dictionary>());
+    ASSERT_FALSE(cmd.empty());
+
+    fw::RecordingGraphics g(300, 20);
+    EXPECT_TRUE(list->HandleCellTextPaint(g, 1, 0, 20, 14));
+    const auto texts = g.Lines("DrawString");
+    ASSERT_EQ(g.Calls().size() >= 2, true);
+    std::vector<fw::GraphicsCall> draws;
+    for (const auto& call : g.Calls()) {
+        if (call.name == "DrawString") draws.push_back(call);
+    }
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].text, "web");
+    EXPECT_EQ(draws[0].textSize, 13);
+    EXPECT_EQ(draws[0].numbers[0], 20);
+    EXPECT_EQ(draws[0].numbers[1], 13);
+    EXPECT_EQ(draws[1].text, cmd);
+    EXPECT_EQ(draws[1].textSize, 9);
+    fw::RecordingGraphics m(300, 20);
+    m.SetTextUnit(fw::TextUnit::Pixel);
+    m.SetTextSize(9);
+    EXPECT_EQ(draws[1].numbers[0], std::trunc(300 - (m.StringWidth(cmd) + 12)));
+
+    // A folder row draws its own text; column 1 is the grid's.
+    fw::RecordingGraphics folder(300, 20);
+    EXPECT_TRUE(list->HandleCellTextPaint(folder, 0, 0, 20, 14));
+    ASSERT_EQ(folder.Lines("DrawString").size(), 1u);
+    EXPECT_FALSE(list->HandleCellTextPaint(folder, 0, 1, 20, 14));
+    // A session that is gone from the table is drawn by the grid.
+    Globals::sessions->Remove("1000");
+    fw::RecordingGraphics gone(300, 20);
+    EXPECT_FALSE(list->HandleCellTextPaint(gone, 1, 0, 20, 14));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Renders the sessions window to PNG files for review, in the light and the
+// dark appearance: three groups, one of them open, one session selected.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/draw/SystemColors.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace {
+
+fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
+    return std::make_shared<fw::Dictionary>(entries);
+}
+
+fw::DictionaryRef Member(const std::string& group) { return Record({{group, "True"}}); }
+
+class ShortcutListWindowScreenshot : public testing_support::FrameworkTest {
+protected:
+    void SetUp() override {
+        Preferences::initprefs();
+        Globals::groups = Record({{"0", Record({{"Label", "Servers"}, {"Expanded", "True"}})},
+                                  {"1", Record({{"Label", "Lab"}})},
+                                  {"2", Record({{"Label", "Customers"}})}});
+        Globals::sessions = Record({
+            {"1000", Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}, {"Address", "web.example.org"},
+                             {"Login", "deploy"}, {"Groups", Member("0")}})},
+            {"1001", Record({{"SessionLabel", "database"}, {"Protocol", "SSH"}, {"Address", "db.example.org"},
+                             {"Port", "2222"}, {"Groups", Member("0")}})},
+            {"1002", Record({{"SessionLabel", "backup"}, {"Protocol", "SFTP"}, {"Address", "backup.example.org"},
+                             {"Groups", Member("0")}})},
+            {"1003", Record({{"SessionLabel", "router"}, {"Protocol", "Telnet"}, {"Address", "192.168.1.1"},
+                             {"Groups", Member("1")}})},
+            {"1004", Record({{"SessionLabel", "logs"}, {"Protocol", "Custom Command"},
+                             {"CustomCommand", "tail -f /var/log/syslog"}, {"Groups", Member("2")}})},
+        });
+        previous_ = QApplication::palette();
+    }
+    void TearDown() override {
+        QApplication::setPalette(previous_);
+        FrameworkTest::TearDown();
+    }
+
+    // Opens the window in `palette`, selects "database" and saves the
+    // window's picture; returns it.
+    QImage Render(const QPalette& palette, const std::string& name) {
+        QApplication::setPalette(palette);
+        auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        window->setWidth(300);
+        window->setHeight(260);
+        window->AdjustButtonBar();
+        SessionList& list = *window->SessionListBox();
+        for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+            if (list.Cell(r, 0) == "database") list.setListIndex(r);
+        }
+        QApplication::processEvents();
+        const QImage image = window->NativeWidget()->grab().toImage();
+        const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        image.save(QString::fromStdString((folder / ("sessions-window-" + name + ".png")).string()));
+        window->Close();
+        return image;
+    }
+
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    QPalette previous_;
+};
+
+TEST_F(ShortcutListWindowScreenshot, LightAndDark) {
+    const QImage light = Render(fw::SystemColors::LightPalette(), "light");
+    const QImage dark = Render(fw::SystemColors::DarkPalette(), "dark");
+    ASSERT_FALSE(light.isNull());
+    ASSERT_FALSE(dark.isNull());
+    EXPECT_GE(light.width(), 300);
+    // The two appearances differ where the list shows.
+    const QPoint inList(light.width() / 2, light.height() - 20);
+    EXPECT_NE(light.pixel(inList), dark.pixel(inList));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+}  // namespace

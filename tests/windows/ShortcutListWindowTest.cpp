@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/widgets/CheckBox.h"
+#include "platform/widgets/Keyboard.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace {
+
+std::vector<std::string>& Heard() {
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// The window with its actions recorded.
+class RecordingWindow : public ShortcutListWindow {
+public:
+    void LaunchButton_Action() override { Heard().push_back("Launch"); }
+    void EditButton_Action() override { Heard().push_back("Edit"); }
+    void CloneButton_Action() override { Heard().push_back("Clone"); }
+    void DeleteButton_Action() override { Heard().push_back("Delete"); }
+    void NewButton_Action() override { Heard().push_back("New"); }
+    bool Export() override {
+        Heard().push_back("Export");
+        return true;
+    }
+};
+
+fw::DictionaryRef Group(const std::string& label, bool expanded) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::Label), label);
+    record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
+    return record;
+}
+
+fw::DictionaryRef Session(const std::string& label, const std::string& group) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::SessionLabel), label);
+    record->Set(std::string(Globals::Keys::Protocol), "SSH");
+    record->Set(std::string(Globals::Keys::Address), label + ".example.org");
+    auto memberships = std::make_shared<fw::Dictionary>();
+    memberships->Set(group, "True");
+    record->Set(std::string(Globals::Keys::Groups), memberships);
+    return record;
+}
+
+class ShortcutListWindowTest : public testing_support::FrameworkTest {
+protected:
+    void SetUp() override {
+        Preferences::initprefs();
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        Globals::groups->Set("0", Group("Servers", true));
+        Globals::groups->Set("1", Group("Lab", false));
+        Globals::sessions->Set("1000", Session("web", "0"));
+        Globals::sessions->Set("1001", Session("db", "0"));
+        Heard().clear();
+    }
+    void TearDown() override {
+        if (window && !window->IsClosed()) window->Close();
+        window.reset();
+        SessionListServices::PreferencesWindow = nullptr;
+        FrameworkTest::TearDown();
+    }
+
+    void Open() { window = ShortcutListWindow::OpenNew<RecordingWindow>(); }
+    SessionList& list() { return *window->SessionListBox(); }
+    std::int64_t RowOf(const std::string& text) {
+        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
+            if (list().Cell(r, 0) == text) return r;
+        }
+        return -1;
+    }
+    void Select(const std::vector<std::string>& texts) {
+        list().setListIndex(-1);
+        for (const auto& t : texts) list().setSelected(RowOf(t), true);
+        window->EnableButtons();
+    }
+    std::string Enabled() {
+        std::string out;
+        for (const auto& b : {window->LaunchButton(), window->EditButton(), window->CloneButton(),
+                              window->DeleteButton(), window->NewButton()}) {
+            out += b->Enabled() ? b->Text.substr(0, 1) : "-";
+        }
+        return out;
+    }
+    std::vector<std::int64_t> ButtonLefts() {
+        std::vector<std::int64_t> out;
+        for (const auto& b : {window->LaunchButton(), window->EditButton(), window->CloneButton(),
+                              window->DeleteButton(), window->NewButton()}) {
+            out.push_back(b->Left());
+        }
+        return out;
+    }
+
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    std::shared_ptr<RecordingWindow> window;
+};
+
+TEST_F(ShortcutListWindowTest, OpensWithItsLayoutAndTheGroupsListed) {
+    Open();
+    EXPECT_EQ(window->Width(), 230);
+    EXPECT_EQ(window->Height(), 400);
+    EXPECT_EQ(window->MinWidth(), 230);
+    EXPECT_EQ(window->MinHeight(), 70);
+    EXPECT_EQ(window->MaxWidth(), 700);
+    EXPECT_EQ(window->MaxHeight(), 32000);
+    std::vector<std::string> names;
+    for (const auto& c : window->Controls()) {
+        if (c->Name() != "CellEdit") names.push_back(c->Name());  // the grids' own cell editors
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ButtonBar", "LaunchButton", "EditButton", "CloneButton",
+                                               "DeleteButton", "NewButton", "SessionListBox", "FileDropList",
+                                               "Label1"}));
+    EXPECT_EQ(window->Label1()->Text(), "Marquell 3");
+    EXPECT_FALSE(window->FileDropList()->Visible());
+    EXPECT_EQ(window->Timer1().Mode(), 0);
+    EXPECT_EQ(window->Timer1().Period(), 500);
+    EXPECT_EQ(window->SessionListBox()->Bounds(), fw::Rect(0, 43, 230, 357));
+    EXPECT_EQ(ButtonLefts(), (std::vector<std::int64_t>{5, 51, 97, 143, 189}));
+    EXPECT_EQ(window->LaunchButton()->Width(), 36);
+    EXPECT_EQ(list().ListCount(), 5);  // All Sessions, Lab, Servers with its two sessions
+    EXPECT_TRUE(list().HasFocus());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(ShortcutListWindowTest, TheButtonBarSpreadsOverTheWidth) {
+    Open();
+    for (auto [width, lefts, buttonWidth] :
+         {std::tuple{400, std::vector<std::int64_t>{5, 85, 165, 245, 325}, 70},
+          std::tuple{231, std::vector<std::int64_t>{5, 51, 97, 143, 189}, 36},
+          std::tuple{700, std::vector<std::int64_t>{5, 145, 285, 425, 565}, 130}}) {
+        window->setWidth(width);
+        window->AdjustButtonBar();
+        EXPECT_EQ(window->ButtonBar()->Width(), width);
+        EXPECT_EQ(ButtonLefts(), lefts) << width;
+        EXPECT_EQ(window->NewButton()->Width(), buttonWidth);
+    }
+}
+
+TEST_F(ShortcutListWindowTest, TheButtonsFollowTheSelection) {
+    Open();
+    Select({});
+    EXPECT_EQ(Enabled(), "----N");
+    Select({"web"});
+    EXPECT_EQ(Enabled(), "LECDN");
+    Select({"Servers"});
+    EXPECT_EQ(Enabled(), "L---N");
+    Select({"All Sessions"});
+    EXPECT_EQ(Enabled(), "L---N");
+    Select({"web", "db"});
+    EXPECT_EQ(Enabled(), "L--DN");
+    Select({"Servers", "db"});
+    EXPECT_EQ(Enabled(), "L---N");
+    // A change of the list's selection reaches the buttons by itself.
+    list().setListIndex(RowOf("db"));
+    EXPECT_EQ(Enabled(), "LECDN");
+}
+
+TEST_F(ShortcutListWindowTest, ButtonsDoubleClicksKeysAndMenusReachTheActions) {
+    Open();
+    QWidget* listWidget = list().NativeWidget();
+    Select({"web"});
+    // The buttons.
+    for (const auto& b : {window->LaunchButton(), window->EditButton(), window->CloneButton(),
+                          window->DeleteButton(), window->NewButton()}) {
+        b->push();
+    }
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Launch", "Edit", "Clone", "Delete", "New"}));
+
+    // A double click launches; with Alt it edits one session row, and still
+    // launches a folder.
+    Heard().clear();
+    list().DoubleClick(5, 5);
+    fw::Keyboard::NoteEvent(Qt::AltModifier);
+    list().DoubleClick(5, 5);
+    Select({"Servers"});
+    list().DoubleClick(5, 5);
+    fw::Keyboard::Reset();
+    Select({});
+    list().DoubleClick(5, 5);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Launch", "Edit", "Launch"}));
+
+    // Return launches, Ctrl+Backspace deletes, each only while enabled;
+    // Backspace alone and Enter do nothing.
+    Heard().clear();
+    list().SetFocus();
+    testing_support::Key(listWidget, Qt::Key_Return, Qt::NoModifier, "\r");
+    Select({"web"});
+    testing_support::Key(listWidget, Qt::Key_Return, Qt::NoModifier, "\r");
+    testing_support::Key(listWidget, Qt::Key_Enter, Qt::KeypadModifier, "\r");
+    testing_support::Key(listWidget, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    testing_support::Key(listWidget, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+    Select({"Servers"});
+    testing_support::Key(listWidget, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Launch", "Delete"}));
+    EXPECT_TRUE(window->HandleKey("\r", false));
+    EXPECT_FALSE(window->HandleKey(std::string(1, fw::KeyCode::Enter), false));
+
+    // The menu items.
+    Heard().clear();
+    Select({"web"});
+    EXPECT_TRUE(window->HandleMenuCommand("FileNew"));
+    EXPECT_TRUE(window->HandleMenuCommand("EditClone"));
+    EXPECT_TRUE(window->HandleMenuCommand("EditClear"));
+    EXPECT_TRUE(window->HandleMenuCommand("FileExport"));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"New", "Clone", "Delete", "Export"}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(ShortcutListWindowTest, TheMenuItemsFollowTheButtons) {
+    Open();
+    const auto states = [&] {
+        window->Event_EnableMenuItems();
+        std::string out;
+        for (const char* name : {"FileNew", "FileCloseWindow", "FileExport", "FileImport", "EditClone", "EditClear"}) {
+            out += window->MenuItemNamed(name)->Enabled() ? "1" : "0";
+        }
+        return out;
+    };
+    Select({});
+    EXPECT_EQ(states(), "110100");
+    Select({"web", "db"});
+    EXPECT_EQ(states(), "111101");
+    Select({"web"});
+    EXPECT_EQ(states(), "111111");
+}
+
+TEST_F(ShortcutListWindowTest, BoundsAreStoredOnCloseAndRestoredOnOpen) {
+    Open();
+    window->setLeft(40);
+    window->setTop(60);
+    window->setWidth(300);
+    window->setHeight(500);
+    EXPECT_TRUE(window->HandleMenuCommand("FileCloseWindow"));
+    EXPECT_TRUE(window->IsClosed());
+    for (auto [key, value] : {std::pair{"ShortcutListWindowX", 40}, std::pair{"ShortcutListWindowY", 60},
+                              std::pair{"ShortcutListWindowW", 300}, std::pair{"ShortcutListWindowH", 500}}) {
+        EXPECT_EQ(Preferences::prefgetvalue(key).AsInt64(), value) << key;
+    }
+    Open();
+    // The position is the window manager's to honour; the offscreen
+    // platform adds its frame margins when the window first shows.
+    EXPECT_NEAR(window->Left(), 40, 4);
+    EXPECT_NEAR(window->Top(), 60, 4);
+    EXPECT_EQ(window->Width(), 300);
+    EXPECT_EQ(window->Height(), 500);
+    EXPECT_EQ(window->NewButton()->Left(), 245);
+}
+
+TEST_F(ShortcutListWindowTest, OnlyTheStoredCoordinatesChange) {
+    Preferences::prefaddvalue("ShortcutListWindowW", 320);
+    Open();
+    EXPECT_EQ(window->Width(), 320);
+    EXPECT_EQ(window->Height(), 400);
+}
+
+TEST_F(ShortcutListWindowTest, AValueThatIsNotANumberCountsAsAbsentAndTheWindowStillOpens) {
+    Open();
+    const std::int64_t laidOutLeft = window->Left();
+    window->Close();
+    Preferences::prefaddvalue("ShortcutListWindowX", "left");
+    Preferences::prefaddvalue("ShortcutListWindowY", "50");
+    Preferences::prefaddvalue("ShortcutListWindowW", true);
+    Preferences::prefaddvalue("ShortcutListWindowH", 380);
+    Open();
+    EXPECT_NEAR(window->Left(), laidOutLeft, 4);
+    EXPECT_NEAR(window->Top(), 50, 4);
+    EXPECT_EQ(window->Width(), 230);
+    EXPECT_EQ(window->Height(), 380);
+    EXPECT_EQ(list().ListCount(), 5);
+    EXPECT_TRUE(list().UsesSystemColors());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(ShortcutListWindowTest, BoundsOffEveryScreenAreMovedOntoOne) {
+    Preferences::prefaddvalue("ShortcutListWindowX", 100000);
+    Preferences::prefaddvalue("ShortcutListWindowY", -90000);
+    Open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect content(static_cast<int>(window->Left()), static_cast<int>(window->Top()),
+                        static_cast<int>(window->Width()), static_cast<int>(window->Height()));
+    EXPECT_TRUE(area.intersects(content));
+}
+
+TEST_F(ShortcutListWindowTest, APressBelowTheRowsMovesTheWindowOrClearsTheSelection) {
+    Open();
+    Select({"web"});
+    const std::int64_t below = list().Height() - 5;
+    // A press on a row is the grid's.
+    EXPECT_FALSE(window->SessionListBox_MouseDown(5, 2));
+    // A press and a release without moving clear the selection.
+    EXPECT_TRUE(window->SessionListBox_MouseDown(5, below));
+    window->SessionListBox_MouseUp(5, below);
+    EXPECT_EQ(list().SelCount(), 0);
+
+    // A press and a drag move the window; the selection stays.
+    Select({"web"});
+    const fw::Rect frame = window->Bounds();
+    EXPECT_TRUE(window->SessionListBox_MouseDown(5, below));
+    const fw::Point grab(frame.Left + window->downx, frame.Top + window->downY);
+    fw::Pointer::NotePosition(QPointF(static_cast<double>(grab.X + 30), static_cast<double>(grab.Y + 20)));
+    window->SessionListBox_MouseDrag(0, 0);
+    EXPECT_TRUE(window->Dragged);
+    window->SessionListBox_MouseUp(5, below);
+    EXPECT_FALSE(window->Dragged);
+    EXPECT_EQ(list().SelCount(), 1);
+    EXPECT_EQ(window->Bounds().Left, frame.Left + 30);
+    EXPECT_EQ(window->Bounds().Top, frame.Top + 20);
+}
+
+TEST_F(ShortcutListWindowTest, TheStripesSettingIsReadWhenTheWindowOpens) {
+    auto prefsWindow = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+    auto box = fw::Add<fw::CheckBox>(prefsWindow, "StripeListBackground", {10, 10, 150, 20}, "Stripes");
+    SessionListServices::PreferencesWindow = [prefsWindow] { return prefsWindow; };
+
+    box->setValue(true);
+    Open();
+    EXPECT_TRUE(list().UsesSystemColors());
+    EXPECT_TRUE(list().UsesAlternatingBackgroundColors());
+    window->Close();
+
+    // Off: the list's colours change and its appearance handler sets the
+    // window's background from the list.
+    box->setValue(false);
+    Open();
+    EXPECT_TRUE(list().UsesSystemColors());
+    EXPECT_FALSE(list().UsesAlternatingBackgroundColors());
+    const fw::Color a = list().ListBackgroundColorA();
+    EXPECT_EQ(window->BackgroundColor(), fw::Color::RGB(a.Red(), a.Green(), a.Blue()));
+}
+
+TEST_F(ShortcutListWindowTest, OneWindowIsSharedUntilItCloses) {
+    auto first = ShortcutListWindow::Instance();
+    EXPECT_EQ(ShortcutListWindow::Instance(), first);
+    first->Close();
+    auto second = ShortcutListWindow::Instance();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second->IsClosed());
+    second->Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShortcutListWindowTest, TheDeleteShortcutActsOnlyWhileDeleteIsEnabled) {
+    Open();
+    window->Show();
+    ASSERT_EQ(fw::App::FrontWindow(), window);
+    const auto shortcut = [&] {
+        fw::App::UpdateMenus(window->MenuBar());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+        fw::Keyboard::NoteEvent(Qt::ControlModifier);
+        return fw::App::HandleShortcut(press);
+    };
+    Select({"Servers"});
+    shortcut();
+    EXPECT_TRUE(Heard().empty());
+    Select({"web"});
+    shortcut();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Delete"}));
+    EXPECT_EQ(window->EditClear(), window->MenuBar()->Find("EditClear"));
+    EXPECT_EQ(window->HelpMenu(), nullptr);  // not in the window's own bar
+}
+
+}  // namespace
