@@ -7,12 +7,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QThreadPool>
 
 #include <cstdlib>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "Testing.h"
 
@@ -33,11 +30,8 @@ int main(int argc, char** argv) {
         QApplication::setFont(font);
     }
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check runs here, while the worker threads Qt keeps for image
-    // work are idle: at exit they may be ending while the checker stops the
-    // process, which makes the checker itself fail.
-    __lsan_do_leak_check();
-#endif
+    // Worker threads Qt started for large image work are joined here, so
+    // none is still exiting while the leak check stops the process.
+    QThreadPool::globalInstance()->waitForDone();
     return result;
 }

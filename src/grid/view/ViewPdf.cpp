@@ -147,22 +147,23 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
         mpdf_nextRow = 0;
         const std::int64_t count = iListCount();
         // A page that prints nothing of a row would be followed by the same
-        // page again: the export ends there.
+        // page again: the export ends there (after the painting is closed).
         const auto paint = [&] {
             const double before = mpdf_nextRow;
             handle_pdfPrinterPaint(g);
-            if (count > 0 && !(mpdf_nextRow > before)) {
-                throw fw::InvalidArgumentException("The PDF page of " + std::to_string(pageWidth) + " x " +
-                                                   std::to_string(pageHeight) +
-                                                   " points has no room for a row below the heading");
-            }
+            return count == 0 || mpdf_nextRow > before;
         };
-        paint();
-        while (mpdf_nextRow < static_cast<double>(count)) {
+        bool progressing = paint();
+        while (progressing && mpdf_nextRow < static_cast<double>(count)) {
             writer.newPage();
-            paint();
+            progressing = paint();
         }
         painter.end();
+        if (!progressing) {
+            throw fw::InvalidArgumentException("The PDF page of " + std::to_string(pageWidth) + " x " +
+                                               std::to_string(pageHeight) +
+                                               " points has no room for a row below the heading");
+        }
     }
     AddDocumentInfo(pdf, info);
 

@@ -243,13 +243,15 @@ TEST(ViewPdf, AFailedExportLeavesTheExistingFileAsItWas) {
 
 TEST(ViewPdf, APageWithNoRoomForARowEndsTheExport) {
     Fixture f(10);
-    f.view->setiHeadingHeight(780);
     int pages = 0;
     f.view->PrintCellBorders = [&](const std::vector<CellInfoRef>&) {
         if (++pages > 20) throw std::runtime_error("the export does not end");
     };
     auto info = std::make_shared<PDF_Info_KRM>();
     info->SinglePage = false;
+    // The heading alone fills the page.
+    info->Width = 400;
+    info->Height = 20;
     const QString file = f.Path("tiny.pdf");
     EXPECT_THROW(f.view->iSaveAsPDF(file.toStdString(), info), fw::InvalidArgumentException);
     EXPECT_LE(pages, 2);
