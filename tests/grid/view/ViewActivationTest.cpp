@@ -31,19 +31,7 @@ public:
     using DataViewInternals::Event_KeyDown;
 };
 
-// A container with one text field.
-class FieldCell : public ZarvoDataView::CellContainer {
-public:
-    FieldCell() : CellContainer(60, 20) {}
-    static std::shared_ptr<FieldCell> Make() {
-        auto made = std::make_shared<FieldCell>();
-        made->field = fw::Add<fw::TextField>(made->Self(), "Field", {0, 0, 60, 20});
-        return made;
-    }
-    std::string ClassName() const override { return "FieldCell"; }
-    std::shared_ptr<CellContainer> MakeClone() const override { return Make(); }
-    std::shared_ptr<fw::TextField> field;
-};
+using input_testing::FieldCell;
 
 // Three columns of 100 under no heading, eight rows of 20; rows 0 to 3 of
 // column 1 hold the container, drawn once so the grid takes it into use.

@@ -26,20 +26,7 @@ using ContainerRef = view_testing::DataViewInternals::ContainerRef;
 
 namespace {
 
-// A container with one text field; records what the grid and the
-// container's own events tell it.
-class FieldCell : public CellContainer {
-public:
-    FieldCell() : CellContainer(60, 20) {}
-    static std::shared_ptr<FieldCell> Make() {
-        auto made = std::make_shared<FieldCell>();
-        made->field = fw::Add<fw::TextField>(made->Self(), "Field", {0, 0, 60, 20});
-        return made;
-    }
-    std::string ClassName() const override { return "FieldCell"; }
-    std::shared_ptr<CellContainer> MakeClone() const override { return Make(); }
-    std::shared_ptr<fw::TextField> field;
-};
+using input_testing::FieldCell;
 
 struct Fixture {
     fw::ScopedVirtualScheduler clock;

@@ -38,25 +38,12 @@ public:
     }
 };
 
-// A container with a text field over its left 40 points and nothing to
-// its right.
-class FieldCell : public CellContainer {
-public:
-    FieldCell() : CellContainer(80, 20) {}
-    static std::shared_ptr<FieldCell> Make() {
-        auto made = std::make_shared<FieldCell>();
-        made->field = fw::Add<fw::TextField>(made->Self(), "Field", {0, 0, 40, 20});
-        return made;
-    }
-    std::string ClassName() const override { return "HookFieldCell"; }
-    std::shared_ptr<CellContainer> MakeClone() const override { return Make(); }
-    std::shared_ptr<fw::TextField> field;
-};
+using input_testing::FieldCell;
 
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
     std::shared_ptr<input_testing::InputView> v = input_testing::OpenInputView(400, 300);
-    std::shared_ptr<FieldCell> cell = FieldCell::Make();
+    std::shared_ptr<FieldCell> cell = FieldCell::Make(80, 40, "HookFieldCell");
     Counter onField, onView;
 
     Fixture() {

@@ -4,13 +4,39 @@
 // columns of fixed widths under a heading.
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ViewTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellContainer.h"
+#include "platform/widgets/TextField.h"
 
 namespace input_testing {
+
+// A cell container `width` x 20 with one text field over its left
+// `fieldWidth` points; `kind` names its kind of container.
+class FieldCell : public ZarvoDataView::CellContainer {
+public:
+    explicit FieldCell(std::int64_t width = 60, std::int64_t fieldWidth = 60, std::string kind = "FieldCell")
+        : CellContainer(width, 20), width_(width), fieldWidth_(fieldWidth), kind_(std::move(kind)) {}
+    static std::shared_ptr<FieldCell> Make(std::int64_t width = 60, std::int64_t fieldWidth = 60,
+                                           const std::string& kind = "FieldCell") {
+        auto made = std::make_shared<FieldCell>(width, fieldWidth, kind);
+        made->field = fw::Add<fw::TextField>(made->Self(), "Field", {0, 0, fieldWidth, 20});
+        return made;
+    }
+    std::string ClassName() const override { return kind_; }
+    std::shared_ptr<CellContainer> MakeClone() const override { return Make(width_, fieldWidth_, kind_); }
+    std::shared_ptr<fw::TextField> field;
+
+private:
+    std::int64_t width_;
+    std::int64_t fieldWidth_;
+    std::string kind_;
+};
 
 using view_testing::DataSource;
 using view_testing::DisplayColumn;
