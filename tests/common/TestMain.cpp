@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QThreadPool>
 
 #include <cstdlib>
 
@@ -29,9 +28,5 @@ int main(int argc, char** argv) {
         QFont font(QFontDatabase::applicationFontFamilies(id).value(0), 13);
         QApplication::setFont(font);
     }
-    const int result = RUN_ALL_TESTS();
-    // Worker threads Qt started for large image work are joined here, so
-    // none is still exiting while the leak check stops the process.
-    QThreadPool::globalInstance()->waitForDone();
-    return result;
+    return RUN_ALL_TESTS();
 }
