@@ -14,7 +14,10 @@
 // screen when no part of the window would be on one.
 //
 // Files: ShortcutListWindow.cpp (layout, open and close, the list's handlers),
-// ShortcutListWindowMenus.cpp (menu items and keys).
+// ShortcutListWindowActions.cpp (the buttons' actions and the export),
+// ShortcutListWindowContextMenu.cpp (the list's contextual menu),
+// ShortcutListWindowDrops.cpp (file drops), ShortcutListWindowMenus.cpp
+// (menu items and keys).
 //
 // Main thread only.
 
@@ -133,6 +136,14 @@ public:
     // Handles a key that reached the window or the session list: Return
     // launches, Ctrl+Backspace deletes, each only while its button is enabled.
     bool HandleKey(const std::string& key, bool commandDown);
+
+    // ---- contextual menu and group membership (ShortcutListWindowContextMenu.cpp) ----
+    // Binds the list's contextual-menu events to the window.
+    void BindContextualMenu();
+
+    // ---- file drops (ShortcutListWindowDrops.cpp) ----
+    // Binds the drag and drop events of the window, its lists and Timer1.
+    void BindFileDrops();
 
     // ---- the window's events ----
     void Event_Open() override;

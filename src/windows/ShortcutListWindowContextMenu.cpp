@@ -1,0 +1,5 @@
+#include "windows/ShortcutListWindow.h"
+
+void ShortcutListWindow::BindContextualMenu() {
+    // The list's contextual menu attaches here.
+}

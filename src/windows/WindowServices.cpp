@@ -1,0 +1,15 @@
+#include "windows/WindowServices.h"
+
+namespace WindowServices {
+
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::shared_ptr<fw::Window>&)>
+    ConfirmAction;
+std::function<void(const std::string&, const std::shared_ptr<fw::Window>&, fw::DictionaryRef&)> EditSession;
+std::function<void()> ShowGroupEditor;
+std::function<void(const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&,
+                   const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&)>
+    SelectPosition;
+std::function<void()> HidePositioningWindow;
+std::function<void()> GroupsChanged;
+
+}  // namespace WindowServices
