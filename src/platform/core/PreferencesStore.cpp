@@ -30,6 +30,20 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
     return result;
 }
 
+// Removes the temporary files that WriteFileAtomically leaves beside `path`
+// when a write is cut short (the process ended during it).
+void RemoveTemporaryFilesOf(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + std::string(kAtomicWriteTemporarySuffix);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 std::string Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -166,6 +180,8 @@ void PreferencesStore::TakeLock() {
     // Leftovers of a save that was cut short.
     ::unlink(WithSuffix(file_, ".new").c_str());
     ::unlink(WithSuffix(file_, ".bak.new").c_str());
+    RemoveTemporaryFilesOf(file_);
+    RemoveTemporaryFilesOf(BackupPath());
 }
 
 void PreferencesStore::Load() {

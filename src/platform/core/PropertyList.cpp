@@ -589,17 +589,20 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) 
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions) {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
-    if (fd < 0) ThrowIO("cannot create", temporary, errno);
+    // A name of its own (created exclusively), so that no other file of the
+    // folder is ever overwritten or removed.
+    std::string pattern = path.string();
+    pattern += kAtomicWriteTemporarySuffix;
+    pattern += "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) ThrowIO("cannot create a temporary file beside", path, errno);
+    const std::filesystem::path temporary = pattern;
     auto fail = [&](const char* what) {
         const int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
         ThrowIO(what, temporary, error);
     };
-    // The file may have been left behind by an earlier attempt with other permissions.
     if (::fchmod(fd, permissions) != 0) fail("cannot set the permissions of");
     std::size_t written = 0;
     while (written < bytes.size()) {

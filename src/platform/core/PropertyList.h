@@ -146,11 +146,14 @@ inline constexpr std::size_t kReadFileSizeLimit = std::size_t(64) << 20;  // 64 
 // Takes about the file's size in memory, once.
 std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit = kReadFileSizeLimit);
 // Replaces `path` with `bytes` so that a reader (or a crash at any moment)
-// sees either the old file or the whole new one: writes `path` + ".new" in the
-// same folder with `permissions`, flushes it to the disk, renames it over
-// `path` and flushes the folder. fw::IOException on failure (the old file is
-// then untouched and the temporary file removed). Not meant for two writers of
-// the same path at once.
+// sees either the old file or the whole new one: writes a new temporary file
+// in the same folder, named `path` + kAtomicWriteTemporarySuffix + six
+// characters and created exclusively (no other file is touched), with
+// `permissions`, flushes it to the disk, renames it over `path` and flushes
+// the folder. fw::IOException on failure (the old file is then untouched and
+// the temporary file removed). Not meant for two writers of the same path at
+// once.
+inline constexpr std::string_view kAtomicWriteTemporarySuffix = ".new-";
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions = 0644);
 // The document of `dictionary`, written to `path` as WriteFileAtomically does
 // (the session export file).

@@ -135,7 +135,9 @@ TEST(PreferencesStore, EachSaveKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(ReadText(store.BackupPath()), first);
     EXPECT_EQ(Permissions(store.BackupPath()), 0600u);
     EXPECT_NE(ReadText(config.File()), first);
-    EXPECT_FALSE(fs::exists(config.File().string() + ".new"));
+    for (const auto& entry : fs::directory_iterator(config.File().parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+    }
 }
 
 struct Damage {
@@ -385,11 +387,20 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
             }
         });
         ASSERT_GE(finished, 0) << "the child ended by itself in round " << round;
-        if (fs::exists(config.File().string() + ".new")) ++cutShort;
+        const auto temporaries = [&] {
+            int count = 0;
+            const std::string prefix = config.File().filename().string() + ".new-";
+            for (const auto& entry : fs::directory_iterator(config.File().parent_path())) {
+                if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
+            }
+            return count;
+        };
+        if (temporaries() > 0) ++cutShort;
 
         testing_support::RecordingErrorSink sink;
         PreferencesStore check(config.File());
         ASSERT_TRUE(sink.notices.empty()) << "round " << round << ": " << sink.notices.front();
+        ASSERT_EQ(temporaries(), 0) << "round " << round << ": a cut-short save's file is left";
         const std::int64_t generation = check.CopyValue("Generation").AsInt64();
         ASSERT_GE(generation, lastSeen + finished) << "round " << round;
         if (generation > 0) {

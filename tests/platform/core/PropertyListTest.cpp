@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
@@ -315,6 +318,41 @@ TEST(PropertyListFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
 }
 
 // A file is parsed in place; its errors still name the file's own line.
+TEST(PropertyListFiles, AnAtomicWriteTouchesNoOtherFileOfTheFolder) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-write-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path target = folder / "sessions.mq3";
+    // Files of the user's whose names look like a temporary name of the target.
+    std::ofstream(folder / "sessions.mq3.new", std::ios::binary) << "the user's own file";
+    std::ofstream(folder / "sessions.mq3.new-", std::ios::binary) << "another";
+
+    fw::WriteFileAtomically(target, "first", 0640);
+    fw::WriteFileAtomically(target, "second", 0640);
+    EXPECT_EQ(read(target), "second");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    EXPECT_EQ(read(folder / "sessions.mq3.new"), "the user's own file");
+    EXPECT_EQ(read(folder / "sessions.mq3.new-"), "another");
+
+    // A write that fails (a folder stands at the path) leaves the folder and no temporary behind.
+    std::filesystem::create_directory(folder / "taken");
+    std::ofstream(folder / "taken" / "inside", std::ios::binary) << "kept";
+    EXPECT_THROW(fw::WriteFileAtomically(folder / "taken", "new"), fw::IOException);
+    EXPECT_EQ(read(folder / "taken" / "inside"), "kept");
+    // And a folder that does not exist gets nothing.
+    EXPECT_THROW(fw::WriteFileAtomically(folder / "missing" / "file", "new"), fw::IOException);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"sessions.mq3", "sessions.mq3.new", "sessions.mq3.new-", "taken"}));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
     std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
