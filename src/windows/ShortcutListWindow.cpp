@@ -13,6 +13,7 @@
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/FileTypes1.h"
+#include "windows/MenuBar1.h"
 #include "sessions/Preferences.h"
 
 namespace SessionListServices {
@@ -117,7 +118,7 @@ std::shared_ptr<ShortcutListWindow> ShortcutListWindow::Instance() {
 void ShortcutListWindow::Register(const std::shared_ptr<ShortcutListWindow>& window) { CurrentWindow() = window; }
 
 void ShortcutListWindow::Build() {
-    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : DefaultMenuBar());
+    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
     setMinSize(230, 70);
     setMaxSize(700, 32000);
     setResizable(true);

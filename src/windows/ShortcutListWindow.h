@@ -128,9 +128,6 @@ public:
     std::shared_ptr<fw::MenuItem> FileQuit() const { return MenuItemNamed("FileQuit"); }
     std::shared_ptr<fw::MenuItem> FileCloseWindow() const { return MenuItemNamed("FileCloseWindow"); }
     std::shared_ptr<fw::MenuItem> FileNew() const { return MenuItemNamed("FileNew"); }
-    // A menu bar with the File and Edit items this window uses, for when the
-    // application gives none.
-    static std::shared_ptr<fw::MenuBar> DefaultMenuBar();
     // Binds the window's handlers to the menu items by name.
     void AddMenuHandlers();
     // Handles a key that reached the window or the session list: Return
@@ -173,7 +170,7 @@ private:
 // What the window needs of the application object beside the list's
 // services (SessionListBox.h).
 namespace SessionListServices {
-// The application's shared menu bar; unset gives the window
-// ShortcutListWindow::DefaultMenuBar().
+// The menu bar of the window; unset gives it the application's one menu
+// bar, MenuBar1::Shared().
 extern std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;
 }  // namespace SessionListServices

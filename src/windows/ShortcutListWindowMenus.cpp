@@ -4,42 +4,6 @@
 #include "platform/widgets/Keyboard.h"
 #include "windows/ShortcutListWindow.h"
 
-namespace {
-
-std::shared_ptr<fw::MenuItem> Item(const std::shared_ptr<fw::MenuItem>& menu, const char* name, const char* text,
-                                   const char* shortcut = "", bool autoEnable = false) {
-    auto item = fw::MenuItem::Create(text);
-    item->setName(name);
-    if (*shortcut != '\0') item->setKeyboardShortcut(shortcut);
-    item->setAutoEnable(autoEnable);
-    menu->Append(item);
-    return item;
-}
-
-}  // namespace
-
-std::shared_ptr<fw::MenuBar> ShortcutListWindow::DefaultMenuBar() {
-    auto bar = fw::MenuBar::Create();
-    auto file = Item(bar, "FileMenu", "&File", "", true);
-    Item(file, "FileNew", "New", "Cmd+n");
-    Item(file, "FileCloseWindow", "Close", "Cmd+w");
-    Item(file, "FileExport", "Export Selected");
-    Item(file, "FileImport", "Import Sessions");
-    Item(file, "UntitledSeparator", "-");
-    Item(file, "FileQuit", "Quit", "Cmd+q", true)->setKind(fw::MenuItem::Kind::Quit);
-    auto edit = Item(bar, "EditMenu", "&Edit", "", true);
-    Item(edit, "EditUndo", "Undo", "Cmd+z");
-    Item(edit, "UntitledMenu1", "-");
-    Item(edit, "EditCut", "Cut", "Cmd+x");
-    Item(edit, "EditCopy", "Copy", "Cmd+c");
-    Item(edit, "EditPaste", "Paste", "Cmd+v");
-    Item(edit, "EditClear", "&Delete", "Cmd+delete");
-    Item(edit, "EditClone", "Clone", "Cmd+d");
-    Item(edit, "UntitledMenu0", "-");
-    Item(edit, "EditSelectAll", "Select All", "Cmd+a");
-    return bar;
-}
-
 std::shared_ptr<fw::MenuItem> ShortcutListWindow::MenuItemNamed(std::string_view name) const {
     auto bar = MenuBar();
     return bar != nullptr ? bar->Find(name) : nullptr;

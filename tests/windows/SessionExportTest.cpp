@@ -1,8 +1,10 @@
 // Writing the selected sessions to a session export file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,12 +131,20 @@ TEST_F(SessionExportTest, AnExistingFileIsReplaced) {
 
 TEST_F(SessionExportTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     { std::ofstream(file) << "old content"; }
-    // The temporary file beside it cannot be made.
-    std::filesystem::create_directory(folder / "Sessions.mq3.new");
-    std::ofstream(folder / "Sessions.mq3.new" / "keep") << "x";
     list->setSelected(all, true);
     dialogs.AnswerSave(file.string());
-    EXPECT_FALSE(SessionExport::ExportSelection(*list));
+    {
+        // The new content cannot be written: no file of this process may grow beyond 8 bytes.
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 8;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_FALSE(SessionExport::ExportSelection(*list));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+    }
     EXPECT_EQ(ReadAll(file), "old content");
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].location, "ShortcutListWindow.export");

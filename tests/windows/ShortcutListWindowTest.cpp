@@ -15,6 +15,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {
@@ -374,7 +375,7 @@ TEST_F(ShortcutListWindowTest, TheDeleteShortcutActsOnlyWhileDeleteIsEnabled) {
     shortcut();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"Delete"}));
     EXPECT_EQ(window->EditClear(), window->MenuBar()->Find("EditClear"));
-    EXPECT_EQ(window->HelpMenu(), nullptr);  // not in the window's own bar
+    EXPECT_EQ(window->MenuBar(), MenuBar1::Shared());  // the application's one bar
 }
 
 }  // namespace
