@@ -1,0 +1,92 @@
+#pragma once
+// The groups menu of the status-bar item: "Show Sessions Window", "Show
+// Groups Window", a separator, then "All Sessions" and one submenu per group
+// listing the group's sessions by label. Choosing a session launches it in a
+// window of its own; a group's "Launch Group" launches all its sessions, as
+// tabs of one Terminal window when the group is tabbed.
+//
+// A menu is built from the tables in one go and never changed afterwards:
+// whoever shows it builds a new one when it needs the current tables. Its
+// session items hold the session table's own records (an edited session
+// launches with its new values), and a tabbed group launch reads the group
+// record when it is chosen. The whole tree lives as long as its root is held.
+//
+// Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/widgets/Menu.h"
+
+// The menu of the status-bar item.
+class GroupsMenu : public fw::MenuItem {
+public:
+    static std::shared_ptr<GroupsMenu> Create();
+    std::string ClassName() const override { return "GroupsMenu"; }
+    void Constructor();
+    // The items in the order they were added.
+    std::vector<std::shared_ptr<fw::MenuItem>> myItems;
+};
+
+// One group's submenu: "Launch Group" and a separator (not for "All
+// Sessions"), then the group's sessions by label; empty when the group has
+// no session.
+class GroupMenu : public fw::MenuItem {
+public:
+    static std::shared_ptr<GroupMenu> Create(const std::string& groupKey);
+    std::string ClassName() const override { return "GroupMenu"; }
+    void Constructor(const std::string& groupKey);
+    std::vector<std::shared_ptr<fw::MenuItem>> myItems;
+};
+
+// An item of the groups menu that opens a group's submenu. The submenu's
+// items are shown as this item's children; `mymenu` keeps the GroupMenu that
+// built them, with its list of items.
+class GroupMenuItem : public fw::MenuItem {
+public:
+    static std::shared_ptr<GroupMenuItem> Create(const std::string& title, const std::string& groupKey);
+    std::string ClassName() const override { return "GroupMenuItem"; }
+    void Constructor(const std::string& title, const std::string& groupKey);
+    std::shared_ptr<GroupMenu> mymenu;
+};
+
+class SessionMenuItem : public fw::MenuItem {
+public:
+    static std::shared_ptr<SessionMenuItem> Create(const std::string& title, const fw::DictionaryRef& session);
+    std::string ClassName() const override { return "SessionMenuItem"; }
+    void Constructor(const std::string& title, const fw::DictionaryRef& session);
+    // Launches the session in a window of its own.
+    bool Event_Action() override;
+    fw::DictionaryRef myDict;
+};
+
+class ShowSessionsMenuItem : public fw::MenuItem {
+public:
+    static std::shared_ptr<ShowSessionsMenuItem> Create();
+    std::string ClassName() const override { return "ShowSessionsMenuItem"; }
+    void Constructor();
+    bool Event_Action() override;
+};
+
+class ShowGroupsMenuItem : public fw::MenuItem {
+public:
+    static std::shared_ptr<ShowGroupsMenuItem> Create();
+    std::string ClassName() const override { return "ShowGroupsMenuItem"; }
+    void Constructor();
+    bool Event_Action() override;
+};
+
+class LaunchGroupMenuItem : public fw::MenuItem {
+public:
+    static std::shared_ptr<LaunchGroupMenuItem> Create(const std::string& groupKey);
+    std::string ClassName() const override { return "LaunchGroupMenuItem"; }
+    void Constructor(const std::string& groupKey);
+    // Launches the session items of its submenu in their order.
+    bool Event_Action() override;
+    std::string myID;
+    bool tabbed = false;
+    // The submenu the item belongs to (set by the GroupMenu that made it).
+    std::weak_ptr<GroupMenu> owner;
+};
