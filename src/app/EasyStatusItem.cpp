@@ -1,0 +1,163 @@
+#include "app/EasyStatusItem.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
+
+namespace StatusIcon {
+
+int MenuBarHeight() { return 22; }
+
+fw::PictureRef Draw(int menuBarHeight) {
+    const double m = menuBarHeight;
+    const float textSize = static_cast<float>(m / 2.0);
+    auto measuring = fw::Picture::Create(menuBarHeight, menuBarHeight);
+    auto surface = measuring->Graphics();
+    surface->SetTextSize(textSize);
+    surface->SetBold(true);
+    const int width = static_cast<int>(surface->StringWidth(kText));
+    const int height = menuBarHeight - 1;
+
+    auto icon = fw::Picture::Create(width, height);
+    auto graphics = icon->Graphics();
+    graphics->SetForeColor(fw::Color::RGB(0, 0, 0));
+    graphics->FillRect(0, 0, width, height);
+
+    auto mask = icon->CopyMask();
+    auto shape = mask->Graphics();
+    shape->SetForeColor(fw::Color::RGB(255, 255, 255));
+    shape->FillRect(0, 0, width, height);  // fully transparent
+    shape->SetForeColor(fw::Color::RGB(0, 0, 0));
+    shape->FillRoundRect(2, 4, width - 4, height - 6, 6, 6);
+    shape->SetForeColor(fw::Color::RGB(255, 255, 255));
+    shape->SetTextSize(textSize);
+    shape->SetBold(true);
+    shape->DrawString(kText, 0, m - m / 3.0);
+    icon->ApplyMask(mask);
+    return icon;
+}
+
+}  // namespace StatusIcon
+
+namespace {
+
+// The grey level of a mask pixel (0 opaque .. 255 transparent).
+int Level(const fw::PictureRef& mask, int x, int y) { return mask->Pixel(x, y).Red(); }
+
+}  // namespace
+
+EasyStatusItem::EasyStatusItem(const fw::PictureRef& picture, const std::shared_ptr<fw::MenuItem>& menu,
+                               bool hasMask) {
+    fw::Guard("EasyStatusItem.Constructor", [&] { Constructor(picture, menu, hasMask); });
+}
+
+EasyStatusItem::~EasyStatusItem() { Close(); }
+
+void EasyStatusItem::Constructor(const fw::PictureRef& picture, const std::shared_ptr<fw::MenuItem>& menu,
+                                 bool hasMask) {
+    if (picture == nullptr) throw fw::NilObjectException("The status item has no picture.");
+    const int bar = StatusIcon::MenuBarHeight();
+    const double scale = bar < picture->Height() ? static_cast<double>(bar) / picture->Height() : 1.0;
+    length_ = static_cast<float>(picture->Width() * scale);
+
+    // Nothing of the screen shows through a tray icon: a transparent backdrop.
+    BackDrop = fw::Picture::Create(picture->Width(), bar);
+
+    if (!hasMask) {
+        // The picture's grey levels become its mask; it is then filled with
+        // its drawing colour.
+        auto mask = fw::Picture::Create(picture->Width(), picture->Height());
+        // Grey levels of the pixels as drawn over white.
+        QImage source(picture->ToQImage().size(), QImage::Format_RGB32);
+        source.fill(Qt::white);
+        {
+            QPainter painter(&source);
+            painter.drawImage(0, 0, picture->ToQImage());
+        }
+        for (int y = 0; y < mask->PixelHeight(); ++y) {
+            for (int x = 0; x < mask->PixelWidth(); ++x) {
+                const int level = qGray(source.pixel(std::min(x, source.width() - 1), std::min(y, source.height() - 1)));
+                mask->SetPixel(x, y, fw::Color::RGB(level, level, level));
+            }
+        }
+        auto graphics = picture->Graphics();
+        graphics->FillRect(0, 0, picture->Width(), picture->Height());
+        picture->ApplyMask(mask);
+    }
+
+    const int width = std::max(1, static_cast<int>(picture->Width() * scale));
+    const int height = std::max(1, static_cast<int>(picture->Height() * scale));
+    auto scaled = fw::Picture::Create(width, height);
+    if (width == picture->Width() && height == picture->Height()) {
+        scaled = picture->Clone();
+    } else {
+        auto graphics = scaled->Graphics();
+        graphics->DrawPicture(picture, 0, 0, width, height);
+        auto mask = fw::Picture::Create(width, height);
+        mask->Graphics()->DrawPicture(picture->CopyMask(), 0, 0, width, height);
+        scaled->ApplyMask(mask);
+    }
+
+    tray_ = new QSystemTrayIcon(qApp);
+    SetImage(scaled);
+    setMenu(menu);
+    tray_->show();
+}
+
+void EasyStatusItem::SetImage(const fw::PictureRef& picture) {
+    fw::Guard("EasyStatusItem.SetImage", [&] {
+        if (picture == nullptr) throw fw::NilObjectException("The status item has no picture.");
+        mmyImage = picture;
+        const auto mask = picture->CopyMask();
+
+        // Alternate image: the colours inverted, the same mask.
+        alternate_ = picture->Clone();
+        std::array<std::uint8_t, 256> invert{};
+        for (int i = 0; i < 256; ++i) invert[i] = static_cast<std::uint8_t>(255 - i);
+        alternate_->Transform(invert);
+
+        // The backdrop where the picture is transparent, the picture where it
+        // is opaque; then every part at least 20/255 opaque.
+        const QImage backdrop = BackDrop != nullptr ? BackDrop->ToQImage() : QImage();
+        const QImage pixels = picture->ToQImage();
+        const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+        QImage image(pixels.size(), QImage::Format_ARGB32);
+        image.setDevicePixelRatio(pixels.devicePixelRatio());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int level = Level(mask, x, y);
+                const int pictureOpacity = 255 - level;
+                const int backdropOpacity =
+                    backdrop.valid(x, y) ? qAlpha(backdrop.pixel(x, y)) * level / 255 : 0;
+                const int composed = std::min(255, pictureOpacity + backdropOpacity);
+                const int opacity = std::min(255, composed + 20);
+                QColor color = text;
+                color.setAlpha(opacity);
+                image.setPixelColor(x, y, color);
+            }
+        }
+        templateImage_ = image;
+        if (tray_ != nullptr) tray_->setIcon(QIcon(QPixmap::fromImage(templateImage_)));
+    });
+}
+
+void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
+    menu_ = menu;
+    if (tray_ != nullptr) tray_->setContextMenu(menu != nullptr ? menu->NativeMenu() : nullptr);
+}
+
+void EasyStatusItem::Close() {
+    if (tray_ != nullptr) {
+        tray_->hide();
+        tray_->setContextMenu(nullptr);
+        delete tray_;
+    }
+}

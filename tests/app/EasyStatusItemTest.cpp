@@ -1,0 +1,116 @@
+// The status-bar item's drawn icon and the images the item is given.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+#include <filesystem>
+#include <string>
+
+#include "app/EasyStatusItem.h"
+#include "app/GroupsMenu.h"
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/draw/Graphics.h"
+
+namespace {
+
+// Opacity 0..255 of a pixel of `picture` (device pixels).
+int Opacity(const fw::PictureRef& picture, int x, int y) { return 255 - picture->CopyMask()->Pixel(x, y).Red(); }
+
+TEST(StatusIcon, IsTheTextCutOutOfAnOpaqueRoundedRectangle) {
+    struct Case {
+        int bar;
+        int height;
+        int rectangleBottom;  // the last opaque row
+    };
+    for (const Case c : {Case{22, 21, 18}, Case{24, 23, 20}}) {
+        SCOPED_TRACE(c.bar);
+        const auto icon = StatusIcon::Draw(c.bar);
+        auto measuring = fw::Picture::Create(c.bar, c.bar);
+        measuring->Graphics()->SetTextSize(c.bar / 2.0);
+        measuring->Graphics()->SetBold(true);
+        EXPECT_EQ(icon->Width(), static_cast<int>(measuring->Graphics()->StringWidth(" >_ ")));
+        EXPECT_EQ(icon->Height(), c.height);
+        const int w = icon->Width();
+        const auto mask = icon->CopyMask();
+        // Every pixel is black; the shape is in the mask.
+        EXPECT_EQ(icon->Pixel(w / 2, 10).Red(), 0);
+        // Outside the rectangle: transparent; its edges (clear of the text): opaque.
+        EXPECT_EQ(Opacity(icon, w / 2, 3), 0);
+        EXPECT_EQ(Opacity(icon, w / 2, 4), 255);
+        EXPECT_EQ(Opacity(icon, 1, c.height / 2), 0);
+        EXPECT_EQ(Opacity(icon, 3, c.height / 2), 255);
+        EXPECT_EQ(Opacity(icon, w - 3, c.height / 2), 255);
+        EXPECT_EQ(Opacity(icon, w - 1, c.height / 2), 0);
+        EXPECT_EQ(Opacity(icon, w / 2, c.rectangleBottom + 1), 0);
+        EXPECT_EQ(Opacity(icon, w / 2, c.rectangleBottom), 255);
+        // The glyphs are holes in the rectangle.
+        int holes = 0;
+        for (int y = 6; y < c.rectangleBottom - 1; ++y) {
+            for (int x = 5; x < w - 5; ++x) holes += Opacity(icon, x, y) < 128 ? 1 : 0;
+        }
+        EXPECT_GT(holes, 10);
+        // For review: the icon on a light and on a dark panel, eight times its size.
+        const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        QImage review(w * 16, c.height * 8, QImage::Format_RGB32);
+        review.fill(QColor(235, 235, 235));
+        QPainter painter(&review);
+        painter.fillRect(w * 8, 0, w * 8, c.height * 8, QColor(40, 40, 40));
+        const QImage pixels = icon->ToQImage().scaled(w * 8, c.height * 8);
+        painter.drawImage(0, 0, pixels);
+        QImage inverted = pixels;
+        inverted.invertPixels(QImage::InvertRgb);
+        painter.drawImage(w * 8, 0, inverted);
+        painter.end();
+        review.save(QString::fromStdString((folder / ("status-icon-" + std::to_string(c.bar) + ".png")).string()));
+    }
+}
+
+TEST(EasyStatusItem, ShowsATemplateImageInTheTextColourWithItsClearPartsAt20) {
+    const auto icon = StatusIcon::Draw(22);
+    auto menu = std::make_shared<fw::MenuItem>();
+    EasyStatusItem item(icon, menu, true);
+    EXPECT_EQ(item.Length(), icon->Width());  // never taller than the bar: not scaled
+    EXPECT_EQ(item.Menu(), menu);
+    const QImage& image = item.TemplateImage();
+    ASSERT_EQ(image.width(), icon->Width());
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    EXPECT_EQ(image.pixelColor(icon->Width() / 2, 3).alpha(), 20);
+    EXPECT_EQ(image.pixelColor(icon->Width() / 2, 4).alpha(), 255);
+    EXPECT_EQ(image.pixelColor(icon->Width() / 2, 4).rgb(), text.rgb());
+    // The alternate image: the colours inverted (black becomes white), the same shape.
+    EXPECT_EQ(item.AlternateImage()->Pixel(icon->Width() / 2, 4).Red(), 255);
+    EXPECT_EQ(Opacity(item.AlternateImage(), icon->Width() / 2, 3), 0);
+    EXPECT_EQ(item.mmyImage->Width(), icon->Width());
+}
+
+TEST(EasyStatusItem, ATallPictureIsScaledAndAnUnmaskedOneBecomesASilhouette) {
+    testing_support::RecordingErrorSink sink;
+    // Dark on white, 44 high: twice the bar.
+    auto picture = fw::Picture::Create(40, 44);
+    auto g = picture->Graphics();
+    g->SetForeColor(fw::Color::RGB(255, 255, 255));
+    g->FillRect(0, 0, 40, 44);
+    g->SetForeColor(fw::Color::RGB(0, 0, 0));
+    g->FillRect(0, 0, 20, 44);
+    g->SetForeColor(fw::Color::RGB(128, 128, 128));
+    g->FillRect(20, 0, 10, 44);
+    g->SetForeColor(fw::Color::RGB(0, 0, 0));
+    EasyStatusItem item(picture, nullptr, false);
+    EXPECT_TRUE(sink.reports.empty());
+    // The caller's picture: black everywhere, opaque as dark as it was.
+    EXPECT_EQ(picture->Pixel(35, 10).Red(), 0);
+    EXPECT_EQ(Opacity(picture, 5, 10), 255);
+    EXPECT_NEAR(Opacity(picture, 25, 10), 127, 2);
+    EXPECT_EQ(Opacity(picture, 35, 10), 0);
+    // Shown at half the size.
+    EXPECT_DOUBLE_EQ(item.Length(), 20.0);
+    EXPECT_EQ(item.mmyImage->Width(), 20);
+    EXPECT_EQ(item.mmyImage->Height(), 22);
+}
+
+}  // namespace
