@@ -10,15 +10,6 @@
 
 #include <cstdlib>
 
-#include "Testing.h"
-
-namespace testing_support {
-
-RecordingErrorSink::RecordingErrorSink() : previous_(fw::SetErrorSink(this)) {}
-RecordingErrorSink::~RecordingErrorSink() { fw::SetErrorSink(previous_); }
-
-}  // namespace testing_support
-
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);

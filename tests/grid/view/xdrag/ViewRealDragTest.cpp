@@ -29,6 +29,7 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
 #include "XPointer.h"
+#include "common/XServer.h"
 
 namespace {
 
@@ -39,53 +40,8 @@ public:
     using DataViewInternals::Store;
 };
 
-pid_t xserver = -1;
+testing_support::XServer xserver;
 std::string skipReason;
-
-// Starts Xvfb on a free display; true with DISPLAY set.
-bool StartXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test
-        const int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    xserver = pid;
-    std::string display;
-    pollfd p{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (poll(&p, 1, 100) <= 0) continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1) break;
-        if (c == '\n') break;
-        display += c;
-    }
-    close(fds[0]);
-    if (display.empty()) return false;
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    return true;
-}
-
-void StopXServer() {
-    if (xserver <= 0) return;
-    kill(xserver, SIGTERM);
-    int status = 0;
-    waitpid(xserver, &status, 0);
-    xserver = -1;
-}
 
 // Runs the event loop until `done` or the time is up.
 bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -192,10 +148,9 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (StartXServer()) {
+    if (xserver.Start()) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     } else {
-        StopXServer();
         skipReason = "no X server could be started (is Xvfb installed?); the real drag is not tried";
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
@@ -204,6 +159,6 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    StopXServer();
+    xserver.Stop();
     return result;
 }
