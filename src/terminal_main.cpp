@@ -7,14 +7,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/core/Errors.h"
@@ -22,35 +20,11 @@
 #include "platform/scripting/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
 #include "terminal/ScriptServer.h"
+#include "platform/core/TerminationSignals.h"
 #include "terminal/Settings.h"
 #include "terminal/TerminalApp.h"
 
 namespace {
-
-int gSignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP end the Terminal through its event loop, so that
-// its shells are hung up and its socket is removed.
-void CatchTerminationSignals(QApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char buffer[16];
-        while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = &OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
-}
 
 void LoadFonts() {
     for (const char* file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
@@ -110,7 +84,7 @@ int main(int argc, char** argv) {
     if (HandOverToRunningTerminal(socketPath)) return 0;
 
     LoadFonts();
-    CatchTerminationSignals(app);
+    fw::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
 
     int status = 0;
     std::optional<terminal::TerminalApp> terminalApp;

@@ -19,18 +19,22 @@ namespace SessionListServices {
 std::function<std::shared_ptr<fw::Window>()> PreferencesWindow;
 std::function<void()> UpdateStatusMenu;
 
-bool StripeListBackground() {
-    if (!PreferencesWindow) return false;
+fw::Variant Setting(std::string_view name) {
+    if (!PreferencesWindow) return {};
     auto window = PreferencesWindow();
-    if (window == nullptr) return false;
+    if (window == nullptr) return {};
     auto settings = undo::SimpleDictionary(window);
-    if (settings == nullptr) return false;
-    const fw::Variant* value = settings->Find("StripeListBackground");
-    if (value == nullptr) return false;
+    if (settings == nullptr) return {};
+    const fw::Variant* value = settings->Find(name);
+    return value != nullptr ? *value : fw::Variant();
+}
+
+bool StripeListBackground() {
+    const fw::Variant value = Setting("StripeListBackground");
     // A check box reports its state (1 checked); a stored setting may be a
     // Boolean or its text.
-    if (const auto flag = Globals::ReadBoolean(*value)) return *flag;
-    return Globals::ReadInteger(*value) == std::optional<std::int64_t>(1);
+    if (const auto flag = Globals::ReadBoolean(value)) return *flag;
+    return Globals::ReadInteger(value) == std::optional<std::int64_t>(1);
 }
 
 }  // namespace SessionListServices

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "grid/DataView.h"
+#include "platform/core/Variant.h"
 
 namespace fw {
 class Window;
@@ -38,6 +39,10 @@ extern std::function<std::shared_ptr<fw::Window>()> PreferencesWindow;
 // Rebuilds the status-bar menu from the tables; called after every fill.
 extern std::function<void()> UpdateStatusMenu;
 
+// The value the preferences window's control `name` has now (a check box's
+// state as an integer: 0 unchecked, 1 checked, 2 mixed); nil when there is
+// no window or no such control.
+fw::Variant Setting(std::string_view name);
 // The "StripeListBackground" check box of the preferences window; false
 // when there is no window or no such entry.
 bool StripeListBackground();

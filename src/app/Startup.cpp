@@ -1,0 +1,51 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/App.h"
+#include "platform/core/Errors.h"
+#include "sessions/FileTypes1.h"
+#include "windows/MenuBar1.h"
+#include "windows/SessionListBox.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace Startup {
+
+void CreateApplication() {
+    FileTypes1::SessionFile();
+    FileTypes1::Any();
+    auto application = std::make_shared<App>();
+    QApplication::setApplicationName("Marquell");
+    QApplication::setApplicationVersion(QString::fromStdString(application->Version.shortVersion));
+    application->setMenuBar(MenuBar1::Shared());
+    fw::App::setCurrent(application);
+    application->BindMenuHandlers();
+
+    SessionListServices::PreferencesWindow = [] {
+        const auto app = App::Shared();
+        return app != nullptr ? app->myPrefsWindow : nullptr;
+    };
+    SessionListServices::UpdateStatusMenu = [] {
+        if (const auto app = App::Shared()) app->UpdateStatusMenu();
+    };
+    // The application keeps running while its status-bar item is shown;
+    // closing the last window without one quits it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [] {
+        const auto app = App::Shared();
+        if (app == nullptr || app->MyStatusItem == nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) {
+            fw::App::Quit();
+        }
+    });
+}
+
+int Run() {
+    // The sessions window comes once the Open step has run.
+    QTimer::singleShot(0, qApp, [] {
+        fw::Guard("App.Open", [] { ShortcutListWindow::Instance(); });
+    });
+    return fw::App::Current().Run();
+}
+
+}  // namespace Startup
