@@ -1,0 +1,150 @@
+// The application object: its Open, Close and Deactivate steps, the status
+// item following the "ShowStatusMenu" setting, and the menu handlers bound by
+// item name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/PropertyList.h"
+#include "platform/widgets/CheckBox.h"
+#include "sessions/Globals.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/MenuBar1.h"
+#include "windows/SessionListBox.h"
+#include "windows/ShortcutListWindow.h"
+#include "windows/WindowServices.h"
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fw::App::Current().shared_from_this();
+        app = std::make_shared<App>();
+        app->setMenuBar(MenuBar1::Shared());
+        fw::App::setCurrent(app);
+        app->BindMenuHandlers();
+        saved = App::Services();
+        SessionListServices::PreferencesWindow = [this] { return app->myPrefsWindow; };
+        App::Services().PreferencesWindow = [this] {
+            heard.push_back("preferences window");
+            auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+            box = fw::Add<fw::CheckBox>(window, "ShowStatusMenu", {10, 10, 150, 20}, "Show Global Marquell Menu");
+            return window;
+        };
+        App::Services().CheckForTelnet = [this] { heard.push_back("telnet check"); };
+    }
+    void TearDown() override {
+        if (auto window = ShortcutListWindow::Existing()) window->Close();
+        app->MyStatusItem.reset();
+        App::Services() = saved;
+        SessionListServices::PreferencesWindow = nullptr;
+        fw::App::setCurrent(std::dynamic_pointer_cast<fw::App>(previous));
+        EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+    }
+    bool Choose(const char* name) { return fw::App::DispatchMenuItem(MenuBar1::Shared()->Find(name)); }
+
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    std::shared_ptr<fw::Object> previous;
+    std::shared_ptr<App> app;
+    App::Parts saved;
+    std::shared_ptr<fw::CheckBox> box;
+    std::vector<std::string> heard;
+};
+
+TEST_F(AppTest, OpenLoadsTheTablesThenBuildsThePreferencesWindowThenChecksTelnet) {
+    App::Services().PreferencesWindow = [this, make = App::Services().PreferencesWindow] {
+        heard.push_back(Globals::sessions != nullptr ? "tables loaded" : "no tables");
+        return make();
+    };
+    app->Event_Open();
+    EXPECT_EQ(heard, (std::vector<std::string>{"tables loaded", "preferences window", "telnet check"}));
+    ASSERT_NE(app->myPrefsWindow, nullptr);
+    EXPECT_EQ(app->MyStatusItem, nullptr) << "the first fill of the list makes the item, not Open";
+}
+
+TEST_F(AppTest, TheStatusItemFollowsTheSetting) {
+    app->UpdateStatusMenu();  // no preferences window yet: nothing
+    EXPECT_EQ(app->MyStatusItem, nullptr);
+    app->Event_Open();
+    box->setValue(true);
+    app->UpdateStatusMenu();
+    ASSERT_NE(app->MyStatusItem, nullptr);
+    EasyStatusItem* item = app->MyStatusItem.get();
+    const auto firstMenu = app->StatusMenu;
+    EXPECT_EQ(item->Menu(), firstMenu);
+    app->UpdateStatusMenu();  // made once, its menu replaced
+    EXPECT_EQ(app->MyStatusItem.get(), item);
+    EXPECT_NE(app->StatusMenu, firstMenu);
+    EXPECT_EQ(item->Menu(), app->StatusMenu);
+    app->Event_Deactivate();
+    EXPECT_EQ(item->Menu(), app->StatusMenu);
+    box->setValue(false);
+    app->UpdateStatusMenu();
+    EXPECT_EQ(app->MyStatusItem, nullptr);
+    box->setValue(true);
+    app->Event_Deactivate();
+    EXPECT_NE(app->MyStatusItem, nullptr);
+}
+
+TEST_F(AppTest, CloseRemovesTheItemThenSavesTheTables) {
+    app->Event_Open();
+    box->setValue(true);
+    app->UpdateStatusMenu();
+    Globals::sessions->Set("1000", fw::Variant(std::make_shared<fw::Dictionary>(
+                                       std::initializer_list<std::pair<fw::Variant, fw::Variant>>{
+                                           {"SessionLabel", "kept"}})));
+    app->Event_Close();
+    EXPECT_EQ(app->MyStatusItem, nullptr);
+    const auto stored = fw::ReadPropertyListFile(prefs.File());
+    EXPECT_TRUE(stored->Value("Sessions").AsObject<fw::Dictionary>()->HasKey("1000"));
+}
+
+TEST_F(AppTest, MenuItemsReachTheirHandlersByName) {
+    app->Event_Open();
+    fw::ScriptedDialogs dialogs;
+    fw::RecordingLinkOpener links;
+    int groupEditors = 0, manPages = 0;
+    const auto savedGroups = WindowServices::ShowGroupEditor;
+    WindowServices::ShowGroupEditor = [&] { ++groupEditors; };
+    App::Services().ShowManPages = [&] { ++manPages; };
+
+    dialogs.AnswerMessage(fw::MessageButton::Action);
+    EXPECT_TRUE(Choose("FileAboutMarquell3"));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].message.message, "Marquell 3.2.0");
+    EXPECT_TRUE(Choose("HelpContactZarvoSoftware"));
+    EXPECT_TRUE(Choose("HelpVisitDiroduze"));
+    EXPECT_EQ(links.links, (std::vector<std::string>{std::string("mailto:") + App::kSupportAddress +
+                                                         "?subject=Marquell%203%20Support",
+                                                     App::kWebSite}));
+    EXPECT_TRUE(Choose("WindowsEditGroups"));
+    EXPECT_EQ(groupEditors, 1);
+    EXPECT_TRUE(Choose("HelpManPages"));
+    EXPECT_EQ(manPages, 1);
+
+    // Sessions: one window, brought back after it was closed.
+    EXPECT_TRUE(Choose("WindowsSessions"));
+    const auto window = ShortcutListWindow::Existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(Choose("WindowsSessions"));
+    EXPECT_EQ(ShortcutListWindow::Existing(), window);
+    window->Close();
+    EXPECT_TRUE(Choose("WindowsSessions"));
+    EXPECT_NE(ShortcutListWindow::Existing(), nullptr);
+    EXPECT_NE(ShortcutListWindow::Existing(), window);
+
+    // Import: the user cancels the file choice; nothing is imported.
+    dialogs.AnswerOpen({});
+    EXPECT_TRUE(Choose("HelpImportSettingsfromMarquellv2"));
+    EXPECT_EQ(Globals::sessions->Count(), 0);
+    WindowServices::ShowGroupEditor = savedGroups;
+}
+
+}  // namespace
