@@ -12,6 +12,7 @@ packages=(
   dbus gnome-keyring libsecret-tools
   xvfb libx11-dev libxtst-dev
   poppler-utils
+  desktop-file-utils shared-mime-info
   bash dash zsh fish
   "$@"
 )

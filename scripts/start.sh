@@ -25,8 +25,5 @@ if ! { [ "$stamp" -nt "$root/scripts/deps.sh" ] && packages_present; }; then
 fi
 
 "$root/scripts/build.sh" "$root/build/app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: starting on Qt's offscreen platform, so no window can be seen."
-  export QT_QPA_PLATFORM=offscreen
-fi
+# Without a display Marquell says how to run it and ends.
 exec "$root/build/app/Marquell" "$@"

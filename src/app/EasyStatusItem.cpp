@@ -45,6 +45,26 @@ fw::PictureRef Draw(int menuBarHeight) {
     return icon;
 }
 
+QImage Render(int side, const QColor& colour) {
+    // Drawn for a bar of two thirds the side, then scaled to fit the side.
+    const auto icon = Draw(std::max(8, side * 2 / 3));
+    const auto mask = icon->CopyMask();
+    QImage shape(icon->Width(), icon->Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < shape.height(); ++y) {
+        for (int x = 0; x < shape.width(); ++x) {
+            QColor c = colour;
+            c.setAlpha(255 - mask->Pixel(x, y).Red());
+            shape.setPixelColor(x, y, c);
+        }
+    }
+    const QImage scaled = shape.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
+    return image;
+}
+
 }  // namespace StatusIcon
 
 namespace {

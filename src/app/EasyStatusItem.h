@@ -16,7 +16,9 @@
 //
 // Main thread only.
 
+#include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -38,6 +40,9 @@ int MenuBarHeight();
 // shape in the mask only. Its height is the bar's less one; its width that
 // of the text at half the bar's height, bold.
 fw::PictureRef Draw(int menuBarHeight);
+// The same icon as the application's icon: `side` × `side` pixels, the
+// shape in `colour`, centred, the rest transparent.
+QImage Render(int side, const QColor& colour);
 }  // namespace StatusIcon
 
 class EasyStatusItem {
