@@ -28,7 +28,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
-#include "XPointer.h"
+#include "common/x11/XPointer.h"
 #include "common/XServer.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 }
 
 // The pointer in screen coordinates.
-class Pointer : public xdrag::XPointer {
+class Pointer : public xtest::XPointer {
 public:
     void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
 };

@@ -2,9 +2,12 @@
 // The X server's pointer and keyboard driven through the XTest extension
 // (kept apart from Qt and GoogleTest, whose names the X headers' macros hit).
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
-namespace xdrag {
+namespace xtest {
 
 class XPointer {
 public:
@@ -20,10 +23,21 @@ public:
     // The left button.
     void Button(bool down);
     void Escape();
+    // Presses and releases the key of that X key name ("Return", "Down").
+    void Key(const std::string& keysymName);
+
+    // The whole screen's pixels, 0xAARRGGBB row by row; empty when it cannot
+    // be read.
+    struct Pixels {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    Pixels Screenshot() const;
 
 private:
     struct Connection;
     std::unique_ptr<Connection> connection_;
 };
 
-}  // namespace xdrag
+}  // namespace xtest

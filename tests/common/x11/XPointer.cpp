@@ -1,0 +1,84 @@
+#include "common/x11/XPointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace xtest {
+
+struct XPointer::Connection {
+    Display* display = nullptr;
+};
+
+XPointer::XPointer() : connection_(std::make_unique<Connection>()) { connection_->display = XOpenDisplay(nullptr); }
+
+XPointer::~XPointer() {
+    if (connection_->display != nullptr) XCloseDisplay(connection_->display);
+}
+
+bool XPointer::ok() const { return connection_->display != nullptr; }
+
+void XPointer::MoveTo(int x, int y) {
+    if (!ok()) return;
+    XTestFakeMotionEvent(connection_->display, -1, x, y, 0);
+    XFlush(connection_->display);
+}
+
+void XPointer::Button(bool down) {
+    if (!ok()) return;
+    XTestFakeButtonEvent(connection_->display, 1, down ? True : False, 0);
+    XFlush(connection_->display);
+}
+
+void XPointer::Escape() {
+    if (!ok()) return;
+    const KeyCode code = XKeysymToKeycode(connection_->display, XK_Escape);
+    XTestFakeKeyEvent(connection_->display, code, True, 0);
+    XTestFakeKeyEvent(connection_->display, code, False, 0);
+    XFlush(connection_->display);
+}
+
+void XPointer::Key(const std::string& keysymName) {
+    if (!ok()) return;
+    const KeySym sym = XStringToKeysym(keysymName.c_str());
+    if (sym == NoSymbol) return;
+    const KeyCode code = XKeysymToKeycode(connection_->display, sym);
+    XTestFakeKeyEvent(connection_->display, code, True, 0);
+    XTestFakeKeyEvent(connection_->display, code, False, 0);
+    XFlush(connection_->display);
+}
+
+XPointer::Pixels XPointer::Screenshot() const {
+    Pixels pixels;
+    if (!ok()) return pixels;
+    Display* display = connection_->display;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, root, &attributes) == 0) return pixels;
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.width = attributes.width;
+    pixels.height = attributes.height;
+    pixels.argb.reserve(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const auto channel = [&](unsigned long mask) {
+                if (mask == 0) return 0u;
+                int shift = 0;
+                while (((mask >> shift) & 1u) == 0) ++shift;
+                const unsigned long value = (p & mask) >> shift;
+                const unsigned long max = mask >> shift;
+                return static_cast<unsigned>(value * 255 / max);
+            };
+            pixels.argb.push_back(0xFF000000u | channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                                  channel(image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace xtest
