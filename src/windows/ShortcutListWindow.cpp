@@ -13,6 +13,7 @@
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/FileTypes1.h"
+#include "sessions/Import.h"
 #include "windows/MenuBar1.h"
 #include "sessions/Preferences.h"
 
@@ -231,6 +232,14 @@ void ShortcutListWindow::Event_Open() {
     });
     step("ShortcutListWindow.Open", [&] { AdjustButtonBar(); });
     step("ShortcutListWindow.Open", [&] { list_->Load(); });
+    // An import of the previous version's bookmarks refills the list and
+    // opens "All Sessions".
+    Globals::ReloadSessionListHook = [] {
+        const auto window = Existing();
+        if (window == nullptr) return;
+        window->list_->Load();
+        if (window->list_->ListCount() > 0) window->list_->setExpanded(0, true);
+    };
     step("ShortcutListWindow.Open", [&] { list_->SetFocus(); });
     RestoreBounds();
     step("ShortcutListWindow.Open", [&] {

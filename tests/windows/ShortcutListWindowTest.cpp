@@ -13,6 +13,7 @@
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Globals.h"
+#include "sessions/Import.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
@@ -376,6 +377,23 @@ TEST_F(ShortcutListWindowTest, TheDeleteShortcutActsOnlyWhileDeleteIsEnabled) {
     EXPECT_EQ(Heard(), (std::vector<std::string>{"Delete"}));
     EXPECT_EQ(window->EditClear(), window->MenuBar()->Find("EditClear"));
     EXPECT_EQ(window->MenuBar(), MenuBar1::Shared());  // the application's one bar
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShortcutListWindowTest, AnImportRefillsTheListAndOpensAllSessions) {
+    Open();
+    ASSERT_NE(RowOf("All Sessions"), -1);
+    list().setExpanded(RowOf("All Sessions"), false);
+    Globals::sessions->Set("1002", Session("imported", "1"));
+    ASSERT_TRUE(Globals::ReloadSessionListHook);
+    Globals::ReloadSessionListHook();
+    EXPECT_TRUE(list().Expanded(0));
+    EXPECT_NE(RowOf("imported"), -1);
+    window->Close();
+    Globals::ReloadSessionListHook();  // no window: nothing happens
 }
 
 }  // namespace
