@@ -99,7 +99,7 @@ std::shared_ptr<fw::MenuItem> ShortcutListWindow::SetupGroupMenu(const fw::Dicti
         const fw::Variant labelKey(std::string(Globals::Keys::Label));
         for (std::int64_t i = 0; i < Globals::groups->Count(); ++i) {
             const std::string key = Globals::groups->Key(i).ToString();
-            auto group = Globals::groups->Value(fw::Variant(key)).AsObject<fw::Dictionary>();
+            auto group = Globals::groups->ValueAt(i).AsObject<fw::Dictionary>();
             if (group == nullptr) throw fw::TypeMismatchException("The group \"" + key + "\" is not a record");
             const fw::Variant* label = group->Find(labelKey);
             if (label == nullptr) throw fw::KeyNotFoundException("The group \"" + key + "\" has no Label");
