@@ -137,6 +137,25 @@ public:
     // ---- contextual menu and group membership (ShortcutListWindowContextMenu.cpp) ----
     // Binds the list's contextual-menu events to the window.
     void BindContextualMenu();
+    // The list asks for a contextual menu over a cell: a row outside the
+    // selection becomes the selection; then the window's operations for the
+    // selection are appended to `base` ("Launch"; "Edit", "Clone", "Delete"
+    // for one session row; "Export"; the "Groups" submenu for one session
+    // row; a separator; "New"). True: show the menu.
+    bool SessionListBox_CellConstructContextualMenu(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row,
+                                                    std::int64_t column, std::int64_t x, std::int64_t y);
+    // Acts on the item chosen from that menu: a group item (it carries its
+    // group key as tag) toggles the selected session's membership of that
+    // group and reloads the list; a command item pushes its button, exports
+    // or shows the group editor. True when it acted (Export: its answer).
+    bool SessionListBox_ContextualMenuAction(const std::shared_ptr<fw::MenuItem>& item);
+    // The "Groups" submenu: "Edit Groups" (padded to 29 characters), a
+    // separator and one item per group (its Label, its key as tag), ticked
+    // where `record`'s Groups holds the key. Gives `record` an empty Groups
+    // when it has none and drops its memberships of groups that no longer
+    // exist. Null (the failure reported) when it fails.
+    std::shared_ptr<fw::MenuItem> SetupGroupMenu(const fw::DictionaryRef& record);
+    static constexpr std::string_view kEditGroupsText = "Edit Groups                  ";
 
     // ---- file drops (ShortcutListWindowDrops.cpp) ----
     // Binds the drag and drop events of the window, its lists and Timer1.
