@@ -96,14 +96,13 @@ std::shared_ptr<fw::MenuItem> ShortcutListWindow::SetupGroupMenu(const fw::Dicti
         auto menu = fw::MenuItem::Create("Groups");
         menu->AddItem(std::string(kEditGroupsText));
         menu->AddItem("-");
-        const fw::Variant labelKey(std::string(Globals::Keys::Label));
+        // As the session list shows them: a group without a label has an
+        // empty one; an entry that is not a group record is no group.
         for (std::int64_t i = 0; i < Globals::groups->Count(); ++i) {
             const std::string key = Globals::groups->Key(i).ToString();
             auto group = Globals::groups->ValueAt(i).AsObject<fw::Dictionary>();
-            if (group == nullptr) throw fw::TypeMismatchException("The group \"" + key + "\" is not a record");
-            const fw::Variant* label = group->Find(labelKey);
-            if (label == nullptr) throw fw::KeyNotFoundException("The group \"" + key + "\" has no Label");
-            menu->AddItem(label->ToString(), fw::Variant(key));
+            if (group == nullptr) continue;
+            menu->AddItem(Globals::ReadText(group, Globals::Keys::Label), fw::Variant(key));
         }
 
         if (record != nullptr) {

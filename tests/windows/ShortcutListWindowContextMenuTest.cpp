@@ -230,6 +230,16 @@ TEST_F(ShortcutListWindowContextMenuTest, TheGroupsSubmenuTicksTheSessionsGroups
     ASSERT_NE(Memberships("1003"), nullptr);
     EXPECT_EQ(Memberships("1003")->Count(), 0);
 
+    // A group without a label is listed with an empty one, as the list shows
+    // it; an entry that is not a group record is no group.
+    auto unnamed = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("3", unnamed);
+    Globals::groups->Set("4", "not a record");
+    EXPECT_EQ(Texts(window->SetupGroupMenu(Globals::sessions->Value("1002").AsObject<fw::Dictionary>())),
+              (std::vector<std::string>{kEditGroups, "-", "Servers", "Lab", "Home", ""}));
+    Globals::groups->Remove("3");
+    Globals::groups->Remove("4");
+
     // With no groups at all: Edit Groups and the separator only.
     Globals::groups->RemoveAll();
     EXPECT_EQ(Texts(window->SetupGroupMenu(Globals::sessions->Value("1002").AsObject<fw::Dictionary>())),
@@ -347,28 +357,22 @@ TEST_F(ShortcutListWindowContextMenuTest, AGroupChosenForASessionThatIsGoneDoesN
 
 TEST_F(ShortcutListWindowContextMenuTest, FailuresAreReportedAndShowNoMenu) {
     Open();
-    // A group without a label.
-    Globals::groups->Set("5", std::make_shared<fw::Dictionary>());
-    EXPECT_EQ(MenuOver("web"), nullptr);
-    ASSERT_EQ(sink.reports.size(), 1u);
-    EXPECT_EQ(sink.reports[0].location, "ShortcutListWindow.SetupGroupMenu");
-    Globals::groups->Remove("5");
     // Memberships that are not a dictionary.
     Globals::sessions->Value("1000").AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Groups), "0");
     EXPECT_EQ(MenuOver("web"), nullptr);
-    ASSERT_EQ(sink.reports.size(), 2u);
-    EXPECT_EQ(sink.reports[1].location, "ShortcutListWindow.SetupGroupMenu");
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "ShortcutListWindow.SetupGroupMenu");
     // A folder row needs no group menu and still gets its menu.
     EXPECT_NE(MenuOver("Servers"), nullptr);
     // Toggling that session's membership fails, reported by the action.
     Select({"web"});
     EXPECT_FALSE(Choose(fw::MenuItem::Create("Lab", "1")));
-    ASSERT_EQ(sink.reports.size(), 3u);
-    EXPECT_EQ(sink.reports[2].location, "ShortcutListWindow.SessionListBox.ContextualMenuAction");
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[1].location, "ShortcutListWindow.SessionListBox.ContextualMenuAction");
     // No group table: reported, no menu.
     Globals::groups = nullptr;
     EXPECT_EQ(MenuOver("web"), nullptr);
-    EXPECT_EQ(sink.reports.size(), 4u);
+    EXPECT_EQ(sink.reports.size(), 3u);
 }
 
 TEST_F(ShortcutListWindowContextMenuTest, ARightClickOnARowShowsTheMenuAndActsOnTheChoice) {
