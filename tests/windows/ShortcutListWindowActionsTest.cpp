@@ -20,6 +20,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "sessions/Launcher.h"
 #include "sessions/TerminalAccess.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
@@ -439,28 +440,58 @@ TEST_F(DeleteTest, ExportWritesTheSelectedSessionsToTheChosenFile) {
 
 // ---- through the real Terminal ----
 
+fw::DictionaryRef CustomCommand(const std::string& label, const std::string& command,
+                                const std::vector<std::string>& groups = {}) {
+    auto record = Session(label, groups);
+    record->Set(std::string(Globals::Keys::Protocol), "Custom Command");
+    record->Set(std::string(Globals::Keys::CustomCommand), command);
+    return record;
+}
+
+// The real window and launcher against a Terminal of the test's own.
+class ThroughTheTerminal : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        ASSERT_TRUE(terminal.Ok()) << "the Terminal did not start";
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetAccessibilityPrompt([this] { ++refusals; });
+    }
+    void TearDown() override {
+        if (real && !real->IsClosed()) real->Close();
+        real.reset();
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetAccessibilityPrompt({});
+        EXPECT_TRUE(terminal.Quit()) << "the Terminal did not end after quit";
+        ShortcutListWindowActionsTest::TearDown();
+    }
+
+    // Opens the window, selects the row showing `text` and presses Return.
+    void LaunchRow(const std::string& text) {
+        real = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        SessionList& rows = *real->SessionListBox();
+        std::int64_t row = -1;
+        for (std::int64_t r = 0; r < rows.ListCount() && row < 0; ++r) {
+            if (rows.Cell(r, 0) == text) row = r;
+        }
+        ASSERT_GE(row, 0) << text;
+        rows.setListIndex(row);
+        ASSERT_TRUE(real->HandleKey("\r", false)) << "Return launches";
+        EXPECT_TRUE(rows.Enabled());
+    }
+
+    testing_support::RunningTerminal terminal;
+    testing_support::ScopedScriptOptions options{terminal.ClientOptions()};
+    std::shared_ptr<ShortcutListWindow> real;
+    int refusals = 0;
+};
+
 // A Custom Command session launched from the list runs in a new Terminal
 // window, titled with its label, and its output is read back from the tab.
-TEST_F(ShortcutListWindowActionsTest, ACustomCommandSessionLaunchedFromTheListRunsInTheTerminal) {
-    testing_support::RunningTerminal terminal;
-    ASSERT_TRUE(terminal.Ok()) << "the Terminal did not start";
-    const testing_support::ScopedScriptOptions options(terminal.ClientOptions());
-    Globals::myTermInfos.clear();
-    auto session = std::make_shared<fw::Dictionary>();
-    session->Set(std::string(Globals::Keys::SessionLabel), "Marker");
-    session->Set(std::string(Globals::Keys::Protocol), "Custom Command");
-    session->Set(std::string(Globals::Keys::CustomCommand), "echo MARK$((6*7))");
-    Globals::sessions->Set("1000", session);
+TEST_F(ThroughTheTerminal, ACustomCommandSessionLaunchedFromTheListRunsAndIsReadBack) {
+    Globals::sessions->Set("1000", CustomCommand("Marker", "echo MARK$((6*7))"));
     Globals::AllSessionsExpanded = true;
-    auto real = ShortcutListWindow::OpenNew<ShortcutListWindow>();
-    SessionList& sessions = *real->SessionListBox();
-    std::int64_t row = -1;
-    for (std::int64_t r = 0; r < sessions.ListCount(); ++r) {
-        if (sessions.Cell(r, 0) == "Marker") row = r;
-    }
-    ASSERT_GE(row, 0);
-    sessions.setListIndex(row);
-    ASSERT_TRUE(real->HandleKey("\r", false)) << "Return launches";
+    LaunchRow("Marker");
 
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const std::string id = Globals::myTermInfos.back()->ID();
@@ -469,10 +500,29 @@ TEST_F(ShortcutListWindowActionsTest, ACustomCommandSessionLaunchedFromTheListRu
     const std::string contents = terminal.WaitForText(tab, "MARK42");
     EXPECT_NE(contents.find("MARK42"), std::string::npos) << contents;
     EXPECT_EQ(terminal.Client().CustomTitle(tab), "Marker");
-    EXPECT_TRUE(sessions.Enabled());
-    real->Close();
-    Globals::myTermInfos.clear();
-    EXPECT_TRUE(terminal.Quit());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A tabbed group launched from its folder row: one window, one tab per
+// session in label order, each running its own command.
+TEST_F(ThroughTheTerminal, ATabbedGroupLaunchedFromItsFolderOpensItsSessionsAsTabsOfOneWindow) {
+    Globals::groups->Set("0", Group("Pair", false, 1));
+    Globals::sessions->Set("1000", CustomCommand("Two", "echo TWO$((1+1))", {"0"}));
+    Globals::sessions->Set("1001", CustomCommand("One", "echo ONE$((1+0))", {"0"}));
+    LaunchRow("Pair");
+
+    const std::string id = TerminalAccess::TabbedWindowID();
+    ASSERT_NE(id, "");
+    const auto window = fw::TerminalSpecifier::WindowId(std::stoll(id));
+    ASSERT_EQ(terminal.Client().Count(fw::TerminalSpecifier::TabsOf(window)), 2);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"One", "ONE1"}, {"Two", "TWO2"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto tab = fw::TerminalSpecifier::Tab(static_cast<std::int64_t>(i) + 1, window);
+        EXPECT_EQ(terminal.Client().CustomTitle(tab), expected[i].first);
+        const std::string contents = terminal.WaitForText(tab, expected[i].second);
+        EXPECT_NE(contents.find(expected[i].second), std::string::npos) << contents;
+    }
+    EXPECT_EQ(refusals, 0);
     EXPECT_TRUE(sink.reports.empty());
 }
 
