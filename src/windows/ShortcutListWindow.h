@@ -83,13 +83,29 @@ public:
     void EnableButtons();
 
     // ---- the buttons' actions ----
+    // Launches the selected sessions and the sessions of the selected
+    // folders, each once, in the order of their labels; as tabs of one
+    // Terminal window when a selected group is tabbed.
     virtual void LaunchButton_Action();
+    // Opens the session editor on the selected session row.
     virtual void EditButton_Action();
+    // Stores a copy of the selected session under a new key and edits it.
     virtual void CloneButton_Action();
+    // Asks, then removes the selected sessions (never a group).
     virtual void DeleteButton_Action();
+    // Stores a new "Untitled" session under a new key and edits it.
     virtual void NewButton_Action();
     // Writes the selected sessions to an export file; true when handled.
     virtual bool Export();
+    // The launcher the Launch action goes through (TerminalAccess::
+    // LaunchSession and TerminalAccess::PressTab).
+    virtual void LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
+                                  const fw::DictionaryRef& group);
+    virtual void OpenNextTab();
+    // Selects the first session row of `key` (from the "All Sessions" row
+    // down, after opening that folder) and pushes the Edit button; false when
+    // the list shows no row of that session.
+    bool SelectAndEditNewSession(const std::string& key);
 
     // ---- the session list's handlers ----
     void SessionListBox_Change();

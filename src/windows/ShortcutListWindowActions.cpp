@@ -1,28 +1,180 @@
+// The sessions window's button actions: launch, edit, clone, delete, new, and
+// the export of the selection.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
+#include "sessions/Globals.h"
+#include "sessions/Launcher.h"
+#include "sessions/Preferences.h"
+#include "windows/SessionExport.h"
+#include "windows/SessionSelection.h"
 #include "windows/ShortcutListWindow.h"
+#include "windows/WindowServices.h"
 
-// ---- the buttons' actions ----
+namespace {
 
-void ShortcutListWindow::LaunchButton_Action() {
-    // The launch of the selected sessions and folders attaches here.
+constexpr std::int64_t kKeyColumn = 1;
+
+// Enables the list again however the action ends.
+class ListDisabled {
+public:
+    explicit ListDisabled(SessionList& list) : list_(list) { list_.setEnabled(false); }
+    ~ListDisabled() { list_.setEnabled(true); }
+    ListDisabled(const ListDisabled&) = delete;
+    ListDisabled& operator=(const ListDisabled&) = delete;
+
+private:
+    SessionList& list_;
+};
+
+bool IsSessionRow(SessionList& list, std::int64_t row) {
+    const fw::Variant tag = list.RowTag(row);
+    return !tag.IsObject() && fw::EqualsCI(tag.ToString(), SessionList::kSessionTag);
 }
 
+// The key of the list's selected row when that row is a session row whose
+// key is in the session table; empty otherwise (no selection, a folder row).
+std::string SelectedSessionKey(SessionList& list) {
+    const std::int64_t row = list.ListIndex();
+    if (row < 0 || row > list.ListCount() - 1 || !IsSessionRow(list, row)) return std::string();
+    const std::string key = list.Cell(row, kKeyColumn);
+    if (!Globals::sessions || !Globals::sessions->HasKey(fw::Variant(key))) return std::string();
+    return key;
+}
+
+fw::DictionaryRef SessionRecord(const std::string& key) {
+    if (!Globals::sessions) return nullptr;
+    return Globals::sessions->Lookup(fw::Variant(key)).AsObject<fw::Dictionary>();
+}
+
+}  // namespace
+
+// ---- launching ----
+
+void ShortcutListWindow::LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
+                                          const fw::DictionaryRef& group) {
+    TerminalAccess::LaunchSession(session, tabIndex, group);
+}
+
+void ShortcutListWindow::OpenNextTab() { TerminalAccess::PressTab(); }
+
+void ShortcutListWindow::LaunchButton_Action() {
+    fw::Guard("ShortcutListWindow.LaunchButton.Action", [&] {
+        const ListDisabled disabled(*list_);
+        const SessionSelection::Selection selection = SessionSelection::Collect(*list_);
+        const std::vector<std::string> keys = SessionSelection::KeysInLabelOrder(*selection.sessions);
+        for (std::size_t p = 0; p < keys.size(); ++p) {
+            const fw::DictionaryRef record = selection.sessions->Value(fw::Variant(keys[p])).AsObject<fw::Dictionary>();
+            if (selection.tabbed) {
+                LaunchOneSession(record, static_cast<std::int64_t>(p), selection.boundsGroup);
+                if (p + 1 < keys.size()) OpenNextTab();
+            } else {
+                LaunchOneSession(record, -1, nullptr);
+            }
+        }
+    });
+}
+
+// ---- edit ----
+
 void ShortcutListWindow::EditButton_Action() {
-    // The session editor for the selected session attaches here.
+    fw::Guard("ShortcutListWindow.EditButton.Action", [&] {
+        const std::string key = SelectedSessionKey(*list_);
+        if (key.empty()) return;
+        fw::DictionaryRef record = SessionRecord(key);
+        const std::string title = "Editing " + Globals::ReadText(record, Globals::Keys::SessionLabel);
+        if (WindowServices::EditSession) WindowServices::EditSession(title, Self(), record);
+        if (record) Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
+        Globals::SavePrefs();
+    });
+}
+
+// ---- new and clone ----
+
+bool ShortcutListWindow::SelectAndEditNewSession(const std::string& key) {
+    list_->Load();
+    std::int64_t start = list_->AllSessionsRow();
+    if (start >= 0) {
+        list_->setExpanded(start, true);
+    } else {
+        start = 0;
+    }
+    for (std::int64_t row = start; row <= list_->ListCount() - 1; ++row) {
+        if (!IsSessionRow(*list_, row) || list_->Cell(row, kKeyColumn) != key) continue;
+        list_->setListIndex(row);
+        edit_->push();
+        return true;
+    }
+    return false;
 }
 
 void ShortcutListWindow::CloneButton_Action() {
-    // The copy of the selected session attaches here.
-}
-
-void ShortcutListWindow::DeleteButton_Action() {
-    // The removal of the selected sessions attaches here.
+    fw::Guard("ShortcutListWindow.CloneButton.Action", [&] {
+        const std::string key = SelectedSessionKey(*list_);
+        if (key.empty()) return;
+        const fw::DictionaryRef original = SessionRecord(key);
+        const fw::DictionaryRef copy = Globals::Clone(original);
+        if (!copy) return;  // reported by Clone
+        const std::string newKey = Globals::NewSessionKey(*Globals::sessions);
+        copy->Set(fw::Variant(std::string(Globals::Keys::SessionLabel)),
+                  fw::Variant(Globals::ReadText(original, Globals::Keys::SessionLabel) + " Copy"));
+        Globals::sessions->Set(fw::Variant(newKey), fw::Variant(copy));
+        SelectAndEditNewSession(newKey);
+    });
 }
 
 void ShortcutListWindow::NewButton_Action() {
-    // The creation of a new session attaches here.
+    fw::Guard("ShortcutListWindow.NewButton.Action", [&] {
+        if (!Globals::sessions) throw fw::NilObjectException("there is no session table");
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(fw::Variant(std::string(Globals::Keys::SessionLabel)), fw::Variant("Untitled"));
+        record->Set(fw::Variant(std::string(Globals::Keys::ToFront)), fw::Variant(true));
+        const std::string key = Globals::NewSessionKey(*Globals::sessions);
+        Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
+        SelectAndEditNewSession(key);
+    });
 }
 
+// ---- delete ----
+
+void ShortcutListWindow::DeleteButton_Action() {
+    fw::Guard("ShortcutListWindow.DeleteButton.Action", [&] {
+        // The keys are taken now: the question waits for the user, and the
+        // list may be rebuilt meanwhile (by the editor's Save, say), after
+        // which the selected positions would show other sessions.
+        std::int64_t count = 0;
+        std::vector<std::string> keys;
+        for (std::int64_t row = 0; row <= list_->ListCount() - 1; ++row) {
+            if (!list_->Selected(row)) continue;
+            if (!IsSessionRow(*list_, row)) {
+                fw::MessageOptions message;
+                message.message = "Please Use The Group Editor (Ctrl+2) to Delete a Group.";
+                fw::CurrentDialogs().ShowMessage(message);
+                return;
+            }
+            ++count;
+            keys.push_back(list_->Cell(row, kKeyColumn));
+        }
+        const bool confirmed =
+            WindowServices::ConfirmAction &&
+            WindowServices::ConfirmAction("Delete " + std::to_string(count) + " Sessions", "Delete", "Cancel", Self());
+        if (confirmed && Globals::sessions) {
+            // A session selected twice (under two open folders) is removed once.
+            for (const std::string& key : keys) {
+                if (Globals::sessions->HasKey(fw::Variant(key))) Globals::sessions->Remove(fw::Variant(key));
+            }
+        }
+        list_->Load();
+    });
+}
+
+// ---- export ----
+
 bool ShortcutListWindow::Export() {
-    // The export of the selected sessions to a file attaches here.
-    return false;
+    return fw::GuardOr("ShortcutListWindow.export", false, [&] { return SessionExport::ExportSelection(*list_); });
 }

@@ -1,0 +1,529 @@
+// The sessions window's button actions on the real window and session list:
+// launching (the launcher recorded), edit, clone, new and delete (the editor
+// and the confirmation recorded), and the export.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/FrameworkTesting.h"
+#include "common/RunningTerminal.h"
+#include "common/Testing.h"
+#include "platform/core/Dialogs.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "sessions/Launcher.h"
+#include "sessions/TerminalAccess.h"
+#include "windows/ShortcutListWindow.h"
+#include "windows/WindowServices.h"
+
+namespace {
+
+// The window with its launcher recorded: "<label> <tab index> <group label
+// or ->" per launch, "tab" per new tab, "disabled" when the list was not
+// disabled during a launch.
+class LaunchRecordingWindow : public ShortcutListWindow {
+public:
+    void LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
+                          const fw::DictionaryRef& group) override {
+        std::string entry = Globals::ReadText(session, Globals::Keys::SessionLabel) + " " + std::to_string(tabIndex) +
+                            " " + (group ? Globals::ReadText(group, Globals::Keys::Label) : "-");
+        if (SessionListBox()->Enabled()) entry += " (list enabled)";
+        launches.push_back(entry);
+    }
+    void OpenNextTab() override { launches.push_back("tab"); }
+
+    std::vector<std::string> launches;
+};
+
+fw::DictionaryRef Group(const std::string& label, bool expanded, int tabbed = 0) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::Label), label);
+    record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
+    if (tabbed != 0) record->Set(std::string(Globals::Keys::Tabbed), std::to_string(tabbed));
+    return record;
+}
+
+fw::DictionaryRef Session(const std::string& label, const std::vector<std::string>& groups = {}) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::SessionLabel), label);
+    record->Set(std::string(Globals::Keys::Protocol), "SSH");
+    record->Set(std::string(Globals::Keys::Address), label + ".example.org");
+    if (!groups.empty()) {
+        auto memberships = std::make_shared<fw::Dictionary>();
+        for (const auto& g : groups) memberships->Set(g, "1");
+        record->Set(std::string(Globals::Keys::Groups), memberships);
+    }
+    return record;
+}
+
+struct EditRequest {
+    std::string title;
+    std::shared_ptr<fw::Window> parent;
+    fw::DictionaryRef record;
+    std::string selectedKey;  // column 1 of the list's selected row when the editor opened
+};
+
+struct ConfirmRequest {
+    std::string message, action, cancel;
+    std::shared_ptr<fw::Window> parent;
+};
+
+class ShortcutListWindowActionsTest : public testing_support::FrameworkTest {
+protected:
+    void SetUp() override {
+        Preferences::initprefs();
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        Globals::AllSessionsExpanded = false;
+        WindowServices::EditSession = [this](const std::string& title, const std::shared_ptr<fw::Window>& parent,
+                                             fw::DictionaryRef& record) {
+            const std::int64_t row = window->SessionListBox()->ListIndex();
+            edits.push_back({title, parent, record, row >= 0 ? window->SessionListBox()->Cell(row, 1) : ""});
+            if (replaceRecord) record = replaceRecord;
+        };
+        WindowServices::ConfirmAction = [this](const std::string& message, const std::string& action,
+                                               const std::string& cancel, const std::shared_ptr<fw::Window>& parent) {
+            confirms.push_back({message, action, cancel, parent});
+            if (duringConfirmation) duringConfirmation();
+            return confirmAnswer;
+        };
+    }
+    void TearDown() override {
+        WindowServices::EditSession = nullptr;
+        WindowServices::ConfirmAction = nullptr;
+        if (window && !window->IsClosed()) window->Close();
+        window.reset();
+        FrameworkTest::TearDown();
+    }
+
+    void Open() { window = ShortcutListWindow::OpenNew<LaunchRecordingWindow>(); }
+    SessionList& list() { return *window->SessionListBox(); }
+
+    // The `n`-th row (from 0) showing `text`.
+    std::int64_t RowOf(const std::string& text, int n = 0) {
+        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
+            if (list().Cell(r, 0) == text && n-- == 0) return r;
+        }
+        ADD_FAILURE() << "no row " << text;
+        return -1;
+    }
+    void Select(const std::vector<std::int64_t>& rows) {
+        list().setListIndex(-1);
+        for (const auto r : rows) list().setSelected(r, true);
+        window->EnableButtons();
+    }
+    std::vector<std::string> SessionKeys() {
+        std::vector<std::string> keys;
+        for (const auto& k : Globals::sessions->Keys()) keys.push_back(k.ToString());
+        return keys;
+    }
+    fw::DictionaryRef Stored(const std::string& key) {
+        return Globals::sessions->Lookup(fw::Variant(key)).AsObject<fw::Dictionary>();
+    }
+    // The session table as saved in the preferences (null when never saved).
+    fw::DictionaryRef SavedSessions() { return Preferences::prefgetvalue("Sessions").AsObject<fw::Dictionary>(); }
+
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    fw::ScriptedDialogs dialogs;
+    std::shared_ptr<LaunchRecordingWindow> window;
+    std::vector<EditRequest> edits;
+    fw::DictionaryRef replaceRecord;
+    std::vector<ConfirmRequest> confirms;
+    bool confirmAnswer = true;
+    std::function<void()> duringConfirmation;
+};
+
+// ---- launching ----
+
+// Groups: "Aa tabbed" (tabbed, sorts above "All Sessions", open), "Lab"
+// (open), "Empty" (tabbed, no sessions). Sessions: web and db in "Aa tabbed",
+// alpha in "Lab", zed in none. "All Sessions" open.
+class LaunchTest : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        auto aa = Group("Aa tabbed", true, 1);
+        aa->Set("XPosition", "30");
+        Globals::groups->Set("0", aa);
+        Globals::groups->Set("1", Group("Lab", true));
+        Globals::groups->Set("2", Group("Empty", false, 2));
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        Globals::sessions->Set("1002", Session("alpha", {"1"}));
+        Globals::sessions->Set("1003", Session("zed"));
+        Globals::AllSessionsExpanded = true;
+        Open();
+    }
+};
+
+TEST_F(LaunchTest, LaunchesTheSelectionInLabelOrderWithTabsWhenAGroupIsTabbed) {
+    struct Case {
+        std::vector<std::pair<std::string, int>> rows;  // row text, occurrence
+        std::vector<std::string> launches;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        // Every session, each its own window.
+        {{{"All Sessions", 0}}, {"alpha -1 -", "db -1 -", "web -1 -", "zed -1 -"}},
+        {{{"Lab", 0}}, {"alpha -1 -"}},
+        // A tabbed group: tabs of one window, its bounds, a new tab between two.
+        {{{"Aa tabbed", 0}}, {"db 0 Aa tabbed", "tab", "web 1 Aa tabbed"}},
+        // A session reached twice is launched once.
+        {{{"Aa tabbed", 0}, {"web", 0}, {"web", 1}}, {"db 0 Aa tabbed", "tab", "web 1 Aa tabbed"}},
+        // The tabbed flag stays; the last folder gives the bounds.
+        {{{"Aa tabbed", 0}, {"Lab", 0}}, {"alpha 0 Lab", "tab", "db 1 Lab", "tab", "web 2 Lab"}},
+        // "All Sessions" after the tabbed group: tabbed, no bounds group.
+        {{{"Aa tabbed", 0}, {"All Sessions", 0}},
+         {"alpha 0 -", "tab", "db 1 -", "tab", "web 2 -", "tab", "zed 3 -"}},
+        // An empty tabbed group makes a single session a tab: no new tab.
+        {{{"Empty", 0}, {"zed", 0}}, {"zed 0 Empty"}},
+        // Session rows alone are never tabbed.
+        {{{"zed", 0}, {"web", 0}}, {"web -1 -", "zed -1 -"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> rows;
+        std::string name;
+        for (const auto& [text, n] : c.rows) {
+            rows.push_back(RowOf(text, n));
+            name += text + "/";
+        }
+        Select(rows);
+        window->launches.clear();
+        window->LaunchButton()->push();
+        EXPECT_EQ(window->launches, c.launches) << name;
+        EXPECT_TRUE(list().Enabled()) << name;
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(LaunchTest, AListThatNoLongerMatchesTheTablesLaunchesNothingAndIsEnabledAgain) {
+    Select({RowOf("zed"), RowOf("web")});
+    Globals::sessions->Remove(fw::Variant("1003"));
+    window->LaunchButton()->push();
+    EXPECT_TRUE(window->launches.empty());
+    EXPECT_TRUE(list().Enabled());
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "ShortcutListWindow.LaunchButton.Action");
+}
+
+// ---- edit ----
+
+class EditTest : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        Globals::groups->Set("0", Group("Servers", true));
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        Globals::sessions->Set("1003", Session("mail"));
+        Open();
+    }
+};
+
+TEST_F(EditTest, EditOpensTheEditorOnTheTablesRecordAndSavesTheTables) {
+    const fw::DictionaryRef web = Stored("1000");
+    Select({RowOf("web")});
+    window->EditButton()->push();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].title, "Editing web");
+    EXPECT_EQ(edits[0].parent, window);
+    EXPECT_EQ(edits[0].record, web) << "the table's own record";
+    ASSERT_NE(SavedSessions(), nullptr);
+    EXPECT_TRUE(SavedSessions()->HasKey(fw::Variant("1000")));
+
+    // A record put in place by the editor is stored under the key.
+    replaceRecord = Session("other");
+    window->EditButton()->push();
+    EXPECT_EQ(Stored("1000"), replaceRecord);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(EditTest, EditAndCloneDoNothingWithoutOneSelectedSessionRow) {
+    // Folder rows and no selection at all; a stray table entry under the
+    // folder's key must not be taken for a session row.
+    Globals::groups->RemoveAll();
+    Globals::sessions->Set("All Sessions", Session("stray"));
+    list().Load();
+    ASSERT_EQ(list().ListCount(), 1);
+    const auto before = SessionKeys();
+    for (const std::vector<std::int64_t>& rows : {std::vector<std::int64_t>{}, std::vector<std::int64_t>{0}}) {
+        Select(rows);
+        window->EditButton()->push();
+        window->CloneButton()->push();
+        EXPECT_TRUE(edits.empty());
+        EXPECT_EQ(SessionKeys(), before);
+        EXPECT_EQ(SavedSessions(), nullptr) << "nothing saved";
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- clone and new ----
+
+TEST_F(EditTest, CloneStoresADeepCopyUnderTheSmallestFreeKeyAndEditsIt) {
+    Stored("1001")->Set("Forwarding", "L\tnear\t8080\tfar\t80");
+    Select({RowOf("db")});
+    window->CloneButton()->push();
+    ASSERT_EQ(edits.size(), 1u);
+    const fw::DictionaryRef copy = Stored("1002");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(edits[0].title, "Editing db Copy");
+    EXPECT_EQ(edits[0].record, copy);
+    EXPECT_EQ(edits[0].selectedKey, "1002");
+    EXPECT_EQ(Globals::ReadText(copy, "SessionLabel"), "db Copy");
+    EXPECT_EQ(Globals::ReadText(copy, "Forwarding"), "L\tnear\t8080\tfar\t80");
+    EXPECT_EQ(Globals::ReadText(copy, "Address"), "db.example.org");
+    const auto groups = copy->Lookup(fw::Variant("Groups")).AsObject<fw::Dictionary>();
+    const auto originalGroups = Stored("1001")->Lookup(fw::Variant("Groups")).AsObject<fw::Dictionary>();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_NE(groups, originalGroups) << "a copy of its own";
+    EXPECT_TRUE(groups->HasKey(fw::Variant("0")));
+    EXPECT_EQ(Globals::ReadText(Stored("1001"), "SessionLabel"), "db") << "the original unchanged";
+    EXPECT_TRUE(Globals::AllSessionsExpanded);
+    ASSERT_NE(SavedSessions(), nullptr);
+    EXPECT_TRUE(SavedSessions()->HasKey(fw::Variant("1002")));
+
+    // The clone of the clone (selected by the first clone) takes the next key.
+    window->CloneButton()->push();
+    EXPECT_EQ(Globals::ReadText(Stored("1004"), "SessionLabel"), "db Copy Copy");
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(ShortcutListWindowActionsTest, NewStoresAnUntitledSessionUnderTheSmallestFreeKeyAndEditsItUnderAllSessions) {
+    Open();
+    window->NewButton()->push();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(SessionKeys(), std::vector<std::string>{"1000"});
+    const fw::DictionaryRef record = Stored("1000");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Count(), 2);
+    EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "Untitled");
+    EXPECT_TRUE(Globals::ReadBoolean(record, "ToFront", false));
+    EXPECT_EQ(edits[0].title, "Editing Untitled");
+    EXPECT_EQ(edits[0].record, record);
+
+    // A group sorting above "All Sessions", open and holding "Untitled"
+    // sessions: the new row chosen is the one under "All Sessions".
+    Globals::groups->Set("0", Group("Aardvark", true));
+    Globals::sessions->Set("1001", Session("Untitled", {"0"}));
+    Globals::sessions->Set("1003", Session("x", {"0"}));
+    window->NewButton()->push();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[1].selectedKey, "1002");
+    const std::int64_t selected = list().ListIndex();
+    EXPECT_GT(selected, list().AllSessionsRow());
+    EXPECT_GT(list().AllSessionsRow(), RowOf("Aardvark"));
+    EXPECT_TRUE(list().Expanded(list().AllSessionsRow()));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- delete ----
+
+class DeleteTest : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        Globals::groups->Set("0", Group("Servers", true));
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        Globals::sessions->Set("1002", Session("mail"));
+        Globals::AllSessionsExpanded = true;
+        Open();
+    }
+};
+
+TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
+    struct Case {
+        std::vector<std::pair<std::string, int>> rows;
+        bool answer;
+        std::string question;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {{{"web", 0}, {"db", 0}, {"mail", 0}}, true, "Delete 3 Sessions", {}},
+        {{{"mail", 0}}, true, "Delete 1 Sessions", {"1000", "1001"}},
+        {{}, true, "Delete 0 Sessions", {"1000", "1001", "1002"}},
+        {{{"web", 0}, {"db", 0}}, false, "Delete 2 Sessions", {"1000", "1001", "1002"}},
+        // Under "All Sessions" and under the open group: counted twice, removed once.
+        {{{"web", 0}, {"web", 1}}, true, "Delete 2 Sessions", {"1001", "1002"}},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const auto& [text, n] : c.rows) name += text + "/";
+        Globals::sessions->RemoveAll();
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        Globals::sessions->Set("1002", Session("mail"));
+        list().Load();
+        std::vector<std::int64_t> rows;
+        for (const auto& [text, n] : c.rows) rows.push_back(RowOf(text, n));
+        Select(rows);
+        confirms.clear();
+        confirmAnswer = c.answer;
+        window->DeleteButton()->push();
+        ASSERT_EQ(confirms.size(), 1u) << name;
+        EXPECT_EQ(confirms[0].message, c.question) << name;
+        EXPECT_EQ(confirms[0].action, "Delete");
+        EXPECT_EQ(confirms[0].cancel, "Cancel");
+        EXPECT_EQ(confirms[0].parent, window);
+        EXPECT_EQ(SessionKeys(), c.left) << name;
+        // The list is rebuilt from the tables, confirmed or not.
+        std::int64_t sessionRows = 0;
+        for (std::int64_t r = 0; r < list().ListCount(); ++r) sessionRows += list().IsFolderRow(r) ? 0 : 1;
+        std::int64_t expectedRows = 0;
+        for (const auto& key : c.left) expectedRows += key == "1002" ? 1 : 2;
+        EXPECT_EQ(sessionRows, expectedRows) << name;
+    }
+    EXPECT_EQ(SavedSessions(), nullptr) << "deleting does not save";
+    EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(DeleteTest, ASelectedFolderRowPointsToTheGroupEditorAndDeletesNothing) {
+    for (const auto& rows : {std::vector<std::int64_t>{RowOf("web"), RowOf("Servers")},
+                             std::vector<std::int64_t>{RowOf("All Sessions")}}) {
+        Select(rows);
+        window->DeleteButton()->push();
+    }
+    EXPECT_TRUE(confirms.empty());
+    EXPECT_EQ(SessionKeys(), (std::vector<std::string>{"1000", "1001", "1002"}));
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(dialogs.Requests()[0].kind, fw::ScriptedDialogs::Request::Kind::Message);
+    EXPECT_EQ(dialogs.Requests()[0].message.message, "Please Use The Group Editor (Ctrl+2) to Delete a Group.");
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(DeleteTest, TheSessionsSelectedWhenAskedAreTheOnesRemovedEvenIfTheListReloadsMeanwhile) {
+    Select({RowOf("web")});
+    duringConfirmation = [&] {
+        // A session that sorts first comes in and the list is rebuilt: the
+        // selected position now shows another session.
+        Globals::sessions->Set("1003", Session("aaa"));
+        list().Load();
+    };
+    window->DeleteButton()->push();
+    EXPECT_EQ(SessionKeys(), (std::vector<std::string>{"1001", "1002", "1003"}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- export ----
+
+TEST_F(DeleteTest, ExportWritesTheSelectedSessionsToTheChosenFile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-actions-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const std::filesystem::path file = folder / "Chosen.mq3";
+    Select({RowOf("Servers")});
+    dialogs.AnswerSave(file.string());
+    EXPECT_TRUE(window->Export());
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<key>1000</key>"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<key>1001</key>"), std::string::npos);
+    EXPECT_EQ(text.str().find("<key>1002</key>"), std::string::npos);
+    EXPECT_EQ(dialogs.Requests().at(0).save.suggestedName, "Untitled.mq3");
+
+    dialogs.AnswerSave(std::nullopt);
+    EXPECT_FALSE(window->Export()) << "cancelled";
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- through the real Terminal ----
+
+fw::DictionaryRef CustomCommand(const std::string& label, const std::string& command,
+                                const std::vector<std::string>& groups = {}) {
+    auto record = Session(label, groups);
+    record->Set(std::string(Globals::Keys::Protocol), "Custom Command");
+    record->Set(std::string(Globals::Keys::CustomCommand), command);
+    return record;
+}
+
+// The real window and launcher against a Terminal of the test's own.
+class ThroughTheTerminal : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        ASSERT_TRUE(terminal.Ok()) << "the Terminal did not start";
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetAccessibilityPrompt([this] { ++refusals; });
+    }
+    void TearDown() override {
+        if (real && !real->IsClosed()) real->Close();
+        real.reset();
+        Globals::myTermInfos.clear();
+        TerminalAccess::SetAccessibilityPrompt({});
+        EXPECT_TRUE(terminal.Quit()) << "the Terminal did not end after quit";
+        ShortcutListWindowActionsTest::TearDown();
+    }
+
+    // Opens the window, selects the row showing `text` and presses Return.
+    void LaunchRow(const std::string& text) {
+        real = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        SessionList& rows = *real->SessionListBox();
+        std::int64_t row = -1;
+        for (std::int64_t r = 0; r < rows.ListCount() && row < 0; ++r) {
+            if (rows.Cell(r, 0) == text) row = r;
+        }
+        ASSERT_GE(row, 0) << text;
+        rows.setListIndex(row);
+        ASSERT_TRUE(real->HandleKey("\r", false)) << "Return launches";
+        EXPECT_TRUE(rows.Enabled());
+    }
+
+    testing_support::RunningTerminal terminal;
+    testing_support::ScopedScriptOptions options{terminal.ClientOptions()};
+    std::shared_ptr<ShortcutListWindow> real;
+    int refusals = 0;
+};
+
+// A Custom Command session launched from the list runs in a new Terminal
+// window, titled with its label, and its output is read back from the tab.
+TEST_F(ThroughTheTerminal, ACustomCommandSessionLaunchedFromTheListRunsAndIsReadBack) {
+    Globals::sessions->Set("1000", CustomCommand("Marker", "echo MARK$((6*7))"));
+    Globals::AllSessionsExpanded = true;
+    LaunchRow("Marker");
+
+    ASSERT_EQ(Globals::myTermInfos.size(), 1u);
+    const std::string id = Globals::myTermInfos.back()->ID();
+    ASSERT_NE(id, "");
+    const auto tab = fw::TerminalSpecifier::Tab(1, fw::TerminalSpecifier::WindowId(std::stoll(id)));
+    const std::string contents = terminal.WaitForText(tab, "MARK42");
+    EXPECT_NE(contents.find("MARK42"), std::string::npos) << contents;
+    EXPECT_EQ(terminal.Client().CustomTitle(tab), "Marker");
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A tabbed group launched from its folder row: one window, one tab per
+// session in label order, each running its own command.
+TEST_F(ThroughTheTerminal, ATabbedGroupLaunchedFromItsFolderOpensItsSessionsAsTabsOfOneWindow) {
+    Globals::groups->Set("0", Group("Pair", false, 1));
+    Globals::sessions->Set("1000", CustomCommand("Two", "echo TWO$((1+1))", {"0"}));
+    Globals::sessions->Set("1001", CustomCommand("One", "echo ONE$((1+0))", {"0"}));
+    LaunchRow("Pair");
+
+    const std::string id = TerminalAccess::TabbedWindowID();
+    ASSERT_NE(id, "");
+    const auto window = fw::TerminalSpecifier::WindowId(std::stoll(id));
+    ASSERT_EQ(terminal.Client().Count(fw::TerminalSpecifier::TabsOf(window)), 2);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"One", "ONE1"}, {"Two", "TWO2"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto tab = fw::TerminalSpecifier::Tab(static_cast<std::int64_t>(i) + 1, window);
+        EXPECT_EQ(terminal.Client().CustomTitle(tab), expected[i].first);
+        const std::string contents = terminal.WaitForText(tab, expected[i].second);
+        EXPECT_NE(contents.find(expected[i].second), std::string::npos) << contents;
+    }
+    EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+}  // namespace
