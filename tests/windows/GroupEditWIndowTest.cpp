@@ -191,6 +191,19 @@ TEST_F(GroupEditWIndowTest, ACellChangeStoresLabelAndTabbedIntoTheWorkingCopyOnl
     EXPECT_TRUE(sink.reports.empty());
 }
 
+TEST_F(GroupEditWIndowTest, TheGridsCellActionReachesTheWindow) {
+    Open();
+    const std::int64_t row = RowOf("Misc");
+    grid().setListIndex(row);
+    // As the grid raises it after toggling the box.
+    grid().setCellState(row, 0, 1);
+    static_cast<ZarvoDataView::Internal::DataViewInternals&>(grid()).CellAction(row, 0);
+    EXPECT_EQ(Globals::ReadInteger(Working("3"), "Tabbed"), 1);
+    EXPECT_EQ(Text(Working("3"), "Label"), "Misc");
+    EXPECT_TRUE(window->GroupBox1()->Enabled());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(GroupEditWIndowTest, AddNamesTheGroupUntitledWithTheFirstFreeNumber) {
     struct Case {
         std::vector<std::string> labels;
