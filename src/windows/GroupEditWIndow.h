@@ -125,7 +125,7 @@ public:
     // (letter case ignored).
     std::string NewGroupLabel();
     // Removes from every session's `Groups` the keys that `groups` does not
-    // hold.
+    // hold (nothing when `groups` is null).
     static void DropUnknownMemberships(const fw::DictionaryRef& sessions, const fw::DictionaryRef& groups);
 
 private:

@@ -45,7 +45,8 @@ std::string GroupEditWIndow::NewGroupLabel() {
 }
 
 void GroupEditWIndow::DropUnknownMemberships(const fw::DictionaryRef& sessions, const fw::DictionaryRef& groups) {
-    if (sessions == nullptr) return;
+    // Without a group table (not loaded) nothing is known to be gone.
+    if (sessions == nullptr || groups == nullptr) return;
     for (const auto& entry : *sessions) {
         const fw::DictionaryRef record = entry.value.AsObject<fw::Dictionary>();
         if (record == nullptr) continue;
@@ -53,7 +54,7 @@ void GroupEditWIndow::DropUnknownMemberships(const fw::DictionaryRef& sessions, 
         const fw::DictionaryRef memberships = value != nullptr ? value->AsObject<fw::Dictionary>() : nullptr;
         if (memberships == nullptr) continue;
         for (const fw::Variant& key : memberships->Keys()) {
-            if (groups == nullptr || !groups->HasKey(key)) memberships->Remove(key);
+            if (!groups->HasKey(key)) memberships->Remove(key);
         }
     }
 }
