@@ -1,0 +1,54 @@
+// Renders the group editor to a PNG file for review: three groups, the
+// tabbed one selected with its window bounds in the fields.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/GroupEditWIndow.h"
+
+namespace {
+
+fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
+    return std::make_shared<fw::Dictionary>(entries);
+}
+
+class GroupEditWIndowScreenshot : public testing_support::FrameworkTest {
+protected:
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+};
+
+TEST_F(GroupEditWIndowScreenshot, ThreeGroups) {
+    Preferences::initprefs();
+    Globals::sessions = Record({});
+    Globals::groups = Record({{"0", Record({{"Label", "Servers"}, {"Tabbed", "1"}, {"XPosition", "40"},
+                                            {"YPosition", "60"}, {"WPosition", "800"}, {"HPosition", "500"}})},
+                              {"1", Record({{"Label", "Lab"}})},
+                              {"2", Record({{"Label", "Customers"}, {"Tabbed", "2"}})}});
+    auto window = GroupEditWIndow::Instance();
+    window->Listbox1()->setListIndex(0);
+    QApplication::processEvents();
+    const QImage image = window->NativeWidget()->grab().toImage();
+    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString((folder / "group-editor.png").string())));
+    EXPECT_GE(image.width(), 368);
+    EXPECT_TRUE(window->GroupBox1()->IsEnabled());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+}  // namespace
