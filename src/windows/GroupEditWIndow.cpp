@@ -4,6 +4,7 @@
 #include "platform/widgets/Menu.h"
 #include "sessions/Globals.h"
 #include "undo/Morvane.h"
+#include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::shared_ptr<GroupEditWIndow> GroupEditWIndow::Instance() {
 void GroupEditWIndow::ShowShared() { Instance()->Show(); }
 
 void GroupEditWIndow::Build() {
-    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : ShortcutListWindow::DefaultMenuBar());
+    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
     setTitle("Groups");
     setResizable(true);
     setMinSize(64, 64);

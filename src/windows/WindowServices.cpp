@@ -1,11 +1,13 @@
 #include "windows/WindowServices.h"
 
+#include "windows/GroupEditWIndow.h"
+
 namespace WindowServices {
 
 std::function<bool(const std::string&, const std::string&, const std::string&, const std::shared_ptr<fw::Window>&)>
     ConfirmAction;
 std::function<void(const std::string&, const std::shared_ptr<fw::Window>&, fw::DictionaryRef&)> EditSession;
-std::function<void()> ShowGroupEditor;
+std::function<void()> ShowGroupEditor = &GroupEditWIndow::ShowShared;
 std::function<void(const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&,
                    const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&)>
     SelectPosition;
