@@ -14,6 +14,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Preferences.h"
+#include "windows/DropList.h"
 
 namespace SessionListServices {
 std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;
@@ -168,7 +169,7 @@ void ShortcutListWindow::Build() {
     list_->setLockRight(true);
     list_->setLockBottom(true);
 
-    dropList_ = std::make_shared<ZarvoDataView::DataView>();
+    dropList_ = std::make_shared<DropList>();
     ApplyCommonListSettings(*dropList_);
     dropList_->setColumnCount(1);
     dropList_->setDefaultRowHeight(25);
