@@ -61,10 +61,11 @@ bool ShortcutListWindow::Event_DragEnter(const std::shared_ptr<fw::DragItem>& it
     // The window comes to the front for the drop (a window manager may keep
     // it behind the one the drag started from; the drop works either way).
     Show();
-    list_->setVisible(false);
-    buttonBar_->setVisible(false);
+    // Filled first: a list that cannot be filled leaves the normal look.
     DropList& list = DropListOf(*this);
     list.Load();
+    list_->setVisible(false);
+    buttonBar_->setVisible(false);
     list.setVisible(true);
     list.SetFocus();
     return true;

@@ -142,6 +142,10 @@ TEST_F(ShortcutListWindowDropsTest, TheDropListOpensHiddenBelowTheTitle) {
     const fw::Control& control = drops();
     EXPECT_EQ(control.Width(), window->Width());
     EXPECT_EQ(control.Height(), window->Height() - 20);
+    window->setWidth(320);
+    window->setHeight(500);
+    EXPECT_EQ(control.Width(), 320);
+    EXPECT_EQ(control.Height(), 480);
     EXPECT_TRUE(window->DroppedFiles.empty());
     EXPECT_EQ(window->Timer1().Mode(), 0);
 }
@@ -176,6 +180,17 @@ TEST_F(ShortcutListWindowDropsTest, FilesOverTheWindowShowTheFileDropSessionsAnd
     Enter(*files, OverTitle());
     EXPECT_EQ(DropLabels(), (std::vector<std::string>{"Archive", "Banner", "Unzip"}));
     Leave();
+}
+
+TEST_F(ShortcutListWindowDropsTest, AListThatCannotBeFilledLeavesTheNormalLook) {
+    const auto files = Files({"/tmp/a.txt"});
+    Globals::sessions.reset();
+    Enter(*files, OverTitle());
+    EXPECT_EQ(Look(), "bar sessions ");
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "ShortcutListWindow.DragEnter");
+    Leave();
+    EXPECT_EQ(Look(), "bar sessions ");
 }
 
 TEST_F(ShortcutListWindowDropsTest, OneFileLaunchesHalfASecondLaterInAWindowOfItsOwn) {

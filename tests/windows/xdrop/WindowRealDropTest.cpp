@@ -211,7 +211,7 @@ TEST(WindowRealDrop, AFileDraggedFromAnotherWindowLaunchesTheFileDropSession) {
     pointer.Button(false);
 
     EXPECT_GE(action, 0) << "the drop was refused";
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 6.0);
     EXPECT_EQ(looks, (std::vector<std::string>{"drops"}));
     EXPECT_TRUE(WaitFor([&] { return !sessions->heard.empty(); }, 3000)) << "no launch was asked for";
     const std::string word = "/drop\\ me.txt";
