@@ -16,6 +16,7 @@
 #include "sessions/Import.h"
 #include "windows/MenuBar1.h"
 #include "sessions/Preferences.h"
+#include "windows/DropList.h"
 
 namespace SessionListServices {
 std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;
@@ -170,7 +171,7 @@ void ShortcutListWindow::Build() {
     list_->setLockRight(true);
     list_->setLockBottom(true);
 
-    dropList_ = std::make_shared<ZarvoDataView::DataView>();
+    dropList_ = std::make_shared<DropList>();
     ApplyCommonListSettings(*dropList_);
     dropList_->setColumnCount(1);
     dropList_->setDefaultRowHeight(25);

@@ -176,6 +176,36 @@ public:
     // ---- file drops (ShortcutListWindowDrops.cpp) ----
     // Binds the drag and drop events of the window, its lists and Timer1.
     void BindFileDrops();
+    // The paths of the files of the last drop on the drop list, in the
+    // drag's order; kept until the next drop.
+    std::vector<std::string> DroppedFiles;
+    // A drag carrying a file brings up the drop look: the session list and
+    // the button bar give way to the list of "File Drop" sessions. Answers
+    // true for such a drag (the drop list, not the window, takes the drop).
+    bool Event_DragEnter(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
+    // A drag that leaves the window, or ends on it anywhere but on the drop
+    // list, brings the normal look back.
+    void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
+    void Event_DropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
+    // The drop list's handlers: placing it below the title label when it
+    // opens, the drag leaving it, and a drop on it (which keeps the files and
+    // arms Timer1 when a row is selected).
+    void FileDropList_open();
+    void FileDropList_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void FileDropList_DropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    // Launches the drop list's selected session once per dropped file: a
+    // copy of the session whose "[filepath]" is the file's path as a shell
+    // word and whose title ends in " [<file name>]"; one file in a window of
+    // its own, several as tabs of one window.
+    void Timer1_Action();
+    // Whether the drop look is up.
+    bool ShowsDropLook() const;
+    // Hides the drop list and shows the session list and the button bar.
+    void EndDropLook();
+    // The launch of one prepared copy (`tabIndex` -1: a window of its own)
+    // and the new tab between two launches: the Terminal launcher's.
+    virtual void LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex);
+    virtual void PressTabForDroppedFile();
 
     // ---- the window's events ----
     void Event_Open() override;

@@ -1,0 +1,199 @@
+// A real drag of a file from another window of this program onto the
+// sessions window, on an X server of its own (Xvfb), the pointer driven
+// through the XTest extension: the system's drag loop brings up the list of
+// "File Drop" sessions, the drop on its row asks for the launch with the
+// file's path, and the window's normal look comes back. Skipped, with a
+// message, when no X server can be started.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/widgets/Drag.h"
+#include "platform/widgets/Window.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/DropList.h"
+#include "windows/ShortcutListWindow.h"
+#include "common/XServer.h"
+#include "common/x11/XPointer.h"
+
+namespace {
+
+testing_support::XServer xserver;
+std::string skipReason;
+
+// Runs the event loop until `done` or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Pointer : public xtest::XPointer {
+public:
+    void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
+};
+
+class CountingSink final : public fw::ErrorSink {
+public:
+    CountingSink() : previous_(fw::SetErrorSink(this)) {}
+    ~CountingSink() override { fw::SetErrorSink(previous_); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+    void Report(const fw::ErrorReport& report) override { reports.push_back(report.location + ": " + report.message); }
+    void Notice(std::string_view) override {}
+    std::vector<std::string> reports;
+
+private:
+    fw::ErrorSink* previous_;
+};
+
+// The sessions window with its launches recorded instead of sent to the
+// Terminal.
+class RecordingWindow : public ShortcutListWindow {
+public:
+    void LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex) override {
+        heard.push_back(std::to_string(tabIndex) + " " + Globals::ReadText(session, Globals::Keys::SessionLabel) +
+                        " | " + Globals::ReadText(session, Globals::Keys::FileDropCommand));
+    }
+    std::vector<std::string> heard;
+};
+
+bool Shown(const std::shared_ptr<fw::Window>& window) {
+    QWidget* w = window->NativeWidget();
+    return w != nullptr && w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed();
+}
+
+TEST(WindowRealDrop, AFileDraggedFromAnotherWindowLaunchesTheFileDropSession) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    CountingSink sink;
+    sessions_testing::FreshPreferences prefs;
+    Preferences::initprefs();
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    auto session = std::make_shared<fw::Dictionary>();
+    session->Set(std::string(Globals::Keys::SessionLabel), "Show");
+    session->Set(std::string(Globals::Keys::Protocol), "File Drop");
+    session->Set(std::string(Globals::Keys::FileDropCommand), "cat [filepath]");
+    Globals::sessions->Set("1000", session);
+    const std::string path = prefs.Path("drop me.txt").string();
+    std::ofstream(path) << "dropped\n";
+
+    auto sessions = ShortcutListWindow::OpenNew<RecordingWindow>();
+    sessions->Show();
+    sessions->setLeft(600);
+    sessions->setTop(100);
+    auto source = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 300);
+    source->Open();
+    source->Show();
+    source->setLeft(50);
+    source->setTop(100);
+    ASSERT_TRUE(WaitFor([&] { return Shown(sessions) && Shown(source); }, 5000)) << "the windows were never shown";
+    WaitFor([] { return false; }, 200);
+
+    const QPoint from = source->ContentWidget()->mapToGlobal(QPoint(150, 150));
+    const QPoint row = sessions->FileDropList()->NativeWidget()->mapToGlobal(QPoint(60, 12));
+
+    // The button goes down in the source window, as the press of a drag.
+    pointer.MoveTo(from);
+    WaitFor([] { return false; }, 100);
+    pointer.Button(true);
+    ASSERT_TRUE(WaitFor([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; }, 3000))
+        << "the press never arrived";
+
+    auto item = std::make_shared<fw::DragItem>(source, fw::Rect{100, 100, 100, 100});
+    item->setFolderItem(path);
+
+    // Inside the drag loop: over into the sessions window, onto the first
+    // row of the drop list that comes up, a pause there, the release; Escape
+    // and the release again if the loop is still running long after.
+    std::vector<std::string> looks;
+    const auto look = [&] {
+        return std::string(sessions->ButtonBar()->Visible() ? "bar " : "") +
+               (sessions->SessionListBox()->Visible() ? "sessions " : "") +
+               (sessions->FileDropList()->Visible() ? "drops" : "");
+    };
+    int step = 0;
+    QTimer steps;
+    steps.setInterval(40);
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        ++step;
+        constexpr int moves = 12;
+        if (step <= moves) {
+            pointer.MoveTo(from + (row - from) * step / moves);
+        } else if (step == moves + 6) {
+            looks.push_back(look());
+            pointer.MoveTo(row + QPoint(3, 0));
+        } else if (step == moves + 12) {
+            pointer.Button(false);
+        } else if (step == moves + 100) {
+            pointer.Escape();
+            pointer.Button(false);
+        }
+    });
+    steps.start();
+    const auto started = std::chrono::steady_clock::now();
+    const std::int64_t action = item->Drag();
+    steps.stop();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    pointer.Button(false);
+
+    EXPECT_GE(action, 0) << "the drop was refused";
+    EXPECT_LT(seconds, 6.0);
+    EXPECT_EQ(looks, (std::vector<std::string>{"drops"}));
+    EXPECT_TRUE(WaitFor([&] { return !sessions->heard.empty(); }, 3000)) << "no launch was asked for";
+    const std::string word = "/drop\\ me.txt";
+    EXPECT_EQ(sessions->heard,
+              (std::vector<std::string>{"-1 Show [drop me.txt] | cat " + path.substr(0, path.rfind('/')) + word}));
+    EXPECT_EQ(look(), "bar sessions ");
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
+    source->Close();
+    sessions->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (xserver.Start()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        skipReason = "no X server could be started (is Xvfb installed?); the real drop is not tried";
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    xserver.Stop();
+    return result;
+}
