@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <string>
 #include <tuple>
@@ -349,6 +351,63 @@ TEST_F(SessionEditWindowTest, OneLineFieldsLoseControlCharactersOnSave) {
     EXPECT_EQ(Globals::ReadText(record, "Address"), "web.example.org");
     EXPECT_EQ(Globals::ReadText(record, "Login"), "deploy");
     EXPECT_FALSE(record->HasKey(fw::Variant("Port")));
+}
+
+}  // namespace
+
+namespace {
+
+using windows_testing::Record;
+using windows_testing::ScriptedEditor;
+
+class SessionEditWindowMoreTest : public windows_testing::SessionEditorTest {};
+
+TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
+    SessionEditWindow::ResizeDurationMs() = 60;
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    EXPECT_EQ(editor->TargetHeight(), 590);
+    EXPECT_TRUE(editor->ConnectionGroup()->Visible());
+    QElapsedTimer clock;
+    clock.start();
+    while (editor->Height() != 590 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(editor->Height(), 590);
+    EXPECT_EQ(editor->SaveButton()->Top(), 552);
+    editor->Protocol()->setListIndex(4);
+    EXPECT_EQ(editor->TargetHeight(), 364);
+    clock.restart();
+    while (editor->Height() != 364 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(editor->Height(), 364);
+    EXPECT_EQ(editor->CancelButton()->Top(), 326);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionEditWindowMoreTest, SelectHandsTheFourBoundsFieldsToThePositioningWindow) {
+    auto editor = Open(Record({}));
+    editor->PushButton4()->Push();
+    EXPECT_EQ(heard, (std::vector<std::string>{"SelectPosition XPosition YPosition WPosition HPosition"}));
+}
+
+TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSessionBoxOrder) {
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    editor->FileCloseWindow()->setEnabled(false);
+    editor->Event_EnableMenuItems();
+    EXPECT_TRUE(editor->FileCloseWindow()->Enabled());
+
+    std::vector<std::string> order;
+    QWidget* widget = editor->SessionLabel()->NativeWidget();
+    const QWidget* last = editor->PushButton4()->NativeWidget();
+    for (int guard = 0; guard < 200 && widget != nullptr; ++guard) {
+        auto control = fw::Control::FromWidget(widget);
+        if (control != nullptr && control->NativeWidget() == widget && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            (order.empty() || order.back() != control->Name())) {
+            order.push_back(control->Name());
+        }
+        if (widget == last) break;
+        widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
+                                               "XPosition", "YPosition", "WPosition", "HPosition", "ToFront",
+                                               "PushButton4"}));
 }
 
 }  // namespace
