@@ -13,6 +13,7 @@
 
 #include "common/RunningTerminal.h"
 #include "platform/widgets/App.h"
+#include "sessions/TerminalAccess.h"
 #include "windows/SessionEditWindowTesting.h"
 #include "windows/ShortcutListWindow.h"
 
@@ -164,6 +165,26 @@ TEST_F(SessionEditWindowTest, ATerminalThatCannotBeAskedGivesAnEmptyPopupAndANot
     EXPECT_NE(sink.notices[0].find("settings sets"), std::string::npos);
     EXPECT_FALSE(editor->IsClosed());
     EXPECT_EQ(editor->Height(), 590);
+}
+
+TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
+    testing_support::RunningTerminal terminal;
+    if (!terminal.Ok()) GTEST_SKIP() << "the Terminal program did not start";
+    SessionEditWindow::SetSettingsSetSource({});
+    testing_support::ScopedScriptOptions scoped(terminal.ClientOptions());
+    const std::vector<std::string> names = TerminalAccess::GetTerminalSettingsSetsNames();
+    ASSERT_FALSE(names.empty());
+    auto editor = Open(Record({{"TerminalSettingsSet", names.back()}}));
+    std::vector<std::string> rows;
+    for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
+        rows.push_back(editor->TerminalSettingsSet()->List(i));
+    }
+    std::vector<std::string> expected{""};
+    expected.insert(expected.end(), names.begin(), names.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(editor->TerminalSettingsSet()->Text(), names.back());
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // ---- loading and saving -------------------------------------------------------------------
