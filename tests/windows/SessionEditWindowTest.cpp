@@ -14,6 +14,7 @@
 #include "common/RunningTerminal.h"
 #include "platform/widgets/App.h"
 #include "sessions/TerminalAccess.h"
+#include "undo/Morvane.h"
 #include "windows/SessionEditWindowTesting.h"
 #include "windows/ShortcutListWindow.h"
 
@@ -429,6 +430,27 @@ TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSessionBo
     EXPECT_EQ(order, (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
                                                "XPosition", "YPosition", "WPosition", "HPosition", "ToFront",
                                                "PushButton4"}));
+}
+
+}  // namespace
+
+namespace {
+
+class SessionEditWindowUndoTest : public windows_testing::SessionEditorTest {};
+
+TEST_F(SessionEditWindowUndoTest, LoadingLeavesNoUndoStepAndTypingMakesOne) {
+    MorvaneInternals::_initUndo();
+    auto editor = SessionEditWindow::CreateNew<windows_testing::ScriptedEditor>();
+    editor->Show();
+    Morvane::UpdateUndoStateNow(editor, false);  // the sheet as created is known
+    fw::DictionaryRef record = windows_testing::Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}});
+    editor->EditSession(record);
+    Morvane::UpdateUndoStateNow(editor, false);  // nothing changed since the load
+    EXPECT_FALSE(MorvaneInternals::_HasUndos(editor));
+    editor->SessionLabel()->setText("www");
+    Morvane::UpdateUndoStateNow(editor, false);
+    EXPECT_TRUE(MorvaneInternals::_HasUndos(editor));
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace
