@@ -1,0 +1,456 @@
+// The session editor: its layout, the protocol boxes, the settings sets, and
+// loading and saving a record by reference.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/RunningTerminal.h"
+#include "platform/widgets/App.h"
+#include "sessions/TerminalAccess.h"
+#include "undo/Morvane.h"
+#include "windows/SessionEditWindowTesting.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace {
+
+using windows_testing::Record;
+using windows_testing::ScriptedEditor;
+
+class SessionEditWindowTest : public windows_testing::SessionEditorTest {};
+
+std::vector<std::string> ControlNames(const fw::Window& window) {
+    std::vector<std::string> names;
+    for (const auto& c : window.Controls()) {
+        if (c->Name() != "CellEdit") names.push_back(c->Name());  // the grid's own cell editors
+    }
+    return names;
+}
+
+TEST_F(SessionEditWindowTest, ANewSheetHasItsLayout) {
+    auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+    EXPECT_EQ(editor->WindowFrame(), fw::Window::Frame::Sheet);
+    EXPECT_EQ(editor->Title(), "Untitled");
+    EXPECT_EQ(editor->Width(), 372);
+    EXPECT_EQ(editor->Height(), 303);
+    EXPECT_FALSE(editor->Resizable());
+    EXPECT_FALSE(editor->inited);
+    EXPECT_EQ(ControlNames(*editor),
+              (std::vector<std::string>{
+                  "SessionGroup", "Label1", "StaticText51", "StaticText511", "TerminalSettingsSet", "Protocol",
+                  "StaticText11", "SessionLabel", "GroupsPopup", "ToFront", "PushButton4", "Label2", "Label3",
+                  "XPosition", "Label4", "YPosition", "HPosition", "Label5", "WPosition", "Label6", "CancelButton",
+                  "SaveButton", "ConnectionGroup", "StaticText7", "StaticText61", "StaticText31", "StaticText21",
+                  "Port", "Address", "Login", "StaticText611", "AutoPassword", "PushButton3", "CommandGroup",
+                  "CustomCommand", "CustomText", "ForwardGroup", "Forwarding", "PushButton1", "PushButton2",
+                  "FileDropGroup", "FileDropCommand", "CustomText1", "Label7"}));
+    // Boxes, and controls inside them placed relative to their box.
+    EXPECT_EQ(editor->SessionGroup()->Bounds(), fw::Rect(20, 15, 332, 226));
+    EXPECT_EQ(editor->ConnectionGroup()->Bounds(), fw::Rect(20, 251, 332, 162));
+    EXPECT_EQ(editor->CommandGroup()->Bounds(), fw::Rect(20, 251, 328, 63));
+    EXPECT_EQ(editor->ForwardGroup()->Bounds(), fw::Rect(20, 423, 332, 117));
+    EXPECT_EQ(editor->FileDropGroup()->Bounds(), fw::Rect(20, 251, 328, 84));
+    EXPECT_EQ(editor->SessionLabel()->Bounds(), fw::Rect(165, 41, 175, 21));
+    EXPECT_EQ(editor->Address()->Bounds(), fw::Rect(148, 317, 175, 21));
+    EXPECT_EQ(editor->Forwarding()->Bounds(), fw::Rect(31, 447, 311, 69));
+    EXPECT_EQ(editor->CancelButton()->Bounds(), fw::Rect(100, 265, 80, 20));
+    EXPECT_EQ(editor->SaveButton()->Bounds(), fw::Rect(192, 265, 80, 20));
+    EXPECT_EQ(editor->DefaultButton(), editor->SaveButton());
+    EXPECT_EQ(editor->fw::Window::CancelButton(), editor->CancelButton());
+    EXPECT_TRUE(editor->SessionGroup()->Visible());
+    for (const auto& box : {editor->ConnectionGroup(), editor->CommandGroup(), editor->ForwardGroup(),
+                            editor->FileDropGroup()}) {
+        EXPECT_FALSE(box->Visible()) << box->Name();
+    }
+    // Texts.
+    EXPECT_EQ(editor->ConnectionGroup()->Caption(), "Connection");
+    EXPECT_EQ(editor->StaticText7()->Text(), "(blank for default)");
+    EXPECT_EQ(editor->Label7()->Text(), "[filepath] will be replaced with the path of the dropped file");
+    EXPECT_EQ(editor->ToFront()->Caption(), "Bring Terminal to Front");
+    EXPECT_EQ(editor->PushButton3()->Caption(), "Set");
+    std::vector<std::string> protocols;
+    for (std::int64_t i = 0; i < editor->Protocol()->ListCount(); ++i) protocols.push_back(editor->Protocol()->List(i));
+    EXPECT_EQ(protocols, (std::vector<std::string>{"SSH", "Telnet", "SFTP", "FTP", "Custom Command", "File Drop"}));
+    EXPECT_EQ(editor->Protocol()->ListIndex(), -1);
+    // The settings sets, behind an empty row.
+    ASSERT_EQ(editor->TerminalSettingsSet()->ListCount(), 3);
+    EXPECT_EQ(editor->TerminalSettingsSet()->List(0), "");
+    EXPECT_EQ(editor->TerminalSettingsSet()->List(2), "Pro");
+    EXPECT_NE(editor->FileCloseWindow(), nullptr);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+TEST_F(SessionEditWindowTest, TheProtocolSetsTheHeightAndTheBoxes) {
+    struct Case {
+        const char* protocol;
+        std::int64_t height;
+        bool connection, forward, command, fileDrop;
+    };
+    const std::vector<Case> cases = {
+        {"SSH", 590, true, true, false, false},          {"Telnet", 463, true, false, false, false},
+        {"SFTP", 463, true, false, false, false},        {"FTP", 463, true, false, false, false},
+        {"Custom Command", 364, false, false, true, false}, {"File Drop", 385, false, false, false, true},
+        {"", 303, false, false, false, false},            {"Gopher", 303, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        auto record = Record({{"SessionLabel", "s"}});
+        if (*c.protocol != '\0') record->Set(fw::Variant("Protocol"), fw::Variant(c.protocol));
+        auto editor = Open(record);
+        EXPECT_EQ(editor->TargetHeight(), c.height);
+        EXPECT_EQ(editor->Height(), c.height);
+        EXPECT_EQ(editor->Width(), 372);
+        EXPECT_EQ(editor->ConnectionGroup()->Visible(), c.connection);
+        EXPECT_EQ(editor->ForwardGroup()->Visible(), c.forward);
+        EXPECT_EQ(editor->CommandGroup()->Visible(), c.command);
+        EXPECT_EQ(editor->FileDropGroup()->Visible(), c.fileDrop);
+        EXPECT_TRUE(editor->SessionGroup()->Visible());
+        // The buttons keep 18 points under them.
+        EXPECT_EQ(editor->SaveButton()->Top(), c.height - 38);
+        EXPECT_EQ(editor->CancelButton()->Top(), c.height - 38);
+        editor->CancelButton()->Push();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionEditWindowTest, SwitchingProtocolKeepsTheHiddenBoxesValuesAndSavesThem) {
+    auto record = Record({{"Protocol", "SSH"}, {"Login", "joe"}, {"Forwarding", "L\ta\t1\tb\t2"}});
+    auto editor = Open(record);
+    editor->Protocol()->setListIndex(4);  // Custom Command
+    EXPECT_EQ(editor->Height(), 364);
+    EXPECT_FALSE(editor->ConnectionGroup()->Visible());
+    EXPECT_FALSE(editor->ForwardGroup()->Visible());
+    EXPECT_TRUE(editor->CommandGroup()->Visible());
+    editor->CustomCommand()->setText("top");
+    editor->SaveButton()->Push();
+    EXPECT_EQ(Globals::ReadText(record, "Protocol"), "Custom Command");
+    EXPECT_EQ(Globals::ReadText(record, "Login"), "joe");
+    EXPECT_EQ(Globals::ReadText(record, "CustomCommand"), "top");
+    EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "L\ta\t1\tb\t2");
+}
+
+TEST_F(SessionEditWindowTest, AChangeBeforeLoadingLeavesTheSheetAlone) {
+    auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+    editor->Protocol()->setListIndex(0);
+    EXPECT_EQ(editor->Height(), 303);
+    EXPECT_FALSE(editor->ConnectionGroup()->Visible());
+    EXPECT_FALSE(editor->ForwardGroup()->Visible());
+}
+
+TEST_F(SessionEditWindowTest, ATerminalWithoutSettingsSetsGivesTheEmptyRowOnly) {
+    settingsSets = std::vector<std::string>{};
+    auto editor = Open(Record({}));
+    ASSERT_EQ(editor->TerminalSettingsSet()->ListCount(), 1);
+    EXPECT_EQ(editor->TerminalSettingsSet()->List(0), "");
+}
+
+TEST_F(SessionEditWindowTest, ATerminalThatCannotBeAskedGivesAnEmptyPopupAndANotice) {
+    // The real query, against a socket where nothing answers.
+    SessionEditWindow::SetSettingsSetSource({});
+    fw::TerminalClientOptions options;
+    options.socketPath = prefs.Path("no-terminal.sock").string();
+    options.startIfNotRunning = false;
+    testing_support::ScopedScriptOptions scoped(options);
+    auto record = Record({{"TerminalSettingsSet", "Pro"}, {"Protocol", "SSH"}});
+    auto editor = Open(record);
+    EXPECT_EQ(editor->TerminalSettingsSet()->ListCount(), 0);
+    EXPECT_TRUE(sink.reports.empty());
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("settings sets"), std::string::npos);
+    EXPECT_FALSE(editor->IsClosed());
+    EXPECT_EQ(editor->Height(), 590);
+}
+
+TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
+    testing_support::RunningTerminal terminal;
+    if (!terminal.Ok()) GTEST_SKIP() << "the Terminal program did not start";
+    SessionEditWindow::SetSettingsSetSource({});
+    testing_support::ScopedScriptOptions scoped(terminal.ClientOptions());
+    const std::vector<std::string> names = TerminalAccess::GetTerminalSettingsSetsNames();
+    ASSERT_FALSE(names.empty());
+    auto editor = Open(Record({{"TerminalSettingsSet", names.back()}}));
+    std::vector<std::string> rows;
+    for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
+        rows.push_back(editor->TerminalSettingsSet()->List(i));
+    }
+    std::vector<std::string> expected{""};
+    expected.insert(expected.end(), names.begin(), names.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(editor->TerminalSettingsSet()->Text(), names.back());
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- loading and saving -------------------------------------------------------------------
+
+fw::DictionaryRef FullRecord() {
+    return Record({{"SessionLabel", "web"},
+                   {"Protocol", "SFTP"},
+                   {"Address", "web.example.org"},
+                   {"Port", "2222"},
+                   {"Login", "deploy"},
+                   {"AutoPassword", "True"},
+                   {"ToFront", true},
+                   {"TerminalSettingsSet", "Pro"},
+                   {"XPosition", "10"},
+                   {"YPosition", "20"},
+                   {"WPosition", "640"},
+                   {"HPosition", "480"},
+                   {"CustomCommand", "top"},
+                   {"FileDropCommand", "scp [filepath] web:"},
+                   {"Forwarding", "L\tnear\t8080\tfar\t80\rR\t\t9000\tfar\t22"},
+                   {"Groups", Record({{"0", "1"}})},
+                   {"Stale", "old"}});
+}
+
+TEST_F(SessionEditWindowTest, LoadsEveryFieldAndSavesIntoTheSameRecord) {
+    AddGroup("0", "Servers");
+    fw::DictionaryRef record = FullRecord();
+    const fw::DictionaryRef groups = Groups(record);
+    Globals::sessions->Set(fw::Variant("1000"), fw::Variant(record));
+    auto editor = Open(record);
+    EXPECT_TRUE(editor->inited);
+    EXPECT_EQ(editor->msession, record);
+    EXPECT_EQ(editor->mgroups, groups);
+    EXPECT_EQ(editor->SessionLabel()->Text(), "web");
+    EXPECT_EQ(editor->Protocol()->Text(), "SFTP");
+    EXPECT_EQ(editor->Address()->Text(), "web.example.org");
+    EXPECT_EQ(editor->Port()->Text(), "2222");
+    EXPECT_EQ(editor->Login()->Text(), "deploy");
+    EXPECT_TRUE(editor->AutoPassword()->Value());
+    EXPECT_TRUE(editor->ToFront()->Value());
+    EXPECT_EQ(editor->TerminalSettingsSet()->Text(), "Pro");
+    EXPECT_EQ(editor->HPosition()->Text(), "480");
+    EXPECT_EQ(editor->FileDropCommand()->Text(), "scp [filepath] web:");
+    EXPECT_EQ(editor->Forwarding()->ListCount(), 2);
+    EXPECT_EQ(editor->GroupsPopup()->Text(), "Servers");
+
+    editor->SessionLabel()->setText("web2");
+    editor->ToFront()->setValue(false);
+    editor->TerminalSettingsSet()->setListIndex(0);
+    editor->SaveButton()->Push();
+
+    EXPECT_TRUE(editor->IsClosed());
+    EXPECT_EQ(heard, (std::vector<std::string>{"HidePositioningWindow"}));
+    EXPECT_EQ(Globals::sessions->Value(fw::Variant("1000")).AsObject<fw::Dictionary>(), record);
+    // In the sheet's order of controls, then the list's rows and the groups.
+    EXPECT_EQ(Keys(record), (std::vector<std::string>{"Protocol", "SessionLabel", "ToFront", "XPosition", "YPosition",
+                                                      "HPosition", "WPosition", "Port", "Address", "Login",
+                                                      "AutoPassword", "CustomCommand", "FileDropCommand", "Forwarding",
+                                                      "Groups"}));
+    // The empty settings-set row is left out; the rest as typed.
+    EXPECT_FALSE(record->HasKey(fw::Variant("TerminalSettingsSet")));
+    EXPECT_FALSE(record->HasKey(fw::Variant("Stale")));
+    EXPECT_EQ(record->Count(), 15);
+    EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "web2");
+    EXPECT_EQ(record->Value(fw::Variant("ToFront")), fw::Variant(false));
+    EXPECT_EQ(record->Value(fw::Variant("AutoPassword")), fw::Variant(true));
+    EXPECT_EQ(Globals::ReadText(record, "Protocol"), "SFTP");
+    EXPECT_EQ(Globals::ReadText(record, "Port"), "2222");
+    EXPECT_EQ(Globals::ReadText(record, "WPosition"), "640");
+    EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "L\tnear\t8080\tfar\t80\rR\t\t9000\tfar\t22");
+    EXPECT_EQ(Groups(record), groups);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionEditWindowTest, SavingAnEmptySessionStoresEmptyGroupsAndForwarding) {
+    fw::DictionaryRef record;  // none: the editor makes one and hands it back
+    auto editor = Open(record);
+    ASSERT_NE(record, nullptr);
+    editor->SaveButton()->Push();
+    EXPECT_EQ(Keys(record), (std::vector<std::string>{"ToFront", "AutoPassword", "Forwarding", "Groups"}));
+    EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "");
+    ASSERT_NE(Groups(record), nullptr);
+    EXPECT_EQ(Groups(record)->Count(), 0);
+}
+
+TEST_F(SessionEditWindowTest, AnEmptiedLabelIsRemoved) {
+    auto record = Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}});
+    auto editor = Open(record);
+    editor->SessionLabel()->setText("");
+    editor->SaveButton()->Push();
+    EXPECT_FALSE(record->HasKey(fw::Variant("SessionLabel")));
+}
+
+TEST_F(SessionEditWindowTest, CancelAndTheCloseCommandWriteNothingBack) {
+    for (bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "Close command" : "Cancel");
+        fw::DictionaryRef record = FullRecord();
+        auto editor = Open(record);
+        editor->SessionLabel()->setText("changed");
+        editor->Forwarding()->AddRow(std::vector<std::string>{"L", "x", "1", "y", "2"});
+        if (byMenu) {
+            EXPECT_TRUE(editor->HandleMenuCommand("FileCloseWindow"));
+        } else {
+            editor->CancelButton()->Push();
+        }
+        EXPECT_TRUE(editor->IsClosed());
+        EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "web");
+        EXPECT_EQ(Globals::ReadText(record, "Stale"), "old");
+        EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "L\tnear\t8080\tfar\t80\rR\t\t9000\tfar\t22");
+        EXPECT_TRUE(heard.empty());
+    }
+}
+
+TEST_F(SessionEditWindowTest, TwoEditsStartFromFreshSheets) {
+    auto parent = std::make_shared<fw::Window>();
+    parent->Open();
+    fw::DictionaryRef record = Record({{"SessionLabel", "web"}});
+    SessionEditWindow::Edit("Editing web", parent, record);
+    auto first = SessionEditWindow::Existing();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Title(), "Editing web");
+    EXPECT_TRUE(first->Visible());
+    EXPECT_TRUE(first->inited);
+    first->Login()->setText("typed");
+    first->CancelButton()->Push();
+    EXPECT_EQ(SessionEditWindow::Existing(), nullptr);
+    SessionEditWindow::Edit("Editing web", parent, record);
+    auto second = SessionEditWindow::Existing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->Login()->Text(), "");
+    EXPECT_EQ(second->SessionLabel()->Text(), "web");
+}
+
+TEST_F(SessionEditWindowTest, SaveReloadsTheSessionsList) {
+    // The reload shows the new label in the sessions list.
+    AddGroup("0", "Servers");
+    Globals::groups->Value(fw::Variant("0")).AsObject<fw::Dictionary>()->Set(fw::Variant("Expanded"), "True");
+    fw::DictionaryRef record = Record({{"SessionLabel", "web"}, {"Groups", Record({{"0", "1"}})}});
+    Globals::sessions->Set(fw::Variant("1000"), fw::Variant(record));
+    auto sessions = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+    const auto listed = [&](const std::string& text) {
+        SessionList& list = *sessions->SessionListBox();
+        for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+            if (list.Cell(r, 0) == text) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed("web"));
+    auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+    editor->ShowWithin(sessions);
+    editor->EditSession(record);
+    editor->SessionLabel()->setText("www");
+    editor->SaveButton()->Push();
+    EXPECT_TRUE(listed("www"));
+    EXPECT_FALSE(listed("web"));
+}
+
+// ---- mended faults --------------------------------------------------------------------------
+
+TEST_F(SessionEditWindowTest, EmptyForwardingRowsAreNeitherLoadedNorSaved) {
+    {
+        auto record = Record({{"Protocol", "SSH"}, {"Forwarding", ""}});
+        auto editor = Open(record);
+        EXPECT_EQ(editor->Forwarding()->ListCount(), 0);
+        editor->SaveButton()->Push();
+        EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "");
+    }
+    {
+        auto record = Record({{"Protocol", "SSH"}, {"Forwarding", "\t\t\t\t\rL\ta\t1\tb\t2\r\t\t\t\t"}});
+        auto editor = Open(record);
+        editor->Forwarding()->AddRow(std::vector<std::string>{"", "", "", "", ""});
+        editor->SaveButton()->Push();
+        EXPECT_EQ(Globals::ReadText(record, "Forwarding"), "L\ta\t1\tb\t2");
+    }
+}
+
+TEST_F(SessionEditWindowTest, OneLineFieldsLoseControlCharactersOnSave) {
+    auto record = Record({{"Protocol", "SSH"}});
+    auto editor = Open(record);
+    editor->Address()->setText("web.\x01" "example.org\t");
+    editor->Login()->setText("de\x1bploy\x7f");
+    editor->Port()->setText("\x07");
+    editor->SaveButton()->Push();
+    EXPECT_EQ(Globals::ReadText(record, "Address"), "web.example.org");
+    EXPECT_EQ(Globals::ReadText(record, "Login"), "deploy");
+    EXPECT_FALSE(record->HasKey(fw::Variant("Port")));
+}
+
+}  // namespace
+
+namespace {
+
+using windows_testing::Record;
+using windows_testing::ScriptedEditor;
+
+class SessionEditWindowMoreTest : public windows_testing::SessionEditorTest {};
+
+TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
+    SessionEditWindow::ResizeDurationMs() = 60;
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    EXPECT_EQ(editor->TargetHeight(), 590);
+    EXPECT_TRUE(editor->ConnectionGroup()->Visible());
+    QElapsedTimer clock;
+    clock.start();
+    while (editor->Height() != 590 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(editor->Height(), 590);
+    EXPECT_EQ(editor->SaveButton()->Top(), 552);
+    editor->Protocol()->setListIndex(4);
+    EXPECT_EQ(editor->TargetHeight(), 364);
+    clock.restart();
+    while (editor->Height() != 364 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(editor->Height(), 364);
+    EXPECT_EQ(editor->CancelButton()->Top(), 326);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(SessionEditWindowMoreTest, SelectHandsTheFourBoundsFieldsToThePositioningWindow) {
+    auto editor = Open(Record({}));
+    editor->PushButton4()->Push();
+    EXPECT_EQ(heard, (std::vector<std::string>{"SelectPosition XPosition YPosition WPosition HPosition"}));
+}
+
+TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSessionBoxOrder) {
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    editor->FileCloseWindow()->setEnabled(false);
+    editor->Event_EnableMenuItems();
+    EXPECT_TRUE(editor->FileCloseWindow()->Enabled());
+
+    std::vector<std::string> order;
+    QWidget* widget = editor->SessionLabel()->NativeWidget();
+    const QWidget* last = editor->PushButton4()->NativeWidget();
+    for (int guard = 0; guard < 200 && widget != nullptr; ++guard) {
+        auto control = fw::Control::FromWidget(widget);
+        if (control != nullptr && control->NativeWidget() == widget && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            (order.empty() || order.back() != control->Name())) {
+            order.push_back(control->Name());
+        }
+        if (widget == last) break;
+        widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
+                                               "XPosition", "YPosition", "WPosition", "HPosition", "ToFront",
+                                               "PushButton4"}));
+}
+
+}  // namespace
+
+namespace {
+
+class SessionEditWindowUndoTest : public windows_testing::SessionEditorTest {};
+
+TEST_F(SessionEditWindowUndoTest, LoadingLeavesNoUndoStepAndTypingMakesOne) {
+    MorvaneInternals::_initUndo();
+    auto editor = SessionEditWindow::CreateNew<windows_testing::ScriptedEditor>();
+    editor->Show();
+    Morvane::UpdateUndoStateNow(editor, false);  // the sheet as created is known
+    fw::DictionaryRef record = windows_testing::Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}});
+    editor->EditSession(record);
+    Morvane::UpdateUndoStateNow(editor, false);  // nothing changed since the load
+    EXPECT_FALSE(MorvaneInternals::_HasUndos(editor));
+    editor->SessionLabel()->setText("www");
+    Morvane::UpdateUndoStateNow(editor, false);
+    EXPECT_TRUE(MorvaneInternals::_HasUndos(editor));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+}  // namespace
