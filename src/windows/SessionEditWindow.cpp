@@ -12,6 +12,7 @@
 #include "platform/core/Errors.h"
 #include "platform/scripting/AppleScript.h"
 #include "sessions/TerminalAccess.h"
+#include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 
@@ -112,7 +113,7 @@ int& SessionEditWindow::ResizeDurationMs() {
 }
 
 void SessionEditWindow::Build() {
-    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : ShortcutListWindow::DefaultMenuBar());
+    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
     setTitle("Untitled");
     setResizable(false);
     setHasCloseButton(false);

@@ -1,17 +1,19 @@
 #include "windows/WindowServices.h"
 
 #include "windows/GroupEditWIndow.h"
+#include "windows/SessionEditWindow.h"
 
 namespace WindowServices {
 
 std::function<bool(const std::string&, const std::string&, const std::string&, const std::shared_ptr<fw::Window>&)>
     ConfirmAction;
-std::function<void(const std::string&, const std::shared_ptr<fw::Window>&, fw::DictionaryRef&)> EditSession;
+std::function<void(const std::string&, const std::shared_ptr<fw::Window>&, fw::DictionaryRef&)> EditSession =
+    &SessionEditWindow::Edit;
 std::function<void()> ShowGroupEditor = &GroupEditWIndow::ShowShared;
 std::function<void(const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&,
                    const std::shared_ptr<fw::TextField>&, const std::shared_ptr<fw::TextField>&)>
     SelectPosition;
 std::function<void()> HidePositioningWindow;
-std::function<void()> GroupsChanged;
+std::function<void()> GroupsChanged = &SessionEditWindow::RebuildGroupMenus;
 
 }  // namespace WindowServices
