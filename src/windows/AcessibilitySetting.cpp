@@ -142,8 +142,8 @@ void AcessibilitySetting::Build() {
     label2_->setMultiline(true);
     label2_->setAlignment(fw::TextAlignment::Center);
     label2_->setText(
-        "The Terminal refused the new-tab key press (Ctrl+Shift+T), or it could not be reached.\r"
-        "Keep the Terminal running and let its window come to the front, then launch the group again.");
+        "The Terminal refused the new tab (Ctrl+Shift+T) or could not be reached.\r"
+        "Keep the Terminal running and in front, then launch the group again.");
 
     canvas1_ = fw::Add<fw::Canvas>(Self(), "Canvas1", {20, 85, 660, 261});
     canvas1_->setTransparent(true);

@@ -54,7 +54,9 @@ void passwindow::Build() {
     password_->setHasBorder(true);
     password_->setLimitText(0);
 
-    staticText1_ = fw::Add<fw::Label>(Self(), "StaticText1", {16, 15, 72, 20});
+    // Wider than 72 points to the left: "Password:" in the system font here
+    // needs about 80.
+    staticText1_ = fw::Add<fw::Label>(Self(), "StaticText1", {6, 15, 90, 20});
     staticText1_->setText("Password:");
     staticText1_->setAlignment(fw::TextAlignment::Center);
 

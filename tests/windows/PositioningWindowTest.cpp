@@ -10,6 +10,7 @@
 #include "common/Testing.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/widgets/Keyboard.h"
+#include "sessions/Launcher.h"
 #include "windows/DialogTesting.h"
 #include "windows/PositioningWindow.h"
 
@@ -226,6 +227,27 @@ TEST_F(PositioningWindowTest, DraggingTheBackgroundMovesTheFrameWithThePointer) 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(editor.x->Text(), S(window->Left()));
     EXPECT_EQ(editor.y->Text(), S(window->Top() - m));
+}
+
+// What the fields hold opens a Terminal window whose content area is the
+// placement window's (the launcher converts with the same title bar height).
+TEST_F(PositioningWindowTest, TheLaunchBoundsAreThePlacedContentArea) {
+    Editor editor;
+    editor.Set("150", "90", "420", "310");
+    std::vector<std::string> launchBounds;
+    fw::Rect content;
+    SelectWith(editor, [&](PositioningWindow& w) {
+        w.setTop(w.Top() + 5);
+        content = fw::Rect(w.Left(), w.Top(), w.Width(), w.Height());
+        auto session = std::make_shared<fw::Dictionary>();
+        session->Set("XPosition", editor.x->Text());
+        session->Set("YPosition", editor.y->Text());
+        session->Set("WPosition", editor.w->Text());
+        session->Set("HPosition", editor.h->Text());
+        launchBounds = TerminalAccess::LaunchBounds(session, nullptr);
+    });
+    EXPECT_EQ(launchBounds, (std::vector<std::string>{S(content.Left), S(content.Top), S(content.Left + content.Width),
+                                                      S(content.Top + content.Height)}));
 }
 
 TEST_F(PositioningWindowTest, TheWindowIsHiddenNeverClosed) {
