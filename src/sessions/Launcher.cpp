@@ -13,6 +13,7 @@
 #include "platform/core/Secret.h"
 #include "platform/core/ParseInt.h"
 #include "platform/core/Text.h"
+#include "platform/core/WindowFrame.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
@@ -90,10 +91,16 @@ std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw
     const auto w = Globals::ReadInteger(chosen, Keys::WPosition);
     const auto h = Globals::ReadInteger(chosen, Keys::HPosition);
     if (!x || !y || !w || !h) return {};
+    // Y and H include the title bar; the Terminal places its content area,
+    // which begins one title bar lower and ends where the frame does.
+    std::int64_t top = 0;
     std::int64_t right = 0;
     std::int64_t bottom = 0;
-    if (__builtin_add_overflow(*x, *w, &right) || __builtin_add_overflow(*y, *h, &bottom)) return {};
-    return {std::to_string(*x), std::to_string(*y), std::to_string(right), std::to_string(bottom)};
+    if (__builtin_add_overflow(*y, static_cast<std::int64_t>(fw::TitleBarHeight()), &top) ||
+        __builtin_add_overflow(*x, *w, &right) || __builtin_add_overflow(*y, *h, &bottom)) {
+        return {};
+    }
+    return {std::to_string(*x), std::to_string(top), std::to_string(right), std::to_string(bottom)};
 }
 
 const std::string& TabbedWindowID() { return TabbedWindow(); }

@@ -52,8 +52,10 @@ fw::TerminalKeyDelivery PressTab();
 // The bounds of a launch: the group record when it is given and holds a
 // non-empty `XPosition`, else the session record; from the chosen record's
 // `XPosition`, `YPosition`, `WPosition`, `HPosition` read as integers, the
-// texts of X, Y, X + W and Y + H. Empty when the chosen record lacks one of
-// them or one is not an integer.
+// texts of X, Y + T, X + W and Y + H, where T is fw::TitleBarHeight (the
+// stored Y and H include the title bar, the Terminal places its content
+// area). Empty when the chosen record lacks one of them or one is not an
+// integer.
 std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw::DictionaryRef& group);
 
 // The id of the window of the current tabbed launch (empty: none).
