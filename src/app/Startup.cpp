@@ -6,7 +6,11 @@
 #include "app/App.h"
 #include "platform/core/Errors.h"
 #include "sessions/FileTypes1.h"
+#include "sessions/Keychain.h"
+#include "sessions/Launcher.h"
+#include "windows/AcessibilitySetting.h"
 #include "windows/MenuBar1.h"
+#include "windows/PassWindow.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
@@ -29,6 +33,10 @@ void CreateApplication() {
     SessionListServices::UpdateStatusMenu = [] {
         if (const auto app = App::Shared()) app->UpdateStatusMenu();
     };
+    // The keyring asks for passwords with the password dialog; a refused new
+    // tab is explained by its window.
+    Globals::SetPasswordPromptFactory(passwindow::Factory());
+    TerminalAccess::SetAccessibilityPrompt(&AcessibilitySetting::ShowPrompt);
     // The application keeps running while its status-bar item is shown;
     // closing the last window without one quits it.
     QApplication::setQuitOnLastWindowClosed(false);
