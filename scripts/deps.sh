@@ -13,6 +13,7 @@ packages=(
   xvfb libx11-dev libxtst-dev
   poppler-utils
   bash dash zsh fish
+  man-db bsdextrautils groff-base
   "$@"
 )
 
