@@ -1,9 +1,15 @@
 #include "windows/ManWin.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -51,14 +57,19 @@ std::map<std::string, std::filesystem::path> ListPages(const std::filesystem::pa
     return pages;
 }
 
-std::string FormatPage(const std::filesystem::path& file) {
+std::string FormatPage(const std::filesystem::path& file, int columns) {
     QProcess man;
     QProcess col;
+    if (columns > 0) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QString::number(columns));
+        man.setProcessEnvironment(environment);
+    }
     man.setStandardOutputProcess(&col);
     man.setStandardErrorFile(QProcess::nullDevice());
     col.setStandardErrorFile(QProcess::nullDevice());
     const QString path = QString::fromStdString(std::filesystem::absolute(file).string());
-    col.start(QStringLiteral("col"), {QStringLiteral("-b")});
+    col.start(QStringLiteral("col"), {QStringLiteral("-b"), QStringLiteral("-x")});
     man.start(QStringLiteral("man"), {QStringLiteral("-l"), path});
     auto fail = [&](const char* what) {
         man.kill();
@@ -133,6 +144,8 @@ void manwin::Build() {
     view_->setHasBorder(false);
     view_->setScrollbarHorizontal(true);
     view_->setScrollbarVertical(true);
+    // Manual pages are laid out in columns of characters.
+    view_->setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
     view_->setLockLeft(true);
     view_->setLockTop(true);
     view_->setLockRight(true);
@@ -195,10 +208,21 @@ const std::filesystem::path* manwin::PageFile(const std::string& name) const {
     return it == pages_.end() ? nullptr : &it->second;
 }
 
+int manwin::PageColumns() const {
+    const auto* edit = qobject_cast<const QTextEdit*>(view_->NativeWidget());
+    if (edit == nullptr) return ManPages::kMinColumns;
+    const double advance = QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char('M'));
+    const double margins = 2 * edit->document()->documentMargin() + edit->frameWidth() * 2;
+    // Room for the vertical scroll bar, which a long page shows.
+    const double width = view_->Width() - margins - edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int columns = advance > 0 ? static_cast<int>(width / advance) : 0;
+    return std::clamp(columns, ManPages::kMinColumns, ManPages::kMaxColumns);
+}
+
 void manwin::showmodule(const std::string& name) {
     const auto* file = PageFile(name);
     if (file == nullptr) return;
-    view_->setText(ManPages::FormatPage(*file));
+    view_->setText(ManPages::FormatPage(*file, PageColumns()));
     view_->setScrollPosition(0);
 }
 

@@ -10,7 +10,10 @@
 //
 // A page is shown by running `man -l <its file>` piped into `col -b`, both
 // started directly as argument vectors (no shell), and only for a name of
-// the listing; its text replaces the view's and scrolls to the top.
+// the listing; its text replaces the view's and scrolls to the top. The page
+// is formatted as wide as the view shows in its fixed-width font (at least
+// kMinColumns; a narrower view scrolls sideways), and col's output has
+// spaces, not tabs, so its columns line up in the view.
 //
 // Type-ahead: every key typed in the window adds to SearchString and arms
 // the one-shot 1000 ms timer (a key before it fires restarts the wait); when
@@ -47,15 +50,20 @@ inline constexpr int kFormatTimeoutMs = 30000;
 // section-1 page or whose name would be empty.
 std::optional<std::string> PageName(std::string_view relativePath);
 
+// The narrowest and widest formatting of a page, in characters.
+inline constexpr int kMinColumns = 60;
+inline constexpr int kMaxColumns = 250;
+
 // Every page of `folder` (name to file); empty when the folder is missing
 // or unreadable. Of several files with one name, the first path in byte
 // order is kept.
 std::map<std::string, std::filesystem::path> ListPages(const std::filesystem::path& folder);
 
-// The text of the page in `file`: man's formatting with the overstriking
-// removed. Empty when man gives nothing. A notice (and empty text) when man
-// or col cannot be started or does not finish in time.
-std::string FormatPage(const std::filesystem::path& file);
+// The text of the page in `file`: man's formatting (`columns` wide, 0 for
+// man's own choice) with the overstriking removed. Empty when man gives
+// nothing. A notice (and empty text) when man or col cannot be started or
+// does not finish in time.
+std::string FormatPage(const std::filesystem::path& file, int columns = 0);
 
 }  // namespace ManPages
 
@@ -81,6 +89,9 @@ public:
     void initmodules();
     // Shows the page of that name when the listing has it.
     void showmodule(const std::string& name);
+    // How many characters of the view's font fit across it
+    // (kMinColumns .. kMaxColumns).
+    int PageColumns() const;
     // The file a listed name shows, or null.
     const std::filesystem::path* PageFile(const std::string& name) const;
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,7 +157,20 @@ TEST_F(ManWinTest, ChoosingARowShowsItsFormattedPage) {
     EXPECT_NE(text.find("greets the world"), std::string::npos) << text;
     EXPECT_NE(text.find("is a page written for a test."), std::string::npos) << text;
     EXPECT_EQ(text.find('\b'), std::string::npos);  // overstriking removed
+    EXPECT_EQ(text.find('\t'), std::string::npos);  // spaces line up in any font settings
     EXPECT_EQ(window->view()->ScrollPosition(), 0);
+    // Formatted as wide as the view: no line wider.
+    const int columns = window->PageColumns();
+    EXPECT_GE(columns, ManPages::kMinColumns);
+    EXPECT_LT(columns, 80);
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    EXPECT_LE(longest, static_cast<std::size_t>(columns));
+    EXPECT_GT(longest, static_cast<std::size_t>(columns) - 10);  // the heading spans the width
 
     // No selection keeps the page.
     window->manlist()->setListIndex(-1);
