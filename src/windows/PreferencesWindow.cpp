@@ -107,9 +107,10 @@ void PreferencesWindow::LoadSavedValues() {
     if (loaded_) {
         try {
             undo::XMLToWindow(Self(), loaded_, false);
-        } catch (const fw::RuntimeException&) {
+        } catch (const fw::RuntimeException& error) {
             // A stored value that does not read as a document: the defaults.
-            fw::ReportError(std::current_exception(), EventLocation("LoadSavedValues"));
+            fw::ReportNotice(std::string("The stored preferences could not be read (") + error.what() +
+                             "); the default values are used.");
             loaded_.reset();
         }
     }

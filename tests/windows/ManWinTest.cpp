@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -193,6 +194,18 @@ TEST_F(ManWinTest, ANameTheShellWouldReadReachesManUnchanged) {
     EXPECT_NE(window->view()->Text().find("a page with an odd name"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.Path() / "INJECTED"));
     EXPECT_FALSE(fs::exists(folder.Path() / "INJECTED2"));
+}
+
+TEST_F(ManWinTest, WithoutManOrColTheViewStaysEmptyAndANoticeSaysWhy) {
+    folder.Page("hello.1", "hello", "greets the world");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", folder.Path().c_str(), 1);
+    const std::string text = ManPages::FormatPage(folder.Path() / "hello.1");
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(text, "");
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_EQ(sink.notices[0].rfind("The manual page could not be shown: ", 0), 0u) << sink.notices[0];
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(ManWinTest, OnlyListedNamesAreShown) {
