@@ -182,14 +182,16 @@ TEST_F(ManWinTest, ChoosingARowShowsItsFormattedPage) {
 
 TEST_F(ManWinTest, ANameTheShellWouldReadReachesManUnchanged) {
     // Run from a folder of its own, where a shell would leave its mark.
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder.Path());
+    struct WorkingFolder {
+        fs::path previous = fs::current_path();
+        explicit WorkingFolder(const fs::path& path) { fs::current_path(path); }
+        ~WorkingFolder() { fs::current_path(previous); }
+    } working(folder.Path());
     folder.Page("a b;touch INJECTED;$(touch INJECTED2)'.1", "quoted", "a page with an odd name");
     window = manwin::OpenNew(folder.Path());
     ASSERT_EQ(Rows(*window), (std::vector<std::string>{"a b;touch INJECTED;$(touch INJECTED2)'"}));
 
     window->manlist()->setListIndex(0);
-    fs::current_path(previous);
 
     EXPECT_NE(window->view()->Text().find("a page with an odd name"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.Path() / "INJECTED"));
