@@ -14,6 +14,7 @@ packages=(
   poppler-utils
   desktop-file-utils shared-mime-info
   bash dash zsh fish
+  man-db bsdextrautils groff-base
   "$@"
 )
 

@@ -1,0 +1,261 @@
+#include "windows/ManWin.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/widgets/Menu.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace ManPages {
+
+std::optional<std::string> PageName(std::string_view relativePath) {
+    constexpr std::string_view kMarker = ".1.";
+    std::string_view name;
+    if (const auto at = relativePath.rfind(kMarker); at != std::string_view::npos) {
+        name = relativePath.substr(0, at);
+    } else if (relativePath.size() > 2 && relativePath.ends_with(".1")) {
+        name = relativePath.substr(0, relativePath.size() - 2);
+    } else {
+        return std::nullopt;
+    }
+    // A marker inside a folder's name is not the page's.
+    if (const auto slash = relativePath.rfind('/'); slash != std::string_view::npos && slash >= name.size()) {
+        return std::nullopt;
+    }
+    if (name.empty() || name.back() == '/') return std::nullopt;
+    return std::string(name);
+}
+
+std::map<std::string, std::filesystem::path> ListPages(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, fs::path> pages;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    if (error) return pages;
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        std::error_code kind;
+        if (it->is_directory(kind)) continue;
+        const std::string relative = it->path().lexically_relative(folder).generic_string();
+        const auto name = PageName(relative);
+        if (!name) continue;
+        auto [at, added] = pages.try_emplace(*name, it->path());
+        if (!added && it->path().generic_string() < at->second.generic_string()) at->second = it->path();
+    }
+    return pages;
+}
+
+std::string FormatPage(const std::filesystem::path& file, int columns) {
+    QProcess man;
+    QProcess col;
+    if (columns > 0) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QString::number(columns));
+        man.setProcessEnvironment(environment);
+    }
+    man.setStandardOutputProcess(&col);
+    man.setStandardErrorFile(QProcess::nullDevice());
+    col.setStandardErrorFile(QProcess::nullDevice());
+    const QString path = QString::fromStdString(std::filesystem::absolute(file).string());
+    col.start(QStringLiteral("col"), {QStringLiteral("-b"), QStringLiteral("-x")});
+    man.start(QStringLiteral("man"), {QStringLiteral("-l"), path});
+    auto fail = [&](const char* what) {
+        man.kill();
+        col.kill();
+        man.waitForFinished(1000);
+        col.waitForFinished(1000);
+        fw::ReportNotice(std::string("The manual page could not be shown: ") + what);
+        return std::string();
+    };
+    if (!col.waitForStarted()) return fail("col did not start (it comes with bsdextrautils).");
+    if (!man.waitForStarted()) return fail("man did not start (it comes with man-db).");
+    if (!man.waitForFinished(kFormatTimeoutMs)) return fail("man did not finish in time.");
+    if (!col.waitForFinished(kFormatTimeoutMs)) return fail("col did not finish in time.");
+    const QByteArray text = col.readAllStandardOutput();
+    return text.toStdString();
+}
+
+}  // namespace ManPages
+
+namespace {
+
+std::shared_ptr<manwin>& Current() {
+    static std::shared_ptr<manwin> current;
+    return current;
+}
+
+// A key that types a character (not a control code).
+bool Printable(const std::string& key) {
+    if (key.empty()) return false;
+    const auto first = static_cast<unsigned char>(key[0]);
+    return first >= 0x20 && first != 0x7f;
+}
+
+}  // namespace
+
+manwin::manwin(std::filesystem::path folder) : Window(Frame::Document, 600, 530), folder_(std::move(folder)) {
+    timer1_.setPeriod(1000);
+    timer1_.setMode(fw::Timer::ModeOff);
+}
+
+std::shared_ptr<manwin> manwin::Shared(const std::filesystem::path& folder) {
+    if (auto& current = Current(); current != nullptr && !current->IsClosed()) return current;
+    return OpenNew(folder);
+}
+
+void manwin::ShowShared() { Shared()->Show(); }
+
+std::shared_ptr<manwin> manwin::OpenNew(const std::filesystem::path& folder) {
+    auto window = std::make_shared<manwin>(folder);
+    window->Build();
+    Current() = window;
+    window->Open();
+    return window;
+}
+
+void manwin::Build() {
+    setTitle("Untitled");
+    setMinSize(64, 64);
+    setMaxSize(32000, 32000);
+    setResizable(true);
+    setHasCloseButton(true);
+    setHasMinimizeButton(true);
+    setHasMaximizeButton(true);
+    setPlacement(Placement::Stagger);
+    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : ShortcutListWindow::DefaultMenuBar());
+
+    auto self = Self();
+    view_ = fw::Add<fw::TextArea>(self, "view", {176, 0, 425, 530}, kInitialText);
+    view_->setMultiLine(true);
+    view_->setStyled(false);
+    view_->setReadOnly(true);
+    view_->setHasBorder(false);
+    view_->setScrollbarHorizontal(true);
+    view_->setScrollbarVertical(true);
+    // Manual pages are laid out in columns of characters.
+    view_->setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
+    view_->setLockLeft(true);
+    view_->setLockTop(true);
+    view_->setLockRight(true);
+    view_->setLockBottom(true);
+
+    manlist_ = fw::Add<fw::ListBox>(self, "manlist", {0, 0, 175, 530}, 1);
+    manlist_->setHasHeading(false);
+    manlist_->setSelectionType(0);
+    manlist_->setLockLeft(true);
+    manlist_->setLockTop(true);
+    manlist_->setLockRight(false);
+    manlist_->setLockBottom(true);
+
+    std::weak_ptr<manwin> weak = std::static_pointer_cast<manwin>(self);
+    manlist_->OnChange = [weak](fw::ListBox&) {
+        if (auto w = weak.lock()) w->manlist_Change();
+    };
+    // Characters typed in the list feed the window's search, not the list's
+    // own; other keys (arrows, Page Down) move in the list and reach the
+    // window as well.
+    manlist_->OnKeyDown = [weak](fw::Control&, const std::string& key) {
+        auto w = weak.lock();
+        if (w == nullptr || !Printable(key)) return false;
+        w->Event_KeyDown(key);
+        return true;
+    };
+    timer1_.SetActionHandler([weak](fw::Timer&) {
+        if (auto w = weak.lock()) fw::Guard("manwin.Timer1.Action", [&] { w->Timer1_Action(); });
+    });
+    AddMenuHandlers();
+}
+
+void manwin::AddMenuHandlers() {
+    std::weak_ptr<manwin> weak = std::static_pointer_cast<manwin>(Self());
+    AddMenuHandler("FileCloseWindow", [weak] {
+        auto w = weak.lock();
+        return w != nullptr && w->_FileClose_Action();
+    });
+}
+
+void manwin::Event_Open() { initmodules(); }
+
+void manwin::Event_Close() {
+    timer1_.setMode(fw::Timer::ModeOff);
+    if (Current().get() == this) Current().reset();
+}
+
+void manwin::initmodules() {
+    setTitle("Man Pages");
+    pages_ = ManPages::ListPages(folder_);
+    manlist_->DeleteAllRows();
+    for (const auto& [name, file] : pages_) manlist_->AddRow(name);
+    manlist_->setSortedColumn(0);
+    manlist_->setColumnSortDirection(0, 1);
+    manlist_->Sort();
+}
+
+const std::filesystem::path* manwin::PageFile(const std::string& name) const {
+    const auto it = pages_.find(name);
+    return it == pages_.end() ? nullptr : &it->second;
+}
+
+int manwin::PageColumns() const {
+    const auto* edit = qobject_cast<const QTextEdit*>(view_->NativeWidget());
+    if (edit == nullptr) return ManPages::kMinColumns;
+    const double advance = QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char('M'));
+    const double margins = 2 * edit->document()->documentMargin() + edit->frameWidth() * 2;
+    // Room for the vertical scroll bar, which a long page shows.
+    const double width = view_->Width() - margins - edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int columns = advance > 0 ? static_cast<int>(width / advance) : 0;
+    return std::clamp(columns, ManPages::kMinColumns, ManPages::kMaxColumns);
+}
+
+void manwin::showmodule(const std::string& name) {
+    const auto* file = PageFile(name);
+    if (file == nullptr) return;
+    view_->setText(ManPages::FormatPage(*file, PageColumns()));
+    view_->setScrollPosition(0);
+}
+
+void manwin::manlist_Change() {
+    const std::string name = manlist_->Text();
+    if (!name.empty()) showmodule(name);
+}
+
+bool manwin::Event_KeyDown(const std::string& key) {
+    SearchString += key;
+    timer1_.setMode(fw::Timer::ModeSingle);
+    return false;
+}
+
+void manwin::Timer1_Action() {
+    const std::string search = std::move(SearchString);
+    SearchString.clear();
+    if (search.empty()) return;
+    for (std::int64_t row = 0; row < manlist_->ListCount(); ++row) {
+        if (manlist_->Cell(row, 0).starts_with(search)) {
+            manlist_->setListIndex(row);
+            return;
+        }
+    }
+}
+
+void manwin::Event_EnableMenuItems() {
+    if (auto bar = MenuBar()) {
+        if (auto item = bar->Find("FileCloseWindow")) item->setEnabled(true);
+    }
+}
+
+bool manwin::_FileClose_Action() {
+    Close();
+    return true;
+}
