@@ -9,8 +9,10 @@
 #include "sessions/Keychain.h"
 #include "sessions/Launcher.h"
 #include "windows/AcessibilitySetting.h"
+#include "windows/ManWin.h"
 #include "windows/MenuBar1.h"
 #include "windows/PassWindow.h"
+#include "windows/PreferencesWindow.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
@@ -33,6 +35,17 @@ void CreateApplication() {
     SessionListServices::UpdateStatusMenu = [] {
         if (const auto app = App::Shared()) app->UpdateStatusMenu();
     };
+    // The hidden preferences window (built by the Open step), its menu item
+    // and its tray switch; the manual-page browser.
+    App::Services().PreferencesWindow = [] {
+        auto window = PreferencesWindow::Create();
+        window->AddMenuItem(MenuBar1::Shared()->Child("EditMenu"));
+        return std::static_pointer_cast<fw::Window>(window);
+    };
+    PreferencesWindow::UpdateStatusMenu = [] {
+        if (const auto app = App::Shared()) app->UpdateStatusMenu();
+    };
+    App::Services().ShowManPages = &manwin::ShowShared;
     // The keyring asks for passwords with the password dialog; a refused new
     // tab is explained by its window.
     Globals::SetPasswordPromptFactory(passwindow::Factory());

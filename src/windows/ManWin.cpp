@@ -16,6 +16,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/widgets/Menu.h"
+#include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace ManPages {
@@ -134,7 +135,7 @@ void manwin::Build() {
     setHasMinimizeButton(true);
     setHasMaximizeButton(true);
     setPlacement(Placement::Stagger);
-    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : ShortcutListWindow::DefaultMenuBar());
+    setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
 
     auto self = Self();
     view_ = fw::Add<fw::TextArea>(self, "view", {176, 0, 425, 530}, kInitialText);
