@@ -19,6 +19,7 @@
 #include "windows/GroupEditWIndow.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
+#include "windows/WindowServicesTesting.h"
 
 namespace {
 
@@ -69,10 +70,6 @@ protected:
         };
     }
     void TearDown() override {
-        WindowServices::ConfirmAction = nullptr;
-        WindowServices::SelectPosition = nullptr;
-        WindowServices::HidePositioningWindow = nullptr;
-        WindowServices::GroupsChanged = nullptr;
         SessionListServices::UpdateStatusMenu = nullptr;
         window.reset();
         FrameworkTest::TearDown();
@@ -112,6 +109,7 @@ protected:
     }
     Dict Working(const std::string& key) { return RecordAt(window->GroupsDictionary, key); }
 
+    windows_testing::SavedWindowServices savedHooks;
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
     std::shared_ptr<GroupEditWIndow> window;

@@ -24,6 +24,7 @@
 #include "sessions/TerminalAccess.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
+#include "windows/WindowServicesTesting.h"
 
 namespace {
 
@@ -98,8 +99,6 @@ protected:
         };
     }
     void TearDown() override {
-        WindowServices::EditSession = nullptr;
-        WindowServices::ConfirmAction = nullptr;
         if (window && !window->IsClosed()) window->Close();
         window.reset();
         FrameworkTest::TearDown();
@@ -132,6 +131,7 @@ protected:
     // The session table as saved in the preferences (null when never saved).
     fw::DictionaryRef SavedSessions() { return Preferences::prefgetvalue("Sessions").AsObject<fw::Dictionary>(); }
 
+    windows_testing::SavedWindowServices savedHooks;
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
     fw::ScriptedDialogs dialogs;

@@ -17,6 +17,7 @@
 #include "sessions/PrefsTesting.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
+#include "windows/WindowServicesTesting.h"
 
 namespace {
 
@@ -93,7 +94,6 @@ protected:
         WindowServices::ShowGroupEditor = [] { Heard().push_back("Group editor"); };
     }
     void TearDown() override {
-        WindowServices::ShowGroupEditor = nullptr;
         if (window && !window->IsClosed()) window->Close();
         window.reset();
         FrameworkTest::TearDown();
@@ -150,6 +150,7 @@ protected:
         return out;
     }
 
+    windows_testing::SavedWindowServices savedHooks;
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
     std::shared_ptr<RecordingWindow> window;

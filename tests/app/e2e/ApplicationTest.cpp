@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "common/EventLoop.h"
 #include "common/XServer.h"
 #include "common/x11/XPointer.h"
 #include "platform/core/Dictionary.h"
@@ -38,17 +39,7 @@ using namespace std::chrono_literals;
 testing_support::XServer xserver;
 std::string skipReason;
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
     return std::make_shared<fw::Dictionary>(entries);

@@ -23,6 +23,7 @@
 #include "app/EasyStatusItem.h"
 #include "app/GroupsMenu.h"
 #include "common/RunningTerminal.h"
+#include "common/EventLoop.h"
 #include "common/XServer.h"
 #include "sessions/Globals.h"
 
@@ -31,18 +32,7 @@ namespace {
 testing_support::XServer xserver;
 std::string skipReason;
 
-// Runs the event loop until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 // Runs dbus-send as a panel would (the event loop keeps running, so this
 // process answers); its output, or nullopt when it failed.

@@ -36,6 +36,7 @@
 #include "sessions/PrefsTesting.h"
 #include "windows/DropList.h"
 #include "windows/ShortcutListWindow.h"
+#include "common/EventLoop.h"
 #include "common/XServer.h"
 #include "common/x11/XPointer.h"
 
@@ -44,16 +45,7 @@ namespace {
 testing_support::XServer xserver;
 std::string skipReason;
 
-// Runs the event loop until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 class Pointer : public xtest::XPointer {
 public:

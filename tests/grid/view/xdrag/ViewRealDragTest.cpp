@@ -29,6 +29,7 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
 #include "common/x11/XPointer.h"
+#include "common/EventLoop.h"
 #include "common/XServer.h"
 
 namespace {
@@ -43,16 +44,7 @@ public:
 testing_support::XServer xserver;
 std::string skipReason;
 
-// Runs the event loop until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 // The pointer in screen coordinates.
 class Pointer : public xtest::XPointer {
