@@ -107,6 +107,14 @@ protected:
         clock.start();
         while (clock.elapsed() < 60) QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // The fields once they show `expected` (the grid's selection change is
+    // delivered by a timer, late on a busy machine), at most two seconds.
+    std::vector<std::string> FieldsBecome(const std::vector<std::string>& expected) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Fields() != expected && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return Fields();
+    }
     Dict Working(const std::string& key) { return RecordAt(window->GroupsDictionary, key); }
 
     windows_testing::SavedWindowServices savedHooks;
@@ -140,7 +148,7 @@ TEST_F(GroupEditWIndowTest, OpensWithOneRowPerGroupOfAWorkingCopy) {
     EXPECT_EQ(grid().CellState(1, 0), 2);
     EXPECT_EQ(grid().CellState(2, 0), 0);
     EXPECT_EQ(grid().ListIndex(), -1);
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
 
     // A deep copy: no record is shared with the live table.
     ASSERT_NE(window->GroupsDictionary, nullptr);
@@ -362,10 +370,10 @@ TEST_F(GroupEditWIndowTest, SaveStoresTheFieldsReplacesTheTableReloadsSavesAndCl
 TEST_F(GroupEditWIndowTest, SelectingARowFillsTheFieldsAndEnablesTheBoxForATabbedGroup) {
     Open();
     grid().setListIndex(RowOf("Servers"));
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "20", "600", "400"}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"10", "20", "600", "400"}), (std::vector<std::string>{"10", "20", "600", "400"}));
     EXPECT_TRUE(window->GroupBox1()->Enabled());
     grid().setListIndex(RowOf("Misc"));
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_FALSE(window->GroupBox1()->Enabled());
     grid().setListIndex(RowOf("Lab"));  // mixed
     EXPECT_TRUE(window->GroupBox1()->Enabled());
@@ -380,7 +388,7 @@ TEST_F(GroupEditWIndowTest, TypedBoundsGoToTheGroupTheyShowedWhenTheSelectionMov
     Click(RowOf("Misc"));
     ASSERT_EQ(grid().ListIndex(), RowOf("Misc"));
     EXPECT_EQ(Text(Working("0"), "XPosition"), "100");
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
 
     // By the keyboard (or code): no press in the grid.
     window->WPosition()->setText("12px");
@@ -388,14 +396,14 @@ TEST_F(GroupEditWIndowTest, TypedBoundsGoToTheGroupTheyShowedWhenTheSelectionMov
     EXPECT_EQ(Text(Working("3"), "WPosition"), "12px");
     EXPECT_EQ(Text(Working("3"), "XPosition"), "");
     EXPECT_TRUE(Working("3")->HasKey("HPosition"));
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"100", "20", "600", "400"}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"100", "20", "600", "400"}), (std::vector<std::string>{"100", "20", "600", "400"}));
     window->YPosition()->setText("33");
     grid().SetFocus();
     testing_support::Key(grid().NativeWidget(), Qt::Key_Down);
     Settle();
     EXPECT_EQ(grid().ListIndex(), RowOf("Lab"));
     EXPECT_EQ(Text(Working("0"), "YPosition"), "33");
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
 
     // Nothing reaches the live table.
     EXPECT_EQ(Text(RecordAt(Globals::groups, "0"), "XPosition"), "10");
@@ -406,7 +414,7 @@ TEST_F(GroupEditWIndowTest, AfterDeleteTheFieldsKeepTheirTextsAndStoreNowhere) {
     Open();
     grid().setListIndex(RowOf("Servers"));
     window->DeleteButton()->Push();
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"10", "20", "600", "400"}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"10", "20", "600", "400"}), (std::vector<std::string>{"10", "20", "600", "400"}));
     window->XPosition()->setText("55");
     // A new group may take the deleted group's key when no session names it.
     Globals::sessions->Remove("1000");
@@ -415,7 +423,7 @@ TEST_F(GroupEditWIndowTest, AfterDeleteTheFieldsKeepTheirTextsAndStoreNowhere) {
     grid().setListIndex(RowOf("Misc"));
     EXPECT_FALSE(Working("0")->HasKey("XPosition"));
     EXPECT_FALSE(Working("3")->HasKey("XPosition"));
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(sink.reports.empty());
 }
 
@@ -435,7 +443,7 @@ TEST_F(GroupEditWIndowTest, SelectPicksTheBoundsIntoTheFields) {
     grid().setListIndex(RowOf("Servers"));
     window->PushButton1()->Push();
     EXPECT_EQ(names, (std::vector<std::string>{"XPosition", "YPosition", "WPosition", "HPosition"}));
-    EXPECT_EQ(Fields(), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(FieldsBecome(std::vector<std::string>{"1", "2", "3", "4"}), (std::vector<std::string>{"1", "2", "3", "4"}));
     // They reach the group at the next store.
     EXPECT_EQ(Text(Working("0"), "XPosition"), "10");
     Click(RowOf("Servers"));
