@@ -340,7 +340,25 @@ ErrorWindowSink::ErrorWindowSink() : previous_(fw::SetErrorSink(this)) {}
 
 ErrorWindowSink::~ErrorWindowSink() { fw::SetErrorSink(previous_); }
 
-void ErrorWindowSink::Report(const fw::ErrorReport& report) { ErrorWindow::Instance()->DoError(report); }
+void ErrorWindowSink::Report(const fw::ErrorReport& report) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        // No windows can be shown: the same report on standard error, then
+        // the same ending.
+        std::string text = ErrorWindow::ReportText(report);
+        for (char& c : text) {
+            if (c == '\r') c = '\n';
+        }
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ErrorWindow::KeepUnsavedTables();
+        if (ErrorWindow::Settings().end) {
+            ErrorWindow::Settings().end(0);
+        } else {
+            DefaultEnd(0);
+        }
+        return;
+    }
+    ErrorWindow::Instance()->DoError(report);
+}
 
 void ErrorWindowSink::Notice(std::string_view message) {
     if (ErrorWindow::Settings().notice) {

@@ -140,6 +140,8 @@ private:
 
 // The installed sink: reports go to the error window, notices to the
 // notice hook. Installed for its lifetime (the previous sink comes back).
+// Without a Qt widgets application (nothing can be shown) a report is
+// written to standard error instead, and the application ends the same way.
 class ErrorWindowSink final : public fw::ErrorSink {
 public:
     ErrorWindowSink();

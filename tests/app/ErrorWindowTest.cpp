@@ -212,6 +212,21 @@ TEST_F(ErrorWindowTest, ReportNeverHoldsTheExceptionMessage) {
     EXPECT_FALSE(made.stack.empty());
 }
 
+// A failure while the report is on show (a timer firing in its modal loop)
+// replaces the report; the application ends once.
+TEST_F(ErrorWindowTest, FailureDuringTheReportReplacesItAndEndsOnce) {
+    bool secondReturned = false;
+    ReportThroughSink(std::make_exception_ptr(fw::IOException("a")), "First.Place", [&](ErrorWindow& w) {
+        fw::ReportError(std::make_exception_ptr(fw::XmlException("b")), "Timer.Action");
+        secondReturned = true;
+        w.PushButton2()->Push();
+    });
+    EXPECT_TRUE(secondReturned);
+    EXPECT_EQ(ends, std::vector<int>{0});
+    const std::string report = ErrorWindow::Instance()->TextArea1()->Text();
+    EXPECT_NE(report.find("Error: XmlException in Timer.Action\r"), std::string::npos) << report;
+}
+
 TEST_F(ErrorWindowTest, NoticesNeitherShowTheWindowNorEnd) {
     ErrorWindowSink sink;
     fw::ReportNotice("No keyring is available: passwords are not kept.");
@@ -290,7 +305,6 @@ TEST_F(ErrorWindowTest, Screenshot) {
         image = w->NativeWidget()->grab().toImage();
         w->PushButton2()->Push();
     });
-    fw::RuntimeException failure("x");
     fw::ReportError(std::make_exception_ptr(fw::OutOfBoundsException("x")), "ShortcutListWindow.LaunchButton.Action");
     ASSERT_FALSE(image.isNull());
     const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
