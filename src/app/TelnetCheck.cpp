@@ -1,0 +1,202 @@
+#include "app/TelnetCheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
+#include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalScripting.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Controls.h"
+#include "sessions/Preferences.h"
+
+namespace {
+
+constexpr char kCR = '\r';
+
+std::shared_ptr<InstallTelnet>& Current() {
+    static std::shared_ptr<InstallTelnet> window;
+    return window;
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+namespace TelnetCheck {
+
+std::string SearchPath() {
+    if (const char* path = std::getenv("PATH")) return path;
+    const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
+    if (size == 0) return "/usr/bin:/bin";
+    std::string path(size, '\0');
+    ::confstr(_CS_PATH, path.data(), size);
+    path.resize(size - 1);
+    return path;
+}
+
+std::string FindProgram(std::string_view program, std::string_view searchPath) {
+    if (program.empty() || program.find('/') != std::string_view::npos) return {};
+    while (true) {
+        const std::size_t colon = searchPath.find(':');
+        const std::string_view folder = searchPath.substr(0, colon);
+        if (!folder.empty() && folder.front() == '/') {
+            std::string candidate(folder);
+            if (candidate.back() != '/') candidate += '/';
+            candidate.append(program);
+            if (IsExecutableFile(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        searchPath.remove_prefix(colon + 1);
+    }
+}
+
+bool TelnetInstalled() { return !FindProgram("telnet", SearchPath()).empty(); }
+
+bool PackageManagerInstalled() { return !FindProgram(kPackageManager, SearchPath()).empty(); }
+
+void CheckForTelnet() {
+    if (Preferences::prefgetbooleanvalue(kNoWarnKey, false)) return;
+    if (TelnetInstalled()) return;
+    InstallTelnet::Instance()->Show();
+}
+
+void TypeInNewTerminalWindow(std::string_view command) {
+    try {
+        fw::TerminalClient client(fw::AppleScript::DefaultClientOptions());
+        client.Activate();
+        const fw::TerminalTabRef tab = client.DoScript("");
+        // The keys go to the front window: the new one, brought there.
+        fw::TerminalRequest front;
+        front.verb = fw::TerminalVerb::Activate;
+        front.target = fw::TerminalSpecifier::WindowId(tab.windowId);
+        client.Perform(front);
+        std::size_t i = 0;
+        while (i < command.size()) {
+            // One key per character (a UTF-8 sequence).
+            std::size_t length = 1;
+            const auto lead = static_cast<unsigned char>(command[i]);
+            if (lead >= 0xF0) length = 4;
+            else if (lead >= 0xE0) length = 3;
+            else if (lead >= 0xC0) length = 2;
+            const std::string key(command.substr(i, length));
+            i += length;
+            if (client.PressKey(key, 0) == fw::TerminalKeyDelivery::Refused) {
+                fw::ReportNotice("The Terminal did not take the typed command. To install telnet, run: " +
+                                 std::string(command));
+                return;
+            }
+        }
+    } catch (const fw::TerminalUnavailableException&) {
+        fw::ReportNotice("The Terminal could not be reached. To install telnet, run: " + std::string(command));
+    } catch (const fw::TerminalScriptException&) {
+        fw::ReportNotice("The Terminal did not open a window. To install telnet, run: " + std::string(command));
+    }
+}
+
+}  // namespace TelnetCheck
+
+InstallTelnet::Hooks& InstallTelnet::Settings() {
+    static Hooks hooks;
+    return hooks;
+}
+
+InstallTelnet::InstallTelnet() : Window(Frame::Document, 600, 140) {
+    setTitle("Install Telnet?");
+    setMinSize(64, 64);
+    setMaxSize(32000, 32000);
+    setResizable(false);
+    setHasCloseButton(true);
+    setHasMinimizeButton(false);
+    setHasMaximizeButton(false);
+    setPlacement(Placement::MainScreen);
+}
+
+std::shared_ptr<InstallTelnet> InstallTelnet::Existing() {
+    auto& window = Current();
+    if (window && window->IsClosed()) window.reset();
+    return window;
+}
+
+std::shared_ptr<InstallTelnet> InstallTelnet::Instance() {
+    if (auto open = Existing()) return open;
+    auto window = std::make_shared<InstallTelnet>();
+    window->Build();
+    Current() = window;
+    window->Open();
+    return window;
+}
+
+std::string InstallTelnet::LinkText() {
+    return "Visit " + Settings().packagePage + " to install telnet";
+}
+
+void InstallTelnet::Build() {
+    const auto self = Self();
+    canvas2_ = fw::Add<fw::Canvas>(self, "Canvas2", {25, 20, 100, 100});
+    canvas2_->setTransparent(true);
+    canvas2_->setAcceptFocus(false);
+    // The message's two lines in Qt points, so that they fit their width with
+    // the Linux system font; the row of buttons sits above the check box, as
+    // the install command's caption needs the width of the row.
+    label1_ = fw::Add<fw::Label>(self, "Label1", {137, 18, 443, 121});
+    label1_->setMultiline(true);
+    label1_->setTextSize(12);
+    label1_->setAlignment(fw::TextAlignment::Left);
+    label1_->setTextColor(fw::Color::RGB(0, 0, 0));
+    label1_->setText(std::string("It looks like you don't have telnet installed.") + kCR +
+                     "Would you like to install now using " + std::string(TelnetCheck::kPackageManager) + "?");
+    label2_ = fw::Add<fw::Label>(self, "Label2", {137, 62, 443, 20});
+    label2_->setAlignment(fw::TextAlignment::Left);
+    label2_->setTextColor(fw::Color::RGB(0, 0, 255));
+    label2_->setUnderline(true);
+    label2_->setTextSize(11);
+    label2_->setText(LinkText());
+    checkBox1_ = fw::Add<fw::CheckBox>(self, "CheckBox1", {137, 114, 250, 20}, "Don't show this again");
+    pushButton1_ = fw::Add<fw::PushButton>(self, "PushButton1", {212, 88, 80, 20}, "Not Now");
+    pushButton2_ = fw::Add<fw::PushButton>(self, "PushButton2", {300, 88, 280, 20},
+                                           "Run '" + std::string(TelnetCheck::kInstallCommand) + "'");
+    for (const auto& label : {label1_, label2_}) label->setAcceptFocus(false);
+    QWidget::setTabOrder(pushButton1_->NativeWidget(), pushButton2_->NativeWidget());
+    QWidget::setTabOrder(pushButton2_->NativeWidget(), checkBox1_->NativeWidget());
+
+    pushButton1_->OnAction = [this](fw::PushButton&) { PushButton1_Action(); };
+    pushButton2_->OnAction = [this](fw::PushButton&) { PushButton2_Action(); };
+    checkBox1_->OnAction = [this](fw::CheckBox&) { CheckBox1_Action(); };
+    label2_->OnOpen = [](fw::Control& label) { label.setVisible(!TelnetCheck::PackageManagerInstalled()); };
+    label2_->OnMouseDown = [this](fw::Control&, std::int64_t, std::int64_t) {
+        Label2_MouseDown();
+        return false;
+    };
+    canvas2_->OnPaint = [](fw::Canvas& canvas, fw::Graphics& g, const std::vector<fw::Rect>&) {
+        const fw::PictureRef icon = Settings().icon ? Settings().icon() : nullptr;
+        if (!icon) return;
+        g.DrawPicture(icon, 0, 0, static_cast<double>(canvas.Width()), static_cast<double>(canvas.Height()), 0, 0,
+                      icon->Width(), icon->Height());
+    };
+}
+
+void InstallTelnet::PushButton1_Action() { Close(); }
+
+void InstallTelnet::PushButton2_Action() {
+    const auto& type = Settings().typeCommand;
+    if (type) {
+        type(TelnetCheck::kInstallCommand);
+    } else {
+        TelnetCheck::TypeInNewTerminalWindow(TelnetCheck::kInstallCommand);
+    }
+}
+
+void InstallTelnet::CheckBox1_Action() {
+    Preferences::prefaddbooleanvalue(TelnetCheck::kNoWarnKey, checkBox1_->Value());
+}
+
+void InstallTelnet::Label2_MouseDown() { fw::ShowURL(Settings().packagePage); }
