@@ -11,6 +11,15 @@
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 
+fw::PictureRef MQ3Icon() {
+    static fw::PictureRef cache;
+    if (cache == nullptr) {
+        const QImage image = StatusIcon::Render(128, QColor(40, 44, 52));
+        if (!image.isNull()) cache = fw::Picture::FromQImage(image);
+    }
+    return cache;
+}
+
 App::App() = default;
 
 std::shared_ptr<App> App::Shared() {

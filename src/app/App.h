@@ -19,6 +19,10 @@
 #include "platform/widgets/App.h"
 #include "platform/widgets/Window.h"
 
+// The application's icon as a picture (drawn once, then kept); null when it
+// cannot be drawn.
+fw::PictureRef MQ3Icon();
+
 class App : public fw::App {
 public:
     // Version data.

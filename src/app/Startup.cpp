@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "app/ErrorWindow.h"
+#include "app/TelnetCheck.h"
 #include "platform/core/Errors.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Keychain.h"
@@ -46,6 +48,13 @@ void CreateApplication() {
         if (const auto app = App::Shared()) app->UpdateStatusMenu();
     };
     App::Services().ShowManPages = &manwin::ShowShared;
+    // Failures are shown in the error window, which ends the application.
+    static ErrorWindowSink errorSink;
+    ErrorWindow::Settings().supportAddress = App::kSupportAddress;
+    ErrorWindow::Settings().shortVersion = application->Version.shortVersion;
+    // The Telnet check of the Open step and its install window.
+    App::Services().CheckForTelnet = &TelnetCheck::CheckForTelnet;
+    InstallTelnet::Settings().icon = &MQ3Icon;
     // The keyring asks for passwords with the password dialog; a refused new
     // tab is explained by its window.
     Globals::SetPasswordPromptFactory(passwindow::Factory());
