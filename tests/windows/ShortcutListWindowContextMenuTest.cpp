@@ -15,31 +15,15 @@
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "windows/RecordingWindow.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowServicesTesting.h"
 
 namespace {
 
-std::vector<std::string>& Heard() {
-    static std::vector<std::string> heard;
-    return heard;
-}
-
-// The window with its operations recorded.
-class RecordingWindow : public ShortcutListWindow {
-public:
-    void LaunchButton_Action() override { Heard().push_back("Launch"); }
-    void EditButton_Action() override { Heard().push_back("Edit"); }
-    void CloneButton_Action() override { Heard().push_back("Clone"); }
-    void DeleteButton_Action() override { Heard().push_back("Delete"); }
-    void NewButton_Action() override { Heard().push_back("New"); }
-    bool Export() override {
-        Heard().push_back("Export");
-        return exportAnswer;
-    }
-    bool exportAnswer = true;
-};
+using windows_testing::Heard;
+using windows_testing::RecordingWindow;
 
 fw::DictionaryRef Group(const std::string& label, bool expanded) {
     auto record = std::make_shared<fw::Dictionary>();

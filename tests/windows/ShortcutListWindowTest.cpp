@@ -17,28 +17,13 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
+#include "windows/RecordingWindow.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {
 
-std::vector<std::string>& Heard() {
-    static std::vector<std::string> heard;
-    return heard;
-}
-
-// The window with its actions recorded.
-class RecordingWindow : public ShortcutListWindow {
-public:
-    void LaunchButton_Action() override { Heard().push_back("Launch"); }
-    void EditButton_Action() override { Heard().push_back("Edit"); }
-    void CloneButton_Action() override { Heard().push_back("Clone"); }
-    void DeleteButton_Action() override { Heard().push_back("Delete"); }
-    void NewButton_Action() override { Heard().push_back("New"); }
-    bool Export() override {
-        Heard().push_back("Export");
-        return true;
-    }
-};
+using windows_testing::Heard;
+using windows_testing::RecordingWindow;
 
 fw::DictionaryRef Group(const std::string& label, bool expanded) {
     auto record = std::make_shared<fw::Dictionary>();
