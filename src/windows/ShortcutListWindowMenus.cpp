@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
+#include "windows/SessionImport.h"
 #include "windows/ShortcutListWindow.h"
 
 std::shared_ptr<fw::MenuItem> ShortcutListWindow::MenuItemNamed(std::string_view name) const {
@@ -30,6 +31,13 @@ void ShortcutListWindow::AddMenuHandlers() {
     });
     AddMenuHandler("FileExport", [this] {
         return fw::GuardOr("ShortcutListWindow.FileExport", false, [&] { return Export(); });
+    });
+    AddMenuHandler("FileImport", [this] {
+        if (!SessionImport::ImportFromFile()) return true;
+        return fw::GuardOr("ShortcutListWindow.FileImport", false, [&] {
+            list_->Load();
+            return true;
+        });
     });
     AddMenuHandler("FileNew", [this] {
         return fw::GuardOr("ShortcutListWindow.FileNew", false, [&] {

@@ -1,0 +1,129 @@
+// Reading a session export file back into the session table, and the File
+// menu's "Import Sessions" in the sessions window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/FrameworkTesting.h"
+#include "common/Testing.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
+#include "platform/widgets/App.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/MenuBar1.h"
+#include "windows/SessionExport.h"
+#include "windows/SessionImport.h"
+#include "windows/ShortcutListWindow.h"
+#include "windows/SessionTablesTesting.h"
+
+using namespace windows_testing;
+
+namespace {
+
+class SessionImportTest : public testing_support::FrameworkTest {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-import-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        file = folder / "Sessions.mq3";
+        Preferences::initprefs();
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        Globals::groups->Set("0", Record({{"Label", "Servers"}}));
+        Globals::sessions->Set("1000", Session("web", {"0", "7"}));
+        Globals::sessions->Set("1001", Session("db"));
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        FrameworkTest::TearDown();
+    }
+    std::string Label(const std::string& key) {
+        return Globals::ReadText(Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>(),
+                                 Globals::Keys::SessionLabel);
+    }
+
+    sessions_testing::FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    std::filesystem::path folder, file;
+};
+
+TEST_F(SessionImportTest, SessionsComeBackAsNewRecordsUnderNewKeys) {
+    ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, file));
+    EXPECT_EQ(SessionImport::ReadExportFile(file), 2);
+    ASSERT_EQ(Globals::sessions->Count(), 4);
+    EXPECT_EQ(Label("1002"), "web");
+    EXPECT_EQ(Label("1003"), "db");
+    const auto copy = Globals::sessions->Value("1002").AsObject<fw::Dictionary>();
+    EXPECT_NE(copy, Globals::sessions->Value("1000").AsObject<fw::Dictionary>());
+    // The membership of a group that does not exist is dropped; the original keeps its own.
+    const auto groups = copy->Value("Groups").AsObject<fw::Dictionary>();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->Count(), 1);
+    EXPECT_TRUE(groups->HasKey("0"));
+    EXPECT_EQ(Globals::sessions->Value("1000").AsObject<fw::Dictionary>()->Value("Groups").AsObject<fw::Dictionary>()->Count(), 2);
+}
+
+TEST_F(SessionImportTest, AFileThatIsNotAnExportAddsNothing) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"not XML", "this is not a property list"},
+        {"an entry that is no session",
+         head + "<key>1000</key><dict><key>SessionLabel</key><string>a</string></dict>\n"
+                "<key>1001</key><string>plain text</string>\n</dict>\n</plist>\n"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+        EXPECT_THROW(SessionImport::ReadExportFile(file), fw::RuntimeException);
+        EXPECT_EQ(Globals::sessions->Count(), 2);
+    }
+    EXPECT_THROW(SessionImport::ReadExportFile(folder / "missing.mq3"), fw::IOException);
+    EXPECT_EQ(Globals::sessions->Count(), 2);
+}
+
+TEST_F(SessionImportTest, TheImportItemAddsTheFilesSessionsToTheListAndSavesThem) {
+    ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, file));
+    Globals::AllSessionsExpanded = true;
+    auto window = ShortcutListWindow::OpenNew();
+    auto& list = *window->SessionListBox();
+    const std::int64_t rows = list.ListCount();
+    fw::ScriptedDialogs dialogs;
+
+    dialogs.AnswerOpen({});  // cancelled
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_EQ(Globals::sessions->Count(), 2);
+
+    dialogs.AnswerOpen({file.string()});
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    ASSERT_EQ(dialogs.Requests()[1].open.filters.size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[1].open.filters[0].patterns, (std::vector<std::string>{"*.mq3"}));
+    EXPECT_EQ(Globals::sessions->Count(), 4);
+    EXPECT_EQ(list.ListCount(), rows + 2);  // "All Sessions" lists the two new ones
+    const auto stored = fw::ReadPropertyListFile(prefs.File());
+    EXPECT_EQ(stored->Value("Sessions").AsObject<fw::Dictionary>()->Count(), 4);
+
+    // A damaged file: a clear report, nothing added.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged";
+    dialogs.AnswerOpen({file.string()});
+    fw::App::DispatchMenuItem(window->FileImport());
+    EXPECT_EQ(Globals::sessions->Count(), 4);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, SessionImport::kLocation);
+    window->Close();
+}
+
+}  // namespace
