@@ -26,9 +26,9 @@ std::shared_ptr<App> App::Shared() {
     return std::dynamic_pointer_cast<App>(fw::App::Current().shared_from_this());
 }
 
-App::Parts& App::Services() {
-    static Parts parts;
-    return parts;
+App::ServiceHooks& App::Services() {
+    static ServiceHooks hooks;
+    return hooks;
 }
 
 // ---- events ----

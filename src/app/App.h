@@ -77,9 +77,9 @@ public:
     // Offers to install telnet when it is missing.
     void CheckForTelnet();
 
-    // What the application object builds from other parts; each has the
+    // What the application object builds from the windows; each has the
     // real part as its default and tests replace it.
-    struct Parts {
+    struct ServiceHooks {
         // Builds the hidden preferences window.
         std::function<std::shared_ptr<fw::Window>()> PreferencesWindow;
         // The Telnet check and its install window.
@@ -87,5 +87,5 @@ public:
         // The manual-page browser.
         std::function<void()> ShowManPages;
     };
-    static Parts& Services();
+    static ServiceHooks& Services();
 };

@@ -53,7 +53,7 @@ protected:
     testing_support::RecordingErrorSink sink;
     std::shared_ptr<fw::Object> previous;
     std::shared_ptr<App> app;
-    App::Parts saved;
+    App::ServiceHooks saved;
     std::shared_ptr<fw::CheckBox> box;
     std::vector<std::string> heard;
 };
