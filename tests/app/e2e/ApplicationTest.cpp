@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/EventLoop.h"
@@ -169,22 +170,31 @@ TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
         options.startIfNotRunning = false;
         options.replyTimeout = 10s;
         fw::TerminalClient terminal(options);
-        ASSERT_TRUE(WaitFor([&] { return terminal.IsServing() && !terminal.Windows().empty(); }, 30000))
-            << "no Terminal window opened";
-        const auto window = fw::TerminalSpecifier::WindowId(terminal.Windows().front());
+        // The Terminal may open a window of its own as it starts: the
+        // session's is the one whose tab shows the command's output.
+        std::optional<fw::TerminalSpecifier> tab;
         std::string contents;
         EXPECT_TRUE(WaitFor(
             [&] {
                 try {
-                    contents = terminal.Contents(fw::TerminalSpecifier::Tab(1, window));
+                    if (!terminal.IsServing()) return false;
+                    for (const auto id : terminal.Windows()) {
+                        const auto candidate = fw::TerminalSpecifier::Tab(1, fw::TerminalSpecifier::WindowId(id));
+                        contents = terminal.Contents(candidate);
+                        if (contents.find("E2E42") != std::string::npos) {
+                            tab = candidate;
+                            return true;
+                        }
+                    }
                 } catch (const fw::RuntimeException&) {
-                    return false;
+                    // A window went away while it was read: look again.
                 }
-                return contents.find("E2E42") != std::string::npos;
+                return false;
             },
-            20000))
-            << contents;
-        EXPECT_EQ(terminal.CustomTitle(fw::TerminalSpecifier::Tab(1, window)), "Marker");
+            30000))
+            << "no Terminal tab shows the output; last read: " << contents;
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(terminal.CustomTitle(*tab), "Marker");
         SaveScreen(x, "application-terminal.png");
         terminal.Quit();
         EXPECT_TRUE(app.Quit());
