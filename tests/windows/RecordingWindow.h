@@ -1,11 +1,15 @@
 #pragma once
 // The sessions window with its operations recorded instead of run: every
 // route to an operation (buttons, keys, menus, the contextual menu) can be
-// checked by what it pushed.
+// checked by what it pushed. And the fixture that opens a sessions window of
+// a given class and finds the list's rows by their text.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/FrameworkTesting.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace windows_testing {
@@ -30,6 +34,29 @@ public:
     }
     // What Export answers.
     bool exportAnswer = true;
+};
+
+// Opens a sessions window of class W (Open) and closes it after the test.
+template <class W>
+class SessionsWindowTest : public testing_support::FrameworkTest {
+protected:
+    void TearDown() override {
+        if (window && !window->IsClosed()) window->Close();
+        window.reset();
+        FrameworkTest::TearDown();
+    }
+
+    void Open() { window = ShortcutListWindow::OpenNew<W>(); }
+    SessionList& list() { return *window->SessionListBox(); }
+    // The `n`-th row (from 0) whose first cell shows `text`; -1 when none.
+    std::int64_t RowOf(const std::string& text, int n = 0) {
+        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
+            if (list().Cell(r, 0) == text && n-- == 0) return r;
+        }
+        return -1;
+    }
+
+    std::shared_ptr<W> window;
 };
 
 }  // namespace windows_testing

@@ -22,6 +22,7 @@
 #include "sessions/PrefsTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/TerminalAccess.h"
+#include "windows/RecordingWindow.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowServicesTesting.h"
@@ -78,7 +79,7 @@ struct ConfirmRequest {
     std::shared_ptr<fw::Window> parent;
 };
 
-class ShortcutListWindowActionsTest : public testing_support::FrameworkTest {
+class ShortcutListWindowActionsTest : public windows_testing::SessionsWindowTest<LaunchRecordingWindow> {
 protected:
     void SetUp() override {
         Preferences::initprefs();
@@ -98,22 +99,11 @@ protected:
             return confirmAnswer;
         };
     }
-    void TearDown() override {
-        if (window && !window->IsClosed()) window->Close();
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-
-    void Open() { window = ShortcutListWindow::OpenNew<LaunchRecordingWindow>(); }
-    SessionList& list() { return *window->SessionListBox(); }
-
-    // The `n`-th row (from 0) showing `text`.
+    // The `n`-th row (from 0) showing `text`; a missing row fails the test.
     std::int64_t RowOf(const std::string& text, int n = 0) {
-        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
-            if (list().Cell(r, 0) == text && n-- == 0) return r;
-        }
-        ADD_FAILURE() << "no row " << text;
-        return -1;
+        const std::int64_t row = SessionsWindowTest::RowOf(text, n);
+        if (row < 0) ADD_FAILURE() << "no row " << text;
+        return row;
     }
     void Select(const std::vector<std::int64_t>& rows) {
         list().setListIndex(-1);
@@ -135,7 +125,6 @@ protected:
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
     fw::ScriptedDialogs dialogs;
-    std::shared_ptr<LaunchRecordingWindow> window;
     std::vector<EditRequest> edits;
     fw::DictionaryRef replaceRecord;
     std::vector<ConfirmRequest> confirms;

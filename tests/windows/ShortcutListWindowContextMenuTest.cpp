@@ -63,7 +63,7 @@ std::vector<std::string> GroupItems(const std::shared_ptr<fw::MenuItem>& menu) {
 
 const std::string kEditGroups = "Edit Groups" + std::string(18, ' ');
 
-class ShortcutListWindowContextMenuTest : public testing_support::FrameworkTest {
+class ShortcutListWindowContextMenuTest : public windows_testing::SessionsWindowTest<RecordingWindow> {
 protected:
     void SetUp() override {
         Preferences::initprefs();
@@ -76,20 +76,6 @@ protected:
         Globals::sessions->Set("1001", Session("db", {"0"}));
         Heard().clear();
         WindowServices::ShowGroupEditor = [] { Heard().push_back("Group editor"); };
-    }
-    void TearDown() override {
-        if (window && !window->IsClosed()) window->Close();
-        window.reset();
-        FrameworkTest::TearDown();
-    }
-
-    void Open() { window = ShortcutListWindow::OpenNew<RecordingWindow>(); }
-    SessionList& list() { return *window->SessionListBox(); }
-    std::int64_t RowOf(const std::string& text) {
-        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
-            if (list().Cell(r, 0) == text) return r;
-        }
-        return -1;
     }
     void Select(const std::vector<std::string>& texts) {
         list().setListIndex(-1);
@@ -137,7 +123,6 @@ protected:
     windows_testing::SavedWindowServices savedHooks;
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
-    std::shared_ptr<RecordingWindow> window;
 };
 
 TEST_F(ShortcutListWindowContextMenuTest, TheItemsFollowTheSelection) {

@@ -43,7 +43,7 @@ fw::DictionaryRef Session(const std::string& label, const std::string& group) {
     return record;
 }
 
-class ShortcutListWindowTest : public testing_support::FrameworkTest {
+class ShortcutListWindowTest : public windows_testing::SessionsWindowTest<RecordingWindow> {
 protected:
     void SetUp() override {
         Preferences::initprefs();
@@ -56,20 +56,10 @@ protected:
         Heard().clear();
     }
     void TearDown() override {
-        if (window && !window->IsClosed()) window->Close();
-        window.reset();
+        SessionsWindowTest::TearDown();
         SessionListServices::PreferencesWindow = nullptr;
-        FrameworkTest::TearDown();
     }
 
-    void Open() { window = ShortcutListWindow::OpenNew<RecordingWindow>(); }
-    SessionList& list() { return *window->SessionListBox(); }
-    std::int64_t RowOf(const std::string& text) {
-        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
-            if (list().Cell(r, 0) == text) return r;
-        }
-        return -1;
-    }
     void Select(const std::vector<std::string>& texts) {
         list().setListIndex(-1);
         for (const auto& t : texts) list().setSelected(RowOf(t), true);
@@ -94,7 +84,6 @@ protected:
 
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
-    std::shared_ptr<RecordingWindow> window;
 };
 
 TEST_F(ShortcutListWindowTest, OpensWithItsLayoutAndTheGroupsListed) {

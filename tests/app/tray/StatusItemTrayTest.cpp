@@ -24,12 +24,11 @@
 #include "app/GroupsMenu.h"
 #include "common/RunningTerminal.h"
 #include "common/EventLoop.h"
-#include "common/XServer.h"
+#include "common/XTestMain.h"
 #include "sessions/Globals.h"
 
 namespace {
 
-testing_support::XServer xserver;
 std::string skipReason;
 
 using testing_support::WaitFor;
@@ -129,21 +128,8 @@ TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
         skipReason = "no D-Bus session (run through scripts/test.sh); the tray is not tried";
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else if (xserver.Start()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        skipReason = "no X server could be started (is Xvfb installed?); the tray is not tried";
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    xserver.Stop();
-    return result;
+    return testing_support::RunTestsOnXServer(argc, argv, skipReason, "the tray");
 }

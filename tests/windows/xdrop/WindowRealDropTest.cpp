@@ -37,12 +37,11 @@
 #include "windows/DropList.h"
 #include "windows/ShortcutListWindow.h"
 #include "common/EventLoop.h"
-#include "common/XServer.h"
+#include "common/XTestMain.h"
 #include "common/x11/XPointer.h"
 
 namespace {
 
-testing_support::XServer xserver;
 std::string skipReason;
 
 using testing_support::WaitFor;
@@ -174,18 +173,5 @@ TEST(WindowRealDrop, AFileDraggedFromAnotherWindowLaunchesTheFileDropSession) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (xserver.Start()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        skipReason = "no X server could be started (is Xvfb installed?); the real drop is not tried";
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    xserver.Stop();
-    return result;
+    return testing_support::RunTestsOnXServer(argc, argv, skipReason, "the real drop");
 }

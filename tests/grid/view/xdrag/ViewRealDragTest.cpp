@@ -30,7 +30,7 @@
 #include "platform/widgets/Window.h"
 #include "common/x11/XPointer.h"
 #include "common/EventLoop.h"
-#include "common/XServer.h"
+#include "common/XTestMain.h"
 
 namespace {
 
@@ -41,7 +41,6 @@ public:
     using DataViewInternals::Store;
 };
 
-testing_support::XServer xserver;
 std::string skipReason;
 
 using testing_support::WaitFor;
@@ -139,18 +138,5 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (xserver.Start()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        skipReason = "no X server could be started (is Xvfb installed?); the real drag is not tried";
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    xserver.Stop();
-    return result;
+    return testing_support::RunTestsOnXServer(argc, argv, skipReason, "the real drag");
 }
