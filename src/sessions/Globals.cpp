@@ -118,6 +118,12 @@ void Cloneto(const fw::DictionaryRef& source, const fw::DictionaryRef& target) {
     });
 }
 
+void DropUnknownGroups(fw::Dictionary& memberships, const fw::Dictionary& groups) {
+    for (const fw::Variant& key : memberships.Keys()) {
+        if (!groups.HasKey(fw::Variant(ReadText(key)))) memberships.Remove(key);
+    }
+}
+
 void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result) {
     fw::Guard("Globals.GetSessionsForGroup", [&] {
         if (!sessions) throw fw::NilObjectException("the session table is not loaded");

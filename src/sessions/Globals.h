@@ -138,6 +138,9 @@ void Cloneto(const fw::DictionaryRef& source, const fw::DictionaryRef& target);
 // (a session record that is not a dictionary, no `sessions` table) is
 // reported ("Globals.GetSessionsForGroup"); the entries added so far stay.
 void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result);
+// Removes from `memberships` (a session's `Groups`) every key that is not a
+// key of `groups` (compared as text); the others keep their order.
+void DropUnknownGroups(fw::Dictionary& memberships, const fw::Dictionary& groups);
 // The check-box state of a stored `Tabbed` value: 1 checked (1), 2 mixed (2),
 // every other value unchecked (0).
 std::int64_t integerToCellState(std::int64_t value);

@@ -52,10 +52,7 @@ void GroupEditWIndow::DropUnknownMemberships(const fw::DictionaryRef& sessions, 
         if (record == nullptr) continue;
         const fw::Variant* value = record->Find(std::string(Globals::Keys::Groups));
         const fw::DictionaryRef memberships = value != nullptr ? value->AsObject<fw::Dictionary>() : nullptr;
-        if (memberships == nullptr) continue;
-        for (const fw::Variant& key : memberships->Keys()) {
-            if (!groups->HasKey(key)) memberships->Remove(key);
-        }
+        if (memberships != nullptr) Globals::DropUnknownGroups(*memberships, *groups);
     }
 }
 

@@ -39,12 +39,11 @@ void SessionEditWindow::SetupGroupMenu() {
         if (mgroups == nullptr) mgroups = std::make_shared<fw::Dictionary>();
 
         // Memberships of groups that no longer exist are dropped.
-        std::vector<fw::Variant> gone;
-        for (std::int64_t i = 0; i < mgroups->Count(); ++i) {
-            const fw::Variant key = mgroups->Key(i);
-            if (groups == nullptr || !groups->HasKey(fw::Variant(Globals::ReadText(key)))) gone.push_back(key);
+        if (groups != nullptr) {
+            Globals::DropUnknownGroups(*mgroups, *groups);
+        } else {
+            mgroups->RemoveAll();
         }
-        for (const fw::Variant& key : gone) mgroups->Remove(key);
 
         std::string summary;
         for (std::int64_t i = 0; i < menu->Count(); ++i) {

@@ -15,17 +15,21 @@ namespace SessionExport {
 namespace {
 
 fw::SaveDialogOptions SaveOptions() {
-    const FileTypes1::FileType& type = FileTypes1::SessionFile();
-    fw::FileFilter filter;
-    filter.name = type.Name;
-    for (const std::string& extension : type.Extensions) filter.patterns.push_back("*" + extension);
     fw::SaveDialogOptions options;
     options.suggestedName = kProposedName;
-    options.filters.push_back(std::move(filter));
+    options.filters.push_back(SessionFileFilter());
     return options;
 }
 
 }  // namespace
+
+fw::FileFilter SessionFileFilter() {
+    const FileTypes1::FileType& type = FileTypes1::SessionFile();
+    fw::FileFilter filter;
+    filter.name = type.Name;
+    for (const std::string& extension : type.Extensions) filter.patterns.push_back("*" + extension);
+    return filter;
+}
 
 bool WriteExportFile(const fw::DictionaryRef& sessions, const std::filesystem::path& file) {
     const fw::DictionaryRef stored = Globals::dictToCFDict(sessions);

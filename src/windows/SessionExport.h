@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/core/Dialogs.h"
 #include "platform/core/Dictionary.h"
 
 namespace ZarvoDataView {
@@ -21,6 +22,9 @@ namespace SessionExport {
 inline constexpr const char* kLocation = "ShortcutListWindow.export";
 // The name the save dialog proposes.
 inline constexpr const char* kProposedName = "Untitled.mq3";
+
+// The dialogs' filter of session files ("*.mq3").
+fw::FileFilter SessionFileFilter();
 
 // Asks for the file with the save dialog in use (fw::CurrentDialogs(): the
 // session file type as its filter, "Untitled.mq3" proposed), collects the

@@ -1,15 +1,14 @@
 #include "windows/SessionImport.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
-#include "sessions/FileTypes1.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
+#include "windows/SessionExport.h"
 
 namespace SessionImport {
 
@@ -30,9 +29,10 @@ std::int64_t ReadExportFile(const std::filesystem::path& file) {
         fw::DictionaryRef copy = Globals::Clone(record);
         if (copy == nullptr) continue;  // reported by Clone
         if (const auto groups = copy->Lookup(fw::Variant(std::string(Globals::Keys::Groups))).AsObject<fw::Dictionary>()) {
-            for (const fw::Variant& key : groups->Keys()) {
-                const bool known = Globals::groups != nullptr && Globals::groups->HasKey(fw::Variant(Globals::ReadText(key)));
-                if (!known) groups->Remove(key);
+            if (Globals::groups != nullptr) {
+                Globals::DropUnknownGroups(*groups, *Globals::groups);
+            } else {
+                groups->RemoveAll();
             }
         }
         Globals::sessions->Set(fw::Variant(Globals::NewSessionKey(*Globals::sessions)), fw::Variant(copy));
@@ -42,12 +42,8 @@ std::int64_t ReadExportFile(const std::filesystem::path& file) {
 
 bool ImportFromFile() {
     return fw::GuardOr(kLocation, false, [&] {
-        const FileTypes1::FileType& type = FileTypes1::SessionFile();
-        fw::FileFilter filter;
-        filter.name = type.Name;
-        for (const std::string& extension : type.Extensions) filter.patterns.push_back("*" + extension);
         fw::OpenDialogOptions options;
-        options.filters.push_back(std::move(filter));
+        options.filters.push_back(SessionExport::SessionFileFilter());
         const std::vector<std::string> chosen = fw::CurrentDialogs().ChooseOpen(options);
         if (chosen.empty() || chosen.front().empty()) return false;
         if (ReadExportFile(chosen.front()) == 0) return false;

@@ -108,9 +108,7 @@ std::shared_ptr<fw::MenuItem> ShortcutListWindow::SetupGroupMenu(const fw::Dicti
         if (record != nullptr) {
             const fw::DictionaryRef memberships = MembershipsOf(record);
             // Memberships of groups that no longer exist go.
-            for (const fw::Variant& key : memberships->Keys()) {
-                if (!Globals::groups->HasKey(fw::Variant(Globals::ReadText(key)))) memberships->Remove(key);
-            }
+            Globals::DropUnknownGroups(*memberships, *Globals::groups);
             for (std::int64_t i = 2; i < menu->Count(); ++i) {
                 auto item = menu->Item(i);
                 item->setChecked(memberships->HasKey(item->Tag()));
