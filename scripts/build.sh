@@ -12,6 +12,9 @@ dir=$1; shift
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/marquell-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Paths are hashed relative to the checkout's parent folder, so clones and worktrees beside each other share hits.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 options_file=$dir/.marquell-options
 options=$(printf '%s\n' -S "$root" -G Ninja "$@")
