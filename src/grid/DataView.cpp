@@ -5,9 +5,16 @@
 
 #include <QCoreApplication>
 
+#include "grid/PngPictureCodec.h"
+
 namespace ZarvoDataView {
 
 DataView::DataView() {
+    // Row pictures reach the control's XML documents as PNG: the stores made
+    // from now on start with the codec, and so does this control's first one.
+    const std::shared_ptr<const Internal::RowPictureCodec> codec = PngPictureCodec::Shared();
+    if (!Internal::DataSource::DefaultPictureCodec()) Internal::DataSource::setDefaultPictureCodec(codec);
+    if (!Store().PictureCodec()) Store().setPictureCodec(codec);
     Relay(Internal::DataViewInternals::AdjustScrollerBounds, AdjustScrollerBounds);
     Relay(Internal::DataViewInternals::CellAction, CellAction);
     Relay(Internal::DataViewInternals::CellBackgroundPaint, CellBackgroundPaint);

@@ -528,6 +528,31 @@ TEST(DataViewForwarding, FromXmlInsertsAtTheGivenRow) {
     EXPECT_EQ(grid->iCell(6, 0), "r1c0") << "a negative row appends";
 }
 
+// A row's picture travels in the control's XML documents: set on a row of one
+// grid, it comes back from the document into another, pixel for pixel.
+TEST(DataViewForwarding, ARowsPictureComesBackFromTheControlsDocument) {
+    fw::ScopedVirtualScheduler clock;
+    auto source = OpenGrid();
+    Fill(*source, 1, 2);
+    auto picture = fw::Picture::Create(3, 2);
+    picture->SetPixel(0, 0, fw::Color::FromPacked(0xC81E28));
+    picture->SetPixel(2, 1, fw::Color::FromPacked(0x0ADC1E));
+    source->setRowPicture(1, picture);
+    const auto document = source->toXML({}, false, false, true);
+    ASSERT_TRUE(document);
+
+    auto grid = OpenGrid();
+    grid->fromXML(*document, -1);
+    ASSERT_EQ(grid->iListCount(), 2);
+    EXPECT_EQ(grid->RowPicture(0), nullptr);
+    const auto back = std::dynamic_pointer_cast<fw::Picture>(grid->RowPicture(1));
+    ASSERT_NE(back, nullptr) << "the picture was dropped from the document";
+    ASSERT_EQ(back->Width(), 3);
+    ASSERT_EQ(back->Height(), 2);
+    EXPECT_EQ(back->Pixel(0, 0), fw::Color::FromPacked(0xC81E28));
+    EXPECT_EQ(back->Pixel(2, 1), fw::Color::FromPacked(0x0ADC1E));
+}
+
 // The translucent background: the canvas's switch on a grid goes through the
 // control, which applies the theme again (Linux has no translucent view, so
 // the answer is false).
