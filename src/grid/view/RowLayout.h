@@ -47,9 +47,9 @@ class RowLayout {
 public:
     // Entry i is the top of row i; always holds entry 0 (0).
     std::vector<std::int64_t> RowTops{0};
-    // The stripe sequence kept by the row painting; emptied when row tops
-    // above its end are forgotten.
-    std::vector<bool> RowBGSequence{false};
+    // The stripe sequence kept by the row painting, filled on demand from
+    // row 0 (starts empty); emptied when row tops above its end are forgotten.
+    std::vector<bool> RowBGSequence;
 
     // Top of a row in row coordinates.
     std::int64_t RowTop(RowLayoutHost& host, std::int64_t row);

@@ -201,6 +201,23 @@ TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
     EXPECT_EQ(f.view->iCellPicture(0, 0), nullptr);
 }
 
+// An empty hierarchical list: the stripes below it start with the second
+// colour, whether or not the sequence was ever reset.
+TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour) {
+    ViewFixture f(1, 0);
+    f.store().iHierarchical = true;
+    f.view->mUsesSystemColors = false;
+    f.view->miListBackgroundColorA = kRed;
+    f.view->miListBackgroundColorB = kGreen;
+    f.view->setiUsesAlternatingRowColors(true);
+    for (const bool reset : {false, true}) {
+        if (reset) f.view->reset_rowtops(0);
+        EXPECT_EQ(f.view->RowBGColor(0), kGreen) << "reset " << reset;
+        EXPECT_EQ(f.view->RowBGColor(1), kRed) << "reset " << reset;
+        EXPECT_EQ(f.view->RowBGColor(2), kGreen) << "reset " << reset;
+    }
+}
+
 TEST(ViewAttributes, RowStripes) {
     ViewFixture f(1, 5);
     f.view->mUsesSystemColors = false;
