@@ -170,8 +170,14 @@ void EasyStatusItem::SetImage(const fw::PictureRef& picture) {
 }
 
 void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
+    // Held until the tray's menu has let go of its items.
+    const std::shared_ptr<fw::MenuItem> previous = menu_;
+    if (trayMenu_ == nullptr) trayMenu_ = std::make_unique<QMenu>();
+    trayMenu_->clear();
+    if (menu != nullptr) menu->AddChildActionsTo(*trayMenu_);
     menu_ = menu;
-    if (tray_ != nullptr) tray_->setContextMenu(menu != nullptr ? menu->NativeMenu() : nullptr);
+    QMenu* shown = menu != nullptr ? trayMenu_.get() : nullptr;
+    if (tray_ != nullptr && tray_->contextMenu() != shown) tray_->setContextMenu(shown);
 }
 
 void EasyStatusItem::Close() {

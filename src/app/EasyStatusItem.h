@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -60,7 +61,10 @@ public:
     // Gives the item its image (and the inverted alternate image) from
     // `picture`.
     void SetImage(const fw::PictureRef& picture);
-    // Attaches `menu` as the item's menu (null: none).
+    // Attaches `menu` as the item's menu (null: none). The tray keeps one Qt
+    // menu for the item's life and shows the children of the menu attached
+    // last in it, so a tray host never reads a menu that is gone; the
+    // previous menu is let go once the tray's menu no longer shows its items.
     void setMenu(const std::shared_ptr<fw::MenuItem>& menu);
     // Removes the item from the tray.
     void Close();
@@ -82,6 +86,8 @@ private:
 
     QPointer<QSystemTrayIcon> tray_;
     std::shared_ptr<fw::MenuItem> menu_;
+    // The Qt menu the tray shows: the actions of menu_'s children.
+    std::unique_ptr<QMenu> trayMenu_;
     fw::PictureRef alternate_;
     QImage templateImage_;
     double length_ = 0;

@@ -86,14 +86,13 @@ std::shared_ptr<GroupMenuItem> GroupMenuItem::Create(const std::string& title, c
 
 void GroupMenuItem::Constructor(const std::string& title, const std::string& groupKey) {
     fw::Guard("GroupMenuItem.Constructor", [&] {
+        setPlainText(true);
         setText(title);
         mymenu = GroupMenu::Create(groupKey);
         // An item shows its children as its submenu: the GroupMenu's items
         // move here, and the GroupMenu keeps its list of them.
-        for (const auto& item : mymenu->myItems) {
-            mymenu->Remove(item);
-            Append(item);
-        }
+        mymenu->RemoveAll();
+        for (const auto& item : mymenu->myItems) Append(item);
     });
 }
 
@@ -107,6 +106,7 @@ std::shared_ptr<SessionMenuItem> SessionMenuItem::Create(const std::string& titl
 
 void SessionMenuItem::Constructor(const std::string& title, const fw::DictionaryRef& session) {
     fw::Guard("SessionMenuItem.Constructor", [&] {
+        setPlainText(true);
         setText(title);
         myDict = session;
     });

@@ -5,6 +5,8 @@
 // window of its own; a group's "Launch Group" launches all its sessions, as
 // tabs of one Terminal window when the group is tabbed.
 //
+// Group and session labels are shown as written.
+//
 // A menu is built from the tables in one go and never changed afterwards:
 // whoever shows it builds a new one when it needs the current tables. Its
 // session items hold the session table's own records (an edited session

@@ -33,7 +33,7 @@ void SessionEditWindow::SetupGroupMenu() {
             const std::string key = Globals::ReadText(groups->Key(i));
             const fw::Variant value = groups->ValueAt(i);
             const fw::DictionaryRef record = value.IsObject() ? value.AsObject<fw::Dictionary>() : nullptr;
-            menu->AddItem(Globals::ReadText(record, Globals::Keys::Label), fw::Variant(key));
+            menu->AddItem(Globals::ReadText(record, Globals::Keys::Label), fw::Variant(key))->setPlainText(true);
         }
         GroupMenu = menu;
         if (mgroups == nullptr) mgroups = std::make_shared<fw::Dictionary>();

@@ -102,7 +102,7 @@ std::shared_ptr<fw::MenuItem> ShortcutListWindow::SetupGroupMenu(const fw::Dicti
             const std::string key = Globals::groups->Key(i).ToString();
             auto group = Globals::groups->ValueAt(i).AsObject<fw::Dictionary>();
             if (group == nullptr) continue;
-            menu->AddItem(Globals::ReadText(group, Globals::Keys::Label), fw::Variant(key));
+            menu->AddItem(Globals::ReadText(group, Globals::Keys::Label), fw::Variant(key))->setPlainText(true);
         }
 
         if (record != nullptr) {

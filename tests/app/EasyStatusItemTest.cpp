@@ -14,6 +14,7 @@
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/draw/Graphics.h"
+#include "sessions/Globals.h"
 
 namespace {
 
@@ -111,6 +112,54 @@ TEST(EasyStatusItem, ATallPictureIsScaledAndAnUnmaskedOneBecomesASilhouette) {
     EXPECT_DOUBLE_EQ(item.Length(), 20.0);
     EXPECT_EQ(item.mmyImage->Width(), 20);
     EXPECT_EQ(item.mmyImage->Height(), 22);
+}
+
+fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
+    return std::make_shared<fw::Dictionary>(entries);
+}
+
+void AddSession(const std::string& key, const std::string& label, const char* group) {
+    auto record = Record({{"SessionLabel", label}, {"Protocol", "Custom Command"}, {"CustomCommand", "true"}});
+    record->Set(fw::Variant("Groups"), fw::Variant(Record({{group, "1"}})));
+    Globals::sessions->Set(key, fw::Variant(record));
+}
+
+TEST(EasyStatusItem, KeepsOneTrayMenuThatShowsTheLastMenuWithLabelsAsWritten) {
+    testing_support::RecordingErrorSink sink;
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("0", Record({{"Label", "R&D"}}));
+    AddSession("1000", "A&B", "0");
+    auto first = GroupsMenu::Create();
+    EasyStatusItem item(StatusIcon::Draw(22), first, true);
+    QMenu* tray = item.Native()->contextMenu();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(testing_support::ShownMenu(*tray),
+              (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "----", "All Sessions", "  A&B",
+                                        "R&D", "  Launch Group", "  ----", "  A&B"}));
+
+    // Replaced again and again: the tray keeps its menu, which shows the
+    // last one; the menus before it are let go.
+    std::weak_ptr<fw::MenuItem> previous = first;
+    first.reset();
+    for (int i = 0; i < 3; ++i) {
+        Globals::groups->Set("1", Record({{"Label", "-"}}));
+        AddSession(std::to_string(1001 + i), "-", "1");
+        item.setMenu(GroupsMenu::Create());
+        EXPECT_TRUE(previous.expired()) << i;
+        EXPECT_EQ(item.Native()->contextMenu(), tray);
+        previous = item.Menu();
+    }
+    EXPECT_EQ(testing_support::ShownMenu(*tray),
+              (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "----", "All Sessions", "  -",
+                                        "  -", "  -", "  A&B", "R&D", "  Launch Group", "  ----", "  A&B", "-",
+                                        "  Launch Group", "  ----", "  -", "  -", "  -"}));
+    item.setMenu(nullptr);
+    EXPECT_EQ(item.Native()->contextMenu(), nullptr);
+    EXPECT_TRUE(previous.expired());
+    EXPECT_TRUE(sink.reports.empty());
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
 }
 
 }  // namespace

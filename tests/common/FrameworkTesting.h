@@ -1,12 +1,14 @@
 #pragma once
 // Helpers for the tests of the controls, windows and menus: sending Qt input
-// events as the window system would, and a fixture that closes what a test
-// opened.
+// events as the window system would, a menu read as it is drawn, and a
+// fixture that closes what a test opened.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -47,6 +49,34 @@ inline void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::
 }
 
 // Deletes the widgets that closing scheduled for later.
+// A menu text as a menu draws it: "&&" is one "&", "&" before a letter only
+// underlines it.
+inline std::string ShownText(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown.toStdString();
+}
+
+// A Qt menu as it is drawn: a line per visible action, "----" for a separator
+// (followed by its text, which a menu draws as a section title beside the
+// line), the items of a submenu indented under their item.
+inline std::vector<std::string> ShownMenu(const QMenu& menu, const std::string& indent = "") {
+    std::vector<std::string> lines;
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible()) continue;
+        std::string line = ShownText(action->text());
+        if (action->isSeparator()) line = line.empty() ? "----" : "---- " + line;
+        lines.push_back(indent + line);
+        if (action->menu() != nullptr) {
+            for (const std::string& below : ShownMenu(*action->menu(), indent + "  ")) lines.push_back(below);
+        }
+    }
+    return lines;
+}
+
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Closes every window a test left open and resets the input state.

@@ -74,6 +74,16 @@ TEST(MenuBar1Test, HoldsTheFourMenusAndTheirItemsInOrder) {
     EXPECT_EQ(MenuBar1::Shared(), bar);  // one bar
 }
 
+TEST(MenuBar1Test, SeparatorsAreLinesAloneAndMnemonicsMarkTheirLetters) {
+    const auto bar = MenuBar1::Shared();
+    EXPECT_EQ(testing_support::ShownMenu(*bar->Find("FileMenu")->NativeMenu()),
+              (std::vector<std::string>{"New", "Close", "----", "Export Selected", "Import Sessions", "----", "Quit"}));
+    const QAction* quit = bar->Find("FileQuit")->NativeAction();
+    EXPECT_EQ(QKeySequence::mnemonic(quit->text()), QKeySequence(Qt::ALT | Qt::Key_Q));
+    EXPECT_EQ(QKeySequence::mnemonic(bar->Find("FileMenu")->NativeAction()->text()), QKeySequence(Qt::ALT | Qt::Key_F));
+    EXPECT_EQ(QKeySequence::mnemonic(bar->Find("EditCut")->NativeAction()->text()), QKeySequence(Qt::ALT | Qt::Key_T));
+}
+
 TEST(MenuBar1Test, LookupsFindItemsOfTheInstalledBarOnly) {
     fw::App::Current().setMenuBar(nullptr);
     EXPECT_EQ(FileNew(), nullptr);

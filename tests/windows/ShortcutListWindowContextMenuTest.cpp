@@ -218,6 +218,23 @@ TEST_F(ShortcutListWindowContextMenuTest, TheGroupsSubmenuTicksTheSessionsGroups
     EXPECT_TRUE(sink.reports.empty());
 }
 
+TEST_F(ShortcutListWindowContextMenuTest, TheMenuShowsSeparatorsAsLinesAndGroupLabelsAsWritten) {
+    Globals::groups->Set("2", Group("R&D", false));
+    Globals::groups->Set("3", Group("-", false));
+    Open();
+    auto menu = MenuOver("web");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(testing_support::ShownMenu(*menu->NativeMenu()),
+              (std::vector<std::string>{"Launch", "Edit", "Clone", "Delete", "Export", "Groups", "  " + kEditGroups,
+                                        "  ----", "  Servers", "  Lab", "  R&D", "  -", "----", "New"}));
+    // The group labelled "-" is a group, not a separator.
+    auto groups = ItemOf(menu, "Groups");
+    ASSERT_NE(groups, nullptr);
+    EXPECT_FALSE(groups->Item(5)->IsSeparator());
+    EXPECT_EQ(groups->Item(5)->Tag().ToString(), "3");
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipAndReloadsTheList) {
     Globals::groups->Set("1", Group("Lab", true));
     Open();

@@ -129,8 +129,7 @@ MenuItem::MenuItem(std::string text, Variant tag) : text_(std::move(text)), tag_
     action_ = new QAction(nullptr);
     ActionRegistry()[action_] = this;
     action_->setShortcutContext(Qt::WidgetShortcut);
-    action_->setText(ToQString(text_));
-    action_->setSeparator(text_ == "-");
+    ShowText();
     // The check mark is the item's own: choosing a checked item does not
     // clear it (Qt toggles a checkable action when it triggers).
     QObject::connect(action_, &QAction::toggled, action_, [this](bool on) {
@@ -168,9 +167,27 @@ std::shared_ptr<MenuItem> MenuItem::FromAction(const QAction* action) {
 void MenuItem::setText(std::string text) {
     const bool wasSeparator = IsSeparator();
     text_ = std::move(text);
-    action_->setText(ToQString(text_));
-    action_->setSeparator(IsSeparator());
+    ShowText();
     if (wasSeparator != IsSeparator()) ChildrenChanged();
+}
+
+void MenuItem::setPlainText(bool on) {
+    const bool wasSeparator = IsSeparator();
+    plainText_ = on;
+    ShowText();
+    if (wasSeparator != IsSeparator()) ChildrenChanged();
+}
+
+void MenuItem::ShowText() {
+    // A separator is a line alone: a text beside it would be drawn as a
+    // section title. Qt reads "&" as the mnemonic mark; "&&" shows one "&".
+    QString shown;
+    if (!IsSeparator()) {
+        shown = ToQString(text_);
+        if (plainText_) shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
+    action_->setText(shown);
+    action_->setSeparator(IsSeparator());
 }
 
 void MenuItem::setEnabled(bool enabled) {
@@ -231,7 +248,20 @@ void MenuItem::Insert(std::int64_t index, const std::shared_ptr<MenuItem>& item)
                                    std::to_string(Count()));
     }
     children_.insert(children_.begin() + index, item);
+    if (menu_ != nullptr) {
+        if (!ShownByBar()) ShowChild(static_cast<std::size_t>(index));
+    } else if (!action_->associatedObjects().isEmpty()) {
+        // The item is shown in a menu: its first child gives it its submenu.
+        NativeMenu();
+    }
     ChildrenChanged();
+}
+
+void MenuItem::ShowChild(std::size_t index) {
+    const auto& child = children_[index];
+    if (!child->children_.empty()) child->NativeMenu();
+    QAction* before = index + 1 < children_.size() ? children_[index + 1]->action_ : nullptr;
+    menu_->insertAction(before, child->action_);
 }
 
 void MenuItem::Remove(std::int64_t index) {
@@ -254,6 +284,7 @@ void MenuItem::Remove(const std::shared_ptr<MenuItem>& item) {
 void MenuItem::RemoveAll() {
     for (const auto& child : children_) child->parent_.reset();
     children_.clear();
+    if (menu_ != nullptr) menu_->clear();
     ChildrenChanged();
 }
 
@@ -320,34 +351,44 @@ QMenu* MenuItem::NativeMenu() {
                 App::UpdateMenus(bar);
             }
         });
-        Rebuild();
+        if (MenuBar* bar = ShownByBar()) {
+            bar->Present();
+        } else {
+            AddChildActionsTo(*menu_);
+        }
     }
     return menu_.data();
 }
 
-void MenuItem::ChildrenChanged() {
-    if (auto parent = Parent(); parent != nullptr && dynamic_cast<MenuBar*>(parent.get()) != nullptr) {
-        static_cast<MenuBar*>(parent.get())->Present();
-        return;
+void MenuItem::AddChildActionsTo(QMenu& menu) {
+    for (const auto& child : children_) {
+        if (!child->children_.empty()) child->NativeMenu();
+        menu.addAction(child->action_);
     }
-    Rebuild();
+}
+
+MenuBar* MenuItem::ShownByBar() const {
+    const auto parent = Parent();
+    return parent != nullptr ? dynamic_cast<MenuBar*>(parent.get()) : nullptr;
+}
+
+void MenuItem::ChildrenChanged() {
+    // A menu of a bar is laid out by the bar; any other menu follows each
+    // change as it is made (Insert, Remove).
+    if (MenuBar* bar = ShownByBar()) bar->Present();
 }
 
 void MenuItem::Rebuild() {
-    if (children_.empty() && menu_ == nullptr) return;
     if (menu_ == nullptr) {
-        NativeMenu();
+        if (!children_.empty()) NativeMenu();
         return;
     }
-    if (auto parent = Parent(); parent != nullptr && dynamic_cast<MenuBar*>(parent.get()) != nullptr) {
-        static_cast<MenuBar*>(parent.get())->Present();
+    if (MenuBar* bar = ShownByBar()) {
+        bar->Present();
         return;
     }
     menu_->clear();
-    for (const auto& child : children_) {
-        if (!child->children_.empty()) child->NativeMenu();
-        menu_->addAction(child->action_);
-    }
+    AddChildActionsTo(*menu_);
 }
 
 std::shared_ptr<MenuItem> MenuItem::PopUp() { return PopUp(Pointer::GlobalPosition()); }
@@ -355,7 +396,6 @@ std::shared_ptr<MenuItem> MenuItem::PopUp() { return PopUp(Pointer::GlobalPositi
 std::shared_ptr<MenuItem> MenuItem::PopUp(const Point& global) {
     if (children_.empty()) return nullptr;
     QMenu* menu = NativeMenu();
-    Rebuild();
     auto self = shared_from_this();
     ++detail::PopUpDepth();
     QAction* chosen = nullptr;

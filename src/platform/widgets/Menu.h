@@ -3,8 +3,10 @@
 // MenuBar, built in code over QAction and QMenu.
 //
 // Every item has a name (the key by which handlers are bound and items are
-// found; letter case ignored), a text ("&" marks the mnemonic, "-" makes a
-// separator), a tag, an enabled flag with its auto-enable default, a check
+// found; letter case ignored), a text ("&" marks the mnemonic, "&&" shows
+// one "&", "-" makes a separator with no text of its own; an item whose
+// text comes from data, such as a label, is made a plain-text item, which
+// shows its text exactly as written), a tag, an enabled flag with its auto-enable default, a check
 // mark, a visible flag, a kind and a keyboard shortcut in the framework's
 // text form:
 //
@@ -93,7 +95,12 @@ public:
     void setVisible(bool visible);
     Kind ItemKind() const noexcept { return kind_; }
     void setKind(Kind kind);
-    bool IsSeparator() const noexcept { return text_ == "-"; }
+    // A plain-text item shows its text exactly as written: "&" marks no
+    // mnemonic and "-" makes no separator. Off by default (the application's
+    // own texts); on for texts that come from data.
+    bool PlainText() const noexcept { return plainText_; }
+    void setPlainText(bool on);
+    bool IsSeparator() const noexcept { return !plainText_ && text_ == "-"; }
     // The shortcut in the framework's text form, as stored.
     const std::string& KeyboardShortcut() const noexcept { return shortcut_; }
     void setKeyboardShortcut(std::string shortcut);
@@ -136,9 +143,14 @@ public:
     std::function<void(MenuItem&)> OnEnableMenu;
 
     // The Qt objects (the action always; the menu for an item with children,
-    // made on first use). For the status-bar and Dock menus.
+    // made on first use, filled in one pass, then kept in step with the
+    // children one change at a time). For the status-bar and Dock menus.
     QAction* NativeAction() const { return action_; }
     QMenu* NativeMenu();
+    // Puts the actions of the children into `menu` (after what it holds),
+    // each child with children carrying its own menu: how a menu that is not
+    // the item's own, such as a status-bar item's, shows the item's children.
+    void AddChildActionsTo(QMenu& menu);
     // The item behind a QAction made here, or null.
     static std::shared_ptr<MenuItem> FromAction(const QAction* action);
 
@@ -146,17 +158,24 @@ public:
     static QKeySequence ParseShortcut(std::string_view text);
 
 protected:
-    // Rebuilds the Qt menu's list of actions after the children changed.
+    // Rebuilds the Qt menu's list of actions from the children (a bar lays
+    // its menus out again).
     virtual void Rebuild();
     // The bar this item belongs to (through its parents), or null.
     MenuBar* OwningBar() const;
-    // Called when a child list changed below a bar.
+    // The bar whose menu this item is (its parent), or null.
+    MenuBar* ShownByBar() const;
+    // Called after the child list changed (the Qt menu, when made, has
+    // already followed); a menu of a bar has the bar lay it out again.
     virtual void ChildrenChanged();
 
 private:
     friend class MenuBar;
     void AttachChild(const std::shared_ptr<MenuItem>& item);
-    void SyncAction();
+    // Gives the action the text as it is to be shown.
+    void ShowText();
+    // Adds the child at `index` to the Qt menu in its place.
+    void ShowChild(std::size_t index);
 
     std::string name_;
     std::string text_;
@@ -165,6 +184,7 @@ private:
     bool autoEnable_ = true;
     bool checked_ = false;
     bool visible_ = true;
+    bool plainText_ = false;
     Kind kind_ = Kind::Normal;
     std::string shortcut_;
     QKeySequence sequence_;

@@ -3,6 +3,8 @@
 // StatusNotifierWatcher, sees the item register, reads the item's menu
 // through the com.canonical.dbusmenu interface as a panel does, and clicks a
 // session entry, which launches the session in the real Terminal program.
+// The application's menu is then rebuilt again and again while the host
+// holds and reads it, as list fills and deactivations do.
 // Skipped, with a message, when no X server starts or no D-Bus session runs.
 
 #include <gtest/gtest.h>
@@ -14,18 +16,25 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "StatusNotifierWatcher.h"
+#include "app/App.h"
 #include "app/EasyStatusItem.h"
 #include "app/GroupsMenu.h"
 #include "common/RunningTerminal.h"
 #include "common/EventLoop.h"
+#include "common/Testing.h"
 #include "common/XTestMain.h"
+#include "platform/widgets/CheckBox.h"
+#include "platform/widgets/Window.h"
 #include "sessions/Globals.h"
+#include "windows/SessionListBox.h"
 
 namespace {
 
@@ -68,8 +77,61 @@ int EntryId(const QString& layout, const QString& label) {
     return -1;
 }
 
+// The labels of a printed layout as a panel shows them: dbusmenu's "_"
+// marks the access key and "__" is one "_".
+std::vector<std::string> PanelLabels(const QString& layout) {
+    std::vector<std::string> labels;
+    static const QRegularExpression value("^variant\\s+string \"(.*)\"$");
+    const QStringList lines = layout.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].trimmed() != "string \"label\"") continue;
+        const auto match = value.match(lines[i + 1].trimmed());
+        if (!match.hasMatch()) continue;
+        const QString wire = match.captured(1);
+        QString shown;
+        for (qsizetype c = 0; c < wire.size(); ++c) {
+            if (wire[c] == u'_') {
+                if (c + 1 < wire.size() && wire[c + 1] == u'_') shown += wire[++c];
+                continue;
+            }
+            shown += wire[c];
+        }
+        labels.push_back(shown.toStdString());
+    }
+    return labels;
+}
+
+// The registered item's menu as a panel reads it: its object path and its
+// whole printed layout.
+struct PanelMenu {
+    QString path;
+    QString layout;
+};
+
+std::optional<PanelMenu> ReadMenu(const QString& service) {
+    const auto menuPath = DbusSend({"--dest=" + service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                    "string:org.kde.StatusNotifierItem", "string:Menu"});
+    if (!menuPath) return std::nullopt;
+    static const QRegularExpression pathPattern("object path \"([^\"]+)\"");
+    const auto path = pathPattern.match(*menuPath);
+    if (!path.hasMatch()) {
+        ADD_FAILURE() << menuPath->toStdString();
+        return std::nullopt;
+    }
+    const auto layout = DbusSend({"--dest=" + service, path.captured(1), "com.canonical.dbusmenu.GetLayout", "int32:0",
+                                  "int32:-1", "array:string:"});
+    if (!layout) return std::nullopt;
+    return PanelMenu{path.captured(1), *layout};
+}
+
 fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
     return std::make_shared<fw::Dictionary>(entries);
+}
+
+void AddSession(const std::string& key, const std::string& label, const std::string& command) {
+    auto record = Rec({{"SessionLabel", label}, {"Protocol", "Custom Command"}, {"CustomCommand", command}});
+    record->Set("Groups", fw::Variant(Rec({{"0", "1"}})));
+    Globals::sessions->Set(key, fw::Variant(record));
 }
 
 TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
@@ -84,9 +146,7 @@ TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
     Globals::sessions = std::make_shared<fw::Dictionary>();
     Globals::groups = std::make_shared<fw::Dictionary>();
     Globals::groups->Set("0", Rec({{"Label", "Servers"}}));
-    auto web = Rec({{"SessionLabel", "web"}, {"Protocol", "Custom Command"}, {"CustomCommand", "echo TRAY$((40+2))"}});
-    web->Set("Groups", fw::Variant(Rec({{"0", "1"}})));
-    Globals::sessions->Set("1000", fw::Variant(web));
+    AddSession("1000", "web", "echo TRAY$((40+2))");
 
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
     const auto menu = GroupsMenu::Create();
@@ -95,24 +155,17 @@ TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
         << "the item never registered";
     const QString service = watcher.Items().front();
 
-    const auto menuPath = DbusSend({"--dest=" + service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
-                                    "string:org.kde.StatusNotifierItem", "string:Menu"});
-    ASSERT_TRUE(menuPath);
-    static const QRegularExpression pathPattern("object path \"([^\"]+)\"");
-    const auto path = pathPattern.match(*menuPath);
-    ASSERT_TRUE(path.hasMatch()) << menuPath->toStdString();
-
-    const auto layout = DbusSend({"--dest=" + service, path.captured(1), "com.canonical.dbusmenu.GetLayout", "int32:0",
-                                  "int32:-1", "array:string:"});
-    ASSERT_TRUE(layout);
+    const auto read = ReadMenu(service);
+    ASSERT_TRUE(read);
+    const QString& layout = read->layout;
     for (const char* label : {"Show Sessions Window", "Show Groups Window", "All Sessions", "Servers", "Launch Group"}) {
-        EXPECT_GE(EntryId(*layout, label), 0) << label << " is not in the menu:\n" << layout->toStdString();
+        EXPECT_GE(EntryId(layout, label), 0) << label << " is not in the menu:\n" << layout.toStdString();
     }
-    const int webId = EntryId(*layout, "web");
-    ASSERT_GE(webId, 0) << layout->toStdString();
+    const int webId = EntryId(layout, "web");
+    ASSERT_GE(webId, 0) << layout.toStdString();
 
     const auto windows = terminal.Client().Windows().size();
-    ASSERT_TRUE(DbusSend({"--dest=" + service, path.captured(1), "com.canonical.dbusmenu.Event",
+    ASSERT_TRUE(DbusSend({"--dest=" + service, read->path, "com.canonical.dbusmenu.Event",
                           "int32:" + QString::number(webId), "string:clicked", "variant:int32:0", "uint32:0"}));
     ASSERT_TRUE(WaitFor([&] { return terminal.Client().Windows().size() == windows + 1; }, 20000))
         << "the session was not launched";
@@ -121,6 +174,89 @@ TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
 
     item.Close();
     Globals::myTermInfos.clear();
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
+}
+
+// The application object with its preferences window's tray switch on, as
+// the start-up makes it; the previous application object comes back after.
+class TrayApplication {
+public:
+    TrayApplication() : previous_(fw::App::Current().shared_from_this()), app_(std::make_shared<App>()) {
+        fw::App::setCurrent(app_);
+        auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+        fw::Add<fw::CheckBox>(window, "ShowStatusMenu", {10, 10, 150, 20}, "Show Global Marquell Menu")
+            ->setValue(true);
+        app_->myPrefsWindow = window;
+        SessionListServices::PreferencesWindow = [this] { return app_->myPrefsWindow; };
+    }
+    ~TrayApplication() {
+        if (app_->MyStatusItem != nullptr) app_->MyStatusItem->Close();
+        app_->MyStatusItem.reset();
+        app_->StatusMenu.reset();
+        app_->myPrefsWindow->Close();
+        SessionListServices::PreferencesWindow = nullptr;
+        fw::App::setCurrent(std::dynamic_pointer_cast<fw::App>(previous_));
+    }
+    TrayApplication(const TrayApplication&) = delete;
+    TrayApplication& operator=(const TrayApplication&) = delete;
+    App& operator*() const { return *app_; }
+    App* operator->() const { return app_.get(); }
+
+private:
+    std::shared_ptr<fw::Object> previous_;
+    std::shared_ptr<App> app_;
+};
+
+bool Contains(const std::vector<std::string>& labels, const std::string& label) {
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+TEST(StatusItemTray, TheMenuIsRebuiltWhileTheHostHoldsAndReadsIt) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    WatcherThread watcher;
+    ASSERT_TRUE(watcher.Registered());
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
+
+    testing_support::RecordingErrorSink sink;
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("0", Rec({{"Label", "R&D"}}));
+    AddSession("1000", "web", "true");
+    TrayApplication app;
+    app->UpdateStatusMenu();  // the first fill of the sessions list
+    ASSERT_NE(app->MyStatusItem, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !watcher.Items().isEmpty(); }, 10000)) << "the item never registered";
+    const QString service = watcher.Items().front();
+
+    // List fills and deactivations rebuild the menu; the host opens the menu
+    // (AboutToShow, "opened") before some of them and reads it after each.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const std::string label = "s" + std::to_string(round) + " & co";
+        AddSession(std::to_string(1001 + round), label, "true");
+        const auto before = ReadMenu(service);
+        ASSERT_TRUE(before);
+        if (round % 3 == 1) {
+            ASSERT_TRUE(DbusSend({"--dest=" + service, before->path, "com.canonical.dbusmenu.AboutToShow", "int32:0"}));
+            ASSERT_TRUE(DbusSend({"--dest=" + service, before->path, "com.canonical.dbusmenu.Event", "int32:0",
+                                  "string:opened", "variant:int32:0", "uint32:0"}));
+        }
+        if (round % 2 == 0) {
+            app->UpdateStatusMenu();
+        } else {
+            app->Event_Deactivate();
+        }
+        const auto after = ReadMenu(service);
+        ASSERT_TRUE(after);
+        const auto labels = PanelLabels(after->layout);
+        for (const std::string& expected : {std::string("All Sessions"), std::string("R&D"),
+                                            std::string("Launch Group"), std::string("web"), label}) {
+            EXPECT_TRUE(Contains(labels, expected)) << expected << " is not in the menu:\n"
+                                                    << after->layout.toStdString();
+        }
+    }
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
     Globals::sessions = nullptr;
     Globals::groups = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,71 @@ namespace {
 
 using testing_support::FrameworkTest;
 using testing_support::Key;
+using testing_support::ShownMenu;
+
+// ------------------------------------------------------------------ texts as shown
+
+TEST(MenuText, SeparatorsAreLinesAloneAndPlainTextsShowAsWritten) {
+    struct Case {
+        const char* text;
+        bool plain;
+        const char* shown;
+        QKeySequence mnemonic;
+    };
+    const std::vector<Case> cases = {
+        {"New", false, "New", {}},
+        {"&Quit", false, "Quit", QKeySequence(Qt::ALT | Qt::Key_Q)},
+        {"Cu&t", false, "Cut", QKeySequence(Qt::ALT | Qt::Key_T)},
+        {"-", false, "----", {}},
+        {"R&D", true, "R&D", {}},
+        {"Tom && Jerry & Co", true, "Tom && Jerry & Co", {}},
+        {"-", true, "-", {}},
+        {"&&", true, "&&", {}},
+    };
+    auto base = fw::MenuItem::Create();
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        auto item = base->AddItem(c.text);
+        item->setPlainText(c.plain);
+        EXPECT_EQ(item->Text(), c.text);
+        EXPECT_EQ(item->IsSeparator(), std::string(c.shown) == "----") << c.text;
+        EXPECT_EQ(QKeySequence::mnemonic(item->NativeAction()->text()), c.mnemonic) << c.text;
+        expected.push_back(c.shown);
+    }
+    QMenu* menu = base->NativeMenu();
+    EXPECT_EQ(ShownMenu(*menu), expected);
+
+    // For review: the menu as drawn.
+    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    menu->adjustSize();
+    EXPECT_TRUE(menu->grab().save(QString::fromStdString((folder / "menu-texts.png").string())));
+}
+
+TEST(MenuText, TheQtMenuFollowsEachChangeOfTheChildren) {
+    auto base = fw::MenuItem::Create();
+    base->AddItem("a");
+    base->AddItem("c");
+    QMenu* menu = base->NativeMenu();
+    EXPECT_EQ(ShownMenu(*menu), (std::vector<std::string>{"a", "c"}));
+    auto b = fw::MenuItem::Create("b");
+    base->Insert(1, b);
+    base->Insert(0, fw::MenuItem::Create("-"));
+    EXPECT_EQ(ShownMenu(*menu), (std::vector<std::string>{"----", "a", "b", "c"}));
+    // An item shown in the menu gets its submenu with its first child.
+    b->AddItem("b1");
+    b->AddItem("b2");
+    EXPECT_EQ(ShownMenu(*menu), (std::vector<std::string>{"----", "a", "b", "  b1", "  b2", "c"}));
+    b->Remove(0);
+    base->Remove(0);
+    base->Item(0)->setText("-");
+    EXPECT_EQ(ShownMenu(*menu), (std::vector<std::string>{"----", "b", "  b2", "c"}));
+    base->RemoveAll();
+    EXPECT_TRUE(menu->actions().isEmpty());
+    base->AddItem("d");
+    EXPECT_EQ(ShownMenu(*menu), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(base->NativeMenu(), menu);  // the same Qt menu throughout
+}
 
 // ------------------------------------------------------------------ shortcut texts
 
