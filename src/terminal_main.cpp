@@ -19,6 +19,7 @@
 #include "platform/core/ProcessList.h"
 #include "platform/scripting/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
+#include "terminal/Screen.h"
 #include "terminal/ScriptServer.h"
 #include "platform/core/TerminationSignals.h"
 #include "terminal/Settings.h"
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Terminal");
-    QApplication::setApplicationVersion("3.2.0");
+    QApplication::setApplicationName(terminal::Screen::kName);
+    QApplication::setApplicationVersion(terminal::Screen::kVersion);
     QApplication::setQuitOnLastWindowClosed(false);
     ::signal(SIGPIPE, SIG_IGN);
 

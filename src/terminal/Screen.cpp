@@ -34,7 +34,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 using Cells = std::span<const CompactCell>;
 
 // Appends the cells [from, to) of a line as text; blank cells read as blanks.
-void AppendCells(std::string& out, Cells cells, int from, int to) {
+void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
         const CompactCell& cell = cells[static_cast<std::size_t>(col)];
@@ -44,7 +44,7 @@ void AppendCells(std::string& out, Cells cells, int from, int to) {
         }
         if (cell.ch == CompactCell::kWideTail) continue;
         AppendUtf8(out, cell.ch);
-        if (cell.combining != 0) AppendUtf8(out, cell.combining);
+        for (const char32_t mark : marks.MarksOf(cell)) AppendUtf8(out, mark);
     }
 }
 
@@ -67,7 +67,7 @@ void TrimTrailingBlanks(std::string& text, std::size_t from) {
 const VTermStateCallbacks Screen::kCallbacks = {
     &Screen::OnPutGlyph,  &Screen::OnMoveCursor, &Screen::OnScrollRect, &Screen::OnMoveRect,
     &Screen::OnErase,     &Screen::OnInitPen,    &Screen::OnSetPenAttr, &Screen::OnSetTermProp,
-    &Screen::OnBell,      &Screen::OnResize,     nullptr,
+    &Screen::OnBell,      &Screen::OnResize,     &Screen::OnSetLineInfo,
 };
 
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
@@ -100,45 +100,248 @@ void Screen::Input(std::string_view bytes) {
 }
 
 void Screen::Feed(std::string_view bytes) {
-    // libvterm never returns from the repeat sequence (CSI Ps b) when no
-    // character it can repeat came before (none yet, or a combining
-    // character on its own): such a sequence is cancelled (CAN), as a repeat
-    // with nothing to repeat does nothing.
-    // (In UTF-8 libvterm takes no C1 control, raw or encoded, for CSI.)
+    // Every control the screen answers or completes goes to libvterm up to
+    // its final byte; a control answered here then gets CAN instead, so that
+    // libvterm drops it, any other its final byte.
+    // (libvterm takes a control string only in one piece.)
     std::size_t from = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x1B) {
-            repeatState_ = RepeatState::Escape;
+    while (from < bytes.size()) {
+        Control control;
+        const std::size_t end = controls_.Next(bytes.substr(from), control);
+        if (end == std::string_view::npos) break;
+        const std::size_t last = from + end - 1;
+        if (control.kind == Control::Kind::Osc) {
+            Input(bytes.substr(from, end));
+            Complete(control);
+            from = last + 1;
             continue;
         }
-        if (b == 0x18 || b == 0x1A) {
-            repeatState_ = RepeatState::Ground;
-            continue;
+        Input(bytes.substr(from, last - from));
+        if (Answer(control)) {
+            Input("\x18");
+        } else {
+            Input(bytes.substr(last, 1));
+            Complete(control);
         }
-        switch (repeatState_) {
-            case RepeatState::Ground: break;
-            case RepeatState::Escape: repeatState_ = b == '[' ? RepeatState::Csi : RepeatState::Ground; break;
-            case RepeatState::Csi:
-            case RepeatState::OtherCsi:
-                if (b >= 0x40 && b <= 0x7E) {
-                    if (b == 'b' && repeatState_ == RepeatState::Csi) {
-                        // What came before decides (it may print the glyph).
-                        Input(bytes.substr(from, i - from));
-                        from = i;
-                        if (!repeatable_) {
-                            Input("\x18");
-                            from = i + 1;
-                        }
-                    }
-                    repeatState_ = RepeatState::Ground;
-                } else if ((b >= 0x20 && b <= 0x2F) || b == '<' || b == '=' || b == '>' || b == '?') {
-                    repeatState_ = RepeatState::OtherCsi;
-                }
-                break;
+        from = last + 1;
+    }
+    if (from < bytes.size()) Input(bytes.substr(from));
+}
+
+bool Screen::Answer(const Control& control) {
+    // libvterm never returns from the repeat sequence when no character it
+    // can repeat came before (none yet, or a combining character on its
+    // own): a repeat with nothing to repeat does nothing.
+    if (control.IsCsi(0, "", 'b')) return !repeatable_;
+    if (control.IsCsi(0, "", 'n') && control.params == "6") {
+        ReportCursor();
+        return true;
+    }
+    if (control.IsCsi('>', "", 'q')) {  // the terminal's name and version
+        Reply(std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\");
+        return true;
+    }
+    if (control.IsCsi(0, "$", 'p')) {  // a mode's state: libvterm reports none
+        const int mode = control.Numbers().front();
+        const char* state = "0";  // not recognised
+        if (mode == 4) state = insertMode_ ? "1" : "2";
+        if (mode == 20) state = newlineMode_ ? "1" : "2";
+        Reply("\x1b[" + std::to_string(mode) + ";" + state + "$y");
+        return true;
+    }
+    if (control.IsCsi('?', "$", 'p')) {  // a private mode's state
+        const int mode = control.Numbers().front();
+        if (mode == 3) {
+            ReportMode(mode, wideColumns_);
+            return true;
+        }
+        if (mode == 1049) {
+            ReportMode(mode, alt_);
+            return true;
         }
     }
-    Input(bytes.substr(from));
+    return false;
+}
+
+void Screen::Complete(const Control& control) {
+    switch (control.kind) {
+        case Control::Kind::Shift: charsets_.shiftedIn = control.final == '\x0e' ? 1 : 0; return;
+        case Control::Kind::Osc: ReportColours(control); return;
+        case Control::Kind::Escape:
+            if (control.IsEscape("", '7')) {
+                savedCharsets_[alt_ ? 1 : 0] = charsets_;
+            } else if (control.IsEscape("", '8')) {
+                RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
+            } else if (control.IsEscape("", 'c')) {
+                charsets_ = Charsets{};
+                savedCharsets_ = {};
+                wideColumns_ = false;
+                insertMode_ = false;
+                newlineMode_ = false;
+            } else if (control.IsEscape("", 'n') || control.IsEscape("", 'o')) {
+                charsets_.shiftedIn = control.final == 'n' ? 2 : 3;
+            } else {
+                DesignateCharset(control);
+            }
+            return;
+        case Control::Kind::Csi:
+            if (control.IsCsi(0, "!", 'p')) {  // soft reset
+                charsets_ = Charsets{};
+                savedCharsets_ = {};
+                insertMode_ = false;
+                return;
+            }
+            if (control.IsCsi(0, "", 'h') || control.IsCsi(0, "", 'l')) {
+                for (const int mode : control.Numbers()) {
+                    if (mode == 4) insertMode_ = control.final == 'h';
+                    if (mode == 20) newlineMode_ = control.final == 'h';
+                }
+                return;
+            }
+            if (control.IsCsi('?', "", 'h') || control.IsCsi('?', "", 'l')) {
+                const bool set = control.final == 'h';
+                for (const int mode : control.Numbers()) {
+                    switch (mode) {
+                        case 3: SetColumnMode(set); break;
+                        case 1048:
+                            if (set) {
+                                savedCharsets_[alt_ ? 1 : 0] = charsets_;
+                            } else {
+                                RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
+                            }
+                            break;
+                        case 1049:
+                            // The cursor is saved on the normal screen, before the switch.
+                            if (set) {
+                                savedCharsets_[0] = charsets_;
+                            } else {
+                                RestoreCharsets(savedCharsets_[0]);
+                            }
+                            break;
+                        default: break;
+                    }
+                }
+            }
+            return;
+    }
+}
+
+bool Screen::PrivateMode(int mode) {
+    std::string answer;
+    capture_ = &answer;
+    Input("\x1b[?" + std::to_string(mode) + "$p");
+    capture_ = nullptr;
+    return answer.find(";1$y") != std::string::npos;
+}
+
+void Screen::ReportCursor() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    if (PrivateMode(6)) {
+        // Origin mode: the position counts from the margins' corner, where
+        // the cursor goes home. It comes back to where it was.
+        const bool wrap = wrapPending_;
+        Input("\x1b[H");
+        VTermPos origin;
+        vterm_state_get_cursorpos(state_, &origin);
+        pos.row -= origin.row;
+        pos.col -= origin.col;
+        Input("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H");
+        wrapPending_ = wrap;
+    }
+    Reply("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "R");
+}
+
+void Screen::ReportMode(int mode, bool set) {
+    Reply("\x1b[?" + std::to_string(mode) + ";" + (set ? "1" : "2") + "$y");
+}
+
+std::string Screen::ColourSpec(const CellColor& color, bool foreground) {
+    CellColor rgb;
+    if (colourOf) {
+        rgb = colourOf(color, foreground);
+    } else {
+        VTermColor fg, bg, value;
+        vterm_state_get_default_colors(state_, &fg, &bg);
+        if (color.kind == CellColor::Kind::Indexed) {
+            vterm_state_get_palette_color(state_, color.index, &value);
+        } else {
+            value = foreground ? fg : bg;
+        }
+        vterm_state_convert_color_to_rgb(state_, &value);
+        rgb.red = value.rgb.red;
+        rgb.green = value.rgb.green;
+        rgb.blue = value.rgb.blue;
+    }
+    char spec[32];
+    std::snprintf(spec, sizeof spec, "rgb:%04x/%04x/%04x", rgb.red * 257u, rgb.green * 257u, rgb.blue * 257u);
+    return spec;
+}
+
+void Screen::ReportColours(const Control& control) {
+    // OSC 10 ; ? (foreground), OSC 11 ; ? (background; also the second
+    // query after OSC 10), OSC 4 ; index ; ? (palette entries, in pairs).
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at <= control.params.size()) {
+        const std::size_t end = std::min(control.params.find(';', at), control.params.size());
+        fields.push_back(control.params.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string terminator = control.belEnded ? "\x07" : "\x1b\\";
+    if (fields.front() == "10" || fields.front() == "11") {
+        const int first = fields.front() == "10" ? 10 : 11;
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            const int slot = first + static_cast<int>(i) - 1;
+            if (fields[i] != "?" || slot > 11) continue;
+            Reply("\x1b]" + std::to_string(slot) + ";" + ColourSpec(CellColor{}, slot == 10) + terminator);
+        }
+    } else if (fields.front() == "4") {
+        for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
+            if (fields[i + 1] != "?" || fields[i].empty() || fields[i].size() > 3 ||
+                fields[i].find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const int index = std::stoi(fields[i]);
+            if (index > 255) continue;
+            CellColor color;
+            color.kind = CellColor::Kind::Indexed;
+            color.index = static_cast<std::uint8_t>(index);
+            Reply("\x1b]4;" + fields[i] + ";" + ColourSpec(color, true) + terminator);
+        }
+    }
+}
+
+void Screen::SetColumnMode(bool wide) {
+    // As the VT100 does when it switches columns: margins reset, the screen
+    // cleared and the cursor home (the size stays).
+    wideColumns_ = wide;
+    Input("\x1b[r");
+    if (PrivateMode(69)) Input("\x1b[s");
+    Input("\x1b[2J\x1b[H");
+}
+
+void Screen::DesignateCharset(const Control& control) {
+    static constexpr std::string_view k94 = "()*+";
+    static constexpr std::string_view k96 = "-./";
+    if (control.intermediates.empty()) return;
+    const char slot = control.intermediates.front();
+    std::size_t g = k94.find(slot);
+    if (g == std::string_view::npos) {
+        g = k96.find(slot);
+        if (g == std::string_view::npos) return;
+        ++g;
+    }
+    charsets_.designations[g] = control.intermediates + control.final;
+}
+
+void Screen::RestoreCharsets(const Charsets& saved) {
+    static constexpr std::array<std::string_view, 4> kShifts = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    charsets_ = saved;
+    std::string bytes;
+    for (const std::string& designation : saved.designations) bytes += "\x1b" + designation;
+    bytes += kShifts[static_cast<std::size_t>(saved.shiftedIn)];
+    Input(bytes);
 }
 
 void Screen::Write(std::string_view bytes) {
@@ -243,11 +446,27 @@ void Screen::KeyChar(char32_t c, VTermModifier mod) { vterm_keyboard_unichar(vt_
 void Screen::Key(VTermKey key, VTermModifier mod) { vterm_keyboard_key(vt_, key, mod); }
 
 void Screen::Paste(std::string_view utf8) {
+    // Pasted text types no controls but tab and the line ends (each a
+    // carriage return, as Enter types it): an escape or another control in
+    // it could end bracketed paste early or edit the line it goes to.
     std::string text;
     text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
-        text.push_back(utf8[i] == '\n' ? '\r' : utf8[i]);
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        if (b == '\n' || b == '\r') {
+            text.push_back('\r');
+        } else if (b == '\t' || (b >= 0x20 && b != 0x7F && b != 0xC2)) {
+            text.push_back(static_cast<char>(b));
+        } else if (b == 0xC2 && i + 1 < utf8.size()) {
+            // U+0080..U+009F are the C1 controls.
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                ++i;
+            } else {
+                text.push_back(static_cast<char>(b));
+            }
+        }
     }
     vterm_keyboard_start_paste(vt_);
     if (output_ && !text.empty()) output_(text);
@@ -287,15 +506,25 @@ bool Screen::ContinuedAt(std::size_t index) const {
     return buffer[row].continued;
 }
 
+LineSize Screen::SizeAt(std::size_t index) const {
+    if (index < scrollback_.Size()) return LineSize::Normal;
+    const auto& buffer = Buffer();
+    const std::size_t row = index - scrollback_.Size();
+    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    return buffer[row].size;
+}
+
 Line Screen::LineAt(std::size_t index) const {
     std::vector<CompactCell> scratch;
     const Cells cells = CellsOf(index, scratch);
     Line line;
     line.continued = ContinuedAt(index);
+    line.size = SizeAt(index);
     line.cells.reserve(cells.size());
     for (const CompactCell& c : cells) {
         const Pen& pen = pens_.At(c.pen);
-        line.cells.push_back(Cell{c.ch, c.combining, static_cast<std::uint8_t>(c.width), pen.attrs, pen.fg, pen.bg});
+        line.cells.push_back(Cell{c.ch, std::u32string(marks_.MarksOf(c)), static_cast<std::uint8_t>(c.width),
+                                  pen.attrs, pen.fg, pen.bg});
     }
     return line;
 }
@@ -314,7 +543,7 @@ std::string Screen::Contents() const {
         }
         const bool wraps = i + 1 < count && ContinuedAt(i + 1);
         const int end = static_cast<int>(cells.size());
-        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end);
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, marks_);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -337,7 +566,7 @@ std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, 
         const int from = i == fromLine ? fromCol : 0;
         const int to = i == toLine ? toCol : static_cast<int>(cells.size());
         const bool wraps = i < toLine && ContinuedAt(i + 1);
-        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to);
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, marks_);
     }
     // A selection that ends past the text of its last line takes no blanks.
     const Cells last = CellsOf(toLine, scratch);
@@ -414,6 +643,38 @@ void Screen::RefreshPens() {
     }
 }
 
+char32_t Screen::InternMarks(std::u32string_view marks) {
+    if (marks.size() > 1 && marks_.Size() >= marksLimit_) {
+        CompactMarks();
+        // Still full of sequences in use: allow the table to grow, twice the
+        // sequences in use before the next compaction.
+        marksLimit_ = std::max(marksLimit_, marks_.Size() * 2);
+    }
+    return marks_.Intern(marks);
+}
+
+void Screen::CompactMarks() {
+    std::vector<bool> used(marks_.Size(), false);
+    const auto mark = [&](const CompactCell& cell) {
+        if (MarkTable::IsRef(cell.combining)) used[MarkTable::IndexOf(cell.combining)] = true;
+    };
+    const auto apply = [&](std::vector<Row>& buffer, const std::function<void(CompactCell&)>& visit) {
+        for (Row& row : buffer) {
+            for (CompactCell& cell : row.cells) visit(cell);
+        }
+    };
+    apply(lines_, mark);
+    apply(altLines_, mark);
+    scrollback_.VisitUnpackedCells(mark);
+    const std::vector<char32_t> remap = marks_.Compact(used);
+    const auto renumber = [&](CompactCell& cell) {
+        if (MarkTable::IsRef(cell.combining)) cell.combining = remap[MarkTable::IndexOf(cell.combining)];
+    };
+    apply(lines_, renumber);
+    apply(altLines_, renumber);
+    scrollback_.VisitUnpackedCells(renumber);
+}
+
 Screen::Row Screen::BlankLine() {
     Row line;
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
@@ -429,6 +690,7 @@ void Screen::EraseCells(Row& line, int from, int to) {
 void Screen::BlankOut(Row& line) {
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
     line.continued = false;
+    line.size = LineSize::Normal;
 }
 
 void Screen::PushScrollback(const Row& line) {
@@ -489,12 +751,10 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         CompactCell cell;
         cell.ch = info->chars[0];
         cell.pen = pen;
-        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
-            if (info->chars[i] != 0) {
-                cell.combining = info->chars[i];
-                break;
-            }
-        }
+        char32_t marks[VTERM_MAX_CHARS_PER_CELL];
+        std::size_t count = 0;
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
+        cell.combining = self->InternMarks(std::u32string_view(marks, count));
         cell.width = static_cast<std::uint32_t>(width);
         cells[at] = cell;
         if (width == 2 && at + 1 < cells.size()) {
@@ -520,11 +780,16 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, void* user) {
     auto* self = static_cast<Screen*>(user);
     // libvterm reports the cursor at the end of each piece of text: on the
-    // last glyph (its last column reached) or just after it. That keeps a
-    // pending wrap; any other move cancels it.
-    if (self->wrapPending_ && (pos.row != self->lastGlyph_.row ||
-                              (pos.col != self->lastGlyph_.col && pos.col != self->lastGlyphEnd_))) {
-        self->wrapPending_ = false;
+    // last glyph when that reached the last column, else just after it.
+    // That keeps a pending wrap; any other move cancels it.
+    if (self->wrapPending_) {
+        const auto& buffer = self->Buffer();
+        const int row = self->lastGlyph_.row;
+        const bool doubled =
+            row >= 0 && row < self->rows_ && buffer[static_cast<std::size_t>(row)].size != LineSize::Normal;
+        const int width = doubled ? self->cols_ / 2 : self->cols_;
+        const bool onLast = self->lastGlyphEnd_ >= width && pos.col == self->lastGlyph_.col;
+        if (pos.row != row || (!onLast && pos.col != self->lastGlyphEnd_)) self->wrapPending_ = false;
     }
     if (self->cursor_.row >= 0 && self->cursor_.row < self->rows_) self->Damage(self->cursor_.row);
     self->cursor_.row = pos.row;
@@ -758,9 +1023,30 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
     return 1;
 }
 
+int Screen::OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInfo* /*old*/, void* user) {
+    auto* self = static_cast<Screen*>(user);
+    if (row < 0 || row >= self->rows_) return 1;
+    LineSize size = LineSize::Normal;
+    if (info->doubleheight == 1) {
+        size = LineSize::DoubleHeightTop;
+    } else if (info->doubleheight == 2) {
+        size = LineSize::DoubleHeightBottom;
+    } else if (info->doublewidth != 0) {
+        size = LineSize::DoubleWidth;
+    }
+    self->Buffer()[static_cast<std::size_t>(row)].size = size;
+    self->Damage(row);
+    self->changed_ = true;
+    return 1;
+}
+
 void Screen::OnOutput(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Screen*>(user);
-    if (self->output_) self->output_(std::string_view(s, len));
+    if (self->capture_ != nullptr) {
+        self->capture_->append(s, len);
+    } else if (self->output_) {
+        self->output_(std::string_view(s, len));
+    }
 }
 
 // --- OutputTracker -------------------------------------------------------------

@@ -11,12 +11,14 @@
 // through the output callback. The Qt view paints from CellsOf(), the pens and
 // Cursor(), repainting the rows that the damage marks.
 //
-// Cells take 12 bytes (character, combining character, width and the index
-// of their pen in the pen table); the scrollback is a ring of packed lines.
+// Cells take 12 bytes (character, combining characters, width and the index
+// of their pen in the pen table; more than one combining character is kept in
+// the mark table); the scrollback is a ring of packed lines.
 // The pen table is compacted (unused pens dropped, cells renumbered) when it
 // outgrows its limit, so a program that sets ever new colours cannot make it
 // grow without bound.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,14 +30,15 @@
 #include <vterm.h>
 
 #include "terminal/Cells.h"
+#include "terminal/ControlScanner.h"
 #include "terminal/Scrollback.h"
 
 namespace terminal {
 
 // A cell with its pen spelled out, as LineAt gives it.
 struct Cell {
-    char32_t ch = 0;        // 0: blank; kWideTail: right half of a wide character
-    char32_t combining = 0; // the first combining character, if any
+    char32_t ch = 0;          // 0: blank; kWideTail: right half of a wide character
+    std::u32string combining; // its combining characters, in order
     std::uint8_t width = 1;
     CellAttrs attrs;
     CellColor fg, bg;
@@ -44,10 +47,15 @@ struct Cell {
     bool IsBlank() const { return ch == 0 || ch == U' '; }
 };
 
+// How a line is drawn: at its size, twice as wide, or as the top or the
+// bottom half of a line twice as wide and twice as high.
+enum class LineSize : std::uint8_t { Normal, DoubleWidth, DoubleHeightTop, DoubleHeightBottom };
+
 // A copy of one line, as LineAt gives it.
 struct Line {
     std::vector<Cell> cells;
     bool continued = false;  // the terminal wrapped the line above into this one
+    LineSize size = LineSize::Normal;
 };
 
 // Follows the bytes that libvterm reads just far enough to know when it is
@@ -92,8 +100,12 @@ struct CursorState {
 
 class Screen {
 public:
+    // How the terminal names itself to a program that asks.
+    static constexpr const char* kName = "Terminal";
+    static constexpr const char* kVersion = "3.2.0";
     static constexpr std::size_t kDefaultScrollback = 10000;
     static constexpr std::size_t kDefaultPenLimit = 65536;
+    static constexpr std::size_t kDefaultMarksLimit = 4096;
 
     Screen(int rows, int cols, std::size_t scrollbackLimit = kDefaultScrollback);
     ~Screen();
@@ -130,7 +142,11 @@ public:
     // unpacked into `scratch`. Valid until the screen changes (or `scratch`).
     std::span<const CompactCell> CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const;
     bool ContinuedAt(std::size_t index) const;
+    // The size of a line (scrollback lines are drawn at their size).
+    LineSize SizeAt(std::size_t index) const;
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    // A cell's combining characters (valid while the cell and the screen are).
+    std::u32string_view MarksOf(const CompactCell& cell) const { return marks_.MarksOf(cell); }
     std::size_t PenCount() const { return pens_.Size(); }
     // The pen table's size at which unused pens are dropped (at least 2).
     void SetPenLimit(std::size_t limit);
@@ -164,6 +180,11 @@ public:
     // inclusive of the start, exclusive of the end column; wrapped lines join.
     std::string Text(std::size_t fromLine, int fromCol, std::size_t toLine, int toCol) const;
 
+    // The colour a program is told when it asks for the default foreground
+    // or background or a palette entry (`color`, Default or Indexed), as an
+    // Rgb colour; unset: libvterm's own colours.
+    std::function<CellColor(const CellColor& color, bool foreground)> colourOf;
+
     // Called after a Write or Resize that changed what is shown.
     std::function<void()> onChanged;
     std::function<void(const std::string&)> onTitle;
@@ -181,9 +202,35 @@ private:
     static int OnSetTermProp(VTermProp prop, VTermValue* val, void* user);
     static int OnBell(void* user);
     static int OnResize(int rows, int cols, VTermPos* delta, void* user);
+    static int OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
+    // The character sets in G0..G3 (the bytes after ESC that designated
+    // them) and the one shifted into GL (0..3): libvterm does not save them
+    // with the cursor.
+    struct Charsets {
+        std::array<std::string, 4> designations{"(B", ")B", "*B", "+B"};
+        int shiftedIn = 0;
+    };
+
     void Feed(std::string_view bytes);
     void Input(std::string_view bytes);
+    // A control that the screen answers itself: libvterm never sees its
+    // final byte. Answers whether it took `control`.
+    bool Answer(const Control& control);
+    // What the screen adds to libvterm's handling of `control`.
+    void Complete(const Control& control);
+    void Reply(std::string_view bytes) {
+        if (output_) output_(bytes);
+    }
+    // Whether libvterm has a private mode set (asked through its mode report).
+    bool PrivateMode(int mode);
+    void ReportCursor();
+    void ReportMode(int mode, bool set);
+    void ReportColours(const Control& control);
+    std::string ColourSpec(const CellColor& color, bool foreground);
+    void SetColumnMode(bool wide);
+    void DesignateCharset(const Control& control);
+    void RestoreCharsets(const Charsets& saved);
     // Places `count` plain characters at the cursor, which stays left of the
     // last column; libvterm is told the new cursor column.
     void PutPlainRun(const char* text, int row, int col, int count);
@@ -191,6 +238,7 @@ private:
     struct Row {
         std::vector<CompactCell> cells;
         bool continued = false;  // the terminal wrapped the line above into this one
+        LineSize size = LineSize::Normal;
     };
 
     std::vector<Row>& Buffer() { return alt_ ? altLines_ : lines_; }
@@ -209,6 +257,10 @@ private:
         return cell;
     }
     void RefreshPens();
+    // What a new cell's `combining` holds for `marks`; the mark table drops
+    // the sequences no cell uses when it outgrows its limit.
+    char32_t InternMarks(std::u32string_view marks);
+    void CompactMarks();
     Row BlankLine();
     void PushScrollback(const Row& line);
     void BlankOut(Row& line);
@@ -241,6 +293,9 @@ private:
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
     PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
 
+    MarkTable marks_;
+    std::size_t marksLimit_ = kDefaultMarksLimit;
+
     std::vector<std::uint8_t> damage_;  // one a row
     bool anyDamage_ = true;
     bool allDamaged_ = true;
@@ -260,11 +315,15 @@ private:
     std::function<void(std::string_view)> output_;
     OutputTracker tracker_;
     bool fastPath_ = true;
-    // The repeat sequence's guard: where the bytes are (only as far as a
-    // repeat sequence needs) and whether the last glyph can be repeated.
-    enum class RepeatState : std::uint8_t { Ground, Escape, Csi, OtherCsi };
-    RepeatState repeatState_ = RepeatState::Ground;
-    bool repeatable_ = false;
+    // The controls answered or completed here rather than by libvterm.
+    ControlScanner controls_{"bnpqhl"};
+    bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
+    Charsets charsets_;  // libvterm does not save them with the cursor
+    std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen
+    bool wideColumns_ = false;               // column mode (132 columns) was set
+    bool insertMode_ = false;
+    bool newlineMode_ = false;               // a line feed also returns the carriage
+    std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
 };
 
 }  // namespace terminal

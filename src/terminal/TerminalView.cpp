@@ -104,9 +104,10 @@ bool IsWordChar(char32_t c) {
     return kBreaks.find(c) == std::u32string::npos;
 }
 
-QString CellText(const CompactCell& cell) {
-    char32_t chars[2] = {cell.ch, cell.combining};
-    return QString::fromUcs4(chars, cell.combining != 0 ? 2 : 1);
+QString CellText(const Screen& screen, const CompactCell& cell) {
+    std::u32string chars(1, cell.ch);
+    chars.append(screen.MarksOf(cell));
+    return QString::fromStdU32String(chars);
 }
 
 }  // namespace
@@ -131,6 +132,15 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     screen_->onChanged = [this] { ScreenChanged(); };
     screen_->onTitle = [this](const std::string&) { emit TitleChanged(); };
     screen_->onBell = [] { QApplication::beep(); };
+    screen_->colourOf = [this](const CellColor& color, bool foreground) {
+        const QColor shown = Resolve(color, foreground, false);
+        CellColor rgb;
+        rgb.kind = CellColor::Kind::Rgb;
+        rgb.red = static_cast<std::uint8_t>(shown.red());
+        rgb.green = static_cast<std::uint8_t>(shown.green());
+        rgb.blue = static_cast<std::uint8_t>(shown.blue());
+        return rgb;
+    };
     UpdateFonts();
     UpdateScrollBar();
 }
@@ -351,6 +361,11 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             const std::uint64_t absolute = screen.Dropped() + index;
             const double y = row * cellHeight_;
             const int count = static_cast<int>(cells.size());
+            const LineSize size = screen.SizeAt(index);
+            if (size != LineSize::Normal) {
+                painter.save();
+                ScaleForLine(painter, size, row);
+            }
             const bool rowSelected = hasSelection && !(CellPos{absolute, count} < selFrom) && CellPos{absolute, 0} < selTo;
 
             auto colours = [&](int col, QColor& fg, QColor& bg) {
@@ -413,7 +428,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                         ++end;
                     }
                 } else {
-                    text = CellText(cell);
+                    text = CellText(screen, cell);
                     end = col + std::max<int>(static_cast<int>(cell.width), 1);
                 }
                 const QFont& font = pen.attrs.bold ? (pen.attrs.italic ? boldItalicFont_ : boldFont_)
@@ -431,6 +446,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 }
                 col = end;
             }
+            if (size != LineSize::Normal) painter.restore();
         }
 
         const CursorState cursor = screen.Cursor();
@@ -442,7 +458,27 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     });
 }
 
+void TerminalView::ScaleForLine(QPainter& painter, LineSize size, int row) const {
+    // Drawn at twice the width (and height) from the row's top left corner;
+    // a double-height row shows the top or the bottom half of its line.
+    const double top = row * cellHeight_;
+    painter.setClipRect(QRectF(0, top, viewport()->width(), cellHeight_), Qt::IntersectClip);
+    const bool high = size == LineSize::DoubleHeightTop || size == LineSize::DoubleHeightBottom;
+    painter.translate(0, size == LineSize::DoubleHeightBottom ? top - cellHeight_ : top);
+    painter.scale(2, high ? 2 : 1);
+    painter.translate(0, -top);
+}
+
 void TerminalView::PaintCursor(QPainter& painter, int row) const {
+    const CursorState cursor = screen_->Cursor();
+    const LineSize size = screen_->SizeAt(screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row));
+    painter.save();
+    if (size != LineSize::Normal) ScaleForLine(painter, size, row);
+    PaintCursorCell(painter, row);
+    painter.restore();
+}
+
+void TerminalView::PaintCursorCell(QPainter& painter, int row) const {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
     const bool focused = hasFocus() && window()->isActiveWindow();
@@ -471,7 +507,7 @@ void TerminalView::PaintCursor(QPainter& painter, int row) const {
             if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
                 painter.setFont(screen_->PenAt(under.pen).attrs.bold ? boldFont_ : font_);
                 painter.setPen(settings_.background);
-                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(under));
+                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(*screen_, under));
             }
         }
     }
@@ -595,13 +631,16 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 TerminalView::CellPos TerminalView::PositionAt(const QPoint& point, bool roundToNearest) const {
-    const double colF = point.x() / cellWidth_;
-    int col = roundToNearest ? static_cast<int>(std::lround(colF)) : static_cast<int>(std::floor(colF));
-    col = std::clamp(col, 0, screen_->Cols());
     long long row = static_cast<long long>(std::floor(point.y() / cellHeight_));
     const long long first = verticalScrollBar()->value();
     const long long last = static_cast<long long>(screen_->LineCount()) - 1;
     long long index = std::clamp(first + row, 0LL, std::max(last, 0LL));
+    // Cells of double-width lines are twice as wide.
+    const bool doubled = screen_->SizeAt(static_cast<std::size_t>(index)) != LineSize::Normal;
+    const double width = doubled ? 2 * cellWidth_ : cellWidth_;
+    const double colF = point.x() / width;
+    int col = roundToNearest ? static_cast<int>(std::lround(colF)) : static_cast<int>(std::floor(colF));
+    col = std::clamp(col, 0, screen_->Cols());
     return {screen_->Dropped() + static_cast<std::uint64_t>(index), col};
 }
 

@@ -114,6 +114,9 @@ private:
     bool ForwardMouse(QMouseEvent* event, bool pressed);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row) const;
+    void PaintCursorCell(QPainter& painter, int row) const;
+    // Scales the painter for a row (on screen) that shows a line of `size`.
+    void ScaleForLine(QPainter& painter, LineSize size, int row) const;
 
     SettingsSet settings_;
     std::unique_ptr<Screen> screen_;

@@ -50,12 +50,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e!"},
         ContentsCase{"WideCharacterWrapsWhole", 3, 5, "abcd\xe6\x97\xa5", "abcd\xe6\x97\xa5"},
         ContentsCase{"CombiningCharacterKept", 3, 10, "e\xcc\x81!", "e\xcc\x81!"},
+        ContentsCase{"EveryCombiningCharacterKept", 3, 10, "Z\xcc\xb5\xcc\xa1 q\xcc\x87\xcc\xa3!",
+                     "Z\xcc\xb5\xcc\xa1 q\xcc\x87\xcc\xa3!"},
+        ContentsCase{"FiveCombiningCharactersKept", 3, 10, "a\xcc\x80\xcc\x81\xcc\x82\xcc\x83\xcc\x84" "b",
+                     "a\xcc\x80\xcc\x81\xcc\x82\xcc\x83\xcc\x84" "b"},
+        ContentsCase{"OneCharacterLinesAtTheBottomStayApart", 2, 10, "a\r\nb\r\nc\r\nd", "a\nb\nc\nd"},
+        ContentsCase{"CombiningCharactersKeptInScrollback", 2, 10,
+                     "Z\xcc\xb5\xcc\xa1\r\nq\xcc\x87\xcc\xa3\r\nx\r\ny",
+                     "Z\xcc\xb5\xcc\xa1\nq\xcc\x87\xcc\xa3\nx\ny"},
         ContentsCase{"EraseDisplayClearsWrap", 4, 10, "0123456789abc\x1b[H\x1b[2Jx", "x"},
         ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"},
         // libvterm itself never returns from a repeat with nothing to repeat.
         ContentsCase{"RepeatWithNothingToRepeatDoesNothing", 3, 10, "\x1b[3bok", "ok"},
         ContentsCase{"RepeatOfALoneCombiningCharacterDoesNothing", 3, 10, "\xcc\x81\x1b[bok", "ok"},
-        ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"}),
+        ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"},
+        // The cursor is saved and restored with its character sets.
+        ContentsCase{"CharsetsRestoredWithTheCursor", 3, 10, "\x1b(0qqq\x1b" "7\x1b(Bxx\x1b" "8qqq\x1b(B",
+                     "\u2500\u2500\u2500\u2500\u2500\u2500"},
+        ContentsCase{"ShiftedCharsetRestoredWithTheCursor", 3, 10, "\x1b)0\x0eq\x1b" "7\x0fx\x1b" "8q\x0fq",
+                     "\u2500\u2500q"},
+        ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
+                     "\x1b(0q\x1b[?1049h\x1b(Bq\x1b[?1049lq\x1b(B", "\u2500\u2500"},
+        // Switching columns clears the screen, homes the cursor and resets
+        // the margins (the last line feed scrolls the whole screen).
+        ContentsCase{"ColumnModeClearsAndHomes", 5, 10, "abc\r\ndef\x1b[2;3r\x1b[?3hX\x1b[5;1H\r\nY",
+                     "X\n\n\n\n\nY"},
+        ContentsCase{"ColumnModeResetClearsAndHomes", 5, 10, "abc\r\ndef\x1b[2;3r\x1b[?3lX\x1b[5;1H\r\nY",
+                     "X\n\n\n\n\nY"}),
     [](const ::testing::TestParamInfo<ContentsCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, FreshScreenHasOneLinePerRowAndNoText) {
@@ -137,6 +158,106 @@ TEST(Screen, LargeWritesAreTakenInSlices) {
     EXPECT_EQ(contents.substr(contents.size() - 4), "\nend");
 }
 
+TEST(Screen, CombiningSequencesNoLongerShownAreDroppedAndTheOthersKept) {
+    // More distinct sequences than the mark table keeps before it drops the
+    // ones no cell uses; the lines still shown keep theirs.
+    Screen screen(3, 8, 20);
+    const auto cluster = [](int n) {
+        std::string text = "a";
+        for (const int mark : {0x300 + n % 112, 0x300 + (n / 112) % 112}) {
+            text.push_back(static_cast<char>(0xC0 | (mark >> 6)));
+            text.push_back(static_cast<char>(0x80 | (mark & 0x3F)));
+        }
+        return text;
+    };
+    const int lines = static_cast<int>(Screen::kDefaultMarksLimit) / 8 * 2;
+    std::string expected;
+    for (int line = 0; line < lines; ++line) {
+        std::string text;
+        for (int col = 0; col < 8; ++col) text += cluster(line * 8 + col + 1);
+        screen.Write((line > 0 ? "\r\n" : "") + text);
+        if (line >= lines - 23) expected += (expected.empty() ? "" : "\n") + text;
+    }
+    EXPECT_EQ(screen.Contents(), expected);
+    const terminal::Line last = screen.LineAt(screen.LineCount() - 1);
+    EXPECT_EQ(last.cells[0].combining.size(), 2u);
+}
+
+struct AnswerCase {
+    const char* name;
+    std::string input;
+    std::string expected;  // what the screen sends back
+};
+
+class ScreenAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ScreenAnswers, AnswerTheProgramsQueries) {
+    Screen screen(24, 80);
+    screen.colourOf = [](const terminal::CellColor& color, bool foreground) {
+        terminal::CellColor rgb;
+        rgb.kind = terminal::CellColor::Kind::Rgb;
+        if (color.kind == terminal::CellColor::Kind::Indexed) {
+            rgb.red = color.index;
+        } else {
+            rgb.green = foreground ? 0xff : 0x10;
+        }
+        return rgb;
+    };
+    std::string sent;
+    screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+    screen.Write(GetParam().input);
+    EXPECT_EQ(sent, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenAnswers,
+    ::testing::Values(
+        AnswerCase{"CursorPosition", "\x1b[4;20r\x1b[8;3H\x1b[6n", "\x1b[8;3R"},
+        AnswerCase{"CursorPositionInOriginModeFromTheMargins", "\x1b[4;20r\x1b[?6h\x1b[5;1H\x1b[6n", "\x1b[5;1R"},
+        AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
+                   "\x1b[5;2R\x1b[5;3R"},
+        AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
+        AnswerCase{"BackgroundColourEndedByStringTerminator", "\x1b]11;?\x1b\\", "\x1b]11;rgb:0000/1010/0000\x1b\\"},
+        AnswerCase{"ForegroundAndBackgroundColours", "\x1b]10;?;?\x07",
+                   "\x1b]10;rgb:0000/ffff/0000\x07\x1b]11;rgb:0000/1010/0000\x07"},
+        AnswerCase{"PaletteColours", "\x1b]4;1;?;200;?\x07",
+                   "\x1b]4;1;rgb:0101/0000/0000\x07\x1b]4;200;rgb:c8c8/0000/0000\x07"},
+        AnswerCase{"Version", "\x1b[>q\x1b[>0q", "\x1bP>|Terminal(3.2.0)\x1b\\\x1bP>|Terminal(3.2.0)\x1b\\"},
+        AnswerCase{"AlternateScreenModeReset", "\x1b[?1049$p", "\x1b[?1049;2$y"},
+        AnswerCase{"AlternateScreenModeSet", "\x1b[?1049h\x1b[?1049$p", "\x1b[?1049;1$y"},
+        AnswerCase{"ColumnMode", "\x1b[?3$p\x1b[?3h\x1b[?3$p", "\x1b[?3;2$y\x1b[?3;1$y"},
+        AnswerCase{"BracketedPasteMode", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y"},
+        AnswerCase{"StandardModes", "\x1b[4h\x1b[4$p\x1b[20$p\x1b[4;20l\x1b[20h\x1b[4$p\x1b[20$p\x1b[2$p",
+                   "\x1b[4;1$y\x1b[20;2$y\x1b[4;2$y\x1b[20;1$y\x1b[2;0$y"},
+        AnswerCase{"QueriesSplitAcrossWrites", std::string("\x1b]1") + "0;?\x07\x1b[" + ">q",
+                   "\x1b]10;rgb:0000/ffff/0000\x07\x1bP>|Terminal(3.2.0)\x1b\\"}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(Screen, DoubleWidthAndDoubleHeightLinesAreKeptPerLine) {
+    Screen screen(6, 20, 10);
+    screen.Write("\x1b#6wide\r\n\x1b#3top\r\n\x1b#4bottom\r\nnormal");
+    using terminal::LineSize;
+    EXPECT_EQ(screen.SizeAt(0), LineSize::DoubleWidth);
+    EXPECT_EQ(screen.SizeAt(1), LineSize::DoubleHeightTop);
+    EXPECT_EQ(screen.SizeAt(2), LineSize::DoubleHeightBottom);
+    EXPECT_EQ(screen.SizeAt(3), LineSize::Normal);
+    // A double-width line holds half the columns: the rest wraps.
+    screen.Write("\x1b[5;1H\x1b#6" + std::string(12, 'x'));
+    EXPECT_EQ(screen.SizeAt(4), LineSize::DoubleWidth);
+    EXPECT_EQ(screen.LineAt(4).cells[9].ch, U'x');
+    EXPECT_EQ(screen.LineAt(4).cells[10].ch, 0u);
+    // Sizes move with their lines and are gone with them.
+    screen.Write("\x1b[6;1H\n");
+    ASSERT_EQ(screen.ScrollbackSize(), 1u);
+    EXPECT_EQ(screen.SizeAt(0), LineSize::Normal);  // the scrollback keeps text, not sizes
+    EXPECT_EQ(screen.SizeAt(1), LineSize::DoubleHeightTop);
+    EXPECT_EQ(screen.SizeAt(4), LineSize::DoubleWidth);
+    EXPECT_EQ(screen.SizeAt(5), LineSize::Normal);
+    screen.Write("\x1b#5");
+    screen.Write("\x1b[2J");
+    for (std::size_t line = 1; line < screen.LineCount(); ++line) EXPECT_EQ(screen.SizeAt(line), LineSize::Normal);
+}
+
 TEST(Screen, SelectionTextJoinsWrappedLines) {
     Screen screen(4, 5);
     screen.Write("abcdefgh\r\nxyz");
@@ -184,6 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
                     s.Paste("x");
                 },
                 "\x1b[200~x\x1b[201~"},
+        // Nothing pasted can end the bracketed paste early: the escape of a
+        // pasted end marker is dropped, as are the other controls.
+        KeyCase{"BracketedPasteDropsTheEscapeOfAPastedEndMarker",
+                [](Screen& s) {
+                    s.Write("\x1b[?2004h");
+                    s.Paste("echo SAFE-PASTE\x1b[201~echo INJECTED-RAN");
+                },
+                "\x1b[200~echo SAFE-PASTE[201~echo INJECTED-RAN\x1b[201~"},
+        KeyCase{"PasteDropsControlsButTabAndLineEnds",
+                [](Screen& s) {
+                    s.Paste(std::string("a\tb\x03\x04\x08\x7f\x00\x1b\x15" "c\xc2\x9b" "1m\xc2\xa0\xc3\xa9\rd\n", 22));
+                },
+                "a\tb" "c1m\xc2\xa0\xc3\xa9\rd\r"},
         KeyCase{"AnswersCursorPositionQuery",
                 [](Screen& s) { s.Write("ab\x1b[6n"); }, "\x1b[1;3R"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });

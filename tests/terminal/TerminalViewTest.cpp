@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
@@ -213,6 +215,70 @@ TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged) {
         EXPECT_LT(rect.height(), view_->viewport()->height());
     }
     view_->viewport()->removeEventFilter(&recorder);
+}
+
+TEST_F(TerminalViewTest, PastedTextRunsNothingUntilEnter) {
+    // bash's line editor asks for bracketed paste: a pasted end marker must
+    // not end it and let the rest of the paste run as typed.
+    view_->Type("PS1='REA''DY> ' exec bash --norc --noprofile\r");
+    ASSERT_TRUE(WaitForText("\nREADY>")) << view_->Contents();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("echo SAFE-PASTE\x1b[201~echo INJECTED-RAN\n"));
+    view_->Paste();
+    ASSERT_TRUE(WaitForText("INJECTED-RAN")) << view_->Contents();
+    const auto prompts = [&] {
+        const std::string contents = view_->Contents();
+        int count = 0;
+        for (std::size_t at = contents.find("READY>"); at != std::string::npos; at = contents.find("READY>", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(prompts(), 1) << "the paste ran: " << view_->Contents();
+
+    // Enter runs what was pasted, as one command.
+    view_->Type("\r");
+    EXPECT_TRUE(WaitForText("\nSAFE-PASTE[201~echo INJECTED-RAN\n")) << view_->Contents();
+    EXPECT_TRUE(RunUntil([&] { return prompts() == 2; })) << view_->Contents();
+}
+
+TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
+    view_->Type("printf '\\033[H\\033[2J\\033#6WIDE\\nNORM\\n\\033#3TALL\\n\\033#4TALL\\n"
+                "Z\\314\\265\\314\\241 q\\314\\207\\314\\243\\n'\r");
+    ASSERT_TRUE(WaitForText("\nTALL\nTALL\nZ\xcc\xb5\xcc\xa1 q\xcc\x87\xcc\xa3\n")) << view_->Contents();
+    const int wide = RowOf("WIDE");
+    const int normal = RowOf("NORM");
+    const int tall = RowOf("TALL");
+    ASSERT_GE(wide, 0);
+    ASSERT_EQ(normal, wide + 1);
+    ASSERT_EQ(tall, wide + 2);
+
+    const QColor background = view_->Settings().background;
+    const double rowHeight = view_->CellSize().height();
+    QImage image;
+    // The right end of the ink in a row, and whether the row has ink at all.
+    const auto inkEnd = [&](int row) {
+        int end = 0;
+        for (int y = static_cast<int>(row * rowHeight); y < static_cast<int>((row + 1) * rowHeight); ++y) {
+            for (int x = 0; x < image.width() - 30; ++x) {
+                if (image.pixelColor(x, y) != background) end = std::max(end, x + 1);
+            }
+        }
+        return end;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        image = view_->viewport()->grab().toImage();
+        return inkEnd(normal) > 0 && inkEnd(tall + 1) > 0;
+    }));
+    const QString review = QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath("terminal-line-sizes.png");
+    QFile::remove(review);
+    EXPECT_TRUE(image.save(review));
+
+    const double cell = view_->CellSize().width();
+    // Four characters take four cells, or eight on the double-size lines.
+    EXPECT_NEAR(inkEnd(normal), 4 * cell, cell);
+    EXPECT_NEAR(inkEnd(wide), 8 * cell, 2 * cell);
+    EXPECT_NEAR(inkEnd(tall), 8 * cell, 2 * cell);
+    EXPECT_NEAR(inkEnd(tall + 1), 8 * cell, 2 * cell);
 }
 
 TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {

@@ -1,0 +1,136 @@
+#include "terminal/ControlScanner.h"
+
+namespace terminal {
+
+std::vector<int> Control::Numbers() const {
+    std::vector<int> numbers;
+    int value = -1;
+    for (const char c : params) {
+        if (c >= '0' && c <= '9') {
+            value = value < 0 ? c - '0' : (value > 99999 ? value : value * 10 + (c - '0'));
+        } else if (c == ';') {
+            numbers.push_back(value);
+            value = -1;
+        }
+    }
+    numbers.push_back(value);
+    return numbers;
+}
+
+void ControlScanner::StartEscape() {
+    state_ = State::Escape;
+    current_ = Control{};
+    overflow_ = false;
+}
+
+bool ControlScanner::Take(unsigned char b) {
+    // CAN and SUB abandon any sequence; ESC starts a new one (or ends a string).
+    if (b == 0x18 || b == 0x1A) {
+        state_ = State::Ground;
+        return false;
+    }
+    if (b == 0x1B) {
+        if (state_ == State::Osc) {
+            state_ = State::OscEscape;
+        } else if (state_ == State::String) {
+            state_ = State::StringEscape;
+        } else {
+            StartEscape();
+        }
+        return false;
+    }
+    switch (state_) {
+        case State::Ground:
+            if (b == 0x0E || b == 0x0F) {
+                current_ = Control{};
+                current_.kind = Control::Kind::Shift;
+                current_.final = static_cast<char>(b);
+                return true;
+            }
+            return false;
+        case State::Escape:
+            if (b < 0x20) return false;  // a control inside a sequence acts on its own
+            if (b <= 0x2F) {
+                current_.intermediates.push_back(static_cast<char>(b));
+                return false;
+            }
+            if (current_.intermediates.empty()) {
+                switch (b) {
+                    case '[': state_ = State::Csi; current_.kind = Control::Kind::Csi; return false;
+                    case ']': state_ = State::Osc; current_.kind = Control::Kind::Osc; return false;
+                    case 'P': case 'X': case '^': case '_': state_ = State::String; return false;
+                    default: break;
+                }
+            }
+            state_ = State::Ground;
+            if (b > 0x7E) return false;
+            current_.final = static_cast<char>(b);
+            return true;
+        case State::Csi:
+            if (b < 0x20) return false;
+            if (b >= 0x3C && b <= 0x3F && current_.params.empty() && current_.leader == 0 &&
+                current_.intermediates.empty()) {
+                current_.leader = static_cast<char>(b);
+            } else if (b >= 0x30 && b <= 0x3F) {
+                if (current_.params.size() < kMaxParams) {
+                    current_.params.push_back(static_cast<char>(b));
+                } else {
+                    overflow_ = true;
+                }
+            } else if (b >= 0x20 && b <= 0x2F) {
+                current_.intermediates.push_back(static_cast<char>(b));
+            } else {
+                state_ = State::Ground;
+                if (b > 0x7E || overflow_ || csiFinals_.find(static_cast<char>(b)) == std::string::npos) return false;
+                current_.final = static_cast<char>(b);
+                return true;
+            }
+            return false;
+        case State::Osc:
+            if (b == 0x07) {
+                state_ = State::Ground;
+                current_.belEnded = true;
+                current_.final = static_cast<char>(b);
+                return !overflow_;
+            }
+            if (current_.params.size() < kMaxString) {
+                current_.params.push_back(static_cast<char>(b));
+            } else {
+                overflow_ = true;
+            }
+            return false;
+        case State::OscEscape:
+            if (b == '\\') {
+                state_ = State::Ground;
+                current_.final = static_cast<char>(b);
+                return !overflow_;
+            }
+            StartEscape();
+            return Take(b);
+        case State::String: return false;
+        case State::StringEscape:
+            if (b == '\\') {
+                state_ = State::Ground;
+                return false;
+            }
+            StartEscape();
+            return Take(b);
+    }
+    return false;
+}
+
+std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        // Plain text between sequences: nothing to follow.
+        if (state_ == State::Ground && b != 0x1B && b != 0x0E && b != 0x0F) continue;
+        if (Take(b)) {
+            found = std::move(current_);
+            current_ = Control{};
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace terminal

@@ -1,0 +1,62 @@
+#pragma once
+// Follows the bytes of a program's output on their way to libvterm and finds
+// the controls that the screen answers or completes itself: the escape
+// sequences, the shifts (SI, SO), the control sequences with the final bytes
+// it asks for and the operating system commands. Sequences may span writes.
+// Only the 7-bit forms count: in UTF-8 libvterm takes no C1 control.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal {
+
+struct Control {
+    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift };
+    Kind kind = Kind::Escape;
+    char leader = 0;            // Csi: '?', '>', '<' or '=' before the parameters, else 0
+    std::string params;         // Csi: the parameter bytes; Osc: the command string
+    std::string intermediates;  // Escape, Csi
+    char final = 0;             // Escape, Csi: the final byte; Shift: the control (SI or SO)
+    bool belEnded = false;      // Osc: ended by BEL rather than by the string terminator
+
+    bool IsCsi(char leaderByte, std::string_view inter, char finalByte) const {
+        return kind == Kind::Csi && leader == leaderByte && intermediates == inter && final == finalByte;
+    }
+    bool IsEscape(std::string_view inter, char finalByte) const {
+        return kind == Kind::Escape && intermediates == inter && final == finalByte;
+    }
+    // The parameters as numbers, separated by ';' (a missing one: -1).
+    std::vector<int> Numbers() const;
+};
+
+class ControlScanner {
+public:
+    // Control sequences are reported when their final byte is one of these.
+    explicit ControlScanner(std::string_view csiFinals) : csiFinals_(csiFinals) {}
+
+    // Scans `bytes` on from where the last call stopped. Answers the offset
+    // just past the first control that ends in them, with the control in
+    // `found`, or npos when none does (the bytes are all scanned then).
+    std::size_t Next(std::string_view bytes, Control& found);
+    // Back to between sequences (a full reset).
+    void Reset() { state_ = State::Ground; }
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, String, StringEscape };
+    static constexpr std::size_t kMaxParams = 64;
+    static constexpr std::size_t kMaxString = 512;
+
+    void StartEscape();
+    // Takes one byte; answers whether it ends a control to report.
+    bool Take(unsigned char b);
+
+    std::string csiFinals_;
+    State state_ = State::Ground;
+    Control current_;
+    bool overflow_ = false;  // the sequence is too long to be one the screen answers
+};
+
+}  // namespace terminal
