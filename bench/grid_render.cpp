@@ -1,9 +1,18 @@
 // Painting the grid view: an 800 x 600 view over a 1,000,000-row store with
 // five text columns and a heading, painted offscreen through the canvas's
 // paint entry into a picture, beside QTreeView over a QStandardItemModel
-// holding the same rows and columns, rendered into a QImage in the same run:
-// - a full frame with the row and heading pictures dropped first (cold) and
-//   with them cached (warm);
+// holding the same rows and columns, rendered into a QImage in the same run.
+// The peer is given our view's row height (through its delegate's size hint,
+// with uniform row heights), heading height, column widths and font, and the
+// same widget size, so both show the same rows and columns on a page.
+//
+// Our view keeps pictures of the rows it painted (a cache); QTreeView keeps
+// none and paints every visible row on every frame (only the style's small
+// pixmaps are cached, QPixmapCache). So the frames are reported apart:
+// - cold: ours with the row and heading pictures dropped first, Qt's with
+//   the pixmap cache cleared first; both paint every row;
+// - warm: ours from the cached row pictures; Qt's with its pixmap cache as it
+//   stands (it still paints every row);
 // - the warm frame at row 0 and at row 900,000 (the cost follows what is
 //   visible, not the row count);
 // - scrolling by one page, the frame after each scroll; Qt: the scroll bar
@@ -11,19 +20,26 @@
 // - a scroll over 10,000 rows page by page, reporting the memory the
 //   view's picture caches hold afterwards (cache_bytes).
 //
+// Each clock stops when the paint call (ours: the paint entry into a picture;
+// Qt: render into the QImage) has returned with the frame drawn.
+//
 // Goals: warm frame under 2 ms, cold under 15 ms, row 900,000 within 1.2 x
 // of row 0, scrolling a page faster than QTreeView.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QList>
+#include <QPixmapCache>
 #include <QStringList>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -153,6 +169,7 @@ void BM_View_FullFrameCold(benchmark::State& state) {
         state.ResumeTiming();
         v.Paint();
     }
+    state.SetLabel("row pictures dropped first: every row painted");
     LabelIfNothingPainted(state, *v.view);
 }
 BENCHMARK(BM_View_FullFrameCold)->Unit(benchmark::kMillisecond);
@@ -162,6 +179,7 @@ void WarmFrameAt(benchmark::State& state, std::int64_t row) {
     v.ScrollToRow(row);
     v.Paint();
     for (auto _ : state) v.Paint();
+    state.SetLabel("from cached row pictures");
     LabelIfNothingPainted(state, *v.view);
 }
 
@@ -209,23 +227,73 @@ void BM_View_Scroll10000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_View_Scroll10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What our view shows on a page: its row height, heading height, column
+// widths and text font, which the peer is given.
+struct Geometry {
+    int rowHeight = 0;
+    int headingHeight = 0;
+    std::vector<int> columnWidths;
+    QFont font;
+};
+
+Geometry OurGeometry() {
+    OpenedView& v = View();
+    Geometry g;
+    g.rowHeight = static_cast<int>(v.view->RowTop(1) - v.view->RowTop(0));
+    g.headingHeight = static_cast<int>(v.view->Calculate_HeadingSpace(true));
+    for (const std::int64_t width : v.view->ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
+    const std::string family = v.view->CellFontAt(0, ZarvoDataView::Internal::DisplayColumn(0));
+    g.font = QApplication::font();
+    if (!family.empty() && family != "System" && family != "SmallSystem") g.font.setFamily(QString::fromStdString(family));
+    if (const std::int64_t size = v.view->CellTextSizeAt(0, ZarvoDataView::Internal::DisplayColumn(0)); size > 0) {
+        g.font.setPointSizeF(static_cast<double>(size));
+    }
+    return g;
+}
+
+// Rows of one height, as a Qt program sets it.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    explicit FixedHeightDelegate(int height) : height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
 // QTreeView over a QStandardItemModel with the same rows and columns, shown
-// offscreen at the same size and rendered into a QImage.
+// offscreen at the same size with our view's row height, heading height,
+// column widths and font, and rendered into a QImage.
 struct QtPeer {
+    Geometry geometry = OurGeometry();
     QStandardItemModel model;
     QTreeView view;
+    FixedHeightDelegate delegate{geometry.rowHeight};
     QImage image{kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied};
     QtPeer() {
         sample_sessions::FillModel(model, kRows);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
+        view.setItemDelegate(&delegate);
+        view.setFont(geometry.font);
         view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.header()->setFixedHeight(geometry.headingHeight);
+        for (std::size_t c = 0; c < geometry.columnWidths.size(); ++c) {
+            view.setColumnWidth(static_cast<int>(c), geometry.columnWidths[c]);
+        }
         view.resize(kViewWidth, kViewHeight);
         view.show();
         QApplication::processEvents();
         Render();
     }
     void Render() { view.render(&image); }
+    // Rows on a page and the first row's height, as the peer lays them out.
+    int RowsOnPage() const {
+        return view.viewport()->height() / std::max(1, view.visualRect(model.index(0, 0)).height());
+    }
 };
 
 QtPeer& Peer() {
@@ -233,12 +301,45 @@ QtPeer& Peer() {
     return *peer;
 }
 
-void BM_QTreeView_FullFrame(benchmark::State& state) {
+// States the sizes both sides paint at (once, before the first result).
+void StatePageSizes(benchmark::State& state) {
+    QtPeer& qt = Peer();
+    OpenedView& v = View();
+    std::string widths;
+    for (const int w : qt.geometry.columnWidths) widths += (widths.empty() ? "" : ", ") + std::to_string(w);
+    state.counters["row_height"] = qt.geometry.rowHeight;
+    state.counters["qt_row_height"] = qt.view.visualRect(qt.model.index(0, 0)).height();
+    state.counters["heading_height"] = qt.geometry.headingHeight;
+    state.counters["qt_heading_height"] = qt.view.header()->height();
+    state.counters["qt_rows_on_page"] = qt.RowsOnPage();
+    state.counters["rows_on_page"] =
+        static_cast<double>(kViewHeight - v.view->Calculate_HeadingSpace(true)) / qt.geometry.rowHeight;
+    state.SetLabel("column widths " + widths + " px; font " + qt.geometry.font.family().toStdString() + " " +
+                   std::to_string(qt.geometry.font.pointSizeF()) + " pt");
+}
+
+void BM_QTreeView_FullFrameCold(benchmark::State& state) {
     QtPeer& qt = Peer();
     qt.view.verticalScrollBar()->setValue(0);
-    for (auto _ : state) qt.Render();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPixmapCache::clear();
+        state.ResumeTiming();
+        qt.Render();
+    }
+    StatePageSizes(state);
 }
-BENCHMARK(BM_QTreeView_FullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTreeView_FullFrameCold)->Unit(benchmark::kMillisecond);
+
+// Qt has no row cache: its warm frame paints every row again.
+void BM_QTreeView_FullFrameWarm(benchmark::State& state) {
+    QtPeer& qt = Peer();
+    qt.view.verticalScrollBar()->setValue(0);
+    qt.Render();
+    for (auto _ : state) qt.Render();
+    state.SetLabel("no row cache: every row painted");
+}
+BENCHMARK(BM_QTreeView_FullFrameWarm)->Unit(benchmark::kMillisecond);
 
 void BM_QTreeView_ScrollOnePage(benchmark::State& state) {
     QtPeer& qt = Peer();
@@ -255,4 +356,11 @@ BENCHMARK(BM_QTreeView_ScrollOnePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQtBenchmarks(
+        argc, argv,
+        {{"sizes", "800 x 600 px widgets; 1,000,000 rows of five text columns with a heading; the same row height, "
+                   "heading height, column widths and font on both sides (see BM_QTreeView_FullFrameCold)"},
+         {"cache", "ours keeps row pictures (cold: dropped first; warm: cached); QTreeView keeps none"},
+         {"clock", "CPU time until the paint call returns with the frame drawn"}});
+}

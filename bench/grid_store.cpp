@@ -15,6 +15,13 @@
 // (bytes_per_row), and the growth of the resident set of a child process that
 // builds the rows and nothing else (rss_per_row).
 //
+// Every figure is CPU time of this single-threaded process; building the
+// texts, and tearing a store or model down, happen outside the clock. The
+// clock stops when the last operation has returned. The peer is a
+// QStandardItemModel with four columns filled by appendRow, insertRow,
+// removeRow and takeRow, as a Qt program fills one; its texts are converted
+// to QString inside the clock, as ours are copied into the store.
+//
 // Goals: no operation above 100 ms at 100,000 rows; at least 5 times faster
 // and 5 times less memory than QStandardItemModel; removing one row of
 // 1,000,000 within 10 times Qt's time and 100,000 scattered removals from
@@ -41,6 +48,8 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -126,14 +135,20 @@ void SizesAndSets(benchmark::internal::Benchmark* b) {
 
 // ---- Appending rows ---------------------------------------------------------------------------
 
+// Each build starts from the same heap: what the last one freed goes back to
+// the system first, so neither side builds in pages an earlier run touched.
+void FreshHeap() { malloc_trim(0); }
+
 void BM_Store_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     Rows(n, state.range(1));
+    FreshHeap();
     for (auto _ : state) {
         auto store = NewStore(n, state.range(1));
         benchmark::DoNotOptimize(store->Count());
         state.PauseTiming();
         store.reset();
+        FreshHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -143,11 +158,13 @@ BENCHMARK(BM_Store_Append)->Apply(SizesAndSets)->Iterations(3);
 void BM_Qt_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     Rows(n, state.range(1));
+    FreshHeap();
     for (auto _ : state) {
         auto model = NewQtModel(n, state.range(1));
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
         model.reset();
+        FreshHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -357,7 +374,10 @@ std::vector<int> RemovalPlaces(std::int64_t n, std::int64_t count) {
     return places;
 }
 
-constexpr std::int64_t kSingleRemovals = 2000;
+// Removals timed one by one: two full rounds of the 4,096 removals after which
+// the store compacts its row list, so the mean includes the compactions. The
+// peer does the same removals.
+constexpr std::int64_t kSingleRemovals = 2 * 4096;
 
 // Destroying a QStandardItemModel of many rows after scattered removals takes
 // minutes (each item's destructor looks its index up along the row), so the
@@ -365,7 +385,7 @@ constexpr std::int64_t kSingleRemovals = 2000;
 void LeaveModel(std::unique_ptr<QStandardItemModel> model) { static_cast<void>(model.release()); }
 
 // One removal at a time (microseconds each): kSingleRemovals removals at
-// scattered places, each timed alone.
+// scattered places; the time reported is their mean.
 void BM_Store_RemoveOne(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     auto store = NewStore(n);
@@ -373,6 +393,7 @@ void BM_Store_RemoveOne(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) store->RemoveRow(places[k++]);
     state.counters["rows_left"] = static_cast<double>(store->Count());
+    state.SetLabel("mean of " + std::to_string(kSingleRemovals) + " removals, row list compactions included");
 }
 BENCHMARK(BM_Store_RemoveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(kSingleRemovals);
 
@@ -383,6 +404,7 @@ void BM_Qt_RemoveOne(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) model->removeRow(places[k++]);
     state.counters["rows_left"] = static_cast<double>(model->rowCount());
+    state.SetLabel("mean of " + std::to_string(kSingleRemovals) + " removals");
     LeaveModel(std::move(model));
 }
 BENCHMARK(BM_Qt_RemoveOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(kSingleRemovals);
@@ -499,4 +521,13 @@ BENCHMARK(BM_Qt_MemoryPerRow)->Apply(SizesAndSets)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    StateConditions({{"rows", "100,000 and 1,000,000 rows of four text columns"},
+                     {"texts", "set 0: 3 to 14 bytes; set 1: 20 to 60 bytes (a login name shorter)"},
+                     {"clock", "CPU time until the last operation returns; text making and teardown not timed"},
+                     {"peer", "QStandardItemModel, four columns, rows as lists of QStandardItem"}});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

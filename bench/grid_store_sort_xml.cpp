@@ -6,10 +6,19 @@
 // nine children under it. Each timed sort starts from the order that a sort
 // by another column left, so no run sorts an already sorted list.
 //
+// The XML round trip through a file: WriteXML streaming into the file, then
+// ReadXMLFile filling a new store from it (the file mapped, not copied); for
+// information also through a text held in memory (ReadXML) and through a
+// pugixml document. The clock (wall time: the file goes through the kernel)
+// stops when the new store holds every row; the new store's teardown is not
+// timed. Peak memory is the growth of the resident set's high-water mark in
+// a child process over the round trip, against the allocator's bytes of the
+// store written.
+//
 // Goals: sorting 1,000,000 rows under 1.5 s, every operation at 100,000 rows
 // under 100 ms, the store's sort at least 5 times faster than the reference;
-// the XML round trip as text (WriteXML, ReadXML) of 1,000,000 rows under 2 s
-// with a peak memory under 3 times the store's own.
+// the XML round trip through a file of 1,000,000 rows under 2 s with a peak
+// memory under 3 times the store's own.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +43,8 @@
 #include <pugixml.hpp>
 
 #include "grid/store/DataSource.h"
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -304,7 +315,37 @@ std::string TextThroughFile(const DataSource& store) {
     return text;
 }
 
-// Written to a file as text and read back into a new store.
+// A path in the temporary folder for this process's XML file.
+std::string XmlFilePath() { return "/tmp/marquell-bench-grid-file-" + std::to_string(getpid()) + ".xml"; }
+
+// Written to a file and read from it into a new store, the file removed.
+std::shared_ptr<DataSource> ThroughFile(const DataSource& source) {
+    const std::string path = XmlFilePath();
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        source.WriteXML(file, {}, true, true, false, true, true);
+    }
+    auto store = std::make_shared<DataSource>();
+    store->ReadXMLFile(path, -1);
+    std::remove(path.c_str());
+    return store;
+}
+
+void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
+    auto source = TreeStore(state.range(0));
+    for (auto _ : state) {
+        auto store = ThroughFile(*source);
+        state.PauseTiming();
+        if (store->Count() != source->Count() || store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3))
+            state.SkipWithError("rows lost");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreXMLFileRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Written to a file as text, the file read into a text and that read back into
+// a new store.
 void BM_StoreXMLTextRoundTrip(benchmark::State& state) {
     auto source = TreeStore(state.range(0));
     for (auto _ : state) {
@@ -389,6 +430,11 @@ void PeakBenchmark(benchmark::State& state, RoundTrip roundTrip) {
     state.counters["peak_vs_store"] = measured.first > 0 ? measured.second / measured.first : 0;
 }
 
+void BM_PeakMemoryFileRoundTrip(benchmark::State& state) {
+    PeakBenchmark(state, [](const DataSource& source) { benchmark::DoNotOptimize(ThroughFile(source)->Count()); });
+}
+BENCHMARK(BM_PeakMemoryFileRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_PeakMemoryTextRoundTrip(benchmark::State& state) {
     PeakBenchmark(state, [](const DataSource& source) {
         auto store = std::make_shared<DataSource>();
@@ -409,4 +455,12 @@ BENCHMARK(BM_PeakMemoryDocumentRoundTrip)->Arg(1000000)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    StateConditions({{"rows", "100,000, 200,000 and 1,000,000 rows of four texts of 6 to 15 bytes, a folder per ten rows"},
+                     {"peer", "QStandardItemModel under a QSortFilterProxyModel (case-insensitive), for the sorts"},
+                     {"clock", "wall time until the sorted order, the document, the text or the filled store is there"}});
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

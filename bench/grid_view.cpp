@@ -12,6 +12,11 @@
 //   (the first lookup fills them); Qt: indexAt, and a forced item layout then
 //   indexAt.
 //
+// The peer views where every row has one height (the folder, the hidden rows)
+// are told so (setUniformRowHeights), as a Qt program would; the one with
+// rows of their own heights cannot be. Each clock stops when the answer asked
+// for (a row, a row top, a rectangle, an index) has been returned.
+//
 // Goals: each under 50 ms at 1,000,000 rows, and no slower than Qt.
 
 #include <benchmark/benchmark.h>
@@ -208,6 +213,7 @@ struct QtFolder {
         folder = new QStandardItem("Folder");
         for (int i = 0; i < kChildren; ++i) folder->appendRow(new QStandardItem(QString::fromStdString(Text(i))));
         model.appendRow(folder);
+        view.setUniformRowHeights(true);  // every row has one height
         view.setModel(&model);
         view.resize(static_cast<int>(kViewWidth), static_cast<int>(kViewHeight));
         view.show();
@@ -257,6 +263,7 @@ struct QtHiddenRows {
     QtHiddenRows() {
         model.setColumnCount(1);
         for (int i = 0; i < kRows; ++i) model.appendRow(new QStandardItem(QString::fromStdString(Text(i))));
+        view.setUniformRowHeights(true);  // every row has one height
         view.setModel(&model);
         for (int i = 0; i < kRows; ++i)
             if (Hidden(i)) view.setRowHidden(i, QModelIndex(), true);
@@ -291,4 +298,10 @@ BENCHMARK(BM_Qt_IndexAt_HiddenRowsAfterLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQtBenchmarks(
+        argc, argv,
+        {{"sizes", "views of 800 x 600 px; 1,000,000 rows of one text column; a folder of 100,000 children"},
+         {"peer", "QTreeView over QStandardItemModel; uniform row heights where every row has one height"},
+         {"clock", "CPU time until the asked row, row top, rectangle or index is returned"}});
+}

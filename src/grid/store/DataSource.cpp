@@ -390,9 +390,9 @@ void DataSource::DeleteAllRows() {
 std::size_t DataSource::AttributeEntryCount() const {
     std::size_t n = 0;
     for (const auto& values : d_->valuesByColumnID_) {
-        if (values) n += values->count;
+        if (values) n += values->Count();
     }
-    for (const auto& entry : d_->valuesOfLargeColumnIDs_) n += entry.second.count;
+    for (const auto& entry : d_->valuesOfLargeColumnIDs_) n += entry.second.Count();
     n += d_->rowAttributes_.EntryCount() + d_->cellAttributes_.EntryCount();
     for (std::size_t i = 0; i < d_->rows_.size(); ++i) {
         const std::uint32_t flags = d_->slots_[d_->rows_[i]].flags;

@@ -107,8 +107,9 @@ namespace ZarvoDataView::Internal {
 
 namespace store {
 struct ColumnTable;
-struct ColumnValues;
+class ColumnValues;
 struct RowRecord;
+class StoredValue;
 struct XmlPlan;
 }  // namespace store
 class DataSource;
@@ -414,6 +415,12 @@ public:
     // XmlPull.h for the text rules). A text that is not well-formed raises
     // fw::InvalidArgumentException before anything changes.
     void ReadXML(std::string_view text, std::int64_t insertAt);
+    // Reads the text of the file at `path` as ReadXML does, without copying
+    // it: the file is mapped, and each stretch of it already read is let go
+    // as the reading moves on, so the store being filled is the only large
+    // thing held. A file that cannot be read raises fw::IOException before
+    // anything changes.
+    void ReadXMLFile(const std::string& path, std::int64_t insertAt);
     // How row pictures are written to and read from the XML form; the store
     // itself treats a picture as an opaque object. Without a codec rows are
     // written without pictures and a document's pictures are not read. A new
@@ -470,7 +477,7 @@ private:
     std::uint64_t Make_cellKey(std::uint32_t rowID, std::int64_t column) const;
     // The cell key of an in-range cell (hands the row its ID).
     std::uint64_t KeyAt(std::int64_t row, std::int64_t column) const;
-    const fw::Variant* FindValue(std::uint32_t slot, std::uint32_t columnID) const;
+    store::StoredValue FindValue(std::uint32_t slot, std::uint32_t columnID) const;
     void StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value);
     store::ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
     // Puts the rows in a new order: `slotList` must hold every listed slot once.
@@ -567,6 +574,10 @@ private:
     // the root of (checking the whole document first); with `resetSelection`
     // the selection state is reset once the document has passed the checks.
     void ReadGridXML(const pugi::xml_node& documentNode, std::int64_t insertAt, bool resetSelection);
+    // ReadXML; `readUpTo(offset)` is told, as the reading goes on, that the
+    // text before `offset` will not be read again until the second pass
+    // starts (0), or at all.
+    void ReadXMLText(std::string_view text, std::int64_t insertAt, const std::function<void(std::size_t)>& readUpTo);
     // Nothing selected, every row and cell selectable (group rows excepted).
     void ResetSelectionState();
 

@@ -406,9 +406,9 @@ OptionListRef DataSource::CellOptionList(std::int64_t row, std::int64_t column) 
     // names no option index (an object) keeps the column's selection, as
     // CellText shows it.
     std::int64_t selected = -1;
-    if (const fw::Variant* value = FindValue(SlotAt(row), record.ID); value != nullptr) {
+    if (const StoredValue value = FindValue(SlotAt(row), record.ID)) {
         try {
-            selected = value->AsInt64();
+            selected = value.ToVariant().AsInt64();
         } catch (const fw::RuntimeException&) {
             selected = -1;
         }

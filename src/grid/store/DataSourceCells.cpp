@@ -58,8 +58,8 @@ fw::Variant DataSource::CellValue(std::int64_t row, std::int64_t column, const f
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
     d_->LastQueriedRow = row;
-    const fw::Variant* value = FindValue(slot, d_->columns_->Columns[static_cast<std::size_t>(column)]->ID);
-    return value != nullptr ? *value : defaultValue;
+    const StoredValue value = FindValue(slot, d_->columns_->Columns[static_cast<std::size_t>(column)]->ID);
+    return value ? value.ToVariant() : defaultValue;
 }
 
 void DataSource::setCellValue(std::int64_t row, std::int64_t column, const fw::Variant& value) {
@@ -159,11 +159,11 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) const {
     d_->LastQueriedRow = row;
     const std::uint64_t key = KeyOf(id, record.ID);
     const std::int64_t type = CellType(row, column);
-    const fw::Variant* value = FindValue(slot, record.ID);
+    const StoredValue stored = FindValue(slot, record.ID);
     if (IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime)) {
         double seconds = 0;
         try {
-            if (value != nullptr) seconds = value->AsDouble();
+            if (stored) seconds = stored.ToVariant().AsDouble();
         } catch (const fw::RuntimeException&) {
             seconds = 0;
         }
@@ -174,16 +174,19 @@ std::string DataSource::CellText(std::int64_t row, std::int64_t column) const {
         if (own != d_->cellAttributes_.optionLists.end() && own->second) return own->second->StringValue();
         if (record.OptionList) {
             OptionList choice(record.OptionList->Index, record.OptionList->Options, record.OptionList->Tags);
-            if (value != nullptr && d_->mcount < 0) {
+            if (stored && d_->mcount < 0) {
                 try {
-                    choice.Index = value->AsInt64();
+                    choice.Index = stored.ToVariant().AsInt64();
                 } catch (const fw::RuntimeException&) {
                 }
             }
             return choice.StringValue();
         }
     }
-    if (value == nullptr) return std::string();
+    if (!stored) return std::string();
+    if (stored.IsString()) return std::string(stored.TextView());
+    const fw::Variant held = stored.ToVariant();
+    const fw::Variant* value = &held;
     switch (value->Type()) {
         case fw::VarType::Int32:
         case fw::VarType::Int64:

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "grid/store/ChunkedArray.h"
+#include "grid/store/ColumnValues.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceMaps.h"
 #include "grid/store/IdSlotMap.h"
 #include "grid/store/RowOrder.h"
-#include "grid/store/VariantChunks.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -56,11 +56,6 @@ struct RowRecord {
     std::uint32_t flags = 0;
     std::uint32_t position = 0;  // display index (checked before it is trusted)
     std::uint32_t childIndex = 0;  // place in the parent's ChildSet::ids
-};
-// The values of one column, indexed by slot (nil: no value).
-struct ColumnValues {
-    VariantChunks values;  // values[slot] for slot < values.size()
-    std::size_t count = 0;
 };
 
 }  // namespace store

@@ -39,27 +39,17 @@ ColumnValues* DataSource::ValuesOfColumn(std::uint32_t columnID, bool create) {
     return create ? &d_->valuesOfLargeColumnIDs_[columnID] : nullptr;
 }
 
-const fw::Variant* DataSource::FindValue(std::uint32_t slot, std::uint32_t columnID) const {
+StoredValue DataSource::FindValue(std::uint32_t slot, std::uint32_t columnID) const {
     const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(columnID, false);
-    if (values == nullptr || slot >= values->values.size()) return nullptr;
-    const fw::Variant& value = values->values[slot];
-    return value.IsNil() ? nullptr : &value;
+    return values != nullptr ? values->Find(slot) : StoredValue();
 }
 
 void DataSource::StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value) {
     if (value.IsNil()) {
-        ColumnValues* values = ValuesOfColumn(columnID, false);
-        fw::Variant* cell = values != nullptr ? values->values.Existing(slot) : nullptr;
-        if (cell != nullptr && !cell->IsNil()) {
-            *cell = fw::Variant();
-            --values->count;
-        }
+        if (ColumnValues* values = ValuesOfColumn(columnID, false)) values->Clear(slot);
         return;
     }
-    ColumnValues* values = ValuesOfColumn(columnID, true);
-    fw::Variant& cell = values->values.Place(slot);
-    if (cell.IsNil()) ++values->count;
-    cell = value;
+    ValuesOfColumn(columnID, true)->Store(slot, value);
 }
 
 void DataSource::StoreRowValues(std::uint32_t slot, std::uint32_t /*id*/, const std::vector<fw::Variant>& values) {
@@ -141,7 +131,7 @@ void DataSource::AddRow(const std::vector<std::string>& texts) {
     AddRowWith(CurrentParent < 0 ? -1 : CurrentParent, false, [&](std::uint32_t slot) {
         if (texts.size() == 1 && texts.front().empty()) return;
         const std::size_t n = std::min(texts.size(), d_->columns_->Columns.size());
-        for (std::size_t i = 0; i < n; ++i) StoreValue(slot, d_->columns_->Columns[i]->ID, fw::Variant(texts[i]));
+        for (std::size_t i = 0; i < n; ++i) ValuesOfColumn(d_->columns_->Columns[i]->ID, true)->StoreText(slot, texts[i]);
     });
 }
 
@@ -296,17 +286,10 @@ void DataSource::EraseCellKeysOfRow(std::uint32_t rowID) {
 void DataSource::ClearRowData(std::uint32_t slot) {
     RowRecord& rec = d_->slots_[slot];
     const std::uint32_t id = rec.id;
-    auto clear = [slot](ColumnValues& values) {
-        fw::Variant* cell = values.values.Existing(slot);
-        if (cell != nullptr && !cell->IsNil()) {
-            *cell = fw::Variant();
-            --values.count;
-        }
-    };
     for (auto& values : d_->valuesByColumnID_) {
-        if (values) clear(*values);
+        if (values) values->Clear(slot);
     }
-    for (auto& entry : d_->valuesOfLargeColumnIDs_) clear(entry.second);
+    for (auto& entry : d_->valuesOfLargeColumnIDs_) entry.second.Clear(slot);
     if (id != 0) {
         EraseCellKeysOfRow(id);
         d_->rowAttributes_.EraseRow(id);

@@ -311,10 +311,8 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
 
     // Under a set row count every cell reads as its default.
     const ColumnValues* columnValues = d_->mcount == -1 ? ValuesOfColumn(record->ID, false) : nullptr;
-    auto valueAt = [&](std::size_t j) -> const fw::Variant* {
-        if (columnValues == nullptr || rowSlots[j] >= columnValues->values.size()) return nullptr;
-        const fw::Variant& value = columnValues->values[rowSlots[j]];
-        return value.IsNil() ? nullptr : &value;
+    auto valueAt = [&](std::size_t j) -> StoredValue {
+        return columnValues != nullptr ? columnValues->Find(rowSlots[j]) : StoredValue();
     };
     // The row index of a key, for the display text (made on first need).
     std::vector<std::uint32_t> positionOfSlot;
@@ -332,7 +330,9 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
         for (std::size_t j = 0; j < n; ++j) {
             std::int64_t key = 0;
             try {
-                if (const fw::Variant* v = valueAt(j)) {
+                if (const StoredValue stored = valueAt(j)) {
+                    const fw::Variant held = stored.ToVariant();
+                    const fw::Variant* v = &held;
                     if (kind == KeyKind::Integer) {
                         key = v->AsInt64();
                     } else if (v->Type() == fw::VarType::Color) {
@@ -357,7 +357,9 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
         for (std::size_t j = 0; j < n; ++j) {
             double key = 0.0;
             try {
-                if (const fw::Variant* v = valueAt(j)) {
+                if (const StoredValue stored = valueAt(j)) {
+                    const fw::Variant held = stored.ToVariant();
+                    const fw::Variant* v = &held;
                     if (kind == KeyKind::Double) {
                         key = v->AsDouble();
                     } else if (v->Type() == fw::VarType::Date) {
@@ -385,8 +387,8 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
         keys.offsets.reserve(n + 1);
         const bool headingColumn = IsCellType(record->Type, CellType::RowNumber);
         for (std::size_t j = 0; j < n; ++j) {
-            const fw::Variant* v = valueAt(j);
-            if (v != nullptr && v->IsString() && !headingColumn) {
+            const StoredValue v = valueAt(j);
+            if (v.IsString() && !headingColumn) {
                 std::int64_t type = record->Type;
                 if (!d_->cellAttributes_.types.empty()) {
                     const auto it = d_->cellAttributes_.types.find(KeyOf(ids[j], record->ID));
@@ -394,7 +396,7 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
                 }
                 if (!IsCellType(type, CellType::PopUp) && !IsCellType(type, CellType::Date) &&
                     !IsCellType(type, CellType::DateTime)) {
-                    keys.Add(v->TextView());
+                    keys.Add(v.TextView());
                     continue;
                 }
             }

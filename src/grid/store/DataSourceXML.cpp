@@ -71,7 +71,11 @@
 #include <optional>
 #include <ostream>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <pugixml.hpp>
 
 #include "grid/store/DataSourceData.h"
@@ -287,6 +291,20 @@ void WriteValueElement(Out& out, const char* name, const fw::Variant& value) {
     if (TypeElementName(value.Type()) == nullptr) return;
     out.Open(name);
     WriteTypedValue(out, value);
+    out.Close();
+}
+
+// The same for a stored value: a text is written where it stands.
+template <class Out>
+void WriteValueElement(Out& out, const char* name, const StoredValue& value) {
+    if (!value.IsString()) {
+        WriteValueElement(out, name, value.ToVariant());
+        return;
+    }
+    out.Open(name);
+    out.Open(TypeElementName(fw::VarType::String));
+    out.Text(value.TextView());
+    out.Close();
     out.Close();
 }
 
@@ -655,8 +673,8 @@ void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, boo
                 if (cellHeights) {
                     if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) out.Attribute("Height", height);
                 }
-                if (const fw::Variant* value = FindValue(slot, record.ID); value != nullptr && !value->IsNil()) {
-                    WriteValueElement(out, "Value", *value);
+                if (const StoredValue value = FindValue(slot, record.ID)) {
+                    WriteValueElement(out, "Value", value);
                 } else if (std::string text = CellText(r, column); !text.empty()) {
                     WriteValueElement(out, "Value", fw::Variant(text));
                 }
@@ -993,7 +1011,38 @@ void DataSource::ReadGridXML(const pugi::xml_node& documentNode, std::int64_t in
         [&](std::size_t i, std::int64_t r) { ReadRowContent(rowContents[i], r); });
 }
 
-void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) {
+void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) { ReadXMLText(text, insertAt, {}); }
+
+void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw fw::IOException("Cannot read the file " + path);
+    const qint64 size = file.size();
+    if (size == 0) {
+        ReadXML(std::string_view(), insertAt);
+        return;
+    }
+    uchar* mapped = file.map(0, size);
+    if (mapped == nullptr) throw fw::IOException("Cannot map the file " + path);
+    const auto* bytes = reinterpret_cast<const char*>(mapped);
+    // The pages before `offset` leave this process (the file keeps them).
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t released = 0;
+    auto readUpTo = [&](std::size_t offset) {
+        if (offset == 0) {
+            released = 0;
+            return;
+        }
+        constexpr std::size_t kStretch = std::size_t(8) << 20;
+        const std::size_t end = offset / page * page;
+        if (end < released + kStretch) return;
+        madvise(mapped + released, end - released, MADV_DONTNEED);
+        released = end;
+    };
+    ReadXMLText(std::string_view(bytes, static_cast<std::size_t>(size)), insertAt, readUpTo);
+}
+
+void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
+                             const std::function<void(std::size_t)>& readUpTo) {
     // ---- First pass: check the whole text and take the plan; each "Columns"
     // is kept as a light tree, each "Row" only as its plan and offset.
     XmlPullParser parser(text);
@@ -1023,6 +1072,7 @@ void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) {
                         continue;
                     }
                     rowOffsets.push_back(parser.ElementOffset());
+                    if (readUpTo) readUpTo(parser.ElementOffset());
                     parser.ReadElementOnly(scratch);
                     plan.rows.push_back(RowPlanOf(XmlLightNode(&scratch, 0)));
                 }
@@ -1041,6 +1091,7 @@ void DataSource::ReadXML(std::string_view text, std::int64_t insertAt) {
     ApplyXmlPlan(
         plan, true, [&](std::size_t j, std::int64_t index) { ReadColumn(columnNodes[j], j, index); },
         [&](std::size_t i, std::int64_t r) {
+            if (readUpTo) readUpTo(i == 0 ? 0 : rowOffsets[i]);
             parser.Seek(rowOffsets[i]);
             parser.Read(scratch);
             ReadRowContent(XmlLightNode(&scratch, 0).first_child(), r);

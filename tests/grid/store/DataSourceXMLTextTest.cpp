@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
 #include <pugixml.hpp>
 
 #include "grid/store/DataSource.h"
@@ -249,6 +251,37 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
         EXPECT_EQ(Snapshot(*s), before) << text;
         EXPECT_EQ(s->SelectionCount(), 1) << "the selection stays too";
     }
+}
+
+// A file reads as its text does, also when it is long enough for the stretches
+// already read to be let go; a file that cannot be read changes nothing.
+TEST(GridXmlText, AFileReadsAsItsText) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto rich = RichStore();
+    auto big = std::make_shared<DataSource>();
+    big->AddColumn("Name");
+    big->AddColumn("Host");
+    for (int r = 0; r < 120000; ++r) {
+        big->AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
+    }
+    int k = 0;
+    for (const DataSourceRef& source : {rich, big}) {
+        const std::string text = Written(*source, {}, true, true, true, true, true);
+        const std::string path = folder.filePath(QString::number(k++) + ".xml").toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        auto byText = std::make_shared<DataSource>();
+        auto byFile = std::make_shared<DataSource>();
+        for (const DataSourceRef& s : {byText, byFile}) s->setPictureCodec(std::make_shared<TextObjectCodec>());
+        byText->ReadXML(text, -1);
+        byFile->ReadXMLFile(path, -1);
+        EXPECT_EQ(Snapshot(*byFile), Snapshot(*byText)) << path;
+        EXPECT_EQ(byFile->Count(), source->Count()) << path;
+    }
+    auto s = Target(-1);
+    const std::string before = Snapshot(*s);
+    EXPECT_THROW(s->ReadXMLFile(folder.filePath("missing.xml").toStdString(), -1), fw::IOException);
+    EXPECT_EQ(Snapshot(*s), before);
 }
 
 }  // namespace

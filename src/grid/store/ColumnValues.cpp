@@ -1,0 +1,124 @@
+// The values of one column by row slot: texts in the column's arena, other
+// values as Variants.
+
+#include "grid/store/ColumnValues.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Errors.h"
+
+namespace ZarvoDataView::Internal::store {
+
+// ---- TextArena ---------------------------------------------------------------------
+
+TextArena::TextArena(const TextArena& other) { *this = other; }
+
+TextArena& TextArena::operator=(const TextArena& other) {
+    if (this == &other) return *this;
+    blocks_.clear();
+    blocks_.reserve(other.blocks_.size());
+    for (const Block& block : other.blocks_) {
+        Block copy;
+        copy.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+        std::memcpy(copy.bytes.get(), block.bytes.get(), block.size);
+        copy.size = block.size;
+        copy.capacity = block.capacity;
+        blocks_.push_back(std::move(copy));
+    }
+    used_ = other.used_;
+    return *this;
+}
+
+std::uint64_t TextArena::Add(std::string_view text) {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < text.size()) {
+        if (blocks_.size() > kBlockMask) throw fw::OutOfMemoryException("Too much text in one column");
+        const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
+        Block block;
+        block.capacity = std::max(std::min(last * 2, kMaxBlock), text.size());
+        block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+        blocks_.push_back(std::move(block));
+    }
+    Block& block = blocks_.back();
+    const std::size_t offset = block.size;
+    if (!text.empty()) std::memcpy(block.bytes.get() + offset, text.data(), text.size());
+    block.size += text.size();
+    used_ += text.size();
+    return (static_cast<std::uint64_t>(text.size() + 1) << kLengthShift) |
+           (static_cast<std::uint64_t>(blocks_.size() - 1) << kOffsetBits) | offset;
+}
+
+// ---- ColumnValues ------------------------------------------------------------------
+
+void ColumnValues::DropText(std::uint64_t& ref) noexcept {
+    droppedBytes_ += TextArena::Length(ref);
+    ref = 0;
+}
+
+void ColumnValues::Clear(std::size_t slot) {
+    if (slot < texts_.size()) {
+        if (std::uint64_t* ref = texts_.Existing(slot); ref != nullptr && *ref != 0) {
+            DropText(*ref);
+            --count_;
+            CompactWhenWasteful();
+            return;
+        }
+    }
+    if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
+        *value = fw::Variant();
+        --count_;
+    }
+}
+
+void ColumnValues::StoreText(std::size_t slot, std::string_view text) {
+    if (text.size() > TextArena::kMaxText) {
+        Store(slot, fw::Variant(text));
+        return;
+    }
+    std::uint64_t& ref = texts_.Place(slot);
+    if (ref != 0) {
+        DropText(ref);
+    } else if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
+        *value = fw::Variant();
+    } else {
+        ++count_;
+    }
+    ref = arena_.Add(text);
+    CompactWhenWasteful();
+}
+
+void ColumnValues::Store(std::size_t slot, const fw::Variant& value) {
+    if (value.IsNil()) {
+        Clear(slot);
+        return;
+    }
+    if (value.IsString() && value.TextView().size() <= TextArena::kMaxText) {
+        StoreText(slot, value.TextView());
+        return;
+    }
+    if (std::uint64_t* ref = texts_.Existing(slot); ref != nullptr && *ref != 0) {
+        DropText(*ref);
+        --count_;
+    }
+    fw::Variant& cell = values_.Place(slot);
+    if (cell.IsNil()) ++count_;
+    cell = value;
+}
+
+void ColumnValues::CompactWhenWasteful() {
+    constexpr std::size_t kMinWaste = 64 * 1024;
+    if (droppedBytes_ < kMinWaste || droppedBytes_ < arena_.Used() - droppedBytes_) return;
+    TextArena live;
+    for (std::size_t slot = 0; slot < texts_.size(); ++slot) {
+        std::uint64_t* ref = texts_.Existing(slot);
+        if (ref == nullptr) {
+            slot |= SlotChunks<std::uint64_t>::kChunkSize - 1;  // a chunk that does not exist
+            continue;
+        }
+        if (*ref != 0) *ref = live.Add(arena_.Text(*ref));
+    }
+    arena_ = std::move(live);
+    droppedBytes_ = 0;
+}
+
+}  // namespace ZarvoDataView::Internal::store

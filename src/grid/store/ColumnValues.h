@@ -1,0 +1,124 @@
+#pragma once
+// The values of one column of the data store, by row slot.
+//
+// Texts live in the column's own arena: their bytes are appended to blocks the
+// column shares among all its texts, and a slot keeps an 8-byte reference
+// (block, offset, length). So storing a text costs no allocation of its own,
+// and the blocks go with the column. A replaced or cleared text leaves its
+// bytes behind until they outweigh the live ones; then the arena is rewritten
+// once. Every other value (and a text too long for a block) is kept as a
+// Variant, in chunks that exist only where some slot has one.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "grid/store/SlotChunks.h"
+#include "platform/core/Variant.h"
+
+namespace ZarvoDataView::Internal::store {
+
+// A stored value seen in place: a text of a column's arena or a Variant.
+// Valid while the column is not changed.
+class StoredValue {
+public:
+    StoredValue() noexcept = default;  // no value
+    explicit StoredValue(const fw::Variant& value) noexcept : value_(&value) {}
+    explicit StoredValue(std::string_view text) noexcept : text_(text), isText_(true) {}
+
+    explicit operator bool() const noexcept { return isText_ || value_ != nullptr; }
+    bool IsString() const noexcept { return isText_ || (value_ != nullptr && value_->IsString()); }
+    // The text of a String value; empty for every other kind.
+    std::string_view TextView() const noexcept {
+        if (isText_) return text_;
+        return value_ != nullptr ? value_->TextView() : std::string_view();
+    }
+    // The value as a Variant (nil when there is none).
+    fw::Variant ToVariant() const { return isText_ ? fw::Variant(text_) : value_ != nullptr ? *value_ : fw::Variant(); }
+
+private:
+    const fw::Variant* value_ = nullptr;
+    std::string_view text_;
+    bool isText_ = false;
+};
+
+// The bytes of a column's texts in blocks that never move: a text is
+// appended to the last block, or to a new one (twice the size of the last, up
+// to kMaxBlock) when it does not fit there.
+class TextArena {
+public:
+    static constexpr unsigned kOffsetBits = 20;
+    static constexpr std::size_t kMaxBlock = std::size_t(1) << kOffsetBits;
+    static constexpr std::size_t kMaxText = kMaxBlock - 2;  // longer texts are not kept here
+
+    TextArena() = default;
+    TextArena(const TextArena& other);
+    TextArena(TextArena&&) noexcept = default;
+    TextArena& operator=(const TextArena& other);
+    TextArena& operator=(TextArena&&) noexcept = default;
+
+    // A reference to a text (never 0); `text` is at most kMaxText bytes.
+    std::uint64_t Add(std::string_view text);
+    std::string_view Text(std::uint64_t ref) const noexcept {
+        const std::size_t length = static_cast<std::size_t>(ref >> kLengthShift) - 1;
+        const std::size_t block = static_cast<std::size_t>((ref >> kOffsetBits) & kBlockMask);
+        const std::size_t offset = static_cast<std::size_t>(ref & (kMaxBlock - 1));
+        return {blocks_[block].bytes.get() + offset, length};
+    }
+    static std::size_t Length(std::uint64_t ref) noexcept { return static_cast<std::size_t>(ref >> kLengthShift) - 1; }
+    // Bytes held in blocks.
+    std::size_t Used() const noexcept { return used_; }
+
+private:
+    static constexpr unsigned kBlockBits = 24;
+    static constexpr std::uint64_t kBlockMask = (std::uint64_t(1) << kBlockBits) - 1;
+    static constexpr unsigned kLengthShift = kOffsetBits + kBlockBits;
+    static constexpr std::size_t kFirstBlock = 1024;
+
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t used_ = 0;
+};
+
+class ColumnValues {
+public:
+    // The value at `slot`; empty when none is stored.
+    StoredValue Find(std::size_t slot) const noexcept {
+        if (slot < texts_.size()) {
+            if (const std::uint64_t ref = texts_[slot]; ref != 0) return StoredValue(arena_.Text(ref));
+        }
+        if (slot < values_.size()) {
+            const fw::Variant& value = values_[slot];
+            if (!value.IsNil()) return StoredValue(value);
+        }
+        return {};
+    }
+    // Stores `value` at `slot` (nil clears it).
+    void Store(std::size_t slot, const fw::Variant& value);
+    // Stores the String value `text` at `slot`.
+    void StoreText(std::size_t slot, std::string_view text);
+    void Clear(std::size_t slot);
+    // The number of slots that hold a value.
+    std::size_t Count() const noexcept { return count_; }
+
+private:
+    // Drops an arena text (its bytes stay until the arena is rewritten).
+    void DropText(std::uint64_t& ref) noexcept;
+    // Rewrites the arena with the live texts only, once the dropped bytes
+    // outweigh them.
+    void CompactWhenWasteful();
+
+    SlotChunks<std::uint64_t> texts_;  // arena references; 0: none
+    SlotChunks<fw::Variant> values_;   // every other value
+    TextArena arena_;
+    std::size_t count_ = 0;
+    std::size_t droppedBytes_ = 0;
+};
+
+}  // namespace ZarvoDataView::Internal::store

@@ -1,0 +1,88 @@
+// One column's values by row slot: texts in the column's arena, every other
+// value as a Variant; replacing, clearing, rewriting the arena and copying.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/store/ColumnValues.h"
+
+namespace {
+
+using ZarvoDataView::Internal::store::ColumnValues;
+using ZarvoDataView::Internal::store::TextArena;
+
+// The value at a slot as a Variant (nil when none).
+fw::Variant At(const ColumnValues& values, std::size_t slot) { return values.Find(slot).ToVariant(); }
+
+TEST(ColumnValuesTest, TextsOfEveryLengthReadBackAsStored) {
+    ColumnValues values;
+    const std::vector<std::string> texts{"",
+                                         "a",
+                                         std::string(22, 'b'),
+                                         std::string(23, 'c'),
+                                         "Production web front end 17 (eu-west-1)",
+                                         std::string(5000, 'd'),
+                                         std::string(TextArena::kMaxText, 'e'),
+                                         std::string(TextArena::kMaxText + 1, 'f')};
+    for (std::size_t i = 0; i < texts.size(); ++i) values.Store(i * 5000, fw::Variant(texts[i]));
+    EXPECT_EQ(values.Count(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const fw::Variant v = At(values, i * 5000);
+        EXPECT_EQ(v.Type(), fw::VarType::String) << i;
+        EXPECT_EQ(v.TextView(), texts[i]) << i;
+        EXPECT_TRUE(values.Find(i * 5000).IsString()) << i;
+        EXPECT_EQ(values.Find(i * 5000).TextView(), texts[i]) << i;
+    }
+    EXPECT_FALSE(values.Find(1));
+    EXPECT_FALSE(values.Find(1'000'000));
+}
+
+TEST(ColumnValuesTest, AValueOfAnotherKindReplacesATextAndTheOtherWayRound) {
+    ColumnValues values;
+    values.Store(3, fw::Variant("a text longer than twenty-two bytes"));
+    values.Store(3, fw::Variant(std::int64_t{42}));
+    EXPECT_EQ(At(values, 3).Type(), fw::VarType::Int64);
+    EXPECT_EQ(At(values, 3).AsInt64(), 42);
+    EXPECT_FALSE(values.Find(3).IsString());
+    values.StoreText(3, "back to text");
+    EXPECT_EQ(At(values, 3).Type(), fw::VarType::String);
+    EXPECT_EQ(At(values, 3).TextView(), "back to text");
+    EXPECT_EQ(values.Count(), 1u);
+    values.Store(3, fw::Variant());
+    EXPECT_FALSE(values.Find(3));
+    EXPECT_EQ(values.Count(), 0u);
+    values.Clear(3);  // clearing an empty slot changes nothing
+    EXPECT_EQ(values.Count(), 0u);
+}
+
+TEST(ColumnValuesTest, TextsReplacedManyTimesKeepTheLatestAfterTheArenaIsRewritten) {
+    ColumnValues values;
+    constexpr std::size_t kSlots = 3000;
+    for (int round = 0; round < 20; ++round) {
+        for (std::size_t slot = 0; slot < kSlots; ++slot) {
+            values.StoreText(slot, "round " + std::to_string(round) + " slot " + std::to_string(slot) + " padding");
+        }
+        for (std::size_t slot = 0; slot < kSlots; slot += 2) values.Clear(slot);
+    }
+    EXPECT_EQ(values.Count(), kSlots / 2);
+    for (std::size_t slot = 1; slot < kSlots; slot += 2) {
+        EXPECT_EQ(values.Find(slot).TextView(), "round 19 slot " + std::to_string(slot) + " padding") << slot;
+    }
+}
+
+TEST(ColumnValuesTest, ACopyKeepsItsOwnTexts) {
+    ColumnValues values;
+    values.StoreText(0, "the first text, long enough for the heap");
+    values.Store(1, fw::Variant(2.5));
+    ColumnValues copy = values;
+    values.StoreText(0, "changed");
+    values.Clear(1);
+    EXPECT_EQ(copy.Find(0).TextView(), "the first text, long enough for the heap");
+    EXPECT_EQ(At(copy, 1).AsDouble(), 2.5);
+    EXPECT_EQ(copy.Count(), 2u);
+    EXPECT_EQ(values.Find(0).TextView(), "changed");
+}
+
+}  // namespace
