@@ -96,9 +96,8 @@ void TellSkippedValues(const std::filesystem::path& file, const std::vector<Prop
                           (skipped.size() == 1 ? std::string("a value") : std::to_string(skipped.size()) + " values") +
                           " that cannot be read; the rest of the file was loaded. Left out:";
     for (std::size_t i = 0; i < skipped.size() && i < kListed; ++i) {
-        std::string path;
-        for (const std::string& step : skipped[i].path) path += (path.empty() ? "\"" : " / \"") + PrintableText(step) + "\"";
-        message += (i == 0 ? " " : "; ") + path + " (" + PrintableText(skipped[i].reason) + ")";
+        message += (i == 0 ? " " : "; ") + PropertyListPathText(skipped[i].path) + " (" +
+                   PrintableText(skipped[i].reason) + ")";
     }
     if (skipped.size() > kListed) message += " and " + std::to_string(skipped.size() - kListed) + " more";
     message += copy.empty() ? "." : ". The file as it was is kept as " + copy.string() + ".";

@@ -234,11 +234,15 @@ std::vector<std::string> PathOf(const PathStep* step) {
     return path;
 }
 
-std::string PathText(const std::vector<std::string>& path) {
+}  // namespace
+
+std::string PropertyListPathText(const std::vector<std::string>& path) {
     std::string text;
     for (const std::string& step : path) text += (text.empty() ? "\"" : " / \"") + PrintableText(step) + "\"";
     return text;
 }
+
+namespace {
 
 void TellClampedDates(const std::vector<std::pair<std::vector<std::string>, Date>>& clamped) {
     if (clamped.empty()) return;
@@ -248,7 +252,7 @@ void TellClampedDates(const std::vector<std::pair<std::vector<std::string>, Date
                           (clamped.size() == 1 ? "was" : "were") +
                           " written as the nearest date inside them:";
     for (std::size_t i = 0; i < clamped.size() && i < kListed; ++i) {
-        message += (i == 0 ? " " : ", ") + PathText(clamped[i].first) + " (" + clamped[i].second.SQLDateTime() + ")";
+        message += (i == 0 ? " " : ", ") + PropertyListPathText(clamped[i].first) + " (" + clamped[i].second.SQLDateTime() + ")";
     }
     if (clamped.size() > kListed) message += " and " + std::to_string(clamped.size() - kListed) + " more";
     message += ".";
@@ -485,7 +489,7 @@ private:
             return Value(node, depth, &at);
         } catch (const UnreadableValue& unreadable) {
             if (notes_ == nullptr) {
-                NotAPropertyList(unreadable.reason + " (at " + PathText(PathOf(&at)) + ")");
+                NotAPropertyList(unreadable.reason + " (at " + PropertyListPathText(PathOf(&at)) + ")");
             }
             notes_->skipped.push_back({PathOf(&at), unreadable.reason});
             return std::nullopt;

@@ -135,6 +135,10 @@ public:
 // (PropertyListUnsigned); nullopt for any other value.
 std::optional<std::string> PropertyListNumberText(const Variant& value);
 
+// A value's path for a message: its keys quoted (as PrintableText), joined
+// by " / ".
+std::string PropertyListPathText(const std::vector<std::string>& path);
+
 // `text` for a message: control characters and bytes that are not
 // well-formed UTF-8 shown as \xNN.
 std::string PrintableText(std::string_view text);
