@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
+  clang libclang-rt-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libsecret-1-dev libvterm-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -15,6 +16,7 @@ packages=(
   desktop-file-utils shared-mime-info
   bash dash zsh fish
   man-db bsdextrautils groff-base
+  python3
   "$@"
 )
 

@@ -3,6 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, every library instrumented)
 # in build/fuzz and runs each harness fuzz/NAME.cpp (all of them, or those
 # named) for SECONDS (default 60).
+# fuzz.sh --build-only [NAME...]: only builds them (the test run does this, so
+# the harnesses keep building with clang).
 #
 # Each run starts from the committed corpus fuzz/corpus/NAME, which it only
 # reads; the new inputs it finds interesting go to build/fuzz/found/NAME
@@ -13,6 +15,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 seconds=60
+build_only=false
+if (($#)) && [ "$1" = --build-only ]; then build_only=true; shift; fi
 if (($#)) && [[ $1 =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
 names=("$@")
 if ((${#names[@]} == 0)); then
@@ -25,8 +29,7 @@ for name in "${names[@]}"; do
   [ -f "$root/fuzz/$name.cpp" ] || { echo "No harness fuzz/$name.cpp" >&2; exit 2; }
 done
 
-# Only fuzzing needs clang and its sanitizer and libFuzzer runtimes.
-"$root/scripts/deps.sh" clang libclang-rt-dev
+"$root/scripts/deps.sh"
 
 build=$root/build/fuzz
 mkdir -p "$root/build"
@@ -34,6 +37,7 @@ targets=()
 for name in "${names[@]}"; do targets+=("fuzz_$name"); done
 BUILD_TARGETS="${targets[*]}" "$root/scripts/build.sh" "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_FUZZ=ON -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF
+$build_only && exit 0
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the sanitizers and runs
-# every test, headless, inside a private D-Bus session with its own keyring.
+# Installs what is missing, builds everything with the sanitizers (and the
+# fuzz harnesses with clang) and runs every test, headless, inside a private
+# D-Bus session with its own keyring.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug \
   -DMARQUELL_SANITIZE=ON -DMARQUELL_WERROR=ON -DMARQUELL_TESTS=ON -DMARQUELL_BENCH=ON
+# The fuzz harnesses build with clang too (their corpora replay in the tests below).
+"$root/scripts/fuzz.sh" --build-only
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

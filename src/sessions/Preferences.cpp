@@ -105,7 +105,7 @@ fw::DictionaryRef StoredForm(const fw::Dictionary& table, int depth) {
 }
 
 // A stored record (or nested table) back as a table: dictionaries stay
-// dictionaries, every other value becomes its text; arrays and data, which
+// dictionaries, every other value (a large unsigned integer too) becomes its text; arrays and data, which
 // the application never stores, are left out.
 fw::DictionaryRef RecordFromStored(const fw::Dictionary& stored) {
     auto table = std::make_shared<fw::Dictionary>();
@@ -115,6 +115,8 @@ fw::DictionaryRef RecordFromStored(const fw::Dictionary& stored) {
             table->Set(key, fw::Variant(RecordFromStored(*nested)));
         } else if (!entry.value.IsObject()) {
             table->Set(key, fw::Variant(entry.value.ToString()));
+        } else if (const std::optional<std::string> number = fw::PropertyListNumberText(entry.value)) {
+            table->Set(key, fw::Variant(*number));
         }
     }
     return table;

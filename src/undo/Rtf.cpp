@@ -224,6 +224,21 @@ bool IsSkippedDestination(std::string_view word) {
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
 
+// The character a control word stands for (\\line, \\tab, \\emdash, ...).
+std::optional<char16_t> CharacterWord(std::string_view word) {
+    static constexpr struct {
+        std::string_view word;
+        char16_t character;
+    } kWords[] = {
+        {"line", 0x2028},   {"tab", u'\t'},      {"emdash", 0x2014},    {"endash", 0x2013},     {"bullet", 0x2022},
+        {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    };
+    for (const auto& entry : kWords) {
+        if (entry.word == word) return entry.character;
+    }
+    return std::nullopt;
+}
+
 class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) {}
@@ -483,8 +498,6 @@ private:
                 (word == "red" ? red_ : word == "green" ? green_ : blue_) = static_cast<int>(value);
                 colourSet_ = true;
             }
-        } else if (style.destination != Destination::Text) {
-            return;
         } else if (word == "u") {
             std::int64_t value = parameter.value_or(0);
             if (value < -32768 || value > 65535) Fail("\\u" + std::to_string(value) + " is out of range");
@@ -496,28 +509,15 @@ private:
             const std::int64_t count = parameter.value_or(1);
             if (count < 0 || count > 16) Fail("\\uc" + std::to_string(count) + " is out of range");
             style.fallbackCount = static_cast<int>(count);
+        } else if (const std::optional<char16_t> character = CharacterWord(word)) {
+            // In the text and in a font name alike (the writer writes both the same way).
+            Character(*character, false);
+        } else if (style.destination != Destination::Text) {
+            return;
         } else if (word == "par") {
             if (paragraphs_.size() >= kMaxRtfSize) Fail("too many paragraphs");
             paragraphs_.emplace_back();
             paragraphs_.back().alignment = style.alignment;
-        } else if (word == "line") {
-            Character(0x2028, false);
-        } else if (word == "tab") {
-            Character(u'\t', false);
-        } else if (word == "emdash") {
-            Character(0x2014, false);
-        } else if (word == "endash") {
-            Character(0x2013, false);
-        } else if (word == "bullet") {
-            Character(0x2022, false);
-        } else if (word == "lquote") {
-            Character(0x2018, false);
-        } else if (word == "rquote") {
-            Character(0x2019, false);
-        } else if (word == "ldblquote") {
-            Character(0x201C, false);
-        } else if (word == "rdblquote") {
-            Character(0x201D, false);
         } else if (word == "pard" || word == "ql") {
             SetAlignment(style, 0);
         } else if (word == "qc") {

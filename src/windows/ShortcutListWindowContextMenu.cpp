@@ -22,7 +22,7 @@ fw::DictionaryRef SessionRecordOf(SessionList& list, std::int64_t row) {
 // The record's Groups dictionary; a record without one gets a new empty one.
 // A Groups value that is not a dictionary is a failure.
 fw::DictionaryRef MembershipsOf(const fw::DictionaryRef& record) {
-    const fw::Variant key(std::string(Globals::Keys::Groups));
+    const fw::Variant key{std::string(Globals::Keys::Groups)};
     const fw::Variant* value = record->Find(key);
     if (value == nullptr) {
         auto memberships = std::make_shared<fw::Dictionary>();

@@ -166,6 +166,31 @@ TEST(Rtf, ReadsOtherWritersForms) {
     }
 }
 
+// Font names holding what the writer writes as control words (\uN, \tab,
+// \line, escaped braces) read back as written, so the written form is stable.
+TEST(Rtf, FontNamesWithAnyCharactersKeepTheirWrittenForm) {
+    const std::vector<std::string> inputs = {
+        // Control bytes in a font table (a name of NUL, backspace and "c").
+        std::string("{\\rtfh0{\\fonttbl{pic\\\x08" "c}an\\f1\x00\x08" "c}n\\f1\\\x08" "c}", 41),
+        "{\\rtf1{\\fonttbl{\\f0 A\\tab B\\u1078?\\line C\\{\\}\\'3b\\emdash;}}\\f0 x}",
+    };
+    for (const std::string& input : inputs) {
+        QTextDocument document;
+        std::string error;
+        ASSERT_TRUE(undo::rtf::Read(input, document, &error)) << error;
+        const std::string written = undo::rtf::Write(document);
+        QTextDocument again;
+        ASSERT_TRUE(undo::rtf::Read(written, again, &error)) << written << ": " << error;
+        EXPECT_EQ(undo::rtf::Write(again), written);
+        EXPECT_EQ(Runs(again), Runs(document)) << written;
+    }
+    QTextDocument document;
+    ASSERT_TRUE(undo::rtf::Read(inputs[1], document));
+    const QTextCharFormat format = document.begin().begin().fragment().charFormat();
+    EXPECT_EQ(format.property(QTextFormat::FontFamilies).toStringList(),
+              QStringList{QString::fromUtf8("A\tB\u0436\u2028C{};\u2014")});
+}
+
 TEST(Rtf, CorruptTextIsRefusedAndLeavesTheDocumentUnchanged) {
     const std::string deep = "{\\rtf1 " + std::string(undo::rtf::kMaxGroupDepth, '{') + "x" +
                              std::string(undo::rtf::kMaxGroupDepth + 1, '}');

@@ -112,12 +112,23 @@ void XmlPullParser::SkipPast(std::string_view terminator, const char* what) {
 }
 
 void XmlPullParser::SkipDoctype() {
+    // The grammar pugixml accepts: inside the declaration, "<!" opens a
+    // nested markup declaration (closed by a ">"), "<![" an ignored section
+    // (closed by "]]>", nested ones counted); a quoted text, a comment and a
+    // processing instruction are skipped whole; any other "<" is an error.
     const std::size_t start = pos_;
-    pos_ += 9;  // "<!DOCTYPE"
-    int depth = 0;
+    pos_ += 2;  // "<!"
+    std::size_t depth = 0;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
-        if (c == '"' || c == '\'') {
+        if (text_.compare(pos_, 2, "<!") == 0 && (pos_ + 2 >= text_.size() || text_[pos_ + 2] != '-')) {
+            if (pos_ + 2 < text_.size() && text_[pos_ + 2] == '[') {
+                SkipIgnoredSection(start);
+            } else {
+                pos_ += 2;
+                ++depth;
+            }
+        } else if (c == '"' || c == '\'') {
             const std::size_t close = text_.find(c, pos_ + 1);
             if (close == std::string_view::npos) break;
             pos_ = close + 1;
@@ -128,8 +139,7 @@ void XmlPullParser::SkipDoctype() {
             pos_ += 2;
             SkipPast("?>", "a processing instruction has no end");
         } else if (c == '<') {
-            ++depth;
-            ++pos_;
+            Fail("a document type declaration is not well-formed", pos_);
         } else if (c == '>') {
             ++pos_;
             if (depth == 0) return;
@@ -139,6 +149,24 @@ void XmlPullParser::SkipDoctype() {
         }
     }
     Fail("a document type declaration has no end", start);
+}
+
+void XmlPullParser::SkipIgnoredSection(std::size_t declarationStart) {
+    pos_ += 3;  // "<!["
+    std::size_t depth = 0;
+    while (pos_ < text_.size()) {
+        if (text_.compare(pos_, 3, "<![") == 0) {
+            pos_ += 3;
+            ++depth;
+        } else if (text_.compare(pos_, 3, "]]>") == 0) {
+            pos_ += 3;
+            if (depth == 0) return;
+            --depth;
+        } else {
+            ++pos_;
+        }
+    }
+    Fail("a document type declaration has no end", declarationStart);
 }
 
 void XmlPullParser::ParseStartTag() {

@@ -9,7 +9,9 @@
 // options, so that a text reads the same through either road: the text ends
 // at its first NUL byte; a UTF-8 byte order mark is skipped; comments,
 // processing instructions (the declaration too) and a document type
-// declaration (at the top level only) are skipped; text outside the elements
+// declaration (at the top level only, its markup
+// declarations, quoted texts and ignored sections checked as pugixml checks
+// them) are skipped; text outside the elements
 // is ignored; text that is only white space (space, tab, CR, LF) makes no
 // node; character data is decoded (the five named entities and numeric
 // character references; anything else that starts with "&" stays as it
@@ -158,6 +160,7 @@ private:
     void ParseEndTag();
     void SkipPast(std::string_view terminator, const char* what);
     void SkipDoctype();
+    void SkipIgnoredSection(std::size_t declarationStart);
     std::string_view ParseName(const char* what);
     void SkipSpace();
     [[noreturn]] void Fail(const char* what, std::size_t at) const;

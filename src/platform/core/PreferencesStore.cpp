@@ -68,32 +68,6 @@ void PrepareFolder(const std::filesystem::path& folder) {
     }
 }
 
-// `text` for a message: control characters and bytes that do not begin a
-// UTF-8 sequence shown as \xNN.
-std::string Printable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
-        }
-        if (length == 0 || lead < 0x20 || lead == 0x7F) {
-            out += "\\x";
-            out.push_back(kHex[lead >> 4]);
-            out.push_back(kHex[lead & 0xF]);
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-
 // Tells the user once which keys of `file` were loaded under new names.
 void TellRenamedKeys(const std::filesystem::path& file, const PropertyListRenamedKeys& renamed) {
     if (renamed.empty()) return;
@@ -104,11 +78,29 @@ void TellRenamedKeys(const std::filesystem::path& file, const PropertyListRename
                           "case or in bytes that are not text). No entry was dropped; each such entry was kept under "
                           "a new key:";
     for (std::size_t i = 0; i < renamed.size() && i < kListed; ++i) {
-        message += (i == 0 ? " \"" : ", \"") + Printable(renamed[i].original) + "\" as \"" +
-                   Printable(renamed[i].kept) + "\"";
+        message += (i == 0 ? " \"" : ", \"") + PrintableText(renamed[i].original) + "\" as \"" +
+                   PrintableText(renamed[i].kept) + "\"";
     }
     if (renamed.size() > kListed) message += " and " + std::to_string(renamed.size() - kListed) + " more";
     message += ".";
+    ReportNotice(message);
+}
+
+// Tells the user which values of `file` could not be read and were left out;
+// the file as it was is kept as `copy` (when not empty).
+void TellSkippedValues(const std::filesystem::path& file, const std::vector<PropertyListSkippedValue>& skipped,
+                       const std::filesystem::path& copy) {
+    if (skipped.empty()) return;
+    constexpr std::size_t kListed = 5;
+    std::string message = "The preferences file " + file.string() + " holds " +
+                          (skipped.size() == 1 ? std::string("a value") : std::to_string(skipped.size()) + " values") +
+                          " that cannot be read; the rest of the file was loaded. Left out:";
+    for (std::size_t i = 0; i < skipped.size() && i < kListed; ++i) {
+        message += (i == 0 ? " " : "; ") + PropertyListPathText(skipped[i].path) + " (" +
+                   PrintableText(skipped[i].reason) + ")";
+    }
+    if (skipped.size() > kListed) message += " and " + std::to_string(skipped.size() - kListed) + " more";
+    message += copy.empty() ? "." : ". The file as it was is kept as " + copy.string() + ".";
     ReportNotice(message);
 }
 
@@ -188,9 +180,9 @@ void PreferencesStore::Load() {
     root_ = std::make_shared<Dictionary>();
     source_ = Source::Nothing;
     dirty_ = false;
-    PropertyListRenamedKeys renamed;
+    PropertyListReadNotes notes;
     try {
-        root_ = ReadPropertyListFile(file_, &renamed, kMaxFileSize);
+        root_ = ReadPropertyListFile(file_, &notes, kMaxFileSize);
         source_ = Source::File;
     } catch (const IOException& error) {
         if (error.ErrorNumber() == ENOENT) return;  // first start
@@ -200,7 +192,22 @@ void PreferencesStore::Load() {
         RecoverFromDamage(error.Message(), nullptr);
         return;
     }
-    TellRenamedKeys(file_, renamed);
+    TellRenamedKeys(file_, notes.renamed);
+    TellSkippedValues(file_, notes.skipped, notes.skipped.empty() ? std::filesystem::path() : KeepCopy());
+}
+
+std::filesystem::path PreferencesStore::KeepCopy() const {
+    const std::string base = file_.string() + ".unread-" + Timestamp();
+    std::filesystem::path copy = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy)); ++n) {
+        copy = base + "-" + std::to_string(n);
+    }
+    try {
+        WriteFileAtomically(copy, ReadWholeFile(file_, kMaxFileSize), 0600);
+    } catch (const RuntimeException&) {
+        return {};
+    }
+    return copy;
 }
 
 std::filesystem::path PreferencesStore::MoveAside() {
@@ -214,16 +221,17 @@ std::filesystem::path PreferencesStore::MoveAside() {
 }
 
 bool PreferencesStore::LoadBackup(const std::function<bool(const Dictionary&)>& sound) {
-    PropertyListRenamedKeys renamed;
+    PropertyListReadNotes notes;
     try {
-        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &renamed, kMaxFileSize);
+        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &notes, kMaxFileSize);
         if (sound && !sound(*backup)) return false;
         root_ = std::move(backup);
         source_ = Source::Backup;
     } catch (const RuntimeException&) {
         return false;
     }
-    TellRenamedKeys(BackupPath(), renamed);
+    TellRenamedKeys(BackupPath(), notes.renamed);
+    TellSkippedValues(BackupPath(), notes.skipped, {});
     return true;
 }
 

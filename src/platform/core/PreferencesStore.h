@@ -14,6 +14,7 @@
 //   <name>.lock               locked (flock) by the one process that may save
 //   <name>.new, <name>.bak.new  temporaries of a save in progress
 //   <name>.damaged-<time>     a file that could not be read, set aside
+//   <name>.unread-<time>      a copy of a file some values of which could not be read
 //
 // Saving (Synchronize) is atomic: a crash at any moment leaves either the
 // previous file or the new one, complete; values set between two saves reach
@@ -27,7 +28,12 @@
 // document and the values. Keys of one dictionary in the file that the
 // store's dictionaries cannot keep apart (differing only in letter case) are
 // all kept, the later ones under new keys (PropertyList.h), and the user is
-// told once which. Only the process holding the lock saves;
+// told once which. A value that cannot be read (an integer beyond the
+// format's ranges, a date, real or data that does not read as one) is left
+// out and the rest of the file loads: the user is told once which keys, and
+// the file as it was is kept as a copy. A binary property list in the file's
+// place is set aside with a notice that says how to convert it. Only the
+// process holding the lock saves;
 // a second instance reads the file, says once that it will not save, and its
 // Synchronize refuses.
 //
@@ -120,6 +126,8 @@ private:
     void RecoverFromDamage(const std::string& reason, const std::function<bool(const Dictionary&)>& sound);
     bool LoadBackup(const std::function<bool(const Dictionary&)>& sound);
     std::filesystem::path MoveAside();
+    // Copies the file to a new timestamped name beside it; empty on failure.
+    std::filesystem::path KeepCopy() const;
     void KeepBackup();
 
     std::filesystem::path file_;

@@ -52,25 +52,6 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
     out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
 }
 
-// `text` with every escape character turned back into its byte.
-std::string Unescaped(std::string text) {
-    std::size_t from = text.find(static_cast<char>(kEscapeLead));
-    if (from == std::string::npos) return text;
-    std::size_t to = from;
-    while (from < text.size()) {
-        if (IsEscapeCharacter(text, from)) {
-            const auto third = static_cast<unsigned char>(text[from + 2]);
-            const auto fourth = static_cast<unsigned char>(text[from + 3]);
-            text[to++] = static_cast<char>((third & 0x03) << 6 | (fourth & 0x3F));
-            from += 4;
-        } else {
-            text[to++] = text[from++];
-        }
-    }
-    text.resize(to);
-    return text;
-}
-
 // The length of the well-formed UTF-8 sequence of an XML character at
 // text[i], or 0 when the bytes there are not one.
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
@@ -102,6 +83,95 @@ std::size_t CharacterLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+// The byte an escape character at text[i] stands for.
+unsigned char EscapedByte(std::string_view text, std::size_t i) {
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    const auto fourth = static_cast<unsigned char>(text[i + 3]);
+    return static_cast<unsigned char>((third & 0x03) << 6 | (fourth & 0x3F));
+}
+
+// Whether the writer writes `byte` as itself wherever it stands (so an escape
+// character standing for it is never one of the writer's escapes).
+bool NeverEscaped(unsigned char byte) { return byte >= 0x20 ? byte < 0x80 : byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// `text` with the escape characters the writer wrote turned back into their
+// bytes (see PropertyList.h). A run of escape characters is read as the
+// writer writes bytes: a control byte, a byte that does not begin well-formed
+// UTF-8 within the run, or four bytes that are an escape character are the
+// writer's; anything else in the run is a character of its own.
+std::string Unescaped(std::string text) {
+    std::size_t from = text.find(static_cast<char>(kEscapeLead));
+    if (from == std::string::npos) return text;
+    std::size_t to = from;
+    std::string run;  // the bytes the run's characters stand for
+    while (from < text.size()) {
+        if (!IsEscapeCharacter(text, from)) {
+            text[to++] = text[from++];
+            continue;
+        }
+        run.clear();
+        std::size_t end = from;
+        for (; IsEscapeCharacter(text, end); end += 4) run.push_back(static_cast<char>(EscapedByte(text, end)));
+        for (std::size_t j = 0; j < run.size();) {
+            const auto byte = static_cast<unsigned char>(run[j]);
+            std::size_t taken = 1;  // characters of the run this step reads
+            bool bytes = true;      // read as bytes (else kept as characters)
+            if (NeverEscaped(byte)) {
+                bytes = false;
+            } else if (byte >= 0x80) {
+                if (const std::size_t length = CharacterLength(run, j); length != 0) {
+                    taken = length;
+                    bytes = length == 4 && IsEscapeCharacter(run, j);
+                }
+            }
+            if (bytes) {
+                for (std::size_t k = 0; k < taken; ++k) text[to++] = run[j + k];
+            } else {
+                // Moved left within the text (never past unread bytes).
+                for (std::size_t k = 0; k < 4 * taken; ++k) text[to++] = text[from + 4 * j + k];
+            }
+            j += taken;
+        }
+        from = end;
+    }
+    text.resize(to);
+    return text;
+}
+
+// Whether the writer writes the character at text[i] (not one of the escape
+// block) as escapes.
+bool WrittenEscaped(std::string_view text, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20) return !NeverEscaped(byte);
+    return CharacterLength(text, i) == 0;
+}
+
+// Writes the run of characters of the escape block that starts at text[i]
+// (the text is never empty there); returns where the run ends. The run is
+// written as it stands when the reader reads it back so: when it does not
+// touch escapes written for bytes before or after it and reads alone as
+// itself. Otherwise each of its characters that reads as a byte is written
+// byte by byte, the others as they are.
+std::size_t AppendEscapeBlockRun(std::string& out, std::string_view text, std::size_t i) {
+    std::size_t end = i;
+    while (IsEscapeCharacter(text, end)) end += 4;
+    const std::string_view run = text.substr(i, end - i);
+    const bool afterEscape = out.size() >= 4 && IsEscapeCharacter(out, out.size() - 4);
+    const bool beforeEscape = end < text.size() && WrittenEscaped(text, end);
+    if (!afterEscape && !beforeEscape && Unescaped(std::string(run)) == run) {
+        out.append(run);
+        return end;
+    }
+    for (std::size_t k = i; k < end; k += 4) {
+        if (NeverEscaped(EscapedByte(text, k))) {
+            out.append(text.substr(k, 4));
+        } else {
+            for (std::size_t b = 0; b < 4; ++b) AppendByteEscape(out, static_cast<unsigned char>(text[k + b]));
+        }
+    }
+    return end;
+}
+
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -129,9 +199,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
                 } else if (const std::size_t length = CharacterLength(text, i); length == 0) {
                     AppendByteEscape(out, static_cast<unsigned char>(c));
                 } else if (length == 4 && IsEscapeCharacter(text, i)) {
-                    // The escape block itself: written byte by byte, so it reads back as it is.
-                    for (std::size_t k = 0; k < 4; ++k) AppendByteEscape(out, static_cast<unsigned char>(text[i + k]));
-                    i += 4;
+                    i = AppendEscapeBlockRun(out, text, i);
                     continue;
                 } else {
                     out.append(text.substr(i, length));
@@ -149,6 +217,52 @@ std::string RealText(double value) {
     return Variant(value).ToString();
 }
 
+// One step of the way from the root to a value: a dictionary's key or an
+// array's position. The steps live on the stack of the walk.
+struct PathStep {
+    const PathStep* parent = nullptr;
+    const Variant* key = nullptr;  // null: item `index` of an array
+    std::size_t index = 0;
+};
+
+std::vector<std::string> PathOf(const PathStep* step) {
+    std::vector<std::string> path;
+    for (; step != nullptr; step = step->parent) {
+        path.push_back(step->key != nullptr ? step->key->ToString() : "[" + std::to_string(step->index) + "]");
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+std::string PropertyListPathText(const std::vector<std::string>& path) {
+    std::string text;
+    for (const std::string& step : path) text += (text.empty() ? "\"" : " / \"") + PrintableText(step) + "\"";
+    return text;
+}
+
+namespace {
+
+void TellClampedDates(const std::vector<std::pair<std::vector<std::string>, Date>>& clamped) {
+    if (clamped.empty()) return;
+    constexpr std::size_t kListed = 5;
+    std::string message = (clamped.size() == 1 ? std::string("A date") : std::to_string(clamped.size()) + " dates") +
+                          " outside the years 1 to 9999, which a property list cannot hold, " +
+                          (clamped.size() == 1 ? "was" : "were") +
+                          " written as the nearest date inside them:";
+    for (std::size_t i = 0; i < clamped.size() && i < kListed; ++i) {
+        message += (i == 0 ? " " : ", ") + PropertyListPathText(clamped[i].first) + " (" + clamped[i].second.SQLDateTime() + ")";
+    }
+    if (clamped.size() > kListed) message += " and " + std::to_string(clamped.size() - kListed) + " more";
+    message += ".";
+    ReportNotice(message);
+}
+
+// The dates the format holds: the years 1 to 9999.
+const Date kFirstDate(1, 1, 1);
+const Date kLastDate(9999, 12, 31, 23, 59, 59);
+
 std::string DateText(const Date& date) {
     std::string text = date.SQLDateTime();  // "YYYY-MM-DD HH:MM:SS"
     const std::size_t space = text.rfind(' ');
@@ -160,8 +274,10 @@ std::string DateText(const Date& date) {
 class Writer {
 public:
     std::string out;
+    // Dates written as the nearest date the format holds: where, and the date.
+    std::vector<std::pair<std::vector<std::string>, fw::Date>> clampedDates;
 
-    void Value(const Variant& value, int depth) {
+    void Value(const Variant& value, int depth, const PathStep* at = nullptr) {
         if (depth > kPropertyListMaxDepth) throw TypeMismatchException("the property list is nested too deeply");
         switch (value.Type()) {
             case VarType::String:
@@ -181,10 +297,10 @@ public:
                 out += value.AsBoolean() ? "<true/>\n" : "<false/>\n";
                 return;
             case VarType::Date:
-                Leaf("date", DateText(value.AsDate()), depth);
+                DateValue(value.AsDate(), depth, at);
                 return;
             case VarType::Object:
-                Object(value, depth);
+                Object(value, depth, at);
                 return;
             default:
                 throw TypeMismatchException("a value of type " + std::to_string(static_cast<int>(value.Type())) +
@@ -192,7 +308,7 @@ public:
         }
     }
 
-    void Dict(const Dictionary& dictionary, int depth) {
+    void Dict(const Dictionary& dictionary, int depth, const PathStep* at = nullptr) {
         Indent(depth);
         if (dictionary.Count() == 0) {
             out += "<dict/>\n";
@@ -204,7 +320,8 @@ public:
                 throw TypeMismatchException("a property-list dictionary key must be a text");
             }
             Leaf("key", entry.key.ToString(), depth + 1);
-            Value(entry.value, depth + 1);
+            const PathStep step{at, &entry.key};
+            Value(entry.value, depth + 1, &step);
         }
         Indent(depth);
         out += "</dict>\n";
@@ -224,10 +341,19 @@ private:
         out += ">\n";
     }
 
-    void Object(const Variant& value, int depth) {
+    void DateValue(const fw::Date& date, int depth, const PathStep* at) {
+        if (date < kFirstDate || date > kLastDate) {
+            clampedDates.emplace_back(PathOf(at), date);
+            Leaf("date", DateText(date < kFirstDate ? kFirstDate : kLastDate), depth);
+            return;
+        }
+        Leaf("date", DateText(date), depth);
+    }
+
+    void Object(const Variant& value, int depth, const PathStep* at) {
         const fw::Object* object = value.RawObject();
         if (const auto* dictionary = dynamic_cast<const Dictionary*>(object)) {
-            Dict(*dictionary, depth);
+            Dict(*dictionary, depth, at);
         } else if (const auto* array = dynamic_cast<const PropertyListArray*>(object)) {
             Indent(depth);
             if (array->Values.empty()) {
@@ -235,13 +361,18 @@ private:
                 return;
             }
             out += "<array>\n";
-            for (const Variant& item : array->Values) Value(item, depth + 1);
+            for (std::size_t i = 0; i < array->Values.size(); ++i) {
+                const PathStep step{at, nullptr, i};
+                Value(array->Values[i], depth + 1, &step);
+            }
             Indent(depth);
             out += "</array>\n";
         } else if (const auto* data = dynamic_cast<const PropertyListData*>(object)) {
             const QByteArray encoded =
                 QByteArray::fromRawData(data->Bytes.data(), static_cast<qsizetype>(data->Bytes.size())).toBase64();
             Leaf("data", std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())), depth);
+        } else if (const auto* number = dynamic_cast<const PropertyListUnsigned*>(object)) {
+            Leaf("integer", number->Text(), depth);
         } else {
             throw TypeMismatchException("a " + object->ClassName() + " has no property-list form");
         }
@@ -266,13 +397,21 @@ std::string LeafText(const pugi::xml_node& node) {
 
 std::string_view Trimmed(std::string_view text) { return TrimmedXmlText(text); }
 
+// A leaf value whose text does not read as its kind: the container holding
+// it leaves it out when the caller takes notes, otherwise the document is
+// refused.
+struct UnreadableValue {
+    std::string reason;
+};
+
+[[noreturn]] void Unreadable(std::string reason) { throw UnreadableValue{std::move(reason)}; }
+
 Variant ReadInteger(const pugi::xml_node& node) {
     const std::string text = LeafText(node);
     std::string_view digits = Trimmed(text);
     const bool hex = digits.find_first_of("xX") != std::string_view::npos;
     if (!hex) {
         if (const std::optional<std::int64_t> value = ParseInt64(digits)) return Variant(*value);
-        NotAPropertyList("<integer>" + text + "</integer> is not a 64-bit integer");
     }
     bool negative = false;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
@@ -281,24 +420,25 @@ Variant ReadInteger(const pugi::xml_node& node) {
     }
     std::uint64_t magnitude = 0;
     int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (hex && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         digits.remove_prefix(2);
         base = 16;
     }
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     constexpr std::uint64_t kLimit = std::uint64_t(1) << 63;
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-        magnitude > (negative ? kLimit : kLimit - 1)) {
-        NotAPropertyList("<integer>" + text + "</integer> is not a 64-bit integer");
+        (negative && magnitude > kLimit)) {
+        Unreadable("<integer>" + text + "</integer> is not a 64-bit integer");
     }
-    return Variant(negative ? static_cast<std::int64_t>(std::uint64_t(0) - magnitude)
-                            : static_cast<std::int64_t>(magnitude));
+    if (negative) return Variant(static_cast<std::int64_t>(std::uint64_t(0) - magnitude));
+    if (magnitude >= kLimit) return Variant(std::make_shared<PropertyListUnsigned>(magnitude));
+    return Variant(static_cast<std::int64_t>(magnitude));
 }
 
 Variant ReadReal(const pugi::xml_node& node) {
     const std::string text = LeafText(node);
     const auto value = Variant::FromString(Trimmed(text), VarType::Double);
-    if (!value) NotAPropertyList("<real>" + text + "</real> is not a number");
+    if (!value) Unreadable("<real>" + text + "</real> is not a number");
     return *value;
 }
 
@@ -307,7 +447,7 @@ Variant ReadDate(const pugi::xml_node& node) {
     std::string_view body = Trimmed(text);
     if (!body.empty() && body.back() == 'Z') body.remove_suffix(1);
     const auto date = Date::Parse(body);
-    if (!date) NotAPropertyList("<date>" + text + "</date> is not a date");
+    if (!date) Unreadable("<date>" + text + "</date> is not a date");
     return Variant(*date);
 }
 
@@ -316,75 +456,107 @@ Variant ReadData(const pugi::xml_node& node) {
     std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     const auto decoded =
         QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) NotAPropertyList("<data> does not hold Base64");
+    if (!decoded) Unreadable("<data> does not hold Base64");
     return Variant(std::make_shared<PropertyListData>(decoded.decoded.toStdString()));
 }
 
-Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed);
+class Reader {
+public:
+    explicit Reader(PropertyListReadNotes* notes) : notes_(notes) {}
 
-// Frees a child that has been read: the document shrinks while the values
-// grow, so a large file never needs its whole document and all its values at
-// once. The white space before the child goes too, so the parser's memory
-// pages empty completely and are given back.
-void Release(pugi::xml_node parent, const pugi::xml_node& child) {
-    while (parent.first_child() && parent.first_child() != child) parent.remove_child(parent.first_child());
-    parent.remove_child(child);
-}
+    Variant Root(const pugi::xml_node& node) {
+        try {
+            return Value(node, 0, nullptr);
+        } catch (const UnreadableValue& unreadable) {
+            NotAPropertyList(unreadable.reason);
+        }
+    }
 
-DictionaryRef ReadDict(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
-    auto dictionary = std::make_shared<Dictionary>();
-    // For a key met more than once: the next suffix number to try.
-    Dictionary nextSuffix;
-    const std::vector<pugi::xml_node> children = ElementChildren(node);
-    for (std::size_t i = 0; i < children.size(); i += 2) {
-        if (std::strcmp(children[i].name(), "key") != 0) {
-            NotAPropertyList(std::string("<") + children[i].name() + "> where a <key> belongs");
-        }
-        if (i + 1 == children.size()) NotAPropertyList("a <key> without a value");
-        Variant key(Unescaped(LeafText(children[i])));
-        Variant value = ReadValue(children[i + 1], depth + 1, renamed);
-        Release(node, children[i]);
-        Release(node, children[i + 1]);
-        if (dictionary->HasKey(key)) {
-            // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
-            const std::string original(key.TextView());
-            std::int64_t suffix = nextSuffix.Lookup(key, Variant(std::int64_t{2})).AsInt64();
-            std::string kept;
-            do {
-                kept = original + " (" + std::to_string(suffix++) + ")";
-            } while (dictionary->HasKey(Variant(kept)));
-            nextSuffix.Set(key, Variant(suffix));
-            if (renamed != nullptr) renamed->push_back({original, kept});
-            key = Variant(std::move(kept));
-        }
-        dictionary->Set(key, std::move(value));
+private:
+    // Frees a child that has been read: the document shrinks while the values
+    // grow, so a large file never needs its whole document and all its values at
+    // once. The white space before the child goes too, so the parser's memory
+    // pages empty completely and are given back.
+    static void Release(pugi::xml_node parent, const pugi::xml_node& child) {
+        while (parent.first_child() && parent.first_child() != child) parent.remove_child(parent.first_child());
+        parent.remove_child(child);
     }
-    return dictionary;
-}
 
-Variant ReadValue(const pugi::xml_node& node, int depth, PropertyListRenamedKeys* renamed) {
-    if (depth > kPropertyListMaxDepth) NotAPropertyList("nested too deeply");
-    const std::string_view name = node.name();
-    if (name == "string") return Variant(Unescaped(LeafText(node)));
-    if (name == "dict") return Variant(ReadDict(node, depth, renamed));
-    if (name == "integer") return ReadInteger(node);
-    if (name == "real") return ReadReal(node);
-    if (name == "true" || name == "false") {
-        if (!ElementChildren(node).empty()) NotAPropertyList("<" + std::string(name) + "> is not empty");
-        return Variant(name == "true");
-    }
-    if (name == "date") return ReadDate(node);
-    if (name == "data") return ReadData(node);
-    if (name == "array") {
-        auto array = std::make_shared<PropertyListArray>();
-        for (const pugi::xml_node& child : ElementChildren(node)) {
-            array->Values.push_back(ReadValue(child, depth + 1, renamed));
-            Release(node, child);
+    // The value of `node` as an item of its container (at `at`); nullopt when
+    // it cannot be read and is left out (and noted).
+    std::optional<Variant> Item(const pugi::xml_node& node, int depth, const PathStep& at) {
+        try {
+            return Value(node, depth, &at);
+        } catch (const UnreadableValue& unreadable) {
+            if (notes_ == nullptr) {
+                NotAPropertyList(unreadable.reason + " (at " + PropertyListPathText(PathOf(&at)) + ")");
+            }
+            notes_->skipped.push_back({PathOf(&at), unreadable.reason});
+            return std::nullopt;
         }
-        return Variant(array);
     }
-    NotAPropertyList("unknown element <" + std::string(name) + ">");
-}
+
+    DictionaryRef Dict(const pugi::xml_node& node, int depth, const PathStep* at) {
+        auto dictionary = std::make_shared<Dictionary>();
+        // For a key met more than once: the next suffix number to try.
+        Dictionary nextSuffix;
+        const std::vector<pugi::xml_node> children = ElementChildren(node);
+        for (std::size_t i = 0; i < children.size(); i += 2) {
+            if (std::strcmp(children[i].name(), "key") != 0) {
+                NotAPropertyList(std::string("<") + children[i].name() + "> where a <key> belongs");
+            }
+            if (i + 1 == children.size()) NotAPropertyList("a <key> without a value");
+            Variant key(Unescaped(LeafText(children[i])));
+            const PathStep step{at, &key};
+            std::optional<Variant> value = Item(children[i + 1], depth + 1, step);
+            Release(node, children[i]);
+            Release(node, children[i + 1]);
+            if (!value) continue;
+            if (dictionary->HasKey(key)) {
+                // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
+                const std::string original(key.TextView());
+                std::int64_t suffix = nextSuffix.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+                std::string kept;
+                do {
+                    kept = original + " (" + std::to_string(suffix++) + ")";
+                } while (dictionary->HasKey(Variant(kept)));
+                nextSuffix.Set(key, Variant(suffix));
+                if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
+                key = Variant(std::move(kept));
+            }
+            dictionary->Set(key, std::move(*value));
+        }
+        return dictionary;
+    }
+
+    Variant Value(const pugi::xml_node& node, int depth, const PathStep* at) {
+        if (depth > kPropertyListMaxDepth) NotAPropertyList("nested too deeply");
+        const std::string_view name = node.name();
+        if (name == "string") return Variant(Unescaped(LeafText(node)));
+        if (name == "dict") return Variant(Dict(node, depth, at));
+        if (name == "integer") return ReadInteger(node);
+        if (name == "real") return ReadReal(node);
+        if (name == "true" || name == "false") {
+            if (!ElementChildren(node).empty()) NotAPropertyList("<" + std::string(name) + "> is not empty");
+            return Variant(name == "true");
+        }
+        if (name == "date") return ReadDate(node);
+        if (name == "data") return ReadData(node);
+        if (name == "array") {
+            auto array = std::make_shared<PropertyListArray>();
+            std::size_t index = 0;
+            for (const pugi::xml_node& child : ElementChildren(node)) {
+                const PathStep step{at, nullptr, index++};
+                if (std::optional<Variant> item = Item(child, depth + 1, step)) array->Values.push_back(std::move(*item));
+                Release(node, child);
+            }
+            return Variant(array);
+        }
+        NotAPropertyList("unknown element <" + std::string(name) + ">");
+    }
+
+    PropertyListReadNotes* notes_;
+};
 
 [[noreturn]] void ThrowIO(const std::string& what, const std::filesystem::path& path, int error) {
     throw IOException(what + " " + path.string() + ": " + std::strerror(error), error);
@@ -397,6 +569,7 @@ std::string WriteDocument(Body&& body) {
     writer.out = kHeader;
     body(writer);
     writer.out += kFooter;
+    TellClampedDates(writer.clampedDates);
     return std::move(writer.out);
 }
 
@@ -424,14 +597,14 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata;
     throw XmlException("XML error at line " + std::to_string(line) + ": " + result.description(), line);
 }
 
-Variant ReadDocument(const pugi::xml_document& document, PropertyListRenamedKeys* renamed) {
+Variant ReadDocument(const pugi::xml_document& document, PropertyListReadNotes* notes) {
     const pugi::xml_node root = document.document_element();
     if (!root) NotAPropertyList("the document has no element");
     if (std::strcmp(root.name(), "plist") != 0)
         NotAPropertyList(std::string("the root element is <") + root.name() + ">");
     const std::vector<pugi::xml_node> values = ElementChildren(root);
     if (values.size() != 1) NotAPropertyList("<plist> must hold exactly one value");
-    return ReadValue(values.front(), 0, renamed);
+    return Reader(notes).Root(values.front());
 }
 
 DictionaryRef AsDictionary(const Variant& value) {
@@ -440,30 +613,43 @@ DictionaryRef AsDictionary(const Variant& value) {
     return dictionary;
 }
 
+// A binary property list is refused with a message that says what it is and
+// how to make the XML form of it.
+void RefuseBinary(std::string_view text) {
+    if (text.substr(0, kBinaryPropertyListMagic.size()) != kBinaryPropertyListMagic) return;
+    throw UnsupportedFormatException(
+        "it is a binary property list, which Marquell does not read; convert it to an XML property list, for "
+        "example with Python: python3 -c 'import plistlib, sys; sys.stdout.buffer.write(plistlib.dumps("
+        "plistlib.load(open(sys.argv[1], \"rb\"))))' FILE > FILE.xml (or \"plistutil -i FILE -o FILE.xml\" of the "
+        "package libplist-utils)");
+}
+
 }  // namespace
 
-Variant ParsePropertyList(std::string_view xml, PropertyListRenamedKeys* renamed) {
+Variant ParsePropertyList(std::string_view xml, PropertyListReadNotes* notes) {
+    RefuseBinary(xml);
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
     if (!result) ThrowXmlError(result, xml);
-    return ReadDocument(document, renamed);
+    return ReadDocument(document, notes);
 }
 
 Variant ParsePropertyList(std::string_view xml) { return ParsePropertyList(xml, nullptr); }
 
-DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRenamedKeys* renamed) {
-    return AsDictionary(ParsePropertyList(xml, renamed));
+DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListReadNotes* notes) {
+    return AsDictionary(ParsePropertyList(xml, notes));
 }
 
 DictionaryRef ParsePropertyListDictionary(std::string_view xml) { return ParsePropertyListDictionary(xml, nullptr); }
 
-DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListRenamedKeys* renamed) {
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes) {
+    RefuseBinary(buffer);
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_auto);
     if (!result) ThrowXmlError(result, buffer);
-    return AsDictionary(ReadDocument(document, renamed));
+    return AsDictionary(ReadDocument(document, notes));
 }
 
 std::string WritePropertyList(const Variant& value) {
@@ -514,12 +700,40 @@ Variant CopyValue(const Variant& value, int depth) {
     if (const auto* data = dynamic_cast<const PropertyListData*>(object)) {
         return Variant(std::make_shared<PropertyListData>(data->Bytes));
     }
+    if (const auto* number = dynamic_cast<const PropertyListUnsigned*>(object)) {
+        return Variant(std::make_shared<PropertyListUnsigned>(number->Value));
+    }
     throw TypeMismatchException("a " + object->ClassName() + " has no property-list form");
 }
 
 }  // namespace
 
 Variant CopyPropertyListValue(const Variant& value) { return CopyValue(value, 0); }
+
+std::optional<std::string> PropertyListNumberText(const Variant& value) {
+    if (const auto number = value.AsObject<PropertyListUnsigned>()) return number->Text();
+    return std::nullopt;
+}
+
+std::string PrintableText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x20 || lead == 0x7F ? 0 : CharacterLength(text, i);
+        if (length == 0) {
+            out += "\\x";
+            out.push_back(kHex[lead >> 4]);
+            out.push_back(kHex[lead & 0xF]);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
 
 // --- Files -------------------------------------------------------------------------
 
@@ -637,12 +851,12 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
     WriteFileAtomically(path, WritePropertyList(dictionary), permissions);
 }
 
-DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListRenamedKeys* renamed,
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
                                    std::size_t limit) {
     std::string content = ReadWholeFile(path, limit);
     if (content.empty()) throw XmlException("XML error at line 1: the file is empty", 1);
     try {
-        return ParsePropertyListDictionaryInPlace(content, renamed);
+        return ParsePropertyListDictionaryInPlace(content, notes);
     } catch (const XmlException&) {
         // Parsing in place has rewritten the text before the error: count its
         // line on the file's own content.

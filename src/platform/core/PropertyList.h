@@ -6,11 +6,16 @@
 //   <dict>             fw::Dictionary (text keys, document order kept)
 //   <array>            fw::PropertyListArray
 //   <string>           String
-//   <integer>          Int64 (written from Int32 and Int64)
+//   <integer>          Int64 (written from Int32 and Int64); a value from
+//                      2^63 to 2^64 - 1 (the format's unsigned range) as
+//                      fw::PropertyListUnsigned, written back as the same
+//                      integer
 //   <real>             Double (written from Single, Double and Currency)
 //   <true/> <false/>   Boolean
 //   <date>             fw::Date, "YYYY-MM-DDTHH:MM:SSZ" (whole seconds; the
-//                      date's fields are taken as UTC)
+//                      date's fields are taken as UTC). The format's years
+//                      are 1 to 9999: a date outside them is written as the
+//                      nearest date inside them, with a notice naming it
 //   <data>             fw::PropertyListData (Base64 in the document)
 //
 // Nil, colours and other objects have no property-list form: writing them
@@ -27,10 +32,17 @@
 // UTF-8; the bytes of U+FFFE and U+FFFF) are written one by one as characters
 // of the private-use block U+10FE00..U+10FEFF: byte b becomes U+10FE00 + b.
 // A character of that block in the text itself is written as its four bytes
-// in the same way, and the reader turns every character of the block back
-// into its byte. So every written document stays readable by strict XML
-// readers, and every text, keys included, reads back byte for byte: two keys
-// that differ only in such bytes stay two keys.
+// in the same way, unless it stands for a byte the writer never escapes (a
+// printable ASCII character, tab, line feed or carriage return): such a
+// character is written as it is. The reader turns a run of these characters
+// back into bytes only where the writer can have written it (a control byte;
+// a byte that, with the bytes after it in the run, is not well-formed UTF-8;
+// the four bytes of a character of the block); every other character of the
+// block (one another program wrote) stays as it is. So every written document
+// stays readable by strict XML readers, every text, keys included, reads back
+// byte for byte (two keys that differ only in such bytes stay two keys), and
+// a text another program wrote reads as written unless it holds a character
+// of the block that the writer could have written for a byte.
 //
 // The reader takes any well-formed property-list document: the root element
 // "plist" (attributes and document type are not needed) holding one value;
@@ -46,8 +58,10 @@
 // (PropertyListRenamedKey) to tell the user.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,24 +105,67 @@ struct PropertyListRenamedKey {
 };
 using PropertyListRenamedKeys = std::vector<PropertyListRenamedKey>;
 
+// A value inside a dictionary or array that the reader could not read (an
+// integer beyond the format's 64-bit ranges, a real, date or data that does
+// not read as one) and left out.
+struct PropertyListSkippedValue {
+    std::vector<std::string> path;  // keys (and "[n]" for item n of an array) from the root to the value
+    std::string reason;
+};
+
+// What the reader changed while reading: when a caller passes these, a value
+// that cannot be read is left out and listed instead of refusing the whole
+// document.
+struct PropertyListReadNotes {
+    PropertyListRenamedKeys renamed;
+    std::vector<PropertyListSkippedValue> skipped;
+};
+
+// An integer of the format's unsigned range above Int64's (2^63 .. 2^64 - 1).
+class PropertyListUnsigned : public Object {
+public:
+    explicit PropertyListUnsigned(std::uint64_t value) : Value(value) {}
+    std::string ClassName() const override { return "PropertyListUnsigned"; }
+    std::string Text() const { return std::to_string(Value); }
+
+    std::uint64_t Value;
+};
+
+// The text of a property list's number value that is not a Variant number
+// (PropertyListUnsigned); nullopt for any other value.
+std::optional<std::string> PropertyListNumberText(const Variant& value);
+
+// A value's path for a message: its keys quoted (as PrintableText), joined
+// by " / ".
+std::string PropertyListPathText(const std::vector<std::string>& path);
+
+// `text` for a message: control characters and bytes that are not
+// well-formed UTF-8 shown as \xNN.
+std::string PrintableText(std::string_view text);
+
+// The first bytes of a binary property list.
+inline constexpr std::string_view kBinaryPropertyListMagic = "bplist";
+
 // The property list of the document `xml`.
 // Throws fw::XmlException when the text is not well-formed XML: its
 // ErrorNumber() is the line (1-based) where the parser stopped, its message
 // names the line and the parser's description. Throws
 // fw::UnsupportedFormatException when the XML is not a property list (another
 // root element, an unknown element, a key without a value, a number that does
-// not read as one, ...).
+// not read as one, ...) or the text is a binary property list (the message
+// says so and how to convert it).
 Variant ParsePropertyList(std::string_view xml);
 // As ParsePropertyList; a root value other than a dictionary throws
 // fw::UnsupportedFormatException.
 DictionaryRef ParsePropertyListDictionary(std::string_view xml);
-// The same, adding every key the reader renamed to `renamed` (when not null).
-Variant ParsePropertyList(std::string_view xml, PropertyListRenamedKeys* renamed);
-DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRenamedKeys* renamed);
+// The same, telling in `notes` (when not null) every key the reader renamed
+// and every value it left out (see PropertyListReadNotes).
+Variant ParsePropertyList(std::string_view xml, PropertyListReadNotes* notes);
+DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListReadNotes* notes);
 // As ParsePropertyListDictionary, parsing inside `buffer` itself instead of a
 // copy of it (the parser rewrites it: its content is unspecified afterwards).
 // An XML error's line may be counted on the rewritten text.
-DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListRenamedKeys* renamed = nullptr);
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes = nullptr);
 
 // The whole document of `value`; throws fw::TypeMismatchException for a value
 // without a property-list form (anywhere inside it).
@@ -162,10 +219,10 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
 // The dictionary stored in the property-list file `path`: the exceptions of
 // ReadWholeFile and ParsePropertyListDictionary. Parses the file's content in
 // place, so the memory it takes is the file's content once plus the parsed
-// document and the result. Keys the reader renamed are added to `renamed`
-// (when not null).
+// document and the result. What the reader changed goes to `notes` (when not
+// null).
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path);
-DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListRenamedKeys* renamed,
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
                                    std::size_t limit = kReadFileSizeLimit);
 
 }  // namespace fw

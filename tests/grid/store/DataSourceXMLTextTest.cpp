@@ -169,6 +169,8 @@ TEST(GridXmlText, TheTextReaderReadsAsTheDocumentReader) {
     texts.push_back(Written(*rich, {6, 2, 4}, false, false, true, false));
     const std::vector<std::string> odd{
         // Everything the parser skips or decodes.
+        "<!DOCTYPE TableData [<!ENTITY a '>'><!ATTLIST x y CDATA \"<>\"><![ IGNORE [ <x> <![ ]]> ]]><?p >?>]>"
+        "<TableData><Rows><Row/></Rows></TableData>",
         "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c --><!DOCTYPE TableData [<!ENTITY x \"<y>\"> <!-- > -->]>"
         "text before<TableData><Rows><Row Height=\" 7\" Folder='&#84;'><!-- c -->"
         "<Cell Type=\"3\"\n\tHeight=\"40\"><Value> <String>a&amp;b&lt;&#x41;&#66;&foo;&#65&amp\r\nz\ry</String>"
@@ -236,6 +238,10 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
         "<TableData><? x?></TableData>", "<TableData><!DOCTYPE x></TableData>", "<TableData><!x></TableData>",
         "<TableData>< Rows/></TableData>", "<TableData></TableData></TableData>", "<1a/>", "<TableData/",
         "<TableData><Rows><Row>a < b</Row></Rows></TableData>", "<TableData></TableData ",
+        // A document type declaration holding markup that is none of its forms.
+        "<!DOCTYPE TableData [<\xFF\xFF \"<y>\"> - >-->]><TableData/>", "<!DOCTYPE TableData [<x>]><TableData/>",
+        "<!DOCTYPE TableData [<!-x>]><TableData/>", "<!DOCTYPE TableData [<![ x ]>]><TableData/>",
+        "<!DOCTYPE TableData [\"open]><TableData/>",
         std::string("<TableData><Rows/>\0</TableData>", 30), "<TableData/><!-- open", "<TableData/><?pi"};
     for (const std::string& text : bad) {
         pugi::xml_document document;

@@ -421,4 +421,52 @@ TEST(PreferencesStoreCrash, KilledWhileSavingLeavesTheOldOrTheNewTables) {
     ::testing::Test::RecordProperty("saves cut short", cutShort);
 }
 
+// A value that cannot be read costs only that value: the rest loads, the
+// notice names where it was, and the file as it was is kept as a copy.
+TEST(PreferencesStore, AValueThatCannotBeReadIsLeftOutAndNamed) {
+    TemporaryConfig config;
+    const std::string text =
+        "<plist><dict><key>Sessions</key><dict><key>1000</key><dict>"
+        "<key>Label</key><string>web</string><key>Port</key><integer>18446744073709551616</integer>"
+        "<key>Big</key><integer>18446744073709551615</integer></dict></dict>"
+        "<key>When</key><date>someday</date><key>Kept</key><true/></dict></plist>";
+    WriteText(config.File(), text);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::File);
+    EXPECT_TRUE(DamagedFiles(config.Folder()).empty());
+    EXPECT_TRUE(store.CopyValue("Kept").AsBoolean());
+    EXPECT_FALSE(store.HasKey("When"));
+    const auto record = store.CopyValue("Sessions").AsObject<fw::Dictionary>()->Value("1000").AsObject<fw::Dictionary>();
+    EXPECT_EQ(record->Value("Label").ToString(), "web");
+    EXPECT_FALSE(record->HasKey("Port"));
+    EXPECT_EQ(fw::PropertyListNumberText(record->Value("Big")), "18446744073709551615");
+
+    ASSERT_EQ(sink.notices.size(), 1u);
+    const std::string& notice = sink.notices[0];
+    EXPECT_NE(notice.find("\"Sessions\" / \"1000\" / \"Port\""), std::string::npos) << notice;
+    EXPECT_NE(notice.find("\"When\""), std::string::npos) << notice;
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(config.Folder())) {
+        if (entry.path().filename().string().find(".unread-") != std::string::npos) copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadText(copies[0]), text);
+    EXPECT_NE(notice.find(copies[0].string()), std::string::npos) << notice;
+}
+
+TEST(PreferencesStore, ABinaryPropertyListIsNamedAsOne) {
+    TemporaryConfig config;
+    WriteText(config.File(), std::string("bplist00\xD1\x01\x02QaQb\x08\x0B\x0D\0\0\0\0\0\0\x01\x01", 26));
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Nothing);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("binary property list"), std::string::npos) << sink.notices[0];
+    EXPECT_NE(sink.notices[0].find("plistutil"), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(sink.notices[0].find("XML error"), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(DamagedFiles(config.Folder()).size(), 1u);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Testing.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 
@@ -149,6 +150,135 @@ TEST(PropertyListWriter, WritesWhatXmlCannotCarryReversibly) {
     EXPECT_EQ(back->Value(Variant("key\xFF")).ToString(), "stray byte");
 }
 
+// Any byte string reads back as written: every sequence of up to four pieces
+// among bytes that matter (of the escape block's characters, other UTF-8,
+// control and ASCII bytes) and characters of the escape block.
+TEST(PropertyListWriter, EveryByteStringReadsBackAsWritten) {
+    const auto block = [](unsigned char byte) {
+        return std::string{'\xF4', '\x8F', static_cast<char>(0xB8 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+    };
+    const std::vector<std::string> pieces{"\xF4",      "\x8F",      "\xB9",      "\x81",      "\xC3",
+                                          "\xA9",      "\x01",      "A",         block('A'),  block(0xC3),
+                                          block(0xA9), block(0x01), block(0xF4), block(0x8F), block(0xB9)};
+    std::vector<std::string> strings{""};
+    for (std::size_t length = 1, from = 0; length <= 4; ++length) {
+        const std::size_t to = strings.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const std::string& piece : pieces) strings.push_back(strings[i] + piece);
+        }
+        from = to;
+    }
+    for (const std::string& text : strings) {
+        const std::string document = fw::WritePropertyList(Variant(text));
+        ASSERT_EQ(fw::ParsePropertyList(document).ToString(), text) << document;
+    }
+}
+
+// A character of the private-use block that another program wrote reads as
+// that character, unless the writer could have written it for a byte; the
+// writer keeps such characters as they are where they read back so.
+TEST(PropertyListReader, ReadsForeignPrivateUseCharactersAsWritten) {
+    const auto block = [](unsigned char byte) {
+        return std::string{'\xF4', '\x8F', static_cast<char>(0xB8 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+    };
+    struct Case {
+        std::string foreign;  // the text in another program's document
+        std::string read;     // what it reads as
+    };
+    const Case cases[] = {
+        {block('A'), block('A')},                                          // a printable byte: never escaped
+        {"x" + block('\t') + block('\n') + block(0x7F), "x" + block('\t') + block('\n') + block(0x7F)},
+        {block(0xC3) + block(0xA9), block(0xC3) + block(0xA9)},            // well-formed UTF-8: never escaped
+        {block(0x01) + block('A'), "\x01" + block('A')},                   // a control byte is the writer's
+        {block(0xFF), "\xFF"},                                             // so is a stray byte
+        {block(0xF4) + block(0x8F) + block(0xB9) + block(0x81), block('A')},  // and a block character's bytes
+    };
+    for (const Case& c : cases) {
+        const std::string document = Document("<string>" + c.foreign + "</string>\n");
+        const Variant value = fw::ParsePropertyList(document);
+        EXPECT_EQ(value.ToString(), c.read) << c.foreign;
+        EXPECT_EQ(fw::ParsePropertyList(fw::WritePropertyList(value)).ToString(), c.read) << c.foreign;
+    }
+    // A character that reads as itself is written as itself, so other readers see it too.
+    for (const std::string& text :
+         {block('A') + block('\n'), block(0xC3) + block(0xA9), "x" + block(0xE4) + block(0xB8) + block(0xAD)}) {
+        EXPECT_EQ(fw::WritePropertyList(Variant(text)), Document("<string>" + text + "</string>\n"));
+    }
+}
+
+// The format's unsigned range reads and writes back exactly; beyond it, or
+// below Int64's range, an integer is refused.
+TEST(PropertyListReader, ReadsTheUnsignedRangeAndWritesItBack) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"9223372036854775808", "9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"0xFFFFFFFFFFFFFFFF", "18446744073709551615"},
+        {"+9223372036854775809", "9223372036854775809"},
+    };
+    for (const auto& [text, written] : cases) {
+        const Variant value = fw::ParsePropertyList(Document("<integer>" + text + "</integer>\n"));
+        EXPECT_EQ(fw::PropertyListNumberText(value), written) << text;
+        EXPECT_EQ(fw::WritePropertyList(value), Document("<integer>" + written + "</integer>\n"));
+        EXPECT_EQ(fw::PropertyListNumberText(fw::CopyPropertyListValue(value)), written);
+    }
+    EXPECT_EQ(fw::ParsePropertyList(Document("<integer>9223372036854775807</integer>")).Type(), fw::VarType::Int64);
+    EXPECT_EQ(fw::ParsePropertyList(Document("<integer>-9223372036854775808</integer>")).AsInt64(),
+              std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(fw::PropertyListNumberText(Variant(std::int64_t{5})), std::nullopt);
+}
+
+// With notes, a value that does not read is left out and named by its path;
+// without, the document is refused and the message names the path too.
+TEST(PropertyListReader, LeavesOutAValueThatCannotBeReadWhenTakingNotes) {
+    const std::string document = Document(
+        "<dict><key>Sessions</key><dict><key>1000</key><dict><key>Port</key><integer>99999999999999999999</integer>"
+        "<key>Label</key><string>web</string></dict></dict>"
+        "<key>list</key><array><integer>1</integer><date>never</date><data>!</data><real>x</real><true/></array>"
+        "</dict>\n");
+    fw::PropertyListReadNotes notes;
+    const DictionaryRef root = fw::ParsePropertyListDictionary(document, &notes);
+    const auto record = root->Value("Sessions").AsObject<Dictionary>()->Value("1000").AsObject<Dictionary>();
+    EXPECT_EQ(record->Keys(), (std::vector<Variant>{"Label"}));
+    EXPECT_EQ(root->Value("list").AsObject<PropertyListArray>()->Values.size(), 2u);
+    std::vector<std::vector<std::string>> paths;
+    for (const auto& skipped : notes.skipped) {
+        paths.push_back(skipped.path);
+        EXPECT_FALSE(skipped.reason.empty());
+    }
+    EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{
+                         {"Sessions", "1000", "Port"}, {"list", "[1]"}, {"list", "[2]"}, {"list", "[3]"}}));
+    try {
+        fw::ParsePropertyListDictionary(document);
+        FAIL() << "read";
+    } catch (const fw::UnsupportedFormatException& error) {
+        EXPECT_NE(error.Message().find("\"Sessions\" / \"1000\" / \"Port\""), std::string::npos) << error.Message();
+    }
+}
+
+// Dates outside the years 1 to 9999 are written as the nearest date inside
+// them (which other readers take), with one notice naming them.
+TEST(PropertyListWriter, WritesDatesOutsideTheFormatsYearsAsTheNearestOneWithANotice) {
+    Dictionary root;
+    root.Set("far", fw::Date(12000, 6, 1));
+    root.Set("early", fw::Date(-5, 1, 1));
+    root.Set("first", fw::Date(1, 1, 1));
+    root.Set("last", fw::Date(9999, 12, 31, 23, 59, 59));
+    testing_support::RecordingErrorSink sink;
+    const std::string text = fw::WritePropertyList(root);
+    EXPECT_NE(text.find("<key>far</key>\n\t<date>9999-12-31T23:59:59Z</date>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>early</key>\n\t<date>0001-01-01T00:00:00Z</date>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>first</key>\n\t<date>0001-01-01T00:00:00Z</date>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>last</key>\n\t<date>9999-12-31T23:59:59Z</date>"), std::string::npos) << text;
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("\"far\""), std::string::npos) << sink.notices[0];
+    EXPECT_NE(sink.notices[0].find("\"early\""), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(sink.notices[0].find("\"first\""), std::string::npos) << sink.notices[0];
+
+    testing_support::RecordingErrorSink quiet;
+    fw::WritePropertyList(*fw::ParsePropertyListDictionary(text));
+    EXPECT_TRUE(quiet.notices.empty());
+}
+
 TEST(PropertyListWriter, RefusesValuesWithoutAPropertyListForm) {
     Dictionary withNil;
     withNil.Set("a", Variant());
@@ -224,8 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"UnknownElement", "<plist><dict><key>a</key><double>1</double></dict></plist>", false, 0},
         BadDocument{"TextInDict", "<plist><dict>stray<key>a</key><true/></dict></plist>", false, 0},
         BadDocument{"BadInteger", "<plist><dict><key>a</key><integer>12px</integer></dict></plist>", false, 0},
-        BadDocument{"HugeInteger", "<plist><dict><key>a</key><integer>9223372036854775808</integer></dict></plist>",
+        BadDocument{"HugeInteger", "<plist><dict><key>a</key><integer>18446744073709551616</integer></dict></plist>",
                     false, 0},
+        BadDocument{"HugeNegativeInteger",
+                    "<plist><dict><key>a</key><integer>-9223372036854775809</integer></dict></plist>", false, 0},
+        BadDocument{"Binary", "bplist00\xD1\x01\x02QaQb\x08\x0B\x0D", false, 0},
         BadDocument{"BadReal", "<plist><dict><key>a</key><real>one</real></dict></plist>", false, 0},
         BadDocument{"BadDate", "<plist><dict><key>a</key><date>yesterday</date></dict></plist>", false, 0},
         BadDocument{"BadData", "<plist><dict><key>a</key><data>!!!</data></dict></plist>", false, 0},
@@ -242,8 +375,8 @@ TEST(PropertyListReader, KeepsKeysThatMatchAnEarlierKeyUnderFreeKeys) {
         "<key>inner</key><dict><key>\xC3\x84</key><true/><key>\xC3\xA4</key><false/></dict>"
         "<key>b\xF4\x8F\xBB\xBF</key><string>7</string><key>b\xF4\x8F\xBB\xBE</key><string>8</string>"
         "</dict></plist>";
-    fw::PropertyListRenamedKeys renamed;
-    const DictionaryRef root = fw::ParsePropertyListDictionary(document, &renamed);
+    fw::PropertyListReadNotes notes;
+    const DictionaryRef root = fw::ParsePropertyListDictionary(document, &notes);
     EXPECT_EQ(root->Keys(), (std::vector<Variant>{"Web", "web (2)", "WEB (3)", "web (2) (2)", "inner", "b\xFF",
                                                   "b\xFE (2)"}));
     std::vector<std::string> values;
@@ -253,7 +386,7 @@ TEST(PropertyListReader, KeepsKeysThatMatchAnEarlierKeyUnderFreeKeys) {
     EXPECT_EQ(inner->Keys(), (std::vector<Variant>{"\xC3\x84", "\xC3\xA4 (2)"}));
 
     std::vector<std::pair<std::string, std::string>> told;
-    for (const auto& rename : renamed) told.emplace_back(rename.original, rename.kept);
+    for (const auto& rename : notes.renamed) told.emplace_back(rename.original, rename.kept);
     EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{"web", "web (2)"},
                                                                       {"WEB", "WEB (3)"},
                                                                       {"web (2)", "web (2) (2)"},

@@ -1,0 +1,143 @@
+// Loading a large preferences file: the preferences store opens a file of
+// about 60 MB (the session table as the application saves it) and reads it.
+// Goal: the time in proportion to the file (a few seconds at most) and the
+// memory it takes at its peak a small multiple of the file (at most about 3x).
+// The same file is read by every benchmark of a run.
+// Reported per run: the file's size, the peak of the process's resident
+// memory above what it held before the load (VmHWM after resetting it, minus
+// VmRSS before) and that peak as a multiple of the file's size. The peer is
+// pugixml alone parsing the same file in place (the document every reader of
+// it starts from): the floor for time and memory.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTargetBytes = std::size_t(60) << 20;
+
+// A session record as the application stores it: texts, a groups table.
+std::shared_ptr<fw::Dictionary> Record(int i) {
+    auto record = std::make_shared<fw::Dictionary>();
+    const std::string n = std::to_string(i);
+    record->Set("SessionLabel", "Session " + n + " on the build farm");
+    record->Set("Protocol", i % 3 == 0 ? "ssh" : i % 3 == 1 ? "sftp" : "telnet");
+    record->Set("Address", "host-" + std::to_string(i % 997) + ".example.net");
+    record->Set("Port", std::to_string(22 + i % 100));
+    record->Set("Login", "user" + std::to_string(i % 31));
+    record->Set("AutoPassword", i % 2 == 0 ? "True" : "False");
+    record->Set("ToFront", "True");
+    record->Set("TerminalSettingsSet", "Basic");
+    record->Set("XPosition", std::to_string(i % 800));
+    record->Set("YPosition", std::to_string(i % 600));
+    record->Set("CustomCommand", "cd /srv/app-" + n + " && exec $SHELL -l");
+    record->Set("Forwarding", "L\tlocalhost\t" + std::to_string(8000 + i % 1000) + "\tremote\t80");
+    auto groups = std::make_shared<fw::Dictionary>();
+    groups->Set(std::to_string(i % 50), "True");
+    record->Set("Groups", fw::Variant(groups));
+    return record;
+}
+
+// A folder of its own, removed when the program ends.
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("marquell-bench-prefs-" + std::to_string(::getpid()));
+    ScratchFolder() { fs::create_directories(path); }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// Writes the file once per process; returns its path and size.
+const fs::path& LargeFile(std::size_t* size) {
+    static const ScratchFolder scratch;
+    static const fs::path path = [] {
+        const fs::path& folder = scratch.path;
+        auto sessions = std::make_shared<fw::Dictionary>();
+        std::size_t bytes = 0;
+        const std::size_t perRecord = fw::WritePropertyList(*Record(0)).size();
+        for (int i = 1000; bytes < kTargetBytes; ++i) {
+            sessions->Set(std::to_string(i), fw::Variant(Record(i)));
+            bytes += perRecord;
+        }
+        fw::Dictionary root;
+        root.Set("Sessions", fw::Variant(sessions));
+        root.Set("Groups", fw::Variant(std::make_shared<fw::Dictionary>()));
+        root.Set("AllSessionsExpanded", "True");
+        const fs::path file = folder / "org.marquell.Marquell.plist";
+        fw::WritePropertyListFile(file, root, 0600);
+        return file;
+    }();
+    *size = fs::file_size(path);
+    return path;
+}
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+// Runs `load` per iteration, reporting the peak memory it took above the start.
+template <class Load>
+void Measure(benchmark::State& state, Load load) {
+    std::size_t size = 0;
+    const fs::path& file = LargeFile(&size);
+    long peakKiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the present size
+        const long before = StatusKiB("VmRSS");
+        state.ResumeTiming();
+        load(file);
+        state.PauseTiming();
+        peakKiB = std::max(peakKiB, StatusKiB("VmHWM") - before);
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peakKiB) * 1024 / 1e6;
+    state.counters["peak_x_file"] = static_cast<double>(peakKiB) * 1024 / static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+    state.SetLabel("generated preferences file, " + std::to_string(size >> 20) + " MiB, Release build");
+}
+
+void BM_PreferencesStoreLoad(benchmark::State& state) {
+    Measure(state, [](const fs::path& file) {
+        fw::PreferencesStore store(file);
+        if (store.LoadedFrom() != fw::PreferencesStore::Source::File) std::abort();
+        benchmark::DoNotOptimize(store.Keys());
+    });
+}
+
+void BM_PeerPugixmlParseInPlace(benchmark::State& state) {
+    Measure(state, [](const fs::path& file) {
+        std::string content = fw::ReadWholeFile(file, fw::PreferencesStore::kMaxFileSize);
+        pugi::xml_document document;
+        if (!document.load_buffer_inplace(content.data(), content.size())) std::abort();
+        benchmark::DoNotOptimize(document.first_child());
+    });
+}
+
+BENCHMARK(BM_PreferencesStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerPugixmlParseInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
