@@ -18,7 +18,9 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Text.h"
 #include "platform/widgets/Controls.h"
+#include "platform/widgets/QtDialogs.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 
@@ -85,9 +87,9 @@ void DefaultEnd(int code) {
 void DefaultNotice(std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(),
-                                QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
+    auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), QString(),
                                 QMessageBox::Ok);
+    fw::SetPlainMessageTexts(*box, fw::ToQString(message));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

@@ -5,6 +5,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
 #include "platform/core/Text.h"
+#include "sessions/FreeKeys.h"
 
 namespace Globals {
 
@@ -69,14 +70,15 @@ std::string StoredText(const fw::Variant& value) {
 
 // --- Keys ------------------------------------------------------------------------
 
-std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first) {
-    std::int64_t candidate = first;
-    std::string key = std::to_string(candidate);
-    while (table.HasKey(fw::Variant(key))) key = std::to_string(++candidate);
+std::string FreeKeys::Next() {
+    std::string key = std::to_string(candidate_);
+    while (table_.HasKey(fw::Variant(key))) key = std::to_string(++candidate_);
     return key;
 }
 
-std::string NewSessionKey(const fw::Dictionary& table) { return SmallestFreeKey(table, 1000); }
+std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first) { return FreeKeys(table, first).Next(); }
+
+std::string NewSessionKey(const fw::Dictionary& table) { return SmallestFreeKey(table, kFirstSessionKey); }
 
 std::string NewGroupKey(const fw::Dictionary& table) { return SmallestFreeKey(table, 0); }
 

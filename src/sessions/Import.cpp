@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
 
 namespace Globals {
@@ -122,11 +123,8 @@ void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile) {
     fw::Guard("Globals.LoadOldPrefs", [&] {
         const std::vector<fw::DictionaryRef> records = ReadOldPrefs::LoadOldBookmarks(chosenFile);
         if (!sessions) sessions = std::make_shared<fw::Dictionary>();
-        std::int64_t candidate = 1000;
-        for (const fw::DictionaryRef& record : records) {
-            while (sessions->HasKey(fw::Variant(std::to_string(candidate)))) ++candidate;
-            sessions->Set(fw::Variant(std::to_string(candidate)), fw::Variant(record));
-        }
+        FreeKeys keys(*sessions, kFirstSessionKey);
+        for (const fw::DictionaryRef& record : records) sessions->Set(fw::Variant(keys.Next()), fw::Variant(record));
         if (ReloadSessionListHook) ReloadSessionListHook();
     });
 }

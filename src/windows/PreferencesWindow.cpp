@@ -102,19 +102,38 @@ bool PreferencesWindow::SettingOn(std::string_view name) {
 
 void PreferencesWindow::LoadDefaults() { undo::XMLToWindow(Self(), std::string(kDefaultDocument), false); }
 
-void PreferencesWindow::LoadSavedValues() {
-    loaded_ = undo::PreferencesDoc();
-    if (loaded_) {
-        try {
-            undo::XMLToWindow(Self(), loaded_, false);
-        } catch (const fw::RuntimeException& error) {
-            // A stored value that does not read as a document: the defaults.
-            fw::ReportNotice(std::string("The stored preferences could not be read (") + error.what() +
-                             "); the default values are used.");
-            loaded_.reset();
-        }
+namespace {
+
+// The stored settings document when it reads as one (a dictionary of
+// settings); nullopt when nothing is stored or what is stored does not read,
+// which `unreadable` (when given) receives the reason of.
+std::optional<std::string> StoredSettings(std::string* unreadable = nullptr) {
+    std::optional<std::string> document = undo::PreferencesDoc();
+    if (!document) return std::nullopt;
+    std::string reason;
+    try {
+        if (undo::XMLDocToDict(*document) != nullptr) return document;
+        reason = "it holds no dictionary of settings";
+    } catch (const fw::RuntimeException& error) {
+        reason = error.Message();
     }
-    if (!loaded_) {
+    if (unreadable != nullptr) *unreadable = std::move(reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PreferencesWindow::LoadSavedValues() {
+    std::string unreadable;
+    loaded_ = StoredSettings(&unreadable);
+    if (loaded_) {
+        undo::XMLToWindow(Self(), loaded_, false);
+    } else {
+        // Nothing stored, or a stored value that does not read: the defaults.
+        if (!unreadable.empty()) {
+            fw::ReportNotice("The stored preferences could not be read (" + unreadable +
+                             "); the default values are used.");
+        }
         loaded_ = std::string(kDefaultDocument);
         LoadDefaults();
     }
@@ -142,7 +161,7 @@ void PreferencesWindow::SaveButton_Action() {
 void PreferencesWindow::CancelButton_Action() {
     // The stored values, or those loaded at start-up while nothing is stored
     // (a Cancel before the first OK must not keep the unsaved clicks).
-    auto document = undo::PreferencesDoc();
+    auto document = StoredSettings();
     if (!document) document = loaded_;
     undo::XMLToWindow(Self(), document, false);
     Hide();

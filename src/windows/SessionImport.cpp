@@ -6,17 +6,22 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
 
 namespace SessionImport {
 
-std::int64_t ReadExportFile(const std::filesystem::path& file) {
-    if (Globals::sessions == nullptr) throw fw::NilObjectException("There is no session table.");
+namespace {
+
+// The session records of `file`, every entry checked before any is used.
+// Throws for a file that cannot be read, is no property list, or holds an
+// entry that is not a session record.
+std::vector<fw::DictionaryRef> ReadSessionRecords(const std::filesystem::path& file) {
     const fw::DictionaryRef stored = fw::ReadPropertyListFile(file);
-    // Every entry is checked before any is added.
     std::vector<fw::DictionaryRef> records;
+    records.reserve(static_cast<std::size_t>(stored->Count()));
     for (const auto& entry : *stored) {
         const auto record = entry.value.AsObject<fw::Dictionary>();
         if (record == nullptr) {
@@ -25,6 +30,12 @@ std::int64_t ReadExportFile(const std::filesystem::path& file) {
         }
         records.push_back(record);
     }
+    return records;
+}
+
+// Adds copies of `records` to the session table under new keys, in order.
+void AddSessions(const std::vector<fw::DictionaryRef>& records) {
+    Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
     for (const fw::DictionaryRef& record : records) {
         fw::DictionaryRef copy = Globals::Clone(record);
         if (copy == nullptr) continue;  // reported by Clone
@@ -35,21 +46,42 @@ std::int64_t ReadExportFile(const std::filesystem::path& file) {
                 groups->RemoveAll();
             }
         }
-        Globals::sessions->Set(fw::Variant(Globals::NewSessionKey(*Globals::sessions)), fw::Variant(copy));
+        Globals::sessions->Set(fw::Variant(keys.Next()), fw::Variant(copy));
     }
+}
+
+}  // namespace
+
+std::int64_t ReadExportFile(const std::filesystem::path& file) {
+    if (Globals::sessions == nullptr) throw fw::NilObjectException("There is no session table.");
+    const std::vector<fw::DictionaryRef> records = ReadSessionRecords(file);
+    AddSessions(records);
     return static_cast<std::int64_t>(records.size());
 }
 
 bool ImportFromFile() {
     return fw::GuardOr(kLocation, false, [&] {
+        if (Globals::sessions == nullptr) throw fw::NilObjectException("There is no session table.");
         fw::OpenDialogOptions options;
         options.filters.push_back(SessionExport::SessionFileFilter());
         const std::vector<std::string> chosen = fw::CurrentDialogs().ChooseOpen(options);
         if (chosen.empty() || chosen.front().empty()) return false;
-        if (ReadExportFile(chosen.front()) == 0) return false;
+        std::vector<fw::DictionaryRef> records;
+        try {
+            records = ReadSessionRecords(chosen.front());
+        } catch (const fw::RuntimeException& refused) {
+            fw::ReportNotice(RefusedFileNotice(chosen.front(), refused.Message()));
+            return false;
+        }
+        if (records.empty()) return false;
+        AddSessions(records);
         Globals::SavePrefs();
         return true;
     });
+}
+
+std::string RefusedFileNotice(const std::filesystem::path& file, std::string_view reason) {
+    return "No sessions were imported from \"" + file.filename().string() + "\": " + std::string(reason);
 }
 
 }  // namespace SessionImport

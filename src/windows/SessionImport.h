@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace SessionImport {
 
@@ -27,8 +29,13 @@ std::int64_t ReadExportFile(const std::filesystem::path& file);
 
 // Asks for the file with the open dialog in use (the session file type as
 // its filter), reads it and saves the tables. True when sessions were added;
-// false when the dialog was cancelled, the file held none, or after a
-// failure, which is reported under kLocation.
+// false when the dialog was cancelled or the file held none. A file that
+// ReadExportFile refuses adds nothing and is told in a notice
+// (RefusedFileNotice), after which the application goes on; any other
+// failure is reported under kLocation.
 bool ImportFromFile();
+
+// The notice for a refused `file`: its name and `reason`.
+std::string RefusedFileNotice(const std::filesystem::path& file, std::string_view reason);
 
 }  // namespace SessionImport

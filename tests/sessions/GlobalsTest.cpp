@@ -8,6 +8,7 @@
 
 #include "common/Testing.h"
 #include "platform/core/Pair.h"
+#include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
 
 namespace {
@@ -152,6 +153,33 @@ TEST(GlobalsKeys, TakeTheSmallestFreeKey) {
         for (const std::string& key : c.taken) table.Set(Variant(key), Variant(std::make_shared<Dictionary>()));
         EXPECT_EQ(Globals::NewSessionKey(table), c.session);
         EXPECT_EQ(Globals::NewGroupKey(table), c.group);
+    }
+}
+
+TEST(GlobalsKeys, FreeKeysHandOutTheSmallestFreeKeyForEachRecordStored) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::int64_t first;
+        std::vector<std::string> handedOut;  // for as many records, each stored before the next
+    };
+    const std::vector<Case> cases = {
+        {{}, 1000, {"1000", "1001", "1002"}},
+        {{"1000", "1002", "1005"}, 1000, {"1001", "1003", "1004", "1006"}},
+        {{"999", "1001"}, 1000, {"1000", "1002"}},
+        {{"0", "2"}, 0, {"1", "3", "4"}},
+        {{"01000", "1001"}, 1000, {"1000", "1002"}},
+    };
+    for (const Case& c : cases) {
+        Dictionary table;
+        for (const std::string& key : c.taken) table.Set(Variant(key), Variant(std::make_shared<Dictionary>()));
+        Globals::FreeKeys keys(table, c.first);
+        for (const std::string& expected : c.handedOut) {
+            const std::string smallest = Globals::SmallestFreeKey(table, c.first);
+            const std::string key = keys.Next();
+            EXPECT_EQ(key, expected);
+            EXPECT_EQ(key, smallest);
+            table.Set(Variant(key), Variant(std::make_shared<Dictionary>()));
+        }
     }
 }
 

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
 #include "platform/widgets/Menu.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
@@ -148,6 +150,44 @@ TEST_F(PreferencesWindowTest, LoadsTheStoredValuesOrTheDefaults) {
         EXPECT_EQ(window->PreferenceDictionary->Value("StripeListBackground").AsInt64(), c.states[1]);
         // Loading stores nothing.
         EXPECT_EQ(undo::PreferencesDoc().has_value(), c.stored.has_value());
+        window->Close();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(PreferencesWindowTest, AStoredValueThatIsNoSettingsDocumentGivesTheDefaults) {
+    // Nested deeper than a settings document may be, but not than a property list.
+    auto deep = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 100; ++i) {
+        auto outer = std::make_shared<fw::Dictionary>();
+        outer->Set("StripeListBackground", fw::Variant(deep));
+        deep = outer;
+    }
+    const std::vector<std::pair<const char*, fw::Variant>> cases = {
+        {"a text", fw::Variant("<plist><dict></dict></plist>")},
+        {"an integer", fw::Variant(std::int64_t{0})},
+        {"a Boolean", fw::Variant(false)},
+        {"an array", fw::Variant(std::make_shared<fw::PropertyListArray>(std::vector<fw::Variant>{fw::Variant(0)}))},
+        {"data", fw::Variant(std::make_shared<fw::PropertyListData>("\x01\x02"))},
+        {"a dictionary nested too deeply", fw::Variant(deep)},
+    };
+    for (const auto& [name, stored] : cases) {
+        SCOPED_TRACE(name);
+        sessions_testing::FreshPreferences fresh;
+        fw::PreferencesStore::Shared()->SetValue(undo::kPreferenceWindowSettings, stored);
+        sink.notices.clear();
+        Create();
+        EXPECT_EQ(States(), (std::vector<std::int64_t>{1, 1}));
+        ASSERT_NE(window->PreferenceDictionary, nullptr);
+        EXPECT_EQ(window->PreferenceDictionary->Value("StripeListBackground").AsInt64(), 1);
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_EQ(sink.notices[0].rfind("The stored preferences could not be read (", 0), 0u) << sink.notices[0];
+        // Cancel puts back the defaults in force, and the stored value is left alone.
+        window->ShowPrefs();
+        window->StripeListBackground()->setValue(false);
+        window->CancelButton()->Push();
+        EXPECT_EQ(States(), (std::vector<std::int64_t>{1, 1}));
+        EXPECT_FALSE(fw::PreferencesStore::Shared()->CopyValue(undo::kPreferenceWindowSettings).IsNil());
         window->Close();
     }
     EXPECT_TRUE(sink.reports.empty());

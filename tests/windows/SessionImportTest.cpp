@@ -116,14 +116,84 @@ TEST_F(SessionImportTest, TheImportItemAddsTheFilesSessionsToTheListAndSavesThem
     const auto stored = fw::ReadPropertyListFile(prefs.File());
     EXPECT_EQ(stored->Value("Sessions").AsObject<fw::Dictionary>()->Count(), 4);
 
-    // A damaged file: a clear report, nothing added.
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged";
-    dialogs.AnswerOpen({file.string()});
-    fw::App::DispatchMenuItem(window->FileImport());
-    EXPECT_EQ(Globals::sessions->Count(), 4);
-    ASSERT_EQ(sink.reports.size(), 1u);
-    EXPECT_EQ(sink.reports[0].location, SessionImport::kLocation);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
     window->Close();
+}
+
+TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
+    Globals::AllSessionsExpanded = true;
+    auto window = ShortcutListWindow::OpenNew();
+    auto& list = *window->SessionListBox();
+    const std::int64_t rows = list.ListCount();
+    const std::string before = fw::WritePropertyList(fw::Variant(Globals::sessions));
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* why;  // part of the reason the notice gives
+    };
+    const Case cases[] = {
+        {"not XML", "damaged", "XML error at line 1"},
+        {"empty", "", "the file is empty"},
+        {"an entry that is no session",
+         head + "<key>1000</key><dict><key>SessionLabel</key><string>a</string></dict>\n"
+                "<key>&lt;b&gt;x&lt;/b&gt;</key><string>plain text</string>\n</dict>\n</plist>\n",
+         "The entry \"<b>x</b>\""},
+        {"cut short", head + "<key>1000</key><dict><key>SessionLabel</key>", "XML error"},
+    };
+    fw::ScriptedDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+        sink.notices.clear();
+        dialogs.AnswerOpen({file.string()});
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(sink.reports.empty());
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_EQ(sink.notices[0].rfind("No sessions were imported from \"Sessions.mq3\": ", 0), 0u) << sink.notices[0];
+        EXPECT_NE(sink.notices[0].find(c.why), std::string::npos) << sink.notices[0];
+        EXPECT_EQ(fw::WritePropertyList(fw::Variant(Globals::sessions)), before);
+        EXPECT_EQ(list.ListCount(), rows);
+    }
+    // A file that is gone and a folder in its place: the same.
+    for (const std::filesystem::path& gone : {folder / "missing.mq3", folder}) {
+        SCOPED_TRACE(gone.string());
+        sink.notices.clear();
+        dialogs.AnswerOpen({gone.string()});
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(sink.reports.empty());
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_NE(sink.notices[0].find(gone.string()), std::string::npos) << sink.notices[0];
+        EXPECT_EQ(Globals::sessions->Count(), 2);
+    }
+    // The application goes on: the next good file imports.
+    ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, file));
+    sink.notices.clear();
+    dialogs.AnswerOpen({file.string()});
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_EQ(Globals::sessions->Count(), 4);
+    EXPECT_EQ(list.ListCount(), rows + 2);
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+    window->Close();
+}
+
+TEST_F(SessionImportTest, ManySessionsTakeTheFreeKeysInFileOrder) {
+    // Keys taken here and there: the imported records fill the gaps in order.
+    Globals::sessions->RemoveAll();
+    for (const char* key : {"1001", "1002", "1004", "1100"}) Globals::sessions->Set(key, Session(key));
+    auto exported = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 200; ++i) exported->Set(std::to_string(5000 + i), Session("s" + std::to_string(i)));
+    ASSERT_TRUE(SessionExport::WriteExportFile(exported, file));
+    EXPECT_EQ(SessionImport::ReadExportFile(file), 200);
+    ASSERT_EQ(Globals::sessions->Count(), 204);
+    std::vector<std::string> expected;
+    for (std::int64_t key = 1000; expected.size() < 200; ++key) {
+        if (key == 1001 || key == 1002 || key == 1004 || key == 1100) continue;
+        expected.push_back(std::to_string(key));
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Label(expected[i]), "s" + std::to_string(i));
 }
 
 }  // namespace

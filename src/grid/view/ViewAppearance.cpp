@@ -16,8 +16,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QTextDocument>
-#include <QWidget>
 
 #include "grid/view/DataViewInternals.h"
 
@@ -61,12 +59,7 @@ bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
 
 void DataViewInternals::SetHelpTag(const std::string& text) {
     if (text == HelpTag()) return;
-    // The control keeps the plain text; the widget is given it in a form Qt
-    // never reads as markup.
     setHelpTag(text);
-    if (QWidget* w = NativeWidget(); w != nullptr && !text.empty()) {
-        w->setToolTip(Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal));
-    }
 }
 
 void DataViewInternals::ViewThemeChanged() {

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QTextDocument>
 #include <QVariant>
 #include <QWheelEvent>
 #include <QWidget>
@@ -448,7 +449,11 @@ void Control::setAcceptFocus(bool accept) {
 
 void Control::setHelpTag(std::string text) {
     helpTag_ = std::move(text);
-    if (widget_ != nullptr) widget_->setToolTip(ToQString(helpTag_));
+    if (widget_ == nullptr) return;
+    // Qt reads a tool tip that looks like markup as rich text: the widget is
+    // given the escaped form, which shows the help tag as written.
+    widget_->setToolTip(helpTag_.empty() ? QString()
+                                         : Qt::convertFromPlainText(ToQString(helpTag_), Qt::WhiteSpaceNormal));
 }
 
 void Control::setMouseCursor(fw::MouseCursor cursor) {

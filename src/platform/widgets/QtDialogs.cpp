@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -47,6 +48,21 @@ public:
 
 }  // namespace
 
+void SetPlainMessageTexts(QMessageBox& box, const QString& message, const QString& explanation) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    if (explanation.isEmpty()) {
+        box.setInformativeText(QString());
+        return;
+    }
+    // The explanation's label takes the automatic format when it is made and
+    // QMessageBox has no setting for it: it is made with a blank first and
+    // every label of the box is made plain before the real text arrives.
+    if (box.informativeText().isEmpty()) box.setInformativeText(QStringLiteral(" "));
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    box.setInformativeText(explanation);
+}
+
 QtDialogs& QtDialogs::Shared() {
     static QtDialogs dialogs;
     return dialogs;
@@ -56,7 +72,7 @@ std::vector<std::string> QtDialogs::ChooseOpen(const OpenDialogOptions& options)
     // Qt's file dialog has no message line: the prompt titles the dialog
     // when no title is given.
     const std::string& title = options.title.empty() ? options.prompt : options.title;
-    FileOrFolderDialog dialog(DialogParent(), ToQString(title), ToQString(options.initialFolder));
+    FileOrFolderDialog dialog(DialogParent(), WindowTitleText(title), ToQString(options.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     switch (options.mode) {
         case OpenDialogOptions::Mode::File:
@@ -80,7 +96,7 @@ std::vector<std::string> QtDialogs::ChooseOpen(const OpenDialogOptions& options)
 }
 
 std::optional<std::string> QtDialogs::ChooseSave(const SaveDialogOptions& options) {
-    QFileDialog dialog(DialogParent(), ToQString(options.title), ToQString(options.initialFolder));
+    QFileDialog dialog(DialogParent(), WindowTitleText(options.title), ToQString(options.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.prompt.empty()) dialog.setLabelText(QFileDialog::FileName, ToQString(options.prompt));
@@ -92,9 +108,8 @@ std::optional<std::string> QtDialogs::ChooseSave(const SaveDialogOptions& option
 
 MessageButton QtDialogs::ShowMessage(const MessageOptions& options) {
     QMessageBox box(DialogParent());
-    box.setWindowTitle(ToQString(options.title));
-    box.setText(ToQString(options.message));
-    box.setInformativeText(ToQString(options.explanation));
+    box.setWindowTitle(WindowTitleText(options.title));
+    SetPlainMessageTexts(box, ToQString(options.message), ToQString(options.explanation));
     switch (options.icon) {
         case MessageOptions::Icon::Note: box.setIcon(QMessageBox::Information); break;
         case MessageOptions::Icon::Caution: box.setIcon(QMessageBox::Warning); break;

@@ -23,6 +23,7 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
+#include "platform/widgets/QtDialogs.h"
 
 namespace fw {
 
@@ -297,11 +298,15 @@ void Window::setTitle(std::string title) {
     UpdateTitle();
 }
 
+QString WindowTitleText(std::string_view title) {
+    QString text = ToQString(title);
+    text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return text;
+}
+
 void Window::UpdateTitle() {
     if (top_ == nullptr) return;
-    QString text = ToQString(title_);
-    text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    top_->setWindowTitle(text + QStringLiteral("[*]"));
+    top_->setWindowTitle(WindowTitleText(title_) + QStringLiteral("[*]"));
 }
 
 void Window::setContentsChanged(bool changed) {
