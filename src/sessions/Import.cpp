@@ -8,6 +8,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
 #include "sessions/Globals.h"
+#include "sessions/Preferences.h"
 
 namespace Globals {
 
@@ -128,6 +129,7 @@ void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile) {
             sessions->Set(fw::Variant(std::to_string(candidate)), fw::Variant(record));
         }
         if (ReloadSessionListHook) ReloadSessionListHook();
+        if (!records.empty()) SavePrefs();
     });
 }
 

@@ -278,8 +278,7 @@ TEST_F(EditTest, CloneStoresADeepCopyUnderTheSmallestFreeKeyAndEditsIt) {
     EXPECT_TRUE(groups->HasKey(fw::Variant("0")));
     EXPECT_EQ(Globals::ReadText(Stored("1001"), "SessionLabel"), "db") << "the original unchanged";
     EXPECT_TRUE(Globals::AllSessionsExpanded);
-    ASSERT_NE(SavedSessions(), nullptr);
-    EXPECT_TRUE(SavedSessions()->HasKey(fw::Variant("1002")));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1002", "SessionLabel"), "db Copy") << "the file holds the clone";
 
     // The clone of the clone (selected by the first clone) takes the next key.
     window->CloneButton()->push();
@@ -299,6 +298,7 @@ TEST_F(ShortcutListWindowActionsTest, NewStoresAnUntitledSessionUnderTheSmallest
     EXPECT_TRUE(Globals::ReadBoolean(record, "ToFront", false));
     EXPECT_EQ(edits[0].title, "Editing Untitled");
     EXPECT_EQ(edits[0].record, record);
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "Untitled") << "the file holds the new session";
 
     // A group sorting above "All Sessions", open and holding "Untitled"
     // sessions: the new row chosen is the one under "All Sessions".
@@ -365,6 +365,9 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         EXPECT_EQ(confirms[0].cancel, "Cancel");
         EXPECT_EQ(confirms[0].parent, window);
         EXPECT_EQ(SessionKeys(), c.left) << name;
+        if (c.answer) {
+            EXPECT_EQ(prefs.KeysOnDisk("Sessions"), c.left) << name << ": the file holds the deletion";
+        }
         // The list is rebuilt from the tables, confirmed or not.
         std::int64_t sessionRows = 0;
         for (std::int64_t r = 0; r < list().ListCount(); ++r) sessionRows += list().IsFolderRow(r) ? 0 : 1;
@@ -372,8 +375,15 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         for (const auto& key : c.left) expectedRows += key == "1002" ? 1 : 2;
         EXPECT_EQ(sessionRows, expectedRows) << name;
     }
-    EXPECT_EQ(SavedSessions(), nullptr) << "deleting does not save";
     EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(DeleteTest, ARefusedDeletionSavesNothing) {
+    Select({RowOf("web")});
+    confirmAnswer = false;
+    window->DeleteButton()->push();
+    EXPECT_FALSE(std::filesystem::exists(prefs.File())) << "nothing changed, nothing written";
     EXPECT_TRUE(sink.reports.empty());
 }
 
