@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   dbus gnome-keyring libsecret-tools
-  xvfb libx11-dev libxtst-dev
+  xvfb libx11-dev libxtst-dev openbox
   poppler-utils
   desktop-file-utils shared-mime-info
   bash dash zsh fish

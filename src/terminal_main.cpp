@@ -3,6 +3,11 @@
 //
 // When another Terminal already answers on the socket, this one asks it for a
 // new window and ends, so that starting the Terminal again opens a window.
+//
+// Started with --no-window (fw::kTerminalNoWindowOption), by a program that
+// only asks about settings sets, it opens no window of its own (and asks a
+// running Terminal for none); with no window opened by a script it ends after
+// its grace period, as after its last window closed.
 
 #include <QApplication>
 #include <QFile>
@@ -35,16 +40,18 @@ void LoadFonts() {
     }
 }
 
-// Asks a running Terminal for a new window; true when one answered. Only a
-// Terminal that passes the client's checks (a private folder of ours, a
-// server of our own user) counts: nothing is sent to any other.
-bool HandOverToRunningTerminal(const std::string& socketPath) {
+// Asks a running Terminal for a new window (unless `openWindow` is false);
+// true when one answered. Only a Terminal that passes the client's checks (a
+// private folder of ours, a server of our own user) counts: nothing is sent
+// to any other.
+bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
     fw::TerminalClientOptions options;
     options.socketPath = socketPath;
     options.startIfNotRunning = false;
     options.replyTimeout = std::chrono::milliseconds(5000);
     fw::TerminalClient client(options);
     if (!client.IsServing()) return false;
+    if (!openWindow) return true;
     try {
         client.DoScript("");
         client.Activate();
@@ -81,8 +88,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     ::signal(SIGPIPE, SIG_IGN);
 
+    bool openWindow = true;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == fw::kTerminalNoWindowOption) openWindow = false;
+    }
     const std::string socketPath = fw::TerminalSocketPath();
-    if (HandOverToRunningTerminal(socketPath)) return 0;
+    if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 
     LoadFonts();
     fw::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
@@ -95,7 +106,11 @@ int main(int argc, char** argv) {
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());
         terminalApp.emplace(std::move(settings));
-        terminalApp->NewWindow();  // the first window, before scripts can ask for windows
+        if (openWindow) {
+            terminalApp->NewWindow();  // the first window, before scripts can ask for windows
+        } else {
+            terminalApp->EndWhenIdle();
+        }
         handler.emplace(*terminalApp);
         server.emplace([&](const fw::TerminalRequest& request) { return handler->Handle(request); });
         try {

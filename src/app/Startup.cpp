@@ -52,8 +52,13 @@ void CreateApplication() {
     static ErrorWindowSink errorSink;
     ErrorWindow::Settings().supportAddress = App::kSupportAddress;
     ErrorWindow::Settings().shortVersion = application->Version.shortVersion;
-    // The Telnet check of the Open step and its install window.
-    App::Services().CheckForTelnet = &TelnetCheck::CheckForTelnet;
+    // The Telnet check of the Open step and its install window. The check
+    // runs once the event loop has started, after the sessions window (whose
+    // opening Run queued first) has opened, so that the install window shows
+    // in front of it.
+    App::Services().CheckForTelnet = [] {
+        QTimer::singleShot(0, qApp, [] { fw::Guard("App.Open", &TelnetCheck::CheckForTelnet); });
+    };
     InstallTelnet::Settings().icon = &MQ3Icon;
     // The keyring asks for passwords with the password dialog; a refused new
     // tab is explained by its window.

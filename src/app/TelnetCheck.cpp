@@ -1,8 +1,13 @@
 #include "app/TelnetCheck.h"
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +19,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Controls.h"
 #include "sessions/Preferences.h"
+#include "windows/ShortcutListWindow.h"
 
 namespace {
 
@@ -66,12 +72,20 @@ bool PackageManagerInstalled() { return !FindProgram(kPackageManager, SearchPath
 void CheckForTelnet() {
     if (Preferences::prefgetbooleanvalue(kNoWarnKey, false)) return;
     if (TelnetInstalled()) return;
-    InstallTelnet::Instance()->Show();
+    const auto window = InstallTelnet::Instance();
+    if (const auto sessions = ShortcutListWindow::Existing(); sessions != nullptr && sessions->Visible()) {
+        window->ShowOver(sessions);
+    } else {
+        window->Show();
+    }
 }
 
 void TypeInNewTerminalWindow(std::string_view command) {
     try {
-        fw::TerminalClient client(fw::AppleScript::DefaultClientOptions());
+        // A Terminal started here opens only the window asked for below.
+        fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
+        options.startWithoutWindow = true;
+        fw::TerminalClient client(options);
         client.Activate();
         const fw::TerminalTabRef tab = client.DoScript("");
         // The keys go to the front window: the new one, brought there.
@@ -182,6 +196,26 @@ void InstallTelnet::Build() {
         g.DrawPicture(icon, 0, 0, static_cast<double>(canvas.Width()), static_cast<double>(canvas.Height()), 0, 0,
                       icon->Width(), icon->Height());
     };
+}
+
+void InstallTelnet::ShowOver(const std::shared_ptr<fw::Window>& owner) {
+    if (!IsOpened() || IsClosed()) return;
+    // Placed once shown: becoming the owner's window re-creates it.
+    ShowInFrontOf(owner);
+    // Centred on the owner's content, kept on the owner's screen.
+    const QRect ownerContent(static_cast<int>(owner->Left()), static_cast<int>(owner->Top()),
+                             static_cast<int>(owner->Width()), static_cast<int>(owner->Height()));
+    QRect placed(0, 0, static_cast<int>(Width()), static_cast<int>(Height()));
+    placed.moveCenter(ownerContent.center());
+    const QScreen* screen = QGuiApplication::screenAt(ownerContent.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    }
+    setLeft(placed.left());
+    setTop(placed.top());
 }
 
 void InstallTelnet::PushButton1_Action() { Close(); }

@@ -4,18 +4,20 @@
 //
 // CheckForTelnet looks for an executable `telnet` in the folders of PATH,
 // in-process (no shell). When none is found and the preference "nowarn" is
-// not set, it shows the install window and returns without waiting. The
-// window offers the distribution's package: its button opens a new Terminal
-// window with "sudo apt-get install telnet" typed at the prompt, key by key,
-// without a Return, so the user reads the command and confirms it (Return,
-// then sudo's password). Its check box stores its own state as "nowarn"
-// whenever it is clicked. When apt-get itself is not on PATH, a link to the
-// package's web page shows.
+// not set, it shows the install window and returns without waiting: in front
+// of the sessions window and centred on it when that window is shown, else
+// centred on the main screen. The window offers the distribution's package:
+// its button opens a new Terminal window with "sudo apt-get install telnet"
+// typed at the prompt, key by key, without a Return, so the user reads the
+// command and confirms it (Return, then sudo's password). Its check box
+// stores its own state as "nowarn" whenever it is clicked. When apt-get
+// itself is not on PATH, a link to the package's web page shows.
 //
 // What the application object sets (InstallTelnet::Settings()): the icon
 // picture painted in the window and the package page's address. Its Open
-// step calls TelnetCheck::CheckForTelnet and reports a failure with its own
-// location. Main thread only.
+// step asks for TelnetCheck::CheckForTelnet (the start-up runs it once the
+// sessions window has opened) and reports a failure with its own location.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -89,6 +91,10 @@ public:
     std::shared_ptr<fw::CheckBox> CheckBox1() const { return checkBox1_; }
     std::shared_ptr<fw::Label> Label2() const { return label2_; }
     std::shared_ptr<fw::Canvas> Canvas2() const { return canvas2_; }
+
+    // Shows the window in front of `owner` (kept above it, not modal),
+    // centred on it and within its screen's available area.
+    void ShowOver(const std::shared_ptr<fw::Window>& owner);
 
     // "Not Now": closes the window, stores nothing.
     void PushButton1_Action();

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
+#include "sessions/Preferences.h"
 
 namespace Globals {
 
@@ -126,6 +127,7 @@ void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile) {
         FreeKeys keys(*sessions, kFirstSessionKey);
         for (const fw::DictionaryRef& record : records) sessions->Set(fw::Variant(keys.Next()), fw::Variant(record));
         if (ReloadSessionListHook) ReloadSessionListHook();
+        if (!records.empty()) SavePrefs();
     });
 }
 

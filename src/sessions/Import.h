@@ -19,7 +19,8 @@
 //
 // Nodes that are not elements (text, CDATA) among the folders and bookmarks
 // are skipped. The import only adds sessions, under new keys (the smallest
-// free ones from 1000 upward, in file order); it saves nothing itself.
+// free ones from 1000 upward, in file order), and saves the tables
+// (SavePrefs) when it added any.
 //
 // Choosing the file is the caller's part (the menu command shows the open
 // dialog with Prompt() and InitialFolder() and passes the chosen path, or
@@ -45,8 +46,9 @@ namespace Globals {
 extern std::function<void()> ReloadSessionListHook;
 
 // The whole import: reads the bookmarks of `chosenFile` (nullopt: the user
-// cancelled the file choice), adds them to `sessions` and calls
-// ReloadSessionListHook. Failures are reported ("Globals.LoadOldPrefs").
+// cancelled the file choice), adds them to `sessions`, calls
+// ReloadSessionListHook and saves the tables when it added sessions.
+// Failures are reported ("Globals.LoadOldPrefs").
 void LoadOldPrefs(const std::optional<std::filesystem::path>& chosenFile);
 
 namespace ReadOldPrefs {

@@ -179,17 +179,21 @@ std::string SettingsSetsScript(std::string_view property) {
            " of settings sets" + kLineEnd + "end tell";
 }
 
+fw::AppleScriptResult QuerySettingsSets(std::string_view property) {
+    fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
+    options.startWithoutWindow = true;
+    return AppleScript::RunText(SettingsSetsScript(property), options);
+}
+
 std::vector<std::string> GetTerminalSettingsSetsIDs() {
     std::vector<std::string> ids;
-    fw::Guard("TerminalAccess.GetTerminalSettingsSetsIDs",
-              [&] { ids = AppleScript::RunText(SettingsSetsScript("id")).TextList(); });
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsIDs", [&] { ids = QuerySettingsSets("id").TextList(); });
     return ids;
 }
 
 std::vector<std::string> GetTerminalSettingsSetsNames() {
     std::vector<std::string> names;
-    fw::Guard("TerminalAccess.GetTerminalSettingsSetsNames",
-              [&] { names = AppleScript::RunText(SettingsSetsScript("name")).TextList(); });
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsNames", [&] { names = QuerySettingsSets("name").TextList(); });
     return names;
 }
 

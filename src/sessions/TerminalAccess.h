@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Dictionary.h"
+#include "platform/scripting/AppleScript.h"
 #include "platform/scripting/TerminalScripting.h"
 
 namespace TerminalAccess {
@@ -121,5 +122,8 @@ fw::DictionaryRef GetTerminalSettingsSets();
 
 // The three-line script of a settings-set query ("get id of settings sets").
 std::string SettingsSetsScript(std::string_view property);
+// Runs the settings-set query of `property` ("id", "name"). A Terminal it
+// has to start opens no window of its own: only the answer is wanted.
+fw::AppleScriptResult QuerySettingsSets(std::string_view property);
 
 }  // namespace TerminalAccess

@@ -180,6 +180,10 @@ void TerminalApp::Quit() {
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
+void TerminalApp::EndWhenIdle() {
+    if (windows_.empty()) idleQuit_.start();
+}
+
 void TerminalApp::WindowActivated(TerminalWindow* window) {
     if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) MoveToIndex(window, 1);
 }
@@ -188,7 +192,7 @@ void TerminalApp::WindowClosing(TerminalWindow* window) {
     const auto it = std::find(windows_.begin(), windows_.end(), window);
     if (it == windows_.end()) return;
     windows_.erase(it);
-    if (windows_.empty()) idleQuit_.start();
+    EndWhenIdle();
 }
 
 }  // namespace terminal

@@ -64,6 +64,9 @@ public:
 
     // Closes every window and ends the event loop.
     void Quit();
+    // Starts the grace period as when the last window closes: with no window
+    // open when it ends, the Terminal ends (a Terminal started without one).
+    void EndWhenIdle();
 
     // Called by the windows.
     void WindowActivated(TerminalWindow* window);

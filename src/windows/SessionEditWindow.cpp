@@ -346,9 +346,9 @@ std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNa
     if (SettingsSource()) return SettingsSource()();
     // Asked here rather than through the launcher's query so that a Terminal
     // that cannot be reached, or answers oddly, leaves the editor usable.
-    const fw::AppleScriptResult ids = fw::AppleScript::RunText(TerminalAccess::SettingsSetsScript("id"));
+    const fw::AppleScriptResult ids = TerminalAccess::QuerySettingsSets("id");
     fw::AppleScriptResult names = ids;
-    if (ids.Usable()) names = fw::AppleScript::RunText(TerminalAccess::SettingsSetsScript("name"));
+    if (ids.Usable()) names = TerminalAccess::QuerySettingsSets("name");
     if (!ids.Usable() || !names.Usable()) {
         const fw::AppleScriptResult& failed = ids.Usable() ? names : ids;
         fw::ReportNotice("The Terminal's settings sets could not be read (" + failed.Error() +

@@ -6,9 +6,11 @@
 // (SessionLabel, Protocol, Address, ...; WindowRecord.h moves values between
 // them and a record). EditSession loads a record object and keeps it; Save
 // writes the controls back into that same object (emptied first), so the
-// session table that holds it sees the change at once, and reloads the
-// sessions list. Cancel, and the File menu's Close, close the sheet without
-// writing the controls back.
+// session table that holds it sees the change at once, reloads the sessions
+// list and saves the tables (Globals::SavePrefs). Cancel, and the File menu's
+// Close, close the sheet without writing the controls back. A toggle in the
+// group menu of a record that has its own `Groups` changes the table at once
+// and saves it too.
 //
 // Group memberships: `mgroups` is the record's own `Groups` dictionary when it
 // has one (a toggle in the group menu changes the record at once), else a new
@@ -102,6 +104,9 @@ public:
     // Loads `record` (a new empty record, stored into the variable, when it
     // holds none).
     void EditSession(fw::DictionaryRef& record);
+    // Writes the controls into the record, unless the shown port field
+    // holds no port (IsPortText): then the user is told which field and why,
+    // the field takes the focus and nothing is written.
     void SaveButton_Action();
     void CancelButton_Action();
     bool _FileCloseWindow_Action();
@@ -144,6 +149,13 @@ public:
     // A port field's text as a number: its leading numeric part truncated
     // toward zero (0 when it has none); -1 for an empty field.
     static std::int64_t PortNumber(std::string_view text);
+    // The ports a session may name; an empty port field means the
+    // protocol's default.
+    static constexpr int kLowestPort = 1;
+    static constexpr int kHighestPort = 65535;
+    // Whether a port field's text (blanks around it removed) may be saved:
+    // empty, or the decimal digits of a port from kLowestPort to kHighestPort.
+    static bool IsPortText(std::string_view text);
     // A one-line field's text without control characters (kept out of the
     // address, login and port that reach command lines and the keyring).
     static std::string SingleLineText(std::string_view text);
@@ -241,6 +253,8 @@ private:
     static void PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top);
     // Hides the sheet, then closes it.
     void HideAndClose();
+    // IsPortText, or a message naming the field and the port field focused.
+    bool PortAccepted(std::string_view text);
 
     std::int64_t targetHeight_ = kHeight;
 

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
+#include "sessions/Preferences.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindow.h"
 #include "windows/ShortcutListWindow.h"
@@ -22,6 +24,13 @@ std::weak_ptr<SessionEditWindow>& CurrentEditor() {
 // The one-line fields whose text goes into a command line or a keyring
 // lookup: control characters typed or pasted into them are dropped on Save.
 constexpr std::string_view kSingleLineKeys[] = {"Address", "Login", "Port"};
+
+// The text without the blanks (spaces and tabs) around it.
+std::string_view WithoutBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
 }  // namespace
 
@@ -106,20 +115,45 @@ void SessionEditWindow::SaveButton_Action() {
         for (const std::string_view key : kSingleLineKeys) {
             const fw::Variant k(key);
             if (!values->HasKey(k)) continue;
-            const std::string clean = SingleLineText(Globals::ReadText(values, key));
+            std::string clean = SingleLineText(Globals::ReadText(values, key));
+            if (key == Globals::Keys::Port) clean = std::string(WithoutBlanks(clean));
             if (clean.empty()) {
                 values->Remove(k);
             } else {
                 values->Set(k, fw::Variant(clean));
             }
         }
+        // A port in the hidden box of another protocol is kept unused.
+        if (connectionGroup_->Visible() && !PortAccepted(Globals::ReadText(values, Globals::Keys::Port))) return;
         Globals::Cloneto(values, msession);
         if (msession == nullptr) return;
         msession->Set(fw::Variant(Globals::Keys::Forwarding), fw::Variant(ForwardingText()));
         msession->Set(fw::Variant(Globals::Keys::Groups), fw::Variant(mgroups));
         if (auto sessions = ShortcutListWindow::Existing()) sessions->SessionListBox()->Load();
+        Globals::SavePrefs();
         HideAndClose();
     });
+}
+
+bool SessionEditWindow::IsPortText(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const int port = std::stoi(std::string(text));
+    return port >= kLowestPort && port <= kHighestPort;
+}
+
+bool SessionEditWindow::PortAccepted(std::string_view text) {
+    if (IsPortText(text)) return true;
+    fw::MessageOptions message;
+    message.icon = fw::MessageOptions::Icon::Caution;
+    message.message = "The Port must be a number from " + std::to_string(kLowestPort) + " to " +
+                      std::to_string(kHighestPort) + ".";
+    message.explanation = "The Port field holds \"" + std::string(text) +
+                          "\". Leave it empty to use the protocol's default port.";
+    fw::CurrentDialogs().ShowMessage(message);
+    port_->SetFocus();
+    port_->SelectAll();
+    return false;
 }
 
 void SessionEditWindow::CancelButton_Action() {

@@ -87,13 +87,17 @@ public:
     // folders, each once, in the order of their labels; as tabs of one
     // Terminal window when a selected group is tabbed.
     virtual void LaunchButton_Action();
-    // Opens the session editor on the selected session row.
+    // Opens the session editor on the selected session row and saves the
+    // tables (Globals::SavePrefs).
     virtual void EditButton_Action();
-    // Stores a copy of the selected session under a new key and edits it.
+    // Stores a copy of the selected session under a new key and edits it
+    // (which saves the tables; they are saved here when the list shows no
+    // row to edit).
     virtual void CloneButton_Action();
-    // Asks, then removes the selected sessions (never a group).
+    // Asks, then removes the selected sessions (never a group) and saves the
+    // tables.
     virtual void DeleteButton_Action();
-    // Stores a new "Untitled" session under a new key and edits it.
+    // Stores a new "Untitled" session under a new key and edits it, as Clone.
     virtual void NewButton_Action();
     // Writes the selected sessions to an export file; true when handled.
     virtual bool Export();
@@ -162,7 +166,7 @@ public:
                                                     std::int64_t column, std::int64_t x, std::int64_t y);
     // Acts on the item chosen from that menu: a group item (it carries its
     // group key as tag) toggles the selected session's membership of that
-    // group and reloads the list; a command item pushes its button, exports
+    // group, reloads the list and saves the tables; a command item pushes its button, exports
     // or shows the group editor. True when it acted (Export: its answer).
     bool SessionListBox_ContextualMenuAction(const std::shared_ptr<fw::MenuItem>& item);
     // The "Groups" submenu: "Edit Groups" (padded to 29 characters), a

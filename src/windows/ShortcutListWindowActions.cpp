@@ -124,7 +124,8 @@ void ShortcutListWindow::CloneButton_Action() {
         copy->Set(fw::Variant(std::string(Globals::Keys::SessionLabel)),
                   fw::Variant(Globals::ReadText(original, Globals::Keys::SessionLabel) + " Copy"));
         Globals::sessions->Set(fw::Variant(newKey), fw::Variant(copy));
-        SelectAndEditNewSession(newKey);
+        // Editing saves the tables; without an editor they are saved here.
+        if (!SelectAndEditNewSession(newKey)) Globals::SavePrefs();
     });
 }
 
@@ -136,7 +137,8 @@ void ShortcutListWindow::NewButton_Action() {
         record->Set(fw::Variant(std::string(Globals::Keys::ToFront)), fw::Variant(true));
         const std::string key = Globals::NewSessionKey(*Globals::sessions);
         Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
-        SelectAndEditNewSession(key);
+        // Editing saves the tables; without an editor they are saved here.
+        if (!SelectAndEditNewSession(key)) Globals::SavePrefs();
     });
 }
 
@@ -170,6 +172,7 @@ void ShortcutListWindow::DeleteButton_Action() {
             }
         }
         list_->Load();
+        if (confirmed) Globals::SavePrefs();
     });
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -23,9 +26,12 @@
 #include "platform/core/Dialogs.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/widgets/App.h"
 #include "platform/widgets/Controls.h"
+#include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "windows/ShortcutListWindow.h"
 
 namespace {
 
@@ -134,6 +140,49 @@ TEST_F(TelnetCheckTest, WindowOffersTheDistributionsPackageWhenTelnetIsMissing) 
     TelnetCheck::CheckForTelnet();
     EXPECT_EQ(InstallTelnet::Existing(), w);
     EXPECT_EQ(fw::App::WindowCount(), 1);
+}
+
+// With the sessions window shown, the install window comes in front of it,
+// kept above it by the window system, centred on it and within its screen.
+TEST_F(TelnetCheckTest, TheWindowShowsInFrontOfTheSessionsWindowCentredOnIt) {
+    SetPath(empty.Path() + ":" + withAptGet.Path());
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        std::string name;
+        QPoint at;  // the sessions window's content position
+    };
+    for (const Case& c : {Case{"in the middle", area.center() - QPoint(115, 200)}, Case{"at the left edge", area.topLeft()}}) {
+        SCOPED_TRACE(c.name);
+        auto sessions = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        sessions->setLeft(c.at.x());
+        sessions->setTop(c.at.y());
+        sessions->Show();
+        TelnetCheck::CheckForTelnet();
+        auto w = InstallTelnet::Existing();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->Visible());
+        EXPECT_EQ(fw::App::FrontWindow(), w) << "in front";
+        EXPECT_EQ(w->NativeWidget()->parentWidget(), sessions->NativeWidget()) << "owned by the sessions window";
+        EXPECT_FALSE(w->NativeWidget()->isModal()) << "the sessions window stays usable";
+        const QRect owner(static_cast<int>(sessions->Left()), static_cast<int>(sessions->Top()),
+                          static_cast<int>(sessions->Width()), static_cast<int>(sessions->Height()));
+        const QRect placed(static_cast<int>(w->Left()), static_cast<int>(w->Top()), static_cast<int>(w->Width()),
+                           static_cast<int>(w->Height()));
+        EXPECT_TRUE(area.contains(placed)) << "within the screen";
+        if (area.contains(QRect(owner.center() - QPoint(300, 70), QSize(600, 140)))) {
+            EXPECT_EQ(placed.center(), owner.center()) << "centred on the sessions window";
+        } else {
+            EXPECT_EQ(placed.left(), area.left());
+            EXPECT_EQ(placed.center().y(), owner.center().y());
+        }
+        // It goes with its owner.
+        sessions->Close();
+        EXPECT_TRUE(w->IsClosed());
+        testing_support::FlushDeletes();
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(TelnetCheckTest, LinkToThePackagePageWhenAptGetIsMissing) {

@@ -128,6 +128,45 @@ inline void EndProcess(pid_t pid) {
     }
 }
 
+// The folders for a Terminal that the test's own client or launch starts (the
+// Terminal of the build): its runtime, configuration and home folders in a
+// private folder (a new one, or `folder`), set in the environment for the
+// scope, and client options that start it there.
+class StartedTerminalFolder {
+public:
+    StartedTerminalFolder() : StartedTerminalFolder(std::string()) {}
+    explicit StartedTerminalFolder(const std::string& folder) : path_(folder.empty() ? own_.Path() : folder) {
+        std::filesystem::create_directories(path_ + "/home");
+        environment_.Set("XDG_RUNTIME_DIR", path_);
+        environment_.Set("XDG_CONFIG_HOME", path_ + "/config");
+        environment_.Set("HOME", path_ + "/home");
+        environment_.Set("SHELL", "/bin/sh");
+        environment_.Set("QT_QPA_PLATFORM", "offscreen");
+        options_.socketPath = path_ + "/marquell-terminal.sock";
+        options_.executable = TerminalProgram();
+        options_.startTimeout = kPatience;
+        options_.replyTimeout = std::chrono::seconds(20);
+        noStart_ = options_;
+        noStart_.startIfNotRunning = false;
+    }
+    StartedTerminalFolder(const StartedTerminalFolder&) = delete;
+    StartedTerminalFolder& operator=(const StartedTerminalFolder&) = delete;
+
+    // Options that start the Terminal when it does not answer.
+    const fw::TerminalClientOptions& Options() const { return options_; }
+    // Options that reach a running Terminal and never start one.
+    const fw::TerminalClientOptions& NoStart() const { return noStart_; }
+    // The Terminal serving the socket, or 0.
+    pid_t ServerPid() const { return SocketServerPid(options_.socketPath); }
+
+private:
+    TempFolder own_;
+    std::string path_;
+    EnvironmentOverride environment_;
+    fw::TerminalClientOptions options_;
+    fw::TerminalClientOptions noStart_;
+};
+
 class RunningTerminal {
 public:
     RunningTerminal() {

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 class ImportFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As after the start-up's load.
+        Preferences::initprefs();
         Globals::sessions = std::make_shared<Dictionary>();
+        Globals::groups = std::make_shared<Dictionary>();
         Globals::ReloadSessionListHook = [this] { ++reloads; };
     }
     void TearDown() override { Globals::ReloadSessionListHook = nullptr; }
@@ -119,6 +122,8 @@ TEST_F(ImportFile, ImportsEveryBookmarkInFileOrderUnderFreeKeys) {
     Globals::sessions->Set("1001", Variant(std::make_shared<Dictionary>()));
     Globals::LoadOldPrefs(Write(kOldFile));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1000:", "1001:", "1002:a", "1003:b", "1004:a"}));
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions"), (std::vector<std::string>{"1000", "1001", "1002", "1003", "1004"}))
+        << "the file holds the imported sessions";
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
@@ -141,6 +146,7 @@ TEST_F(ImportFile, ImportingTwiceAddsEverythingTwice) {
 TEST_F(ImportFile, ACancelledChoiceImportsNothingButReloads) {
     Globals::LoadOldPrefs(std::nullopt);
     EXPECT_EQ(Globals::sessions->Count(), 0);
+    EXPECT_FALSE(fs::exists(prefs.File())) << "nothing imported, nothing saved";
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(sink.reports.empty());
 }

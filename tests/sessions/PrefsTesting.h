@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 
@@ -50,6 +53,29 @@ public:
     std::filesystem::path Folder() const { return root_ / "marquell"; }
     std::filesystem::path File() const { return Folder() / (std::string(fw::PreferencesStore::kDomain) + ".plist"); }
     std::filesystem::path Path(const std::string& name) const { return root_ / name; }
+
+    // The dictionary stored under `key` in the preferences file, read from
+    // the file on disk (not from the store); null when the file or the key
+    // is missing.
+    fw::DictionaryRef OnDisk(const std::string& key) const {
+        std::error_code error;
+        if (!std::filesystem::exists(File(), error)) return nullptr;
+        return fw::ReadPropertyListFile(File())->Lookup(fw::Variant(key)).AsObject<fw::Dictionary>();
+    }
+    // The keys of that dictionary, in the file's order (empty when missing).
+    std::vector<std::string> KeysOnDisk(const std::string& key) const {
+        std::vector<std::string> keys;
+        if (const fw::DictionaryRef table = OnDisk(key)) {
+            for (std::int64_t i = 0; i < table->Count(); ++i) keys.push_back(table->Key(i).ToString());
+        }
+        return keys;
+    }
+    // A text of the record `record` of the table `key` on disk ("" when missing).
+    std::string TextOnDisk(const std::string& key, const std::string& record, const std::string& field) const {
+        const fw::DictionaryRef table = OnDisk(key);
+        if (table == nullptr) return {};
+        return Globals::ReadText(table->Lookup(fw::Variant(record)).AsObject<fw::Dictionary>(), field);
+    }
 
 private:
     std::filesystem::path root_;

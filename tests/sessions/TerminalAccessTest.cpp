@@ -464,26 +464,13 @@ TEST(TerminalIsRunning, ALaunchThatStartsTheTerminalLeavesNoEmptyWindowBehind) {
     testing_support::TempFolder folder;
     ProcessNamedTerminal impostor(folder.Path());
     ASSERT_TRUE(impostor.Running());
-    std::filesystem::create_directories(folder.Path() + "/home");
-    testing_support::EnvironmentOverride environment;
-    environment.Set("XDG_RUNTIME_DIR", folder.Path());
-    environment.Set("XDG_CONFIG_HOME", folder.Path() + "/config");
-    environment.Set("HOME", folder.Path() + "/home");
-    environment.Set("SHELL", "/bin/sh");
-    environment.Set("QT_QPA_PLATFORM", "offscreen");
-    fw::TerminalClientOptions options;
-    options.socketPath = folder.Path() + "/marquell-terminal.sock";
-    options.executable = testing_support::TerminalProgram();
-    options.startTimeout = testing_support::kPatience;
-    options.replyTimeout = std::chrono::seconds(20);
-    testing_support::ScopedScriptOptions scoped(options);
+    testing_support::StartedTerminalFolder terminalFolder(folder.Path());
+    testing_support::ScopedScriptOptions scoped(terminalFolder.Options());
     testing_support::RecordingErrorSink sink;
 
     TerminalInterface launch("Solo", "echo solo", "", true, {}, std::nullopt);
-    fw::TerminalClientOptions noStart = options;
-    noStart.startIfNotRunning = false;
-    fw::TerminalClient client(noStart);
-    const pid_t pid = testing_support::SocketServerPid(options.socketPath);
+    fw::TerminalClient client(terminalFolder.NoStart());
+    const pid_t pid = terminalFolder.ServerPid();
     ASSERT_NE(pid, 0) << "the launch started no Terminal";
     EXPECT_TRUE(launch.Done());
     EXPECT_EQ(client.Windows().size(), 1u) << "the started Terminal's own first window stays behind";
@@ -492,6 +479,47 @@ TEST(TerminalIsRunning, ALaunchThatStartsTheTerminalLeavesNoEmptyWindowBehind) {
     } catch (const fw::RuntimeException&) {
     }
     testing_support::EndProcess(pid);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Asking for the settings sets starts the Terminal without a window of its
+// own: a launch that follows opens the session's window and nothing else, and
+// a Terminal that nothing asks for a window ends by itself.
+TEST(SettingsSets, AreReadFromATerminalStartedWithoutAWindow) {
+    testing_support::StartedTerminalFolder folder;
+    testing_support::ScopedScriptOptions scoped(folder.Options());
+    testing_support::RecordingErrorSink sink;
+
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsNames(),
+              (std::vector<std::string>{"Basic", "Pro", "Homebrew", "Ocean"}));
+    const pid_t pid = folder.ServerPid();
+    ASSERT_NE(pid, 0) << "the query started no Terminal";
+    fw::TerminalClient client(folder.NoStart());
+    EXPECT_TRUE(client.Windows().empty()) << "the settings query showed a window";
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs().size(), 4u);
+    EXPECT_EQ(folder.ServerPid(), pid) << "one Terminal serves both";
+
+    TerminalInterface launch("Solo", "echo solo", "", true, {}, std::nullopt);
+    EXPECT_TRUE(launch.Done());
+    EXPECT_EQ(client.Windows().size(), 1u) << "the launch's window alone";
+    try {
+        client.Quit();
+    } catch (const fw::RuntimeException&) {
+    }
+    testing_support::EndProcess(pid);
+
+    // Asked again with no Terminal running: one starts, shows nothing and
+    // ends after its grace period.
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs().size(), 4u);
+    const pid_t idle = folder.ServerPid();
+    ASSERT_NE(idle, 0);
+    EXPECT_TRUE(fw::TerminalClient(folder.NoStart()).Windows().empty());
+    // Its grace period is ten seconds.
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return folder.ServerPid() == 0; },
+        std::chrono::seconds(10) + testing_support::kPatience))
+        << "the windowless Terminal kept running";
+    testing_support::EndProcess(idle);
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "common/RunningTerminal.h"
+#include "platform/core/Dialogs.h"
 #include "platform/widgets/App.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
@@ -184,6 +186,31 @@ TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
     expected.insert(expected.end(), names.begin(), names.end());
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(editor->TerminalSettingsSet()->Text(), names.back());
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The editor of a new session, with no Terminal running: the Terminal it
+// starts to list the settings sets shows no window.
+TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromATerminalStartedWithoutAWindow) {
+    testing_support::StartedTerminalFolder folder;
+    testing_support::ScopedScriptOptions scoped(folder.Options());
+    SessionEditWindow::SetSettingsSetSource({});
+    auto editor = Open(Record({{"SessionLabel", "Untitled"}}));
+    std::vector<std::string> rows;
+    for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
+        rows.push_back(editor->TerminalSettingsSet()->List(i));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"", "Basic", "Pro", "Homebrew", "Ocean"}));
+    const pid_t pid = folder.ServerPid();
+    ASSERT_NE(pid, 0) << "no Terminal was started";
+    fw::TerminalClient client(folder.NoStart());
+    EXPECT_TRUE(client.Windows().empty()) << "the Terminal showed a window";
+    try {
+        client.Quit();
+    } catch (const fw::RuntimeException&) {
+    }
+    testing_support::EndProcess(pid);
     EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
 }
@@ -373,6 +400,86 @@ TEST_F(SessionEditWindowTest, OneLineFieldsLoseControlCharactersOnSave) {
     EXPECT_EQ(Globals::ReadText(record, "Address"), "web.example.org");
     EXPECT_EQ(Globals::ReadText(record, "Login"), "deploy");
     EXPECT_FALSE(record->HasKey(fw::Variant("Port")));
+}
+
+// ---- the tables on disk ---------------------------------------------------------------------
+
+TEST_F(SessionEditWindowTest, SaveAndAGroupToggleReachTheFileAtOnce) {
+    AddGroup("0", "Servers");
+    AddGroup("1", "Lab");
+    fw::DictionaryRef record = FullRecord();
+    Globals::sessions->Set(fw::Variant("1000"), fw::Variant(record));
+    auto editor = Open(record);
+    ASSERT_FALSE(std::filesystem::exists(prefs.File()));
+
+    // The record's own memberships change at once: so does the file.
+    editor->Choose(3);  // "Lab"
+    EXPECT_TRUE(editor->GroupsPopup_MouseDown(3, 4));
+    const fw::DictionaryRef stored = prefs.OnDisk("Sessions");
+    ASSERT_NE(stored, nullptr) << "the toggle was not saved";
+    const auto memberships = Groups(stored->Lookup(fw::Variant("1000")).AsObject<fw::Dictionary>());
+    ASSERT_NE(memberships, nullptr);
+    EXPECT_EQ(Keys(memberships), (std::vector<std::string>{"0", "1"}));
+
+    editor->SessionLabel()->setText("web2");
+    editor->Port()->setText("2200");
+    editor->SaveButton()->Push();
+    EXPECT_TRUE(editor->IsClosed());
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "web2");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "Port"), "2200");
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// ---- the port -------------------------------------------------------------------------------
+
+TEST_F(SessionEditWindowTest, APortOutsideOneTo65535IsRefusedNamingTheField) {
+    struct Case {
+        std::string typed;
+        bool accepted;
+        std::string stored;  // when accepted; "" leaves the default port
+    };
+    const std::vector<Case> cases = {
+        {"99999", false, ""}, {"abc", false, ""},  {"0", false, ""},      {"65536", false, ""},
+        {"-22", false, ""},   {"22a", false, ""},  {"2 2", false, ""},    {"1.5", false, ""},
+        {"+22", false, ""},   {"1", true, "1"},    {"65535", true, "65535"}, {"22", true, "22"},
+        {" 2222 ", true, "2222"}, {"", true, ""}, {"  ", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("port \"" + c.typed + "\"");
+        fw::ScriptedDialogs dialogs;
+        auto record = Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}, {"Port", "2222"}});
+        auto editor = Open(record);
+        editor->Port()->setText(c.typed);
+        editor->SessionLabel()->setText("changed");
+        editor->SaveButton()->Push();
+        if (c.accepted) {
+            EXPECT_TRUE(dialogs.Requests().empty());
+            EXPECT_TRUE(editor->IsClosed());
+            EXPECT_EQ(Globals::ReadText(record, "Port"), c.stored);
+            EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "changed");
+        } else {
+            ASSERT_EQ(dialogs.Requests().size(), 1u);
+            const fw::MessageOptions& message = dialogs.Requests()[0].message;
+            EXPECT_EQ(message.message, "The Port must be a number from 1 to 65535.");
+            EXPECT_EQ(message.explanation,
+                      "The Port field holds \"" + c.typed + "\". Leave it empty to use the protocol's default port.");
+            EXPECT_FALSE(editor->IsClosed()) << "the sheet stays open for the port to be mended";
+            EXPECT_EQ(Globals::ReadText(record, "Port"), "2222") << "nothing written";
+            EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "web");
+            EXPECT_EQ(editor->Port()->SelText(), c.typed);
+            editor->CancelButton()->Push();
+        }
+        testing_support::FlushDeletes();
+    }
+    // Protocols without the port field save whatever it holds unseen.
+    fw::ScriptedDialogs dialogs;
+    auto record = Record({{"Protocol", "Custom Command"}, {"CustomCommand", "top"}});
+    auto editor = Open(record);
+    editor->Port()->setText("abc");
+    editor->SaveButton()->Push();
+    EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(editor->IsClosed());
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace

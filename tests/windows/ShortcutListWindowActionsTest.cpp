@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWidget>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +23,7 @@
 #include "common/RunningTerminal.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
@@ -278,8 +285,7 @@ TEST_F(EditTest, CloneStoresADeepCopyUnderTheSmallestFreeKeyAndEditsIt) {
     EXPECT_TRUE(groups->HasKey(fw::Variant("0")));
     EXPECT_EQ(Globals::ReadText(Stored("1001"), "SessionLabel"), "db") << "the original unchanged";
     EXPECT_TRUE(Globals::AllSessionsExpanded);
-    ASSERT_NE(SavedSessions(), nullptr);
-    EXPECT_TRUE(SavedSessions()->HasKey(fw::Variant("1002")));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1002", "SessionLabel"), "db Copy") << "the file holds the clone";
 
     // The clone of the clone (selected by the first clone) takes the next key.
     window->CloneButton()->push();
@@ -299,6 +305,7 @@ TEST_F(ShortcutListWindowActionsTest, NewStoresAnUntitledSessionUnderTheSmallest
     EXPECT_TRUE(Globals::ReadBoolean(record, "ToFront", false));
     EXPECT_EQ(edits[0].title, "Editing Untitled");
     EXPECT_EQ(edits[0].record, record);
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "Untitled") << "the file holds the new session";
 
     // A group sorting above "All Sessions", open and holding "Untitled"
     // sessions: the new row chosen is the one under "All Sessions".
@@ -365,6 +372,9 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         EXPECT_EQ(confirms[0].cancel, "Cancel");
         EXPECT_EQ(confirms[0].parent, window);
         EXPECT_EQ(SessionKeys(), c.left) << name;
+        if (c.answer) {
+            EXPECT_EQ(prefs.KeysOnDisk("Sessions"), c.left) << name << ": the file holds the deletion";
+        }
         // The list is rebuilt from the tables, confirmed or not.
         std::int64_t sessionRows = 0;
         for (std::int64_t r = 0; r < list().ListCount(); ++r) sessionRows += list().IsFolderRow(r) ? 0 : 1;
@@ -372,8 +382,15 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         for (const auto& key : c.left) expectedRows += key == "1002" ? 1 : 2;
         EXPECT_EQ(sessionRows, expectedRows) << name;
     }
-    EXPECT_EQ(SavedSessions(), nullptr) << "deleting does not save";
     EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(DeleteTest, ARefusedDeletionSavesNothing) {
+    Select({RowOf("web")});
+    confirmAnswer = false;
+    window->DeleteButton()->push();
+    EXPECT_FALSE(std::filesystem::exists(prefs.File())) << "nothing changed, nothing written";
     EXPECT_TRUE(sink.reports.empty());
 }
 
@@ -424,6 +441,84 @@ TEST_F(DeleteTest, ExportWritesTheSelectedSessionsToTheChosenFile) {
     dialogs.AnswerSave(std::nullopt);
     EXPECT_FALSE(window->Export()) << "cancelled";
     std::filesystem::remove_all(folder);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Four sessions, two of them in the open group "Servers"; the window shown
+// and clicked with the mouse.
+class ClickedSelectionTest : public ShortcutListWindowActionsTest {
+protected:
+    void SetUp() override {
+        ShortcutListWindowActionsTest::SetUp();
+        Globals::groups->Set("0", Group("Servers", true));
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        Globals::sessions->Set("1002", Session("mail"));
+        Globals::sessions->Set("1003", Session("news"));
+        Globals::AllSessionsExpanded = true;
+        Open();
+        window->Show();
+        QApplication::processEvents();
+    }
+    // A press and a release of the left button on the row, with `modifiers`
+    // held; waits until the grid has taken the release (its drag poll).
+    void Click(std::int64_t row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* widget = list().NativeWidget();
+        const fw::Rect cell = list().RectFromCell(row, 0);
+        const QPoint at(static_cast<int>(cell.Left + cell.Width / 2), static_cast<int>(cell.Top + cell.Height / 2));
+        testing_support::Press(widget, at, Qt::LeftButton, modifiers);
+        testing_support::SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::vector<std::string> SelectedTexts() {
+        std::vector<std::string> texts;
+        for (std::int64_t r = 0; r < list().ListCount(); ++r) {
+            if (list().Selected(r)) texts.push_back(list().Cell(r, 0));
+        }
+        return texts;
+    }
+    // The session keys written by File > Export Selected.
+    std::vector<std::string> Exported() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-clicked-XXXXXX").string();
+        const std::filesystem::path folder = ::mkdtemp(pattern.data());
+        const std::filesystem::path file = folder / "Chosen.mq3";
+        dialogs.AnswerSave(file.string());
+        EXPECT_TRUE(window->HandleMenuCommand("FileExport"));
+        std::vector<std::string> keys;
+        if (std::filesystem::exists(file)) {
+            const fw::DictionaryRef written = fw::ReadPropertyListFile(file);
+            for (const auto& entry : *written) keys.push_back(entry.key.ToString());
+        }
+        std::filesystem::remove_all(folder);
+        return keys;
+    }
+};
+
+TEST_F(ClickedSelectionTest, ExportSelectedWritesTheRowsClickedAndCtrlClicked) {
+    // Each route starts from a full selection, the folder rows included.
+    struct Case {
+        std::string name;
+        std::function<void()> selectAll;
+    };
+    const std::vector<Case> cases = {
+        {"Select All", [&] { list().SelectAll(); }},
+        {"every row clicked", [&] {
+             Click(0);
+             for (std::int64_t r = 1; r < list().ListCount(); ++r) Click(r, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.selectAll();
+        ASSERT_EQ(list().SelCount(), list().ListCount());
+        Click(RowOf("mail"));
+        EXPECT_EQ(SelectedTexts(), std::vector<std::string>{"mail"}) << "a plain click selects its row alone";
+        Click(RowOf("db"), Qt::ControlModifier);
+        EXPECT_EQ(SelectedTexts(), (std::vector<std::string>{"db", "mail"}));
+        EXPECT_EQ(Exported(), (std::vector<std::string>{"1001", "1002"}));
+    }
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -235,11 +235,20 @@ TEST_F(ShortcutListWindowContextMenuTest, TheMenuShowsSeparatorsAsLinesAndGroupL
     EXPECT_TRUE(sink.reports.empty());
 }
 
-TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipAndReloadsTheList) {
+TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipReloadsTheListAndSaves) {
     Globals::groups->Set("1", Group("Lab", true));
     Open();
     ASSERT_TRUE(Preferences::prefgetvalue("Sessions").IsNil());
     ASSERT_EQ(Under("Lab"), std::vector<std::string>{});
+    // The memberships of session 1000 in the preferences file on disk.
+    const auto onDisk = [&] {
+        std::vector<std::string> keys;
+        const fw::DictionaryRef sessions = prefs.OnDisk("Sessions");
+        const fw::DictionaryRef record = sessions ? sessions->Lookup("1000").AsObject<fw::Dictionary>() : nullptr;
+        const fw::DictionaryRef groups = record ? record->Lookup("Groups").AsObject<fw::Dictionary>() : nullptr;
+        if (groups) for (std::int64_t i = 0; i < groups->Count(); ++i) keys.push_back(groups->Key(i).ToString());
+        return keys;
+    };
 
     // Unticked: joins, stored as "1".
     auto menu = MenuOver("web");
@@ -247,6 +256,7 @@ TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipAndR
     EXPECT_TRUE(Choose(ItemOf(menu, "Lab")));
     EXPECT_EQ(Memberships("1000")->Lookup("1").ToString(), "1");
     EXPECT_EQ(Under("Lab"), std::vector<std::string>{"web"});
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"0", "1"})) << "the file holds the new membership";
 
     // Ticked: leaves.
     menu = MenuOver("web");
@@ -256,9 +266,7 @@ TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipAndR
     EXPECT_TRUE(Choose(servers));
     EXPECT_FALSE(Memberships("1000")->HasKey("0"));
     EXPECT_EQ(Under("Servers"), std::vector<std::string>{"db"});
-
-    // Nothing reached the preferences.
-    EXPECT_TRUE(Preferences::prefgetvalue("Sessions").IsNil());
+    EXPECT_EQ(onDisk(), std::vector<std::string>{"1"}) << "the file holds the membership left";
     EXPECT_TRUE(Heard().empty());
     EXPECT_TRUE(sink.reports.empty());
 }

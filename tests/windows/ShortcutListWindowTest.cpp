@@ -228,10 +228,11 @@ TEST_F(ShortcutListWindowTest, BoundsAreStoredOnCloseAndRestoredOnOpen) {
         EXPECT_EQ(Preferences::prefgetvalue(key).AsInt64(), value) << key;
     }
     Open();
-    // The position is the window manager's to honour; the offscreen
-    // platform adds its frame margins when the window first shows.
-    EXPECT_NEAR(window->Left(), 40, 4);
-    EXPECT_NEAR(window->Top(), 60, 4);
+    // The content comes back where it was, although the offscreen platform
+    // gives the window a frame around its content.
+    EXPECT_GT(window->Top() - window->Bounds().Top, 0) << "a frame above the content";
+    EXPECT_EQ(window->Left(), 40);
+    EXPECT_EQ(window->Top(), 60);
     EXPECT_EQ(window->Width(), 300);
     EXPECT_EQ(window->Height(), 500);
     EXPECT_EQ(window->NewButton()->Left(), 245);
@@ -254,7 +255,7 @@ TEST_F(ShortcutListWindowTest, AValueThatIsNotANumberCountsAsAbsentAndTheWindowS
     Preferences::prefaddvalue("ShortcutListWindowH", 380);
     Open();
     EXPECT_NEAR(window->Left(), laidOutLeft, 4);
-    EXPECT_NEAR(window->Top(), 50, 4);
+    EXPECT_EQ(window->Top(), 50);
     EXPECT_EQ(window->Width(), 230);
     EXPECT_EQ(window->Height(), 380);
     EXPECT_EQ(list().ListCount(), 5);

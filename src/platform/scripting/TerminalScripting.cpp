@@ -1259,7 +1259,9 @@ void TerminalClient::StartTerminal() {
         throw TerminalUnavailableException("The Terminal application was not found at " + program);
     }
     qint64 pid = 0;
-    if (!QProcess::startDetached(Q(program), {}, QDir::homePath(), &pid)) {
+    QStringList arguments;
+    if (options_.startWithoutWindow) arguments << Q(std::string(kTerminalNoWindowOption));
+    if (!QProcess::startDetached(Q(program), arguments, QDir::homePath(), &pid)) {
         throw TerminalUnavailableException("The Terminal application could not be started: " + program);
     }
     startedPid_ = pid;

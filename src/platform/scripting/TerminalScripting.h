@@ -70,6 +70,11 @@ inline constexpr int kTerminalErrorNotUnderstood = -1708; // verb or property no
 inline constexpr int kTerminalErrorMalformed = -2700;     // unreadable request
 inline constexpr int kTerminalErrorTooLarge = -2701;      // request frame over the limit
 
+// The Terminal's command-line option for a start that opens no window of its
+// own (a client that only asks about settings sets); with no window opened
+// by then, it ends after its grace period as after its last window closed.
+inline constexpr std::string_view kTerminalNoWindowOption = "--no-window";
+
 inline constexpr std::size_t kTerminalMaxRequestBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kTerminalMaxReplyBytes = std::size_t{64} << 20;
 
@@ -308,6 +313,9 @@ struct TerminalClientOptions {
     // The program to start; empty: $MARQUELL_TERMINAL when set, else
     // "Terminal" next to the running program.
     std::string executable;
+    // A Terminal this client starts opens no window of its own
+    // (kTerminalNoWindowOption): for requests that need none.
+    bool startWithoutWindow = false;
     std::chrono::milliseconds startTimeout{10000};  // until the started Terminal answers
     std::chrono::milliseconds replyTimeout{30000};  // for each reply
 };

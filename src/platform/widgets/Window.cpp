@@ -154,6 +154,8 @@ void Window::ShowWithin(const std::shared_ptr<Window>& parent) { ShowAs(Qt::Wind
 
 void Window::ShowModalWithin(const std::shared_ptr<Window>& parent) { ShowAs(Qt::WindowModal, parent, true); }
 
+void Window::ShowInFrontOf(const std::shared_ptr<Window>& owner) { ShowAs(Qt::NonModal, owner, false); }
+
 void Window::ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& parent, bool wait) {
     if (closed_ || top_ == nullptr) return;
     auto self = shared_from_this();
@@ -290,7 +292,16 @@ void Window::ApplyFlags() {
             if (maximizeButton_ && resizable_) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
-    if (top_->windowFlags() != flags) top_->setWindowFlags(flags);
+    if (top_->windowFlags() != flags) {
+        // Qt puts a placed window back with move() after new flags, which
+        // makes its position a frame position: a window manager would then
+        // put the frame where the content was asked for, and the content a
+        // title bar lower. The content position is given again as such.
+        const QRect content = top_->geometry();
+        const bool placed = top_->testAttribute(Qt::WA_Moved);
+        top_->setWindowFlags(flags);
+        if (placed) top_->setGeometry(content);
+    }
 }
 
 void Window::setTitle(std::string title) {

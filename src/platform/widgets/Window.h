@@ -104,6 +104,10 @@ public:
     // Shows the window as a sheet of `parent` and returns when it is hidden
     // or closed.
     void ShowModalWithin(const std::shared_ptr<Window>& parent);
+    // Shows the window in front of `owner` without waiting and without
+    // blocking the owner: the window system keeps it above its owner, and it
+    // closes with the owner.
+    void ShowInFrontOf(const std::shared_ptr<Window>& owner);
     void Hide();
     void Close();
     bool IsClosed() const noexcept { return closed_; }

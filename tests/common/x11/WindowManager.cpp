@@ -1,0 +1,73 @@
+#include "common/x11/WindowManager.h"
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace xtest {
+
+WindowManager::~WindowManager() { Stop(); }
+
+bool WindowManager::Start() {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the window manager ends with the test
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    pid_ = pid;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        Stop();
+        return false;
+    }
+    const Atom selection = XInternAtom(display, "WM_S0", False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool managing = false;
+    while (!managing && std::chrono::steady_clock::now() < deadline) {
+        managing = XGetSelectionOwner(display, selection) != None;
+        if (managing) break;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it ended (not installed, say)
+            pid_ = -1;
+            break;
+        }
+        poll(nullptr, 0, 50);
+    }
+    XCloseDisplay(display);
+    if (!managing) Stop();
+    return managing;
+}
+
+void WindowManager::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    Window child = 0;
+    const bool ok = XTranslateCoordinates(display, static_cast<Window>(id), DefaultRootWindow(display), 0, 0, &x, &y,
+                                          &child) != 0;
+    XCloseDisplay(display);
+    return ok;
+}
+
+}  // namespace xtest

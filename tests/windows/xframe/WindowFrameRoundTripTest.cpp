@@ -1,0 +1,125 @@
+// The sessions window's place across restarts under a real window manager:
+// on an X server of its own (Xvfb) with openbox, which frames each window
+// with a title bar above its content, the window stores its content position
+// when it closes and comes back with its content exactly there, however often
+// it is closed and opened again. The content's place is read from the X
+// server itself. Skipped, with a message, when no X server or no window
+// manager can be started.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/EventLoop.h"
+#include "common/XServer.h"
+#include "common/x11/WindowManager.h"
+#include "platform/core/Errors.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
+#include "sessions/PrefsTesting.h"
+#include "windows/ShortcutListWindow.h"
+
+namespace {
+
+std::string skipReason;
+
+using testing_support::WaitFor;
+
+class CountingSink final : public fw::ErrorSink {
+public:
+    CountingSink() : previous_(fw::SetErrorSink(this)) {}
+    ~CountingSink() override { fw::SetErrorSink(previous_); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+    void Report(const fw::ErrorReport& report) override { reports.push_back(report.location + ": " + report.message); }
+    void Notice(std::string_view) override {}
+    std::vector<std::string> reports;
+
+private:
+    fw::ErrorSink* previous_;
+};
+
+// Where the X server shows the top-left corner of the window's content area
+// (below its menu bar), in screen coordinates: the X window's own place plus
+// the content's place inside it.
+QPoint ContentOnScreen(const fw::Window& window) {
+    int x = 0;
+    int y = 0;
+    if (!xtest::WindowManager::ScreenPosition(window.NativeWidget()->winId(), x, y)) return {-1, -1};
+    return QPoint(x, y) + window.ContentWidget()->pos();
+}
+
+// Shown, framed by the window manager (the frame's top above the content's)
+// and at rest where the X server shows it.
+bool Settled(const fw::Window& window) {
+    QWidget* top = window.NativeWidget();
+    if (top == nullptr || !top->isVisible() || top->windowHandle() == nullptr || !top->windowHandle()->isExposed()) {
+        return false;
+    }
+    if (top->frameGeometry().top() >= top->geometry().top()) return false;
+    return ContentOnScreen(window) == QPoint(static_cast<int>(window.Left()), static_cast<int>(window.Top()));
+}
+
+TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    CountingSink sink;
+    sessions_testing::FreshPreferences prefs;
+    Preferences::initprefs();
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Preferences::prefaddvalue("ShortcutListWindowX", 300);
+    Preferences::prefaddvalue("ShortcutListWindowY", 369);
+    Preferences::prefaddvalue("ShortcutListWindowW", 240);
+    Preferences::prefaddvalue("ShortcutListWindowH", 330);
+
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        window->Show();
+        WaitFor([&] { return Settled(*window); }, 5000);
+        // A moment more for any late move of the window manager's.
+        WaitFor([] { return false; }, 300);
+        ASSERT_TRUE(Settled(*window)) << "never shown framed and at rest";
+        const fw::Rect frame = window->Bounds();
+        EXPECT_LT(frame.Top, window->Top()) << "the frame's top is the title bar's, above the content";
+        EXPECT_EQ(ContentOnScreen(*window), QPoint(300, 369)) << "where the X server shows the content";
+        EXPECT_EQ(window->Left(), 300);
+        EXPECT_EQ(window->Top(), 369);
+        EXPECT_EQ(window->Width(), 240);
+        EXPECT_EQ(window->Height(), 330);
+        window->Close();
+        EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowX").AsInt64(), 300);
+        EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowY").AsInt64(), 369) << "stored as it came back";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    testing_support::XServer server;
+    xtest::WindowManager manager;
+    if (!server.Start()) {
+        skipReason = "no X server could be started (is Xvfb installed?); the framed round trip is not tried";
+    } else if (!manager.Start()) {
+        skipReason = "no window manager could be started (is openbox installed?); the framed round trip is not tried";
+    }
+    setenv("QT_QPA_PLATFORM", skipReason.empty() ? "xcb" : "offscreen", 1);
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    manager.Stop();
+    server.Stop();
+    return result;
+}
