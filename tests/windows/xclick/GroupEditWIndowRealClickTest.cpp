@@ -1,8 +1,8 @@
 // The group editor's "Tabbed" check boxes under real input, on an X server of
 // the test's own (Xvfb), the pointer and keyboard driven through the XTest
 // extension: the box is found where it is drawn on the screen and clicked
-// there; a click, a slow press and a click after a label edit toggle it and
-// store the state into the working copy. Skipped, with a message, when no X
+// there; a click, a slow press and a click on the selected row's box toggle
+// it and store the state into the working copy. Skipped, with a message, when no X
 // server can be started.
 
 #include <gtest/gtest.h>
