@@ -20,17 +20,34 @@ packages=(
   "$@"
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+# The desktop the end-to-end test runs the application on (window manager,
+# panel with a system tray, SSH server, input tool): installed when the
+# system offers them; without them that test skips and says why.
+desktop_packages=(openbox xfce4-panel openssh-server xdotool)
 
+missing_of() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_desktop < <(missing_of "${desktop_packages[@]}")
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if ((${#missing[@]} + ${#missing_desktop[@]})); then
+  $sudo apt-get update -qq
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ((${#missing_desktop[@]})); then
+  echo "Installing: ${missing_desktop[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_desktop[@]}" ||
+    echo "Could not install ${missing_desktop[*]}: the desktop end-to-end test will skip"
 fi

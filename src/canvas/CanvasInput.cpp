@@ -67,10 +67,6 @@ void ZarvoScrollingCanvas::setDragScrollTimer(bool v) {
 // ===================================================================
 
 bool ZarvoScrollingCanvas::Event_MouseDown(std::int64_t x, std::int64_t y) {
-    // The widget's own press, drags and release are the pointer the drag
-    // poll reads: without them the release would be taken where the pointer
-    // last was fed.
-    FeedPointer(x, y, true);
     if (HasFullSizeContentView && y <= kTitleBarHeight) return true;
     if (DoMouseDown(x, y)) return true;
     return !IsContextualClick();
@@ -114,9 +110,9 @@ bool ZarvoScrollingCanvas::DoMouseDown(std::int64_t x, std::int64_t y) {
     return true;
 }
 
-// Drags and the release are acted on by the drag poll; these only feed it.
-void ZarvoScrollingCanvas::Event_MouseDrag(std::int64_t x, std::int64_t y) { FeedPointer(x, y, true); }
-void ZarvoScrollingCanvas::Event_MouseUp(std::int64_t x, std::int64_t y) { FeedPointer(x, y, false); }
+// Drags and the release come from the drag poll, not from these.
+void ZarvoScrollingCanvas::Event_MouseDrag(std::int64_t, std::int64_t) {}
+void ZarvoScrollingCanvas::Event_MouseUp(std::int64_t, std::int64_t) {}
 
 void ZarvoScrollingCanvas::dragTimerRun(TimerKRM&) {
     const std::int64_t x = PointerX();

@@ -10,8 +10,10 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include <cmath>
 
@@ -340,7 +342,25 @@ void ZarvoScrollingCanvas::Event_ScaleFactorChanged(double scale) {
 // The widget's native events
 // ===================================================================
 
+void ZarvoScrollingCanvas::FeedPointerFrom(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: break;
+    default: return;
+    }
+    QWidget* view = NativeWidget();
+    auto* source = qobject_cast<QWidget*>(watched);
+    // The canvas's widget and the widgets inside it (a cell editor).
+    if (view == nullptr || source == nullptr || (source != view && !view->isAncestorOf(source))) return;
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint at = source == view ? me->position().toPoint() : source->mapTo(view, me->position().toPoint());
+    FeedPointer(at.x(), at.y(), me->buttons() != Qt::NoButton);
+}
+
 bool ZarvoScrollingCanvas::FilterEvent(QObject* watched, QEvent* event) {
+    if (isOpen && !IsClosed()) FeedPointerFrom(watched, event);
     if (isOpen && !IsClosed() && watched == NativeWidget()) {
         switch (event->type()) {
         case QEvent::Wheel: {

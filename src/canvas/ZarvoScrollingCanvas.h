@@ -601,6 +601,10 @@ protected:
     virtual fw::Color colorFromNSColor(const QColor& c);
     virtual fw::Color colorFromWinColor(std::uint32_t c);
     bool FilterEvent(QObject* watched, QEvent* event) override;
+    // Feeds the pointer from a mouse press, double click, release or move on
+    // the canvas's widget or a widget inside it, before the event is handled:
+    // the drag poll reads the release and the drags from what was fed.
+    void FeedPointerFrom(QObject* watched, QEvent* event);
     void Event_ScaleFactorChanged(double scale) override;
     // The hidden native scroll view as the layout and the position setters
     // use it (all answer "nothing" while it does not exist):

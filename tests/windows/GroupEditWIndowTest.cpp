@@ -92,7 +92,8 @@ protected:
         return {window->XPosition()->Text(), window->YPosition()->Text(), window->WPosition()->Text(),
                 window->HPosition()->Text()};
     }
-    // A mouse press and release on the label cell of `row`.
+    // A mouse press and release on the label cell of `row`, then the pointer
+    // moves on below the rows (resting on the label would open its editor).
     void Click(std::int64_t row) {
         QWidget* widget = grid().NativeWidget();
         const fw::Rect cell = grid().RectFromCell(row, GroupEditWIndow::kLabelColumn);
@@ -100,6 +101,7 @@ protected:
         testing_support::Press(widget, at);
         testing_support::Release(widget, at);
         Settle();
+        testing_support::Hover(widget, QPoint(at.x(), widget->height() - 2));
     }
     // Lets the grid's deferred selection change arrive.
     static void Settle() {

@@ -6,30 +6,20 @@
 // one's saves alone. Skipped, with a message, when no X server starts.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/e2e/ApplicationTesting.h"
 #include "common/EventLoop.h"
 #include "common/XServer.h"
+#include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
-#include "platform/core/Dictionary.h"
-#include "platform/core/PreferencesStore.h"
-#include "platform/core/PropertyList.h"
 #include "platform/scripting/TerminalScripting.h"
 
 namespace {
@@ -42,106 +32,10 @@ std::string skipReason;
 
 using testing_support::WaitFor;
 
-fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
-    return std::make_shared<fw::Dictionary>(entries);
-}
-
-// A private home: configuration, runtime folder, the prepared preferences.
-class Home {
-public:
-    Home() {
-        std::string pattern = (fs::temp_directory_path() / "marquell-app-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        fs::create_directories(root_ / "config" / "marquell");
-        fs::create_directories(root_ / "run");
-        ::chmod((root_ / "run").c_str(), 0700);
-    }
-    ~Home() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path Preferences() const {
-        return root_ / "config" / "marquell" / (std::string(fw::PreferencesStore::kDomain) + ".plist");
-    }
-    std::string Socket() const { return (root_ / "run" / "marquell-terminal.sock").string(); }
-
-    void WritePreferences(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) const {
-        auto session = Rec({{"SessionLabel", "Marker"},
-                            {"Protocol", "Custom Command"},
-                            {"CustomCommand", "echo E2E$((6*7))"}});
-        auto sessions = Rec({{"1000", fw::Variant(session)}});
-        auto root = Rec({{"ShortcutListWindowX", x},
-                         {"ShortcutListWindowY", y},
-                         {"ShortcutListWindowW", w},
-                         {"ShortcutListWindowH", h},
-                         {"AllSessionsExpanded", true},
-                         {"Groups", fw::Variant(Rec({}))},
-                         {"Sessions", fw::Variant(sessions)}});
-        fw::WritePropertyListFile(Preferences(), *root, 0600);
-    }
-    fw::DictionaryRef ReadPreferences() const { return fw::ReadPropertyListFile(Preferences()); }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(root_.string()));
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root_ / "config").string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "run").string()));
-        environment.insert("SHELL", "/bin/sh");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("DBUS_SESSION_BUS_ADDRESS");  // no tray host, no keyring: not needed here
-        return environment;
-    }
-
-private:
-    fs::path root_;
-};
-
-class Marquell {
-public:
-    explicit Marquell(const Home& home) {
-        process_.setProgram(QString(MARQUELL_BINARY_DIR) + "/Marquell");
-        process_.setProcessEnvironment(home.Environment());
-        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        process_.start();
-    }
-    ~Marquell() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool Started() { return process_.waitForStarted(10000); }
-    // Quits as a logout does (SIGTERM); true when it ended by itself with 0.
-    bool Quit() {
-        process_.terminate();
-        if (!WaitFor([&] { return process_.state() == QProcess::NotRunning; }, 15000)) return false;
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
-
-private:
-    QProcess process_;
-};
-
-// Whether any pixel of the screen rectangle differs from the empty screen's black.
-bool SomethingShownAt(xtest::XPointer& x, int left, int top, int width, int height) {
-    const auto shot = x.Screenshot();
-    if (shot.argb.empty()) return false;
-    for (int y = top; y < top + height && y < shot.height; ++y) {
-        for (int i = left; i < left + width && i < shot.width; ++i) {
-            if ((shot.argb[static_cast<std::size_t>(y) * shot.width + i] & 0xFFFFFF) != 0) return true;
-        }
-    }
-    return false;
-}
-
-void SaveScreen(xtest::XPointer& x, const std::string& name) {
-    const auto shot = x.Screenshot();
-    QImage image(reinterpret_cast<const uchar*>(shot.argb.data()), shot.width, shot.height, QImage::Format_ARGB32);
-    const fs::path folder = fs::path(MARQUELL_BINARY_DIR) / "screenshots";
-    fs::create_directories(folder);
-    image.copy().save(QString::fromStdString((folder / name).string()));
-}
+using e2e::Home;
+using e2e::Marquell;
+using e2e::SomethingShownAt;
+using testing_support::SaveScreen;
 
 TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;

@@ -1,0 +1,816 @@
+// The built Marquell on a real desktop, driven as a user drives it: an X
+// server of the test's own (Xvfb) with the openbox window manager and an
+// xfce4-panel whose system tray hosts status-notifier items, all inside a
+// D-Bus session of the test's own with an unlocked keyring, and, when the
+// test runs as root, an SSH server on 127.0.0.1 with a user of its own.
+//
+// The walk-through: the tray item registers with the panel; New, the editor
+// filled in and Save put the new session into the preferences file at once;
+// the group editor's "Tabbed" box ticked with the pointer makes the group
+// open as tabs of one Terminal window; the tray item's menu lists the
+// groups; the application loses and regains the focus ten times; after a
+// quit and a restart the sessions window is where it was. Then an SSH
+// session whose password is in the keyring logs in by itself.
+//
+// Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
+// with a message, when a program of the desktop is missing (scripts/deps.sh
+// installs them) or no X server starts; the SSH test also when not root.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/e2e/ApplicationTesting.h"
+#include "common/EventLoop.h"
+#include "common/XServer.h"
+#include "common/x11/ScreenPictures.h"
+#include "common/x11/XPointer.h"
+#include "platform/scripting/TerminalScripting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using e2e::Home;
+using e2e::Marquell;
+using e2e::Rec;
+using testing_support::WaitFor;
+
+std::string skipReason;
+
+void Shot(const xtest::XPointer& x, const std::string& name) { testing_support::SaveScreen(x, "desktop/" + name); }
+
+// Lets what was just asked for arrive (a repaint, a window manager's answer)
+// when there is nothing to wait on.
+void Settle(int ms = 300) {
+    WaitFor([] { return false; }, ms);
+}
+
+// ---- programs ----
+
+struct Output {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a program to its end (at most `ms`), `input` on its standard input.
+Output RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+           const QByteArray& input = {}, int ms = 15000) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Output output;
+    if (!process.waitForStarted(5000)) return output;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return output;
+    }
+    output.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    output.out = process.readAllStandardOutput().toStdString();
+    return output;
+}
+
+// A program that runs while the test needs it and is ended (it alone, by
+// its process) when this goes away.
+class Background {
+public:
+    // Its output is dropped unless `readOutput`; its errors go to the test's.
+    Background(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+               bool readOutput = false) {
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!readOutput) process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(program, arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Background() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    bool Running() const { return process_.state() == QProcess::Running; }
+    QProcess& Process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+bool Installed(const char* program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// ---- the desktop ----
+
+// xfce4-panel's settings: one panel along the top of the screen holding the
+// system tray alone.
+constexpr const char* kPanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)";
+constexpr int kPanelHeight = 32;
+constexpr const char* kKeyringPassword = "marquell-desktop";
+
+class Desktop {
+public:
+    // Starts everything; Problem() tells what failed.
+    Desktop() {
+        const fs::path xml = home.Root() / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+        fs::create_directories(xml);
+        std::ofstream(xml / "xfce4-panel.xml") << kPanelSettings;
+
+        environment_ = home.Environment();
+        environment_.insert("XDG_CACHE_HOME", QString::fromStdString((home.Root() / "cache").string()));
+        environment_.insert("NO_AT_BRIDGE", "1");  // no accessibility bus
+        environment_.remove("SESSION_MANAGER");
+
+        bus_ = std::make_unique<Background>("dbus-daemon", QStringList{"--session", "--nofork", "--print-address=1"},
+                                            environment_, true);
+        QProcess& bus = bus_->Process();
+        if (!WaitFor([&] { return bus.canReadLine(); }, 10000)) {
+            problem_ = "the D-Bus daemon did not start";
+            return;
+        }
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        home.desktop.insert("DBUS_SESSION_BUS_ADDRESS", address);
+
+        keyring_ = std::make_unique<Background>(
+            "gnome-keyring-daemon", QStringList{"--foreground", "--unlock", "--components=secrets"}, environment_);
+        keyring_->Process().write(kKeyringPassword);
+        keyring_->Process().closeWriteChannel();
+        if (!WaitFor([&] { return NameOwned("org.freedesktop.secrets"); }, 10000)) {
+            problem_ = "the keyring daemon did not start";
+            return;
+        }
+
+        windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
+        if (!WaitFor([&] { return !Xdotool({"search", "--class", "openbox"}).empty(); }, 10000)) {
+            problem_ = "openbox did not start";
+            return;
+        }
+
+        panel_ = std::make_unique<Background>("xfce4-panel", QStringList{}, environment_);
+        if (!WaitFor([&] { return NameOwned("org.kde.StatusNotifierWatcher"); }, 20000)) {
+            problem_ = "xfce4-panel's system tray did not start";
+            return;
+        }
+        WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "xfce4-panel"}).empty(); }, 10000);
+        Settle(1000);
+    }
+
+    const std::string& Problem() const { return problem_; }
+    const QProcessEnvironment& Environment() const { return environment_; }
+
+    // xdotool's output lines.
+    std::vector<std::string> Xdotool(const QStringList& arguments) const {
+        return Lines(RunProgram("xdotool", arguments, environment_).out);
+    }
+    // A D-Bus method call on the desktop's bus (dbus-send --print-reply).
+    std::string Call(const QString& destination, const QString& path, const QString& method,
+                     const QStringList& arguments = {}) const {
+        QStringList all{"--session", "--print-reply", "--dest=" + destination, path, method};
+        all += arguments;
+        return RunProgram("dbus-send", all, environment_).out;
+    }
+    bool NameOwned(const QString& name) const {
+        return Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                    {"string:" + name})
+                   .find("boolean true") != std::string::npos;
+    }
+    std::string Property(const QString& destination, const QString& path, const QString& interface,
+                         const QString& name) const {
+        return Call(destination, path, "org.freedesktop.DBus.Properties.Get",
+                    {"string:" + interface, "string:" + name});
+    }
+
+    Home home;
+
+private:
+    QProcessEnvironment environment_;
+    std::string problem_;
+    // Ended in the reverse order.
+    std::unique_ptr<Background> bus_, keyring_, windowManager_, panel_;
+
+public:
+    ~Desktop() {
+        panel_.reset();
+        windowManager_.reset();
+        keyring_.reset();
+        bus_.reset();
+    }
+};
+
+// ---- windows on the screen ----
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.x << "," << g.y << " " << g.width << "x" << g.height;
+}
+
+// The visible window titled exactly `title`, if there is one.
+std::optional<std::string> WindowNamed(const Desktop& desktop, const std::string& title) {
+    const auto ids = desktop.Xdotool({"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
+    if (ids.empty()) return std::nullopt;
+    return ids.back();
+}
+
+std::optional<Geometry> GeometryOf(const Desktop& desktop, const std::string& window) {
+    std::map<std::string, int> values;
+    for (const auto& line : desktop.Xdotool({"getwindowgeometry", "--shell", QString::fromStdString(window)})) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    if (!values.count("WIDTH")) return std::nullopt;
+    return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+void Click(const Desktop& desktop, QPoint at, int button = 1) {
+    desktop.Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    Settle(100);
+    desktop.Xdotool({"click", QString::number(button)});
+}
+
+void Keys(const Desktop& desktop, const QStringList& keys) {
+    QStringList arguments{"key", "--delay", "50"};
+    desktop.Xdotool(arguments + keys);
+}
+
+void Type(const Desktop& desktop, const QString& text) { desktop.Xdotool({"type", "--delay", "30", text}); }
+
+bool Activate(const Desktop& desktop, const std::string& window) {
+    desktop.Xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
+    return WaitFor([&] { return desktop.Xdotool({"getactivewindow"}) == std::vector<std::string>{window}; }, 5000);
+}
+
+// The pixels of the panel that differ from its background: the tray item.
+std::optional<QRect> TrayItem(const QImage& screen) {
+    if (screen.isNull()) return std::nullopt;
+    const QRgb background = screen.pixel(screen.width() - 3, kPanelHeight / 2);
+    QRect found;
+    for (int y = 2; y < kPanelHeight - 2; ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if (std::abs(qGray(p) - qGray(background)) > 60) found |= QRect(x, y, 1, 1);
+        }
+    }
+    if (found.isEmpty()) return std::nullopt;
+    return found;
+}
+
+// ---- the Terminal ----
+
+fw::TerminalClient TerminalOf(const Home& home) {
+    fw::TerminalClientOptions options;
+    options.socketPath = home.Socket();
+    options.startIfNotRunning = false;
+    options.replyTimeout = 10s;
+    return fw::TerminalClient(options);
+}
+
+// The contents of every tab, by window.
+std::map<std::int64_t, std::vector<std::string>> TabContents(fw::TerminalClient& terminal) {
+    std::map<std::int64_t, std::vector<std::string>> tabs;
+    try {
+        if (!terminal.IsServing()) return tabs;
+        for (const auto id : terminal.Windows()) {
+            for (std::int64_t tab = 1;; ++tab) {
+                try {
+                    tabs[id].push_back(
+                        terminal.Contents(fw::TerminalSpecifier::Tab(tab, fw::TerminalSpecifier::WindowId(id))));
+                } catch (const fw::RuntimeException&) {
+                    break;  // no such tab
+                }
+            }
+        }
+    } catch (const fw::RuntimeException&) {
+        // A window went away while it was read: read again later.
+    }
+    return tabs;
+}
+
+bool Shows(const std::string& contents, const std::string& text) { return contents.find(text) != std::string::npos; }
+
+// ---- the preferences ----
+
+fw::DictionaryRef Table(const fw::DictionaryRef& preferences, const char* name) {
+    return preferences ? preferences->Value(name).AsObject<fw::Dictionary>() : nullptr;
+}
+
+// The key of the stored session labelled `label`, if any.
+std::optional<std::string> StoredSession(const Home& home, const std::string& label) {
+    fw::DictionaryRef sessions;
+    try {
+        sessions = Table(home.ReadPreferences(), "Sessions");
+    } catch (const fw::RuntimeException&) {
+        return std::nullopt;  // being replaced at this moment
+    }
+    if (sessions == nullptr) return std::nullopt;
+    for (const auto& entry : *sessions) {
+        const auto record = entry.value.AsObject<fw::Dictionary>();
+        if (record && record->Value("SessionLabel").ToString() == label) return entry.key.ToString();
+    }
+    return std::nullopt;
+}
+
+// ---- the SSH server ----
+
+constexpr const char* kSshUser = "marquelle2e";
+
+// A free TCP port of 127.0.0.1 (free when asked).
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// sshd on 127.0.0.1 with a host key of its own, letting the test's user in
+// with a password only, and an `ssh` (first on the application's PATH) that
+// knows that host key. Needs root: the user is made here (and removed again
+// when it was made here).
+class SshServer {
+public:
+    SshServer(const fs::path& folder, const QProcessEnvironment& environment) : environment_(environment) {
+        if (::geteuid() != 0) {
+            problem_ = "not run as root, so no test user can be made; the SSH login is not tried";
+            return;
+        }
+        if (!fs::exists("/usr/sbin/sshd") || !Installed("ssh") || !Installed("ssh-keygen")) {
+            problem_ = "openssh-server is not installed (scripts/deps.sh installs it); the SSH login is not tried";
+            return;
+        }
+        if (RunProgram("id", {"-u", kSshUser}, environment_).code != 0) {
+            made_ = RunProgram("useradd", {"--create-home", "--shell", "/bin/sh", kSshUser}, environment_).code == 0;
+            if (!made_) {
+                problem_ = "the test user could not be made";
+                return;
+            }
+        }
+        std::random_device random;
+        for (int i = 0; i < 4; ++i) password_ += QString::number(random(), 16).toStdString();
+        RunProgram("chpasswd", {}, environment_, QByteArray::fromStdString(std::string(kSshUser) + ":" + password_ + "\n"));
+        // The login shell says who logged in.
+        const std::string home = RunProgram("sh", {"-c", QString("getent passwd %1 | cut -d: -f6").arg(kSshUser)}, environment_).out;
+        std::ofstream(fs::path(home.substr(0, home.find('\n'))) / ".profile") << "echo LOGGED-IN-AS-$(id -un)\n";
+
+        fs::create_directories(folder / "bin");
+        const fs::path key = folder / "host_key";
+        RunProgram("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", QString::fromStdString(key.string())}, environment_);
+        port_ = FreePort();
+        std::ofstream(folder / "sshd_config") << "ListenAddress 127.0.0.1\nPort " << port_ << "\nHostKey " << key.string()
+                                              << "\nPidFile none\nUsePAM no\nPasswordAuthentication yes\n"
+                                                 "KbdInteractiveAuthentication no\nPubkeyAuthentication no\n"
+                                                 "PermitRootLogin no\nAllowUsers "
+                                              << kSshUser << "\n";
+        std::error_code ignored;
+        fs::create_directories("/run/sshd", ignored);  // sshd's privilege separation folder
+        sshd_ = std::make_unique<Background>(
+            "/usr/sbin/sshd", QStringList{"-D", "-e", "-f", QString::fromStdString((folder / "sshd_config").string())},
+            environment_);
+        if (!WaitFor([&] { return Accepts(port_); }, 10000)) {
+            problem_ = "sshd did not start";
+            return;
+        }
+        std::ifstream publicKey(key.string() + ".pub");
+        std::string keyLine;
+        std::getline(publicKey, keyLine);
+        std::ofstream(folder / "known_hosts") << "[127.0.0.1]:" << port_ << " " << keyLine << "\n";
+        const fs::path ssh = folder / "bin" / "ssh";
+        std::ofstream(ssh) << "#!/bin/sh\nexec " << QStandardPaths::findExecutable("ssh").toStdString()
+                           << " -o UserKnownHostsFile=" << (folder / "known_hosts").string()
+                           << " -o StrictHostKeyChecking=yes -o PubkeyAuthentication=no \"$@\"\n";
+        fs::permissions(ssh, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        bin_ = folder / "bin";
+    }
+    ~SshServer() {
+        sshd_.reset();
+        if (made_) RunProgram("userdel", {"--remove", kSshUser}, environment_);
+    }
+    SshServer(const SshServer&) = delete;
+    SshServer& operator=(const SshServer&) = delete;
+
+    const std::string& Problem() const { return problem_; }
+    int Port() const { return port_; }
+    const std::string& Password() const { return password_; }
+    // The folder whose `ssh` knows the server's host key.
+    const fs::path& Bin() const { return bin_; }
+
+private:
+    QProcessEnvironment environment_;
+    std::string problem_;
+    std::string password_;
+    int port_ = 0;
+    bool made_ = false;
+    fs::path bin_;
+    std::unique_ptr<Background> sshd_;
+};
+
+// ---- the test ----
+
+constexpr int kWindowX = 200, kWindowY = 150, kWindowW = 320, kWindowH = 420;
+
+class DesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!skipReason.empty()) return;
+        desktop_ = new Desktop;
+        if (!desktop_->Problem().empty()) skipReason = desktop_->Problem() + "; the desktop test is not run";
+    }
+    static void TearDownTestSuite() {
+        delete desktop_;
+        desktop_ = nullptr;
+    }
+    void SetUp() override {
+        if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+        ASSERT_TRUE(x.ok());
+    }
+    void TearDown() override {
+        // No Terminal of this test serves the next one.
+        if (desktop_ != nullptr && desktop_->Problem().empty()) {
+            try {
+                auto terminal = TerminalOf(home());
+                if (terminal.IsServing()) terminal.Quit();
+            } catch (const fw::RuntimeException&) {
+                // None runs.
+            }
+        }
+    }
+    Desktop& desktop() { return *desktop_; }
+    Home& home() { return desktop_->home; }
+
+    // Starts the application and waits for its sessions window.
+    std::unique_ptr<Marquell> Start(std::string& window) {
+        auto app = std::make_unique<Marquell>(home());
+        EXPECT_TRUE(app->Started());
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto found = WindowNamed(desktop(), "Marquell 3");
+                if (found) window = *found;
+                return found.has_value();
+            },
+            20000))
+            << "the sessions window did not show";
+        Settle(500);
+        // Where telnet is not installed the application offers to install it
+        // (once a run): the user closes that window.
+        if (WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 3000)) {
+            const auto offer = WindowNamed(desktop(), "Install Telnet?");
+            if (offer && Activate(desktop(), *offer)) Keys(desktop(), {"alt+F4"});
+            EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 5000))
+                << "the offer to install telnet did not close";
+        }
+        return app;
+    }
+
+    static Desktop* desktop_;
+    xtest::XPointer x;
+};
+
+Desktop* DesktopTest::desktop_ = nullptr;
+
+TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
+    // Two Custom Command sessions in one group, not yet tabbed.
+    const auto member = [](const char* label, const char* command) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", "Custom Command"},
+                                {"CustomCommand", command},
+                                {"Groups", fw::Variant(Rec({{"0", "1"}}))}}));
+    };
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", false},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Lab"}, {"Expanded", false}}))}}))},
+                       {"Sessions", fw::Variant(Rec({{"1000", member("One", "echo ONE$((2*3))")},
+                                                     {"1001", member("Two", "echo TWO$((3*3))")}}))}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Shot(x, "01-started.png");
+
+    // ---- the tray item registers with the panel's tray ----
+    std::string items;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            items = desktop().Property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                       "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
+            return Shows(items, "string \"");
+        },
+        15000))
+        << "no item registered with the tray: " << items;
+    std::optional<QRect> trayItem;
+    EXPECT_TRUE(WaitFor([&] { return (trayItem = TrayItem(testing_support::ScreenPicture(x))).has_value(); }, 10000))
+        << "the panel shows no tray item";
+    Shot(x, "02-tray-item.png");
+
+    // ---- New, fill in the editor, Save: the file holds the session at once ----
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+n"});
+    std::optional<std::string> editor;
+    const bool opened = WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 10000);
+    Shot(x, "03-new.png");
+    ASSERT_TRUE(opened) << "the session editor did not open";
+    Settle(800);  // the sheet's opening
+    // The shortcut name field has the focus.
+    Keys(desktop(), {"ctrl+a"});
+    Type(desktop(), "Fresh");
+    Settle();
+    Shot(x, "04-editor-filled.png");
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return StoredSession(home(), "Fresh").has_value(); }, 5000))
+        << "the new session is not in the preferences file after Save";
+    Settle();
+    Shot(x, "05-saved.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    // ---- the group editor: tick "Tabbed" with the pointer, Save ----
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+2"});
+    std::optional<std::string> groups;
+    ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 10000))
+        << "the group editor did not open";
+    Settle(800);
+    const auto editorBounds = GeometryOf(desktop(), *groups);
+    ASSERT_TRUE(editorBounds);
+    // The grid's first row, under the window's menu bar: its check box is
+    // in the first 100 points (xdotool's top may count the title bar).
+    const QImage before = testing_support::ScreenPicture(x);
+    const auto box = testing_support::CheckBoxIn(before, QRect(editorBounds->x + 4, editorBounds->y - 30, 110, 110));
+    if (!box) Shot(x, "06-groups-no-box.png");
+    ASSERT_TRUE(box) << "no check box in the group editor's first row; the window is at " << *editorBounds;
+    Click(desktop(), *box);
+    Settle(500);
+    Shot(x, "06-groups-tabbed-ticked.png");
+    Keys(desktop(), {"Return"});  // Save, the default button
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            try {
+                const auto groupsTable = Table(home().ReadPreferences(), "Groups");
+                const auto lab = groupsTable ? groupsTable->Value("0").AsObject<fw::Dictionary>() : nullptr;
+                return lab && lab->Value("Tabbed").AsInt64() == 1;
+            } catch (const fw::RuntimeException&) {
+                return false;
+            }
+        },
+        5000))
+        << "the group is not stored as tabbed";
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    // ---- launch the group: its sessions open as tabs of one window ----
+    ASSERT_TRUE(Activate(desktop(), window));
+    const auto bounds = GeometryOf(desktop(), window);
+    ASSERT_TRUE(bounds);
+    // The list's first row ("All Sessions"), then the group's row, the last.
+    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
+    Settle(400);
+    Keys(desktop(), {"End"});
+    Settle(400);
+    Keys(desktop(), {"Return"});
+    auto terminal = TerminalOf(home());
+    std::map<std::int64_t, std::vector<std::string>> tabs;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            tabs = TabContents(terminal);
+            for (const auto& [id, contents] : tabs) {
+                bool one = false, two = false;
+                for (const auto& tab : contents) {
+                    one = one || Shows(tab, "ONE6");
+                    two = two || Shows(tab, "TWO9");
+                }
+                if (one && two) return true;
+            }
+            return false;
+        },
+        30000))
+        << "the group's sessions are not tabs of one window (" << tabs.size() << " windows)";
+    Settle(500);
+    Shot(x, "07-group-as-tabs.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    // ---- the tray item's menu lists the groups ----
+    if (trayItem) {
+        const QImage plain = testing_support::ScreenPicture(x);
+        Click(desktop(), trayItem->center(), 3);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QImage now = testing_support::ScreenPicture(x);
+                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
+            },
+            5000))
+            << "no menu came up under the tray item";
+        Settle(500);
+        Shot(x, "08-tray-menu.png");
+        // What the menu shows, as the panel reads it.
+        const auto service = QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(items));
+        ASSERT_TRUE(service.hasMatch()) << items;
+        const QString itemPath = service.captured(2).isEmpty() ? "/StatusNotifierItem" : service.captured(2);
+        const auto menuPath = QRegularExpression("object path \"([^\"]+)\"")
+                                  .match(QString::fromStdString(desktop().Property(
+                                      service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
+        ASSERT_TRUE(menuPath.hasMatch());
+        const std::string layout = desktop().Call(service.captured(1), menuPath.captured(1),
+                                                  "com.canonical.dbusmenu.GetLayout",
+                                                  {"int32:0", "int32:-1", "array:string:"});
+        EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
+        EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
+        Keys(desktop(), {"Escape"});
+        Settle(300);
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    }
+
+    // ---- the focus goes and comes back ten times ----
+    std::optional<std::string> other;
+    for (const auto& id : desktop().Xdotool({"search", "--onlyvisible", "--name", "."})) {
+        if (id != window && GeometryOf(desktop(), id) && id != *groups) {
+            const auto g = GeometryOf(desktop(), id);
+            if (g->height > 100 && g->width > 100) other = id;  // a Terminal window
+        }
+    }
+    ASSERT_TRUE(other) << "no other window to take the focus";
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(Activate(desktop(), *other)) << "round " << i;
+        Settle(100);
+        EXPECT_TRUE(Activate(desktop(), window)) << "round " << i;
+        Settle(100);
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << " in round " << i;
+    }
+    Settle(500);
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    Shot(x, "09-after-focus-changes.png");
+
+    // ---- quit and restart: the window is where it was ----
+    const auto placed = GeometryOf(desktop(), window);
+    ASSERT_TRUE(placed);
+    terminal.Quit();
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+q"});
+    EXPECT_TRUE(app->Ended(15000)) << "the application " << app->Ending() << " after Ctrl+Q";
+    app.reset();
+    Shot(x, "10-quit.png");
+    app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Shot(x, "11-restarted.png");
+    EXPECT_EQ(GeometryOf(desktop(), window), placed);
+    EXPECT_TRUE(app->Quit());
+}
+
+TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
+    SshServer server(home().Root() / "ssh", desktop().Environment());
+    if (!server.Problem().empty()) GTEST_SKIP() << server.Problem();
+    // The password in the keyring, where the session editor's "Set" puts it.
+    const auto stored = RunProgram("secret-tool",
+                            {"store", "--label=Marquell session password", "xdg:schema", "org.marquell.SessionPassword",
+                             "server", "127.0.0.1", "account", kSshUser, "protocol", "ssh ", "port", "22"},
+                            desktop().Environment(), QByteArray::fromStdString(server.Password()));
+    ASSERT_EQ(stored.code, 0) << "the password could not be put into the keyring";
+    // The Terminal's login shell reads the home's profile: its `ssh` comes first.
+    std::ofstream(home().Root() / ".profile") << "PATH='" << server.Bin().string() << "':$PATH\nexport PATH\n";
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", true},
+                       {"Groups", fw::Variant(Rec({}))},
+                       {"Sessions", fw::Variant(Rec({{"1000", fw::Variant(Rec({{"SessionLabel", "Keyring SSH"},
+                                                                              {"Protocol", "SSH"},
+                                                                              {"Address", "127.0.0.1"},
+                                                                              {"Port", std::to_string(server.Port())},
+                                                                              {"Login", kSshUser},
+                                                                              {"AutoPassword", true}}))}}))}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+    const auto bounds = GeometryOf(desktop(), window);
+    ASSERT_TRUE(bounds);
+    // "All Sessions", then its one session below it, then Return.
+    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
+    Settle(400);
+    Keys(desktop(), {"Down", "Return"});
+    auto terminal = TerminalOf(home());
+    std::string seen;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const auto& [id, contents] : TabContents(terminal)) {
+                for (const auto& tab : contents) {
+                    seen = tab;
+                    if (Shows(tab, std::string("LOGGED-IN-AS-") + kSshUser)) return true;
+                }
+            }
+            return false;
+        },
+        30000))
+        << "the session did not log in; its tab shows: " << seen;
+    Settle(300);
+    Shot(x, "12-ssh-logged-in.png");
+    terminal.Quit();
+    EXPECT_TRUE(app->Quit());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    for (const char* program : {"xfce4-panel", "openbox", "xdotool", "dbus-daemon", "dbus-send",
+                                "gnome-keyring-daemon", "secret-tool"}) {
+        if (!Installed(program)) {
+            skipReason = std::string(program) + " is not installed (scripts/deps.sh installs it); the desktop test is not run";
+            break;
+        }
+    }
+    testing_support::XServer xserver;
+    if (skipReason.empty() && !xserver.Start()) {
+        skipReason = "no X server could be started (is Xvfb installed?); the desktop test is not run";
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // the test's own Qt needs no screen
+    int result = 1;
+    {
+        QCoreApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    xserver.Stop();
+    return result;
+}
