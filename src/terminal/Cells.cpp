@@ -101,4 +101,38 @@ std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
     return remap;
 }
 
+char32_t MarkTable::Intern(std::u32string_view marks) {
+    if (marks.empty()) return 0;
+    if (marks.size() == 1) return marks.front();
+    std::u32string key(marks);
+    const auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    const char32_t ref = kRef | static_cast<char32_t>(sequences_.size());
+    sequences_.push_back(key);
+    index_.emplace(std::move(key), ref);
+    return ref;
+}
+
+std::u32string_view MarkTable::MarksOf(const CompactCell& cell) const {
+    if (cell.combining == 0) return {};
+    if (!IsRef(cell.combining)) return std::u32string_view(&cell.combining, 1);
+    const std::size_t index = IndexOf(cell.combining);
+    return index < sequences_.size() ? std::u32string_view(sequences_[index]) : std::u32string_view();
+}
+
+std::vector<char32_t> MarkTable::Compact(const std::vector<bool>& used) {
+    std::vector<char32_t> remap(sequences_.size(), 0);
+    std::vector<std::u32string> kept;
+    index_.clear();
+    for (std::size_t i = 0; i < sequences_.size(); ++i) {
+        if (i < used.size() && used[i]) {
+            remap[i] = kRef | static_cast<char32_t>(kept.size());
+            index_.emplace(sequences_[i], remap[i]);
+            kept.push_back(std::move(sequences_[i]));
+        }
+    }
+    sequences_ = std::move(kept);
+    return remap;
+}
+
 }  // namespace terminal

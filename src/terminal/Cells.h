@@ -1,11 +1,16 @@
 #pragma once
-// What a terminal cell holds. A cell keeps its character and the index of its
-// pen: the pen (attributes and colours) is kept once in the screen's pen table,
-// so a cell takes 12 bytes however it is drawn.
+// What a terminal cell holds. A cell keeps its character, its combining
+// characters and the index of its pen: the pen (attributes and colours) is
+// kept once in the screen's pen table, and a cell's combining characters, when
+// there is more than one, once in the screen's mark table, so a cell takes 12
+// bytes however it is drawn.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace terminal {
@@ -47,7 +52,9 @@ struct CompactCell {
     static constexpr char32_t kWideTail = 0xFFFFFFFF;  // the right half of a wide character
 
     char32_t ch = 0;        // 0: never written (blank); kWideTail: right half of a wide character
-    char32_t combining = 0; // the first combining character, if any
+    // Its combining characters: none (0), the one (itself) or, with
+    // MarkTable::kRef, the index of the sequence in the screen's mark table.
+    char32_t combining = 0;
     PenIndex pen : 30 = 0;
     std::uint32_t width : 2 = 1;
 
@@ -89,6 +96,31 @@ private:
     std::vector<Pen> pens_;
     std::vector<std::uint64_t> keys_;  // the key of each pen, by index
     std::vector<PenIndex> slots_;      // pen indexes by their key's hash; kNoPen: free
+};
+
+// The combining characters of the cells that have more than one, each
+// sequence kept once.
+class MarkTable {
+public:
+    static constexpr char32_t kRef = 0x80000000;  // a cell's `combining` that refers to a sequence here
+
+    // What a cell's `combining` holds for `marks`: 0 for none, the one
+    // itself, or a reference to the sequence (added when not held yet).
+    char32_t Intern(std::u32string_view marks);
+    // A cell's combining characters (a view of the cell itself or of the
+    // table: valid while both are).
+    std::u32string_view MarksOf(const CompactCell& cell) const;
+    std::size_t Size() const { return sequences_.size(); }
+
+    static bool IsRef(char32_t combining) { return (combining & kRef) != 0; }
+    // Keeps the sequences that `used` marks (by index), in their order, and
+    // drops the others; the answer maps every old reference to its new one.
+    std::vector<char32_t> Compact(const std::vector<bool>& used);
+    static std::size_t IndexOf(char32_t combining) { return combining & ~kRef; }
+
+private:
+    std::vector<std::u32string> sequences_;
+    std::unordered_map<std::u32string, char32_t> index_;
 };
 
 }  // namespace terminal

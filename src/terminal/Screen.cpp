@@ -35,7 +35,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 using Cells = std::span<const CompactCell>;
 
 // Appends the cells [from, to) of a line as text; blank cells read as blanks.
-void AppendCells(std::string& out, Cells cells, int from, int to) {
+void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
         const CompactCell& cell = cells[static_cast<std::size_t>(col)];
@@ -45,7 +45,7 @@ void AppendCells(std::string& out, Cells cells, int from, int to) {
         }
         if (cell.ch == CompactCell::kWideTail) continue;
         AppendUtf8(out, cell.ch);
-        if (cell.combining != 0) AppendUtf8(out, cell.combining);
+        for (const char32_t mark : marks.MarksOf(cell)) AppendUtf8(out, mark);
     }
 }
 
@@ -305,7 +305,8 @@ Line Screen::LineAt(std::size_t index) const {
     line.cells.reserve(cells.size());
     for (const CompactCell& c : cells) {
         const Pen& pen = pens_.At(c.pen);
-        line.cells.push_back(Cell{c.ch, c.combining, static_cast<std::uint8_t>(c.width), pen.attrs, pen.fg, pen.bg});
+        line.cells.push_back(Cell{c.ch, std::u32string(marks_.MarksOf(c)), static_cast<std::uint8_t>(c.width),
+                                  pen.attrs, pen.fg, pen.bg});
     }
     return line;
 }
@@ -324,7 +325,7 @@ std::string Screen::Contents() const {
         }
         const bool wraps = i + 1 < count && ContinuedAt(i + 1);
         const int end = static_cast<int>(cells.size());
-        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end);
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, marks_);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -347,7 +348,7 @@ std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, 
         const int from = i == fromLine ? fromCol : 0;
         const int to = i == toLine ? toCol : static_cast<int>(cells.size());
         const bool wraps = i < toLine && ContinuedAt(i + 1);
-        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to);
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, marks_);
     }
     // A selection that ends past the text of its last line takes no blanks.
     const Cells last = CellsOf(toLine, scratch);
@@ -448,6 +449,38 @@ void Screen::RefreshPens() {
     }
 }
 
+char32_t Screen::InternMarks(std::u32string_view marks) {
+    if (marks.size() > 1 && marks_.Size() >= marksLimit_) {
+        CompactMarks();
+        // Still full of sequences in use: allow the table to grow, twice the
+        // sequences in use before the next compaction.
+        marksLimit_ = std::max(marksLimit_, marks_.Size() * 2);
+    }
+    return marks_.Intern(marks);
+}
+
+void Screen::CompactMarks() {
+    std::vector<bool> used(marks_.Size(), false);
+    const auto mark = [&](const CompactCell& cell) {
+        if (MarkTable::IsRef(cell.combining)) used[MarkTable::IndexOf(cell.combining)] = true;
+    };
+    const auto apply = [&](std::vector<Row>& buffer, const std::function<void(CompactCell&)>& visit) {
+        for (Row& row : buffer) {
+            for (CompactCell& cell : row.cells) visit(cell);
+        }
+    };
+    apply(lines_, mark);
+    apply(altLines_, mark);
+    scrollback_.VisitUnpackedCells(mark);
+    const std::vector<char32_t> remap = marks_.Compact(used);
+    const auto renumber = [&](CompactCell& cell) {
+        if (MarkTable::IsRef(cell.combining)) cell.combining = remap[MarkTable::IndexOf(cell.combining)];
+    };
+    apply(lines_, renumber);
+    apply(altLines_, renumber);
+    scrollback_.VisitUnpackedCells(renumber);
+}
+
 Screen::Row Screen::BlankLine() {
     Row line;
     line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
@@ -524,12 +557,10 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         CompactCell cell;
         cell.ch = info->chars[0];
         cell.pen = pen;
-        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i - 1] != 0; ++i) {
-            if (info->chars[i] != 0) {
-                cell.combining = info->chars[i];
-                break;
-            }
-        }
+        char32_t marks[VTERM_MAX_CHARS_PER_CELL];
+        std::size_t count = 0;
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
+        cell.combining = self->InternMarks(std::u32string_view(marks, count));
         cell.width = static_cast<std::uint32_t>(width);
         cells[at] = cell;
         if (width == 2 && at + 1 < cells.size()) {
@@ -555,11 +586,12 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, void* user) {
     auto* self = static_cast<Screen*>(user);
     // libvterm reports the cursor at the end of each piece of text: on the
-    // last glyph (its last column reached) or just after it. That keeps a
-    // pending wrap; any other move cancels it.
-    if (self->wrapPending_ && (pos.row != self->lastGlyph_.row ||
-                              (pos.col != self->lastGlyph_.col && pos.col != self->lastGlyphEnd_))) {
-        self->wrapPending_ = false;
+    // last glyph when that reached the last column, else just after it.
+    // That keeps a pending wrap; any other move cancels it.
+    if (self->wrapPending_) {
+        const int row = self->lastGlyph_.row;
+        const bool onLast = self->lastGlyphEnd_ >= self->cols_ && pos.col == self->lastGlyph_.col;
+        if (pos.row != row || (!onLast && pos.col != self->lastGlyphEnd_)) self->wrapPending_ = false;
     }
     if (self->cursor_.row >= 0 && self->cursor_.row < self->rows_) self->Damage(self->cursor_.row);
     self->cursor_.row = pos.row;

@@ -11,8 +11,9 @@
 // through the output callback. The Qt view paints from CellsOf(), the pens and
 // Cursor(), repainting the rows that the damage marks.
 //
-// Cells take 12 bytes (character, combining character, width and the index
-// of their pen in the pen table); the scrollback is a ring of packed lines.
+// Cells take 12 bytes (character, combining characters, width and the index
+// of their pen in the pen table; more than one combining character is kept in
+// the mark table); the scrollback is a ring of packed lines.
 // The pen table is compacted (unused pens dropped, cells renumbered) when it
 // outgrows its limit, so a program that sets ever new colours cannot make it
 // grow without bound.
@@ -34,8 +35,8 @@ namespace terminal {
 
 // A cell with its pen spelled out, as LineAt gives it.
 struct Cell {
-    char32_t ch = 0;        // 0: blank; kWideTail: right half of a wide character
-    char32_t combining = 0; // the first combining character, if any
+    char32_t ch = 0;          // 0: blank; kWideTail: right half of a wide character
+    std::u32string combining; // its combining characters, in order
     std::uint8_t width = 1;
     CellAttrs attrs;
     CellColor fg, bg;
@@ -94,6 +95,7 @@ class Screen {
 public:
     static constexpr std::size_t kDefaultScrollback = 10000;
     static constexpr std::size_t kDefaultPenLimit = 65536;
+    static constexpr std::size_t kDefaultMarksLimit = 4096;
 
     Screen(int rows, int cols, std::size_t scrollbackLimit = kDefaultScrollback);
     ~Screen();
@@ -131,6 +133,8 @@ public:
     std::span<const CompactCell> CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const;
     bool ContinuedAt(std::size_t index) const;
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    // A cell's combining characters (valid while the cell and the screen are).
+    std::u32string_view MarksOf(const CompactCell& cell) const { return marks_.MarksOf(cell); }
     std::size_t PenCount() const { return pens_.Size(); }
     // The pen table's size at which unused pens are dropped (at least 2).
     void SetPenLimit(std::size_t limit);
@@ -221,6 +225,10 @@ private:
     void RefreshBlankPen();
     void PenChanged() { penDirty_ = blankDirty_ = true; }
     Pen BlankPen() const;
+    // What a new cell's `combining` holds for `marks`; the mark table drops
+    // the sequences no cell uses when it outgrows its limit.
+    char32_t InternMarks(std::u32string_view marks);
+    void CompactMarks();
     Row BlankLine();
     void PushScrollback(const Row& line);
     void BlankOut(Row& line);
@@ -254,6 +262,9 @@ private:
     bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
     PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
+
+    MarkTable marks_;
+    std::size_t marksLimit_ = kDefaultMarksLimit;
 
     std::vector<std::uint8_t> damage_;  // one a row
     bool anyDamage_ = true;

@@ -166,6 +166,20 @@ void ScrollbackRing::RemapPens(const std::vector<PenIndex>& remap) {
     }
 }
 
+void ScrollbackRing::VisitUnpackedCells(const std::function<void(CompactCell&)>& visit) {
+    for (std::size_t i = 0; i < size_; ++i) {
+        PackedLine& line = Slot(i);
+        if (line.plain) continue;
+        for (std::uint32_t c = 0; c < line.length; ++c) {
+            char* at = line.data.data() + c * sizeof(CompactCell);
+            CompactCell cell;
+            std::memcpy(&cell, at, sizeof cell);
+            visit(cell);
+            std::memcpy(at, &cell, sizeof cell);
+        }
+    }
+}
+
 std::size_t ScrollbackRing::StorageBytes() const {
     std::size_t bytes = slots_.capacity() * sizeof(PackedLine);
     for (const PackedLine& line : slots_) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // The pens the lines use, and their renumbering (see PenTable::Compact).
     void MarkPens(std::vector<bool>& used) const;
     void RemapPens(const std::vector<PenIndex>& remap);
+    // Calls `visit` with every cell of the lines kept cell by cell (all the
+    // lines with a combining character among them); it may change the cell.
+    void VisitUnpackedCells(const std::function<void(CompactCell&)>& visit);
 
     // Lines' storage slots made so far (at most the limit), and the bytes
     // they hold (slots and their buffers).

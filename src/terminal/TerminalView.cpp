@@ -104,9 +104,10 @@ bool IsWordChar(char32_t c) {
     return kBreaks.find(c) == std::u32string::npos;
 }
 
-QString CellText(const CompactCell& cell) {
-    char32_t chars[2] = {cell.ch, cell.combining};
-    return QString::fromUcs4(chars, cell.combining != 0 ? 2 : 1);
+QString CellText(const Screen& screen, const CompactCell& cell) {
+    std::u32string chars(1, cell.ch);
+    chars.append(screen.MarksOf(cell));
+    return QString::fromStdU32String(chars);
 }
 
 }  // namespace
@@ -422,7 +423,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                         batch.Add(glyph, at * cellWidth_);
                     } else {
                         painter.setFont(glyphs_.FontOf(style));
-                        painter.drawText(QPointF(at * cellWidth_, y + ascent_), CellText(c));
+                        painter.drawText(QPointF(at * cellWidth_, y + ascent_), CellText(screen, c));
                     }
                 }
                 batch.Draw(painter, y + ascent_);
@@ -476,7 +477,7 @@ void TerminalView::PaintCursor(QPainter& painter, int row) const {
             if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
                 painter.setFont(screen_->PenAt(under.pen).attrs.bold ? boldFont_ : font_);
                 painter.setPen(settings_.background);
-                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(under));
+                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(*screen_, under));
             }
         }
     }

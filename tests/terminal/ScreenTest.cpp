@@ -50,6 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e!"},
         ContentsCase{"WideCharacterWrapsWhole", 3, 5, "abcd\xe6\x97\xa5", "abcd\xe6\x97\xa5"},
         ContentsCase{"CombiningCharacterKept", 3, 10, "e\xcc\x81!", "e\xcc\x81!"},
+        ContentsCase{"EveryCombiningCharacterKept", 3, 10, "Z\xcc\xb5\xcc\xa1 q\xcc\x87\xcc\xa3!",
+                     "Z\xcc\xb5\xcc\xa1 q\xcc\x87\xcc\xa3!"},
+        ContentsCase{"FiveCombiningCharactersKept", 3, 10, "a\xcc\x80\xcc\x81\xcc\x82\xcc\x83\xcc\x84" "b",
+                     "a\xcc\x80\xcc\x81\xcc\x82\xcc\x83\xcc\x84" "b"},
+        ContentsCase{"OneCharacterLinesAtTheBottomStayApart", 2, 10, "a\r\nb\r\nc\r\nd", "a\nb\nc\nd"},
+        ContentsCase{"CombiningCharactersKeptInScrollback", 2, 10,
+                     "Z\xcc\xb5\xcc\xa1\r\nq\xcc\x87\xcc\xa3\r\nx\r\ny",
+                     "Z\xcc\xb5\xcc\xa1\nq\xcc\x87\xcc\xa3\nx\ny"},
         ContentsCase{"EraseDisplayClearsWrap", 4, 10, "0123456789abc\x1b[H\x1b[2Jx", "x"},
         ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"},
         // libvterm itself never returns from a repeat with nothing to repeat.
@@ -135,6 +143,31 @@ TEST(Screen, LargeWritesAreTakenInSlices) {
     EXPECT_EQ(screen.LineAt(screen.LineCount() - 5).cells[0].ch, U'x');
     const std::string contents = TrimTrailingNewlines(screen.Contents());
     EXPECT_EQ(contents.substr(contents.size() - 4), "\nend");
+}
+
+TEST(Screen, CombiningSequencesNoLongerShownAreDroppedAndTheOthersKept) {
+    // More distinct sequences than the mark table keeps before it drops the
+    // ones no cell uses; the lines still shown keep theirs.
+    Screen screen(3, 8, 20);
+    const auto cluster = [](int n) {
+        std::string text = "a";
+        for (const int mark : {0x300 + n % 112, 0x300 + (n / 112) % 112}) {
+            text.push_back(static_cast<char>(0xC0 | (mark >> 6)));
+            text.push_back(static_cast<char>(0x80 | (mark & 0x3F)));
+        }
+        return text;
+    };
+    const int lines = static_cast<int>(Screen::kDefaultMarksLimit) / 8 * 2;
+    std::string expected;
+    for (int line = 0; line < lines; ++line) {
+        std::string text;
+        for (int col = 0; col < 8; ++col) text += cluster(line * 8 + col + 1);
+        screen.Write((line > 0 ? "\r\n" : "") + text);
+        if (line >= lines - 23) expected += (expected.empty() ? "" : "\n") + text;
+    }
+    EXPECT_EQ(screen.Contents(), expected);
+    const terminal::Line last = screen.LineAt(screen.LineCount() - 1);
+    EXPECT_EQ(last.cells[0].combining.size(), 2u);
 }
 
 TEST(Screen, SelectionTextJoinsWrappedLines) {
