@@ -425,7 +425,7 @@ public:
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         if (pid_ > 0 && reader_.Open()) {
-            WaitUntil([&] { return (window_ = reader_.WindowOf(pid_)) != 0; }, std::chrono::seconds(30));
+            WaitUntil([&] { return (window_ = reader_.WindowOf(pid_)) != 0; }, std::chrono::seconds(60));
         }
     }
 
@@ -452,7 +452,7 @@ public:
     // Seconds from the signal to cat the file until the window shows its
     // end, or a negative number when the program did not get there.
     double Once() {
-        if (!Signal() || !WaitUntil([&] { return reader_.Shows(window_, kReadyColour); }, std::chrono::seconds(30))) {
+        if (!Signal() || !WaitUntil([&] { return reader_.Shows(window_, kReadyColour); }, std::chrono::seconds(60))) {
             return -1;
         }
         const auto start = Clock::now();
@@ -491,8 +491,14 @@ void EndToEnd(benchmark::State& state, const Program& program, const std::string
         }
         return;
     }
-    Run run(program, *executable, display, InputFile(input));
-    if (!run.Started() || run.Once() < 0) {
+    // On a loaded machine a program may miss its start: it gets a second one.
+    std::optional<Run> run;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run.emplace(program, *executable, display, InputFile(input));
+        if (run->Started() && run->Once() >= 0) break;
+        run.reset();
+    }
+    if (!run) {
         state.SkipWithError((program.name + " showed no window or not the end of the text").c_str());
         for (auto _ : state) {
         }
@@ -500,7 +506,7 @@ void EndToEnd(benchmark::State& state, const Program& program, const std::string
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const double seconds = run.Once();
+        const double seconds = run->Once();
         if (seconds < 0) {
             state.SkipWithError((program.name + " did not show the end of the text").c_str());
             break;
@@ -514,8 +520,8 @@ void EndToEnd(benchmark::State& state, const Program& program, const std::string
     gMedians[input][program.name] = median;
     const std::size_t bytes = std::filesystem::file_size(InputFile(input));
     state.counters["median_MB_per_s"] = static_cast<double>(bytes) / median / 1e6;
-    state.counters["rss_MiB"] = ResidentMiB(run.Pid());
-    const auto [width, height] = run.WindowSize();
+    state.counters["rss_MiB"] = ResidentMiB(run->Pid());
+    const auto [width, height] = run->WindowSize();
     state.SetLabel("window " + std::to_string(width) + "x" + std::to_string(height) + " px");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
