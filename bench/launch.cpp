@@ -39,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Processes.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Errors.h"
 #include "platform/scripting/TerminalScripting.h"
@@ -55,15 +56,6 @@ using Clock = std::chrono::steady_clock;
 std::string gFolder;
 pid_t gTerminal = 0;
 double gShellAloneMs = 0;
-
-std::string TerminalProgram() {
-    if (const char* path = std::getenv("MARQUELL_TERMINAL"); path != nullptr && path[0] != '\0') return path;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (const auto& candidate : {self.parent_path() / "Terminal", self / "Terminal"}) {
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "Terminal";
-}
 
 std::string SocketPath() { return gFolder + "/marquell-terminal.sock"; }
 
@@ -454,16 +446,6 @@ void BM_ReplySuccess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplySuccess)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.3);
-
-// The resident memory of a process, in MiB (from /proc).
-double ResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 // Waits until the memory of `pid` has not changed for half a second (at most `limit`).
 double SettledMiB(pid_t pid, std::chrono::seconds limit) {

@@ -21,7 +21,7 @@ stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; 
 trap stop_xvfb EXIT
 if command -v Xvfb >/dev/null 2>&1; then
   displayfile=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$displayfile" 2>/dev/null &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 -dpi 96 3>"$displayfile" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
   if [ -s "$displayfile" ]; then

@@ -32,7 +32,8 @@ CellColor Canonical(const CellColor& color) {
 
 PenTable::PenTable() {
     pens_.push_back(Pen{});
-    index_.emplace(Key(Pen{}), kDefault);
+    keys_.push_back(Key(Pen{}));
+    Rehash(16);
 }
 
 std::uint64_t PenTable::Key(const Pen& pen) {
@@ -42,36 +43,61 @@ std::uint64_t PenTable::Key(const Pen& pen) {
     return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
 }
 
+std::size_t PenTable::SlotOf(std::uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    // Every bit of the key reaches the slot (keys differ in a colour's few
+    // bits, anywhere in the key).
+    std::uint64_t hash = key;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot] != kNoPen && keys_[slots_[slot]] != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void PenTable::Rehash(std::size_t capacity) {
+    slots_.assign(capacity, kNoPen);
+    for (std::size_t i = 0; i < pens_.size(); ++i) slots_[SlotOf(keys_[i])] = static_cast<PenIndex>(i);
+}
+
 std::optional<PenIndex> PenTable::Find(const Pen& pen) const {
-    const auto it = index_.find(Key(pen));
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    const PenIndex index = slots_[SlotOf(Key(pen))];
+    if (index == kNoPen) return std::nullopt;
+    return index;
 }
 
 PenIndex PenTable::Intern(const Pen& pen) {
     const std::uint64_t key = Key(pen);
-    const auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
+    std::size_t slot = SlotOf(key);
+    if (slots_[slot] != kNoPen) return slots_[slot];
     const auto index = static_cast<PenIndex>(pens_.size());
     pens_.push_back(Pen{pen.attrs, Canonical(pen.fg), Canonical(pen.bg)});
-    index_.emplace(key, index);
+    keys_.push_back(key);
+    if (pens_.size() * 2 > slots_.size()) {
+        Rehash(slots_.size() * 2);
+    } else {
+        slots_[slot] = index;
+    }
     return index;
 }
 
 std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
     std::vector<PenIndex> remap(pens_.size(), kDefault);
-    std::vector<Pen> kept;
-    kept.push_back(pens_[kDefault]);
+    std::size_t kept = 1;  // the default pen stays where it is
     for (std::size_t i = 1; i < pens_.size(); ++i) {
         if (i < used.size() && used[i]) {
-            remap[i] = static_cast<PenIndex>(kept.size());
-            kept.push_back(pens_[i]);
+            remap[i] = static_cast<PenIndex>(kept);
+            pens_[kept] = pens_[i];
+            keys_[kept] = keys_[i];
+            ++kept;
         }
     }
-    pens_ = std::move(kept);
-    index_.clear();
-    index_.reserve(pens_.size());
-    for (std::size_t i = 0; i < pens_.size(); ++i) index_.emplace(Key(pens_[i]), static_cast<PenIndex>(i));
+    pens_.resize(kept);
+    keys_.resize(kept);
+    std::size_t capacity = 16;
+    while (capacity < kept * 2) capacity *= 2;
+    Rehash(capacity);
     return remap;
 }
 

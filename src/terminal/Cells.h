@@ -64,6 +64,8 @@ static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 
 // The pens in use, each kept once; index 0 is the default pen. Colours are
 // kept in their canonical form (the fields a kind does not use are zero).
+// Pens are found by their key (attributes and colours packed in 64 bits) in
+// an open-addressing hash table of indexes, at most half full.
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -83,10 +85,17 @@ public:
     std::vector<PenIndex> Compact(const std::vector<bool>& used);
 
 private:
+    static constexpr PenIndex kNoPen = ~PenIndex{0};
+
     static std::uint64_t Key(const Pen& pen);
+    // The slot that holds the pen with `key`, or the free slot where it goes.
+    std::size_t SlotOf(std::uint64_t key) const;
+    // Makes the table `capacity` slots (a power of two) and fills it anew.
+    void Rehash(std::size_t capacity);
 
     std::vector<Pen> pens_;
-    std::unordered_map<std::uint64_t, PenIndex> index_;
+    std::vector<std::uint64_t> keys_;  // the key of each pen, by index
+    std::vector<PenIndex> slots_;      // pen indexes by their key's hash; kNoPen: free
 };
 
 // The combining characters of the cells that have more than one, each

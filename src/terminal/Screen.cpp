@@ -1,6 +1,7 @@
 #include "terminal/Screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -406,12 +407,14 @@ void Screen::Write(std::string_view bytes) {
 void Screen::PutPlainRun(const char* text, int row, int col, int count) {
     Row& line = Buffer()[static_cast<std::size_t>(row)];
     if (wrapPending_ && col == 0 && row == lastGlyph_.row + 1) line.continued = true;
-    const PenIndex pen = GlyphPen();
+    PenIndex pen = GlyphPen();
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(col + i);
         CompactCell& target = line.cells[at];
         if (target.width != 1 || target.ch == CompactCell::kWideTail) {
             // Over half of a wide character: its other half is blanked.
+            RefreshPens();
+            pen = penIndex_;
             if (target.ch == CompactCell::kWideTail && at > 0) line.cells[at - 1] = BlankCell();
             if (target.width == 2 && at + 1 < line.cells.size()) line.cells[at + 1] = BlankCell();
             target.width = 1;
@@ -427,9 +430,10 @@ void Screen::PutPlainRun(const char* text, int row, int col, int count) {
     changed_ = true;
     Damage(row);
     // libvterm's cursor follows (cursor horizontal absolute, 1-based).
-    char move[16];
-    const int length = std::snprintf(move, sizeof move, "\x1b[%dG", col + count + 1);
-    vterm_input_write(vt_, move, static_cast<std::size_t>(length));
+    char move[16] = "\x1b[";
+    char* end = std::to_chars(move + 2, move + sizeof move - 1, col + count + 1).ptr;
+    *end++ = 'G';
+    vterm_input_write(vt_, move, static_cast<std::size_t>(end - move));
 }
 
 void Screen::Resize(int rows, int cols) {
@@ -624,22 +628,46 @@ void Screen::CompactPens() {
     apply(lines_);
     apply(altLines_);
     scrollback_.RemapPens(remap);
-    penDirty_ = true;
+    PenChanged();  // both indexes may have moved or gone
 }
 
-void Screen::RefreshPens() {
-    penDirty_ = false;
+void Screen::RotateRows(std::vector<Row>::iterator first, std::vector<Row>::iterator middle,
+                        std::vector<Row>::iterator last) {
+    // Moves, not std::rotate's swaps: a line feed scrolls the whole screen.
+    rotated_.assign(std::make_move_iterator(first), std::make_move_iterator(middle));
+    const auto end = std::move(middle, last, first);
+    std::move(rotated_.begin(), rotated_.end(), end);
+    rotated_.clear();
+}
+
+Pen Screen::BlankPen() const {
     Pen blank;
     blank.fg = pen_.fg;
     blank.bg = pen_.bg;
     blank.attrs.reverse = pen_.attrs.reverse;
-    // Interning one may compact the table: intern both, then look both up.
+    return blank;
+}
+
+void Screen::RefreshGlyphPen() {
     penIndex_ = InternPen(pen_);
-    blankPen_ = InternPen(blank);
+    penDirty_ = false;
+}
+
+void Screen::RefreshBlankPen() {
+    blankPen_ = InternPen(BlankPen());
+    blankDirty_ = false;
+}
+
+void Screen::RefreshPens() {
+    if (!penDirty_ && !blankDirty_) return;
+    // Interning one may compact the table: intern both, then look both up
+    // (the table may then outgrow its limit by a pen or two).
+    RefreshGlyphPen();
+    RefreshBlankPen();
     if (penDirty_) {
-        penDirty_ = false;
         penIndex_ = pens_.Intern(pen_);
-        blankPen_ = pens_.Intern(blank);
+        blankPen_ = pens_.Intern(BlankPen());
+        penDirty_ = blankDirty_ = false;
     }
 }
 
@@ -736,14 +764,15 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto& cells = line.cells;
     const auto at = static_cast<std::size_t>(pos.col);
     const int width = std::clamp(info->width, 1, 2);
-    const PenIndex pen = self->GlyphPen();
     CompactCell& target = cells[at];
     if (width == 1 && info->chars[1] == 0 && target.width == 1 && target.ch != CompactCell::kWideTail) {
         // The common case: a single-width character over a single-width cell.
         target.ch = info->chars[0];
         target.combining = 0;
-        target.pen = pen;
+        target.pen = self->GlyphPen();
     } else {
+        self->RefreshPens();
+        const PenIndex pen = self->penIndex_;
         // Writing over half of a wide character blanks its other half.
         if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
         if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
@@ -822,10 +851,10 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
             if (rect.start_row == 0 && !self->alt_) {
                 for (int r = 0; r < n; ++r) self->PushScrollback(buffer[static_cast<std::size_t>(r)]);
             }
-            std::rotate(first, first + n, last);
+            self->RotateRows(first, first + n, last);
             for (auto it = last - n; it != last; ++it) self->BlankOut(*it);
         } else if (downward < 0) {
-            std::rotate(first, last - n, last);
+            self->RotateRows(first, last - n, last);
             for (auto it = first; it != first + n; ++it) self->BlankOut(*it);
         }
         if (self->wrapPending_ && self->lastGlyph_.row >= rect.start_row && self->lastGlyph_.row < rect.end_row) {
@@ -894,7 +923,7 @@ int Screen::OnErase(VTermRect rect, int /*selective*/, void* user) {
 int Screen::OnInitPen(void* user) {
     auto* self = static_cast<Screen*>(user);
     self->pen_ = Pen{};
-    self->penDirty_ = true;
+    self->PenChanged();
     return 1;
 }
 
@@ -912,7 +941,7 @@ int Screen::OnSetPenAttr(VTermAttr attr, VTermValue* val, void* user) {
         case VTERM_ATTR_BACKGROUND: self->pen_.bg = ToCellColor(val->color); break;
         default: return 1;
     }
-    self->penDirty_ = true;
+    self->PenChanged();
     return 1;
 }
 
@@ -1051,8 +1080,58 @@ void Screen::OnOutput(const char* s, std::size_t len, void* user) {
 
 // --- OutputTracker -------------------------------------------------------------
 
+namespace {
+
+bool Continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+// The length of the whole UTF-8 character at `at` that is no C1 control
+// (U+0080 to U+009F), or 0.
+std::size_t PlainUtf8Length(const unsigned char* p, std::size_t at, std::size_t size) {
+    const unsigned char lead = p[at];
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF7 ? 4 : 0;
+    if (length == 0 || at + length > size) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (!Continuation(p[at + i])) return 0;
+    }
+    if (lead == 0xC2 && p[at + 1] <= 0x9F) return 0;
+    return length;
+}
+
+}  // namespace
+
 void OutputTracker::Feed(std::string_view bytes) {
-    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    while (at < size) {
+        // Between sequences, printable characters and whole UTF-8 characters
+        // change nothing that is tracked.
+        if (state_ == State::Ground && utf8Left_ == 0 && !recovering_) {
+            if (p[at] >= 0x20 && p[at] <= 0x7E) {
+                ++at;
+                continue;
+            }
+            if (p[at] >= 0xC2) {
+                if (const std::size_t length = PlainUtf8Length(p, at, size)) {
+                    at += length;
+                    continue;
+                }
+            }
+        }
+        // A control sequence that sets no mode (SGR, cursor moves) changes
+        // nothing that is tracked: on to its final byte.
+        if (state_ == State::Csi && utf8Left_ == 0) {
+            std::size_t end = at;
+            while (end < size && p[end] >= 0x20 && p[end] <= 0x3F) ++end;
+            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && p[end] != 'h' && p[end] != 'l') {
+                state_ = State::Ground;
+                at = end + 1;
+                continue;
+            }
+        }
+        Byte(p[at++]);
+    }
 }
 
 void OutputTracker::C1(char32_t c) {

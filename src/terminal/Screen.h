@@ -241,22 +241,34 @@ private:
         LineSize size = LineSize::Normal;
     };
 
+    // std::rotate of rows (the first row of `middle` becomes the first).
+    void RotateRows(std::vector<Row>::iterator first, std::vector<Row>::iterator middle,
+                    std::vector<Row>::iterator last);
     std::vector<Row>& Buffer() { return alt_ ? altLines_ : lines_; }
     const std::vector<Row>& Buffer() const { return alt_ ? altLines_ : lines_; }
     PenIndex InternPen(const Pen& pen);
     void CompactPens();
+    // The pen of the next glyph in the table. Interning it may compact the
+    // table, which leaves the blank's index to be looked up again.
     PenIndex GlyphPen() {
-        if (penDirty_) RefreshPens();
+        if (penDirty_) RefreshGlyphPen();
         return penIndex_;
     }
     // The blank that erasing leaves: the pen's colours and its reverse flag.
+    // Looked up only when something is erased (and likewise may compact).
     CompactCell BlankCell() {
-        if (penDirty_) RefreshPens();
+        if (blankDirty_) RefreshBlankPen();
         CompactCell cell;
         cell.pen = blankPen_;
         return cell;
     }
+    // Both at once, for code that writes glyphs and blanks together: neither
+    // index goes stale while the other is looked up.
     void RefreshPens();
+    void RefreshGlyphPen();
+    void RefreshBlankPen();
+    void PenChanged() { penDirty_ = blankDirty_ = true; }
+    Pen BlankPen() const;
     // What a new cell's `combining` holds for `marks`; the mark table drops
     // the sequences no cell uses when it outgrows its limit.
     char32_t InternMarks(std::u32string_view marks);
@@ -282,6 +294,7 @@ private:
 
     std::vector<Row> lines_;     // the normal screen
     std::vector<Row> altLines_;  // the alternate screen
+    std::vector<Row> rotated_;   // RotateRows' rows in passing (kept for its capacity)
     bool alt_ = false;
     ScrollbackRing scrollback_;
     std::uint64_t dropped_ = 0;
@@ -289,7 +302,8 @@ private:
     PenTable pens_;
     std::size_t penLimit_ = kDefaultPenLimit;
     Pen pen_;  // attributes and colours of the next glyph
-    bool penDirty_ = true;
+    bool penDirty_ = true;    // penIndex_ is to be looked up
+    bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
     PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
 

@@ -204,6 +204,7 @@ void TerminalView::UpdateFonts() {
     italicFont_.setItalic(true);
     boldItalicFont_ = boldFont_;
     boldItalicFont_.setItalic(true);
+    glyphs_.Reset({font_, boldFont_, italicFont_, boldItalicFont_});
     const QFontMetricsF metrics(font_);
     cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
     cellHeight_ = std::max(1.0, std::ceil(metrics.lineSpacing()));
@@ -353,7 +354,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         };
 
         std::vector<CompactCell> scratch;
-        QString text;
+        GlyphCache::Batch batch(glyphs_);
         for (int row = firstRow; row < endRow; ++row) {
             const std::size_t index = first + static_cast<std::size_t>(row);
             if (index >= screen.LineCount()) break;
@@ -399,7 +400,9 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 col = end;
             }
 
-            // Glyphs: runs of plain ASCII in one style, anything else cell by cell.
+            // Glyphs: runs in one style and colour drawn as glyph runs; a
+            // character that needs text layout (a combining character, one
+            // the fonts make several glyphs of) is drawn as text on its own.
             for (int col = 0; col < count;) {
                 const CompactCell& cell = cells[static_cast<std::size_t>(col)];
                 const Pen& pen = screen.PenAt(cell.pen);
@@ -410,33 +413,35 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 }
                 QColor fg, bg;
                 colours(col, fg, bg);
-                const auto ascii = [](const CompactCell& c) { return c.ch >= 0x20 && c.ch < 0x7F && c.combining == 0; };
+                const GlyphCache::Style style =
+                    pen.attrs.bold ? (pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold)
+                                   : (pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular);
                 int end = col + 1;
-                if (ascii(cell)) {
-                    text.resize(0);
-                    text.append(QChar(static_cast<char16_t>(cell.ch)));
-                    while (end < count) {
-                        const CompactCell& next = cells[static_cast<std::size_t>(end)];
-                        if (!ascii(next)) break;
-                        if (next.pen != cell.pen) {
-                            if (!(screen.PenAt(next.pen).attrs == pen.attrs)) break;
-                            QColor fg2, bg2;
-                            colours(end, fg2, bg2);
-                            if (fg2 != fg) break;
-                        }
-                        text.append(QChar(static_cast<char16_t>(next.ch)));
-                        ++end;
+                while (end < count) {
+                    const CompactCell& next = cells[static_cast<std::size_t>(end)];
+                    if (next.pen != cell.pen) {
+                        if (!(screen.PenAt(next.pen).attrs == pen.attrs)) break;
+                        QColor fg2, bg2;
+                        colours(end, fg2, bg2);
+                        if (fg2 != fg) break;
                     }
-                } else {
-                    text = CellText(screen, cell);
-                    end = col + std::max<int>(static_cast<int>(cell.width), 1);
+                    ++end;
                 }
-                const QFont& font = pen.attrs.bold ? (pen.attrs.italic ? boldItalicFont_ : boldFont_)
-                                                   : (pen.attrs.italic ? italicFont_ : font_);
-                painter.setFont(font);
                 painter.setPen(fg);
+                for (int at = col; at < end; ++at) {
+                    const CompactCell& c = cells[static_cast<std::size_t>(at)];
+                    if (c.ch == 0 || c.ch == U' ' || c.ch == CompactCell::kWideTail) continue;
+                    const GlyphCache::Glyph glyph =
+                        c.combining == 0 ? glyphs_.Find(c.ch, style) : GlyphCache::Glyph{};
+                    if (glyph.Drawable()) {
+                        batch.Add(glyph, at * cellWidth_);
+                    } else {
+                        painter.setFont(glyphs_.FontOf(style));
+                        painter.drawText(QPointF(at * cellWidth_, y + ascent_), CellText(screen, c));
+                    }
+                }
+                batch.Draw(painter, y + ascent_);
                 const double x = col * cellWidth_;
-                painter.drawText(QPointF(x, y + ascent_), text);
                 if (pen.attrs.underline) {
                     painter.drawLine(QPointF(x, y + ascent_ + 1.5), QPointF(end * cellWidth_, y + ascent_ + 1.5));
                 }

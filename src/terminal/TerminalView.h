@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "terminal/GlyphCache.h"
 #include "terminal/Screen.h"
 #include "terminal/Settings.h"
 
@@ -128,6 +129,7 @@ private:
     QFont boldFont_;
     QFont italicFont_;
     QFont boldItalicFont_;
+    GlyphCache glyphs_;
     double cellWidth_ = 8;
     double cellHeight_ = 16;
     double ascent_ = 12;

@@ -1,0 +1,88 @@
+#include "terminal/GlyphCache.h"
+
+#include <QPainter>
+#include <QString>
+#include <QTextLayout>
+
+namespace terminal {
+
+void GlyphCache::Reset(const std::array<QFont, kStyles>& fonts) {
+    fonts_ = fonts;
+    rawFonts_.clear();
+    for (const QFont& font : fonts_) rawFonts_.push_back(QRawFont::fromFont(font));
+    for (auto& known : asciiKnown_) known.fill(false);
+    others_.clear();
+}
+
+GlyphCache::Glyph GlyphCache::Find(char32_t c, Style style) {
+    if (c < 128) {
+        if (!asciiKnown_[style][c]) {
+            ascii_[style][c] = Lookup(c, style);
+            asciiKnown_[style][c] = true;
+        }
+        return ascii_[style][c];
+    }
+    const std::uint64_t key = (std::uint64_t{style} << 32) | c;
+    const auto it = others_.constFind(key);
+    if (it != others_.constEnd()) return *it;
+    const Glyph glyph = Lookup(c, style);
+    others_.insert(key, glyph);
+    return glyph;
+}
+
+GlyphCache::Glyph GlyphCache::Lookup(char32_t c, Style style) {
+    if (rawFonts_.empty()) return {};
+    const QString text = QString::fromUcs4(&c, 1);
+    const QRawFont& own = rawFonts_[style];
+    if (own.isValid() && own.supportsCharacter(c)) {
+        const QList<quint32> indexes = own.glyphIndexesForString(text);
+        if (indexes.size() == 1 && indexes[0] != 0) return {static_cast<int>(style), indexes[0]};
+    }
+    // Whatever font Qt falls back to for it, when that makes one glyph.
+    QTextLayout layout(text, fonts_[style]);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) return {};
+    return {FontIndex(runs[0].rawFont()), runs[0].glyphIndexes()[0]};
+}
+
+int GlyphCache::FontIndex(const QRawFont& font) {
+    for (std::size_t i = 0; i < rawFonts_.size(); ++i) {
+        if (rawFonts_[i] == font) return static_cast<int>(i);
+    }
+    rawFonts_.push_back(font);
+    return static_cast<int>(rawFonts_.size() - 1);
+}
+
+GlyphCache::Batch::Group& GlyphCache::Batch::GroupOf(int font) {
+    for (Group& group : groups_) {
+        if (group.font == font) return group;
+    }
+    for (Group& group : groups_) {
+        if (group.font < 0) {
+            group.font = font;
+            return group;
+        }
+    }
+    groups_.push_back(Group{font, {}, {}});
+    return groups_.back();
+}
+
+void GlyphCache::Batch::Draw(QPainter& painter, double y) {
+    for (Group& group : groups_) {
+        if (group.font < 0) continue;
+        if (!group.indexes.isEmpty()) {
+            run_.setRawFont(cache_.rawFonts_[static_cast<std::size_t>(group.font)]);
+            run_.setGlyphIndexes(group.indexes);
+            run_.setPositions(group.positions);
+            painter.drawGlyphRun(QPointF(0, y), run_);
+        }
+        group.font = -1;
+        group.indexes.clear();
+        group.positions.clear();
+    }
+}
+
+}  // namespace terminal
