@@ -3,11 +3,12 @@
 // one record per bookmark whose values are texts, with a Protocol only from
 // the known list; the whole import (Globals::LoadOldPrefs, from a file) must
 // add exactly those records under new keys from 1000 upward and keep the
-// sessions that were there. A file that is not XML is a notice; a failure
+// sessions that were there, and save them. A file that is not XML is a notice; a failure
 // report, an escaping exception or a sanitizer report is a finding.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/core/Dictionary.h"
 #include "sessions/Globals.h"
 #include "sessions/Import.h"
+#include "sessions/Preferences.h"
 
 namespace {
 
@@ -33,10 +35,23 @@ void CheckRecord(const fw::Dictionary& record) {
     }
 }
 
+// The import saves the tables it changed: a preferences store of the
+// harness's own, in its scratch folder, opened once.
+void OpenScratchPreferences() {
+    static const bool opened = [] {
+        const std::filesystem::path config = fuzz::ScratchFolder() / "config";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        Preferences::initprefs();
+        return true;
+    }();
+    (void)opened;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InstallSink();
+    OpenScratchPreferences();
     const std::string_view content(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
 
     const std::vector<fw::DictionaryRef> records = Globals::ReadOldPrefs::LoadOldBookmarksFromText(content);
@@ -49,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = fuzz::ScratchFolder() / "bookmarks";
     fuzz::WriteFile(file, content);
     Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
     auto existing = std::make_shared<fw::Dictionary>();
     Globals::sessions->Set(fw::Variant("1001"), fw::Variant(existing));
     Globals::LoadOldPrefs(file);
@@ -56,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fw::Variant* kept = Globals::sessions->Find(fw::Variant("1001"));
     Require(kept != nullptr && kept->AsObject<fw::Dictionary>() == existing, "the session there is kept");
     Globals::sessions = nullptr;
+    Globals::groups = nullptr;
     return 0;
 }
