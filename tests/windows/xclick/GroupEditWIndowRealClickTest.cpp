@@ -23,6 +23,7 @@
 #include "common/XTestMain.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
+#include "common/CountingSink.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
@@ -35,19 +36,7 @@ std::string skipReason;
 
 using testing_support::WaitFor;
 
-class CountingSink final : public fw::ErrorSink {
-public:
-    CountingSink() : previous_(fw::SetErrorSink(this)) {}
-    ~CountingSink() override { fw::SetErrorSink(previous_); }
-    CountingSink(const CountingSink&) = delete;
-    CountingSink& operator=(const CountingSink&) = delete;
-    void Report(const fw::ErrorReport& report) override { reports.push_back(report.location + ": " + report.message); }
-    void Notice(std::string_view) override {}
-    std::vector<std::string> reports;
-
-private:
-    fw::ErrorSink* previous_;
-};
+using testing_support::CountingSink;
 
 fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
     return std::make_shared<fw::Dictionary>(entries);

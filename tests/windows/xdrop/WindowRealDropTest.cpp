@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CountingSink.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
@@ -51,19 +52,7 @@ public:
     void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
 };
 
-class CountingSink final : public fw::ErrorSink {
-public:
-    CountingSink() : previous_(fw::SetErrorSink(this)) {}
-    ~CountingSink() override { fw::SetErrorSink(previous_); }
-    CountingSink(const CountingSink&) = delete;
-    CountingSink& operator=(const CountingSink&) = delete;
-    void Report(const fw::ErrorReport& report) override { reports.push_back(report.location + ": " + report.message); }
-    void Notice(std::string_view) override {}
-    std::vector<std::string> reports;
-
-private:
-    fw::ErrorSink* previous_;
-};
+using testing_support::CountingSink;
 
 // The sessions window with its launches recorded instead of sent to the
 // Terminal.

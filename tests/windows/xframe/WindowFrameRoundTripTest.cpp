@@ -20,6 +20,7 @@
 #include "common/EventLoop.h"
 #include "common/XServer.h"
 #include "common/x11/WindowManager.h"
+#include "common/CountingSink.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
@@ -32,19 +33,7 @@ std::string skipReason;
 
 using testing_support::WaitFor;
 
-class CountingSink final : public fw::ErrorSink {
-public:
-    CountingSink() : previous_(fw::SetErrorSink(this)) {}
-    ~CountingSink() override { fw::SetErrorSink(previous_); }
-    CountingSink(const CountingSink&) = delete;
-    CountingSink& operator=(const CountingSink&) = delete;
-    void Report(const fw::ErrorReport& report) override { reports.push_back(report.location + ": " + report.message); }
-    void Notice(std::string_view) override {}
-    std::vector<std::string> reports;
-
-private:
-    fw::ErrorSink* previous_;
-};
+using testing_support::CountingSink;
 
 // Where the X server shows the top-left corner of the window's content area
 // (below its menu bar), in screen coordinates: the X window's own place plus
