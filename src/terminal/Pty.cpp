@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -81,6 +82,38 @@ private:
     QTimer timer_;
 };
 
+// Starts `program` as the session leader of the terminal `terminalPath`
+// (which becomes its controlling terminal and its standard input, output and
+// error) in `folder`, with default signal handling and no signal blocked.
+// The process id, or minus the error number.
+pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char* terminalPath,
+                      const std::string& folder, char* const* envp) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) {
+        sigaddset(&defaults, sig);
+    }
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {argv0.data(), nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -error;
+}
+
 }  // namespace
 
 std::string UserShell() {
@@ -106,12 +139,11 @@ PtyProcess::~PtyProcess() { HangUp(); }
 void PtyProcess::Start(const std::string& shell, int rows, int cols) {
     if (master_ >= 0) throw fw::UnsupportedOperationException("the shell is already running");
 
-    // Everything the child needs is prepared before the fork: between fork and
-    // exec it may only make async-signal-safe calls.
-    const std::string home = HomeFolder();
+    std::string home = HomeFolder();
+    if (::access(home.c_str(), X_OK) != 0) home = "/";
     const std::string base = shell.substr(shell.find_last_of('/') + 1);
-    const std::string argv0 = "-" + base;
-    const std::string fallbackArgv0 = "-sh";
+    std::string argv0 = "-" + base;
+    std::string fallbackArgv0 = "-sh";
     std::vector<std::string> environment;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const std::string_view entry(*e);
@@ -124,41 +156,37 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols) {
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(argv0.c_str()), nullptr};
-    char* fallbackArgv[] = {const_cast<char*>(fallbackArgv0.c_str()), nullptr};
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
     size.ws_col = static_cast<unsigned short>(std::max(cols, 1));
 
+    // The pty is made here and the shell started without copying this
+    // process (posix_spawn shares the memory until the exec): a fork would
+    // copy the page tables of the whole Terminal for every tab.
     int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(errno), errno);
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        for (int sig : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) {
-            sigaction(sig, &defaults, nullptr);
-        }
-        termios modes{};
-        if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-            modes.c_iflag |= IUTF8;
-            tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-        }
-        if (chdir(home.c_str()) != 0) {
-            [[maybe_unused]] int ignored = chdir("/");
-        }
-        execve(shell.c_str(), argv, envp.data());
-        execve("/bin/sh", fallbackArgv, envp.data());
-        static const char message[] = "Terminal: the shell could not be started.\r\n";
-        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-        _exit(127);
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(errno), errno);
+    }
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios modes{};
+    if (::tcgetattr(slave, &modes) == 0) {
+        modes.c_iflag |= IUTF8;
+        ::tcsetattr(slave, TCSANOW, &modes);
+    }
+    char slaveName[128] = {};
+    const int nameError = ::ptsname_r(master, slaveName, sizeof slaveName);
+    const bool named = nameError == 0;
+    pid_t pid = named ? SpawnOnTerminal(shell, argv0, slaveName, home, envp.data()) : -nameError;
+    if (named && pid < 0) pid = SpawnOnTerminal("/bin/sh", fallbackArgv0, slaveName, home, envp.data());
+    ::close(slave);
+    if (pid < 0) {
+        ::close(master);
+        throw fw::IOException(std::string("the shell could not be started: ") + std::strerror(-pid), -pid);
     }
 
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     master_ = master;
     pid_ = pid;

@@ -199,6 +199,28 @@ TEST_F(TerminalProcess, CommandTOpensASecondTabInTheFrontWindow) {
     EXPECT_EQ(Client().Contents(first.Specifier()).find("SECOND2"), std::string::npos);
 }
 
+// The tab's shell leads a session of its own with the tab's pty as its
+// controlling terminal, in the home folder, with UTF-8 input: Ctrl-C typed
+// into the tab interrupts the command in the foreground.
+TEST_F(TerminalProcess, ShellLeadsASessionOnItsTab) {
+    const auto tab = Client().DoScript("").Specifier();
+    Client().DoScript("set -- $(cat /proc/$$/stat); [ \"$6\" = $$ ] && [ \"$7\" != 0 ] && echo LEADER-$((2*3)); "
+                      "[ \"$(pwd)\" = \"$HOME\" ] && echo HOME-$((2*4)); "
+                      "stty -a | grep -q -- ' iutf8' && echo UTF8-$((2*5))",
+                      tab);
+    const std::string contents = WaitForText(tab, "UTF8-10");
+    EXPECT_NE(contents.find("LEADER-6"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("HOME-8"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("UTF8-10"), std::string::npos) << contents;
+
+    Client().DoScript("echo SLEEPING-$((3*3)); sleep 600; echo SLEPT-$((3*3))", tab);
+    WaitForText(tab, "SLEEPING-9");
+    Client().DoScript(std::string("\x03") + "echo AFTER-$((3*4))", tab);
+    const std::string after = WaitForText(tab, "AFTER-12");
+    EXPECT_NE(after.find("AFTER-12"), std::string::npos) << after;
+    EXPECT_EQ(after.find("SLEPT-9\n"), std::string::npos) << after;
+}
+
 TEST_F(TerminalProcess, ClosingWindowsAndEndingShells) {
     const auto a = Client().DoScript("");
     const auto b = Client().DoScript("");

@@ -630,6 +630,50 @@ TEST_F(ScriptsInTerminal, TabScriptsAddressATabAndTypeIntoIt) {
     EXPECT_NE(contents.find("GOT[p\"a\\ss word]"), std::string::npos) << contents;
 }
 
+// A tabbed group as the launcher runs it: a window, then for every further
+// session a new tab (the window to the front, Command-T) and the tab script.
+// Each script is sent as soon as the one before has answered, long before
+// its tab's shell is up: every tab still runs its own command, in order, in
+// the one window.
+TEST_F(ScriptsInTerminal, TabbedGroupOpensEveryTabInOrderInOneWindow) {
+    constexpr int kTabs = 12;
+    const auto Command = [](int i) { return "echo GROUP" + std::to_string(i) + "-$((" + std::to_string(i) + "*7))"; };
+    const AppleScriptResult first = Run(Lines({"Tell application \"Terminal.app\"", "activate",
+                                               "set res to do script \"\"", "do script " + AppleScript::Quote(Command(1)) + " in res",
+                                               "set custom title of res to \"T1\"", "get res", "end tell"}));
+    ASSERT_TRUE(first.Usable()) << first.Error();
+    const std::string w = first.DisplayText().substr(first.DisplayText().rfind(' ') + 1);
+    const auto window = TerminalSpecifier::WindowId(std::stoll(w));
+    for (int i = 2; i <= kTabs; ++i) {
+        fw::TerminalRequest toFront;
+        toFront.verb = fw::TerminalVerb::Activate;
+        toFront.target = window;
+        ASSERT_TRUE(Client().Send(toFront).ok);
+        ASSERT_EQ(Client().PressKey("t", fw::kTerminalCommand), fw::TerminalKeyDelivery::Delivered);
+        const AppleScriptResult launched =
+            Run(Lines({"Tell application \"Terminal.app\"", "activate",
+                       "set res to tab " + std::to_string(i) + " of window id \"" + w + "\"",
+                       "do script " + AppleScript::Quote(Command(i)) + " in res",
+                       "set custom title of res to \"T" + std::to_string(i) + "\"", "get res", "end tell"}));
+        ASSERT_TRUE(launched.Usable()) << launched.Error();
+        EXPECT_EQ(launched.DisplayText(), "tab " + std::to_string(i) + " of window id " + w);
+    }
+    ASSERT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), kTabs);
+    for (int i = 1; i <= kTabs; ++i) {
+        const auto tab = TerminalSpecifier::Tab(i, window);
+        EXPECT_EQ(Client().CustomTitle(tab), "T" + std::to_string(i));
+        const std::string output = "GROUP" + std::to_string(i) + "-" + std::to_string(i * 7) + "\n";
+        const std::string contents = terminal_.WaitForText(tab, output);
+        EXPECT_NE(contents.find(output), std::string::npos) << "tab " << i << ": " << contents;
+        for (int other = 1; other <= kTabs; ++other) {
+            if (other == i) continue;
+            const std::string foreign = "GROUP" + std::to_string(other) + "-" + std::to_string(other * 7) + "\n";
+            EXPECT_EQ(contents.find(foreign), std::string::npos) << "tab " << i << ": " << contents;
+        }
+    }
+    EXPECT_EQ(Client().Windows().size(), 2u) << "the Terminal's own window and the group's";
+}
+
 TEST_F(ScriptsInTerminal, SettingsSetQueriesGiveListsOfTexts) {
     const AppleScriptResult ids = Run(Lines({"Tell application \"Terminal.app\"", "get id of settings sets", "end tell"}));
     const AppleScriptResult names =
