@@ -38,6 +38,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/e2e/ApplicationTesting.h"
@@ -278,9 +279,19 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g) {
     return out << g.x << "," << g.y << " " << g.width << "x" << g.height;
 }
 
+// `text` as a regular expression (POSIX, extended) that matches it alone.
+std::string Literally(const std::string& text) {
+    std::string pattern = "^";
+    for (const char c : text) {
+        if (std::string_view(".[]{}()*+?^$|\\").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 // The visible window titled exactly `title`, if there is one.
 std::optional<std::string> WindowNamed(const Desktop& desktop, const std::string& title) {
-    const auto ids = desktop.Xdotool({"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
+    const auto ids = desktop.Xdotool({"search", "--onlyvisible", "--name", QString::fromStdString(Literally(title))});
     if (ids.empty()) return std::nullopt;
     return ids.back();
 }
@@ -559,8 +570,9 @@ protected:
             << "the sessions window did not show";
         Settle(500);
         // Where telnet is not installed the application offers to install it
-        // (once a run): the user closes that window.
-        if (WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 3000)) {
+        // at each start: the user closes that window.
+        if (!Installed("telnet") &&
+            WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000)) {
             const auto offer = WindowNamed(desktop(), "Install Telnet?");
             if (offer && Activate(desktop(), *offer)) Keys(desktop(), {"alt+F4"});
             EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 5000))
@@ -569,8 +581,52 @@ protected:
         return app;
     }
 
+    // Waits for the application's item to register with the panel's tray
+    // and to show there; where it shows.
+    std::optional<QRect> ShownTrayItem() {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                trayItems_ = desktop().Property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
+                return Shows(trayItems_, "string \"");
+            },
+            15000))
+            << "no item registered with the tray: " << trayItems_;
+        std::optional<QRect> item;
+        EXPECT_TRUE(WaitFor([&] { return (item = TrayItem(testing_support::ScreenPicture(x))).has_value(); }, 10000))
+            << "the panel shows no tray item";
+        return item;
+    }
+
+    // Right-clicks the tray item, saves the screen with its menu as `shot`
+    // and returns the menu as the panel reads it (dbusmenu's layout, printed).
+    std::string OpenTrayMenu(QRect item, const std::string& shot) {
+        const QImage plain = testing_support::ScreenPicture(x);
+        Click(desktop(), item.center(), 3);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QImage now = testing_support::ScreenPicture(x);
+                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
+            },
+            5000))
+            << "no menu came up under the tray item";
+        Settle(500);
+        Shot(x, shot);
+        const auto service =
+            QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(trayItems_));
+        EXPECT_TRUE(service.hasMatch()) << trayItems_;
+        const QString itemPath = service.captured(2).isEmpty() ? "/StatusNotifierItem" : service.captured(2);
+        const auto menuPath = QRegularExpression("object path \"([^\"]+)\"")
+                                  .match(QString::fromStdString(desktop().Property(
+                                      service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
+        EXPECT_TRUE(menuPath.hasMatch()) << "the tray item has no menu";
+        return desktop().Call(service.captured(1), menuPath.captured(1), "com.canonical.dbusmenu.GetLayout",
+                              {"int32:0", "int32:-1", "array:string:"});
+    }
+
     static Desktop* desktop_;
     xtest::XPointer x;
+    std::string trayItems_;  // the tray's registered items, as last read
 };
 
 Desktop* DesktopTest::desktop_ = nullptr;
@@ -598,18 +654,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
 
     // ---- the tray item registers with the panel's tray ----
     Step("the tray item registers with the panel");
-    std::string items;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            items = desktop().Property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                       "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
-            return Shows(items, "string \"");
-        },
-        15000))
-        << "no item registered with the tray: " << items;
-    std::optional<QRect> trayItem;
-    EXPECT_TRUE(WaitFor([&] { return (trayItem = TrayItem(testing_support::ScreenPicture(x))).has_value(); }, 10000))
-        << "the panel shows no tray item";
+    const auto trayItem = ShownTrayItem();
     Shot(x, "02-tray-item.png");
 
     // ---- New, fill in the editor, Save: the file holds the session at once ----
@@ -702,28 +747,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     // ---- the tray item's menu lists the groups ----
     Step("the tray item's menu");
     if (trayItem) {
-        const QImage plain = testing_support::ScreenPicture(x);
-        Click(desktop(), trayItem->center(), 3);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const QImage now = testing_support::ScreenPicture(x);
-                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
-            },
-            5000))
-            << "no menu came up under the tray item";
-        Settle(500);
-        Shot(x, "08-tray-menu.png");
-        // What the menu shows, as the panel reads it.
-        const auto service = QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(items));
-        ASSERT_TRUE(service.hasMatch()) << items;
-        const QString itemPath = service.captured(2).isEmpty() ? "/StatusNotifierItem" : service.captured(2);
-        const auto menuPath = QRegularExpression("object path \"([^\"]+)\"")
-                                  .match(QString::fromStdString(desktop().Property(
-                                      service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
-        ASSERT_TRUE(menuPath.hasMatch());
-        const std::string layout = desktop().Call(service.captured(1), menuPath.captured(1),
-                                                  "com.canonical.dbusmenu.GetLayout",
-                                                  {"int32:0", "int32:-1", "array:string:"});
+        const std::string layout = OpenTrayMenu(*trayItem, "08-tray-menu.png");
         EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
         EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
         Keys(desktop(), {"Escape"});
@@ -766,6 +790,29 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_FALSE(window.empty());
     Shot(x, "11-restarted.png");
     EXPECT_EQ(GeometryOf(desktop(), window), placed);
+    EXPECT_TRUE(app->Quit());
+}
+
+TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "R&D"}}))},
+                                                   {"1", fw::Variant(Rec({{"Label", "a_b"}}))}}))},
+                       {"Sessions", fw::Variant(Rec({}))}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Step("the tray menu with \"R&D\" and \"a_b\"");
+    const auto trayItem = ShownTrayItem();
+    ASSERT_TRUE(trayItem);
+    const std::string layout = OpenTrayMenu(*trayItem, "13-tray-menu-labels.png");
+    // dbusmenu reads "_x" as the mnemonic x and "__" as "_": the panel shows
+    // "R&D" (its "&" the mnemonic) and "a_b".
+    EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
+    EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
+    Keys(desktop(), {"Escape"});
     EXPECT_TRUE(app->Quit());
 }
 
