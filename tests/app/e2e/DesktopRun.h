@@ -224,6 +224,7 @@ private:
     // then ends the run's programs and removes its users and folders.
     [[noreturn]] void Watch(int orders) {
         ::setsid();  // out of the test's process group, which may be killed whole
+        for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_IGN);  // it ends when the test has ended
         const int devnull = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd) ::dup2(devnull, fd);  // holds none of the test's output
         for (int fd = 3; fd < 1024; ++fd) {
