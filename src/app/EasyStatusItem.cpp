@@ -72,6 +72,20 @@ namespace {
 // The grey level of a mask pixel (0 opaque .. 255 transparent).
 int Level(const fw::PictureRef& mask, int x, int y) { return mask->Pixel(x, y).Red(); }
 
+// The text Qt is given for a plain-text item of a menu that a tray host reads
+// over D-Bus (dbusmenu), so that the host shows `text` as written. Qt hands
+// the text over with its first "&" turned into "_"; the host reads "_x" as
+// the mnemonic x and "__" as one "_". So every "_" is doubled, and the first
+// "&" is doubled to arrive as "_&", the mnemonic "&", shown as "&"; the other
+// "&" arrive as they are.
+QString TrayHostText(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('_'), QStringLiteral("__"));
+    const auto ampersand = shown.indexOf(QLatin1Char('&'));
+    if (ampersand >= 0) shown.insert(ampersand, QLatin1Char('&'));
+    return shown;
+}
+
 }  // namespace
 
 EasyStatusItem::EasyStatusItem(const fw::PictureRef& picture, const std::shared_ptr<fw::MenuItem>& menu,
@@ -178,6 +192,13 @@ void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
     menu_ = menu;
     QMenu* shown = menu != nullptr ? trayMenu_.get() : nullptr;
     if (tray_ != nullptr && tray_->contextMenu() != shown) tray_->setContextMenu(shown);
+    // With a tray host Qt hands the menu over through a platform menu; the
+    // menu of a tray without one is shown as it is.
+    if (menu != nullptr && trayMenu_->platformMenu() != nullptr) {
+        for (const auto& item : menu->Descendants()) {
+            if (item->PlainText()) item->NativeAction()->setText(TrayHostText(item->Text()));
+        }
+    }
 }
 
 void EasyStatusItem::Close() {

@@ -38,9 +38,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/e2e/ApplicationTesting.h"
+#include "app/e2e/DesktopRun.h"
 #include "common/EventLoop.h"
 #include "common/XServer.h"
 #include "common/x11/ScreenPictures.h"
@@ -57,6 +59,10 @@ using e2e::Rec;
 using testing_support::WaitFor;
 
 std::string skipReason;
+// What ends the run's programs and removes its users and folders however the
+// run ends; set in main.
+desktop_run::Run* run = nullptr;
+using desktop_run::Step;
 
 void Shot(const xtest::XPointer& x, const std::string& name) { testing_support::SaveScreen(x, "desktop/" + name); }
 
@@ -171,6 +177,7 @@ class Desktop {
 public:
     // Starts everything; Problem() tells what failed.
     Desktop() {
+        run->RemoveAtEnd(home.Root());
         const fs::path xml = home.Root() / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         fs::create_directories(xml);
         std::ofstream(xml / "xfce4-panel.xml") << kPanelSettings;
@@ -180,6 +187,7 @@ public:
         environment_.insert("NO_AT_BRIDGE", "1");  // no accessibility bus
         environment_.remove("SESSION_MANAGER");
 
+        Step("starting the desktop: the D-Bus daemon");
         bus_ = std::make_unique<Background>("dbus-daemon", QStringList{"--session", "--nofork", "--print-address=1"},
                                             environment_, true);
         QProcess& bus = bus_->Process();
@@ -191,6 +199,7 @@ public:
         environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
         home.desktop.insert("DBUS_SESSION_BUS_ADDRESS", address);
 
+        Step("starting the desktop: the keyring");
         keyring_ = std::make_unique<Background>(
             "gnome-keyring-daemon", QStringList{"--foreground", "--unlock", "--components=secrets"}, environment_);
         keyring_->Process().write(kKeyringPassword);
@@ -200,12 +209,14 @@ public:
             return;
         }
 
+        Step("starting the desktop: openbox");
         windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
         if (!WaitFor([&] { return !Xdotool({"search", "--class", "openbox"}).empty(); }, 10000)) {
             problem_ = "openbox did not start";
             return;
         }
 
+        Step("starting the desktop: xfce4-panel and its system tray");
         panel_ = std::make_unique<Background>("xfce4-panel", QStringList{}, environment_);
         if (!WaitFor([&] { return NameOwned("org.kde.StatusNotifierWatcher"); }, 20000)) {
             problem_ = "xfce4-panel's system tray did not start";
@@ -268,9 +279,19 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g) {
     return out << g.x << "," << g.y << " " << g.width << "x" << g.height;
 }
 
+// `text` as a regular expression (POSIX, extended) that matches it alone.
+std::string Literally(const std::string& text) {
+    std::string pattern = "^";
+    for (const char c : text) {
+        if (std::string_view(".[]{}()*+?^$|\\").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 // The visible window titled exactly `title`, if there is one.
 std::optional<std::string> WindowNamed(const Desktop& desktop, const std::string& title) {
-    const auto ids = desktop.Xdotool({"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
+    const auto ids = desktop.Xdotool({"search", "--onlyvisible", "--name", QString::fromStdString(Literally(title))});
     if (ids.empty()) return std::nullopt;
     return ids.back();
 }
@@ -329,13 +350,15 @@ fw::TerminalClient TerminalOf(const Home& home) {
     return fw::TerminalClient(options);
 }
 
-// The contents of every tab, by window.
+constexpr std::int64_t kMostTabs = 32;
+
+// The contents of every tab (the first kMostTabs), by window.
 std::map<std::int64_t, std::vector<std::string>> TabContents(fw::TerminalClient& terminal) {
     std::map<std::int64_t, std::vector<std::string>> tabs;
     try {
         if (!terminal.IsServing()) return tabs;
         for (const auto id : terminal.Windows()) {
-            for (std::int64_t tab = 1;; ++tab) {
+            for (std::int64_t tab = 1; tab <= kMostTabs; ++tab) {
                 try {
                     tabs[id].push_back(
                         terminal.Contents(fw::TerminalSpecifier::Tab(tab, fw::TerminalSpecifier::WindowId(id))));
@@ -420,13 +443,23 @@ public:
             problem_ = "openssh-server is not installed (scripts/deps.sh installs it); the SSH login is not tried";
             return;
         }
-        if (RunProgram("id", {"-u", kSshUser}, environment_).code != 0) {
-            made_ = RunProgram("useradd", {"--create-home", "--shell", "/bin/sh", kSshUser}, environment_).code == 0;
-            if (!made_) {
-                problem_ = "the test user could not be made";
+        switch (desktop_run::ClaimUser(kSshUser)) {
+            case desktop_run::UserState::Busy:
+                problem_ = std::string("another run of the desktop test uses the user ") + kSshUser +
+                           "; the SSH login is not tried";
                 return;
-            }
+            case desktop_run::UserState::Foreign:
+                problem_ = std::string("a user ") + kSshUser + " exists that no run of this test made; the SSH login is not tried";
+                return;
+            case desktop_run::UserState::Absent:
+            case desktop_run::UserState::Stale: break;
         }
+        made_ = RunProgram("useradd", {"--create-home", "--shell", "/bin/sh", kSshUser}, environment_).code == 0;
+        if (!made_) {
+            problem_ = "the test user could not be made";
+            return;
+        }
+        run->RemoveUserAtEnd(kSshUser);
         std::random_device random;
         for (int i = 0; i < 4; ++i) password_ += QString::number(random(), 16).toStdString();
         RunProgram("chpasswd", {}, environment_, QByteArray::fromStdString(std::string(kSshUser) + ":" + password_ + "\n"));
@@ -466,7 +499,7 @@ public:
     }
     ~SshServer() {
         sshd_.reset();
-        if (made_) RunProgram("userdel", {"--remove", kSshUser}, environment_);
+        if (made_) desktop_run::RemoveUser(kSshUser);
     }
     SshServer(const SshServer&) = delete;
     SshServer& operator=(const SshServer&) = delete;
@@ -499,6 +532,7 @@ protected:
         if (!desktop_->Problem().empty()) skipReason = desktop_->Problem() + "; the desktop test is not run";
     }
     static void TearDownTestSuite() {
+        Step("the desktop ends");
         delete desktop_;
         desktop_ = nullptr;
     }
@@ -507,6 +541,7 @@ protected:
         ASSERT_TRUE(x.ok());
     }
     void TearDown() override {
+        Step("the Terminal quits");
         // No Terminal of this test serves the next one.
         if (desktop_ != nullptr && desktop_->Problem().empty()) {
             try {
@@ -522,6 +557,7 @@ protected:
 
     // Starts the application and waits for its sessions window.
     std::unique_ptr<Marquell> Start(std::string& window) {
+        Step("the application starts");
         auto app = std::make_unique<Marquell>(home());
         EXPECT_TRUE(app->Started());
         EXPECT_TRUE(WaitFor(
@@ -534,8 +570,9 @@ protected:
             << "the sessions window did not show";
         Settle(500);
         // Where telnet is not installed the application offers to install it
-        // (once a run): the user closes that window.
-        if (WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 3000)) {
+        // at each start: the user closes that window.
+        if (!Installed("telnet") &&
+            WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000)) {
             const auto offer = WindowNamed(desktop(), "Install Telnet?");
             if (offer && Activate(desktop(), *offer)) Keys(desktop(), {"alt+F4"});
             EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 5000))
@@ -544,8 +581,52 @@ protected:
         return app;
     }
 
+    // Waits for the application's item to register with the panel's tray
+    // and to show there; where it shows.
+    std::optional<QRect> ShownTrayItem() {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                trayItems_ = desktop().Property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
+                return Shows(trayItems_, "string \"");
+            },
+            15000))
+            << "no item registered with the tray: " << trayItems_;
+        std::optional<QRect> item;
+        EXPECT_TRUE(WaitFor([&] { return (item = TrayItem(testing_support::ScreenPicture(x))).has_value(); }, 10000))
+            << "the panel shows no tray item";
+        return item;
+    }
+
+    // Right-clicks the tray item, saves the screen with its menu as `shot`
+    // and returns the menu as the panel reads it (dbusmenu's layout, printed).
+    std::string OpenTrayMenu(QRect item, const std::string& shot) {
+        const QImage plain = testing_support::ScreenPicture(x);
+        Click(desktop(), item.center(), 3);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QImage now = testing_support::ScreenPicture(x);
+                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
+            },
+            5000))
+            << "no menu came up under the tray item";
+        Settle(500);
+        Shot(x, shot);
+        const auto service =
+            QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(trayItems_));
+        EXPECT_TRUE(service.hasMatch()) << trayItems_;
+        const QString itemPath = service.captured(2).isEmpty() ? "/StatusNotifierItem" : service.captured(2);
+        const auto menuPath = QRegularExpression("object path \"([^\"]+)\"")
+                                  .match(QString::fromStdString(desktop().Property(
+                                      service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
+        EXPECT_TRUE(menuPath.hasMatch()) << "the tray item has no menu";
+        return desktop().Call(service.captured(1), menuPath.captured(1), "com.canonical.dbusmenu.GetLayout",
+                              {"int32:0", "int32:-1", "array:string:"});
+    }
+
     static Desktop* desktop_;
     xtest::XPointer x;
+    std::string trayItems_;  // the tray's registered items, as last read
 };
 
 Desktop* DesktopTest::desktop_ = nullptr;
@@ -572,21 +653,12 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     Shot(x, "01-started.png");
 
     // ---- the tray item registers with the panel's tray ----
-    std::string items;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            items = desktop().Property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                       "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems");
-            return Shows(items, "string \"");
-        },
-        15000))
-        << "no item registered with the tray: " << items;
-    std::optional<QRect> trayItem;
-    EXPECT_TRUE(WaitFor([&] { return (trayItem = TrayItem(testing_support::ScreenPicture(x))).has_value(); }, 10000))
-        << "the panel shows no tray item";
+    Step("the tray item registers with the panel");
+    const auto trayItem = ShownTrayItem();
     Shot(x, "02-tray-item.png");
 
     // ---- New, fill in the editor, Save: the file holds the session at once ----
+    Step("New, the editor filled in, Save");
     ASSERT_TRUE(Activate(desktop(), window));
     Keys(desktop(), {"ctrl+n"});
     std::optional<std::string> editor;
@@ -607,6 +679,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
     // ---- the group editor: tick "Tabbed" with the pointer, Save ----
+    Step("the group editor: \"Tabbed\" ticked, Save");
     ASSERT_TRUE(Activate(desktop(), window));
     Keys(desktop(), {"ctrl+2"});
     std::optional<std::string> groups;
@@ -640,6 +713,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
     // ---- launch the group: its sessions open as tabs of one window ----
+    Step("the group launched as tabs");
     ASSERT_TRUE(Activate(desktop(), window));
     const auto bounds = GeometryOf(desktop(), window);
     ASSERT_TRUE(bounds);
@@ -671,29 +745,9 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
     // ---- the tray item's menu lists the groups ----
+    Step("the tray item's menu");
     if (trayItem) {
-        const QImage plain = testing_support::ScreenPicture(x);
-        Click(desktop(), trayItem->center(), 3);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const QImage now = testing_support::ScreenPicture(x);
-                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
-            },
-            5000))
-            << "no menu came up under the tray item";
-        Settle(500);
-        Shot(x, "08-tray-menu.png");
-        // What the menu shows, as the panel reads it.
-        const auto service = QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(items));
-        ASSERT_TRUE(service.hasMatch()) << items;
-        const QString itemPath = service.captured(2).isEmpty() ? "/StatusNotifierItem" : service.captured(2);
-        const auto menuPath = QRegularExpression("object path \"([^\"]+)\"")
-                                  .match(QString::fromStdString(desktop().Property(
-                                      service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
-        ASSERT_TRUE(menuPath.hasMatch());
-        const std::string layout = desktop().Call(service.captured(1), menuPath.captured(1),
-                                                  "com.canonical.dbusmenu.GetLayout",
-                                                  {"int32:0", "int32:-1", "array:string:"});
+        const std::string layout = OpenTrayMenu(*trayItem, "08-tray-menu.png");
         EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
         EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
         Keys(desktop(), {"Escape"});
@@ -702,6 +756,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     }
 
     // ---- the focus goes and comes back ten times ----
+    Step("the focus goes and comes back");
     std::optional<std::string> other;
     for (const auto& id : desktop().Xdotool({"search", "--onlyvisible", "--name", "."})) {
         if (id != window && GeometryOf(desktop(), id) && id != *groups) {
@@ -722,6 +777,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     Shot(x, "09-after-focus-changes.png");
 
     // ---- quit and restart: the window is where it was ----
+    Step("quit and restart");
     const auto placed = GeometryOf(desktop(), window);
     ASSERT_TRUE(placed);
     terminal.Quit();
@@ -737,7 +793,31 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     EXPECT_TRUE(app->Quit());
 }
 
+TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "R&D"}}))},
+                                                   {"1", fw::Variant(Rec({{"Label", "a_b"}}))}}))},
+                       {"Sessions", fw::Variant(Rec({}))}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Step("the tray menu with \"R&D\" and \"a_b\"");
+    const auto trayItem = ShownTrayItem();
+    ASSERT_TRUE(trayItem);
+    const std::string layout = OpenTrayMenu(*trayItem, "13-tray-menu-labels.png");
+    // dbusmenu reads "_x" as the mnemonic x and "__" as "_": the panel shows
+    // "R&D" (its "&" the mnemonic) and "a_b".
+    EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
+    EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(app->Quit());
+}
+
 TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
+    Step("the SSH server starts");
     SshServer server(home().Root() / "ssh", desktop().Environment());
     if (!server.Problem().empty()) GTEST_SKIP() << server.Problem();
     // The password in the keyring, where the session editor's "Set" puts it.
@@ -766,6 +846,7 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     ASSERT_TRUE(Activate(desktop(), window));
     const auto bounds = GeometryOf(desktop(), window);
     ASSERT_TRUE(bounds);
+    Step("the SSH session logs in");
     // "All Sessions", then its one session below it, then Return.
     Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
     Settle(400);
@@ -793,6 +874,8 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    desktop_run::Run thisRun;
+    run = &thisRun;
     ::testing::InitGoogleTest(&argc, argv);
     for (const char* program : {"xfce4-panel", "openbox", "xdotool", "dbus-daemon", "dbus-send",
                                 "gnome-keyring-daemon", "secret-tool"}) {
@@ -811,6 +894,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
+    Step("the X server ends");
     xserver.Stop();
     return result;
 }

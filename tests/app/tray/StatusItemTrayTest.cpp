@@ -221,7 +221,10 @@ TEST(StatusItemTray, TheMenuIsRebuiltWhileTheHostHoldsAndReadsIt) {
     testing_support::RecordingErrorSink sink;
     Globals::sessions = std::make_shared<fw::Dictionary>();
     Globals::groups = std::make_shared<fw::Dictionary>();
+    // Names a panel must show as written: dbusmenu reads "_" as its mnemonic mark.
     Globals::groups->Set("0", Rec({{"Label", "R&D"}}));
+    Globals::groups->Set("1", Rec({{"Label", "a_b"}}));
+    Globals::groups->Set("2", Rec({{"Label", "x & y & z__"}}));
     AddSession("1000", "web", "true");
     TrayApplication app;
     app->UpdateStatusMenu();  // the first fill of the sessions list
@@ -250,8 +253,9 @@ TEST(StatusItemTray, TheMenuIsRebuiltWhileTheHostHoldsAndReadsIt) {
         const auto after = ReadMenu(service);
         ASSERT_TRUE(after);
         const auto labels = PanelLabels(after->layout);
-        for (const std::string& expected : {std::string("All Sessions"), std::string("R&D"),
-                                            std::string("Launch Group"), std::string("web"), label}) {
+        for (const std::string& expected : {std::string("All Sessions"), std::string("R&D"), std::string("a_b"),
+                                            std::string("x & y & z__"), std::string("Launch Group"),
+                                            std::string("web"), label}) {
             EXPECT_TRUE(Contains(labels, expected)) << expected << " is not in the menu:\n"
                                                     << after->layout.toStdString();
         }
