@@ -515,8 +515,24 @@ std::string DataSource::VarTypeString(const fw::Variant& value) {
     return name != nullptr ? std::string(name) : std::string();
 }
 
+namespace {
+
+// The text of a typed value element that is a "String" with content; null
+// for every other element.
+template <class Node>
+const char* StringText(const Node& element) {
+    if (!element) return nullptr;
+    const Node first = element.first_child();
+    if (!first) return nullptr;
+    const std::optional<fw::VarType> type = TypeOfElementName(element.name());
+    return type && *type == fw::VarType::String ? first.value() : nullptr;
+}
+
+}  // namespace
+
 template <class Node>
 fw::Variant DataSource::VarFromNode(const Node& element) {
+    if (const char* text = StringText(element)) return fw::Variant(std::string_view(text));
     if (!element) return {};
     const Node first = element.first_child();
     if (!first) return {};
@@ -524,7 +540,6 @@ fw::Variant DataSource::VarFromNode(const Node& element) {
     if (!type) return {};
     const char* text = first.value();
     // "Integer" reads back as a 64-bit integer.
-    if (*type == fw::VarType::String) return fw::Variant(std::string_view(text));
     const fw::VarType kind = *type == fw::VarType::Int32 ? fw::VarType::Int64 : *type;
     std::optional<fw::Variant> value = fw::Variant::FromString(text, kind);
     return value ? std::move(*value) : fw::Variant();
@@ -752,17 +767,23 @@ void DataSource::CellFromNode(const Node& cell, std::int64_t row, std::int64_t c
         }
     }
     if (values == 1) {
-        const fw::Variant v = VarFromNode(value.first_child());
+        const Node typed = value.first_child();
         if (InRowRange(row) && InColumnRange(column)) {
             // What setCellValue does for a cell of the table, without its
-            // second range check.
+            // second range check; a text goes straight to its column.
             const std::uint32_t slot = SlotAt(row);
             EnsureID(slot);
             ListColumn& record = *Columns()[static_cast<std::size_t>(column)];
-            if (!v.IsNil()) record.VarType = static_cast<std::int64_t>(v.Type());
-            StoreValue(slot, record.ID, v);
+            if (const char* text = StringText(typed)) {
+                record.VarType = static_cast<std::int64_t>(fw::VarType::String);
+                ValuesOfColumn(record.ID, true)->StoreText(slot, text);
+            } else {
+                const fw::Variant v = VarFromNode(typed);
+                if (!v.IsNil()) record.VarType = static_cast<std::int64_t>(v.Type());
+                StoreValue(slot, record.ID, v);
+            }
         } else {
-            setCellValue(row, column, v);
+            setCellValue(row, column, VarFromNode(typed));
         }
     }
     if (tags == 1) setCellTag(row, column, VarFromNode(tag.first_child()));
