@@ -1045,6 +1045,12 @@ void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
     uchar* mapped = file.map(0, size);
     if (mapped == nullptr) throw fw::IOException("Cannot map the file " + path);
     const auto* bytes = reinterpret_cast<const char*>(mapped);
+#ifdef MADV_POPULATE_READ
+    // The whole text is read from the start: its pages are mapped in one go
+    // rather than one fault at a time (a kernel without this reads them as
+    // they come).
+    madvise(mapped, static_cast<std::size_t>(size), MADV_POPULATE_READ);
+#endif
     // The pages before `offset` leave this process (the file keeps them).
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     std::size_t released = 0;
@@ -1065,7 +1071,9 @@ void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
 void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
                              const std::function<void(std::size_t)>& readUpTo) {
     // ---- First pass: check the whole text and take the plan; each "Columns"
-    // is kept as a light tree, each "Row" only as its plan and offset.
+    // is kept as a light tree, each "Row" only as its plan and offset. The
+    // text read stays at hand for the second pass (which lets it go as it
+    // goes), so its pages are read once.
     XmlPullParser parser(text);
     XmlPlan plan;
     std::deque<XmlLightTree> columnsTrees;
@@ -1093,7 +1101,6 @@ void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
                         continue;
                     }
                     rowOffsets.push_back(parser.ElementOffset());
-                    if (readUpTo) readUpTo(parser.ElementOffset());
                     parser.ReadElementOnly(scratch);
                     plan.rows.push_back(RowPlanOf(XmlLightNode(&scratch, 0)));
                 }
