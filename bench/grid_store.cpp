@@ -135,20 +135,18 @@ void SizesAndSets(benchmark::internal::Benchmark* b) {
 
 // ---- Appending rows ---------------------------------------------------------------------------
 
-// Each build starts from the same heap: what the last one freed goes back to
-// the system first, so neither side builds in pages an earlier run touched.
-void FreshHeap() { malloc_trim(0); }
+// Each side builds in the heap as its user's program has it: nothing is
+// handed back to the system between the builds (the first build of each
+// takes fresh pages, the later ones reuse what the one before freed).
 
 void BM_Store_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     Rows(n, state.range(1));
-    FreshHeap();
     for (auto _ : state) {
         auto store = NewStore(n, state.range(1));
         benchmark::DoNotOptimize(store->Count());
         state.PauseTiming();
         store.reset();
-        FreshHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -158,13 +156,11 @@ BENCHMARK(BM_Store_Append)->Apply(SizesAndSets)->Iterations(3);
 void BM_Qt_Append(benchmark::State& state) {
     const std::int64_t n = state.range(0);
     Rows(n, state.range(1));
-    FreshHeap();
     for (auto _ : state) {
         auto model = NewQtModel(n, state.range(1));
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
         model.reset();
-        FreshHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -10,8 +10,8 @@
 // ReadXMLFile filling a new store from it (the file mapped, not copied); for
 // information also through a text held in memory (ReadXML) and through a
 // pugixml document. The clock (wall time: the file goes through the kernel)
-// stops when the new store holds every row; the new store's teardown is not
-// timed. Peak memory is the growth of the resident set's high-water mark in
+// stops when the new store holds every row; the new store's teardown and the
+// file's removal are not timed. Peak memory is the growth of the resident set's high-water mark in
 // a child process over the round trip, against the allocator's bytes of the
 // store written.
 //
@@ -318,7 +318,8 @@ std::string TextThroughFile(const DataSource& store) {
 // A path in the temporary folder for this process's XML file.
 std::string XmlFilePath() { return "/tmp/marquell-bench-grid-file-" + std::to_string(getpid()) + ".xml"; }
 
-// Written to a file and read from it into a new store, the file removed.
+// Written to a file and read from it into a new store (the file is left for
+// the caller to remove).
 std::shared_ptr<DataSource> ThroughFile(const DataSource& source) {
     const std::string path = XmlFilePath();
     {
@@ -327,7 +328,6 @@ std::shared_ptr<DataSource> ThroughFile(const DataSource& source) {
     }
     auto store = std::make_shared<DataSource>();
     store->ReadXMLFile(path, -1);
-    std::remove(path.c_str());
     return store;
 }
 
@@ -336,6 +336,7 @@ void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         auto store = ThroughFile(*source);
         state.PauseTiming();
+        std::remove(XmlFilePath().c_str());
         if (store->Count() != source->Count() || store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3))
             state.SkipWithError("rows lost");
         store.reset();
@@ -431,7 +432,10 @@ void PeakBenchmark(benchmark::State& state, RoundTrip roundTrip) {
 }
 
 void BM_PeakMemoryFileRoundTrip(benchmark::State& state) {
-    PeakBenchmark(state, [](const DataSource& source) { benchmark::DoNotOptimize(ThroughFile(source)->Count()); });
+    PeakBenchmark(state, [](const DataSource& source) {
+        benchmark::DoNotOptimize(ThroughFile(source)->Count());
+        std::remove(XmlFilePath().c_str());
+    });
 }
 BENCHMARK(BM_PeakMemoryFileRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -515,8 +515,24 @@ std::string DataSource::VarTypeString(const fw::Variant& value) {
     return name != nullptr ? std::string(name) : std::string();
 }
 
+namespace {
+
+// The text of a typed value element that is a "String" with content; null
+// for every other element.
+template <class Node>
+const char* StringText(const Node& element) {
+    if (!element) return nullptr;
+    const Node first = element.first_child();
+    if (!first) return nullptr;
+    const std::optional<fw::VarType> type = TypeOfElementName(element.name());
+    return type && *type == fw::VarType::String ? first.value() : nullptr;
+}
+
+}  // namespace
+
 template <class Node>
 fw::Variant DataSource::VarFromNode(const Node& element) {
+    if (const char* text = StringText(element)) return fw::Variant(std::string_view(text));
     if (!element) return {};
     const Node first = element.first_child();
     if (!first) return {};
@@ -524,7 +540,6 @@ fw::Variant DataSource::VarFromNode(const Node& element) {
     if (!type) return {};
     const char* text = first.value();
     // "Integer" reads back as a 64-bit integer.
-    if (*type == fw::VarType::String) return fw::Variant(std::string_view(text));
     const fw::VarType kind = *type == fw::VarType::Int32 ? fw::VarType::Int64 : *type;
     std::optional<fw::Variant> value = fw::Variant::FromString(text, kind);
     return value ? std::move(*value) : fw::Variant();
@@ -752,17 +767,23 @@ void DataSource::CellFromNode(const Node& cell, std::int64_t row, std::int64_t c
         }
     }
     if (values == 1) {
-        const fw::Variant v = VarFromNode(value.first_child());
+        const Node typed = value.first_child();
         if (InRowRange(row) && InColumnRange(column)) {
             // What setCellValue does for a cell of the table, without its
-            // second range check.
+            // second range check; a text goes straight to its column.
             const std::uint32_t slot = SlotAt(row);
             EnsureID(slot);
             ListColumn& record = *Columns()[static_cast<std::size_t>(column)];
-            if (!v.IsNil()) record.VarType = static_cast<std::int64_t>(v.Type());
-            StoreValue(slot, record.ID, v);
+            if (const char* text = StringText(typed)) {
+                record.VarType = static_cast<std::int64_t>(fw::VarType::String);
+                ValuesOfColumn(record.ID, true)->StoreText(slot, text);
+            } else {
+                const fw::Variant v = VarFromNode(typed);
+                if (!v.IsNil()) record.VarType = static_cast<std::int64_t>(v.Type());
+                StoreValue(slot, record.ID, v);
+            }
         } else {
-            setCellValue(row, column, v);
+            setCellValue(row, column, VarFromNode(typed));
         }
     }
     if (tags == 1) setCellTag(row, column, VarFromNode(tag.first_child()));
@@ -1024,6 +1045,12 @@ void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
     uchar* mapped = file.map(0, size);
     if (mapped == nullptr) throw fw::IOException("Cannot map the file " + path);
     const auto* bytes = reinterpret_cast<const char*>(mapped);
+#ifdef MADV_POPULATE_READ
+    // The whole text is read from the start: its pages are mapped in one go
+    // rather than one fault at a time (a kernel without this reads them as
+    // they come).
+    madvise(mapped, static_cast<std::size_t>(size), MADV_POPULATE_READ);
+#endif
     // The pages before `offset` leave this process (the file keeps them).
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     std::size_t released = 0;
@@ -1044,7 +1071,9 @@ void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
 void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
                              const std::function<void(std::size_t)>& readUpTo) {
     // ---- First pass: check the whole text and take the plan; each "Columns"
-    // is kept as a light tree, each "Row" only as its plan and offset.
+    // is kept as a light tree, each "Row" only as its plan and offset. The
+    // text read stays at hand for the second pass (which lets it go as it
+    // goes), so its pages are read once.
     XmlPullParser parser(text);
     XmlPlan plan;
     std::deque<XmlLightTree> columnsTrees;
@@ -1072,7 +1101,6 @@ void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
                         continue;
                     }
                     rowOffsets.push_back(parser.ElementOffset());
-                    if (readUpTo) readUpTo(parser.ElementOffset());
                     parser.ReadElementOnly(scratch);
                     plan.rows.push_back(RowPlanOf(XmlLightNode(&scratch, 0)));
                 }

@@ -1,5 +1,7 @@
 #include "grid/store/XmlPull.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/Errors.h"
@@ -10,12 +12,21 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
-}
+// The classes of the bytes in a name, looked up by byte: 1 may start a name,
+// 2 may follow the first byte.
+constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned u = 0; u < 256; ++u) {
+        const bool start = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
+        const bool next = start || (u >= '0' && u <= '9') || u == '-' || u == '.';
+        table[u] = static_cast<std::uint8_t>((start ? 1 : 0) | (next ? 2 : 0));
+    }
+    return table;
+}();
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsNameStart(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
+
+bool IsNameChar(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
 
 bool OnlySpace(std::string_view text) {
     for (char c : text) {
@@ -100,9 +111,12 @@ void XmlPullParser::SkipSpace() {
 std::string_view XmlPullParser::ParseName(const char* what) {
     const std::size_t start = pos_;
     if (pos_ >= text_.size() || !IsNameStart(text_[pos_])) Fail(what, pos_);
-    ++pos_;
-    while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
-    return text_.substr(start, pos_ - start);
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t end = pos_ + 1;
+    while (end < size && IsNameChar(text[end])) ++end;
+    pos_ = end;
+    return text_.substr(start, end - start);
 }
 
 void XmlPullParser::SkipPast(std::string_view terminator, const char* what) {
@@ -397,15 +411,9 @@ std::uint32_t XmlPullParser::AppendCData(XmlLightTree& tree, std::string_view ra
 }
 
 void XmlPullParser::Walk(XmlLightTree* root, bool whole) {
-    // The open elements of the subtree: their names, their nodes and their
-    // last children so far.
-    struct Open {
-        std::string_view name;
-        std::int32_t node;
-        std::int32_t lastChild;
-    };
     XmlLightTree* tree = root;
-    std::vector<Open> stack;
+    std::vector<WalkOpen>& stack = walkStack_;
+    stack.clear();
     auto addNode = [&](pugi::xml_node_type type, std::uint32_t name, std::uint32_t value) -> std::int32_t {
         const auto index = static_cast<std::int32_t>(tree->nodes.size());
         XmlLightTree::Node node;
@@ -414,7 +422,7 @@ void XmlPullParser::Walk(XmlLightTree* root, bool whole) {
         node.value = value;
         tree->nodes.push_back(node);
         if (!stack.empty()) {
-            Open& parent = stack.back();
+            WalkOpen& parent = stack.back();
             if (parent.lastChild < 0) {
                 tree->nodes[static_cast<std::size_t>(parent.node)].firstChild = index;
             } else {

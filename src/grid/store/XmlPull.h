@@ -172,6 +172,14 @@ private:
     // element (and its subtree too when `whole`).
     void Walk(XmlLightTree* tree, bool whole);
 
+    // An open element of the subtree Walk reads: its name, its node and its
+    // last child so far.
+    struct WalkOpen {
+        std::string_view name;
+        std::int32_t node;
+        std::int32_t lastChild;
+    };
+
     std::string_view text_;
     std::size_t pos_ = 0;
     // The current item.
@@ -185,6 +193,7 @@ private:
     std::vector<std::string_view> open_;  // names of the entered elements
     bool enteredEmpty_ = false;    // Enter() went into an empty-element tag
     std::size_t walkDepth_ = 0;    // elements open inside Walk (a document type declaration only outside)
+    std::vector<WalkOpen> walkStack_;  // kept between walks
     bool sawElement_ = false;
     bool ended_ = false;
 };
