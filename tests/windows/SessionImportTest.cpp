@@ -22,6 +22,7 @@
 #include "windows/SessionImport.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/SessionTablesTesting.h"
+#include "common/Folders.h"
 
 using namespace windows_testing;
 
@@ -30,8 +31,7 @@ namespace {
 class SessionImportTest : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-import-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        folder = temp.Path();
         file = folder / "Sessions.mq3";
         Preferences::initprefs();
         Globals::sessions = std::make_shared<fw::Dictionary>();
@@ -40,10 +40,7 @@ protected:
         Globals::sessions->Set("1000", Session("web", {"0", "7"}));
         Globals::sessions->Set("1001", Session("db"));
     }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        FrameworkTest::TearDown();
-    }
+    void TearDown() override { FrameworkTest::TearDown(); }
     std::string Label(const std::string& key) {
         return Globals::ReadText(Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>(),
                                  Globals::Keys::SessionLabel);
@@ -51,6 +48,7 @@ protected:
 
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
+    testing_support::TempFolder temp{"import"};
     std::filesystem::path folder, file;
 };
 
