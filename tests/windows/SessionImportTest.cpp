@@ -101,11 +101,11 @@ TEST_F(SessionImportTest, TheImportItemAddsTheFilesSessionsToTheListAndSavesThem
     fw::ScriptedDialogs dialogs;
 
     dialogs.AnswerOpen({});  // cancelled
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     EXPECT_EQ(Globals::sessions->Count(), 2);
 
     dialogs.AnswerOpen({file.string()});
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     ASSERT_EQ(dialogs.Requests()[1].open.filters.size(), 1u);
     EXPECT_EQ(dialogs.Requests()[1].open.filters[0].patterns, (std::vector<std::string>{"*.mq3"}));
@@ -146,7 +146,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
         sink.notices.clear();
         dialogs.AnswerOpen({file.string()});
-        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
         EXPECT_TRUE(sink.reports.empty());
         ASSERT_EQ(sink.notices.size(), 1u);
         EXPECT_EQ(sink.notices[0].rfind("No sessions were imported from \"Sessions.mq3\": ", 0), 0u) << sink.notices[0];
@@ -159,7 +159,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
         SCOPED_TRACE(gone.string());
         sink.notices.clear();
         dialogs.AnswerOpen({gone.string()});
-        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
         EXPECT_TRUE(sink.reports.empty());
         ASSERT_EQ(sink.notices.size(), 1u);
         EXPECT_NE(sink.notices[0].find(gone.string()), std::string::npos) << sink.notices[0];
@@ -169,7 +169,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
     ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, file));
     sink.notices.clear();
     dialogs.AnswerOpen({file.string()});
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     EXPECT_EQ(Globals::sessions->Count(), 4);
     EXPECT_EQ(list.ListCount(), rows + 2);
     EXPECT_TRUE(sink.notices.empty());
