@@ -135,7 +135,6 @@ void ZarvoScrollingCanvas::setUseNativeScrollers(bool v) {
         if (MyScrollView) {
             MyScrollView->setAlphaValue(0.0);
             MyScrollView->setDocumentSize(1.0, 1.0);
-            MyScrollView->setDocumentNeedsDisplay(true);
         }
         setScrollBarSize(9);
     }
@@ -253,7 +252,6 @@ void ZarvoScrollingCanvas::NativeSetDocumentSize(double width, double height) {
     if (!MyScrollView) return;
     MyScrollView->setDocumentSize(width, height);
     MyScrollView->ReflectScrolledClipView();
-    MyScrollView->setDocumentNeedsDisplay(true);
 }
 
 DoubleRect ZarvoScrollingCanvas::NativeViewBounds() const {

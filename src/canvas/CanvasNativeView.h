@@ -41,9 +41,6 @@ public:
     void setDocumentSize(double width, double height);
     double DocumentWidth() const { return docWidth_; }
     double DocumentHeight() const { return docHeight_; }
-    // The document view's own state: drawn with alpha 0 and hidden.
-    bool DocumentNeedsDisplay() const { return docNeedsDisplay_; }
-    void setDocumentNeedsDisplay(bool on) { docNeedsDisplay_ = on; }
 
     // ---- scrollers ----
     bool HasHorizontalScroller() const { return hasH_; }
@@ -94,7 +91,6 @@ private:
     ZarvoGeometry::DoubleRect frame_;
     double docWidth_ = 0;
     double docHeight_ = 0;
-    bool docNeedsDisplay_ = false;
     double clipX_ = 0;
     double clipY_ = 0;
     bool hasH_ = false;

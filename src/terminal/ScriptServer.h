@@ -80,7 +80,6 @@ public:
     // Writes what is still queued, waiting at most `limit` in all.
     void Flush(std::chrono::milliseconds limit);
 
-    std::chrono::milliseconds IdleTimeout() const { return idleTimeout_; }
     void setIdleTimeout(std::chrono::milliseconds timeout);
 
 private:

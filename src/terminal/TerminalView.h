@@ -63,7 +63,6 @@ public:
     QSize minimumSizeHint() const override;
 
     // Selection, in absolute line numbers (see Screen::Dropped).
-    bool HasSelection() const { return selecting_ || selectionStart_ != selectionEnd_; }
     QString SelectedText() const;
     void Copy();
     void Paste();

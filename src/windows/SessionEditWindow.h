@@ -212,33 +212,8 @@ public:
     std::shared_ptr<fw::Label> CustomText1() const { return customText1_; }
     std::shared_ptr<fw::Label> Label7() const { return label7_; }
 
-    // ---- the menu bar's items, by name ----
+    // The item of the window's menu bar with that name, or null.
     std::shared_ptr<fw::MenuItem> MenuItemNamed(std::string_view name) const;
-    std::shared_ptr<fw::MenuItem> HelpMenu() const { return MenuItemNamed("HelpMenu"); }
-    std::shared_ptr<fw::MenuItem> HelpImportSettingsfromMarquellv2() const { return MenuItemNamed("HelpImportSettingsfromMarquellv2"); }
-    std::shared_ptr<fw::MenuItem> HelpContactZarvoSoftware() const { return MenuItemNamed("HelpContactZarvoSoftware"); }
-    std::shared_ptr<fw::MenuItem> WindowMenu() const { return MenuItemNamed("WindowMenu"); }
-    std::shared_ptr<fw::MenuItem> WindowsEditGroups() const { return MenuItemNamed("WindowsEditGroups"); }
-    std::shared_ptr<fw::MenuItem> WindowsSessions() const { return MenuItemNamed("WindowsSessions"); }
-    std::shared_ptr<fw::MenuItem> EditMenu() const { return MenuItemNamed("EditMenu"); }
-    std::shared_ptr<fw::MenuItem> EditSelectAll() const { return MenuItemNamed("EditSelectAll"); }
-    std::shared_ptr<fw::MenuItem> UntitledMenu0() const { return MenuItemNamed("UntitledMenu0"); }
-    std::shared_ptr<fw::MenuItem> EditClear() const { return MenuItemNamed("EditClear"); }
-    std::shared_ptr<fw::MenuItem> EditPaste() const { return MenuItemNamed("EditPaste"); }
-    std::shared_ptr<fw::MenuItem> EditClone() const { return MenuItemNamed("EditClone"); }
-    std::shared_ptr<fw::MenuItem> EditCopy() const { return MenuItemNamed("EditCopy"); }
-    std::shared_ptr<fw::MenuItem> EditCut() const { return MenuItemNamed("EditCut"); }
-    std::shared_ptr<fw::MenuItem> UntitledMenu1() const { return MenuItemNamed("UntitledMenu1"); }
-    std::shared_ptr<fw::MenuItem> EditUndo() const { return MenuItemNamed("EditUndo"); }
-    std::shared_ptr<fw::MenuItem> FileMenu() const { return MenuItemNamed("FileMenu"); }
-    std::shared_ptr<fw::MenuItem> HelpVisitDiroduze() const { return MenuItemNamed("HelpVisitDiroduze"); }
-    std::shared_ptr<fw::MenuItem> FileAboutMarquell3() const { return MenuItemNamed("FileAboutMarquell3"); }
-    std::shared_ptr<fw::MenuItem> FileImport() const { return MenuItemNamed("FileImport"); }
-    std::shared_ptr<fw::MenuItem> FileExport() const { return MenuItemNamed("FileExport"); }
-    std::shared_ptr<fw::MenuItem> UntitledSeparator() const { return MenuItemNamed("UntitledSeparator"); }
-    std::shared_ptr<fw::MenuItem> FileQuit() const { return MenuItemNamed("FileQuit"); }
-    std::shared_ptr<fw::MenuItem> FileCloseWindow() const { return MenuItemNamed("FileCloseWindow"); }
-    std::shared_ptr<fw::MenuItem> FileNew() const { return MenuItemNamed("FileNew"); }
 
 private:
     static void Register(const std::shared_ptr<SessionEditWindow>& window);

@@ -189,7 +189,7 @@ void SessionEditWindow::AddMenuHandlers() {
 
 void SessionEditWindow::Event_EnableMenuItems() {
     fw::Guard("SessionEditWindow.EnableMenuItems", [&] {
-        if (auto item = FileCloseWindow()) item->setEnabled(true);
+        if (auto item = MenuItemNamed("FileCloseWindow")) item->setEnabled(true);
     });
 }
 

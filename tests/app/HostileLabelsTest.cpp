@@ -37,6 +37,7 @@
 #include "windows/SessionEditWindow.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>>
 class HostileLabelsTest : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-labels-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        folder = temp.Path();
         image = folder / "picture.png";
         testing_support::WritePicture(image);
         shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
@@ -85,7 +85,6 @@ protected:
         Globals::sessions = nullptr;
         Globals::groups = nullptr;
         Globals::AllSessionsExpanded = false;
-        std::filesystem::remove_all(folder);
     }
 
     void Save(QWidget* widget, const std::string& name) {
@@ -94,6 +93,7 @@ protected:
         picture.save(QString::fromStdString((shots / ("hostile-labels-" + name + ".png")).string()));
     }
 
+    testing_support::TempFolder temp{"labels"};
     std::filesystem::path folder, image, shots;
     std::vector<HostileText> hostile;
     std::unique_ptr<testing_support::FileOpenWatch> watch;

@@ -5,7 +5,10 @@
 // The PNGs go to the build folder; their paths are printed.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdio>
@@ -19,8 +22,20 @@ using canvas_testing::RecordingCanvas;
 
 namespace {
 
+// The colours of the content: rows of two backgrounds, each with a bar of text.
+struct Colours {
+    fw::Color base, alternate, text;
+};
+
+Colours ColoursOf(const QPalette& palette) {
+    return {fw::SystemColors::Named("controlBackgroundColor", palette).value(),
+            fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette).back(),
+            fw::SystemColors::Named("textColor", palette).value()};
+}
+
 // The main-road configuration of the application's lists, with content of
-// alternating rows 1000 x 2000 points, scrolled a little into it.
+// alternating rows 1000 x 2000 points, 20 high, row r's text bar 8 high at 6
+// into it and 40 + (r % 7) * 30 wide from x 10.
 void Configure(RecordingCanvas& c, const QPalette& palette) {
     c.setrenderMode(1);
     c.ClipScrollingLayerDrawing = false;
@@ -33,9 +48,7 @@ void Configure(RecordingCanvas& c, const QPalette& palette) {
     c.setScrollBarsHaveBorder(true);
     c.setScrollBarSize(10);
     c.WrapAroundMode = 0;
-    const fw::Color base = fw::SystemColors::Named("controlBackgroundColor", palette).value();
-    const fw::Color alternate = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette).back();
-    const fw::Color text = fw::SystemColors::Named("textColor", palette).value();
+    const auto [base, alternate, text] = ColoursOf(palette);
     c.PaintScrollingLayer = [=](fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double ox,
                                 double oy) {
         const double row = 20;
@@ -56,6 +69,29 @@ std::string Save(const QImage& image, const std::string& name) {
     EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
     std::printf("demo picture: %s\n", path.c_str());
     return path;
+}
+
+// The colour at (x, y) in points of a picture of the 320 x 240 canvas.
+QColor At(const QImage& image, int x, int y) {
+    const double scale = image.width() / 320.0;
+    return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+}
+
+// The content as the canvas shows it scrolled to 130 down and `left` across:
+// row 7 (alternate) from 10 to 30, row 8 (base) from 30 to 50, row 12's bar,
+// 190 wide, from 116 to 124; and a scroll bar drawn over the rows at
+// `vertical` and at `horizontal`.
+void ExpectContent(const QImage& image, const Colours& colours, int left, QPoint vertical, QPoint horizontal) {
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(At(image, 250, 20), colours.alternate.ToQColor());
+    EXPECT_EQ(At(image, 250, 40), colours.base.ToQColor());
+    EXPECT_EQ(At(image, 150 - left, 120), colours.text.ToQColor());
+    EXPECT_NE(At(image, 210 - left, 120), colours.text.ToQColor()) << "the bar ends at 200";
+    for (const QPoint bar : {vertical, horizontal}) {
+        const QColor shown = At(image, bar.x(), bar.y());
+        EXPECT_NE(shown, colours.base.ToQColor()) << "no scroll bar at " << bar.x() << "," << bar.y();
+        EXPECT_NE(shown, colours.alternate.ToQColor()) << "no scroll bar at " << bar.x() << "," << bar.y();
+    }
 }
 
 class NativeDemo : public testing_support::FrameworkTest {};
@@ -83,7 +119,10 @@ TEST_F(NativeDemo, SavesTheCanvasWithBothBarsInLightAndDarkPalettes) {
 
         // Drawn bars, through the paint entry.
         auto picture = c->PaintAt(320, 240);
-        Save(picture->ToQImage(), std::string("canvas-demo-drawn-") + look.name + ".png");
+        const QImage drawn = picture->ToQImage();
+        Save(drawn, std::string("canvas-demo-drawn-") + look.name + ".png");
+        // Scrolled 40 across; the knobs near the top and the left.
+        ExpectContent(drawn, ColoursOf(look.palette), 40, {314, 40}, {40, 235});
 
         // Native bars over the canvas, as its window shows them.
         c->setUseNativeScrollers(true);
@@ -91,6 +130,8 @@ TEST_F(NativeDemo, SavesTheCanvasWithBothBarsInLightAndDarkPalettes) {
         c->setScrollPositionY(130);
         const QImage shown = window->NativeWidget()->grab().toImage();
         Save(shown, std::string("canvas-demo-native-") + look.name + ".png");
+        // Back at the left; the native bars along the right and the bottom edges.
+        ExpectContent(shown, ColoursOf(look.palette), 0, {313, 150}, {200, 233});
         window->Close();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A real Terminal program for one test: started headless (offscreen) with a
 // private runtime, configuration and home folder and /bin/sh as the shell,
-// and ended when the test ends. Waits are bounded polls, never fixed sleeps.
+// and ended when the test ends. Waits are bounded (common/EventLoop.h).
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,12 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/EventLoop.h"
+#include "common/Folders.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/scripting/TerminalScripting.h"
 
@@ -28,64 +29,7 @@ namespace testing_support {
 
 using namespace std::chrono_literals;
 
-// Generous: sanitizer builds start slowly on a busy machine.
-inline constexpr std::chrono::milliseconds kPatience = 30s;
-
-// Polls `condition` until it holds or `limit` has passed.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        ::poll(nullptr, 0, 20);
-    }
-    return condition();
-}
-
 inline std::string TerminalProgram() { return MARQUELL_BINARY_DIR "/Terminal"; }
-
-// A private folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/marquell-script-test-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Environment variables set for a scope, the old values put back after.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride() = default;
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The script runner's process-wide client options for a scope.
 class ScopedScriptOptions {
@@ -122,9 +66,9 @@ inline pid_t SocketServerPid(const std::string& path) {
 inline void EndProcess(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    if (!WaitUntil([&] { return ::kill(pid, 0) != 0; }, 10s)) {
+    if (!WaitFor([&] { return ::kill(pid, 0) != 0; }, 10s)) {
         ::kill(pid, SIGKILL);
-        WaitUntil([&] { return ::kill(pid, 0) != 0; }, 5s);
+        WaitFor([&] { return ::kill(pid, 0) != 0; }, 5s);
     }
 }
 
@@ -182,7 +126,7 @@ public:
         process_.start();
         if (!process_.waitForStarted(10000)) return;
         client_.emplace(ClientOptions());
-        WaitUntil([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; });
+        WaitFor([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; });
     }
 
     ~RunningTerminal() { Quit(); }
@@ -221,7 +165,7 @@ public:
     // when they never do).
     std::string WaitForText(const fw::TerminalSpecifier& tab, const std::string& text) {
         std::string contents;
-        WaitUntil([&] {
+        WaitFor([&] {
             try {
                 contents = client_->Contents(tab);
             } catch (const fw::RuntimeException&) {

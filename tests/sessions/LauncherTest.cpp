@@ -2,6 +2,8 @@
 // folders, /bin/sh), reading the tabs back with the content script, and the
 // login timer answering a fake login program on virtual time.
 
+#include <poll.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +31,7 @@ using TerminalAccess::LaunchSession;
 using TerminalAccess::LoginPair;
 using TerminalAccess::LoginTimer;
 using TerminalAccess::TerminalInterface;
-using testing_support::WaitUntil;
+using testing_support::WaitFor;
 
 fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
     return std::make_shared<fw::Dictionary>(entries);
@@ -71,7 +73,7 @@ protected:
     std::string ReadTab(const std::string& windowId, const std::string& tab, const std::string& text) {
         const fw::AppleScript script(LoginTimer::ContentScript(windowId, tab));
         std::string contents;
-        WaitUntil([&] {
+        WaitFor([&] {
             contents = script.Run().Text();
             return contents.find(text) != std::string::npos;
         });

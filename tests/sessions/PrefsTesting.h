@@ -1,9 +1,7 @@
 #pragma once
-// A fresh preferences domain for one test: XDG_CONFIG_HOME points to a new
-// temporary folder, the shared preferences store is reopened on first use,
+// A fresh preferences domain for one test: a private configuration home
+// (common/Folders.h), the shared preferences store reopened on first use,
 // and the session tables start unloaded.
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Folders.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
@@ -21,23 +20,8 @@ namespace sessions_testing {
 
 class FreshPreferences {
 public:
-    FreshPreferences() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-sessions-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previous_ = previous;
-        ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        Reset();
-    }
-    ~FreshPreferences() {
-        Reset();
-        if (previous_) {
-            ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    FreshPreferences() : home_("sessions") { Reset(); }
+    ~FreshPreferences() { Reset(); }
     FreshPreferences(const FreshPreferences&) = delete;
     FreshPreferences& operator=(const FreshPreferences&) = delete;
 
@@ -50,9 +34,9 @@ public:
         Globals::AllSessionsExpanded = false;
     }
 
-    std::filesystem::path Folder() const { return root_ / "marquell"; }
-    std::filesystem::path File() const { return Folder() / (std::string(fw::PreferencesStore::kDomain) + ".plist"); }
-    std::filesystem::path Path(const std::string& name) const { return root_ / name; }
+    std::filesystem::path Folder() const { return home_.Folder(); }
+    std::filesystem::path File() const { return home_.PreferencesFile(); }
+    std::filesystem::path Path(const std::string& name) const { return home_.Root() / name; }
 
     // The dictionary stored under `key` in the preferences file, read from
     // the file on disk (not from the store); null when the file or the key
@@ -78,8 +62,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
-    std::optional<std::string> previous_;
+    testing_support::PrivateConfigHome home_;
 };
 
 }  // namespace sessions_testing

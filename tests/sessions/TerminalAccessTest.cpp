@@ -515,7 +515,7 @@ TEST(SettingsSets, AreReadFromATerminalStartedWithoutAWindow) {
     ASSERT_NE(idle, 0);
     EXPECT_TRUE(fw::TerminalClient(folder.NoStart()).Windows().empty());
     // Its grace period is ten seconds.
-    EXPECT_TRUE(testing_support::WaitUntil(
+    EXPECT_TRUE(testing_support::WaitFor(
         [&] { return folder.ServerPid() == 0; },
         std::chrono::seconds(10) + testing_support::kPatience))
         << "the windowless Terminal kept running";

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,8 +24,12 @@
 #include "common/Testing.h"
 #include "common/RunningTerminal.h"
 #include "terminal/ScriptServer.h"
+#include "common/EventLoop.h"
+#include "common/Folders.h"
 
 namespace {
+
+using testing_support::WaitFor;
 
 using terminal::IsPeerAllowed;
 using terminal::PeerCredentials;
@@ -69,16 +72,8 @@ TEST(PeerCheck, ReadsTheCredentialsOfAConnectedSocket) {
 
 class PrivateDirectory : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/marquell-terminal-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string root_;
+    testing_support::TempFolder folder_{"terminal-test"};
+    const std::string root_ = folder_.Path();
 };
 
 TEST_F(PrivateDirectory, CreatesMissingFoldersOnlyTheUserCanEnter) {
@@ -288,17 +283,6 @@ std::string WindowRequest(std::int64_t number) {
     return fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(r));
 }
 
-// Turns the event loop until `done` holds or `limit` has passed.
-bool TurnUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::poll(nullptr, 0, 1);
-    }
-    return done();
-}
-
 class ServerSharing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -326,41 +310,50 @@ TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueue
     std::string burst;
     for (int i = 1; i <= kRequests; ++i) burst += WindowRequest(i);
     ASSERT_TRUE(flooder.Send(burst));
-    ASSERT_TRUE(TurnUntil([&] { return !handled_.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !handled_.empty(); }));
 
     LoopClient other(Path());
     ASSERT_TRUE(other.Connected());
     ASSERT_TRUE(other.Send(WindowRequest(5000)));
-    ASSERT_TRUE(TurnUntil([&] { return other.Pump() && !other.Replies().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return other.Pump() && !other.Replies().empty(); }));
     EXPECT_EQ(other.Replies().front().value, fw::TerminalValue::Integer(5000));
     const auto before = std::find(handled_.begin(), handled_.end(), 5000) - handled_.begin();
     EXPECT_LE(before, 4) << "the other client waited for " << before << " of the flooder's requests";
 
-    // While the flooder reads nothing, only a bounded number of its replies is made.
-    TurnUntil([] { return false; }, std::chrono::milliseconds(300));
+    // While the flooder reads nothing, only a bounded number of its replies
+    // is made: the server stops making them (none new over five looks).
+    std::size_t made = 0;
+    int stillLooks = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        stillLooks = handled_.size() == made ? stillLooks + 1 : 0;
+        made = handled_.size();
+        return stillLooks >= 5;
+    }));
     EXPECT_LE(handled_.size(), 20u) << "replies are queued without bound";
 
     // Once it reads, it is served to the end (10 MB of replies: a generous
     // bound for a loaded machine, not a speed check).
-    ASSERT_TRUE(TurnUntil([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; },
+    ASSERT_TRUE(WaitFor([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; },
                           std::chrono::seconds(120)));
     EXPECT_EQ(flooder.Replies().size(), static_cast<std::size_t>(kRequests));
 }
 
 TEST_F(ServerSharing, AFullServerClosesItsOldestIdleConnectionToAdmitANewOne) {
     std::vector<std::unique_ptr<LoopClient>> idle;
+    // One after the other, each served once and idle from then on.
     for (std::size_t i = 0; i < terminal::ScriptServer::kMaxConnections; ++i) {
         idle.push_back(std::make_unique<LoopClient>(Path()));
-        ASSERT_TRUE(idle.back()->Connected());
-        TurnUntil([] { return false; }, std::chrono::milliseconds(2));
+        LoopClient& client = *idle.back();
+        ASSERT_TRUE(client.Connected());
+        ASSERT_TRUE(client.Send(WindowRequest(static_cast<std::int64_t>(6000 + i))));
+        ASSERT_TRUE(WaitFor([&] { return client.Pump() && !client.Replies().empty(); })) << "client " << i;
     }
-    TurnUntil([] { return false; }, std::chrono::milliseconds(100));
     LoopClient late(Path());
     ASSERT_TRUE(late.Connected());
     ASSERT_TRUE(late.Send(WindowRequest(5000)));
-    ASSERT_TRUE(TurnUntil([&] { return !late.Pump() || !late.Replies().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !late.Pump() || !late.Replies().empty(); }));
     ASSERT_EQ(late.Replies().size(), 1u) << "a full server must still admit a new client";
-    EXPECT_TRUE(TurnUntil([&] { return !idle.front()->Pump(); })) << "the oldest idle connection goes";
+    EXPECT_TRUE(WaitFor([&] { return !idle.front()->Pump(); })) << "the oldest idle connection goes";
     std::size_t open = 0;
     for (auto& client : idle) open += client->Pump() ? 1 : 0;
     EXPECT_EQ(open, terminal::ScriptServer::kMaxConnections - 1);
@@ -371,14 +364,16 @@ TEST_F(ServerSharing, IdleConnectionsAreClosedAfterTheTimeout) {
     LoopClient quiet(Path());
     ASSERT_TRUE(quiet.Connected());
     const auto start = Clock::now();
-    ASSERT_TRUE(TurnUntil([&] { return !quiet.Pump(); }, std::chrono::seconds(10))) << "an idle connection stays";
+    ASSERT_TRUE(WaitFor([&] { return !quiet.Pump(); }, std::chrono::seconds(10))) << "an idle connection stays";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
-    // A connection that keeps asking stays open while it does.
+    // A connection that keeps asking, every half timeout, stays open while
+    // it does (for more than twice the timeout in all).
     LoopClient asking(Path());
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(asking.Send(WindowRequest(5000 + i)));
-        ASSERT_TRUE(TurnUntil([&] { return !asking.Pump() || asking.Replies().size() == static_cast<std::size_t>(i + 1); }));
-        TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_TRUE(WaitFor([&] { return !asking.Pump() || asking.Replies().size() == static_cast<std::size_t>(i + 1); }));
+        const auto answered = Clock::now();
+        WaitFor([&] { return !asking.Pump() || Clock::now() - answered >= std::chrono::milliseconds(100); });
     }
     EXPECT_TRUE(asking.Pump()) << "a connection in use is not idle";
     EXPECT_EQ(asking.Replies().size(), 5u);

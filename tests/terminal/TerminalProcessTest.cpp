@@ -32,7 +32,7 @@ using testing_support::EnvironmentOverride;
 using testing_support::kPatience;
 using testing_support::TempFolder;
 using testing_support::TerminalProgram;
-using testing_support::WaitUntil;
+using testing_support::WaitFor;
 
 class TerminalProcess : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
         options.startIfNotRunning = false;
         options.replyTimeout = 20s;
         client_.emplace(options);
-        ASSERT_TRUE(WaitUntil([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(WaitFor([&] { return client_->IsServing() || process_.state() == QProcess::NotRunning; }));
         ASSERT_TRUE(client_->IsServing()) << "the Terminal did not open its socket";
     }
 
@@ -88,7 +88,7 @@ protected:
     // Waits until the tab's contents hold `text`; returns the last contents read.
     std::string WaitForText(const TerminalSpecifier& tab, const std::string& text) {
         std::string contents;
-        WaitUntil([&] {
+        WaitFor([&] {
             contents = Client().Contents(tab);
             return contents.find(text) != std::string::npos;
         });
@@ -241,7 +241,7 @@ TEST_F(TerminalProcess, ClosingWindowsAndEndingShells) {
 
     // A shell that ends closes its tab, and the window with its last tab.
     Client().DoScript("exit", a.Specifier());
-    EXPECT_TRUE(WaitUntil([&] { return Client().Windows().size() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Client().Windows().size() == 1; }));
 
     // Closing the last window leaves the Terminal running for the next script.
     Client().Close(TerminalSpecifier::Window(1));
@@ -378,7 +378,7 @@ TEST(TerminalClientStart, StartsTheTerminalWhenNoneRuns) {
     const auto pid = static_cast<pid_t>(*client.StartedPid());
     EXPECT_EQ(client.Windows().size(), 1u);
     client.Quit();
-    const bool ended = WaitUntil([&] { return ::kill(pid, 0) != 0; });
+    const bool ended = WaitFor([&] { return ::kill(pid, 0) != 0; });
     if (!ended) ::kill(pid, SIGKILL);
     EXPECT_TRUE(ended);
 }
@@ -425,7 +425,7 @@ TEST(TerminalStart, NeverHandsOverToAServerBehindAnUnsafeFolder) {
     terminal.start();
     ASSERT_TRUE(terminal.waitForStarted(10000));
     QByteArray errors;
-    const bool said = WaitUntil([&] {
+    const bool said = WaitFor([&] {
         terminal.waitForReadyRead(20);
         errors += terminal.readAllStandardError();
         return errors.contains("scripting is off") || terminal.state() == QProcess::NotRunning;

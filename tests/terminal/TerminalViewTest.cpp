@@ -25,6 +25,8 @@
 
 #include "terminal/Settings.h"
 #include "terminal/TerminalView.h"
+#include "common/EventLoop.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -33,57 +35,28 @@ using terminal::SettingsStore;
 using terminal::TerminalView;
 using terminal::ViewCommand;
 
-// Runs the event loop until `condition` holds or `limit` has passed.
-bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
+using testing_support::WaitFor;
 
 class TerminalViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/marquell-terminal-view-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        Override("HOME", home_);
-        Override("SHELL", "/bin/sh");
-        Override("ENV", "");
+        ASSERT_FALSE(home_.Path().empty());
+        environment_.Set("HOME", home_.Path());
+        environment_.Set("SHELL", "/bin/sh");
+        environment_.Set("ENV", "");
         ::unsetenv("ENV");
         view_.emplace(*SettingsStore().FindByName("Basic"));
         view_->resize(view_->SizeForCells(80, 24));
         view_->StartShell();
         view_->show();
         // Typed lines are echoed where the cursor is: wait for the prompt first.
-        ASSERT_TRUE(RunUntil([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const std::string contents = view_->Contents();
             return contents.find_first_not_of(" \n") != std::string::npos;
         })) << "the shell shows no prompt";
     }
 
-    void TearDown() override {
-        view_.reset();
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
-
-    void Override(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-        ::setenv(name, value.c_str(), 1);
-    }
+    void TearDown() override { view_.reset(); }
 
     void Press(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -97,7 +70,7 @@ protected:
     }
 
     bool WaitForText(const std::string& text) {
-        return RunUntil([&] { return view_->Contents().find(text) != std::string::npos; });
+        return WaitFor([&] { return view_->Contents().find(text) != std::string::npos; });
     }
 
     // The row on screen of the first line equal to `text` (scrollback empty).
@@ -116,8 +89,8 @@ protected:
         QCoreApplication::sendEvent(view_->viewport(), &event);
     }
 
-    std::string home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing_support::TempFolder home_{"terminal-view"};
+    testing_support::EnvironmentOverride environment_;
     std::optional<TerminalView> view_;
 };
 
@@ -150,7 +123,7 @@ TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {
     view_->ApplySettings(ocean);
     view_->Type("printf '\\033[41mRRRRRRRR\\033[0m\\n'\r");
     ASSERT_TRUE(WaitForText("\nRRRRRRRR")) << view_->Contents();
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         const QImage image = view_->viewport()->grab().toImage();
         bool red = false;
         for (int y = 0; y < image.height() && !red; y += 2) {
@@ -195,19 +168,22 @@ protected:
 TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged) {
     PaintRecorder recorder;
     view_->viewport()->installEventFilter(&recorder);
-    // Quiet first: the prompt painted, nothing pending.
-    ASSERT_TRUE(RunUntil([&] {
+    // Nothing more painted for a while.
+    const auto quiet = [&] {
         const std::size_t before = recorder.rects.size();
         QEventLoop loop;
         QTimer::singleShot(150, &loop, &QEventLoop::quit);
         loop.exec();
         return recorder.rects.size() == before;
-    }));
+    };
+    // Quiet first: the prompt painted, nothing pending.
+    ASSERT_TRUE(WaitFor(quiet));
     recorder.rects.clear();
 
     view_->Type("echo ROW\r");
     ASSERT_TRUE(WaitForText("\nROW\n"));
-    RunUntil([] { return false; }, 200ms);
+    // The output and the new prompt painted.
+    ASSERT_TRUE(WaitFor([&] { return !recorder.rects.empty() && quiet(); }));
     ASSERT_FALSE(recorder.rects.empty()) << "the changed rows are painted";
     const int rowHeight = static_cast<int>(std::ceil(view_->CellSize().height()));
     for (const QRect& rect : recorder.rects) {
@@ -238,7 +214,7 @@ TEST_F(TerminalViewTest, PastedTextRunsNothingUntilEnter) {
     // Enter runs what was pasted, as one command.
     view_->Type("\r");
     EXPECT_TRUE(WaitForText("\nSAFE-PASTE[201~echo INJECTED-RAN\n")) << view_->Contents();
-    EXPECT_TRUE(RunUntil([&] { return prompts() == 2; })) << view_->Contents();
+    EXPECT_TRUE(WaitFor([&] { return prompts() == 2; })) << view_->Contents();
 }
 
 TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
@@ -265,7 +241,7 @@ TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
         }
         return end;
     };
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         image = view_->viewport()->grab().toImage();
         return inkEnd(normal) > 0 && inkEnd(tall + 1) > 0;
     }));
@@ -289,7 +265,7 @@ TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
     bool finished = false;
     QObject::connect(&*view_, &TerminalView::Finished, [&] { finished = true; });
     view_->Type("exit\r");
-    EXPECT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_FALSE(view_->ShellRunning());
 }
 

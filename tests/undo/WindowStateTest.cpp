@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Folders.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Errors.h"
@@ -422,38 +423,8 @@ TEST_F(WindowState, EmbeddedContainersAreFoundByTitle) {
     EXPECT_EQ(undo::FindControlByName(window, "inner"), container);
 }
 
-// A private configuration folder with the shared store reopened in it.
-class PrivateConfig {
-public:
-    PrivateConfig() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-undo-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        if (const char* previous = std::getenv("XDG_CONFIG_HOME")) previous_ = previous;
-        ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        fw::PreferencesStore::ResetShared();
-    }
-    ~PrivateConfig() {
-        fw::PreferencesStore::ResetShared();
-        if (previous_) {
-            ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::string FileText() const {
-        std::ifstream in(root_ / "marquell" / (std::string(fw::PreferencesStore::kDomain) + ".plist"));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    std::filesystem::path root_;
-    std::optional<std::string> previous_;
-};
-
 TEST_F(WindowState, PreferencesStorageRoundTrip) {
-    PrivateConfig config;
+    testing_support::PrivateConfigHome config("undo");
     EXPECT_EQ(undo::GetPreferencesDoc(), std::nullopt);
 
     auto window = NewWindow();
@@ -465,8 +436,8 @@ TEST_F(WindowState, PreferencesStorageRoundTrip) {
     status->setState(1);
     stripe->setState(2);
     undo::setPreferencesDoc(undo::XMLFromWindow(window));
-    EXPECT_EQ(config.FileText().find("hunter2"), std::string::npos);
-    EXPECT_NE(config.FileText().find("PreferenceWindowSettings"), std::string::npos);
+    EXPECT_EQ(config.PreferencesText().find("hunter2"), std::string::npos);
+    EXPECT_NE(config.PreferencesText().find("PreferenceWindowSettings"), std::string::npos);
 
     // Read back from the file by a fresh store: the same names and values.
     fw::PreferencesStore::ResetShared();

@@ -20,6 +20,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Menu.h"
 #include "windows/ManWin.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ namespace fs = std::filesystem;
 // A temporary manual folder.
 class ManFolder {
 public:
-    ManFolder() {
-        std::string pattern = (fs::temp_directory_path() / "marquell-man-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~ManFolder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ManFolder(const ManFolder&) = delete;
-    ManFolder& operator=(const ManFolder&) = delete;
-
     const fs::path& Path() const { return root_; }
 
     // A small page in roff whose NAME line is "<title> - <summary>".
@@ -54,7 +44,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    testing_support::TempFolder folder_{"man"};
+    fs::path root_ = folder_.Path();
 };
 
 std::vector<std::string> Rows(const manwin& window) {

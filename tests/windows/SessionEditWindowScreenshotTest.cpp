@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/draw/SystemColors.h"
 #include "windows/SessionEditWindowTesting.h"
@@ -16,6 +20,22 @@
 namespace {
 
 using windows_testing::Record;
+
+// Where `control` shows in the picture of `window`.
+QRect AreaOf(const fw::Control& control, QWidget* window) {
+    QWidget* widget = control.NativeWidget();
+    return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
+}
+
+// How many pixels of `area` are dark (text, outlines) on a light picture.
+int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return dark;
+}
 
 class SessionEditWindowScreenshot : public windows_testing::SessionEditorTest {
 protected:
@@ -64,6 +84,20 @@ TEST_F(SessionEditWindowScreenshot, AnSshSessionInLight) {
     ASSERT_TRUE(image.save(QString::fromStdString((folder / "session-editor-ssh-light.png").string())));
     EXPECT_GE(image.width(), 372);
     EXPECT_GE(image.height(), 590);
+    // The window's light background, and the record's texts drawn in their
+    // fields and in the forwarding list.
+    EXPECT_EQ(image.pixelColor(2, image.height() - 3), fw::SystemColors::LightPalette().color(QPalette::Window));
+    QWidget* window = editor->NativeWidget();
+    for (const auto& [name, field] : {std::pair{"SessionLabel", editor->SessionLabel()},
+                                      std::pair{"Address", editor->Address()},
+                                      std::pair{"Login", editor->Login()},
+                                      std::pair{"Port", editor->Port()}}) {
+        const QRect area = AreaOf(*field, window);
+        EXPECT_TRUE(image.rect().contains(area)) << name;
+        EXPECT_GT(DarkPixels(image, area), 15) << name << "'s text is not drawn";
+        EXPECT_LT(DarkPixels(image, area), area.width() * area.height() / 3) << name << " is drawn dark";
+    }
+    EXPECT_GT(DarkPixels(image, AreaOf(*editor->Forwarding(), window)), 100) << "the forwarding rows are not drawn";
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -84,7 +84,7 @@ TEST_F(SessionEditWindowTest, ANewSheetHasItsLayout) {
     ASSERT_EQ(editor->TerminalSettingsSet()->ListCount(), 3);
     EXPECT_EQ(editor->TerminalSettingsSet()->List(0), "");
     EXPECT_EQ(editor->TerminalSettingsSet()->List(2), "Pro");
-    EXPECT_NE(editor->FileCloseWindow(), nullptr);
+    EXPECT_NE(editor->MenuItemNamed("FileCloseWindow"), nullptr);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
 }
@@ -518,9 +518,9 @@ TEST_F(SessionEditWindowMoreTest, SelectHandsTheFourBoundsFieldsToThePositioning
 
 TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSessionBoxOrder) {
     auto editor = Open(Record({{"Protocol", "SSH"}}));
-    editor->FileCloseWindow()->setEnabled(false);
+    editor->MenuItemNamed("FileCloseWindow")->setEnabled(false);
     editor->Event_EnableMenuItems();
-    EXPECT_TRUE(editor->FileCloseWindow()->Enabled());
+    EXPECT_TRUE(editor->MenuItemNamed("FileCloseWindow")->Enabled());
 
     std::vector<std::string> order;
     QWidget* widget = editor->SessionLabel()->NativeWidget();

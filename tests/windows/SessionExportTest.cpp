@@ -18,6 +18,7 @@
 #include "platform/core/Scheduler.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionTablesTesting.h"
+#include "common/Folders.h"
 
 using namespace windows_testing;
 
@@ -39,8 +40,7 @@ std::vector<std::string> Keys(const fw::Dictionary& dictionary) {
 class SessionExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-export-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        folder = temp.Path();
         file = folder / "Sessions.mq3";
         tables.AddGroup("0", "Servers");
         tables.AddGroup("1", "Nobody");
@@ -58,15 +58,12 @@ protected:
         nobody = AddFolderRow(*list, "Nobody", "1");
         alpha = AddSessionRow(*list, "1002");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
     fw::ScopedVirtualScheduler clock;
     testing_support::RecordingErrorSink sink;
     fw::ScriptedDialogs dialogs;
     ScopedTables tables;
+    testing_support::TempFolder temp{"export"};
     std::filesystem::path folder, file;
     std::shared_ptr<grid_testing::TestGrid> list;
     std::int64_t all = 0, servers = 0, web_ = 0, nobody = 0, alpha = 0;

@@ -22,6 +22,7 @@
 #include "windows/SessionImport.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/SessionTablesTesting.h"
+#include "common/Folders.h"
 
 using namespace windows_testing;
 
@@ -30,8 +31,7 @@ namespace {
 class SessionImportTest : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-import-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        folder = temp.Path();
         file = folder / "Sessions.mq3";
         Preferences::initprefs();
         Globals::sessions = std::make_shared<fw::Dictionary>();
@@ -40,10 +40,7 @@ protected:
         Globals::sessions->Set("1000", Session("web", {"0", "7"}));
         Globals::sessions->Set("1001", Session("db"));
     }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        FrameworkTest::TearDown();
-    }
+    void TearDown() override { FrameworkTest::TearDown(); }
     std::string Label(const std::string& key) {
         return Globals::ReadText(Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>(),
                                  Globals::Keys::SessionLabel);
@@ -51,6 +48,7 @@ protected:
 
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
+    testing_support::TempFolder temp{"import"};
     std::filesystem::path folder, file;
 };
 
@@ -103,11 +101,11 @@ TEST_F(SessionImportTest, TheImportItemAddsTheFilesSessionsToTheListAndSavesThem
     fw::ScriptedDialogs dialogs;
 
     dialogs.AnswerOpen({});  // cancelled
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     EXPECT_EQ(Globals::sessions->Count(), 2);
 
     dialogs.AnswerOpen({file.string()});
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     ASSERT_EQ(dialogs.Requests()[1].open.filters.size(), 1u);
     EXPECT_EQ(dialogs.Requests()[1].open.filters[0].patterns, (std::vector<std::string>{"*.mq3"}));
@@ -148,7 +146,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
         sink.notices.clear();
         dialogs.AnswerOpen({file.string()});
-        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
         EXPECT_TRUE(sink.reports.empty());
         ASSERT_EQ(sink.notices.size(), 1u);
         EXPECT_EQ(sink.notices[0].rfind("No sessions were imported from \"Sessions.mq3\": ", 0), 0u) << sink.notices[0];
@@ -161,7 +159,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
         SCOPED_TRACE(gone.string());
         sink.notices.clear();
         dialogs.AnswerOpen({gone.string()});
-        EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+        EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
         EXPECT_TRUE(sink.reports.empty());
         ASSERT_EQ(sink.notices.size(), 1u);
         EXPECT_NE(sink.notices[0].find(gone.string()), std::string::npos) << sink.notices[0];
@@ -171,7 +169,7 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
     ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, file));
     sink.notices.clear();
     dialogs.AnswerOpen({file.string()});
-    EXPECT_TRUE(fw::App::DispatchMenuItem(window->FileImport()));
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
     EXPECT_EQ(Globals::sessions->Count(), 4);
     EXPECT_EQ(list.ListCount(), rows + 2);
     EXPECT_TRUE(sink.notices.empty());

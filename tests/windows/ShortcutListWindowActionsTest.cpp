@@ -33,6 +33,7 @@
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowServicesTesting.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -424,8 +425,8 @@ TEST_F(DeleteTest, TheSessionsSelectedWhenAskedAreTheOnesRemovedEvenIfTheListRel
 // ---- export ----
 
 TEST_F(DeleteTest, ExportWritesTheSelectedSessionsToTheChosenFile) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-actions-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const testing_support::TempFolder temp("actions");
+    const std::filesystem::path folder = temp.Path();
     const std::filesystem::path file = folder / "Chosen.mq3";
     Select({RowOf("Servers")});
     dialogs.AnswerSave(file.string());
@@ -440,7 +441,6 @@ TEST_F(DeleteTest, ExportWritesTheSelectedSessionsToTheChosenFile) {
 
     dialogs.AnswerSave(std::nullopt);
     EXPECT_FALSE(window->Export()) << "cancelled";
-    std::filesystem::remove_all(folder);
     EXPECT_TRUE(sink.reports.empty());
 }
 
@@ -481,8 +481,8 @@ protected:
     }
     // The session keys written by File > Export Selected.
     std::vector<std::string> Exported() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-clicked-XXXXXX").string();
-        const std::filesystem::path folder = ::mkdtemp(pattern.data());
+        const testing_support::TempFolder temp("clicked");
+        const std::filesystem::path folder = temp.Path();
         const std::filesystem::path file = folder / "Chosen.mq3";
         dialogs.AnswerSave(file.string());
         EXPECT_TRUE(window->HandleMenuCommand("FileExport"));
@@ -491,7 +491,6 @@ protected:
             const fw::DictionaryRef written = fw::ReadPropertyListFile(file);
             for (const auto& entry : *written) keys.push_back(entry.key.ToString());
         }
-        std::filesystem::remove_all(folder);
         return keys;
     }
 };

@@ -350,7 +350,7 @@ TEST_F(ShortcutListWindowTest, TheDeleteShortcutActsOnlyWhileDeleteIsEnabled) {
     Select({"web"});
     shortcut();
     EXPECT_EQ(Heard(), (std::vector<std::string>{"Delete"}));
-    EXPECT_EQ(window->EditClear(), window->MenuBar()->Find("EditClear"));
+    EXPECT_EQ(window->MenuItemNamed("EditClear"), window->MenuBar()->Find("EditClear"));
     EXPECT_EQ(window->MenuBar(), MenuBar1::Shared());  // the application's one bar
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QRect>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +38,8 @@ using e2e::Home;
 using e2e::Marquell;
 using e2e::SomethingShownAt;
 using testing_support::SaveScreen;
+using testing_support::ScreenPicture;
+using testing_support::WaitForStillScreen;
 
 TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
@@ -48,15 +52,19 @@ TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
         ASSERT_TRUE(app.Started());
         ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 300, 400); }, 20000))
             << "the sessions window did not show";
-        WaitFor([] { return false; }, 500);  // the first paint settles
+        EXPECT_TRUE(WaitForStillScreen(x)) << "the first paint never settled";
         SaveScreen(x, "application-sessions-window.png");
 
-        // The first row, "All Sessions" (its one session below it), then Return;
-        // the window's menu bar is above its content.
+        // The first row, "All Sessions" (its one session below it), then Return
+        // once the row is drawn selected; the window's menu bar is above its
+        // content.
+        const QRect row(100, 120 + 43, 300, 16);
+        const QImage unselected = ScreenPicture(x).copy(row);
         x.MoveTo(160, 120 + 43 + 8);
         x.Button(true);
         x.Button(false);
-        WaitFor([] { return false; }, 300);
+        EXPECT_TRUE(WaitFor([&] { return ScreenPicture(x).copy(row) != unselected; }, 5000))
+            << "the click selected no row";
         x.Key("Return");
 
         fw::TerminalClientOptions options;
@@ -114,7 +122,9 @@ TEST(Application, ASecondInstanceLeavesTheFirstOnesSavesAlone) {
     {
         Marquell second(home);
         ASSERT_TRUE(second.Started());
-        WaitFor([] { return false; }, 2000);
+        // It finds the first one's lock and says so.
+        EXPECT_TRUE(WaitFor([&] { return second.Said("Another instance of Marquell"); }, 20000))
+            << "the second instance gave no notice";
         const auto before = fs::last_write_time(home.Preferences());
         EXPECT_TRUE(second.Quit());
         EXPECT_EQ(fs::last_write_time(home.Preferences()), before) << "the second instance wrote the preferences";

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "common/EventLoop.h"
+#include "common/Folders.h"
 #include "common/x11/XPointer.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
@@ -33,16 +35,10 @@ inline fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Va
 class Home {
 public:
     Home() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-app-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directories(root_ / "config" / "marquell");
         std::filesystem::create_directories(root_ / "data");
         std::filesystem::create_directories(root_ / "run");
         ::chmod((root_ / "run").c_str(), 0700);
-    }
-    ~Home() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     Home(const Home&) = delete;
     Home& operator=(const Home&) = delete;
@@ -88,7 +84,8 @@ public:
     QProcessEnvironment desktop;
 
 private:
-    std::filesystem::path root_;
+    testing_support::TempFolder folder_{"app"};
+    std::filesystem::path root_ = folder_.Path();
 };
 
 class Marquell {
@@ -96,7 +93,13 @@ public:
     explicit Marquell(const Home& home) {
         process_.setProgram(QString(MARQUELL_BINARY_DIR) + "/Marquell");
         process_.setProcessEnvironment(home.Environment());
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its standard error is read (and passed on) for the notices it gives.
+        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
+            const QByteArray chunk = process_.readAllStandardError();
+            std::fwrite(chunk.constData(), 1, static_cast<std::size_t>(chunk.size()), stderr);
+            said_ += chunk.toStdString();
+        });
         process_.start();
     }
     ~Marquell() {
@@ -121,6 +124,8 @@ public:
         process_.terminate();
         return Ended(15000);
     }
+    // Whether it has written `text` to its standard error (a notice).
+    bool Said(const std::string& text) const { return said_.find(text) != std::string::npos; }
     // How it ended, for a message.
     std::string Ending() const {
         if (process_.state() != QProcess::NotRunning) return "still running";
@@ -130,6 +135,7 @@ public:
 
 private:
     QProcess process_;
+    std::string said_;
 };
 
 // Whether any pixel of the screen rectangle differs from the empty screen's black.

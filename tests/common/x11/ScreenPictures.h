@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "common/EventLoop.h"
 #include "common/x11/XPointer.h"
 
 namespace testing_support {
@@ -33,6 +35,18 @@ inline void SaveScreenPicture(const QImage& picture, const std::string& name) {
 }
 
 inline void SaveScreen(const xtest::XPointer& x, const std::string& name) { SaveScreenPicture(ScreenPicture(x), name); }
+
+// Waits until two pictures of the screen taken one after the other are
+// alike: what was asked for is drawn and nothing moves any more.
+inline bool WaitForStillScreen(const xtest::XPointer& x, int ms = 5000) {
+    QImage last;
+    return WaitFor([&] {
+        QImage now = ScreenPicture(x);
+        const bool still = !now.isNull() && now == last;
+        last = std::move(now);
+        return still;
+    }, ms);
+}
 
 // The centre of the first check box drawn in `area` (screen coordinates),
 // scanning columns from the left: a dark square outline, 8 to 30 pixels a

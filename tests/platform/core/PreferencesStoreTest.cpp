@@ -16,6 +16,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -23,35 +24,10 @@ namespace fs = std::filesystem;
 using fw::PreferencesStore;
 using fw::Variant;
 
-// A fresh configuration folder for one test, set as XDG_CONFIG_HOME.
-class TemporaryConfig {
+// A private configuration home; File() is a store file of the tests' own there.
+class TemporaryConfig : public testing_support::PrivateConfigHome {
 public:
-    TemporaryConfig() {
-        std::string pattern = (fs::temp_directory_path() / "marquell-prefs-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        const char* previous = std::getenv("XDG_CONFIG_HOME");
-        if (previous != nullptr) previous_ = previous;
-        ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        PreferencesStore::ResetShared();
-    }
-    ~TemporaryConfig() {
-        PreferencesStore::ResetShared();
-        if (previous_) {
-            ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-    const fs::path& Root() const { return root_; }
-    fs::path Folder() const { return root_ / "marquell"; }
     fs::path File() const { return Folder() / "prefs.plist"; }
-
-private:
-    fs::path root_;
-    std::optional<std::string> previous_;
 };
 
 void WriteText(const fs::path& path, std::string_view text) {

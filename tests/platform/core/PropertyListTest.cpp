@@ -18,6 +18,7 @@
 #include "common/Testing.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -411,8 +412,8 @@ TEST(PropertyListReader, RefusesNestingBeyondTheLimit) {
 // refused with their own error numbers. Runs in a child that an alarm ends,
 // so a read that would block fails the test instead of hanging it.
 TEST(PropertyListFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const testing_support::TempFolder temp("read");
+    const std::filesystem::path folder = temp.Path();
     std::ofstream(folder / "small", std::ios::binary) << "0123456789";
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", folder / "zero");
@@ -447,13 +448,12 @@ TEST(PropertyListFiles, ReadWholeFileReadsOnlyRegularFilesUpToTheLimit) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << c.path << " (limit " << c.limit << "): " << (WIFSIGNALED(status) ? "killed" : "wrong result");
     }
-    std::filesystem::remove_all(folder);
 }
 
 // A file is parsed in place; its errors still name the file's own line.
 TEST(PropertyListFiles, AnAtomicWriteTouchesNoOtherFileOfTheFolder) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-write-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const testing_support::TempFolder temp("write");
+    const std::filesystem::path folder = temp.Path();
     const auto read = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -483,12 +483,11 @@ TEST(PropertyListFiles, AnAtomicWriteTouchesNoOtherFileOfTheFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"sessions.mq3", "sessions.mq3.new", "sessions.mq3.new-", "taken"}));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marquell-read-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const testing_support::TempFolder temp("read");
+    const std::filesystem::path folder = temp.Path();
     std::ofstream(folder / "bad.plist", std::ios::binary)
         << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</str";
     try {
@@ -500,7 +499,6 @@ TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
     std::ofstream(folder / "good.plist", std::ios::binary)
         << "<plist>\r\n<dict>\r\n<key>a&amp;\r\n\r\nb</key>\r\n<string>b</string></dict></plist>";
     EXPECT_EQ(fw::ReadPropertyListFile(folder / "good.plist")->Key(0).ToString(), "a&\n\nb");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PropertyListText, LineOfOffsetCountsEveryKindOfLineEnd) {

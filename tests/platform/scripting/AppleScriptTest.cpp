@@ -25,7 +25,7 @@ using fw::AppleScript;
 using fw::AppleScriptResult;
 using fw::TerminalSpecifier;
 using testing_support::RunningTerminal;
-using testing_support::WaitUntil;
+using testing_support::WaitFor;
 
 // Lines joined by carriage returns, the last one without.
 std::string Lines(const std::vector<std::string>& lines) {
@@ -744,7 +744,7 @@ TEST(AppleScriptStartsTerminal, WhenItIsNotRunning) {
     EXPECT_EQ(result.DisplayText(), "1") << "a freshly started Terminal opens its own first window";
     ASSERT_GT(pid, 0);
     testing_support::EndProcess(pid);
-    EXPECT_TRUE(WaitUntil([&] { return testing_support::SocketServerPid(socket) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return testing_support::SocketServerPid(socket) == 0; }));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/Window.h"
+#include "common/Folders.h"
 
 namespace {
 
@@ -55,18 +56,17 @@ ShownBox Inspect(QMessageBox& box) {
 class PlainTextTest : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-plain-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        folder = temp.Path();
         image = folder / "picture.png";
         testing_support::WritePicture(image);
         shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
         std::filesystem::create_directories(shots);
     }
     void TearDown() override {
-        std::filesystem::remove_all(folder);
         FrameworkTest::TearDown();
     }
 
+    testing_support::TempFolder temp{"plain"};
     std::filesystem::path folder, image, shots;
     testing_support::RecordingErrorSink sink;
 };

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +24,7 @@
 
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
+#include "common/x11/PointerScript.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
 #include "common/CountingSink.h"
@@ -42,19 +46,29 @@ fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Varian
     return std::make_shared<fw::Dictionary>(entries);
 }
 
+// The pointer, each step waiting until Qt has seen it.
 class Input : public xtest::XPointer {
 public:
-    void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
-    void Click(QPoint p) {
-        MoveTo(p);
-        Pause(60);
-        Button(true);
-        Pause(60);
+    bool Press(QPoint p) { return testing_support::PressAt(*this, p); }
+    bool Release() {
         Button(false);
+        const bool up = WaitFor([] { return QApplication::mouseButtons() == Qt::NoButton; }, 3000);
+        released_.start();
+        return up;
     }
-    static void Pause(int ms) {
-        WaitFor([] { return false; }, ms);
+    void Click(QPoint p) {
+        EXPECT_TRUE(Press(p)) << "the press never arrived";
+        EXPECT_TRUE(Release()) << "the release never arrived";
     }
+    // Until the next press cannot make a double click with the last release.
+    void AfterDoubleClickTime() {
+        if (!released_.isValid()) return;
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        WaitFor([&] { return released_.hasExpired(interval); }, interval + 1000);
+    }
+
+private:
+    QElapsedTimer released_;
 };
 
 bool Shown(QWidget* w) {
@@ -74,7 +88,12 @@ protected:
         window->setLeft(120);
         window->setTop(100);
         ASSERT_TRUE(WaitFor([&] { return Shown(window->NativeWidget()); }, 5000)) << "the editor was never shown";
-        WaitFor([] { return false; }, 300);  // the first paint
+        // The first paint: the boxes are drawn.
+        ASSERT_TRUE(WaitFor([&] {
+            const QImage screen = testing_support::ScreenPicture(input);
+            return testing_support::CheckBoxIn(screen, ScreenRect(RowOf("Servers"), GroupEditWIndow::kTabbedColumn))
+                .has_value();
+        }, 5000)) << "no check box was drawn";
     }
     void TearDown() override {
         if (window != nullptr) window->Close();
@@ -130,12 +149,14 @@ TEST_F(GroupEditWIndowRealClick, AClickOnTheBoxTogglesItAndStoresTheState) {
         std::int64_t expected;
     };
     const auto click = [](Input& in, QPoint at) { in.Click(at); };
+    // Held past the time that makes a press a press-and-hold.
     const auto slowPress = [](Input& in, QPoint at) {
-        in.MoveTo(at);
-        Input::Pause(60);
-        in.Button(true);
-        Input::Pause(700);
-        in.Button(false);
+        ASSERT_TRUE(in.Press(at)) << "the press never arrived";
+        QElapsedTimer held;
+        held.start();
+        const int interval = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        WaitFor([&] { return held.hasExpired(interval); }, interval + 1000);
+        EXPECT_TRUE(in.Release()) << "the release never arrived";
     };
     const std::vector<Case> cases = {
         {"a click on an unchecked box", "Servers", "0", click, 1},
@@ -149,11 +170,11 @@ TEST_F(GroupEditWIndowRealClick, AClickOnTheBoxTogglesItAndStoresTheState) {
         const std::int64_t row = RowOf(c.label);
         ASSERT_GE(row, 0);
         // Far enough from the last click that it is no double click.
-        Input::Pause(600);
+        input.AfterDoubleClickTime();
         c.act(input, Box(row));
         EXPECT_EQ(StateBecomes(row, c.expected), c.expected);
         EXPECT_EQ(Stored(c.key), c.expected);
-        WaitFor([] { return false; }, 200);
+        testing_support::WaitForStillScreen(input);
         testing_support::SaveScreen(input, "group-editor-click-" + std::to_string(++shot) + ".png");
     }
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
@@ -167,12 +188,12 @@ TEST_F(GroupEditWIndowRealClick, TheBoxOfTheSelectedRowTogglesAndEnablesTheBound
     input.Click(label.center());
     ASSERT_TRUE(WaitFor([&] { return grid().ListIndex() == row; }, 2000)) << "the row was not selected";
     EXPECT_FALSE(window->GroupBox1()->Enabled());
-    Input::Pause(600);
+    input.AfterDoubleClickTime();
     input.Click(box);
     EXPECT_EQ(StateBecomes(row, 1), 1);
     EXPECT_EQ(Stored("0"), 1);
     EXPECT_TRUE(window->GroupBox1()->Enabled());
-    WaitFor([] { return false; }, 200);
+    testing_support::WaitForStillScreen(input);
     testing_support::SaveScreen(input, "group-editor-selected-row-checked.png");
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
 }

@@ -39,6 +39,7 @@
 #include "windows/ShortcutListWindow.h"
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
+#include "common/x11/PointerScript.h"
 #include "common/x11/XPointer.h"
 
 namespace {
@@ -46,11 +47,6 @@ namespace {
 std::string skipReason;
 
 using testing_support::WaitFor;
-
-class Pointer : public xtest::XPointer {
-public:
-    void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
-};
 
 using testing_support::CountingSink;
 
@@ -72,7 +68,7 @@ bool Shown(const std::shared_ptr<fw::Window>& window) {
 
 TEST(WindowRealDrop, AFileDraggedFromAnotherWindowLaunchesTheFileDropSession) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    Pointer pointer;
+    xtest::XPointer pointer;
     ASSERT_TRUE(pointer.ok());
     CountingSink sink;
     sessions_testing::FreshPreferences prefs;
@@ -96,59 +92,43 @@ TEST(WindowRealDrop, AFileDraggedFromAnotherWindowLaunchesTheFileDropSession) {
     source->Show();
     source->setLeft(50);
     source->setTop(100);
-    ASSERT_TRUE(WaitFor([&] { return Shown(sessions) && Shown(source); }, 5000)) << "the windows were never shown";
-    WaitFor([] { return false; }, 200);
-
-    const QPoint from = source->ContentWidget()->mapToGlobal(QPoint(150, 150));
-    const QPoint row = sessions->FileDropList()->NativeWidget()->mapToGlobal(QPoint(60, 12));
+    const auto from = [&] { return source->ContentWidget()->mapToGlobal(QPoint(150, 150)); };
+    const auto row = [&] { return sessions->FileDropList()->NativeWidget()->mapToGlobal(QPoint(60, 12)); };
+    // Shown, and each point over its window.
+    const auto over = [](QPoint at, const std::shared_ptr<fw::Window>& window) {
+        QWidget* under = QApplication::widgetAt(at);
+        return under != nullptr && under->window() == window->NativeWidget()->window();
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        return Shown(sessions) && Shown(source) && over(from(), source) && over(row(), sessions);
+    }, 5000)) << "the windows were never shown";
 
     // The button goes down in the source window, as the press of a drag.
-    pointer.MoveTo(from);
-    WaitFor([] { return false; }, 100);
-    pointer.Button(true);
-    ASSERT_TRUE(WaitFor([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; }, 3000))
-        << "the press never arrived";
+    ASSERT_TRUE(testing_support::PressAt(pointer, from())) << "the press never arrived";
 
     auto item = std::make_shared<fw::DragItem>(source, fw::Rect{100, 100, 100, 100});
     item->setFolderItem(path);
 
     // Inside the drag loop: over into the sessions window, onto the first
-    // row of the drop list that comes up, a pause there, the release; Escape
-    // and the release again if the loop is still running long after.
-    std::vector<std::string> looks;
+    // row of the drop list, until the list has come up there; the release.
     const auto look = [&] {
         return std::string(sessions->ButtonBar()->Visible() ? "bar " : "") +
                (sessions->SessionListBox()->Visible() ? "sessions " : "") +
                (sessions->FileDropList()->Visible() ? "drops" : "");
     };
-    int step = 0;
-    QTimer steps;
-    steps.setInterval(40);
-    QObject::connect(&steps, &QTimer::timeout, [&] {
-        ++step;
-        constexpr int moves = 12;
-        if (step <= moves) {
-            pointer.MoveTo(from + (row - from) * step / moves);
-        } else if (step == moves + 6) {
-            looks.push_back(look());
-            pointer.MoveTo(row + QPoint(3, 0));
-        } else if (step == moves + 12) {
-            pointer.Button(false);
-        } else if (step == moves + 100) {
-            pointer.Escape();
-            pointer.Button(false);
-        }
-    });
-    steps.start();
     const auto started = std::chrono::steady_clock::now();
-    const std::int64_t action = item->Drag();
-    steps.stop();
+    std::int64_t action = -1;
+    bool released = false;
+    {
+        testing_support::DragAlong drag(pointer, from(), row(), [&] { return look() == "drops"; });
+        action = item->Drag();
+        released = drag.Released();
+    }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    pointer.Button(false);
 
+    EXPECT_TRUE(released) << "the drop list never came up under the pointer; the window showed: " << look();
     EXPECT_GE(action, 0) << "the drop was refused";
     EXPECT_LT(seconds, 6.0);
-    EXPECT_EQ(looks, (std::vector<std::string>{"drops"}));
     EXPECT_TRUE(WaitFor([&] { return !sessions->heard.empty(); }, 3000)) << "no launch was asked for";
     const std::string word = "/drop\\ me.txt";
     EXPECT_EQ(sessions->heard,

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,16 @@ TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart)
         SCOPED_TRACE("start " + std::to_string(start));
         auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
         window->Show();
-        WaitFor([&] { return Settled(*window); }, 5000);
-        // A moment more for any late move of the window manager's.
-        WaitFor([] { return false; }, 300);
-        ASSERT_TRUE(Settled(*window)) << "never shown framed and at rest";
+        // Framed and at rest, and still so at the next look: a late move of
+        // the window manager's would show.
+        std::optional<QPoint> lastLook;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::optional<QPoint> look =
+                Settled(*window) ? std::optional<QPoint>(ContentOnScreen(*window)) : std::nullopt;
+            const bool still = look && look == lastLook;
+            lastLook = look;
+            return still;
+        }, 5000)) << "never shown framed and at rest";
         const fw::Rect frame = window->Bounds();
         EXPECT_LT(frame.Top, window->Top()) << "the frame's top is the title bar's, above the content";
         EXPECT_EQ(ContentOnScreen(*window), QPoint(300, 369)) << "where the X server shows the content";

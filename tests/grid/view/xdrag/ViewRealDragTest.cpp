@@ -31,6 +31,7 @@
 #include "common/x11/XPointer.h"
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
+#include "common/x11/PointerScript.h"
 
 namespace {
 
@@ -45,15 +46,9 @@ std::string skipReason;
 
 using testing_support::WaitFor;
 
-// The pointer in screen coordinates.
-class Pointer : public xtest::XPointer {
-public:
-    void MoveTo(QPoint p) { XPointer::MoveTo(p.x(), p.y()); }
-};
-
 TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    Pointer pointer;
+    xtest::XPointer pointer;
     ASSERT_TRUE(pointer.ok());
 
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 700, 300);
@@ -79,50 +74,31 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     const QPoint to = b->NativeWidget()->mapToGlobal(QPoint(40, static_cast<int>(2 * rowHeight + rowHeight / 2)));
 
     // The button goes down over row 1 of A, as the press of a drag.
-    pointer.MoveTo(from);
-    WaitFor([] { return false; }, 100);
-    pointer.Button(true);
-    ASSERT_TRUE(WaitFor([] { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; }, 3000))
-        << "the press never arrived";
+    ASSERT_TRUE(testing_support::PressAt(pointer, from)) << "the press never arrived";
 
     std::vector<std::int64_t> accepted;
-    a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->DragAccepted = [&](const auto&, DataViewInternals* destination, std::int64_t action, bool&) {
         accepted.push_back(destination == b.get() ? action : -100);
         return false;
     };
+    a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->Store().setSelected(1, true);
     a->DraggingRows = {1};
     a->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
-    // The pointer's path inside the drag loop: towards B, a pause over row 2,
-    // the release; Escape and the release again if the loop is still running
-    // long after (no hang).
-    int step = 0;
-    QTimer steps;
-    steps.setInterval(40);
-    QObject::connect(&steps, &QTimer::timeout, [&] {
-        ++step;
-        constexpr int moves = 12;
-        if (step <= moves) {
-            pointer.MoveTo(from + (to - from) * step / moves);
-        } else if (step == moves + 6) {
-            pointer.MoveTo(to + QPoint(2, 0));
-        } else if (step == moves + 12) {
-            pointer.Button(false);
-        } else if (step == moves + 150) {
-            pointer.Escape();
-            pointer.Button(false);
-        }
-    });
-    steps.start();
+    // Inside the drag loop: towards B, over its row 2 until B hears the drag
+    // there, the release.
     const auto started = std::chrono::steady_clock::now();
-    const bool dragged = a->doBeginDragItem(false);
-    steps.stop();
+    bool dragged = false;
+    bool released = false;
+    {
+        testing_support::DragAlong path(pointer, from, to);
+        dragged = a->doBeginDragItem(false);
+        released = path.Released();
+    }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    pointer.Button(false);
-    WaitFor([] { return false; }, 100);
 
+    EXPECT_TRUE(released) << "the drag was never heard over B";
     EXPECT_TRUE(dragged);
     EXPECT_LT(seconds, 6.0);
     EXPECT_EQ(accepted, (std::vector<std::int64_t>{fw::DragItem::ActionDefault}));
