@@ -1,5 +1,6 @@
 #include "sessions/PendingSave.h"
 
+#include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "sessions/Preferences.h"
 
@@ -25,11 +26,15 @@ void SavePrefsSoon() {
     if (SavePrefsPending()) return;  // the save already asked for takes this change too
     fw::Scheduler& scheduler = fw::CurrentScheduler();
     const auto delay = static_cast<fw::Micros>(kSaveDelayMs * 1000);
-    PendingTimer() = scheduler.CreateTimer(scheduler.Now() + delay, 0, [](fw::TimerHandle fired) {
-        if (fired != PendingTimer()) return;
-        PendingTimer() = fw::kNoTimer;
-        SavePrefs();
-    });
+    try {
+        PendingTimer() = scheduler.CreateTimer(scheduler.Now() + delay, 0, [](fw::TimerHandle fired) {
+            if (fired != PendingTimer()) return;
+            PendingTimer() = fw::kNoTimer;
+            SavePrefs();
+        });
+    } catch (const fw::UnsupportedOperationException&) {
+        SavePrefs();  // no event loop to wait for (a tool without an application): at once
+    }
 }
 
 void ForgetPendingSave() {

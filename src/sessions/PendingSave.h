@@ -17,7 +17,8 @@ namespace Globals {
 // The longest time a requested save waits for more changes.
 inline constexpr double kSaveDelayMs = 250;
 
-// Asks for a save of the tables: within kSaveDelayMs, from the event loop.
+// Asks for a save of the tables: within kSaveDelayMs, from the event loop;
+// at once where no timer can run (a program without an application object).
 void SavePrefsSoon();
 // A save has been asked for and not yet carried out.
 bool SavePrefsPending();
