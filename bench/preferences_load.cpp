@@ -1,5 +1,7 @@
 // Loading a large preferences file: the preferences store opens a file of
-// about 60 MB (the session table as the application saves it) and reads it.
+// about 60 MB (the session table as the application saves it) and reads it;
+// Globals::LoadPrefs, as the application's start-up runs it, opens the store
+// and makes the session and group tables from it.
 // Goal: the time in proportion to the file (a few seconds at most) and the
 // memory it takes at its peak a small multiple of the file (at most about 3x).
 // The same file is read by every benchmark of a run.
@@ -22,6 +24,8 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
 
 namespace {
 
@@ -65,7 +69,10 @@ struct ScratchFolder {
 const fs::path& LargeFile(std::size_t* size) {
     static const ScratchFolder scratch;
     static const fs::path path = [] {
-        const fs::path& folder = scratch.path;
+        // Where the application's own store looks for it (XDG_CONFIG_HOME/marquell).
+        const fs::path folder = scratch.path / "marquell";
+        fs::create_directories(folder);
+        ::setenv("XDG_CONFIG_HOME", scratch.path.c_str(), 1);
         auto sessions = std::make_shared<fw::Dictionary>();
         std::size_t bytes = 0;
         const std::size_t perRecord = fw::WritePropertyList(*Record(0)).size();
@@ -95,14 +102,16 @@ long StatusKiB(const char* field) {
     return 0;
 }
 
-// Runs `load` per iteration, reporting the peak memory it took above the start.
-template <class Load>
-void Measure(benchmark::State& state, Load load) {
+// Runs `load` per iteration, reporting the peak memory it took above the
+// start; `before` runs first in each iteration, outside the measure.
+template <class Load, class Before = void (*)()>
+void Measure(benchmark::State& state, Load load, Before before = [] {}) {
     std::size_t size = 0;
     const fs::path& file = LargeFile(&size);
     long peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        before();
         std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the present size
         const long before = StatusKiB("VmRSS");
         state.ResumeTiming();
@@ -135,7 +144,24 @@ void BM_PeerPugixmlParseInPlace(benchmark::State& state) {
     });
 }
 
+// The application's load: the shared store opened and both tables made.
+void BM_GlobalsLoadPrefs(benchmark::State& state) {
+    const auto forget = [] {
+        Globals::sessions.reset();
+        Globals::groups.reset();
+        Preferences::MyPref.reset();
+        fw::PreferencesStore::ResetShared();
+    };
+    forget();
+    Measure(state, [](const fs::path&) {
+        Globals::LoadPrefs();
+        if (Globals::sessions->Count() == 0) std::abort();
+    }, forget);
+    state.counters["sessions"] = static_cast<double>(Globals::sessions ? Globals::sessions->Count() : 0);
+}
+
 BENCHMARK(BM_PreferencesStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GlobalsLoadPrefs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerPugixmlParseInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/PreferencesStore.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionImport.h"
@@ -116,6 +117,7 @@ void BM_ImportFromFile_100000_WithSave(benchmark::State& state) {
         dialogs.AnswerOpen({setting.file.string()});
         state.ResumeTiming();
         if (!SessionImport::ImportFromFile()) state.SkipWithError("the import added nothing");
+        Globals::FlushPrefs();  // the save it asked for, when it waits for an event loop
     }
     Conditions(state);
 }

@@ -130,9 +130,12 @@ void App::UpdateStatusMenu() {
     fw::Guard("App.UpdateStatusMenu", [&] {
         if (myPrefsWindow == nullptr) return;
         if (ShowStatusMenu()) {
-            StatusMenu = GroupsMenu::Create();
-            if (MyStatusItem == nullptr) AddStatusMenu();
-            if (MyStatusItem != nullptr) MyStatusItem->setMenu(StatusMenu);
+            if (MyStatusItem == nullptr) {
+                AddStatusMenu();  // builds the menu with the item
+            } else {
+                StatusMenu = GroupsMenu::Create();
+                MyStatusItem->setMenu(StatusMenu);
+            }
         } else if (MyStatusItem != nullptr) {
             MyStatusItem->Close();
             MyStatusItem.reset();

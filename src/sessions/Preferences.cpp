@@ -5,6 +5,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 
 namespace Preferences {
 
@@ -155,17 +156,22 @@ bool TablesSound(const fw::Dictionary& root) {
 void LoadPrefs() {
     fw::Guard("Globals.LoadPrefs", [&] {
         Preferences::initprefs();
-        fw::Variant storedGroups = Preferences::prefgetvalue(kGroupsKey);
-        fw::Variant storedSessions = Preferences::prefgetvalue(kSessionsKey);
-        if (!AbsentOrDictionary(storedGroups) || !AbsentOrDictionary(storedSessions)) {
-            const std::string_view which = AbsentOrDictionary(storedGroups) ? kSessionsKey : kGroupsKey;
+        if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
+        const fw::PreferencesStore& store = *Preferences::MyPref;
+        // The stored tables are read where they are: the tables below are
+        // made from them, so nothing else is copied (a large file takes its
+        // stored form and the tables, no third copy).
+        const auto stored = [&](std::string_view key) {
+            const fw::Variant* value = store.Find(key);
+            return value != nullptr ? *value : fw::Variant();
+        };
+        if (!AbsentOrDictionary(stored(kGroupsKey)) || !AbsentOrDictionary(stored(kSessionsKey))) {
+            const std::string_view which = AbsentOrDictionary(stored(kGroupsKey)) ? kSessionsKey : kGroupsKey;
             Preferences::MyPref->Recover("\"" + std::string(which) + "\" is not a dictionary", TablesSound);
-            storedGroups = Preferences::prefgetvalue(kGroupsKey);
-            storedSessions = Preferences::prefgetvalue(kSessionsKey);
         }
         int dropped = 0;
-        groups = TableFromStored(storedGroups, dropped);
-        sessions = TableFromStored(storedSessions, dropped);
+        groups = TableFromStored(stored(kGroupsKey), dropped);
+        sessions = TableFromStored(stored(kSessionsKey), dropped);
         if (dropped > 0) {
             fw::ReportNotice(std::to_string(dropped) +
                              (dropped == 1 ? " stored session or group was" : " stored sessions or groups were") +
@@ -180,6 +186,7 @@ void LoadPrefs() {
 }
 
 void SavePrefs() {
+    ForgetPendingSave();  // this save takes every change asked for so far
     fw::Guard("Globals.SavePrefs", [&] {
         if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
         fw::PreferencesStore& store = *Preferences::MyPref;
@@ -189,8 +196,9 @@ void SavePrefs() {
         const fw::DictionaryRef storedSessions = storedGroups ? dictToCFDict(sessions) : nullptr;
         store.SetValue(kExpandedKey, fw::Variant(AllSessionsExpanded));
         if (storedGroups && storedSessions) {
-            store.SetValue(kGroupsKey, fw::Variant(storedGroups));
-            store.SetValue(kSessionsKey, fw::Variant(storedSessions));
+            // Made for the store and held by no one else: stored as they are.
+            store.AdoptValue(kGroupsKey, fw::Variant(storedGroups));
+            store.AdoptValue(kSessionsKey, fw::Variant(storedSessions));
         }
         store.Synchronize();  // one write for all three
     });

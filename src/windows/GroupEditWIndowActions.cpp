@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "support/TextEdit.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/GroupEditWIndow.h"
 #include "windows/ShortcutListWindow.h"
@@ -110,7 +111,7 @@ void GroupEditWIndow::SaveButton_Action() {
         } else if (SessionListServices::UpdateStatusMenu) {
             SessionListServices::UpdateStatusMenu();
         }
-        Globals::SavePrefs();
+        Globals::SavePrefsSoon();
         if (WindowServices::GroupsChanged) WindowServices::GroupsChanged();
         Close();
     });

@@ -8,6 +8,7 @@
 
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindow.h"
@@ -82,7 +83,7 @@ bool SessionEditWindow::GroupsPopup_MouseDown(std::int64_t /*x*/, std::int64_t /
         // The record's own memberships changed: the session table did too.
         if (msession != nullptr &&
             msession->Lookup(fw::Variant(Globals::Keys::Groups)).AsObject<fw::Dictionary>() == mgroups) {
-            Globals::SavePrefs();
+            Globals::SavePrefsSoon();
         }
         return true;
     });

@@ -7,6 +7,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindow.h"
@@ -130,7 +131,7 @@ void SessionEditWindow::SaveButton_Action() {
         msession->Set(fw::Variant(Globals::Keys::Forwarding), fw::Variant(ForwardingText()));
         msession->Set(fw::Variant(Globals::Keys::Groups), fw::Variant(mgroups));
         if (auto sessions = ShortcutListWindow::Existing()) sessions->SessionListBox()->Load();
-        Globals::SavePrefs();
+        Globals::SavePrefsSoon();
         HideAndClose();
     });
 }

@@ -8,6 +8,7 @@
 #include "platform/core/PropertyList.h"
 #include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
 
@@ -75,7 +76,7 @@ bool ImportFromFile() {
         }
         if (records.empty()) return false;
         AddSessions(records);
-        Globals::SavePrefs();
+        Globals::SavePrefsSoon();
         return true;
     });
 }

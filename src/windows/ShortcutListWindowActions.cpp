@@ -10,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionSelection.h"
@@ -90,7 +91,7 @@ void ShortcutListWindow::EditButton_Action() {
         const std::string title = "Editing " + Globals::ReadText(record, Globals::Keys::SessionLabel);
         if (WindowServices::EditSession) WindowServices::EditSession(title, Self(), record);
         if (record) Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
-        Globals::SavePrefs();
+        Globals::SavePrefsSoon();
     });
 }
 
@@ -125,7 +126,7 @@ void ShortcutListWindow::CloneButton_Action() {
                   fw::Variant(Globals::ReadText(original, Globals::Keys::SessionLabel) + " Copy"));
         Globals::sessions->Set(fw::Variant(newKey), fw::Variant(copy));
         // Editing saves the tables; without an editor they are saved here.
-        if (!SelectAndEditNewSession(newKey)) Globals::SavePrefs();
+        if (!SelectAndEditNewSession(newKey)) Globals::SavePrefsSoon();
     });
 }
 
@@ -138,7 +139,7 @@ void ShortcutListWindow::NewButton_Action() {
         const std::string key = Globals::NewSessionKey(*Globals::sessions);
         Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
         // Editing saves the tables; without an editor they are saved here.
-        if (!SelectAndEditNewSession(key)) Globals::SavePrefs();
+        if (!SelectAndEditNewSession(key)) Globals::SavePrefsSoon();
     });
 }
 
@@ -172,7 +173,7 @@ void ShortcutListWindow::DeleteButton_Action() {
             }
         }
         list_->Load();
-        if (confirmed) Globals::SavePrefs();
+        if (confirmed) Globals::SavePrefsSoon();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
@@ -144,7 +145,7 @@ bool ShortcutListWindow::SessionListBox_ContextualMenuAction(const std::shared_p
                 memberships->Set(groupKey, fw::Variant("1"));
             }
             list_->Load();
-            Globals::SavePrefs();
+            Globals::SavePrefsSoon();
             return true;
         }
 

@@ -3,6 +3,7 @@
 // item name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/widgets/CheckBox.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
 #include "windows/SessionListBox.h"
@@ -104,6 +106,24 @@ TEST_F(AppTest, CloseRemovesTheItemThenSavesTheTables) {
     EXPECT_EQ(app->MyStatusItem, nullptr);
     const auto stored = fw::ReadPropertyListFile(prefs.File());
     EXPECT_TRUE(stored->Value("Sessions").AsObject<fw::Dictionary>()->HasKey("1000"));
+}
+
+TEST_F(AppTest, CloseCarriesOutASaveStillWaitingForMoreChanges) {
+    app->Event_Open();
+    Globals::sessions->Set("1000", fw::Variant(std::make_shared<fw::Dictionary>(
+                                       std::initializer_list<std::pair<fw::Variant, fw::Variant>>{
+                                           {"SessionLabel", "edited"}})));
+    Globals::SavePrefsSoon();
+    ASSERT_TRUE(Globals::SavePrefsPending());
+    ASSERT_FALSE(std::filesystem::exists(prefs.File())) << "the save waits for the end of the burst";
+    app->Event_Close();
+    EXPECT_FALSE(Globals::SavePrefsPending());
+    const auto stored = fw::ReadPropertyListFile(prefs.File());
+    EXPECT_EQ(Globals::ReadText(stored->Value("Sessions").AsObject<fw::Dictionary>()->Lookup("1000")
+                                    .AsObject<fw::Dictionary>(),
+                                "SessionLabel"),
+              "edited");
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(AppTest, MenuItemsReachTheirHandlersByName) {

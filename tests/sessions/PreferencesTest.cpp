@@ -12,12 +12,14 @@
 #include <string>
 
 #include "PrefsTesting.h"
+#include "common/EventLoop.h"
 #include "common/KillWhileSaving.h"
 #include "common/Testing.h"
 #include "platform/core/Pair.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 
 namespace {
@@ -193,6 +195,39 @@ TEST(Preferences, AFailedConversionLeavesTheStoredTableAlone) {
     FreshPreferences::Reset();
     Globals::LoadPrefs();
     EXPECT_EQ(Globals::sessions->Keys(), (std::vector<Variant>{"1000"}));
+}
+
+TEST(Preferences, ABurstOfChangesReachesTheFileInOneSaveWithEveryChange) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    // Each change asks for a save, as the windows do; none is written at once.
+    for (int i = 0; i < 20; ++i) {
+        Globals::sessions->Set(std::to_string(1000 + i), Variant(Rec({{"SessionLabel", "s" + std::to_string(i)}})));
+        if (i % 2 == 1) Globals::sessions->Remove(std::to_string(1000 + i - 1));
+        Globals::SavePrefsSoon();
+        EXPECT_TRUE(Globals::SavePrefsPending());
+    }
+    Globals::sessions->Value("1019").AsObject<fw::Dictionary>()->Set("SessionLabel", "last");
+    Globals::SavePrefsSoon();
+    EXPECT_FALSE(std::filesystem::exists(prefs.File())) << "the save waits for the end of the burst";
+
+    std::vector<std::string> expected;
+    for (int i = 1; i < 20; i += 2) expected.push_back(std::to_string(1000 + i));
+    EXPECT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }, 10000));
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions"), expected);
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1017", "SessionLabel"), "s17");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1019", "SessionLabel"), "last");
+    EXPECT_FALSE(std::filesystem::exists(prefs.File().string() + ".bak")) << "one save, so no earlier file kept";
+
+    // A save of its own answers a pending one: nothing is written after it.
+    Globals::sessions->Remove("1019");
+    Globals::SavePrefsSoon();
+    Globals::SavePrefs();
+    EXPECT_FALSE(Globals::SavePrefsPending());
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), expected.size() - 1);
+    Globals::FlushPrefs();  // nothing pending: nothing written
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // A stored table of the wrong kind: the file is set aside and the backup (or

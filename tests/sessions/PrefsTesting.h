@@ -14,6 +14,7 @@
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 
 namespace sessions_testing {
@@ -26,7 +27,10 @@ public:
     FreshPreferences& operator=(const FreshPreferences&) = delete;
 
     // As after the application ended: the next LoadPrefs opens the file anew.
+    // A save still waiting is dropped (it would write into another test's
+    // folder); a test that wants it waits for it first.
     static void Reset() {
+        Globals::ForgetPendingSave();
         Preferences::MyPref.reset();
         fw::PreferencesStore::ResetShared();
         Globals::sessions.reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/widgets/Menu.h"
@@ -300,7 +301,8 @@ TEST_F(GroupEditWIndowTest, SaveDropsTheDeletedGroupsKeysFromEverySession) {
     EXPECT_FALSE(Globals::groups->HasKey("1"));
     EXPECT_EQ(Memberships("1001"), (std::vector<std::string>{}));
     EXPECT_EQ(Memberships("1000"), (std::vector<std::string>{"0"}));
-    // Stored so.
+    // Stored so, once the save asked for has run.
+    EXPECT_TRUE(testing_support::WaitFor([] { return !Preferences::prefgetvalue("Sessions").IsNil(); }, 10000));
     const Dict stored = Preferences::prefgetvalue("Sessions").AsObject<fw::Dictionary>();
     ASSERT_NE(stored, nullptr);
     const Dict lab = RecordAt(stored, "1001");
@@ -352,12 +354,14 @@ TEST_F(GroupEditWIndowTest, SaveStoresTheFieldsReplacesTheTableReloadsSavesAndCl
     grid().ActiveCell()->setText("Typed");
     window->SaveButton()->Push();
 
+    // The save is asked for before the editors are told and runs from the event loop.
     EXPECT_EQ(steps, (std::vector<std::string>{"hide, table untouched", "list reloaded, not stored, new group listed",
-                                               "editors told, stored, open"}));
+                                               "editors told, not stored, open"}));
     EXPECT_TRUE(window->IsClosed());
     EXPECT_NE(Globals::groups, window->GroupsDictionary);
     EXPECT_EQ(Text(RecordAt(Globals::groups, "0"), "XPosition"), "100");
     EXPECT_EQ(Text(RecordAt(Globals::groups, "2"), "Label"), "Typed");
+    EXPECT_TRUE(testing_support::WaitFor([] { return !Preferences::prefgetvalue("Groups").IsNil(); }, 10000));
     const Dict stored = Preferences::prefgetvalue("Groups").AsObject<fw::Dictionary>();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(Text(RecordAt(stored, "0"), "XPosition"), "100");

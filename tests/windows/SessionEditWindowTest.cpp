@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/RunningTerminal.h"
 #include "platform/core/Dialogs.h"
 #include "platform/widgets/App.h"
@@ -415,6 +416,7 @@ TEST_F(SessionEditWindowTest, SaveAndAGroupToggleReachTheFileAtOnce) {
     // The record's own memberships change at once: so does the file.
     editor->Choose(3);  // "Lab"
     EXPECT_TRUE(editor->GroupsPopup_MouseDown(3, 4));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return prefs.OnDisk("Sessions") != nullptr; }, 10000));
     const fw::DictionaryRef stored = prefs.OnDisk("Sessions");
     ASSERT_NE(stored, nullptr) << "the toggle was not saved";
     const auto memberships = Groups(stored->Lookup(fw::Variant("1000")).AsObject<fw::Dictionary>());
@@ -425,7 +427,7 @@ TEST_F(SessionEditWindowTest, SaveAndAGroupToggleReachTheFileAtOnce) {
     editor->Port()->setText("2200");
     editor->SaveButton()->Push();
     EXPECT_TRUE(editor->IsClosed());
-    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "web2");
+    EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.TextOnDisk("Sessions", "1000", "SessionLabel") == "web2"; }, 10000));
     EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "Port"), "2200");
     EXPECT_TRUE(sink.reports.empty());
 }

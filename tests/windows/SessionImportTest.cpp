@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
@@ -111,8 +112,7 @@ TEST_F(SessionImportTest, TheImportItemAddsTheFilesSessionsToTheListAndSavesThem
     EXPECT_EQ(dialogs.Requests()[1].open.filters[0].patterns, (std::vector<std::string>{"*.mq3"}));
     EXPECT_EQ(Globals::sessions->Count(), 4);
     EXPECT_EQ(list.ListCount(), rows + 2);  // "All Sessions" lists the two new ones
-    const auto stored = fw::ReadPropertyListFile(prefs.File());
-    EXPECT_EQ(stored->Value("Sessions").AsObject<fw::Dictionary>()->Count(), 4);
+    EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.KeysOnDisk("Sessions").size() == 4; }, 10000)) << "the file holds the import";
 
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());

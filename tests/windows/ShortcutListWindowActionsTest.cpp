@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/RunningTerminal.h"
 #include "common/Testing.h"
@@ -28,6 +29,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "sessions/Launcher.h"
+#include "sessions/PendingSave.h"
 #include "sessions/TerminalAccess.h"
 #include "windows/RecordingWindow.h"
 #include "windows/ShortcutListWindow.h"
@@ -235,7 +237,7 @@ TEST_F(EditTest, EditOpensTheEditorOnTheTablesRecordAndSavesTheTables) {
     EXPECT_EQ(edits[0].title, "Editing web");
     EXPECT_EQ(edits[0].parent, window);
     EXPECT_EQ(edits[0].record, web) << "the table's own record";
-    ASSERT_NE(SavedSessions(), nullptr);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return SavedSessions() != nullptr; }, 10000));
     EXPECT_TRUE(SavedSessions()->HasKey(fw::Variant("1000")));
 
     // A record put in place by the editor is stored under the key.
@@ -259,6 +261,7 @@ TEST_F(EditTest, EditAndCloneDoNothingWithoutOneSelectedSessionRow) {
         window->CloneButton()->push();
         EXPECT_TRUE(edits.empty());
         EXPECT_EQ(SessionKeys(), before);
+        EXPECT_FALSE(Globals::SavePrefsPending()) << "no save asked for";
         EXPECT_EQ(SavedSessions(), nullptr) << "nothing saved";
     }
     EXPECT_TRUE(sink.reports.empty());
@@ -286,7 +289,8 @@ TEST_F(EditTest, CloneStoresADeepCopyUnderTheSmallestFreeKeyAndEditsIt) {
     EXPECT_TRUE(groups->HasKey(fw::Variant("0")));
     EXPECT_EQ(Globals::ReadText(Stored("1001"), "SessionLabel"), "db") << "the original unchanged";
     EXPECT_TRUE(Globals::AllSessionsExpanded);
-    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1002", "SessionLabel"), "db Copy") << "the file holds the clone";
+    EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.TextOnDisk("Sessions", "1002", "SessionLabel") == "db Copy"; }, 10000))
+        << "the file holds the clone";
 
     // The clone of the clone (selected by the first clone) takes the next key.
     window->CloneButton()->push();
@@ -306,7 +310,8 @@ TEST_F(ShortcutListWindowActionsTest, NewStoresAnUntitledSessionUnderTheSmallest
     EXPECT_TRUE(Globals::ReadBoolean(record, "ToFront", false));
     EXPECT_EQ(edits[0].title, "Editing Untitled");
     EXPECT_EQ(edits[0].record, record);
-    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "Untitled") << "the file holds the new session";
+    EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.TextOnDisk("Sessions", "1000", "SessionLabel") == "Untitled"; }, 10000))
+        << "the file holds the new session";
 
     // A group sorting above "All Sessions", open and holding "Untitled"
     // sessions: the new row chosen is the one under "All Sessions".
@@ -374,7 +379,8 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         EXPECT_EQ(confirms[0].parent, window);
         EXPECT_EQ(SessionKeys(), c.left) << name;
         if (c.answer) {
-            EXPECT_EQ(prefs.KeysOnDisk("Sessions"), c.left) << name << ": the file holds the deletion";
+            EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.KeysOnDisk("Sessions") == c.left; }, 10000))
+                << name << ": the file holds the deletion";
         }
         // The list is rebuilt from the tables, confirmed or not.
         std::int64_t sessionRows = 0;
@@ -391,6 +397,7 @@ TEST_F(DeleteTest, ARefusedDeletionSavesNothing) {
     Select({RowOf("web")});
     confirmAnswer = false;
     window->DeleteButton()->push();
+    EXPECT_FALSE(Globals::SavePrefsPending()) << "nothing changed, no save asked for";
     EXPECT_FALSE(std::filesystem::exists(prefs.File())) << "nothing changed, nothing written";
     EXPECT_TRUE(sink.reports.empty());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "sessions/Globals.h"
@@ -256,7 +257,8 @@ TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipRelo
     EXPECT_TRUE(Choose(ItemOf(menu, "Lab")));
     EXPECT_EQ(Memberships("1000")->Lookup("1").ToString(), "1");
     EXPECT_EQ(Under("Lab"), std::vector<std::string>{"web"});
-    EXPECT_EQ(onDisk(), (std::vector<std::string>{"0", "1"})) << "the file holds the new membership";
+    EXPECT_TRUE(testing_support::WaitFor([&] { return onDisk() == std::vector<std::string>{"0", "1"}; }, 10000))
+        << "the file holds the new membership";
 
     // Ticked: leaves.
     menu = MenuOver("web");
@@ -266,7 +268,8 @@ TEST_F(ShortcutListWindowContextMenuTest, ChoosingAGroupTogglesTheMembershipRelo
     EXPECT_TRUE(Choose(servers));
     EXPECT_FALSE(Memberships("1000")->HasKey("0"));
     EXPECT_EQ(Under("Servers"), std::vector<std::string>{"db"});
-    EXPECT_EQ(onDisk(), std::vector<std::string>{"1"}) << "the file holds the membership left";
+    EXPECT_TRUE(testing_support::WaitFor([&] { return onDisk() == std::vector<std::string>{"1"}; }, 10000))
+        << "the file holds the membership left";
     EXPECT_TRUE(Heard().empty());
     EXPECT_TRUE(sink.reports.empty());
 }

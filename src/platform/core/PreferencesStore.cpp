@@ -276,6 +276,18 @@ Variant PreferencesStore::CopyValue(std::string_view key) const {
     return value != nullptr ? CopyPropertyListValue(*value) : Variant();
 }
 
+const Variant* PreferencesStore::Find(std::string_view key) const { return root_->Find(Variant(key)); }
+
+void PreferencesStore::AdoptValue(std::string_view key, Variant value) {
+    if (value.IsNil()) {
+        SetValue(key, value);
+        return;
+    }
+    CheckPropertyListValue(value);
+    root_->Set(Variant(key), std::move(value));
+    dirty_ = true;
+}
+
 void PreferencesStore::SetValue(std::string_view key, const Variant& value) {
     if (value.IsNil()) {
         if (root_->RemoveIfPresent(Variant(key))) dirty_ = true;

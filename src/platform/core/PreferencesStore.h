@@ -97,10 +97,18 @@ public:
     // A copy of the value stored under `key` (containers copied, so changing
     // it changes nothing stored); nil when the key is not stored.
     Variant CopyValue(std::string_view key) const;
+    // The value stored under `key` itself, to read only (nothing is copied,
+    // so a large table costs no memory of its own); null when the key is not
+    // stored. Valid until the store next changes.
+    const Variant* Find(std::string_view key) const;
     // Stores a copy of `value` under `key`; nil removes the key.
     // fw::TypeMismatchException for a value without a property-list form
     // (nothing is changed then). Kept in memory until Synchronize.
     void SetValue(std::string_view key, const Variant& value);
+    // Stores `value` itself under `key`, without a copy: for a value made
+    // for the store (a table's stored form), which its maker hands over and
+    // changes no more. Checked as SetValue checks it.
+    void AdoptValue(std::string_view key, Variant value);
     bool HasKey(std::string_view key) const;
     std::vector<std::string> Keys() const;
 

@@ -662,6 +662,9 @@ std::string WritePropertyList(const Dictionary& dictionary) {
 
 namespace {
 
+// The value itself when `kCopy` is false (only checked), otherwise a copy in
+// which every container and data object is new.
+template <bool kCopy>
 Variant CopyValue(const Variant& value, int depth) {
     if (depth > kPropertyListMaxDepth) throw TypeMismatchException("the property list is nested too deeply");
     switch (value.Type()) {
@@ -673,7 +676,7 @@ Variant CopyValue(const Variant& value, int depth) {
         case VarType::Currency:
         case VarType::Boolean:
         case VarType::Date:
-            return value;
+            return kCopy ? value : Variant();
         case VarType::Object:
             break;
         default:
@@ -682,33 +685,39 @@ Variant CopyValue(const Variant& value, int depth) {
     }
     const fw::Object* object = value.RawObject();
     if (const auto* dictionary = dynamic_cast<const Dictionary*>(object)) {
-        auto copy = std::make_shared<Dictionary>();
+        auto copy = kCopy ? std::make_shared<Dictionary>() : nullptr;
         for (const auto& entry : *dictionary) {
             if (entry.key.IsObject() || entry.key.IsNil()) {
                 throw TypeMismatchException("a property-list dictionary key must be a text");
             }
-            copy->Set(entry.key, CopyValue(entry.value, depth + 1));
+            Variant item = CopyValue<kCopy>(entry.value, depth + 1);
+            if (kCopy) copy->Set(entry.key, std::move(item));
         }
-        return Variant(copy);
+        return kCopy ? Variant(copy) : Variant();
     }
     if (const auto* array = dynamic_cast<const PropertyListArray*>(object)) {
-        auto copy = std::make_shared<PropertyListArray>();
-        copy->Values.reserve(array->Values.size());
-        for (const Variant& item : array->Values) copy->Values.push_back(CopyValue(item, depth + 1));
-        return Variant(copy);
+        auto copy = kCopy ? std::make_shared<PropertyListArray>() : nullptr;
+        if (kCopy) copy->Values.reserve(array->Values.size());
+        for (const Variant& item : array->Values) {
+            Variant copied = CopyValue<kCopy>(item, depth + 1);
+            if (kCopy) copy->Values.push_back(std::move(copied));
+        }
+        return kCopy ? Variant(copy) : Variant();
     }
     if (const auto* data = dynamic_cast<const PropertyListData*>(object)) {
-        return Variant(std::make_shared<PropertyListData>(data->Bytes));
+        return kCopy ? Variant(std::make_shared<PropertyListData>(data->Bytes)) : Variant();
     }
     if (const auto* number = dynamic_cast<const PropertyListUnsigned*>(object)) {
-        return Variant(std::make_shared<PropertyListUnsigned>(number->Value));
+        return kCopy ? Variant(std::make_shared<PropertyListUnsigned>(number->Value)) : Variant();
     }
     throw TypeMismatchException("a " + object->ClassName() + " has no property-list form");
 }
 
 }  // namespace
 
-Variant CopyPropertyListValue(const Variant& value) { return CopyValue(value, 0); }
+Variant CopyPropertyListValue(const Variant& value) { return CopyValue<true>(value, 0); }
+
+void CheckPropertyListValue(const Variant& value) { CopyValue<false>(value, 0); }
 
 std::optional<std::string> PropertyListNumberText(const Variant& value) {
     if (const auto number = value.AsObject<PropertyListUnsigned>()) return number->Text();

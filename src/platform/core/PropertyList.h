@@ -184,6 +184,9 @@ std::string WritePropertyList(const Dictionary& dictionary);
 // object (to any depth), checked on the way: throws fw::TypeMismatchException
 // for a value without a property-list form, as the writer would.
 Variant CopyPropertyListValue(const Variant& value);
+// Checks `value` as CopyPropertyListValue does, copying nothing: throws
+// fw::TypeMismatchException for a value without a property-list form.
+void CheckPropertyListValue(const Variant& value);
 
 // The line (1-based) of byte `offset` of `text`: one more than the number of
 // line ends before it (LF, CR LF and a lone CR each count once).

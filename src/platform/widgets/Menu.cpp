@@ -249,17 +249,17 @@ void MenuItem::Insert(std::int64_t index, const std::shared_ptr<MenuItem>& item)
     }
     children_.insert(children_.begin() + index, item);
     if (menu_ != nullptr) {
-        if (!ShownByBar()) ShowChild(static_cast<std::size_t>(index));
+        if (menuFilled_ && !ShownByBar()) ShowChild(static_cast<std::size_t>(index));
     } else if (!action_->associatedObjects().isEmpty()) {
         // The item is shown in a menu: its first child gives it its submenu.
-        NativeMenu();
+        SubMenu();
     }
     ChildrenChanged();
 }
 
 void MenuItem::ShowChild(std::size_t index) {
     const auto& child = children_[index];
-    if (!child->children_.empty()) child->NativeMenu();
+    if (!child->children_.empty()) child->SubMenu();
     QAction* before = index + 1 < children_.size() ? children_[index + 1]->action_ : nullptr;
     menu_->insertAction(before, child->action_);
 }
@@ -272,7 +272,7 @@ void MenuItem::Remove(std::int64_t index) {
     auto item = children_[static_cast<std::size_t>(index)];
     children_.erase(children_.begin() + index);
     item->parent_.reset();
-    if (menu_ != nullptr) menu_->removeAction(item->action_);
+    if (menu_ != nullptr && menuFilled_) menu_->removeAction(item->action_);
     ChildrenChanged();
 }
 
@@ -340,10 +340,18 @@ MenuBar* MenuItem::OwningBar() const {
 }
 
 QMenu* MenuItem::NativeMenu() {
+    QMenu* menu = SubMenu();
+    FillMenu();
+    return menu;
+}
+
+QMenu* MenuItem::SubMenu() {
     if (menu_ == nullptr) {
         menu_ = new QMenu;
+        menuFilled_ = false;
         action_->setMenu(menu_.data());
         QObject::connect(menu_.data(), &QMenu::aboutToShow, menu_.data(), [this] {
+            FillMenu();
             if (detail::PopUpDepth() > 0) return;
             auto parent = Parent();
             if (parent != nullptr && dynamic_cast<MenuBar*>(parent.get()) != nullptr) {
@@ -351,18 +359,24 @@ QMenu* MenuItem::NativeMenu() {
                 App::UpdateMenus(bar);
             }
         });
-        if (MenuBar* bar = ShownByBar()) {
-            bar->Present();
-        } else {
-            AddChildActionsTo(*menu_);
-        }
+        if (ShownByBar() != nullptr || children_.size() <= kFilledAtOnce) FillMenu();
     }
     return menu_.data();
 }
 
+void MenuItem::FillMenu() {
+    if (menu_ == nullptr || menuFilled_) return;
+    menuFilled_ = true;
+    if (MenuBar* bar = ShownByBar()) {
+        bar->Present();
+    } else {
+        AddChildActionsTo(*menu_);
+    }
+}
+
 void MenuItem::AddChildActionsTo(QMenu& menu) {
     for (const auto& child : children_) {
-        if (!child->children_.empty()) child->NativeMenu();
+        if (!child->children_.empty()) child->SubMenu();
         menu.addAction(child->action_);
     }
 }
@@ -388,6 +402,7 @@ void MenuItem::Rebuild() {
         return;
     }
     menu_->clear();
+    if (!menuFilled_) return;  // filled when first shown
     AddChildActionsTo(*menu_);
 }
 
@@ -474,14 +489,14 @@ void MenuBar::Present() {
                 prefs.push_back(item.get());
                 continue;
             }
-            if (!item->children_.empty()) item->NativeMenu();
+            if (!item->children_.empty()) item->SubMenu();
             q->addAction(item->action_);
         }
         auto appendGroup = [q](const std::vector<MenuItem*>& group) {
             if (group.empty()) return;
             if (!q->actions().isEmpty()) q->addSeparator();
             for (MenuItem* item : group) {
-                if (!item->children_.empty()) item->NativeMenu();
+                if (!item->children_.empty()) item->SubMenu();
                 q->addAction(item->action_);
             }
         };

@@ -45,6 +45,7 @@
 #include <QKeySequence>
 #include <QPointer>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,10 @@ public:
     // The Qt objects (the action always; the menu for an item with children,
     // made on first use, filled in one pass, then kept in step with the
     // children one change at a time). For the status-bar and Dock menus.
+    // A submenu of more than kFilledAtOnce items (the sessions of a large
+    // table) is filled when it is first shown or asked for here, so building
+    // a menu costs in proportion to what it shows, not to every item below.
+    static constexpr std::size_t kFilledAtOnce = 500;
     QAction* NativeAction() const { return action_; }
     QMenu* NativeMenu();
     // Puts the actions of the children into `menu` (after what it holds),
@@ -176,6 +181,10 @@ private:
     void ShowText();
     // Adds the child at `index` to the Qt menu in its place.
     void ShowChild(std::size_t index);
+    // The Qt menu of an item shown as a submenu: made when missing, filled
+    // at once when small, otherwise when first shown (FillMenu).
+    QMenu* SubMenu();
+    void FillMenu();
 
     std::string name_;
     std::string text_;
@@ -192,6 +201,7 @@ private:
     std::vector<std::shared_ptr<MenuItem>> children_;
     QAction* action_ = nullptr;
     QPointer<QMenu> menu_;
+    bool menuFilled_ = false;
 };
 
 // A menu bar: its children are the menus. On Linux a document window shows

@@ -91,6 +91,36 @@ TEST(MenuText, TheQtMenuFollowsEachChangeOfTheChildren) {
     EXPECT_EQ(base->NativeMenu(), menu);  // the same Qt menu throughout
 }
 
+TEST(MenuText, ALargeSubmenuIsFilledWhenFirstShownThenFollowsEachChange) {
+    constexpr std::size_t kLarge = fw::MenuItem::kFilledAtOnce + 1;
+    auto base = fw::MenuItem::Create();
+    auto small = base->AddItem("small");
+    small->AddItem("s0");
+    auto large = base->AddItem("large");
+    for (std::size_t i = 0; i < kLarge; ++i) large->AddItem("l" + std::to_string(i));
+    QMenu* menu = base->NativeMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(ShownMenu(*menu->actions()[0]->menu()), std::vector<std::string>{"s0"}) << "small: filled at once";
+    QMenu* sub = menu->actions()[1]->menu();
+    ASSERT_NE(sub, nullptr) << "shown as a submenu before it is filled";
+    EXPECT_TRUE(sub->actions().isEmpty());
+    large->Remove(0);  // changes before the first showing are taken too
+    large->AddItem("last");
+
+    sub->popup(QPoint(0, 0));
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i < kLarge; ++i) expected.push_back("l" + std::to_string(i));
+    expected.push_back("last");
+    EXPECT_EQ(ShownMenu(*sub), expected);
+    sub->hide();
+    large->Insert(0, fw::MenuItem::Create("first"));
+    large->Remove(large->Count() - 1);
+    expected.insert(expected.begin(), "first");
+    expected.pop_back();
+    EXPECT_EQ(ShownMenu(*sub), expected);
+    EXPECT_EQ(large->NativeMenu(), sub);
+}
+
 // ------------------------------------------------------------------ shortcut texts
 
 struct ShortcutCase {
