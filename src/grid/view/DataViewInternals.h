@@ -2527,23 +2527,25 @@ protected:
     ColumnFitSettings FitSettings() const;
 
     // ---- RowLayoutHost (ViewGeometry.cpp) ----
-    DataSource& LayoutStore() override;
+    const DataSource& LayoutStore() const override;
     std::int64_t LayoutRowHeight(std::int64_t row) override;
     std::int64_t LayoutFloatingGroupHeading() const override;
     std::int64_t LayoutFloatingGroupBottom() const override;
     double LayoutScrollPositionY() const override;
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
-    void LayoutTotalHeightChanged() override;
+    void LayoutSetTotalHeight(std::int64_t height) override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    DataSource& CoverageStore() override;
+    const DataSource& CoverageStore() const override;
     std::int64_t CoverageRowTop(std::int64_t row) override;
     std::int64_t CoverageRowHeight(std::int64_t row) override;
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
-    // The store shown; fw::NilObjectException when there is none.
-    DataSource& Store() const;
+    // The store shown, read only, and the same store for the code that
+    // changes it; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+    DataSource& MutableStore() const;
 
 private:
     // Keeps the store's weak reference to this view alive exactly as long

@@ -192,7 +192,7 @@ void DataViewInternals::iCut() {
     if (text.empty()) return;
     fw::Clipboard::setText(text);
 
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t columns = store.ColumnCount();
     // The rows whose every cell went to the clipboard.
     std::unordered_set<std::int64_t> whole;
@@ -332,7 +332,7 @@ void DataViewInternals::iPaste() {
     }
     if (lines.empty()) return;
 
-    DataSource& store = Store();
+    const DataSource& store = Store();
     std::int64_t startRow = 0;
     std::int64_t startColumn = 0;
     bool growing = false;

@@ -262,7 +262,7 @@ bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) con
 
 void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (row < 0 || row >= store.Count() || c.value < 0 || c.value >= store.ColumnCount()) return;
     if (store.CellType(row, c.value) != 5) return;
     const double z = Zoom();
@@ -304,7 +304,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
 
 void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const GridCell cell{row, c.value};
     const double z = Zoom();
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);

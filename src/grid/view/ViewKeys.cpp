@@ -57,7 +57,7 @@ bool DataViewInternals::ViewKeyDown(const std::string& key) {
     const char code = key.empty() ? '\0' : key.front();
 
     if (code == fw::KeyCode::Escape && !DraggingRows.empty()) {
-        Store().CancelRowPickup(false);
+        MutableStore().CancelRowPickup(false);
         DraggingRows.clear();
         DraggingRowsImage = nullptr;
         reset_rowtops(0);
@@ -115,7 +115,7 @@ bool DataViewInternals::KeyAction() {
         inPopup = false;
         return true;
     }
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (store.SelectionCount() > 1) return false;
     const OptionalCell focused = FocusedCell();
     if (!focused) return false;
@@ -138,7 +138,7 @@ bool DataViewInternals::KeyAction() {
 }
 
 void DataViewInternals::ToggleCheckFromKey(std::int64_t row, DisplayColumn column) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (store.CellCheckEnabled(row, column.value)) {
         const std::int64_t state = store.CellState(row, column.value);
         SetCellStateAt(row, column, true, state == 1 ? 0 : 1);
@@ -182,7 +182,7 @@ bool DataViewInternals::KeyTab(bool backwards) {
 
 bool DataViewInternals::KeyNavigate(char code, bool command, bool shift) {
     AdjustContainers(-1000, -1000, false, false);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
 
     const OptionalCell focused = FocusedCell();
     if (!focused) {

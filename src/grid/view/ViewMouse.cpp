@@ -146,7 +146,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     // ---- the cell area ----
     if (meditingCell) return false;  // the editor kept its edit
 
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
         seteditingCell(std::nullopt);
@@ -296,7 +296,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
 
     HoldingTimer->setMode(0);
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t type = cell ? store.CellType(cell->row, cell->column) : 0;
 
     // A plain click inside a multiple selection, left undecided by the press

@@ -51,7 +51,7 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
 }
 
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
-void DataViewInternals::setiAutomaticCheckBoxes(bool on) { Store().AutomaticCheckboxes = on; }
+void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
 
 std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
@@ -336,7 +336,7 @@ std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value == -1) {
         for (const ListColumnRef& record : store.Columns()) record->SortDirection = direction;
         return;

@@ -38,6 +38,7 @@ using ZarvoDataView::Internal::DataViewInternals;
 
 class View : public DataViewInternals {
 public:
+    using DataViewInternals::MutableStore;
     using DataViewInternals::Store;
 };
 
@@ -63,7 +64,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     b->Place(window, "B", {350, 0, 300, 300});
     window->Open();
     for (auto* v : {a.get(), b.get()}) {
-        auto& store = v->Store();
+        auto& store = v->MutableStore();
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
         v->reset_rowtops(0);
@@ -91,7 +92,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         accepted.push_back(destination == b.get() ? action : -100);
         return false;
     };
-    a->Store().setSelected(1, true);
+    a->MutableStore().setSelected(1, true);
     a->DraggingRows = {1};
     a->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
