@@ -769,7 +769,7 @@ public:
     void NoteRowAdded();
     // The cell's type: its own, else its column's; 0 for a negative row or
     // column.
-    std::int64_t EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
     // Drops the pictures of `row` and of every row after it. Cost follows

@@ -60,7 +60,8 @@ void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double of
 
 namespace {
 
-constexpr std::int64_t kHeadingStyleType = 7;
+// A column of this type draws its cells as headings.
+constexpr std::int64_t kHeadingStyleType = CellTypeCode(CellType::RowNumber);
 constexpr double kIndentStep = 15;
 
 std::int64_t Trunc(double v) { return ZarvoGeometry::TruncToInteger(v); }
@@ -194,7 +195,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     if (column < 0 || column >= store.ColumnCount()) return;
     if (height <= 0 || width <= 0) return;
     // A dragged password cell shows nothing, not even its bullets.
-    if (dragLook && store.CellType(row, column) == 8) return;
+    if (dragLook && IsCellType(store.CellType(row, column), CellType::Password)) return;
 
     // ---- working state ----
     const DisplayColumn col(column);
@@ -209,7 +210,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     double textWidth = D(width) - 2 * padding * scale;
     std::int64_t wrapMode = wrapAll ? 1 : get_cellWrap(row, col);
     std::string text = store.CellText(row, column);
-    const std::int64_t type = store.CellType(row, column);
+    const auto type = static_cast<CellType>(store.CellType(row, column));
     const bool enabled = IsEnabled();
     const bool active = FocusState() != 2;
     bool keepMiddle = false;  // check box, disclosure triangle, pop-up and date arrows
@@ -301,7 +302,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     }
 
     // ---- password, heading style, check box preparation ----
-    if (type == 8) {
+    if (type == CellType::Password) {
         std::string bullets = Bullets(text);
         fw::WipeSecret(text);
         text = std::move(bullets);
@@ -312,7 +313,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     }
     fw::PictureRef checkBox;
     double boxWidth = 0;
-    if (type == 2) {
+    if (type == CellType::CheckBox) {
         checkBox = Render_CheckBox(store.CellState(row, column), store.CellCheckEnabled(row, column));
         if (mControlCellsUseSystemFont) {
             fontName = SystemFontName();
@@ -327,7 +328,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     // ---- text colour, cue text ----
     textColor = (active && selected && !printing && FocusIsChild()) ? iListHighlightedTextColor() : iTextColor();
     if (!enabled) textColor = iListDisabledTextColor();
-    if ((type == 3 || type == 5 || type == 8) && text.empty()) {
+    if ((type == CellType::TextField || type == CellType::PopUp || type == CellType::Password) && text.empty()) {
         text = iCellCueText(row, OwnerColumn(ownerColumn));
         textColor = WithTransparency(textColor, 150);
     }
@@ -400,7 +401,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         clips.Saved();
     }
 
-    if (type == 4) {
+    if (type == CellType::TextArea) {
         const double value = store.CellValue(row, column, fw::Variant(0)).AsDouble();
         const std::int64_t bw = std::max<std::int64_t>(1, Trunc(textWidth / scale * mBackingScale));
         const std::int64_t bh = std::max<std::int64_t>(1, Trunc(D(height) / scale * mBackingScale));
@@ -483,7 +484,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         if (disclosure) disclosureWidget();
     }
 
-    if (type == 4) return finish();
+    if (type == CellType::TextArea) return finish();
 
     if (rowPicture && rowPictureScale > 0) {
         const double pw = D(rowPicture->Width()) * rowPictureScale;
@@ -493,7 +494,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     }
 
     // ---- pop-up and date arrows (not on paper) ----
-    if ((type == 5 || type == 6) && !printing) {
+    if ((type == CellType::PopUp || type == CellType::Date) && !printing) {
         wrapMode = 0;
         keepMiddle = true;
         if (mControlCellsUseSystemFont) {
@@ -502,7 +503,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         }
         const std::int64_t aw = std::max<std::int64_t>(1, Trunc(textWidth));
         const std::int64_t ah = std::max<std::int64_t>(1, height);
-        if (fw::PictureRef arrows = type == 6 ? Render_PopupCalendar(aw, ah) : Render_PopupMenu(aw, ah)) {
+        if (fw::PictureRef arrows = type == CellType::Date ? Render_PopupCalendar(aw, ah) : Render_PopupMenu(aw, ah)) {
             const double pw = D(arrows->Width()) * mZoom, ph = D(arrows->Height()) * mZoom;
             g.DrawPicture(arrows, D(x + width) - pw - padding, (D(height) - ph) / 2 + D(y), pw, ph, 0, 0,
                           D(arrows->Width()), D(arrows->Height()));
@@ -512,7 +513,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
             if (!enabled) textColor = iListDisabledTextColor();
             g.SetForeColor(textColor);
         }
-        textWidth -= (type == 5 ? 15 : 30) * scale;
+        textWidth -= (type == CellType::PopUp ? 15 : 30) * scale;
     }
 
     // ---- text settings ----
@@ -528,7 +529,7 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     if (format && format->HasKey("Alignment")) alignment = format->Value("Alignment").AsInt64();
 
     // ---- check box layout, hit rectangle and drawing ----
-    if (type == 2) {
+    if (type == CellType::CheckBox) {
         // The text's need, measured at the size it is drawn (pixels).
         const double sw = text.empty() ? 0.0 : g.StringWidth(text) * scale + 3 * scale;
         const double bw = boxWidth;

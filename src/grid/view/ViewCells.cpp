@@ -20,8 +20,8 @@ namespace ZarvoDataView::Internal {
 namespace {
 
 // Cell types as the view reads them (the store's numbers).
-constexpr std::int64_t kCheckBoxCell = 2;
-constexpr std::int64_t kProgressCell = 4;
+constexpr std::int64_t kCheckBoxCell = CellTypeCode(CellType::CheckBox);
+constexpr std::int64_t kProgressCell = CellTypeCode(CellType::TextArea);
 
 bool IsPopUp(std::int64_t type) { return IsCellType(type, CellType::PopUp); }
 bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime); }
@@ -131,7 +131,7 @@ void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn colum
 std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
-    if (type != 0) return type;
+    if (!IsCellType(type, CellType::Default)) return type;
     return ColumnRecordForReading(m)->Type;
 }
 
@@ -191,7 +191,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
 
     if (row > store.Count() - 1) return -1;
     const std::string text = store.CellText(row, c.value);
-    if (type == 0 && text.empty()) return -1;
+    if (IsCellType(type, CellType::Default) && text.empty()) return -1;
     const bool group = iRowIsGroup(row);
     if (group) return -1;
 

@@ -423,8 +423,8 @@ void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& te
 
     // The owner may draw the caption, in points, on the cell's own graphics.
     bool handled = false;
-    // Cells of a column of type 7 are drawn as headings and report as cells.
-    const bool cellStyle = rec.Type == 7;
+    // Cells of a heading-style column are drawn as headings and report as cells.
+    const bool cellStyle = IsCellType(rec.Type, CellType::RowNumber);
     if (cellStyle ? static_cast<bool>(CellTextPaint) : static_cast<bool>(HeadingTextPaint)) {
         const double textHeight = g.TextHeight();
         const double ascent = g.TextAscent();

@@ -24,7 +24,7 @@ namespace ZarvoDataView::Internal {
 
 namespace {
 
-bool IsEditableTextType(std::int64_t type) { return type == 3 || type == 8; }
+bool IsEditableTextType(CellType type) { return type == CellType::TextField || type == CellType::Password; }
 
 }  // namespace
 
@@ -122,14 +122,14 @@ bool DataViewInternals::KeyAction() {
 
     const std::int64_t row = focused->row;
     const DisplayColumn column(focused->column);
-    const std::int64_t type = store.CellType(row, column.value);
+    const auto type = static_cast<CellType>(store.CellType(row, column.value));
     if (IsEditableTextType(type)) {
         seteditingCell(*focused);
-    } else if (type == 2) {
+    } else if (type == CellType::CheckBox) {
         ToggleCheckFromKey(row, column);
-    } else if (type == 5) {
+    } else if (type == CellType::PopUp) {
         iShowPopupMenu(row, mapColumnGet(column));
-    } else if (type == 6) {
+    } else if (type == CellType::Date) {
         iShowDatePicker(row, mapColumnGet(column));
     }
     // A cell with a container hands it the keyboard.
@@ -171,7 +171,7 @@ bool DataViewInternals::KeyTab(bool backwards) {
     // containers leave the view; then a text cell opens its editor, which
     // takes the keyboard from the grid.
     iActivateCell(now->row, mapColumnGet(DisplayColumn(now->column)), true);
-    if (IsEditableTextType(Store().CellType(now->row, now->column))) seteditingCell(*now);
+    if (IsEditableTextType(static_cast<CellType>(Store().CellType(now->row, now->column)))) seteditingCell(*now);
     if (mCellSelectionMode)
         setiSelected(now->row, mapColumnGet(DisplayColumn(now->column)), true);
     else

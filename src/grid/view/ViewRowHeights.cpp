@@ -81,8 +81,8 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
     std::int64_t r = d;
     for (std::size_t k = 0; k < measured.size(); ++k) {
         const DisplayColumn c(measured[k]);
-        const std::int64_t type = EffectiveCellType(row, c);
-        if (type == 4 || type == 5) {
+        const CellType type = EffectiveCellType(row, c);
+        if (type == CellType::TextArea || type == CellType::PopUp) {
             r = std::max<std::int64_t>(r, 15);
             continue;
         }

@@ -135,7 +135,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     bool hasCheckColumn = false;
     std::int64_t parentID = 0;
     for (std::int64_t j = 0; j < store.ColumnCount(); ++j) {
-        if (store.ColumnType(j) != 2) continue;
+        if (!IsCellType(store.ColumnType(j), CellType::CheckBox)) continue;
         hasCheckColumn = true;
         if (store.RowDepth(row) > 0) parentID = store.RowID(store.RowParent(row));
         break;
@@ -151,7 +151,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     if (hasCheckColumn) {
         const std::int64_t parent = parentID > 0 ? store.RowByID(static_cast<std::uint32_t>(parentID)) : -1;
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
-            if (store.Column(k)->Type != 2) continue;
+            if (!IsCellType(store.Column(k)->Type, CellType::CheckBox)) continue;
             if (parent > -1)
                 Calculate_CheckState(parent, DisplayColumn(k));
             else
@@ -387,11 +387,11 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
 
 // ---- Effective cell attributes ----------------------------------------------------------
 
-std::int64_t DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return 0;
+CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
+    if (row < 0 || column.value < 0) return CellType::Default;
     const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, column.value);
-    return type != 0 ? type : store.ColumnType(column.value);
+    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
 }
 
 std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
