@@ -1604,7 +1604,6 @@ public:
     void setiUsesSystemSortIndicators(bool on);
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const { return mSystemFont; }
-    void setSystemFont(const std::string& font) { mSystemFont = font; }
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
 
