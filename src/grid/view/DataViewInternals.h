@@ -125,6 +125,7 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/PdfInfo.h"
+#include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -1697,35 +1698,38 @@ public:
     void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
 
     // ---- input: the state a pointer gesture passes between handlers ----
-    // Cells are (row, display column). Press record:
-    std::int64_t downy = 0;
-    std::int64_t DragY = 0;
-    std::optional<fw::Rect> ClickAndHoldRect;
-    OptionalCell DragCell;
-    bool inDoubleClick = false;
-    bool DragInLockedCol = false;
-    // Cell widgets and choices:
-    OptionalCell LastClickedCheckbox;
-    OptionalCell LastClickedDisclosure;
-    OptionalCell LastClickedPopup;
-    // Row drags (the dragged rows and the gap are with the content layer):
-    bool DragIsOut = false;
-    bool ExpandGroupOnDrop = false;
-    std::int64_t lasttopofdrag = 0;
-    std::int64_t lastheightofdrag = 0;
-    double DragRowAnimationStartTime = 0;
-    bool ShouldAutoscroll = false;
-    // Drags out of the grid and drops:
-    std::shared_ptr<fw::DragItem> CurrentDragItem;
-    OptionalCell LastDragCell;
-    OptionalCell LastDragOverCell;
+    // PointerGesture.h holds it; its fields go by their names here.
+    PointerGesture gesture_;
+    std::int64_t& downy = gesture_.downy;
+    std::int64_t& DragY = gesture_.DragY;
+    std::optional<fw::Rect>& ClickAndHoldRect = gesture_.ClickAndHoldRect;
+    OptionalCell& DragCell = gesture_.DragCell;
+    bool& inDoubleClick = gesture_.inDoubleClick;
+    bool& DragInLockedCol = gesture_.DragInLockedCol;
+    bool& PreventDoubleClick = gesture_.PreventDoubleClick;
+    bool& DidClickInSelection = gesture_.DidClickInSelection;
+    OptionalCell& LastClickedCell = gesture_.LastClickedCell;
+    std::int64_t& LastHeadingColumnMouseDown = gesture_.LastHeadingColumnMouseDown;
+    OptionalCell& LastClickedCheckbox = gesture_.LastClickedCheckbox;
+    OptionalCell& LastClickedDisclosure = gesture_.LastClickedDisclosure;
+    OptionalCell& LastClickedPopup = gesture_.LastClickedPopup;
+    bool& DragIsOut = gesture_.DragIsOut;
+    bool& ExpandGroupOnDrop = gesture_.ExpandGroupOnDrop;
+    std::int64_t& lasttopofdrag = gesture_.lasttopofdrag;
+    std::int64_t& lastheightofdrag = gesture_.lastheightofdrag;
+    double& DragRowAnimationStartTime = gesture_.DragRowAnimationStartTime;
+    bool& ShouldAutoscroll = gesture_.ShouldAutoscroll;
+    std::shared_ptr<fw::DragItem>& CurrentDragItem = gesture_.CurrentDragItem;
+    OptionalCell& LastDragCell = gesture_.LastDragCell;
+    OptionalCell& LastDragOverCell = gesture_.LastDragOverCell;
+    OptionalCell& MousingCell = gesture_.MousingCell;
+    OptionalCell& LastMousingCell = gesture_.LastMousingCell;
+    std::int64_t& mHeaderHoverColumn = gesture_.mHeaderHoverColumn;
+    OptionalCell& ShiftKeyDownCell = gesture_.ShiftKeyDownCell;
+    OptionalCell& CMCell = gesture_.CMCell;
+    bool& ContextualMenuInHeader = gesture_.ContextualMenuInHeader;
     static std::weak_ptr<DataViewInternals> inProgressDragSource;
     static std::weak_ptr<fw::DragItem> inProgressDragItem;
-    // Hover, keyboard and contextual menus:
-    OptionalCell MousingCell;
-    OptionalCell ShiftKeyDownCell;
-    OptionalCell CMCell;
-    bool ContextualMenuInHeader = false;
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -2477,19 +2481,13 @@ public:
     std::set<std::int64_t> pendingCheckAllColumns_;
 
     // ---- gesture, editing and drag state (painting and input code) ----
-    std::int64_t mHeaderHoverColumn = -1;
-    std::int64_t LastHeadingColumnMouseDown = -1;
     std::int64_t mParentForDrag = -1;
     std::int64_t DropInsertionAfterRow = -2;
-    OptionalCell LastMousingCell;
-    OptionalCell LastClickedCell;
     OptionalCell meditingCell;
     OptionalCell dateChooserCell;
     bool DragRowAnimationTimer = false;
     bool ColDragAnimating = false;
     bool DragrowAnimationRendered = true;
-    bool PreventDoubleClick = false;
-    bool DidClickInSelection = false;
     bool PopulatingContainer = false;
     bool inDepopulate = false;
     bool inThemeChanged = false;
