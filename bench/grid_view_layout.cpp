@@ -39,7 +39,7 @@ int OwnHeight(int i) { return i % 7 == 3 ? 31 : 0; }
 
 struct Rows : RowLayoutHost {
     std::shared_ptr<DataSource> store = std::make_shared<DataSource>();
-    DataSource& LayoutStore() override { return *store; }
+    const DataSource& LayoutStore() const override { return *store; }
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
@@ -49,7 +49,7 @@ struct Rows : RowLayoutHost {
     double LayoutAppliedZoom() const override { return 1; }
     std::int64_t LayoutHeadingSpaceScaled() override { return 20; }
     bool LayoutRowTopsFrozen() const override { return false; }
-    void LayoutTotalHeightChanged() override {}
+    void LayoutSetTotalHeight(std::int64_t height) override { store->setTotalRowsHeight(height); }
 };
 
 Rows& StoreRows() {

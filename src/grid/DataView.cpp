@@ -14,7 +14,7 @@ DataView::DataView() {
     // from now on start with the codec, and so does this control's first one.
     const std::shared_ptr<const Internal::RowPictureCodec> codec = PngPictureCodec::Shared();
     if (!Internal::DataSource::DefaultPictureCodec()) Internal::DataSource::setDefaultPictureCodec(codec);
-    if (!Store().PictureCodec()) Store().setPictureCodec(codec);
+    if (!Store().PictureCodec()) MutableStore().setPictureCodec(codec);
     Relay(Internal::DataViewInternals::AdjustScrollerBounds, AdjustScrollerBounds);
     Relay(Internal::DataViewInternals::CellAction, CellAction);
     Relay(Internal::DataViewInternals::CellBackgroundPaint, CellBackgroundPaint);

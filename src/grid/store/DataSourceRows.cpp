@@ -63,7 +63,7 @@ void DataSource::StoreRowValues(std::uint32_t slot, std::uint32_t /*id*/, const 
 // ---- Adding rows ----------------------------------------------------------------
 
 void DataSource::InheritCheckState(std::int64_t parentRow, std::int64_t childRow) {
-    if (ColumnCount() == 0 || d_->columns_->Columns[0]->Type != 2) return;
+    if (ColumnCount() == 0 || !IsCellType(d_->columns_->Columns[0]->Type, CellType::CheckBox)) return;
     std::int64_t state = 0;
     if (!d_->cellAttributes_.states.empty()) {
         auto it = d_->cellAttributes_.states.find(KeyAt(parentRow, 0));

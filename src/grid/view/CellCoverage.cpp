@@ -18,7 +18,7 @@ constexpr int kMaxOverlapDepth = 10'000;
 
 constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
-bool Visible(DataSource& store, std::int64_t row, std::int64_t column) {
+bool Visible(const DataSource& store, std::int64_t row, std::int64_t column) {
     return !store.RowHidden(row, false) && !store.Column(column)->Hidden;
 }
 
@@ -33,7 +33,7 @@ void CellCoverage::FindAllSpannedCells(CellCoverageHost& host) {
 void CellCoverage::FindSpannedCellsForCell(CellCoverageHost& host, std::int64_t row, std::int64_t column) {
     const ViewCellKey anchor = ViewCellKey::Make(row, column);
     Clear_SpansForCell(row, column);
-    DataSource& store = host.CoverageStore();
+    const DataSource& store = host.CoverageStore();
     if (!Visible(store, row, column)) return;
     const std::int64_t n = store.ColumnSpan(row, column);
     if (n == 1) return;
@@ -47,7 +47,7 @@ void CellCoverage::Clear_SpansForCell(std::int64_t row, std::int64_t column) {
 }
 
 void CellCoverage::FindAllCellOverlaps(CellCoverageHost& host) {
-    DataSource& store = host.CoverageStore();
+    const DataSource& store = host.CoverageStore();
     OverlappedCells.clear();
     OverlappedRows.clear();
     if (!store.hasCellHeights()) return;
@@ -84,7 +84,7 @@ void CellCoverage::RemoveOverlapsOf(ViewCellKey anchor) {
 
 void CellCoverage::FindOverlaps(CellCoverageHost& host, std::int64_t row, std::int64_t column, int depth) {
     if (depth > kMaxOverlapDepth) return;
-    DataSource& store = host.CoverageStore();
+    const DataSource& store = host.CoverageStore();
     const ViewCellKey anchor = ViewCellKey::Make(row, column);
     if (!Visible(store, row, column)) return;
     const std::int64_t h = store.CellHeight(row, column);

@@ -43,7 +43,7 @@ struct ViewCellKeyHash {
 class CellCoverageHost {
 public:
     virtual ~CellCoverageHost() = default;
-    virtual DataSource& CoverageStore() = 0;
+    virtual const DataSource& CoverageStore() const = 0;
     virtual std::int64_t CoverageRowTop(std::int64_t row) = 0;
     // Laid-out height of a row (0 when hidden).
     virtual std::int64_t CoverageRowHeight(std::int64_t row) = 0;

@@ -410,7 +410,7 @@ const std::vector<std::int64_t>& ColumnLayout::ColumnWidths(DataSource& store, C
     return Calculate_ColumnWidths(store, host, fit);
 }
 
-void ColumnLayout::Calculate_ColumnWidthsReduction(DataSource& store, const ColumnLayoutHost& host,
+void ColumnLayout::Calculate_ColumnWidthsReduction(const DataSource& store, const ColumnLayoutHost& host,
                                                    const ColumnFitSettings& fit, std::vector<double>& widths) {
     // The record at each position of `widths` (a fresh default copy past the
     // store's columns, as DataSource::Column gives).

@@ -109,7 +109,7 @@ public:
 
     // Shrinks and stretches the widths (one per display position) to fit the
     // available width, by the fitting settings.
-    static void Calculate_ColumnWidthsReduction(DataSource& store, const ColumnLayoutHost& host,
+    static void Calculate_ColumnWidthsReduction(const DataSource& store, const ColumnLayoutHost& host,
                                                 const ColumnFitSettings& fit, std::vector<double>& widths);
 
     // The column widths text: one expression per column, joined by ",".

@@ -88,10 +88,11 @@ DataViewInternals::~DataViewInternals() {
     }
 }
 
-DataSource& DataViewInternals::Store() const {
+DataSource& DataViewInternals::MutableStore() const {
     if (!iDataSource) throw fw::NilObjectException("The grid shows no data store.");
     return *iDataSource;
 }
+const DataSource& DataViewInternals::Store() const { return MutableStore(); }
 
 void DataViewInternals::ViewOpen() {
     // Dragged text, rows and cells may be dropped on the view.

@@ -125,6 +125,7 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/PdfInfo.h"
+#include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -769,7 +770,7 @@ public:
     void NoteRowAdded();
     // The cell's type: its own, else its column's; 0 for a negative row or
     // column.
-    std::int64_t EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
     // Drops the pictures of `row` and of every row after it. Cost follows
@@ -1604,7 +1605,6 @@ public:
     void setiUsesSystemSortIndicators(bool on);
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const { return mSystemFont; }
-    void setSystemFont(const std::string& font) { mSystemFont = font; }
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
 
@@ -1698,35 +1698,38 @@ public:
     void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
 
     // ---- input: the state a pointer gesture passes between handlers ----
-    // Cells are (row, display column). Press record:
-    std::int64_t downy = 0;
-    std::int64_t DragY = 0;
-    std::optional<fw::Rect> ClickAndHoldRect;
-    OptionalCell DragCell;
-    bool inDoubleClick = false;
-    bool DragInLockedCol = false;
-    // Cell widgets and choices:
-    OptionalCell LastClickedCheckbox;
-    OptionalCell LastClickedDisclosure;
-    OptionalCell LastClickedPopup;
-    // Row drags (the dragged rows and the gap are with the content layer):
-    bool DragIsOut = false;
-    bool ExpandGroupOnDrop = false;
-    std::int64_t lasttopofdrag = 0;
-    std::int64_t lastheightofdrag = 0;
-    double DragRowAnimationStartTime = 0;
-    bool ShouldAutoscroll = false;
-    // Drags out of the grid and drops:
-    std::shared_ptr<fw::DragItem> CurrentDragItem;
-    OptionalCell LastDragCell;
-    OptionalCell LastDragOverCell;
+    // PointerGesture.h holds it; its fields go by their names here.
+    PointerGesture gesture_;
+    std::int64_t& downy = gesture_.downy;
+    std::int64_t& DragY = gesture_.DragY;
+    std::optional<fw::Rect>& ClickAndHoldRect = gesture_.ClickAndHoldRect;
+    OptionalCell& DragCell = gesture_.DragCell;
+    bool& inDoubleClick = gesture_.inDoubleClick;
+    bool& DragInLockedCol = gesture_.DragInLockedCol;
+    bool& PreventDoubleClick = gesture_.PreventDoubleClick;
+    bool& DidClickInSelection = gesture_.DidClickInSelection;
+    OptionalCell& LastClickedCell = gesture_.LastClickedCell;
+    std::int64_t& LastHeadingColumnMouseDown = gesture_.LastHeadingColumnMouseDown;
+    OptionalCell& LastClickedCheckbox = gesture_.LastClickedCheckbox;
+    OptionalCell& LastClickedDisclosure = gesture_.LastClickedDisclosure;
+    OptionalCell& LastClickedPopup = gesture_.LastClickedPopup;
+    bool& DragIsOut = gesture_.DragIsOut;
+    bool& ExpandGroupOnDrop = gesture_.ExpandGroupOnDrop;
+    std::int64_t& lasttopofdrag = gesture_.lasttopofdrag;
+    std::int64_t& lastheightofdrag = gesture_.lastheightofdrag;
+    double& DragRowAnimationStartTime = gesture_.DragRowAnimationStartTime;
+    bool& ShouldAutoscroll = gesture_.ShouldAutoscroll;
+    std::shared_ptr<fw::DragItem>& CurrentDragItem = gesture_.CurrentDragItem;
+    OptionalCell& LastDragCell = gesture_.LastDragCell;
+    OptionalCell& LastDragOverCell = gesture_.LastDragOverCell;
+    OptionalCell& MousingCell = gesture_.MousingCell;
+    OptionalCell& LastMousingCell = gesture_.LastMousingCell;
+    std::int64_t& mHeaderHoverColumn = gesture_.mHeaderHoverColumn;
+    OptionalCell& ShiftKeyDownCell = gesture_.ShiftKeyDownCell;
+    OptionalCell& CMCell = gesture_.CMCell;
+    bool& ContextualMenuInHeader = gesture_.ContextualMenuInHeader;
     static std::weak_ptr<DataViewInternals> inProgressDragSource;
     static std::weak_ptr<fw::DragItem> inProgressDragItem;
-    // Hover, keyboard and contextual menus:
-    OptionalCell MousingCell;
-    OptionalCell ShiftKeyDownCell;
-    OptionalCell CMCell;
-    bool ContextualMenuInHeader = false;
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -2478,19 +2481,13 @@ public:
     std::set<std::int64_t> pendingCheckAllColumns_;
 
     // ---- gesture, editing and drag state (painting and input code) ----
-    std::int64_t mHeaderHoverColumn = -1;
-    std::int64_t LastHeadingColumnMouseDown = -1;
     std::int64_t mParentForDrag = -1;
     std::int64_t DropInsertionAfterRow = -2;
-    OptionalCell LastMousingCell;
-    OptionalCell LastClickedCell;
     OptionalCell meditingCell;
     OptionalCell dateChooserCell;
     bool DragRowAnimationTimer = false;
     bool ColDragAnimating = false;
     bool DragrowAnimationRendered = true;
-    bool PreventDoubleClick = false;
-    bool DidClickInSelection = false;
     bool PopulatingContainer = false;
     bool inDepopulate = false;
     bool inThemeChanged = false;
@@ -2527,23 +2524,25 @@ protected:
     ColumnFitSettings FitSettings() const;
 
     // ---- RowLayoutHost (ViewGeometry.cpp) ----
-    DataSource& LayoutStore() override;
+    const DataSource& LayoutStore() const override;
     std::int64_t LayoutRowHeight(std::int64_t row) override;
     std::int64_t LayoutFloatingGroupHeading() const override;
     std::int64_t LayoutFloatingGroupBottom() const override;
     double LayoutScrollPositionY() const override;
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
-    void LayoutTotalHeightChanged() override;
+    void LayoutSetTotalHeight(std::int64_t height) override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    DataSource& CoverageStore() override;
+    const DataSource& CoverageStore() const override;
     std::int64_t CoverageRowTop(std::int64_t row) override;
     std::int64_t CoverageRowHeight(std::int64_t row) override;
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
-    // The store shown; fw::NilObjectException when there is none.
-    DataSource& Store() const;
+    // The store shown, read only, and the same store for the code that
+    // changes it; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+    DataSource& MutableStore() const;
 
 private:
     // Keeps the store's weak reference to this view alive exactly as long

@@ -15,7 +15,7 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 std::int64_t RowLayout::RowTop(RowLayoutHost& host, std::int64_t row) {
-    DataSource& store = host.LayoutStore();
+    const DataSource& store = host.LayoutStore();
     const std::int64_t count = store.Count();
     if (row < 0) return 0;
     if (row > count - 1)
@@ -33,7 +33,7 @@ std::int64_t RowLayout::RowTop(RowLayoutHost& host, std::int64_t row) {
 }
 
 void RowLayout::FillRowTops(RowLayoutHost& host) {
-    DataSource& store = host.LayoutStore();
+    const DataSource& store = host.LayoutStore();
     const std::int64_t count = store.Count();
     if (count <= 0) return;
     const auto last = static_cast<std::int64_t>(RowTops.size()) - 1;
@@ -41,9 +41,7 @@ void RowLayout::FillRowTops(RowLayoutHost& host) {
     RowTops.resize(static_cast<std::size_t>(count));
     for (std::int64_t i = last; i <= count - 2; ++i)
         RowTops[static_cast<std::size_t>(i + 1)] = RowTops[static_cast<std::size_t>(i)] + host.LayoutRowHeight(i);
-    const std::int64_t before = store.TotalRowsHeight();
-    store.setTotalRowsHeight(RowTops[static_cast<std::size_t>(count - 1)] + host.LayoutRowHeight(count - 1));
-    if (store.TotalRowsHeight() != before) host.LayoutTotalHeightChanged();
+    host.LayoutSetTotalHeight(RowTops[static_cast<std::size_t>(count - 1)] + host.LayoutRowHeight(count - 1));
 }
 
 void RowLayout::reset_rowtops(const RowLayoutHost& host, std::int64_t row) {
@@ -54,7 +52,7 @@ void RowLayout::reset_rowtops(const RowLayoutHost& host, std::int64_t row) {
 }
 
 std::int64_t RowLayout::RowFromY(RowLayoutHost& host, std::int64_t y, bool clampToCount) {
-    DataSource& store = host.LayoutStore();
+    const DataSource& store = host.LayoutStore();
     const std::int64_t count = store.Count();
     const double zoom = host.LayoutAppliedZoom();
     const double scrollY = host.LayoutScrollPositionY();

@@ -25,7 +25,8 @@ class DataSource;
 class RowLayoutHost {
 public:
     virtual ~RowLayoutHost() = default;
-    virtual DataSource& LayoutStore() = 0;
+    // The store laid out, read only.
+    virtual const DataSource& LayoutStore() const = 0;
     // Height of a row as laid out: 0 when hidden, else its effective height.
     virtual std::int64_t LayoutRowHeight(std::int64_t row) = 0;
     // The group row drawn floating under the heading (-1 none) and its bottom
@@ -39,8 +40,9 @@ public:
     // True while a column edge is dragged with a temporary store: the row
     // tops are then kept as they are.
     virtual bool LayoutRowTopsFrozen() const = 0;
-    // The store's total height changed: the view fits its content height.
-    virtual void LayoutTotalHeightChanged() = 0;
+    // The total height of the rows as laid out: the view records it in the
+    // store and, when the store's total changes, fits its content height.
+    virtual void LayoutSetTotalHeight(std::int64_t height) = 0;
 };
 
 class RowLayout {
@@ -60,7 +62,7 @@ public:
     std::int64_t RowFromY(RowLayoutHost& host, std::int64_t y, bool clampToCount);
 
 private:
-    // Fills RowTops to the last row and writes the store's total height.
+    // Fills RowTops to the last row and reports the total height to the host.
     void FillRowTops(RowLayoutHost& host);
 };
 

@@ -50,7 +50,7 @@ std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn col
 }
 
 void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setCellAlignment(row, mapColumn(column).value, alignment);
     InvalidateAllCells();
@@ -65,7 +65,7 @@ fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn 
 }
 
 void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {
-    Store().setCellBackgroundColor(row, mapColumn(column).value, color);
+    MutableStore().setCellBackgroundColor(row, mapColumn(column).value, color);
     iInvalidateCell(row, column);
 }
 
@@ -79,7 +79,7 @@ bool DataViewInternals::iCellBold(std::int64_t row, OwnerColumn column) const {
 }
 
 void DataViewInternals::setiCellBold(std::int64_t row, OwnerColumn column, bool bold) {
-    Store().setCellBold(row, mapColumn(column).value, bold);
+    MutableStore().setCellBold(row, mapColumn(column).value, bold);
 }
 
 bool DataViewInternals::CellItalicAt(std::int64_t row, DisplayColumn column) const {
@@ -92,7 +92,7 @@ bool DataViewInternals::iCellItalic(std::int64_t row, OwnerColumn column) const 
 }
 
 void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, bool italic) {
-    Store().setCellItalic(row, mapColumn(column).value, italic);
+    MutableStore().setCellItalic(row, mapColumn(column).value, italic);
 }
 
 std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column) const {
@@ -106,7 +106,7 @@ std::string DataViewInternals::iCellFont(std::int64_t row, OwnerColumn column) c
 }
 
 void DataViewInternals::setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font) {
-    Store().setCellFont(row, mapColumn(column).value, font);
+    MutableStore().setCellFont(row, mapColumn(column).value, font);
 }
 
 fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column) const {
@@ -119,7 +119,7 @@ fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column
 }
 
 void DataViewInternals::setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color) {
-    Store().setCellTextColor(row, mapColumn(column).value, color);
+    MutableStore().setCellTextColor(row, mapColumn(column).value, color);
 }
 
 // ---- borders ----
@@ -129,14 +129,14 @@ void DataViewInternals::setiCellTextColor(std::int64_t row, OwnerColumn column, 
         return Store().CellBorder##Side(row, mapColumn(column).value);                                       \
     }                                                                                                        \
     void DataViewInternals::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) { \
-        Store().setCellBorder##Side(row, mapColumn(column).value, style);                                    \
+        MutableStore().setCellBorder##Side(row, mapColumn(column).value, style);                                    \
         iInvalidateCell(row, column);                                                                        \
     }                                                                                                        \
     fw::Color DataViewInternals::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {        \
         return Store().CellBorderColor##Side(row, mapColumn(column).value, fw::Color::FromPacked(0));        \
     }                                                                                                        \
     void DataViewInternals::setiCellBorderColor##Side(std::int64_t row, OwnerColumn column, fw::Color color) { \
-        Store().setCellBorderColor##Side(row, mapColumn(column).value, color);                               \
+        MutableStore().setCellBorderColor##Side(row, mapColumn(column).value, color);                               \
         iInvalidateCell(row, column);                                                                        \
     }
 
@@ -159,7 +159,7 @@ DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t r
 
 void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     // The cell keeps the container it is given (nil gives it back to its
     // column's template). The caller's container is never closed here: the
@@ -178,7 +178,7 @@ std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column
 
 void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     store.setCellCueText(row, m.value, text);
     iInvalidateRow(row);
@@ -193,7 +193,7 @@ std::string DataViewInternals::iCellFormatString(std::int64_t row, OwnerColumn c
 
 void DataViewInternals::setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     store.setCellFormatString(row, m.value, format);
     Invalidate();
@@ -208,7 +208,7 @@ std::string DataViewInternals::iCellHelpTag(std::int64_t row, OwnerColumn column
 
 void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     store.setCellHelpTag(row, m.value, text);
 }
@@ -217,7 +217,7 @@ void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, co
 
 OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return nullptr;
     if (OptionListRef list = store.CellOptionList(row, m.value)) return list;
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return nullptr;
@@ -230,7 +230,7 @@ OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn c
 }
 
 void DataViewInternals::StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     if (!list) throw fw::NilObjectException("The option list is nil.");
     store.setCellOptionList(row, column.value, list->Clone());
@@ -250,7 +250,7 @@ fw::ObjectRef DataViewInternals::iCellPicture(std::int64_t row, OwnerColumn colu
 
 void DataViewInternals::setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     if (store.CellPicture(row, m.value) == picture) return;
     store.setCellPicture(row, m.value, picture);
@@ -266,7 +266,7 @@ fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) co
 
 void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return;
     store.setCellTag(row, m.value, tag);
     Invalidate();

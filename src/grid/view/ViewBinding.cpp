@@ -90,7 +90,7 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
 }
 
 void DataViewInternals::LoadInitialValue() {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     mmInitialValue = NormalizeLineEnds(mmInitialValue);
     std::vector<std::string> lines = SplitAt(mmInitialValue, '\n');
     std::size_t first = 0;

@@ -60,7 +60,8 @@ void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double of
 
 namespace {
 
-constexpr std::int64_t kHeadingStyleType = 7;
+// A column of this type draws its cells as headings.
+constexpr std::int64_t kHeadingStyleType = CellTypeCode(CellType::RowNumber);
 constexpr double kIndentStep = 15;
 
 std::int64_t Trunc(double v) { return ZarvoGeometry::TruncToInteger(v); }
@@ -102,11 +103,6 @@ public:
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
     void Saved() { ++saved_; }
-    void RestoreOne() {
-        if (saved_ == 0) return;
-        --saved_;
-        restore_(g_);
-    }
 
 private:
     fw::Graphics& g_;
@@ -183,337 +179,425 @@ void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int6
     g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : mBackingScale));
 }
 
-void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                                        bool opaqueBackground, std::int64_t containerOffsetX,
-                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
-    (void)folder;  // the callers fill it in; the hierarchy steps ask the store
-    const DataSource& store = Store();
-    if (row < 0 || row > store.Count() - 1) return;
-    if (column < 0 || column >= store.ColumnCount()) return;
-    if (height <= 0 || width <= 0) return;
-    // A dragged password cell shows nothing, not even its bullets.
-    if (dragLook && store.CellType(row, column) == 8) return;
+namespace {
 
-    // ---- working state ----
-    const DisplayColumn col(column);
-    const std::int64_t ownerColumn = mapColumnGet(col).value;
-    const double padding = D(miCellPadding);
-    bool bold = iTextBold();
-    bool italic = iTextItalic();
-    double textSize = iTextSize() * scale;
-    std::string fontName = iTextFont();
-    fw::Color textColor = iTextColor();
-    double leftOffset = padding * scale;
-    double textWidth = D(width) - 2 * padding * scale;
-    std::int64_t wrapMode = wrapAll ? 1 : get_cellWrap(row, col);
-    std::string text = store.CellText(row, column);
-    const std::int64_t type = store.CellType(row, column);
-    const bool enabled = IsEnabled();
-    const bool active = FocusState() != 2;
+// One call of the cell-content painter: Render_CellText's arguments, the
+// store it reads and what of the canvas only the view itself may reach.
+struct CellTextRequest {
+    fw::Graphics& g;
+    const DataSource& store;
+    std::int64_t x, row, column, width, height;
+    double scale;
+    fw::Color background;
+    bool dropTarget, groupRow;
+    std::int64_t y;
+    bool printing, opaqueBackground;
+    std::int64_t containerOffsetX, containerOffsetY;
+    bool wrapAll, dragLook;
+    double backingScale, zoom;
+    // The canvas's ClipGraphics: clip to (x, y, w, h) saving the state, or
+    // restore the state saved last.
+    std::function<void(fw::Graphics&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool)> clip;
+};
+
+// The content of one cell: the steps every cell type shares, in order, with
+// the points where a type adds its own (the painters below). The clips it
+// saves are restored when it goes (ClipScope), whichever way it ends.
+class CellTextPainter {
+public:
+    CellTextPainter(DataViewInternals& view, const CellTextRequest& request);
+    virtual ~CellTextPainter() = default;
+    CellTextPainter(const CellTextPainter&) = delete;
+    CellTextPainter& operator=(const CellTextPainter&) = delete;
+    void Paint();
+
+protected:
+    // ---- what a cell type adds ----
+    virtual void BeforeHeadingStyle() {}
+    virtual void AfterHeadingStyle() {}
+    virtual bool ShowsCueText() const { return false; }
+    virtual void AfterColumnClip() {}
+    virtual bool EndsAfterHierarchy() const { return false; }
+    virtual void AfterRowPicture() {}
+    virtual void AfterAlignment(std::int64_t /*alignment*/) {}
+
+    // ---- the shared steps ----
+    void ColumnTextColour();
+    void DisclosureWidget();
+    void Container(const DataViewInternals::ContainerRef& container);
+    void HierarchyFirst();
+    void CellPicture();
+    bool HierarchySecond();  // true: the group heading is drawn, nothing follows
+    void GroupHeading();
+    void RowPicture();
+    void OwnerAndText(std::int64_t alignment, const fw::DictionaryRef& format);
+    void UseSystemFontForControls();
+
+    DataViewInternals& v;
+    const CellTextRequest& r;
+    fw::Graphics& g;
+    const DataSource& store;
+    const DisplayColumn col;
+    const std::int64_t ownerColumn;
+    const double padding;
+    bool bold;
+    bool italic;
+    double textSize;
+    std::string fontName;
+    fw::Color textColor;
+    double leftOffset;
+    double textWidth;
+    std::int64_t wrapMode;
+    std::string text;
+    const bool enabled;
+    const bool active;
     bool keepMiddle = false;  // check box, disclosure triangle, pop-up and date arrows
-
-    // The hierarchy column: column 0, or 1 when column 0 is heading-style.
-    const bool firstIsHeading = store.Column(0)->Type == kHeadingStyleType;
-    const bool hierarchyColumn = (column == 0 && !firstIsHeading) || (column == 1 && firstIsHeading);
-    const bool disclosure = hierarchyColumn && store.isFolder(row);
-    const bool isGroup = iRowIsGroup(row);
-
-    ClipScope clips(g, [this](fw::Graphics& target) { ClipGraphics(target, 0, 0, 0, 0, 0, 0, false); });
-    const auto finish = [&] { clips.RestoreOne(); };
-
-    // The text colour the column sets, then the disabled colour.
-    const auto columnTextColour = [&] {
-        const fw::Color own = store.Column(column)->TextColor;
-        if (own != fw::Color::NoColor()) textColor = own;
-        if (!enabled) textColor = iListDisabledTextColor();
-    };
-
-    // The indentation, in pixels.
-    std::int64_t indent = 0;
-
-    // The disclosure triangle of a folder row (or the owner's widget), and
-    // the room it takes from the text when the owner moved it.
-    const auto disclosureWidget = [&] {
-        keepMiddle = true;
-        const std::int64_t h2 = height / 2;
-        const std::int64_t defaultLeft = Trunc((padding + 5) + D(indent + x) / scale);
-        const std::int64_t defaultTop = Trunc(D(h2) / scale - 5);
-        std::int64_t left = defaultLeft, top = defaultTop, w = 8, h = 8;
-        const bool drawn = ZarvoRaise(DisclosureWidgetPaint, false, g, row, left, top, w, h);
-        if (!drawn && w > 0 && h > 0) {
-            double rotation = store.RowExpanded(row) ? 1.57 : 0.0;
-            if (FolderAnimationStartRow == row && FolderAnimationpercent < 1) {
-                rotation = FolderAnimationExpanding ? 1.62 * FolderAnimationpercent
-                                                    : (1 - FolderAnimationpercent) * 1.62;
-            }
-            const std::vector<double> figure =
-                DisclosureFigure(D(x + indent) + (padding + 6) * scale, D(y + h2), scale, rotation);
-            g.SetForeColor(textColor);
-            g.FillPolygon(std::span<const double>(figure));
-        }
-        if (left != defaultLeft || top != defaultTop || w != 8 || h != 8) {
-            // The rectangle is in grid units; the text room in pixels.
-            const double moved = (D(left - defaultLeft) + D(w - 8)) * scale;
-            leftOffset += moved;
-            textWidth -= moved;
-            DisclosureHitRects[DisclosureHitKey(row)] = fw::Rect(left, top, w, h);
-        }
-    };
-
-    // ---- an embedded container draws instead of the content ----
-    ContainerRef container = store.CellContainer(row, column);
-    if (container && printing && !container->Printable) container.reset();
-    if (container && !isGroup) {
-        if (hierarchyColumn) {
-            indent = Trunc(D(store.RowDepth(row)) * kIndentStep * scale);
-            if (iRowIsFolder(row)) {
-                columnTextColour();
-                DisclosureHitRects.erase(DisclosureHitKey(row));
-                disclosureWidget();
-            }
-            indent = Trunc(D(indent) + padding * scale + kIndentStep * scale);
-        }
-        double rl = D(x + indent), rt = D(y), rw = D(width - indent), rh = D(height);
-        const double cw = D(container->Width()), ch = D(container->Height());
-        if (!container->LockLeft) {
-            rl = rl + rw - cw;
-            rw = cw;
-        } else if (!container->mLockRight) {
-            rw = cw;
-        }
-        if (!container->LockTop) {
-            rt = rt + rh - ch;
-            rh = ch;
-        } else if (!container->mLockBottom) {
-            rh = ch;
-        }
-        if (printing) {
-            Render_CellContainer(g, container, row, column, Trunc(rw), Trunc(rh), Trunc(rl) - containerOffsetX,
-                                 Trunc(rt) - containerOffsetY, background, printing, scale);
-        } else if (!(ActiveContainerCell && ActiveContainerCell->row == row &&
-                     ActiveContainerCell->column == column)) {
-            Render_CellContainer(g, container, row, column, Trunc(rw), Trunc(rh), Trunc(rl), Trunc(rt), background,
-                                 printing, scale);
-        }
-        return;
-    }
-
-    // ---- password, heading style, check box preparation ----
-    if (type == 8) {
-        std::string bullets = Bullets(text);
-        fw::WipeSecret(text);
-        text = std::move(bullets);
-    }
-    if (store.Column(column)->Type == kHeadingStyleType) {
-        Render_HeaderCell(g, text, column, x, width, height, scale, printing, !printing, row, false);
-        return;
-    }
+    bool hierarchyColumn = false;
+    bool disclosure = false;
+    bool isGroup = false;
+    ClipScope clips;
+    std::int64_t indent = 0;  // in pixels
     fw::PictureRef checkBox;
     double boxWidth = 0;
-    if (type == 2) {
-        checkBox = Render_CheckBox(store.CellState(row, column), store.CellCheckEnabled(row, column));
-        if (mControlCellsUseSystemFont) {
-            fontName = SystemFontName();
-            textSize = fw::SystemFonts::SystemFontSize() * scale;
-        }
-        if (checkBox) boxWidth = D(checkBox->Width()) * scale / mBackingScale;
-        keepMiddle = true;
-    }
-    double checkBoxOffset = D(Trunc(2 * scale));
-    const bool selected = !dragLook && isCellSelected(row, col);
-
-    // ---- text colour, cue text ----
-    textColor = (active && selected && !printing && FocusIsChild()) ? iListHighlightedTextColor() : iTextColor();
-    if (!enabled) textColor = iListDisabledTextColor();
-    if ((type == 3 || type == 5 || type == 8) && text.empty()) {
-        text = iCellCueText(row, OwnerColumn(ownerColumn));
-        textColor = WithTransparency(textColor, 150);
-    }
-
-    // ---- hierarchy column, first part ----
+    double checkBoxOffset = 0;
+    bool selected = false;
     fw::PictureRef rowPicture;
     double rowPictureScale = 0;
     std::int64_t triangleColumn = 0;
+};
+
+CellTextPainter::CellTextPainter(DataViewInternals& view, const CellTextRequest& request)
+    : v(view),
+      r(request),
+      g(request.g),
+      store(request.store),
+      col(request.column),
+      ownerColumn(view.mapColumnGet(col).value),
+      padding(D(view.miCellPadding)),
+      bold(view.iTextBold()),
+      italic(view.iTextItalic()),
+      textSize(view.iTextSize() * request.scale),
+      fontName(view.iTextFont()),
+      textColor(view.iTextColor()),
+      leftOffset(padding * request.scale),
+      textWidth(D(request.width) - 2 * padding * request.scale),
+      wrapMode(request.wrapAll ? 1 : view.get_cellWrap(request.row, col)),
+      text(request.store.CellText(request.row, request.column)),
+      enabled(view.IsEnabled()),
+      active(view.FocusState() != 2),
+      clips(request.g, [&request](fw::Graphics& target) { request.clip(target, 0, 0, 0, 0, false); }) {
+    // The hierarchy column: column 0, or 1 when column 0 is heading-style.
+    const bool firstIsHeading = store.Column(0)->Type == kHeadingStyleType;
+    hierarchyColumn = (r.column == 0 && !firstIsHeading) || (r.column == 1 && firstIsHeading);
+    disclosure = hierarchyColumn && store.isFolder(r.row);
+    isGroup = v.iRowIsGroup(r.row);
+}
+
+// The text colour the column sets, then the disabled colour.
+void CellTextPainter::ColumnTextColour() {
+    const fw::Color own = store.Column(r.column)->TextColor;
+    if (own != fw::Color::NoColor()) textColor = own;
+    if (!enabled) textColor = v.iListDisabledTextColor();
+}
+
+// The disclosure triangle of a folder row (or the owner's widget), and the
+// room it takes from the text when the owner moved it.
+void CellTextPainter::DisclosureWidget() {
+    keepMiddle = true;
+    const double scale = r.scale;
+    const std::int64_t h2 = r.height / 2;
+    const std::int64_t defaultLeft = Trunc((padding + 5) + D(indent + r.x) / scale);
+    const std::int64_t defaultTop = Trunc(D(h2) / scale - 5);
+    std::int64_t left = defaultLeft, top = defaultTop, w = 8, h = 8;
+    const bool drawn = ZarvoRaise(v.DisclosureWidgetPaint, false, g, r.row, left, top, w, h);
+    if (!drawn && w > 0 && h > 0) {
+        double rotation = store.RowExpanded(r.row) ? 1.57 : 0.0;
+        if (v.FolderAnimationStartRow == r.row && v.FolderAnimationpercent < 1) {
+            rotation = v.FolderAnimationExpanding ? 1.62 * v.FolderAnimationpercent
+                                                  : (1 - v.FolderAnimationpercent) * 1.62;
+        }
+        const std::vector<double> figure =
+            DataViewInternals::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
+        g.SetForeColor(textColor);
+        g.FillPolygon(std::span<const double>(figure));
+    }
+    if (left != defaultLeft || top != defaultTop || w != 8 || h != 8) {
+        // The rectangle is in grid units; the text room in pixels.
+        const double moved = (D(left - defaultLeft) + D(w - 8)) * scale;
+        leftOffset += moved;
+        textWidth -= moved;
+        v.DisclosureHitRects[DataViewInternals::DisclosureHitKey(r.row)] = fw::Rect(left, top, w, h);
+    }
+}
+
+// An embedded container draws instead of the content.
+void CellTextPainter::Container(const DataViewInternals::ContainerRef& container) {
+    const double scale = r.scale;
     if (hierarchyColumn) {
-        rowPicture = AsPicture(iRowPicture(row));
-        indent = Trunc(D(store.RowDepth(row)) * kIndentStep * scale);
-        if (dropTarget && !isGroup) {
-            g.SetForeColor(iListHighlightColor());
-            g.SetTextFont(fontName);
+        indent = Trunc(D(store.RowDepth(r.row)) * kIndentStep * scale);
+        if (v.iRowIsFolder(r.row)) {
+            ColumnTextColour();
+            v.DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+            DisclosureWidget();
+        }
+        indent = Trunc(D(indent) + padding * scale + kIndentStep * scale);
+    }
+    double rl = D(r.x + indent), rt = D(r.y), rw = D(r.width - indent), rh = D(r.height);
+    const double cw = D(container->Width()), ch = D(container->Height());
+    if (!container->LockLeft) {
+        rl = rl + rw - cw;
+        rw = cw;
+    } else if (!container->mLockRight) {
+        rw = cw;
+    }
+    if (!container->LockTop) {
+        rt = rt + rh - ch;
+        rh = ch;
+    } else if (!container->mLockBottom) {
+        rh = ch;
+    }
+    if (r.printing) {
+        v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl) - r.containerOffsetX,
+                               Trunc(rt) - r.containerOffsetY, r.background, r.printing, scale);
+    } else if (!(v.ActiveContainerCell && v.ActiveContainerCell->row == r.row &&
+                 v.ActiveContainerCell->column == r.column)) {
+        v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl), Trunc(rt),
+                               r.background, r.printing, scale);
+    }
+}
+
+void CellTextPainter::UseSystemFontForControls() {
+    if (!v.mControlCellsUseSystemFont) return;
+    fontName = SystemFontName();
+    textSize = fw::SystemFonts::SystemFontSize() * r.scale;
+}
+
+// The row picture's room, the drop target's pill and the indentation.
+void CellTextPainter::HierarchyFirst() {
+    const double scale = r.scale;
+    rowPicture = AsPicture(v.iRowPicture(r.row));
+    indent = Trunc(D(store.RowDepth(r.row)) * kIndentStep * scale);
+    if (r.dropTarget && !isGroup) {
+        g.SetForeColor(v.iListHighlightColor());
+        g.SetTextFont(fontName);
+        g.SetTextSize(textSize);
+        const std::int64_t th = Trunc(g.TextHeight());
+        DataViewInternals::mFillRoundRect(g, indent + r.x, r.y + Trunc(D(r.height) / 2 - D(th) / 2 - 2),
+                                          r.width - indent, th + 3, Trunc(D(th) * 0.7), Trunc(D(th) * 0.7));
+        bold = true;
+        textColor = v.iListHighlightedTextColor();
+    }
+    if (rowPicture && !isGroup && rowPicture->Height() > 0 && rowPicture->Width() > 0) {
+        rowPictureScale = std::min(1.0, D(store.CellHeight(r.row, r.column)) * scale / D(rowPicture->Height()));
+        if (rowPictureScale > 0) {
+            textWidth -= D(rowPicture->Width()) * rowPictureScale;
+            leftOffset += D(rowPicture->Width()) * rowPictureScale;
+        }
+    }
+    if (v.iHierarchical()) {
+        const double room = D(store.RowDepth(r.row) + 1) * kIndentStep * scale;
+        textWidth -= room;
+        leftOffset += room;
+        triangleColumn = Trunc(kIndentStep * scale);
+    }
+}
+
+// The cell's own picture, placed by the column's alignment.
+void CellTextPainter::CellPicture() {
+    const fw::PictureRef picture = AsPicture(store.CellPicture(r.row, r.column));
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+    const double pw = D(picture->Width()), ph = D(picture->Height());
+    const double f = std::min({1.0, (D(r.height) - 2 * padding) / ph, (textWidth - 2 * padding) / pw});
+    // A cell too low (or narrow) for its padding shows no picture.
+    if (f <= 0) return;
+    const double top =
+        D(r.y) + D(std::max<std::int64_t>(0, Trunc((D(r.height) - 2 * padding - ph * f) / 2))) + padding;
+    double left = 0;
+    switch (store.ColumnAlignment(r.column)) {
+    case 0:
+    case 1:
+        left = D(r.x) + leftOffset;
+        leftOffset += pw * f;
+        textWidth -= pw * f;
+        break;
+    case 2: left = D(r.x + Trunc(textWidth / 2 - pw * f / 2 + leftOffset)); break;
+    case 3:
+        left = D(r.x + Trunc(D(r.width) - padding - pw * f));
+        textWidth -= pw * f;
+        break;
+    default: return;
+    }
+    g.DrawPicture(picture, left, top, pw * f, ph * f, 0, 0, pw, ph);
+}
+
+// The group heading: bold, lightened (or the drop target's pill), with the
+// show/hide link and the group's container under the mouse.
+void CellTextPainter::GroupHeading() {
+    const double x = D(r.x), y = D(r.y);
+    bold = true;
+    g.SetTextFont(fontName);
+    g.SetTextSize(textSize);
+    g.SetBold(true);
+    if (r.dropTarget) {
+        g.SetForeColor(v.iListHighlightColor());
+        const std::int64_t th = Trunc(g.TextHeight());
+        const double sw = g.StringWidth(text);
+        DataViewInternals::mFillRoundRect(g, Trunc(x + leftOffset), r.y + 2, Trunc(sw + 6), r.height - 3,
+                                          Trunc(D(th) / 2), Trunc(D(th) / 2));
+        textColor = v.iListHighlightedTextColor();
+    } else {
+        textColor = DataViewInternals::LightenedGroupColor(textColor);
+    }
+    g.SetForeColor(textColor);
+    const bool hovered = v.LastMousingCell && v.LastMousingCell->row == r.row;
+    if (hovered) {
+        if (store.GroupSuppressShowHideText(r.row)) {
+            v.GroupHideShowWidth = 0;
+        } else {
             g.SetTextSize(textSize);
-            const std::int64_t th = Trunc(g.TextHeight());
-            mFillRoundRect(g, indent + x, y + Trunc(D(height) / 2 - D(th) / 2 - 2), width - indent, th + 3,
-                           Trunc(D(th) * 0.7), Trunc(D(th) * 0.7));
-            bold = true;
-            textColor = iListHighlightedTextColor();
+            const std::string link = v.iRowExpanded(r.row) ? v.iGroupHideText() : v.iGroupShowText();
+            const std::int64_t linkWidth = Trunc(g.StringWidth(link + " "));
+            textWidth -= D(linkWidth);
+            v.GroupHideShowWidth = Trunc(D(linkWidth) / r.backingScale);
+            v.GroupHideShowLeft = Trunc(textWidth / r.backingScale);
+            v.DrawCellString(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2), store.ColumnAlignment(r.column),
+                                 2, fontName, bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0,
+                                 true});
         }
-        if (rowPicture && !isGroup && rowPicture->Height() > 0 && rowPicture->Width() > 0) {
-            rowPictureScale = std::min(1.0, D(store.CellHeight(row, column)) * scale / D(rowPicture->Height()));
-            if (rowPictureScale > 0) {
-                textWidth -= D(rowPicture->Width()) * rowPictureScale;
-                leftOffset += D(rowPicture->Width()) * rowPictureScale;
-            }
-        }
-        if (iHierarchical()) {
-            const double room = D(store.RowDepth(row) + 1) * kIndentStep * scale;
-            textWidth -= room;
-            leftOffset += room;
-            triangleColumn = Trunc(kIndentStep * scale);
+        if (DataViewInternals::ContainerRef groupContainer = store.CellContainer(r.row, 0)) {
+            textWidth -= D(groupContainer->Width());
+            v.Render_CellContainer(g, groupContainer, r.row, r.column, groupContainer->Width(), r.height,
+                                   Trunc(x + textWidth), r.y - r.containerOffsetY, r.background, r.printing,
+                                   r.scale);
         }
     }
-
-    // ---- the cell's picture ----
-    if (fw::PictureRef picture = AsPicture(store.CellPicture(row, column));
-        picture && picture->Width() > 0 && picture->Height() > 0) {
-        const double pw = D(picture->Width()), ph = D(picture->Height());
-        const double f =
-            std::min({1.0, (D(height) - 2 * padding) / ph, (textWidth - 2 * padding) / pw});
-        // A cell too low (or narrow) for its padding shows no picture.
-        if (f > 0) {
-            const double top = D(y) + D(std::max<std::int64_t>(0, Trunc((D(height) - 2 * padding - ph * f) / 2))) +
-                               padding;
-            double left = 0;
-            bool draw = true;
-            switch (store.ColumnAlignment(column)) {
-            case 0:
-            case 1:
-                left = D(x) + leftOffset;
-                leftOffset += pw * f;
-                textWidth -= pw * f;
-                break;
-            case 2: left = D(x + Trunc(textWidth / 2 - pw * f / 2 + leftOffset)); break;
-            case 3:
-                left = D(x + Trunc(D(width) - padding - pw * f));
-                textWidth -= pw * f;
-                break;
-            default: draw = false; break;
-            }
-            if (draw) g.DrawPicture(picture, left, top, pw * f, ph * f, 0, 0, pw, ph);
-        }
+    std::shared_ptr<fw::Graphics> clipped = g.Clip(x, y, D(r.width), D(r.height));
+    clipped->SetAntiAlias(true);
+    clipped->SetTextFont(fontName);
+    clipped->SetTextSize(textSize);
+    clipped->SetBold(bold);
+    clipped->SetItalic(italic);
+    clipped->SetForeColor(textColor);
+    if (ZarvoRaise(v.CellTextPaint, false, *clipped, r.row, ownerColumn, Trunc(3 + leftOffset), r.height - 4,
+                   Trunc(textWidth))) {
+        return;
     }
+    v.DrawCellString(g, {text, x + leftOffset + 3, y, textWidth, D(r.height + 2), store.ColumnAlignment(r.column), 2,
+                         clipped->TextFont(), clipped->Bold(), clipped->Italic(), clipped->TextSize(),
+                         clipped->ForeColor(), r.printing, 0, r.opaqueBackground, 0, true});
+}
 
-    // ---- drawing from here on stays in the cell's column band ----
-    if (!printing) {
-        ClipGraphics(g, x, y, 0, 0, width, Trunc(g.Height()), true);
+bool CellTextPainter::HierarchySecond() {
+    v.DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+    if (r.groupRow) {
+        GroupHeading();
+        return true;
+    }
+    if (disclosure) DisclosureWidget();
+    return false;
+}
+
+void CellTextPainter::RowPicture() {
+    if (!rowPicture || rowPictureScale <= 0) return;
+    const double pw = D(rowPicture->Width()) * rowPictureScale;
+    const double ph = D(rowPicture->Height()) * rowPictureScale;
+    g.DrawPicture(rowPicture, D(indent + triangleColumn + r.x) + padding * r.scale, (D(r.height) - ph) / 2 + D(r.y),
+                  pw, ph, 0, 0, D(rowPicture->Width()), D(rowPicture->Height()));
+}
+
+// The owner's text painting, then the text clipped to its own box.
+void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryRef& format) {
+    const double scale = r.scale;
+    const std::int64_t alignmentOffset = store.ColumnAlignmentOffset(r.column);
+    leftOffset += D(alignmentOffset);
+
+    std::shared_ptr<fw::Graphics> clipped = g.Clip(D(r.x), D(r.y), D(r.width + 1), D(r.height + 1));
+    clipped->SetScaleX(scale);
+    clipped->SetScaleY(scale);
+    if (v.CellTextPaint) {
+        const std::int64_t textX = Trunc(leftOffset / scale);
+        const std::int64_t t = Trunc(D(r.height) / scale - clipped->TextHeight()) / 2;
+        const std::int64_t baseline = Trunc(D(t) + clipped->TextAscent());
+        if (v.CellTextPaint(*clipped, r.row, ownerColumn, textX, baseline, Trunc(textWidth / scale))) return;
+    }
+    clipped->SetTextUnit(fw::TextUnit::Point);
+    textColor = clipped->ForeColor();
+    textSize = clipped->TextSize() * scale;
+    fontName = clipped->TextFont();
+    bold = clipped->Bold();
+    italic = clipped->Italic();
+    g.SetCharacterSpacing(clipped->CharacterSpacing());
+    const std::int64_t valign = keepMiddle ? 0 : v.EffectiveCellValign(r.row, col);
+
+    // The cell being edited shows its decorations but no text.
+    if (const OptionalCell edited = v.editingCell(); edited && edited->row == r.row && edited->column == r.column) {
+        return;
+    }
+    if (!r.printing) {
+        r.clip(g, Trunc(D(r.x) + leftOffset - D(alignmentOffset)), r.y, Trunc(textWidth), r.height, true);
         clips.Saved();
     }
-
-    if (type == 4) {
-        const double value = store.CellValue(row, column, fw::Variant(0)).AsDouble();
-        const std::int64_t bw = std::max<std::int64_t>(1, Trunc(textWidth / scale * mBackingScale));
-        const std::int64_t bh = std::max<std::int64_t>(1, Trunc(D(height) / scale * mBackingScale));
-        if (fw::PictureRef bar = Render_ProgressBar(value, bw, bh)) {
-            g.DrawPicture(bar, D(x) + leftOffset, D(y), textWidth, D(height), 0, 0, D(bar->Width()),
-                          D(bar->Height()));
-        }
+    DataViewInternals::CellStringCall call{
+        text,     D(Trunc(D(r.x) + leftOffset)), D(r.y),     D(Trunc(textWidth)), D(r.height), alignment,
+        valign,   fontName,                      bold,       italic,              textSize,    textColor,
+        r.printing, wrapMode,                    r.opaqueBackground, v.miCellPadding, false};
+    if (format) {
+        if (format->HasKey("Font")) call.font = format->Value("Font").ToString();
+        if (format->HasKey("Bold")) call.bold = format->Value("Bold").AsBoolean();
+        if (format->HasKey("Italic")) call.italic = format->Value("Italic").AsBoolean();
+        if (format->HasKey("TextSize")) call.size = format->Value("TextSize").AsDouble() * scale;
+        if (format->HasKey("TextColor")) call.colour = format->Value("TextColor").AsColor();
     }
+    v.DrawCellString(g, call);
+}
+
+void CellTextPainter::Paint() {
+    DataViewInternals::ContainerRef container = store.CellContainer(r.row, r.column);
+    if (container && r.printing && !container->Printable) container.reset();
+    if (container && !isGroup) return Container(container);
+
+    BeforeHeadingStyle();
+    if (store.Column(r.column)->Type == kHeadingStyleType) {
+        v.Render_HeaderCell(g, text, r.column, r.x, r.width, r.height, r.scale, r.printing, !r.printing, r.row,
+                            false);
+        return;
+    }
+    AfterHeadingStyle();
+    checkBoxOffset = D(Trunc(2 * r.scale));
+    selected = !r.dragLook && v.isCellSelected(r.row, col);
+
+    // ---- text colour, cue text ----
+    textColor = (active && selected && !r.printing && v.FocusIsChild()) ? v.iListHighlightedTextColor()
+                                                                          : v.iTextColor();
+    if (!enabled) textColor = v.iListDisabledTextColor();
+    if (ShowsCueText() && text.empty()) {
+        text = v.iCellCueText(r.row, OwnerColumn(ownerColumn));
+        textColor = WithTransparency(textColor, 150);
+    }
+
+    if (hierarchyColumn) HierarchyFirst();
+    CellPicture();
+
+    // ---- drawing from here on stays in the cell's column band ----
+    if (!r.printing) {
+        r.clip(g, r.x, r.y, r.width, Trunc(g.Height()), true);
+        clips.Saved();
+    }
+    AfterColumnClip();
 
     g.SetTextSize(textSize);
     g.SetTextFont(fontName);
-    g.SetBold(iTextBold());
-    g.SetItalic(iTextItalic());
+    g.SetBold(v.iTextBold());
+    g.SetItalic(v.iTextItalic());
 
     // A group row draws its first column across the row.
-    if (groupRow && column > 0) return finish();
+    if (r.groupRow && r.column > 0) return;
 
-    columnTextColour();
-
-    // ---- hierarchy column, second part ----
-    if (hierarchyColumn) {
-        DisclosureHitRects.erase(DisclosureHitKey(row));
-        if (groupRow) {
-            // The group heading: bold, lightened (or the drop target's pill),
-            // with the show/hide link and the group's container under the
-            // mouse.
-            bold = true;
-            g.SetTextFont(fontName);
-            g.SetTextSize(textSize);
-            g.SetBold(true);
-            if (dropTarget) {
-                g.SetForeColor(iListHighlightColor());
-                const std::int64_t th = Trunc(g.TextHeight());
-                const double sw = g.StringWidth(text);
-                mFillRoundRect(g, Trunc(D(x) + leftOffset), y + 2, Trunc(sw + 6), height - 3, Trunc(D(th) / 2),
-                               Trunc(D(th) / 2));
-                textColor = iListHighlightedTextColor();
-            } else {
-                textColor = LightenedGroupColor(textColor);
-            }
-            g.SetForeColor(textColor);
-            const bool hovered = LastMousingCell && LastMousingCell->row == row;
-            if (hovered) {
-                if (store.GroupSuppressShowHideText(row)) {
-                    GroupHideShowWidth = 0;
-                } else {
-                    g.SetTextSize(textSize);
-                    const std::string link = iRowExpanded(row) ? iGroupHideText() : iGroupShowText();
-                    const std::int64_t linkWidth = Trunc(g.StringWidth(link + " "));
-                    textWidth -= D(linkWidth);
-                    GroupHideShowWidth = Trunc(D(linkWidth) / mBackingScale);
-                    GroupHideShowLeft = Trunc(textWidth / mBackingScale);
-                    DrawCellString(g, CellStringCall{link, D(x) + textWidth, D(y), D(linkWidth), D(height + 2),
-                                                     store.ColumnAlignment(column), 2, fontName, bold, italic,
-                                                     textSize, textColor, printing, 0, opaqueBackground, 0, true});
-                }
-                if (ContainerRef groupContainer = store.CellContainer(row, 0)) {
-                    textWidth -= D(groupContainer->Width());
-                    Render_CellContainer(g, groupContainer, row, column, groupContainer->Width(), height,
-                                         Trunc(D(x) + textWidth), y - containerOffsetY, background, printing, scale);
-                }
-            }
-            std::shared_ptr<fw::Graphics> clipped = g.Clip(D(x), D(y), D(width), D(height));
-            clipped->SetAntiAlias(true);
-            clipped->SetTextFont(fontName);
-            clipped->SetTextSize(textSize);
-            clipped->SetBold(bold);
-            clipped->SetItalic(italic);
-            clipped->SetForeColor(textColor);
-            if (ZarvoRaise(CellTextPaint, false, *clipped, row, ownerColumn, Trunc(3 + leftOffset), height - 4,
-                           Trunc(textWidth))) {
-                return finish();
-            }
-            DrawCellString(g, CellStringCall{text, D(x) + leftOffset + 3, D(y), textWidth, D(height + 2),
-                                             store.ColumnAlignment(column), 2, clipped->TextFont(), clipped->Bold(),
-                                             clipped->Italic(), clipped->TextSize(), clipped->ForeColor(), printing,
-                                             0, opaqueBackground, 0, true});
-            return finish();
-        }
-        if (disclosure) disclosureWidget();
-    }
-
-    if (type == 4) return finish();
-
-    if (rowPicture && rowPictureScale > 0) {
-        const double pw = D(rowPicture->Width()) * rowPictureScale;
-        const double ph = D(rowPicture->Height()) * rowPictureScale;
-        g.DrawPicture(rowPicture, D(indent + triangleColumn + x) + padding * scale, (D(height) - ph) / 2 + D(y), pw,
-                      ph, 0, 0, D(rowPicture->Width()), D(rowPicture->Height()));
-    }
-
-    // ---- pop-up and date arrows (not on paper) ----
-    if ((type == 5 || type == 6) && !printing) {
-        wrapMode = 0;
-        keepMiddle = true;
-        if (mControlCellsUseSystemFont) {
-            fontName = SystemFontName();
-            textSize = fw::SystemFonts::SystemFontSize() * scale;
-        }
-        const std::int64_t aw = std::max<std::int64_t>(1, Trunc(textWidth));
-        const std::int64_t ah = std::max<std::int64_t>(1, height);
-        if (fw::PictureRef arrows = type == 6 ? Render_PopupCalendar(aw, ah) : Render_PopupMenu(aw, ah)) {
-            const double pw = D(arrows->Width()) * mZoom, ph = D(arrows->Height()) * mZoom;
-            g.DrawPicture(arrows, D(x + width) - pw - padding, (D(height) - ph) / 2 + D(y), pw, ph, 0, 0,
-                          D(arrows->Width()), D(arrows->Height()));
-        }
-        if (!selected) {
-            textColor = iTextColor();
-            if (!enabled) textColor = iListDisabledTextColor();
-            g.SetForeColor(textColor);
-        }
-        textWidth -= (type == 5 ? 15 : 30) * scale;
-    }
+    ColumnTextColour();
+    if (hierarchyColumn && HierarchySecond()) return;
+    if (EndsAfterHierarchy()) return;
+    RowPicture();
+    AfterRowPicture();
 
     // ---- text settings ----
     if (IsSystemFontName(g.TextFont())) fontName = SystemFontName();
@@ -522,13 +606,68 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     g.SetTextFont(fontName);
     g.SetItalic(italic);
     g.SetBold(bold);
-    g.SetTextSize(textSize / scale);
-    std::int64_t alignment = store.ColumnAlignment(column);
-    const fw::DictionaryRef format = store.HasCellFormats() ? store.CellFormat(row, column) : nullptr;
+    g.SetTextSize(textSize / r.scale);
+    std::int64_t alignment = store.ColumnAlignment(r.column);
+    const fw::DictionaryRef format = store.HasCellFormats() ? store.CellFormat(r.row, r.column) : nullptr;
     if (format && format->HasKey("Alignment")) alignment = format->Value("Alignment").AsInt64();
+    AfterAlignment(alignment);
+    OwnerAndText(alignment, format);
+}
 
-    // ---- check box layout, hit rectangle and drawing ----
-    if (type == 2) {
+// Text, plain or editable, and the progress bar.
+class TextCellPainter : public CellTextPainter {
+public:
+    TextCellPainter(DataViewInternals& view, const CellTextRequest& request, CellType type)
+        : CellTextPainter(view, request), type_(type) {}
+
+protected:
+    bool ShowsCueText() const override { return type_ == CellType::TextField; }
+    bool EndsAfterHierarchy() const override { return Progress(); }
+    void AfterColumnClip() override {
+        if (!Progress()) return;
+        const double value = store.CellValue(r.row, r.column, fw::Variant(0)).AsDouble();
+        const std::int64_t bw = std::max<std::int64_t>(1, Trunc(textWidth / r.scale * r.backingScale));
+        const std::int64_t bh = std::max<std::int64_t>(1, Trunc(D(r.height) / r.scale * r.backingScale));
+        if (fw::PictureRef bar = v.Render_ProgressBar(value, bw, bh)) {
+            g.DrawPicture(bar, D(r.x) + leftOffset, D(r.y), textWidth, D(r.height), 0, 0, D(bar->Width()),
+                          D(bar->Height()));
+        }
+    }
+
+private:
+    // Cells of this type show their value as a progress bar.
+    bool Progress() const { return type_ == CellType::TextArea; }
+    CellType type_;
+};
+
+// A password: one bullet per character, the cue text when empty.
+class PasswordCellPainter : public CellTextPainter {
+public:
+    using CellTextPainter::CellTextPainter;
+
+protected:
+    bool ShowsCueText() const override { return true; }
+    void BeforeHeadingStyle() override {
+        std::string bullets = Bullets(text);
+        fw::WipeSecret(text);
+        text = std::move(bullets);
+    }
+};
+
+// A check box beside the text, placed by the alignment, with its hit area.
+class CheckBoxCellPainter : public CellTextPainter {
+public:
+    using CellTextPainter::CellTextPainter;
+
+protected:
+    void AfterHeadingStyle() override {
+        checkBox = v.Render_CheckBox(store.CellState(r.row, r.column), store.CellCheckEnabled(r.row, r.column));
+        UseSystemFontForControls();
+        if (checkBox) boxWidth = D(checkBox->Width()) * r.scale / r.backingScale;
+        keepMiddle = true;
+    }
+    void AfterAlignment(std::int64_t alignment) override {
+        const double scale = r.scale;
         // The text's need, measured at the size it is drawn (pixels).
         const double sw = text.empty() ? 0.0 : g.StringWidth(text) * scale + 3 * scale;
         const double bw = boxWidth;
@@ -555,59 +694,78 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         }
         default: break;
         }
-        CheckBoxHitRects[CheckBoxHitKey(row, DisplayColumn(column))] =
-            fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(height) - bw) / 2) / scale), Trunc(bw / scale),
+        v.CheckBoxHitRects[DataViewInternals::CheckBoxHitKey(r.row, col)] =
+            fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(r.height) - bw) / 2) / scale), Trunc(bw / scale),
                      Trunc(bw / scale));
         if (checkBox) {
-            g.DrawPicture(checkBox, D(x) + checkBoxOffset, (D(height) - bw) / 2 + D(y), bw, bw, 0, 0,
+            g.DrawPicture(checkBox, D(r.x) + checkBoxOffset, (D(r.height) - bw) / 2 + D(r.y), bw, bw, 0, 0,
                           D(checkBox->Width()), D(checkBox->Height()));
         }
     }
+};
 
-    const std::int64_t alignmentOffset = store.ColumnAlignmentOffset(column);
-    leftOffset += D(alignmentOffset);
+// A pop-up choice or a date: the text beside the arrows (not on paper).
+class ChoiceCellPainter : public CellTextPainter {
+public:
+    ChoiceCellPainter(DataViewInternals& view, const CellTextRequest& request, CellType type)
+        : CellTextPainter(view, request), type_(type) {}
 
-    // ---- the owner's text painting ----
-    std::shared_ptr<fw::Graphics> clipped = g.Clip(D(x), D(y), D(width + 1), D(height + 1));
-    clipped->SetScaleX(scale);
-    clipped->SetScaleY(scale);
-    if (CellTextPaint) {
-        const std::int64_t textX = Trunc(leftOffset / scale);
-        const std::int64_t t = Trunc(D(height) / scale - clipped->TextHeight()) / 2;
-        const std::int64_t baseline = Trunc(D(t) + clipped->TextAscent());
-        if (CellTextPaint(*clipped, row, ownerColumn, textX, baseline, Trunc(textWidth / scale))) return finish();
+protected:
+    bool ShowsCueText() const override { return type_ == CellType::PopUp; }
+    void AfterRowPicture() override {
+        if (r.printing) return;
+        wrapMode = 0;
+        keepMiddle = true;
+        UseSystemFontForControls();
+        const std::int64_t aw = std::max<std::int64_t>(1, Trunc(textWidth));
+        const std::int64_t ah = std::max<std::int64_t>(1, r.height);
+        const bool date = type_ == CellType::Date;
+        if (fw::PictureRef arrows = date ? v.Render_PopupCalendar(aw, ah) : v.Render_PopupMenu(aw, ah)) {
+            const double pw = D(arrows->Width()) * r.zoom, ph = D(arrows->Height()) * r.zoom;
+            g.DrawPicture(arrows, D(r.x + r.width) - pw - padding, (D(r.height) - ph) / 2 + D(r.y), pw, ph, 0, 0,
+                          D(arrows->Width()), D(arrows->Height()));
+        }
+        if (!selected) {
+            textColor = v.iTextColor();
+            if (!enabled) textColor = v.iListDisabledTextColor();
+            g.SetForeColor(textColor);
+        }
+        textWidth -= (date ? 30 : 15) * r.scale;
     }
-    clipped->SetTextUnit(fw::TextUnit::Point);
-    textColor = clipped->ForeColor();
-    textSize = clipped->TextSize() * scale;
-    fontName = clipped->TextFont();
-    bold = clipped->Bold();
-    italic = clipped->Italic();
-    g.SetCharacterSpacing(clipped->CharacterSpacing());
-    const std::int64_t valign = keepMiddle ? 0 : EffectiveCellValign(row, col);
 
-    // The cell being edited shows its decorations but no text.
-    if (const OptionalCell edited = editingCell(); edited && edited->row == row && edited->column == column) {
-        return finish();
-    }
+private:
+    CellType type_;
+};
 
-    // ---- the text, clipped to its own box ----
-    if (!printing) {
-        ClipGraphics(g, Trunc(D(x) + leftOffset - D(alignmentOffset)), y, 0, 0, Trunc(textWidth), height, true);
-        clips.Saved();
+}  // namespace
+
+void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                                        bool opaqueBackground, std::int64_t containerOffsetX,
+                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
+    (void)folder;  // the callers fill it in; the hierarchy steps ask the store
+    const DataSource& store = Store();
+    if (row < 0 || row > store.Count() - 1) return;
+    if (column < 0 || column >= store.ColumnCount()) return;
+    if (height <= 0 || width <= 0) return;
+    const auto type = static_cast<CellType>(store.CellType(row, column));
+    // A dragged password cell shows nothing, not even its bullets.
+    if (dragLook && type == CellType::Password) return;
+
+    const CellTextRequest request{
+        g,        store,           x,       row,     column,  width,   height,
+        scale,    background,      dropTarget,       groupRow,         y,       printing,
+        opaqueBackground,          containerOffsetX, containerOffsetY, wrapAll, dragLook,
+        mBackingScale,             mZoom,
+        [this](fw::Graphics& target, std::int64_t cx, std::int64_t cy, std::int64_t cw, std::int64_t ch,
+               bool clip) { ClipGraphics(target, cx, cy, 0, 0, cw, ch, clip); }};
+    switch (type) {
+    case CellType::Password: PasswordCellPainter(*this, request).Paint(); break;
+    case CellType::CheckBox: CheckBoxCellPainter(*this, request).Paint(); break;
+    case CellType::PopUp:
+    case CellType::Date: ChoiceCellPainter(*this, request, type).Paint(); break;
+    default: TextCellPainter(*this, request, type).Paint(); break;
     }
-    CellStringCall call{text,        D(Trunc(D(x) + leftOffset)), D(y),      D(Trunc(textWidth)), D(height),
-                        alignment,   valign,                      fontName,  bold,                italic,
-                        textSize,    textColor,                   printing,  wrapMode,            opaqueBackground,
-                        miCellPadding, false};
-    if (format) {
-        if (format->HasKey("Font")) call.font = format->Value("Font").ToString();
-        if (format->HasKey("Bold")) call.bold = format->Value("Bold").AsBoolean();
-        if (format->HasKey("Italic")) call.italic = format->Value("Italic").AsBoolean();
-        if (format->HasKey("TextSize")) call.size = format->Value("TextSize").AsDouble() * scale;
-        if (format->HasKey("TextColor")) call.colour = format->Value("TextColor").AsColor();
-    }
-    DrawCellString(g, call);
-    // The text's clip, then the cell's: the scope restores what is left.
 }
 }  // namespace ZarvoDataView::Internal

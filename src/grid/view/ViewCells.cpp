@@ -20,8 +20,8 @@ namespace ZarvoDataView::Internal {
 namespace {
 
 // Cell types as the view reads them (the store's numbers).
-constexpr std::int64_t kCheckBoxCell = 2;
-constexpr std::int64_t kProgressCell = 4;
+constexpr std::int64_t kCheckBoxCell = CellTypeCode(CellType::CheckBox);
+constexpr std::int64_t kProgressCell = CellTypeCode(CellType::TextArea);
 
 bool IsPopUp(std::int64_t type) { return IsCellType(type, CellType::PopUp); }
 bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime); }
@@ -39,7 +39,7 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
 
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (row > store.Count() - 1) return;
     const std::int64_t type = store.CellType(row, m.value);
     if (IsPopUp(type)) {
@@ -105,7 +105,7 @@ std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn colu
 
 void DataViewInternals::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
     const DisplayColumn m = mapColumn(column);
-    Store().setCellTextsize(row, m.value, size);
+    MutableStore().setCellTextsize(row, m.value, size);
 }
 
 std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn column) const {
@@ -122,7 +122,7 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
 
 void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
     const DisplayColumn m = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.CellTextWrapMode(row, m.value) == mode) return;
     store.setCellTextWrapMode(row, m.value, mode);
     iInvalidateCell(row, column);
@@ -131,13 +131,13 @@ void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn colum
 std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
-    if (type != 0) return type;
+    if (!IsCellType(type, CellType::Default)) return type;
     return ColumnRecordForReading(m)->Type;
 }
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
     const DisplayColumn m = mapColumn(column);
-    Store().setCellType(row, m.value, type);
+    MutableStore().setCellType(row, m.value, type);
     iInvalidateCell(row, column);
 }
 
@@ -150,7 +150,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
 }
 
 void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setCellVerticalAlignment(row, mapColumn(column).value, alignment);
     InvalidateAllCells();
@@ -180,7 +180,7 @@ std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text
 
 std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, c.value);
     if (IsPopUp(type) || type == kProgressCell) return -1;
 
@@ -191,7 +191,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
 
     if (row > store.Count() - 1) return -1;
     const std::string text = store.CellText(row, c.value);
-    if (type == 0 && text.empty()) return -1;
+    if (IsCellType(type, CellType::Default) && text.empty()) return -1;
     const bool group = iRowIsGroup(row);
     if (group) return -1;
 

@@ -15,7 +15,7 @@ bool DataViewInternals::iCellCheck(std::int64_t row, OwnerColumn column) const {
 
 void DataViewInternals::setiCellCheck(std::int64_t row, OwnerColumn column, bool checked) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t target = checked ? 1 : 0;
     if (store.CellState(row, c.value) == target) return;
     store.setCellState(row, c.value, target);
@@ -28,7 +28,7 @@ bool DataViewInternals::iCellCheckEnabled(std::int64_t row, OwnerColumn column) 
 
 void DataViewInternals::setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.CellCheckEnabled(row, c.value) == enabled) return;
     store.setCellCheckEnabled(row, c.value, enabled);
     iInvalidateCell(row, mapColumnGet(c));
@@ -65,7 +65,7 @@ void DataViewInternals::setiCellState(std::int64_t row, OwnerColumn column, bool
 }
 
 void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool cascade, std::int64_t state) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.CellState(row, c.value) == state) return;
 
     const bool outermost = checkChangeDepth_ == 0;
@@ -111,7 +111,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
 }
 
 void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn column) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (row < 0 || row >= store.Count()) return;
     const std::vector<std::int64_t> children = store.RowChildren(row);
     if (children.empty()) return;
@@ -127,7 +127,7 @@ void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn col
 }
 
 void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (column.value < 0 || column.value >= store.ColumnCount()) return;
     const std::int64_t n = store.Count();
     std::int64_t tally = 0;

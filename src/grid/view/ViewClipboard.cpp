@@ -27,9 +27,10 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool IsDateType(std::int64_t type) {
-    return IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime);
-}
+bool IsDateType(CellType type) { return type == CellType::Date || type == CellType::DateTime; }
+
+// Whether a column's value type code is the framework's `type`.
+bool IsVarType(std::int64_t code, fw::VarType type) { return code == static_cast<std::int64_t>(type); }
 
 // A stored date value as a date: a Date itself, a number (or numeric text)
 // as total seconds.
@@ -113,8 +114,8 @@ std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, ch
 
 std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode) {
     const DataSource& store = Store();
-    const std::int64_t type = EffectiveCellType(row, column);
-    if (IsCellType(type, CellType::Password)) return std::string();
+    const CellType type = EffectiveCellType(row, column);
+    if (type == CellType::Password) return std::string();
     if (IsDateType(type)) {
         const fw::Variant value = store.CellValue(row, column.value);
         // A cell without a date (a new row's cells hold the empty text)
@@ -124,10 +125,10 @@ std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn co
         const double seconds = value.IsObject() ? 0.0 : value.AsDouble();
         return fw::Date::FromTotalSeconds(seconds).SQLDate();
     }
-    if (IsCellType(type, CellType::CheckBox))
+    if (type == CellType::CheckBox)
         return store.CellText(row, column.value) + ":" + std::to_string(store.CellState(row, column.value));
     if (cellMode) return store.CellText(row, column.value);
-    if (IsCellType(type, CellType::PopUp)) {
+    if (type == CellType::PopUp) {
         if (OptionListRef list = iCellOptionList(row, mapColumnGet(column))) return list->StringValue();
         return store.CellText(row, column.value);
     }
@@ -192,7 +193,7 @@ void DataViewInternals::iCut() {
     if (text.empty()) return;
     fw::Clipboard::setText(text);
 
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t columns = store.ColumnCount();
     // The rows whose every cell went to the clipboard.
     std::unordered_set<std::int64_t> whole;
@@ -204,7 +205,7 @@ void DataViewInternals::iCut() {
             if (r < 0 || r > store.Count() - 1 || c < 0 || c > columns - 1) continue;
             ++selectedPerRow[r];
             // A password cell is not on the clipboard: it keeps its value.
-            if (IsCellType(EffectiveCellType(r, DisplayColumn(c)), CellType::Password)) continue;
+            if (EffectiveCellType(r, DisplayColumn(c)) == CellType::Password) continue;
             store.setCellValue(r, c, fw::Variant(std::string()));
         }
         for (const auto& [r, count] : selectedPerRow)
@@ -269,7 +270,7 @@ void DataViewInternals::iCut() {
 // ---- paste ----
 
 bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const std::string& value) {
-    const std::int64_t type = EffectiveCellType(row, column);
+    const CellType type = EffectiveCellType(row, column);
     const OwnerColumn owner = mapColumnGet(column);
     std::int64_t varType = -1;
     if (ListColumnRef record = ColumnRecordAt(column)) varType = record->VarType;
@@ -277,12 +278,12 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
     fw::Variant converted;
     std::optional<std::int64_t> state;
     const bool asDate = IsDateType(type) ||
-                        (!IsCellType(type, CellType::CheckBox) && !IsCellType(type, CellType::PopUp) && varType == 7);
+                        (type != CellType::CheckBox && type != CellType::PopUp && IsVarType(varType, fw::VarType::Date));
     if (asDate) {
         const std::optional<fw::Date> date = ReadSQLDate(value);
         if (!date) return false;  // not a date: the cell keeps its value
         converted = fw::Variant(*date);
-    } else if (IsCellType(type, CellType::CheckBox)) {
+    } else if (type == CellType::CheckBox) {
         const std::vector<std::string_view> pieces = CutAt(value, ':');
         converted = fw::Variant(pieces.empty() ? std::string() : std::string(pieces[0]));
         if (pieces.size() == 2) {
@@ -290,11 +291,12 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
             const double whole = std::isfinite(read) ? std::trunc(read) : -1.0;
             if (whole >= 0 && whole <= 2) state = static_cast<std::int64_t>(whole);
         }
-    } else if (IsCellType(type, CellType::PopUp)) {
+    } else if (type == CellType::PopUp) {
         converted = fw::Variant(value);
-    } else if (varType >= 2 && varType <= 6) {
+    } else if (varType >= static_cast<std::int64_t>(fw::VarType::Int32) &&
+               varType <= static_cast<std::int64_t>(fw::VarType::Currency)) {
         converted = fw::Variant(ReadUserNumber(value));
-    } else if (varType == 11) {
+    } else if (IsVarType(varType, fw::VarType::Boolean)) {
         converted = fw::Variant(ReadUserBoolean(value));
     } else {
         converted = fw::Variant(value);
@@ -332,7 +334,7 @@ void DataViewInternals::iPaste() {
     }
     if (lines.empty()) return;
 
-    DataSource& store = Store();
+    const DataSource& store = Store();
     std::int64_t startRow = 0;
     std::int64_t startColumn = 0;
     bool growing = false;

@@ -33,7 +33,7 @@ constexpr std::int64_t kColumnShadow = 10;
 
 bool DataViewInternals::ViewMouseDownHeading(double x, double) {
     AdjustContainers(-1000, -1000, false, false);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const double z = lZoom;
     const std::int64_t n = store.ColumnCount();
 
@@ -56,7 +56,7 @@ bool DataViewInternals::ViewMouseDownHeading(double x, double) {
             PreventDoubleClick = true;
             // Every column holds its pixel width while the edge moves; the
             // expressions come back at the release.
-            DataSource& resizing = Store();  // a temporary store while resizing, when one is used
+            const DataSource& resizing = Store();  // a temporary store while resizing, when one is used
             DragResizeColumnOrigins.clear();
             const std::int64_t count = iColumnCount();
             DragResizeColumnOrigins.reserve(static_cast<std::size_t>(count));
@@ -168,7 +168,7 @@ bool DataViewInternals::DragResizeStep(double x, double) {
 }
 
 void DataViewInternals::ReleaseColumnReorder() {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     std::optional<std::uint32_t> sortID;
     if (mSortColumn > -1) sortID = store.Column(mSortColumn)->ID;
 
@@ -207,7 +207,7 @@ void DataViewInternals::ReleaseColumnReorder() {
 
 void DataViewInternals::ReleaseColumnResize() {
     DraggingColumnImages.clear();
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t count = iColumnCount();
     const std::int64_t edge = ColumnResizingIndex();
 

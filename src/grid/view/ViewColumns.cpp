@@ -47,7 +47,7 @@ void DataViewInternals::RenewHeadingCache() { RenderedHeading = std::make_shared
 std::int64_t DataViewInternals::iColumnCount() const { return iDataSource ? iDataSource->ColumnCount() : 0; }
 
 void DataViewInternals::setiColumnCount(std::int64_t n) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     while (store.ColumnCount() < n) store.AddColumn(CloneColumn(iColumnDefaults()), -1);
     store.setColumnCount(n);
     CachedColumnWidths.clear();
@@ -57,13 +57,13 @@ void DataViewInternals::setiColumnCount(std::int64_t n) {
 
 void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     RenewHeadingCache();
     store.AddColumn(record, position);
 }
 
 void DataViewInternals::iAddColumn(const std::string& heading, const std::string& fieldName) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     RenewHeadingCache();
     store.AddColumn(iColumnDefaults(), -1);
     const ListColumnRef& last = store.Columns().back();
@@ -74,11 +74,11 @@ void DataViewInternals::iAddColumn(const std::string& heading, const std::string
 void DataViewInternals::iAddColumn(const std::string& widthExpression, const std::string& heading,
                                    const std::string& fieldName) {
     iAddColumn(heading, fieldName);
-    Store().Columns().back()->WidthExpression = widthExpression;
+    MutableStore().Columns().back()->WidthExpression = widthExpression;
 }
 
 void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& heading) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
     const std::int64_t count = store.ColumnCount();
     std::int64_t position = m.value + 1;
@@ -91,7 +91,7 @@ void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& hea
 }
 
 void DataViewInternals::iRemoveColumn(OwnerColumn column) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
     RenewHeadingCache();
@@ -120,7 +120,7 @@ ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& record) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value < 0) return;
     const DisplayColumn m = mapColumn(column);
     if (m.value > store.ColumnCount() - 1) return;
@@ -162,7 +162,7 @@ std::int64_t DataViewInternals::iColumnAlignmentOffset(OwnerColumn column) const
 }
 
 void DataViewInternals::setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setColumnAlignmentOffset(mapColumn(column).value, offset);
     RenewHeadingCache();
@@ -198,7 +198,7 @@ std::vector<fw::Variant> DataViewInternals::iColumnData(OwnerColumn column) cons
 }
 
 void DataViewInternals::setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values) {
-    Store().setColumnData(mapColumn(column).value, values);
+    MutableStore().setColumnData(mapColumn(column).value, values);
 }
 
 std::string DataViewInternals::iColumnFormatString(OwnerColumn column) const {
@@ -206,7 +206,7 @@ std::string DataViewInternals::iColumnFormatString(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnFormatString(OwnerColumn column, const std::string& format) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setColumnFormatString(mapColumn(column).value, format);
     InvalidateAllCells();
@@ -234,7 +234,7 @@ OptionListRef DataViewInternals::iColumnOptionList(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnOptionList(OwnerColumn column, const OptionListRef& list) {
-    Store().setColumnOptionList(mapColumn(column).value, list);
+    MutableStore().setColumnOptionList(mapColumn(column).value, list);
 }
 
 bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
@@ -242,7 +242,7 @@ bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (column.value == -1) {
         for (const ListColumnRef& record : store.Columns()) record->UserResizable = resizable;
     } else {
@@ -259,7 +259,7 @@ fw::Variant DataViewInternals::iColumnTag(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnTag(OwnerColumn column, const fw::Variant& tag) {
-    Store().setColumnTag(mapColumn(column).value, tag);
+    MutableStore().setColumnTag(mapColumn(column).value, tag);
 }
 
 std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
@@ -268,7 +268,7 @@ std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
-    Store().setColumnType(mapColumn(column).value, type);
+    MutableStore().setColumnType(mapColumn(column).value, type);
     InvalidateAllCells();
 }
 

@@ -107,7 +107,7 @@ DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop
 DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
     FloatingHeading heading;
     if (!iFloatGroupRows || DraggingRowsImage || !DraggingColumnImages.empty()) return heading;
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const std::int64_t top =
         RowFromY(Trunc(ScrollPositionY() / mZoom + static_cast<double>(Calculate_LockedRowSpace(false))), false);
     if (top < 0 || top >= store.Count()) return heading;

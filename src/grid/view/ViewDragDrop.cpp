@@ -121,7 +121,7 @@ void DataViewInternals::ConnectDragEvents() {
 // ---- The drag data ----------------------------------------------------------------
 
 std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     rows.clear();
     for (const std::int64_t row : DraggingRows) {
         if (row < 0 || row >= store.Count()) continue;
@@ -171,7 +171,7 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
     const std::shared_ptr<fw::Window> window = TrueWindow();
     if (!window) return false;
 
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t width = DraggingRowsImage->Width();
     const std::int64_t height = DraggingRowsImage->Height();
     const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);

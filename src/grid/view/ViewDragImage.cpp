@@ -77,7 +77,7 @@ void DataViewInternals::Render_DraggingRows(bool forDragItem) {
 }
 
 void DataViewInternals::Render_DraggedCellsImage() {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const std::vector<fw::PairRef> cells = store.SelectedCells();
     if (cells.empty()) return;
     if (cells.size() >= 2) {
@@ -115,7 +115,7 @@ void DataViewInternals::Render_DraggedCellsImage() {
 }
 
 void DataViewInternals::Render_DraggedRowsImage() {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const double bs = mBackingScale;
     const double z = lZoom;
     const double Z = mZoom;

@@ -77,7 +77,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     meditingCell = cell;
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
-    const bool password = EffectiveCellType(row, column) == 8;
+    const bool password = EffectiveCellType(row, column) == CellType::Password;
     if (password) {
         Edit->setMultiline(false);
         Edit->setPassword(true);

@@ -197,8 +197,8 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
         SetFocus();
         return true;
     }
-    const std::int64_t type = EffectiveCellType(focused->row, DisplayColumn(focused->column));
-    if (type == 3 || type == 8) {
+    const CellType type = EffectiveCellType(focused->row, DisplayColumn(focused->column));
+    if (type == CellType::TextField || type == CellType::Password) {
         seteditingCell(*focused);
     } else {
         seteditingCell(std::nullopt);
@@ -219,8 +219,8 @@ void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
     if (!cell || cell->row < 0 || !LastClickedCell || !(*LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
     if (meditingCell && *meditingCell == *cell) return;
-    const std::int64_t type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
-    if (type == 3 || type == 8) seteditingCell(*cell);
+    const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
+    if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
 }
 
 // ---------------------------------------------------------------- focus
@@ -262,9 +262,9 @@ bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) con
 
 void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (row < 0 || row >= store.Count() || c.value < 0 || c.value >= store.ColumnCount()) return;
-    if (store.CellType(row, c.value) != 5) return;
+    if (!IsCellType(store.CellType(row, c.value), CellType::PopUp)) return;
     const double z = Zoom();
     const double sx = ScrollPositionX();
     const double sy = ScrollPositionY();
@@ -304,7 +304,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
 
 void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const GridCell cell{row, c.value};
     const double z = Zoom();
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);

@@ -86,7 +86,7 @@ std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
 }
 
 void DataViewInternals::AdjustScrollingLayerSize() {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
     const double heading = miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
     const double scroller =
@@ -121,7 +121,7 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
 fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
     if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
-    DataSource& store = Store();
+    const DataSource& store = Store();
     double left = 0;
     double width = 0;
     const std::int64_t c = column.value;
@@ -167,7 +167,7 @@ fw::Rect DataViewInternals::iViewRectFromCell(std::int64_t row, OwnerColumn colu
 double DataViewInternals::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
 
 void DataViewInternals::setiDefaultRowHeight(double height) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (static_cast<double>(store.DefaultRowHeight()) == height) return;
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     reset_rowtops(0);
@@ -179,7 +179,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
 // ---------------------------------------------------------------- columns
 
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
-    return columnLayout_.Calculate_ColumnWidths(Store(), *this, FitSettings());
+    return columnLayout_.Calculate_ColumnWidths(MutableStore(), *this, FitSettings());
 }
 
 std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
@@ -188,7 +188,7 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 }
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
-    return columnLayout_.ColumnWidths(Store(), *this, FitSettings());
+    return columnLayout_.ColumnWidths(MutableStore(), *this, FitSettings());
 }
 
 std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
@@ -198,15 +198,15 @@ std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
 }
 
 double DataViewInternals::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
-    return ColumnLayout::Calculate_ColumnMinWidth(Store(), column.value, available);
+    return ColumnLayout::Calculate_ColumnMinWidth(MutableStore(), column.value, available);
 }
 
 double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available) {
-    return ColumnLayout::Calculate_ColumnMaxWidth(Store(), column.value, available);
+    return ColumnLayout::Calculate_ColumnMaxWidth(MutableStore(), column.value, available);
 }
 
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return columnLayout_.Calculate_ColumnFromXY(Store(), *this, FitSettings(), x, clampToLast, allowPastEnd);
+    return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *this, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
 std::string DataViewInternals::iColumnWidths() const {
@@ -214,7 +214,7 @@ std::string DataViewInternals::iColumnWidths() const {
 }
 
 void DataViewInternals::setiColumnWidths(const std::string& widths) {
-    columnLayout_.setColumnWidthsText(Store(), widths, iAccessColumnsByInsertionOrder);
+    columnLayout_.setColumnWidthsText(MutableStore(), widths, iAccessColumnsByInsertionOrder);
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &CachedColumnWidths) CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
@@ -239,7 +239,7 @@ std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(miC
 void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
     ColumnTemplate(miColumnDefaults)->WidthExpression = expression;
     if (!isOpen && inspectorColumnWidths.empty())
-        for (const auto& column : Store().Columns()) column->WidthExpression = expression;
+        for (const auto& column : MutableStore().Columns()) column->WidthExpression = expression;
 }
 
 std::string DataViewInternals::iDefaultMinColumnWidth() {
@@ -249,7 +249,7 @@ std::string DataViewInternals::iDefaultMinColumnWidth() {
 void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression) {
     ColumnTemplate(miColumnDefaults)->MinWidthExpression = expression;
     if (!isOpen)
-        for (const auto& column : Store().Columns()) column->MinWidthExpression = expression;
+        for (const auto& column : MutableStore().Columns()) column->MinWidthExpression = expression;
 }
 
 void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
@@ -263,7 +263,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         iDataSource->AddHost(HostReference());
     };
     if (column != -1 && mUseTempDataSourceForColumnResize && !DataSourceTempStorageForResizing) {
-        DataSource& store = Store();
+        DataSource& store = MutableStore();
         const double top = mbounds ? mbounds->top() : 0;
         const std::int64_t first = std::max<std::int64_t>(
             0, RowFromY(Trunc(-top / lZoom - static_cast<double>(iHeadingHeight()) / lZoom), false) - 1);
@@ -286,12 +286,12 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
 }
 
 void DataViewInternals::Calculate_ColDragNewPos() {
-    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(Store(), *this, FitSettings(),
+    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(MutableStore(), *this, FitSettings(),
                                                                    ColumnDraggingIndex, ColumnDragNewIndex);
 }
 
 void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t c = column.value;
     const std::int64_t count = store.ColumnCount();
 
@@ -447,7 +447,7 @@ std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column
 
 void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.ColumnSpan(row, c.value) == span) return;
     store.setColumnSpan(row, c.value, span);
     FindSpannedCellsForCell(row, c);
@@ -513,15 +513,20 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     f.ColumnResizingIndex = mColumnResizingIndex;
     return f;
 }
-DataSource& DataViewInternals::LayoutStore() { return Store(); }
+const DataSource& DataViewInternals::LayoutStore() const { return Store(); }
 std::int64_t DataViewInternals::LayoutRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
 std::int64_t DataViewInternals::LayoutFloatingGroupHeading() const { return FloatingGroupHeading; }
 std::int64_t DataViewInternals::LayoutFloatingGroupBottom() const { return FloatingGroupBottom; }
 double DataViewInternals::LayoutScrollPositionY() const { return mbounds ? ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::LayoutHeadingSpaceScaled() { return Calculate_HeadingSpace(true); }
 bool DataViewInternals::LayoutRowTopsFrozen() const { return DataSourceTempStorageForResizing != nullptr; }
-void DataViewInternals::LayoutTotalHeightChanged() { AdjustScrollingLayerSize(); }
-DataSource& DataViewInternals::CoverageStore() { return Store(); }
+void DataViewInternals::LayoutSetTotalHeight(std::int64_t height) {
+    DataSource& store = MutableStore();
+    const std::int64_t before = store.TotalRowsHeight();
+    store.setTotalRowsHeight(height);
+    if (store.TotalRowsHeight() != before) AdjustScrollingLayerSize();
+}
+const DataSource& DataViewInternals::CoverageStore() const { return Store(); }
 std::int64_t DataViewInternals::CoverageRowTop(std::int64_t row) { return RowTop(row); }
 std::int64_t DataViewInternals::CoverageRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
 fw::Rect DataViewInternals::CoverageCellRect(std::int64_t row, std::int64_t column) {

@@ -214,7 +214,7 @@ void DataViewInternals::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHead
 // ---- heading types and captions ----
 
 void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     auto apply = [type](ListColumn& record) {
         if (type == 1)
             record.SortDirection = 0;
@@ -243,7 +243,7 @@ std::string DataViewInternals::iHeading(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value == -1) {
         std::size_t start = 0;
         std::int64_t i = 0;
@@ -423,8 +423,8 @@ void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& te
 
     // The owner may draw the caption, in points, on the cell's own graphics.
     bool handled = false;
-    // Cells of a column of type 7 are drawn as headings and report as cells.
-    const bool cellStyle = rec.Type == 7;
+    // Cells of a heading-style column are drawn as headings and report as cells.
+    const bool cellStyle = IsCellType(rec.Type, CellType::RowNumber);
     if (cellStyle ? static_cast<bool>(CellTextPaint) : static_cast<bool>(HeadingTextPaint)) {
         const double textHeight = g.TextHeight();
         const double ascent = g.TextAscent();
@@ -567,7 +567,7 @@ fw::PictureRef DataViewInternals::render_Column(std::int64_t column, bool transl
     const double top = mbounds ? mbounds->top() : 0;
     const double viewHeight = static_cast<double>(Height());
     const double headingHeight = static_cast<double>(iHeadingHeight());
-    DataSource& store = Store();
+    const DataSource& store = Store();
 
     std::vector<std::int64_t> rows;
     for (std::int64_t r = 0; r < mLockedRowCount; ++r) rows.push_back(r);

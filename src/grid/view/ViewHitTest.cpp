@@ -30,7 +30,7 @@ OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, 
     // Rows added a moment ago are laid out first, so the search sees them.
     if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (store.ColumnCount() < 1 || x < 0 || x > ScrollingLayerWidth()) return std::nullopt;
     if (ColumnWidths().empty()) Calculate_ColumnWidths();
 
@@ -94,7 +94,7 @@ bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, s
 
 bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y) {
     if (!iRowIsFolder(cell.row)) return false;
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const bool rowNumbersFirst =
         store.ColumnCount() > 0 && store.Column(0) && IsCellType(store.Column(0)->Type, CellType::RowNumber);
     if (!(cell.column == 0 || (cell.column == 1 && rowNumbersFirst))) return false;

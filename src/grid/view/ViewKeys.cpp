@@ -24,7 +24,7 @@ namespace ZarvoDataView::Internal {
 
 namespace {
 
-bool IsEditableTextType(std::int64_t type) { return type == 3 || type == 8; }
+bool IsEditableTextType(CellType type) { return type == CellType::TextField || type == CellType::Password; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool DataViewInternals::ViewKeyDown(const std::string& key) {
     const char code = key.empty() ? '\0' : key.front();
 
     if (code == fw::KeyCode::Escape && !DraggingRows.empty()) {
-        Store().CancelRowPickup(false);
+        MutableStore().CancelRowPickup(false);
         DraggingRows.clear();
         DraggingRowsImage = nullptr;
         reset_rowtops(0);
@@ -115,21 +115,21 @@ bool DataViewInternals::KeyAction() {
         inPopup = false;
         return true;
     }
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (store.SelectionCount() > 1) return false;
     const OptionalCell focused = FocusedCell();
     if (!focused) return false;
 
     const std::int64_t row = focused->row;
     const DisplayColumn column(focused->column);
-    const std::int64_t type = store.CellType(row, column.value);
+    const auto type = static_cast<CellType>(store.CellType(row, column.value));
     if (IsEditableTextType(type)) {
         seteditingCell(*focused);
-    } else if (type == 2) {
+    } else if (type == CellType::CheckBox) {
         ToggleCheckFromKey(row, column);
-    } else if (type == 5) {
+    } else if (type == CellType::PopUp) {
         iShowPopupMenu(row, mapColumnGet(column));
-    } else if (type == 6) {
+    } else if (type == CellType::Date) {
         iShowDatePicker(row, mapColumnGet(column));
     }
     // A cell with a container hands it the keyboard.
@@ -138,7 +138,7 @@ bool DataViewInternals::KeyAction() {
 }
 
 void DataViewInternals::ToggleCheckFromKey(std::int64_t row, DisplayColumn column) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     if (store.CellCheckEnabled(row, column.value)) {
         const std::int64_t state = store.CellState(row, column.value);
         SetCellStateAt(row, column, true, state == 1 ? 0 : 1);
@@ -171,7 +171,7 @@ bool DataViewInternals::KeyTab(bool backwards) {
     // containers leave the view; then a text cell opens its editor, which
     // takes the keyboard from the grid.
     iActivateCell(now->row, mapColumnGet(DisplayColumn(now->column)), true);
-    if (IsEditableTextType(Store().CellType(now->row, now->column))) seteditingCell(*now);
+    if (IsEditableTextType(static_cast<CellType>(Store().CellType(now->row, now->column)))) seteditingCell(*now);
     if (mCellSelectionMode)
         setiSelected(now->row, mapColumnGet(DisplayColumn(now->column)), true);
     else
@@ -182,7 +182,7 @@ bool DataViewInternals::KeyTab(bool backwards) {
 
 bool DataViewInternals::KeyNavigate(char code, bool command, bool shift) {
     AdjustContainers(-1000, -1000, false, false);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
 
     const OptionalCell focused = FocusedCell();
     if (!focused) {

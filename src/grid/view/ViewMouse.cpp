@@ -146,7 +146,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     // ---- the cell area ----
     if (meditingCell) return false;  // the editor kept its edit
 
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
         seteditingCell(std::nullopt);
@@ -180,8 +180,8 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     // Pop-up and date cells open their choice on the release.
-    const std::int64_t type = store.CellType(row, column.value);
-    if ((type == 5 || type == 6) && !(closedChoice && *closedChoice == *cell)) {
+    const auto type = static_cast<CellType>(store.CellType(row, column.value));
+    if ((type == CellType::PopUp || type == CellType::Date) && !(closedChoice && *closedChoice == *cell)) {
         ClickAndHoldRect = rect;
         LastClickedCell = cell;
         LastClickedPopup = cell;
@@ -296,15 +296,15 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
 
     HoldingTimer->setMode(0);
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
-    DataSource& store = Store();
-    const std::int64_t type = cell ? store.CellType(cell->row, cell->column) : 0;
+    DataSource& store = MutableStore();
+    const auto type = cell ? static_cast<CellType>(store.CellType(cell->row, cell->column)) : CellType::Default;
 
     // A plain click inside a multiple selection, left undecided by the press
     // so that the selection could be dragged, reduces it to the cell.
     const bool modifiers = fw::Keyboard::AsyncShiftKey() || fw::Keyboard::AsyncOptionKey() ||
                            fw::Keyboard::AsyncCommandKey() || fw::Keyboard::AsyncControlKey();
     if (cell && iSelCount() > 1 && !inDoubleClick && !modifiers && DidClickInSelection && ClickAndHoldRect &&
-        RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y)) && type != 5 && type != 6 && !LastClickedCheckbox &&
+        RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !LastClickedCheckbox &&
         !LastClickedDisclosure) {
         const DisplayColumn column(cell->column);
         if (mCellSelectionMode && isCellSelected(cell->row, column)) {
@@ -339,7 +339,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         }
         if (cell->row >= 0 && LastClickedCell && *LastClickedCell == *cell) {
             DidClickInSelection = false;
-            if (!(meditingCell && *meditingCell == *cell) && (type == 3 || type == 8)) seteditingCell(cell);
+            if (!(meditingCell && *meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
         }
         return;
     }
@@ -431,7 +431,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     if (cell && LastClickedPopup && *LastClickedPopup == *cell) {
-        if (type == 5) {
+        if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
             inPopup = true;
             LastClickedCell = cell;
@@ -448,7 +448,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             return;
         }
-        if (type == 6 && !dateChooserCell) {
+        if (type == CellType::Date && !dateChooserCell) {
             // The cell's date picker opens under the cell; its answer comes
             // back through the picker's callback.
             LastClickedCell.reset();
@@ -461,7 +461,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // opens its editor when the pointer rests on it for the edit delay.
     dateChooserCell.reset();
     setFocusedCell(cell);
-    if (cell && (type == 3 || type == 8)) {
+    if (cell && (type == CellType::TextField || type == CellType::Password)) {
         HoveringTimer->setMode(0);
         HoveringTimer->setMode(1);
     }

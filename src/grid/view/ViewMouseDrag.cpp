@@ -103,7 +103,7 @@ void DataViewInternals::DragSelectCells(double x, double y) {
     if (LastDragCell && *LastDragCell == *cell) return;
     GridCell anchor = *LastClickedCell;
     if (*cell == anchor) return;
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     anchor.row = std::clamp<std::int64_t>(anchor.row, 0, store.Count() - 1);
     anchor.column = std::clamp<std::int64_t>(anchor.column, 0, store.ColumnCount() - 1);
 
@@ -130,7 +130,7 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
     if (LastDragCell && LastDragCell->row == cell->row) return;
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t anchor = std::clamp<std::int64_t>(LastClickedCell->row, 0, store.Count() - 1);
     const std::int64_t lo = std::min(anchor, cell->row), hi = std::max(anchor, cell->row);
 

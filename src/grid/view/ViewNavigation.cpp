@@ -17,12 +17,12 @@ bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowH
 
 bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
     if (!iTabToEditableCellsOnly) return true;
-    switch (Store().CellType(row, column.value)) {
-    case 2:  // check box
-    case 3:  // editable text
-    case 5:  // pop-up choice
-    case 6:  // date
-    case 8:  // password
+    switch (static_cast<CellType>(Store().CellType(row, column.value))) {
+    case CellType::CheckBox:
+    case CellType::TextField:
+    case CellType::PopUp:
+    case CellType::Date:
+    case CellType::Password:
         return true;
     default: return false;
     }

@@ -83,7 +83,7 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
         setHeaderHoverColumn(-1);
         setMouseCursor(fw::MouseCursor::Standard);
     } else {
-        DataSource& store = Store();
+        const DataSource& store = Store();
         const auto n = static_cast<std::int64_t>(ColumnWidths().size());
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {

@@ -60,7 +60,7 @@ PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& s
 
 std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const PrintedColumns printed = ResolveColumns(*this, store, columns);
     if (width == -1) width = Width();
     const std::vector<std::int64_t> widths = Calculate_ColumnWidths(printed.display, width);
@@ -80,7 +80,7 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (!(scale > 0) || !std::isfinite(scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
     if (!std::isfinite(startRow) || startRow < 0)

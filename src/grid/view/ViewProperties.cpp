@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "grid/view/DataViewInternals.h"
 
@@ -32,10 +33,27 @@ bool UsableSize(double size) { return std::isfinite(size) && size > 0; }
 
 std::int64_t NotNegative(std::int64_t value) { return value < 0 ? 0 : value; }
 
-fw::Color SystemColor(const std::unordered_map<std::string, fw::Color>& colors, const char* key,
-                      std::uint32_t fallback) {
+// A themed colour: while the theme is in use, the system's colour under
+// `key` (or `fallback` when the system has none); otherwise the view's own.
+fw::Color ThemedOr(bool themed, const std::unordered_map<std::string, fw::Color>& colors, const char* key,
+                   std::uint32_t fallback, fw::Color own) {
+    if (!themed) return own;
     const auto it = colors.find(key);
     return it != colors.end() ? it->second : fw::Color::FromPacked(fallback);
+}
+
+// What a property's setter refreshes after storing the value: the cells'
+// pictures, everything (iRerender), or a repaint from the caches.
+enum class Then { Cells, Rerender, Repaint };
+
+template <typename T, typename V>
+void SetThen(DataViewInternals& view, T& field, V&& value, Then then) {
+    field = std::forward<V>(value);
+    switch (then) {
+    case Then::Cells: view.InvalidateAllCells(); break;
+    case Then::Rerender: view.iRerender(); break;
+    case Then::Repaint: view.Invalidate(); break;
+    }
 }
 
 }  // namespace
@@ -51,35 +69,21 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
 }
 
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
-void DataViewInternals::setiAutomaticCheckBoxes(bool on) { Store().AutomaticCheckboxes = on; }
-
+void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
 std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
 
-void DataViewInternals::setiTextFont(const std::string& font) {
-    mTextFont = font;
-    InvalidateAllCells();
-}
+void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, mTextFont, font, Then::Cells); }
 
-void DataViewInternals::setiTextBold(bool on) {
-    mTextBold = on;
-    InvalidateAllCells();
-}
+void DataViewInternals::setiTextBold(bool on) { SetThen(*this, mTextBold, on, Then::Cells); }
 
-void DataViewInternals::setiTextItalic(bool on) {
-    mTextItalic = on;
-    InvalidateAllCells();
-}
+void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, mTextItalic, on, Then::Cells); }
 
 fw::Color DataViewInternals::iTextColor() const {
-    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "TextColor", 0x000000);
-    return miTextColor;
+    return ThemedOr(mUsesSystemColors, SystemColorsDict, "TextColor", 0x000000, miTextColor);
 }
 
-void DataViewInternals::setiTextColor(fw::Color color) {
-    miTextColor = color;
-    InvalidateAllCells();
-}
+void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, miTextColor, color, Then::Cells); }
 
 double DataViewInternals::iTextSize() const {
     return UsableSize(mTextSize) ? mTextSize : fw::SystemFonts::SystemFontSize();
@@ -97,22 +101,15 @@ void DataViewInternals::setiTextSize(double size) {
     }
 }
 
-void DataViewInternals::setiTextWrapMode(std::int64_t mode) {
-    miTextWrapMode = mode;
-    InvalidateAllCells();
-}
+void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, miTextWrapMode, mode, Then::Cells); }
 
 void DataViewInternals::setiVerticalAlignment(std::int64_t alignment) {
-    mVerticalAlignment = alignment;
-    InvalidateAllCells();
+    SetThen(*this, mVerticalAlignment, alignment, Then::Cells);
 }
 
 void DataViewInternals::setiUsesAlternatingRowColors(bool on) { miUsesAlternatingRowColors = on; }
 
-void DataViewInternals::setiPaintEmptyRows(bool on) {
-    mPaintEmptyRows = on;
-    Invalidate();
-}
+void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, mPaintEmptyRows, on, Then::Repaint); }
 
 // ---- list colours ----
 
@@ -121,8 +118,7 @@ fw::Color DataViewInternals::iListBackgroundColorA() const {
 }
 
 void DataViewInternals::setiListBackgroundColorA(fw::Color color) {
-    miListBackgroundColorA = color;
-    iRerender();
+    SetThen(*this, miListBackgroundColorA, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListBackgroundColorB() const {
@@ -130,70 +126,59 @@ fw::Color DataViewInternals::iListBackgroundColorB() const {
 }
 
 void DataViewInternals::setiListBackgroundColorB(fw::Color color) {
-    miListBackgroundColorB = color;
-    iRerender();
+    SetThen(*this, miListBackgroundColorB, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledHighlightColor() const {
-    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListDisabledHighlightColor", 0x999999);
-    return miListDisabledHighlightColor;
+    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListDisabledHighlightColor", 0x999999,
+                    miListDisabledHighlightColor);
 }
 
 void DataViewInternals::setiListDisabledHighlightColor(fw::Color color) {
-    miListDisabledHighlightColor = color;
-    iRerender();
+    SetThen(*this, miListDisabledHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledTextColor() const {
-    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListDisabledTextColor", 0x333333);
-    return miListDisabledTextColor;
+    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListDisabledTextColor", 0x333333, miListDisabledTextColor);
 }
 
 void DataViewInternals::setiListDisabledTextColor(fw::Color color) {
-    miListDisabledTextColor = color;
-    iRerender();
+    SetThen(*this, miListDisabledTextColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightColor() const {
-    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListHighlightColor", 0x0000FF);
-    return miListHighlightColor;
+    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListHighlightColor", 0x0000FF, miListHighlightColor);
 }
 
 void DataViewInternals::setiListHighlightColor(fw::Color color) {
-    miListHighlightColor = color;
-    iRerender();
+    SetThen(*this, miListHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightedTextColor() const {
-    if (mUsesSystemColors) return SystemColor(SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF);
-    return miListHighlightedTextColor;
+    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF,
+                    miListHighlightedTextColor);
 }
 
 void DataViewInternals::setiListHighlightedTextColor(fw::Color color) {
-    miListHighlightedTextColor = color;
-    iRerender();
+    SetThen(*this, miListHighlightedTextColor, color, Then::Rerender);
 }
 
 // ---- grid lines ----
 
 void DataViewInternals::setiGridLinesHorizontal(std::int64_t style) {
-    miGridLinesHorizontal = style;
-    Invalidate();
+    SetThen(*this, miGridLinesHorizontal, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesHorizontalColor(fw::Color color) {
-    miGridLinesHorizontalColor = color;
-    Invalidate();
+    SetThen(*this, miGridLinesHorizontalColor, color, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVertical(std::int64_t style) {
-    miGridLinesVertical = style;
-    Invalidate();
+    SetThen(*this, miGridLinesVertical, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
-    miGridLinesVerticalColor = color;
-    Invalidate();
+    SetThen(*this, miGridLinesVerticalColor, color, Then::Repaint);
 }
 
 // ---- group rows ----
@@ -220,10 +205,7 @@ void DataViewInternals::setiColorIzedHeader(bool on) {
     Invalidate();
 }
 
-void DataViewInternals::setiFlatHeader(bool on) {
-    miFlatHeader = on;
-    iRerender();
-}
+void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, miFlatHeader, on, Then::Rerender); }
 
 void DataViewInternals::setiHasHeading(bool on) {
     if (on == miHasHeading) return;
@@ -260,51 +242,45 @@ void DataViewInternals::setiHeadingHeight(std::int64_t height) {
 }
 
 fw::Color DataViewInternals::iHeadingBGColor() const {
-    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF);
-    return miHeadingBGColor;
+    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, miHeadingBGColor);
 }
 
 void DataViewInternals::setiHeadingBGColor(fw::Color color) {
-    miHeadingBGColor = color;
-    iRerender();
+    SetThen(*this, miHeadingBGColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iHeadingDisabledTextColor() const {
-    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingTextColor", 0x000000);
-    return miHeadingDisabledTextColor;
+    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, miHeadingDisabledTextColor);
 }
 
 void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { miHeadingDisabledTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedBGColor() const {
-    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingSelectedBGColor", 0x000000);
-    return miHeadingSelectedBGColor;
+    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
+                    miHeadingSelectedBGColor);
 }
 
 void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { miHeadingSelectedBGColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedTextColor() const {
-    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingSelectedTextColor", 0x000000);
-    return miHeadingSelectedTextColor;
+    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
+                    miHeadingSelectedTextColor);
 }
 
 void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { miHeadingSelectedTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingTextColor() const {
-    if (mUsesSystemHeaders) return SystemColor(SystemColorsDict, "HeadingTextColor", 0x000000);
-    return miHeadingTextColor;
+    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, miHeadingTextColor);
 }
 
 void DataViewInternals::setiHeadingTextColor(fw::Color color) {
-    miHeadingTextColor = color;
-    iRerender();
+    SetThen(*this, miHeadingTextColor, color, Then::Rerender);
 }
 
 std::string DataViewInternals::iHeadingFont() const { return mHeadingFont.empty() ? "System" : mHeadingFont; }
 
 void DataViewInternals::setiHeadingFont(const std::string& font) {
-    mHeadingFont = font;
-    iRerender();
+    SetThen(*this, mHeadingFont, font, Then::Rerender);
 }
 
 std::int64_t DataViewInternals::iHeadingTextSize() const {
@@ -336,7 +312,7 @@ std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
 }
 
 void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (column.value == -1) {
         for (const ListColumnRef& record : store.Columns()) record->SortDirection = direction;
         return;

@@ -67,7 +67,7 @@ std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
                                                 bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     PopulatingContainer = true;
     struct Reset {
         bool& flag;
@@ -266,7 +266,7 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
 
 void DataViewInternals::Render_ChildRows(std::int64_t row) {
     ChildRowsImage.reset();
-    DataSource& store = Store();
+    const DataSource& store = Store();
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));

@@ -29,7 +29,7 @@ void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) { HoldingMouse(true)
 
 void DataViewInternals::HoldingMouse(bool byTimer) {
     if (!iDataSource) return;
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     DidClickInSelection = false;
     if (!LastClickedCell) return;
     if (DraggingRows.empty() && store.SelectionCount() == 0) return;
@@ -127,7 +127,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
 // next place at the top level (whole top-level blocks at a time where the
 // store keeps descendants under their folder).
 std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     const std::int64_t last = iListCount() - 1;
     while (line < last && store.RowParent(line + 1) > -1) {
         if (!store.iHierarchical) {
@@ -142,7 +142,7 @@ std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
 }
 
 void DataViewInternals::DragRowsStep(double x, double y) {
-    DataSource& store = Store();
+    const DataSource& store = Store();
     std::int64_t previousLine = DropInsertionAfterRow;
     const std::int64_t previousParent = ParentForDrag();
     setParentForDrag(-1);
@@ -214,7 +214,7 @@ void DataViewInternals::DragRowsStep(double x, double y) {
 
 void DataViewInternals::ReleaseRowReorder(double x, double y) {
     DragReordering = false;
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(ScrollingLayerWidth()) ||
                          y > static_cast<double>(ScrollingLayerHeight());
     // A group row put back where it was opens again as it was.

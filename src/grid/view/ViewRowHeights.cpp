@@ -34,7 +34,7 @@ std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const {
 }
 
 void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
-    DataSource& s = Store();
+    DataSource& s = MutableStore();
     if (s.RowHeight(row) == height) return;
     s.setRowHeight(row, height);
     reset_rowtops(row);
@@ -50,7 +50,7 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
 std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measure,
                                                    const std::vector<std::int64_t>& columns,
                                                    const std::vector<std::int64_t>& widths, std::int64_t width) {
-    DataSource& s = Store();
+    const DataSource& s = Store();
     const std::int64_t d = s.DefaultRowHeight();
     const bool cellHeights = s.hasCellHeights();
     if (!cellHeights && !s.hasRowHeights() && !measure) return d;
@@ -81,8 +81,8 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
     std::int64_t r = d;
     for (std::size_t k = 0; k < measured.size(); ++k) {
         const DisplayColumn c(measured[k]);
-        const std::int64_t type = EffectiveCellType(row, c);
-        if (type == 4 || type == 5) {
+        const CellType type = EffectiveCellType(row, c);
+        if (type == CellType::TextArea || type == CellType::PopUp) {
             r = std::max<std::int64_t>(r, 15);
             continue;
         }
@@ -107,7 +107,7 @@ std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column
 
 void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& s = Store();
+    DataSource& s = MutableStore();
     const std::int64_t current = s.CellHeight(row, c.value);
     if (current == height) return;
 

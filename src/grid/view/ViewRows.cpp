@@ -40,17 +40,17 @@ void DataViewInternals::NoteRowAdded() {
 }
 
 void DataViewInternals::iAddRow() {
-    Store().AddRow();
+    MutableStore().AddRow();
     NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::vector<std::string>& texts) {
-    Store().AddRow(texts);
+    MutableStore().AddRow(texts);
     NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::string& text) {
-    Store().AddRow(text);
+    MutableStore().AddRow(text);
     NoteRowAdded();
 }
 
@@ -61,26 +61,26 @@ void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
 }
 
 void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
-    Store().AddRows(texts, &tags);
+    MutableStore().AddRows(texts, &tags);
     NoteRowAdded();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
-    Store().AddChildRow(parent, texts);
+    MutableStore().AddChildRow(parent, texts);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::string& text) {
-    Store().AddChildRow(parent, fw::Variant(text));
+    MutableStore().AddChildRow(parent, fw::Variant(text));
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
-    Store().AddChildRow(parent, values);
+    MutableStore().AddChildRow(parent, values);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
@@ -95,7 +95,7 @@ void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
 // ---- Inserting and removing rows --------------------------------------------------------
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
-    Store().InsertRow(row, texts, depth);
+    MutableStore().InsertRow(row, texts, depth);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
@@ -106,7 +106,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, st
 }
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth) {
-    Store().InsertRow(row, values, depth);
+    MutableStore().InsertRow(row, values, depth);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
@@ -114,7 +114,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Varia
 
 void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                                     const std::vector<fw::Variant>& values) {
-    Store().InsertRows(row, texts, &values);
+    MutableStore().InsertRows(row, texts, &values);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
@@ -122,20 +122,20 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
 
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
     iInsertRow(row, std::vector<std::string>{text}, depth);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.setisFolder(store.LastIndex, true);
     iHierarchical(true);
     reset_rowtops(row);
 }
 
 void DataViewInternals::iRemoveRow(std::int64_t row) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     // The parent whose check states depend on the row, by ID: the parent is
     // found again after the removal.
     bool hasCheckColumn = false;
     std::int64_t parentID = 0;
     for (std::int64_t j = 0; j < store.ColumnCount(); ++j) {
-        if (store.ColumnType(j) != 2) continue;
+        if (!IsCellType(store.ColumnType(j), CellType::CheckBox)) continue;
         hasCheckColumn = true;
         if (store.RowDepth(row) > 0) parentID = store.RowID(store.RowParent(row));
         break;
@@ -151,7 +151,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     if (hasCheckColumn) {
         const std::int64_t parent = parentID > 0 ? store.RowByID(static_cast<std::uint32_t>(parentID)) : -1;
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
-            if (store.Column(k)->Type != 2) continue;
+            if (!IsCellType(store.Column(k)->Type, CellType::CheckBox)) continue;
             if (parent > -1)
                 Calculate_CheckState(parent, DisplayColumn(k));
             else
@@ -164,7 +164,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
 
 void DataViewInternals::iDeleteAllRows() {
     AdjustContainers(-1000, -1000, false, false);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.DeleteAllRows();
     seteditingCell(std::nullopt);
     InvalidateAllCells();
@@ -180,7 +180,7 @@ void DataViewInternals::iDeleteAllRows() {
 }
 
 void DataViewInternals::iCollapseRow(std::int64_t row) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     Render_ChildRows(row);
     // A focused descendant is hidden by the collapse, or removed with the
     // children when they do not persist (its index then names another row).
@@ -196,7 +196,7 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
 }
 
 void DataViewInternals::iUnhideAllRows() {
-    Store().UnhideAllRows();
+    MutableStore().UnhideAllRows();
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(0);
 }
@@ -219,7 +219,7 @@ void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
 // ---- Expanding folders ------------------------------------------------------------------
 
 void DataViewInternals::doExpandRow(std::int64_t row) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     const std::int64_t previous = store.CurrentParent;
     std::uint32_t rememberedID = DataSource::kMarkerRowID;
     if (previous >= 0 && previous < store.Count()) rememberedID = store.Rows(previous);
@@ -284,7 +284,7 @@ void DataViewInternals::HandleTimer_FolderAnimation() {
 // ---- Loading rows from XML ----------------------------------------------------------------
 
 void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t insertAt) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.fromXML(document, insertAt);
     iHierarchical(store.hasFolders());
     InvalidateAllCells();
@@ -295,7 +295,7 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 // ---- Sorting ------------------------------------------------------------------------------
 
 void DataViewInternals::doSort(TimerKRM*) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
@@ -346,7 +346,7 @@ void DataViewInternals::doSort(TimerKRM*) {
 void DataViewInternals::doCompareRowsSort() { RunCompareRowsSort(); }
 
 std::int64_t DataViewInternals::RunCompareRowsSort() {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     std::uint32_t rememberedID = DataSource::kMarkerRowID;
     if (store.LastIndex >= 0 && store.LastIndex < store.Count()) rememberedID = store.Rows(store.LastIndex);
     OnExit restoreLastIndex([&] {
@@ -387,11 +387,11 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
 
 // ---- Effective cell attributes ----------------------------------------------------------
 
-std::int64_t DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return 0;
+CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
+    if (row < 0 || column.value < 0) return CellType::Default;
     const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, column.value);
-    return type != 0 ? type : store.ColumnType(column.value);
+    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
 }
 
 std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
@@ -416,7 +416,7 @@ std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn col
 std::int64_t DataViewInternals::iListCount() const { return Store().Count(); }
 
 void DataViewInternals::setiListCount(std::int64_t n) {
-    Store().setCount(true, n);
+    MutableStore().setCount(true, n);
     AddRowCompleteTimer->setMode(1);
 }
 
@@ -424,7 +424,7 @@ std::int64_t DataViewInternals::RowCount() const { return Store().Count(); }
 std::int64_t DataViewInternals::iLastIndex() const { return Store().LastIndex; }
 bool DataViewInternals::iHasCellHeights() const { return Store().hasCellHeights(); }
 bool DataViewInternals::iChildrenPersist() const { return Store().ChildrenPersist; }
-void DataViewInternals::setiChildrenPersist(bool on) { Store().ChildrenPersist = on; }
+void DataViewInternals::setiChildrenPersist(bool on) { MutableStore().ChildrenPersist = on; }
 
 std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
     const DataSource& store = Store();
@@ -433,7 +433,7 @@ std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
 }
 
 void DataViewInternals::setiRowDepth(std::int64_t row, std::int64_t depth) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.RowDepth(row) == depth) return;
     store.setRowDepth(row, depth);
     iInvalidateRow(row);
@@ -455,7 +455,7 @@ bool DataViewInternals::iRowHidden(std::int64_t row) const {
 }
 
 void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
-    Store().setRowHidden(row, hidden);
+    MutableStore().setRowHidden(row, hidden);
     AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
 }
@@ -463,7 +463,7 @@ void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
 bool DataViewInternals::iRowIsFolder(std::int64_t row) const { return Store().isFolder(row); }
 
 void DataViewInternals::setiRowIsFolder(std::int64_t row, bool folder) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.setisFolder(row, folder);
     if (!store.iHierarchical) iHierarchical(true);
     if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
@@ -472,7 +472,7 @@ void DataViewInternals::setiRowIsFolder(std::int64_t row, bool folder) {
 bool DataViewInternals::iRowIsGroup(std::int64_t row) const { return Store().isGroup(row); }
 
 void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.setisGroup(row, group);
     iHierarchical(true);
     if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
@@ -482,7 +482,7 @@ void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
 fw::ObjectRef DataViewInternals::iRowPicture(std::int64_t row) const { return Store().RowPicture(row); }
 
 void DataViewInternals::setiRowPicture(std::int64_t row, const fw::ObjectRef& picture) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.RowPicture(row) == picture) return;
     store.setRowPicture(row, picture);
     iInvalidateRow(row);
@@ -494,7 +494,7 @@ std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) c
 
 void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.RowSpan(row, c.value) == span) return;
     store.setRowSpan(row, c.value, span);
     // The rows the span reaches, as far as the list goes.
@@ -509,7 +509,7 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
 fw::Variant DataViewInternals::iRowTag(std::int64_t row) const { return Store().RowTag(row); }
 
 void DataViewInternals::setiRowTag(std::int64_t row, const fw::Variant& tag) {
-    Store().setRowTag(row, tag);
+    MutableStore().setRowTag(row, tag);
     iInvalidateRow(row);
 }
 
@@ -525,13 +525,13 @@ bool DataViewInternals::iGroupSuppressShowHideText(std::int64_t row) const {
 }
 
 void DataViewInternals::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     store.setGroupSuppressShowHideText(row, suppress);
     if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
     Invalidate();
 }
 
 bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }
-void DataViewInternals::iHierarchical(bool on) { Store().iHierarchical = on; }
+void DataViewInternals::iHierarchical(bool on) { MutableStore().iHierarchical = on; }
 
 }  // namespace ZarvoDataView::Internal

@@ -22,7 +22,7 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
 }
 
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
     if (mSelectionType == 0) iClearSelections();  // a deselection too
     // The store refuses rows that may not be selected, rows outside the list
@@ -35,7 +35,7 @@ void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
 
 void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
     if (mSelectionType == 0) iClearSelections();
     store.setSelected(row, c.value, selected);
@@ -53,19 +53,19 @@ bool DataViewInternals::iSelectable(std::int64_t row, OwnerColumn column) const 
 }
 
 void DataViewInternals::setiSelectable(std::int64_t row, bool selectable) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.Selectable(row) != selectable) store.setSelectable(row, selectable);
 }
 
 void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, bool selectable) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
 }
 
 void DataViewInternals::iSelectAll() {
     if (mSelectionType == 0) return;
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     // Every row changes, so everything is repainted once instead of queuing
     // each row (the queue would hold an entry per row of the list).
     bool changed = false;
@@ -90,7 +90,7 @@ void DataViewInternals::iSelectAll() {
 }
 
 void DataViewInternals::iClearSelections() {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     std::vector<std::int64_t> rows;
     if (mCellSelectionMode) {
         for (const fw::PairRef& cell : store.SelectedCells()) rows.push_back(cell->Left.AsInt64());
@@ -120,7 +120,7 @@ std::int64_t DataViewInternals::iListIndex() const {
 
 void DataViewInternals::setiListIndex(std::int64_t row) {
     iClearSelections();
-    if (row >= 0) Store().setSelected(row, true);
+    if (row >= 0) MutableStore().setSelected(row, true);
     if (LastClickedCell) LastClickedCell = GridCell{row, LastClickedCell->column};
     const OptionalCell focused = iFocusedCell();
     setiFocusedCell(GridCell{row, focused ? focused->column : 0});
@@ -149,7 +149,7 @@ OptionalCell DataViewInternals::FocusedCell() const {
 }
 
 void DataViewInternals::setFocusedCell(OptionalCell cell) {
-    DataSource& store = Store();
+    DataSource& store = MutableStore();
     // The cells are repainted with their rows (the stored column is a
     // display column already; only the row is queued).
     if (const OptionalCell old = FocusedCell()) iInvalidateRow(old->row);

@@ -30,7 +30,7 @@ struct Grid : RowLayoutHost, CellCoverageHost {
         store->setColumnCount(columnCount);
         for (int i = 0; i < rowCount; ++i) store->AddRow("x");
     }
-    DataSource& LayoutStore() override { return *store; }
+    const DataSource& LayoutStore() const override { return *store; }
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
@@ -40,9 +40,9 @@ struct Grid : RowLayoutHost, CellCoverageHost {
     double LayoutAppliedZoom() const override { return 1; }
     std::int64_t LayoutHeadingSpaceScaled() override { return 0; }
     bool LayoutRowTopsFrozen() const override { return false; }
-    void LayoutTotalHeightChanged() override {}
+    void LayoutSetTotalHeight(std::int64_t height) override { store->setTotalRowsHeight(height); }
 
-    DataSource& CoverageStore() override { return *store; }
+    const DataSource& CoverageStore() const override { return *store; }
     std::int64_t CoverageRowTop(std::int64_t row) override { return rows.RowTop(*this, row); }
     std::int64_t CoverageRowHeight(std::int64_t row) override { return LayoutRowHeight(row); }
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override {

@@ -26,7 +26,7 @@ struct StoreHost : RowLayoutHost {
     bool frozen = false;
     int totalChanges = 0;
 
-    DataSource& LayoutStore() override { return *store; }
+    const DataSource& LayoutStore() const override { return *store; }
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
@@ -36,7 +36,11 @@ struct StoreHost : RowLayoutHost {
     double LayoutAppliedZoom() const override { return zoom; }
     std::int64_t LayoutHeadingSpaceScaled() override { return headingSpace; }
     bool LayoutRowTopsFrozen() const override { return frozen; }
-    void LayoutTotalHeightChanged() override { ++totalChanges; }
+    void LayoutSetTotalHeight(std::int64_t height) override {
+        const std::int64_t before = store->TotalRowsHeight();
+        store->setTotalRowsHeight(height);
+        if (store->TotalRowsHeight() != before) ++totalChanges;
+    }
 };
 
 // The row at a height as a walk from the proportional estimate over visible

@@ -63,7 +63,7 @@ TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
 
 TEST_F(ViewBatchingTest, ARowQueuedManyTimesIsRepaintedOnceAndACellQueuesItsRow) {
     auto view = OpenView();
-    Fill(view->store(), 3, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    Rows(view->store(), 3, {"a", "b", "c", "d", "e", "f", "g", "h"});
     clock.AdvanceMs(100);
     view->repainted.clear();
     for (int i = 0; i < 10; ++i) view->iInvalidateRow(7);
@@ -78,7 +78,7 @@ TEST_F(ViewBatchingTest, ARowQueuedManyTimesIsRepaintedOnceAndACellQueuesItsRow)
 
 TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiring) {
     auto view = OpenView();
-    Fill(view->store(), 1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    Rows(view->store(), 1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
     clock.AdvanceMs(100);
     view->repainted.clear();
     // A repaint of row 3 makes row 9 change (as an embedded container's
@@ -126,7 +126,7 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = OpenView();
-        Fill(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
+        Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
         clock.AdvanceMs(100);
         view->allCells = 0;
         view->RenderedHeading->emplace(0, nullptr);
@@ -143,7 +143,7 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
 
 TEST_F(ViewBatchingTest, ANotificationWithScrollBringsTheCellIntoView) {
     auto view = OpenView();
-    Fill(view->store(), 3, {"a", "b", "c", "d"});
+    Rows(view->store(), 3, {"a", "b", "c", "d"});
     clock.AdvanceMs(100);
     view->store().RaiseRowChanged(2, true);
     view->store().RaiseCellChanged(3, 1, true);
@@ -173,7 +173,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
         for (bool columns : {false, true}) {
             SCOPED_TRACE(std::to_string(sortColumn) + (columns ? " column layout" : " row layout"));
             auto view = OpenView();
-            Fill(view->store(), 2, {"b", "c", "a"});
+            Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
             view->mSortColumn = sortColumn;
             if (columns)
@@ -222,7 +222,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
 
 TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
     auto view = OpenView();
-    Fill(view->store(), 3, std::vector<std::string>(200, "r"));
+    Rows(view->store(), 3, std::vector<std::string>(200, "r"));
     clock.AdvanceMs(100);
     view->setScrollingLayerSize(std::make_shared<fw::Size>(600, 4000));
     view->setScrollPositionY(100);

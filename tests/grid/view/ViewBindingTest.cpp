@@ -56,7 +56,7 @@ TEST_F(ViewBindingTest, BindingNothingShowsANewStoreAndLeavesTheOldOne) {
 
 TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     auto view = OpenView();
-    Fill(view->store(), 3, std::vector<std::string>(100, "r"));
+    Rows(view->store(), 3, std::vector<std::string>(100, "r"));
     clock.AdvanceMs(100);
     // What a view keeps of its rows and cells while it shows them.
     view->store().setRowHeight(5, 40);
@@ -75,7 +75,7 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     view->AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
-    Fill(*next, 1, {"x"});
+    Rows(*next, 1, {"x"});
     view->iSetDataSource(next);
 
     EXPECT_FALSE(view->editingCell());
@@ -171,7 +171,7 @@ TEST_F(ViewBindingTest, TheSameInitialValueWithOtherLineEndsLoadsOnce) {
 
 TEST_F(ViewBindingTest, TheXmlExportAlwaysMarksHiddenRows) {
     auto view = OpenView();
-    Fill(view->store(), 2, {"a", "b", "c"});
+    Rows(view->store(), 2, {"a", "b", "c"});
     view->store().setRowHidden(1, true);
     for (bool flags : {false, true}) {
         SCOPED_TRACE(flags);

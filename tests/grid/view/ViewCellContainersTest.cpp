@@ -13,7 +13,7 @@
 #include "platform/widgets/Canvas.h"
 
 using grid_view_testing::DataSource;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using ZarvoDataView::CellContainer;
 using ContainerRef = grid_view_testing::DataViewInternals::ContainerRef;
 
@@ -51,7 +51,7 @@ struct Fixture {
     fw::ScopedVirtualScheduler clock;
     std::shared_ptr<grid_view_testing::TestView> v = grid_view_testing::OpenView(400, 300);
     Fixture() {
-        Fill(*v, {"150", "150"}, 6);
+        Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
     DataSource& store() { return *v->iDataSource; }

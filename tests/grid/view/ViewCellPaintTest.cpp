@@ -11,7 +11,7 @@
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
 
 namespace {
@@ -35,7 +35,7 @@ TEST(ViewCellPaint, FocusColourIsSoftenedTowardTheMiddle) {
 TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*", "*"}, 10);
+    Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
     const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
@@ -64,7 +64,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
 TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*", "*"}, 10);
+    Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
     std::vector<fw::Rect> told;

@@ -1,37 +1,26 @@
 #pragma once
-// A grid view for the tests of its column, cell, attribute and property
-// operations: not opened, on virtual time, counting the repaints it asks its
-// canvas for.
+// The grid fixture (GridFixture.h) for the tests of the view's column, cell,
+// attribute and property operations: a view not opened, on virtual time,
+// over a store of named columns and texts.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "grid/store/DataSource.h"
-#include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternals.h"
+#include "GridFixture.h"
 #include "platform/core/Scheduler.h"
 
 namespace view_testing {
 
-using ZarvoDataView::ListColumn;
-using ZarvoDataView::ListColumnRef;
-using ZarvoDataView::OptionList;
-using ZarvoDataView::Internal::DataSource;
-using ZarvoDataView::Internal::DataViewInternals;
-using ZarvoDataView::Internal::DisplayColumn;
-using ZarvoDataView::Internal::OwnerColumn;
+using grid_fixture::DataSource;
+using grid_fixture::DataViewInternals;
+using grid_fixture::DisplayColumn;
+using grid_fixture::ListColumn;
+using grid_fixture::ListColumnRef;
+using grid_fixture::OptionList;
+using grid_fixture::OwnerColumn;
 
-class CountingView : public DataViewInternals {
-public:
-    int repaints = 0;
-    void Invalidate() override {
-        ++repaints;
-        DataViewInternals::Invalidate();
-    }
-    // The heading cache now, to see whether a call replaced it.
-    const void* HeadingCacheIdentity() const { return RenderedHeading.get(); }
-};
+using CountingView = grid_fixture::GridView;
 
 // A view over `columns` columns headed "C0", "C1", ... and `rows` rows whose
 // cells read "r<row>c<column>".

@@ -18,7 +18,7 @@
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 
 namespace {
 
@@ -63,7 +63,7 @@ struct Fixture {
     std::shared_ptr<CellView> v =
         canvas_testing::OpenCanvas<CellView>(400, 300, canvas_testing::TransientHost());
     Fixture(std::int64_t padding = 2) {
-        Fill(*v, {"150", "150", "150"}, 6);
+        Grid(*v, {"150", "150", "150"}, 6);
         v->setiCellPadding(padding);
     }
     DataSource& store() { return *v->iDataSource; }

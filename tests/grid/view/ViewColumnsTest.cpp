@@ -118,7 +118,7 @@ TEST(ViewColumns, RecordsAreTheStoresOwn) {
     f.view->setiColumn(0, replacement);
     EXPECT_EQ(f.store().Columns()[0].get(), replacement.get());
     EXPECT_EQ(replacement->ID, id);
-    EXPECT_GT(f.view->repaints, 0);
+    EXPECT_GT(f.view->invalidates, 0);
 
     EXPECT_THROW(f.view->setiColumn(1, nullptr), fw::NilObjectException);
     EXPECT_EQ(f.store().Columns()[1]->Heading, "C1");

@@ -120,7 +120,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
 
 TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b"});
+    Rows(view->store(), 2, {"a", "b"});
     int ownerPaints = 0;
     view->PaintScrollingLayer = [&](fw::Graphics&, const DoubleRect&, double, double, double) {
         ++ownerPaints;
@@ -164,7 +164,7 @@ TEST_F(ContentLayerTest, AStoreWithoutColumnsPaintsNothing) {
 
 TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 3, {"a", "b", "c"});
+    Rows(view->store(), 3, {"a", "b", "c"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
             auto record = DataViewInternals::CloneColumn(view->iColumn(c));
@@ -192,7 +192,7 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
 
 TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoints) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b"});
+    Rows(view->store(), 2, {"a", "b"});
     view->setBackingScale(2);
     view->PaintAt(300, 200);
     fw::RecordingGraphics g(300, 200);
@@ -215,7 +215,7 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
 
 TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     auto view = OpenView<LayerView>(200, 100);
-    Fill(view->store(), 4, {"group", "b"});
+    Rows(view->store(), 4, {"group", "b"});
     for (std::int64_t c = 0; c < 4; ++c)
         view->setiColumn(c, [&] {
             auto record = DataViewInternals::CloneColumn(view->iColumn(c));
@@ -241,7 +241,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
 
 TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b"});
+    Rows(view->store(), 2, {"a", "b"});
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 2u);
@@ -258,7 +258,7 @@ TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
 
 TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
     auto view = OpenView<LayerView>(300, 100);
-    Fill(view->store(), 1, std::vector<std::string>(20, "r"));
+    Rows(view->store(), 1, std::vector<std::string>(20, "r"));
     view->AdjustScrollingLayerSize();
     view->PaintAt(300, 100);
     view->setScrollPositionY(static_cast<double>(view->RowTop(6)));
@@ -279,7 +279,7 @@ TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
 
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b", "c"});
+    Rows(view->store(), 2, {"a", "b", "c"});
     std::vector<std::int64_t> rendered;
     view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
     fw::RecordingGraphics g(300, 200);
@@ -295,7 +295,7 @@ TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
 
 TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
     auto view = OpenView<LayerView>(300, 100);
-    Fill(view->store(), 2, std::vector<std::string>(20, "r"));
+    Rows(view->store(), 2, std::vector<std::string>(20, "r"));
     view->setiLockedRowCount(1);
     view->PaintAt(300, 100);
     view->setScrollPositionY(60);
@@ -343,7 +343,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
 TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 1, {"a", "b", "c", "d"});
+    Rows(view->store(), 1, {"a", "b", "c", "d"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
     struct Case {
         std::int64_t drop;
@@ -375,7 +375,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
 
 TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
+    Rows(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
     view->ChildRowsImage = fw::Picture::Create(300, 60);
     view->FolderAnimationMax = 60;
@@ -415,7 +415,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
 
 TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeading) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b", "c", "d"});
+    Rows(view->store(), 2, {"a", "b", "c", "d"});
     view->setiHasHeading(true);
     view->setiHeadingHeight(20);
     ASSERT_TRUE(view->Edit);
@@ -431,7 +431,7 @@ TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeadi
 
 TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b", "c"});
+    Rows(view->store(), 2, {"a", "b", "c"});
     int outlines = 0;
     view->DrawCellRect = [&](fw::Graphics&, fw::Rect, std::int64_t, std::int64_t) {
         ++outlines;
@@ -474,7 +474,7 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
 
 TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     auto view = OpenView<LayerView>(200, 100);
-    Fill(view->store(), 3, {"a", "b"});
+    Rows(view->store(), 3, {"a", "b"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
             auto record = DataViewInternals::CloneColumn(view->iColumn(c));
@@ -513,7 +513,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
 
 TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 3, {"a", "b", "c"});
+    Rows(view->store(), 3, {"a", "b", "c"});
     auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
     view->Calculate_ColumnWidths();
     ASSERT_EQ(view->colx.size(), 4u);
@@ -536,7 +536,7 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
 
 TEST_F(ContentLayerTest, OverlayLayer) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a"});
+    Rows(view->store(), 2, {"a"});
     view->setiHasHeading(true);
     view->setBordered(true);
     view->setiHeaderOffset(4);
@@ -600,7 +600,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
 
 TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 1, std::vector<std::string>(40, "r"));
+    Rows(view->store(), 1, std::vector<std::string>(40, "r"));
     view->setiLockedRowCount(1);
     view->setZoom(2);
     view->PaintAt(300, 200);
@@ -616,7 +616,7 @@ TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
 
 TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, std::vector<std::string>(12, "r"));
+    Rows(view->store(), 2, std::vector<std::string>(12, "r"));
     auto get = [&](std::int64_t row) { return view->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
     view->state = 0;
     const fw::PictureRef focused = get(1);
@@ -639,7 +639,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 3, {"a", "b"});
+    Rows(view->store(), 3, {"a", "b"});
     std::vector<std::int64_t> rendered;
     view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
     const fw::PictureRef row = view->Render_Row(1, 0);
@@ -714,7 +714,7 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
 
 TEST_F(ContentLayerTest, EachVisibleCellIsOfferedItsGridLinesOncePerPaint) {
     auto view = OpenView<LayerView>(300, 200);
-    Fill(view->store(), 2, {"a", "b", "c", "d"});
+    Rows(view->store(), 2, {"a", "b", "c", "d"});
     view->setiGridLinesHorizontal(3);
     view->setiGridLinesVertical(3);
     clock.AdvanceMs(50);

@@ -22,7 +22,7 @@ protected:
 
 TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
     TestView view;
-    Fill(view.store(), 5, {"0", "1", "2", "3", "4", "5"});
+    Rows(view.store(), 5, {"0", "1", "2", "3", "4", "5"});
     for (std::int64_t row : {0, 2, 3, 5}) view.store().setRowHidden(row, true);
     view.store().Column(2)->Hidden = true;
     view.store().Column(4)->Hidden = true;
@@ -62,7 +62,7 @@ TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
 
 TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     auto view = OpenView();
-    Fill(view->store(), 3, {"a", "b", "c"});
+    Rows(view->store(), 3, {"a", "b", "c"});
     clock.AdvanceMs(100);
     view->Edit = CellEdit::Create();
     view->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});

@@ -147,7 +147,6 @@ std::int64_t RowBandDifference(GalleryView& v, std::int64_t row, const QImage& a
 TEST(ViewGallery, EveryKindOfCellInTheLightAndTheDarkPalette) {
     fw::ScopedVirtualScheduler clock;
     std::vector<QImage> pictures;
-    bool drawsContent = true;
     for (const Look& look : gallery_testing::Looks()) {
         gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
         Gallery gallery = OpenGallery(look.palette);
@@ -163,8 +162,7 @@ TEST(ViewGallery, EveryKindOfCellInTheLightAndTheDarkPalette) {
         Save(selected, std::string("grid-gallery-") + look.name + ".png");
         pictures.push_back(selected);
 
-        drawsContent = drawsContent && v.DrawsLayers();
-        if (!v.DrawsLayers()) continue;
+        ASSERT_TRUE(v.DrawsLayers()) << look.name << ": the view's paint slot is empty";
         EXPECT_GE(DistinctColours(selected), 2u) << look.name;
 
         // The same row without the selection.
@@ -174,7 +172,6 @@ TEST(ViewGallery, EveryKindOfCellInTheLightAndTheDarkPalette) {
         EXPECT_GT(RowBandDifference(v, gallery.selectedRow, selected, unselected), 0) << look.name;
     }
     ASSERT_EQ(pictures.size(), 2u);
-    if (!drawsContent) GTEST_SKIP() << "pictures written; this build's view does not paint its layers yet";
     const QImage& light = pictures[0];
     EXPECT_GT(CountDifferentPixels(light, pictures[1], light.rect()), light.width() * light.height() / 10);
 }
@@ -227,7 +224,6 @@ bool BindCellBackgroundPaint(V& v, Handler handler) {
 TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
     fw::ScopedVirtualScheduler clock;
     std::vector<QImage> pictures;
-    bool drawsContent = true;
     for (const Look& look : gallery_testing::Looks()) {
         gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
         auto view = OpenInPalette(look.palette, kSessionsWidth, kSessionsHeight);
@@ -255,17 +251,14 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
         const QImage frame = v.Frame();
         Save(frame, std::string("grid-sessions-") + look.name + ".png");
         pictures.push_back(frame);
-        drawsContent = drawsContent && v.DrawsLayers();
-        if (v.DrawsLayers()) {
-            EXPECT_GE(DistinctColours(frame), 2u) << look.name;
-            if (ownerPaints) {
-                EXPECT_GT(textPaints, 0) << look.name;
-                EXPECT_GT(backgroundPaints, 0) << look.name;
-            }
+        ASSERT_TRUE(v.DrawsLayers()) << look.name << ": the view's paint slot is empty";
+        EXPECT_GE(DistinctColours(frame), 2u) << look.name;
+        if (ownerPaints) {
+            EXPECT_GT(textPaints, 0) << look.name;
+            EXPECT_GT(backgroundPaints, 0) << look.name;
         }
     }
     ASSERT_EQ(pictures.size(), 2u);
-    if (!drawsContent) GTEST_SKIP() << "pictures written; this build's view does not paint its layers yet";
     const QImage& light = pictures[0];
     EXPECT_GT(CountDifferentPixels(light, pictures[1], light.rect()), light.width() * light.height() / 10);
 }

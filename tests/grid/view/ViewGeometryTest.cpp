@@ -12,7 +12,7 @@
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
 using grid_view_testing::TestView;
 
@@ -27,7 +27,7 @@ std::vector<std::string> Expressions(const DataViewInternals& v) {
 TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 10);
+    Grid(*v, {"*"}, 10);
     v->miHeaderOffset = 22;  // the offset is never zoomed
     v->setiLockedRowCount(2);
     v->mZoom = 1.5;
@@ -48,7 +48,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
 TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "150", "*"}, 10);
+    Grid(*v, {"100", "150", "*"}, 10);
     ASSERT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 150, 150}));
 
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
@@ -70,7 +70,7 @@ TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     v->mAllowsUnderflow = true;  // the columns keep their widths
-    Fill(*v, {"100", "100"}, 2);
+    Grid(*v, {"100", "100"}, 2);
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
 }
@@ -78,7 +78,7 @@ TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
 TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 10);
+    Grid(*v, {"*"}, 10);
     v->iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
     EXPECT_EQ(v->RowHeightBase(2, false), 0);
@@ -95,7 +95,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
     };
     for (const Case& k : std::vector<Case>{{0.5, 18}, {20.7, 20}, {30, 30}, {-4, 18}}) {
         auto v = OpenView(400, 300);
-        Fill(*v, {"*"}, 5);
+        Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
         EXPECT_EQ(v->iDataSource->DefaultRowHeight(), k.stored) << k.set;
         EXPECT_EQ(v->RowTop(3), 3 * k.stored);
@@ -110,7 +110,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
 TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 10);
+    Grid(*v, {"*"}, 10);
     struct Step {
         std::int64_t set, stored;
         bool refreshed;
@@ -131,7 +131,7 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
 TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "150", "*"}, 3);
+    Grid(*v, {"100", "150", "*"}, 3);
     struct Case {
         std::int64_t count, left;
     };
@@ -171,7 +171,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
     for (const Case& k : cases) {
         auto v = OpenView(k.viewWidth, 300);
         v->mColumnUserResizingMode = k.userMode;
-        Fill(*v, k.before, 3);
+        Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
         v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
@@ -186,7 +186,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     auto host = std::make_shared<canvas_testing::FakeNativeHost>();
     auto v = OpenView(10, 100, host);
     v->setAutoHideScrollers(false);
-    Fill(*v, {"50%", "*"}, 40);
+    Grid(*v, {"50%", "*"}, 40);
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
@@ -201,7 +201,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 100);
     v->mUseTempDataSourceForColumnResize = true;
-    Fill(*v, {"100", "*"}, 1000);
+    Grid(*v, {"100", "*"}, 1000);
     auto shown = v->iDataSource;
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
@@ -248,7 +248,7 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
-    Fill(*open, {"*"}, 1);
+    Grid(*open, {"*"}, 1);
     open->setiDefaultColumnWidth("70");
     open->setiDefaultMinColumnWidth("20");
     EXPECT_EQ(open->iDataSource->Column(0)->WidthExpression, "*");
@@ -260,7 +260,7 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
 TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*", "*", "*"}, 2);
+    Grid(*v, {"*", "*", "*"}, 2);
     v->setiColumnWidths("0, 100%, 0");
     EXPECT_EQ(v->CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
     EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
@@ -271,7 +271,7 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     v->mAllowsUnderflow = true;
-    Fill(*v, {"50", "60", "70", "80"}, 1);
+    Grid(*v, {"50", "60", "70", "80"}, 1);
     v->ColumnDraggingIndex = 0;
     v->ColumnDragNewIndex = 2;
     v->Calculate_ColDragNewPos();
@@ -281,7 +281,7 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
 TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "*"}, 50);
+    Grid(*v, {"100", "*"}, 50);
     v->setScrollPositionY(100);
     EXPECT_EQ(v->iViewRectFromCell(10, 1), fw::Rect(100, 100, 300, 20));
     EXPECT_EQ(v->iRowFromXY(5, 15, true), 5);   // view y 15 is content y 115

@@ -15,7 +15,7 @@
 #include "platform/draw/Graphics.h"
 
 using grid_view_testing::DataViewInternals;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
 using grid_view_testing::TestView;
 
@@ -46,7 +46,7 @@ protected:
     std::int64_t W = 4;  // three columns
 
     void SetUp() override {
-        Fill(*v, {"100", "100", "100"}, 4);
+        Grid(*v, {"100", "100", "100"}, 4);
         v->miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
         v->miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
     }

@@ -18,7 +18,7 @@
 #include "platform/draw/SystemColors.h"
 
 using grid_view_testing::DataViewInternals;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
 using grid_view_testing::TestView;
 
@@ -32,7 +32,7 @@ std::shared_ptr<TestView> HeadedView(const std::vector<std::string>& widths = {"
                                      std::shared_ptr<canvas_testing::FakeNativeHost> host =
                                          canvas_testing::TransientHost()) {
     auto v = OpenView(400, 200, std::move(host));
-    Fill(*v, widths, 5);
+    Grid(*v, widths, 5);
     const char* captions[] = {"Name", "Host", "Port", "User", "Note"};
     for (std::size_t i = 0; i < widths.size() && i < 5; ++i) v->iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);

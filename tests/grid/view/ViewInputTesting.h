@@ -1,7 +1,7 @@
 #pragma once
-// A grid view for the input tests: the view of ViewTesting.h with the canvas
-// state the pointer and wheel handlers read made public, and a grid of
-// columns of fixed widths under a heading.
+// The grid fixture (GridFixture.h) as the input tests use it: a view opened
+// headless with scroll bars that take no room, and a cell container with a
+// text field.
 
 #include <memory>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ViewTesting.h"
-#include "grid/store/ListColumn.h"
 #include "grid/view/CellContainer.h"
 #include "platform/widgets/TextField.h"
 
@@ -44,41 +43,11 @@ using view_testing::GridCell;
 using view_testing::OptionalCell;
 using view_testing::ViewCellKey;
 
-class InputView : public view_testing::TestView {
-public:
-    using DataViewInternals::DuringScroll;
-    using DataViewInternals::lZoom;
-    using DataViewInternals::mBackingScale;
-    using DataViewInternals::mScrollerBounds;
-    using DataViewInternals::mZoom;
-    using DataViewInternals::Event_MouseExit;
-    using DataViewInternals::Event_MouseMove;
-    using DataViewInternals::Event_MouseWheel;
-};
+using grid_fixture::Grid;
+using InputView = grid_fixture::GridView;
 
 inline std::shared_ptr<InputView> OpenInputView(std::int64_t width = 400, std::int64_t height = 300) {
-    return canvas_testing::OpenCanvas<InputView>(width, height, canvas_testing::TransientHost());
-}
-
-// Columns of the given width expressions (minimum "0"), `rows` rows of the
-// store's default height (20), laid out; with `heading` a heading strip of 20
-// points above the rows.
-inline void Grid(InputView& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading) {
-    DataSource& s = v.store();
-    for (const std::string& w : widths) {
-        auto column = ZarvoDataView::ListColumn::defaults()->Clone();
-        column->WidthExpression = w;
-        column->MinWidthExpression = "0";
-        s.AddColumn(column, -1);
-    }
-    for (std::int64_t r = 0; r < rows; ++r) s.AddRow();
-    if (heading) {
-        v.setiHeadingHeight(20);
-        v.setiHasHeading(true);
-    }
-    v.CachedColumnWidths.clear();
-    v.Calculate_ColumnWidths();
-    v.AdjustScrollingLayerSize();
+    return grid_fixture::OpenView<InputView>(width, height, canvas_testing::TransientHost());
 }
 
 }  // namespace input_testing

@@ -340,7 +340,7 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
 TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    grid_view_testing::Fill(*v, {"100", "*"}, 3);
+    grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(v->CachedColumnWidths.empty());
     v->CHeckBoxImageValid = true;
     v->DraggingColumnImages.push_back(fw::Picture::Create(2, 2));

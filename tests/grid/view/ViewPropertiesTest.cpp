@@ -147,16 +147,16 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
         f.view->mUsesSystemHeaders = false;
         EXPECT_EQ(p.get(*f.view), p.initial) << p.name;
         const void* heading = f.view->HeadingCacheIdentity();
-        f.view->repaints = 0;
+        f.view->invalidates = 0;
         p.set(*f.view);
         EXPECT_EQ(p.get(*f.view), p.afterSet) << p.name;
         switch (p.effect) {
         case Effect::Nothing:
-            EXPECT_EQ(f.view->repaints, 0) << p.name;
+            EXPECT_EQ(f.view->invalidates, 0) << p.name;
             EXPECT_EQ(f.view->HeadingCacheIdentity(), heading) << p.name;
             break;
         case Effect::Repaint:
-            EXPECT_GT(f.view->repaints, 0) << p.name;
+            EXPECT_GT(f.view->invalidates, 0) << p.name;
             break;
         case Effect::Heading:
             EXPECT_NE(f.view->HeadingCacheIdentity(), heading) << p.name;
@@ -225,12 +225,12 @@ TEST(ViewProperties, TheHeadingHeightCountsOnlyWhileTheHeadingIsShown) {
     // Setting what is there already does nothing at all.
     f.view->ScrollerBounds = fw::Rect(1, 2, 3, 4);
     const void* heading = f.view->HeadingCacheIdentity();
-    f.view->repaints = 0;
+    f.view->invalidates = 0;
     f.view->setiHasHeading(true);
     f.view->setiHeadingHeight(-1);
     EXPECT_EQ(f.view->ScrollerBounds, fw::Rect(1, 2, 3, 4));
     EXPECT_EQ(f.view->HeadingCacheIdentity(), heading);
-    EXPECT_EQ(f.view->repaints, 0);
+    EXPECT_EQ(f.view->invalidates, 0);
 
     f.view->setiGroupHideText("Fold");
     f.view->setiGroupHideText("");
@@ -322,10 +322,10 @@ TEST(ViewSortState, TheDescendingFlagNeedsASortColumn) {
 
 TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
     SortFixture f;
-    f.view->repaints = 0;
+    f.view->invalidates = 0;
     f.view->setiSortColumn(1);
     EXPECT_EQ(f.Column1(), "b\nc\na");
-    EXPECT_EQ(f.view->repaints, 0);
+    EXPECT_EQ(f.view->invalidates, 0);
     f.view->setiColumnSortDirection(1, 1);
     f.view->iSort();
     EXPECT_EQ(f.Column1(), "c\nb\na") << "direction 1 puts the largest key first";

@@ -42,7 +42,7 @@ TEST(ViewCellKeyTest, PacksTheColumnHighAndTheRowLow) {
 TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    Fill(view->store(), 3, {"a", "b", "c"});
+    Rows(view->store(), 3, {"a", "b", "c"});
     EXPECT_EQ(view->Make_cellKey(2, 1, true), view->Make_cellKey(2, 1, false));
     EXPECT_EQ(view->Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
 }
@@ -103,7 +103,7 @@ protected:
     std::vector<std::int64_t> rendered;
 
     void SetUp() override {
-        Fill(view->store(), 2, {"a", "b", "c", "d", "e"});
+        Rows(view->store(), 2, {"a", "b", "c", "d", "e"});
         view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
     }
     fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {

@@ -395,15 +395,15 @@ TEST_F(ViewRowsTest, CollapsingMovesTheFocusOntoTheFolder) {
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
     view->mVerticalAlignment = 3;
-    EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), 0);
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), 0);
+    EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellValign(-1, DisplayColumn(0)), 0);
     EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(-1)), 0);
 
     store.Column(0)->Type = 4;
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), 4);
+    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
     store.setCellType(0, 0, 2);
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), 2);
+    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
 
     EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(0)), 3);
     store.Column(0)->VerticalAlignment = 1;

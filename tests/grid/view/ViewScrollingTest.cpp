@@ -11,7 +11,7 @@
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
-using grid_view_testing::Fill;
+using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
 using grid_view_testing::TestView;
 
@@ -28,7 +28,7 @@ void Settle(TestView& v, fw::VirtualScheduler& clock) {
 TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "*"}, 50);
+    Grid(*v, {"100", "*"}, 50);
     std::vector<std::string> log;
     v->Resizing = [&] { log.push_back("Resizing"); };
     v->AdjustScrollerBounds = [&](fw::Rect&) { log.push_back("AdjustScrollerBounds"); };
@@ -55,7 +55,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
 TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 10);
+    Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
     v->DraggingRowsImage = fw::Picture::Create(2, 2);
@@ -74,7 +74,7 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
 TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "*"}, 50);
+    Grid(*v, {"100", "*"}, 50);
     for (auto [row, column] : std::vector<std::pair<std::int64_t, std::int64_t>>{{50, 0}, {-1, 0}, {10, 2}}) {
         v->iScrollCellIntoView(row, column, 0);
         EXPECT_FALSE(v->ScrollTargetRect().has_value()) << row << ", " << column;
@@ -87,7 +87,7 @@ TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
 TEST(ViewScrolling, ACellScrolledIntoViewEndsAtTheBottomOfTheScrollerArea) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"100", "*"}, 50);
+    Grid(*v, {"100", "*"}, 50);
     v->iScrollCellIntoView(30, 1, 0);
     Settle(*v, clock);
     // Row 30 spans 600..620: its bottom at the view's bottom.
@@ -98,7 +98,7 @@ TEST(ViewScrolling, ACellScrolledIntoViewEndsAtTheBottomOfTheScrollerArea) {
 TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 50);
+    Grid(*v, {"*"}, 50);
     v->iLockRows(1);
     v->setScrollPositionY(200);
     // Row 10 (200..220) lies under the locked row at this position.
@@ -111,7 +111,7 @@ TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 300);
     v->mAllowsUnderflow = true;
-    Fill(*v, {"300", "300"}, 50);
+    Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
     v->iScrollRowIntoView(40);
     Settle(*v, clock);
@@ -122,7 +122,7 @@ TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
 TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 50);
+    Grid(*v, {"*"}, 50);
     v->setScrollPositionY(600);
     EXPECT_EQ(v->iScrollPosition(), 30);
     // Setting it puts the row's top one point below the top of the area.
@@ -135,7 +135,7 @@ TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
 TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    Fill(*v, {"*"}, 50);
+    Grid(*v, {"*"}, 50);
     v->iSnapToRowTops = true;
     v->setScrollPositionY(613);  // the wheel: no snapping
     Settle(*v, clock);

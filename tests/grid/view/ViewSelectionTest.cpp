@@ -21,7 +21,7 @@ protected:
     // whatever the opening armed already run.
     std::shared_ptr<TestView> Grid(std::int64_t selectionType, bool cellMode = false) {
         auto view = OpenView();
-        Fill(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
+        Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
         view->mSelectionType = selectionType;
         view->mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);

@@ -39,6 +39,7 @@ using ZarvoDataView::Internal::DataViewInternals;
 
 class View : public DataViewInternals {
 public:
+    using DataViewInternals::MutableStore;
     using DataViewInternals::Store;
 };
 
@@ -58,7 +59,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     b->Place(window, "B", {350, 0, 300, 300});
     window->Open();
     for (auto* v : {a.get(), b.get()}) {
-        auto& store = v->Store();
+        auto& store = v->MutableStore();
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
         v->reset_rowtops(0);
@@ -82,7 +83,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         return false;
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
-    a->Store().setSelected(1, true);
+    a->MutableStore().setSelected(1, true);
     a->DraggingRows = {1};
     a->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
