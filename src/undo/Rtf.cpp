@@ -22,6 +22,9 @@ namespace undo::rtf {
 
 namespace {
 
+// The character that marks an embedded object's place in a document.
+constexpr char16_t kObjectPlace = 0xFFFC;
+
 // --- Writing -------------------------------------------------------------------
 
 void AppendUnit(std::string& out, char16_t unit) {
@@ -51,7 +54,7 @@ void AppendText(std::string& out, const QString& text, bool fontName) {
             case 0x2028:
                 out += "\\line ";
                 break;
-            case 0xFFFC:  // an object's place: no text
+            case kObjectPlace:  // no text
                 break;
             case u';':
                 out += fontName ? "\\'3b" : ";";
@@ -318,6 +321,8 @@ private:
             --skip_;
             return;
         }
+        // An object's place holds no text here (the writer writes none).
+        if (unit == kObjectPlace) return;
         switch (Current().destination) {
             case Destination::Skip:
                 return;

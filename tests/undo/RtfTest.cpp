@@ -166,13 +166,18 @@ TEST(Rtf, ReadsOtherWritersForms) {
     }
 }
 
-// Font names holding what the writer writes as control words (\uN, \tab,
-// \line, escaped braces) read back as written, so the written form is stable.
-TEST(Rtf, FontNamesWithAnyCharactersKeepTheirWrittenForm) {
+// Texts and font names holding what the writer writes as control words (\uN,
+// \tab, \line, escaped braces) or as nothing read back as written, so the
+// written form is stable.
+TEST(Rtf, TextsWithAnyCharactersKeepTheirWrittenForm) {
     const std::vector<std::string> inputs = {
         // Control bytes in a font table (a name of NUL, backspace and "c").
         std::string("{\\rtfh0{\\fonttbl{pic\\\x08" "c}an\\f1\x00\x08" "c}n\\f1\\\x08" "c}", 41),
         "{\\rtf1{\\fonttbl{\\f0 A\\tab B\\u1078?\\line C\\{\\}\\'3b\\emdash;}}\\f0 x}",
+        // U+FFFC, an embedded object's place, which the writer writes as
+        // nothing: the reader keeps none either, in text or in font names.
+        "{\\rtf4\\u-04.}",
+        "{\\rtf1{\\fonttbl{\\f0 A\\u65532?B;}}\\f0 a\\u65532?b}",
     };
     for (const std::string& input : inputs) {
         QTextDocument document;
@@ -189,6 +194,10 @@ TEST(Rtf, FontNamesWithAnyCharactersKeepTheirWrittenForm) {
     const QTextCharFormat format = document.begin().begin().fragment().charFormat();
     EXPECT_EQ(format.property(QTextFormat::FontFamilies).toStringList(),
               QStringList{QString::fromUtf8("A\tB\u0436\u2028C{};\u2014")});
+    ASSERT_TRUE(undo::rtf::Read(inputs[3], document));
+    EXPECT_EQ(document.toRawText(), "ab");
+    EXPECT_EQ(document.begin().begin().fragment().charFormat().property(QTextFormat::FontFamilies).toStringList(),
+              QStringList{"AB"});
 }
 
 TEST(Rtf, CorruptTextIsRefusedAndLeavesTheDocumentUnchanged) {
