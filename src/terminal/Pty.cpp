@@ -195,6 +195,10 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols) {
                      [this] { fw::Guard("Terminal.PtyProcess.Read", [this] { ReadReady(); }); });
     writer_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
     writer_->setEnabled(false);
+    patience_ = new QTimer(this);
+    patience_->setSingleShot(true);
+    patience_->setInterval(kFirstOutputPatienceMs);
+    QObject::connect(patience_, &QTimer::timeout, this, [this] { ReleaseHeldInput(); });
     QObject::connect(writer_, &QSocketNotifier::activated, this,
                      [this] { fw::Guard("Terminal.PtyProcess.Write", [this] { WriteReady(); }); });
 }
@@ -210,6 +214,7 @@ void PtyProcess::ReadReady() {
         if (n > 0) {
             total += static_cast<std::size_t>(n);
             if (onData) onData(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (!shellHasSpoken_) ReleaseHeldInput();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -221,6 +226,11 @@ void PtyProcess::ReadReady() {
 
 void PtyProcess::Write(std::string_view bytes) {
     if (master_ < 0 || bytes.empty()) return;
+    if (!shellHasSpoken_) {
+        pending_.Append(bytes);
+        if (!patience_->isActive()) patience_->start();
+        return;
+    }
     if (pending_.Empty()) {
         while (!bytes.empty()) {
             const ssize_t n = ::write(master_, bytes.data(), bytes.size());
@@ -237,6 +247,12 @@ void PtyProcess::Write(std::string_view bytes) {
         pending_.Append(bytes);
         writer_->setEnabled(true);
     }
+}
+
+void PtyProcess::ReleaseHeldInput() {
+    shellHasSpoken_ = true;
+    if (patience_ != nullptr) patience_->stop();
+    if (writer_ != nullptr && !pending_.Empty()) writer_->setEnabled(true);
 }
 
 void PtyProcess::WriteReady() {
@@ -282,6 +298,7 @@ void PtyProcess::HangUp() {
         writer_->deleteLater();
         writer_ = nullptr;
     }
+    if (patience_ != nullptr) patience_->stop();
     pending_.Clear();
     if (master_ >= 0) {
         ::close(master_);

@@ -3,7 +3,10 @@
 // QSocketNotifier on the main thread; output to the shell is buffered when
 // the pty is full. When the shell's side closes (the shell ended), onFinished
 // is called once; the owner deletes the object later (never from inside the
-// callback). Deleting a running one hangs the shell up.
+// callback). Deleting a running one hangs the shell up. Input written before
+// the shell has written anything (its prompt) is held until it has, or until
+// kFirstOutputPatienceMs have passed, so that typed text follows the prompt
+// instead of being echoed ahead of it.
 
 #include <QObject>
 
@@ -17,6 +20,7 @@
 #include "platform/scripting/TerminalScripting.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace terminal {
 
@@ -34,6 +38,8 @@ public:
     // Starts `shell` as a login shell in the home folder with TERM set to
     // xterm-256color. Throws fw::IOException when no pty can be made.
     void Start(const std::string& shell, int rows, int cols);
+    // The longest time input waits for the shell's first output.
+    static constexpr int kFirstOutputPatienceMs = 1000;
     void Write(std::string_view bytes);
     // Tells the shell its new size (TIOCSWINSZ; the kernel sends SIGWINCH).
     void Resize(int rows, int cols, int pixelWidth = 0, int pixelHeight = 0);
@@ -50,12 +56,17 @@ public:
 private:
     void ReadReady();
     void WriteReady();
+    // The shell has written something, or kept silent for too long: held
+    // input goes to it from now on.
+    void ReleaseHeldInput();
     void Finish();
 
     int master_ = -1;
     pid_t pid_ = -1;
     QSocketNotifier* reader_ = nullptr;
     QSocketNotifier* writer_ = nullptr;
+    bool shellHasSpoken_ = false;
+    QTimer* patience_ = nullptr;
     // Input the shell has not taken yet; it may hold a typed password, so it
     // wipes what it gives up.
     fw::SecretBuffer pending_;
