@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "canvas/ZarvoEvent.h"
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Color.h"
 #include "platform/widgets/Control.h"
 #include "support/TimerKRM.h"

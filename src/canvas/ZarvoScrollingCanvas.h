@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/ZarvoEvent.h"
+#include "platform/core/ZarvoEvent.h"
 #include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "canvas/ZarvoEvent.h"
+#include "platform/core/ZarvoEvent.h"
 #include "grid/DataView.h"
 
 class DropList : public ZarvoDataView::DataView {

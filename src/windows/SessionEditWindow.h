@@ -212,8 +212,6 @@ public:
     std::shared_ptr<fw::Label> CustomText1() const { return customText1_; }
     std::shared_ptr<fw::Label> Label7() const { return label7_; }
 
-    // The item of the window's menu bar with that name, or null.
-    std::shared_ptr<fw::MenuItem> MenuItemNamed(std::string_view name) const;
 
 private:
     static void Register(const std::shared_ptr<SessionEditWindow>& window);

@@ -64,11 +64,6 @@ void SessionEditWindow::RebuildGroupMenus() {
     if (auto editor = Existing()) editor->SetupGroupMenu();
 }
 
-std::shared_ptr<fw::MenuItem> SessionEditWindow::MenuItemNamed(std::string_view name) const {
-    auto bar = MenuBar();
-    return bar != nullptr ? bar->Find(name) : nullptr;
-}
-
 void SessionEditWindow::EditSession(fw::DictionaryRef& record) {
     fw::Guard("SessionEditWindow.EditSession", [&] {
         if (record == nullptr) record = std::make_shared<fw::Dictionary>();

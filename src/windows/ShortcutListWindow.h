@@ -120,8 +120,6 @@ public:
     void SessionListBox_MouseUp(std::int64_t x, std::int64_t y);
 
     // ---- menus and keys (ShortcutListWindowMenus.cpp) ----
-    // The item of the window's menu bar with that name, or null.
-    std::shared_ptr<fw::MenuItem> MenuItemNamed(std::string_view name) const;
     // Binds the window's handlers to the menu items by name.
     void AddMenuHandlers();
     // Handles a key that reached the window or the session list: Return

@@ -5,11 +5,6 @@
 #include "windows/SessionImport.h"
 #include "windows/ShortcutListWindow.h"
 
-std::shared_ptr<fw::MenuItem> ShortcutListWindow::MenuItemNamed(std::string_view name) const {
-    auto bar = MenuBar();
-    return bar != nullptr ? bar->Find(name) : nullptr;
-}
-
 void ShortcutListWindow::AddMenuHandlers() {
     AddMenuHandler("EditClear", [this] {
         return fw::GuardOr("ShortcutListWindow.EditClear", false, [&] {

@@ -37,7 +37,7 @@
 #include <memory>
 #include <string>
 
-#include "canvas/ZarvoEvent.h"
+#include "platform/core/ZarvoEvent.h"
 #include "grid/view/CellInfo.h"
 #include "platform/core/Color.h"
 #include "platform/widgets/Window.h"

@@ -115,7 +115,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "canvas/ZarvoEvent.h"
+#include "platform/core/ZarvoEvent.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceHost.h"

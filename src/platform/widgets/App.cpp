@@ -19,6 +19,7 @@
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/Window.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -388,19 +389,19 @@ void App::setQuitHandler(std::function<void(int)> handler) { QuitHandler() = std
 // ------------------------------------------------------------------ events
 
 void App::Event_Open() {
-    if (OnOpen) OnOpen(*this);
+    ZarvoRaise(OnOpen, *this);
 }
 void App::Event_Close() {
-    if (OnClose) OnClose(*this);
+    ZarvoRaise(OnClose, *this);
 }
 void App::Event_Activate() {
-    if (OnActivate) OnActivate(*this);
+    ZarvoRaise(OnActivate, *this);
 }
 void App::Event_Deactivate() {
-    if (OnDeactivate) OnDeactivate(*this);
+    ZarvoRaise(OnDeactivate, *this);
 }
 void App::Event_EnableMenuItems() {
-    if (OnEnableMenuItems) OnEnableMenuItems(*this);
+    ZarvoRaise(OnEnableMenuItems, *this);
 }
 
 }  // namespace fw

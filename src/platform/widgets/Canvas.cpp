@@ -9,6 +9,7 @@
 
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Window.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -116,19 +117,19 @@ bool Canvas::FilterEvent(QObject* watched, QEvent* event) {
 }
 
 void Canvas::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
-    if (OnPaint) OnPaint(*this, g, areas);
+    ZarvoRaise(OnPaint, *this, g, areas);
 }
 
 void Canvas::Event_ScaleFactorChanged(double scale) {
-    if (OnScaleFactorChanged) OnScaleFactorChanged(*this, scale);
+    ZarvoRaise(OnScaleFactorChanged, *this, scale);
 }
 
 void Canvas::Event_Activate() {
-    if (OnActivate) OnActivate(*this);
+    ZarvoRaise(OnActivate, *this);
 }
 
 void Canvas::Event_Deactivate() {
-    if (OnDeactivate) OnDeactivate(*this);
+    ZarvoRaise(OnDeactivate, *this);
 }
 
 }  // namespace fw

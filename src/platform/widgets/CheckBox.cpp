@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include "platform/core/Text.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -57,7 +58,7 @@ void CheckBox::setState(std::int64_t state) {
 void CheckBox::SaveState() { savedState_ = State(); }
 
 void CheckBox::Event_Action() {
-    if (OnAction) OnAction(*this);
+    ZarvoRaise(OnAction, *this);
 }
 
 }  // namespace fw

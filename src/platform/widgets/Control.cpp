@@ -28,6 +28,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -566,64 +567,64 @@ void Control::EnableStandardMenuItems(MenuItem&) {}
 // ------------------------------------------------------------------ events
 
 void Control::Event_Open() {
-    if (OnOpen) OnOpen(*this);
+    ZarvoRaise(OnOpen, *this);
 }
 void Control::Event_Close() {
-    if (OnClose) OnClose(*this);
+    ZarvoRaise(OnClose, *this);
 }
 void Control::Event_GotFocus() {
-    if (OnGotFocus) OnGotFocus(*this);
+    ZarvoRaise(OnGotFocus, *this);
 }
 void Control::Event_LostFocus() {
-    if (OnLostFocus) OnLostFocus(*this);
+    ZarvoRaise(OnLostFocus, *this);
 }
-bool Control::Event_KeyDown(const std::string& key) { return OnKeyDown ? OnKeyDown(*this, key) : false; }
+bool Control::Event_KeyDown(const std::string& key) { return ZarvoRaise(OnKeyDown, false, *this, key); }
 void Control::Event_KeyUp(const std::string& key) {
-    if (OnKeyUp) OnKeyUp(*this, key);
+    ZarvoRaise(OnKeyUp, *this, key);
 }
-bool Control::Event_MouseDown(std::int64_t x, std::int64_t y) { return OnMouseDown ? OnMouseDown(*this, x, y) : false; }
+bool Control::Event_MouseDown(std::int64_t x, std::int64_t y) { return ZarvoRaise(OnMouseDown, false, *this, x, y); }
 void Control::Event_MouseDrag(std::int64_t x, std::int64_t y) {
-    if (OnMouseDrag) OnMouseDrag(*this, x, y);
+    ZarvoRaise(OnMouseDrag, *this, x, y);
 }
 void Control::Event_MouseUp(std::int64_t x, std::int64_t y) {
-    if (OnMouseUp) OnMouseUp(*this, x, y);
+    ZarvoRaise(OnMouseUp, *this, x, y);
 }
 void Control::Event_MouseMove(std::int64_t x, std::int64_t y) {
-    if (OnMouseMove) OnMouseMove(*this, x, y);
+    ZarvoRaise(OnMouseMove, *this, x, y);
 }
 void Control::Event_MouseEnter() {
-    if (OnMouseEnter) OnMouseEnter(*this);
+    ZarvoRaise(OnMouseEnter, *this);
 }
 void Control::Event_MouseExit() {
-    if (OnMouseExit) OnMouseExit(*this);
+    ZarvoRaise(OnMouseExit, *this);
 }
 bool Control::Event_MouseWheel(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY) {
-    return OnMouseWheel ? OnMouseWheel(*this, x, y, deltaX, deltaY) : false;
+    return ZarvoRaise(OnMouseWheel, false, *this, x, y, deltaX, deltaY);
 }
 void Control::Event_DoubleClick(std::int64_t x, std::int64_t y) {
-    if (OnDoubleClick) OnDoubleClick(*this, x, y);
+    ZarvoRaise(OnDoubleClick, *this, x, y);
 }
 bool Control::Event_ConstructContextualMenu(const std::shared_ptr<MenuItem>& base, std::int64_t x, std::int64_t y) {
-    return OnConstructContextualMenu ? OnConstructContextualMenu(*this, base, x, y) : false;
+    return ZarvoRaise(OnConstructContextualMenu, false, *this, base, x, y);
 }
 bool Control::Event_ContextualMenuAction(const std::shared_ptr<MenuItem>& item) {
-    return OnContextualMenuAction ? OnContextualMenuAction(*this, item) : false;
+    return ZarvoRaise(OnContextualMenuAction, false, *this, item);
 }
 bool Control::Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    return OnDragEnter ? OnDragEnter(*this, item, action) : false;
+    return ZarvoRaise(OnDragEnter, false, *this, item, action);
 }
 bool Control::Event_DragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<DragItem>& item,
                              std::int64_t action) {
-    return OnDragOver ? OnDragOver(*this, x, y, item, action) : false;
+    return ZarvoRaise(OnDragOver, false, *this, x, y, item, action);
 }
 void Control::Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    if (OnDragExit) OnDragExit(*this, item, action);
+    ZarvoRaise(OnDragExit, *this, item, action);
 }
 void Control::Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    if (OnDropObject) OnDropObject(*this, item, action);
+    ZarvoRaise(OnDropObject, *this, item, action);
 }
 void Control::Event_EnableMenuItems() {
-    if (OnEnableMenuItems) OnEnableMenuItems(*this);
+    ZarvoRaise(OnEnableMenuItems, *this);
 }
 
 // ------------------------------------------------------------------ Qt events

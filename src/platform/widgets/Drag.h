@@ -62,7 +62,6 @@ public:
 
     std::string ClassName() const override { return "DragItem"; }
 
-    std::shared_ptr<Window> SourceWindow() const { return window_.lock(); }
     const Rect& Bounds() const noexcept { return bounds_; }
 
     // ---- the current item ----
@@ -81,7 +80,6 @@ public:
     void setRawData(std::string_view type, std::string data);
     // The framework's private raw data: the same store (every raw type is
     // private to the process here).
-    bool PrivateRawDataAvailable(std::string_view type) const { return RawDataAvailable(type); }
     std::string PrivateRawData(std::string_view type) const { return RawData(type); }
     void setPrivateRawData(std::string_view type, std::string data) { setRawData(type, std::move(data)); }
 

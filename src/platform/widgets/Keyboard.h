@@ -77,14 +77,12 @@ public:
     static bool AsyncCommandKey() noexcept { return (async_ & kCommandModifier) != 0; }
     static bool AsyncOptionKey() noexcept { return (async_ & kOptionModifier) != 0; }
     static bool AsyncControlKey() noexcept { return (async_ & kControlModifier) != 0; }
-    static Qt::KeyboardModifiers AsyncModifiers() noexcept { return async_; }
 
     // The keys the event being handled now carries.
     static bool ShiftKey() noexcept { return (current_ & Qt::ShiftModifier) != 0; }
     static bool CommandKey() noexcept { return (current_ & kCommandModifier) != 0; }
     static bool OptionKey() noexcept { return (current_ & kOptionModifier) != 0; }
     static bool ControlKey() noexcept { return (current_ & kControlModifier) != 0; }
-    static Qt::KeyboardModifiers CurrentModifiers() noexcept { return current_; }
 
     // Feeding. NoteEvent takes the modifiers an input event reports as both
     // readings; NoteKey also counts a modifier key's own press or release.

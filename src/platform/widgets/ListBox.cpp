@@ -8,6 +8,7 @@
 
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -373,11 +374,11 @@ void ListBox::SaveState() {
 }
 
 void ListBox::Event_Change() {
-    if (OnChange) OnChange(*this);
+    ZarvoRaise(OnChange, *this);
 }
 
 void ListBox::Event_CellAction(std::int64_t row, std::int64_t column) {
-    if (OnCellAction) OnCellAction(*this, row, column);
+    ZarvoRaise(OnCellAction, *this, row, column);
 }
 
 }  // namespace fw

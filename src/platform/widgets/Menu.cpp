@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/core/Text.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -424,10 +425,10 @@ std::shared_ptr<MenuItem> MenuItem::PopUp(const Point& global) {
     return chosen != nullptr ? FromAction(chosen) : nullptr;
 }
 
-bool MenuItem::Event_Action() { return OnAction ? OnAction(*this) : false; }
+bool MenuItem::Event_Action() { return ZarvoRaise(OnAction, false, *this); }
 
 void MenuItem::Event_EnableMenu() {
-    if (OnEnableMenu) OnEnableMenu(*this);
+    ZarvoRaise(OnEnableMenu, *this);
 }
 
 // ------------------------------------------------------------------ MenuBar

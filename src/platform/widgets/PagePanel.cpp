@@ -8,6 +8,7 @@
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Window.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -122,7 +123,7 @@ void PagePanel::Remove(std::int64_t index) {
 }
 
 void PagePanel::Event_Change() {
-    if (OnChange) OnChange(*this);
+    ZarvoRaise(OnChange, *this);
 }
 
 TabPanel::TabPanel(const std::vector<std::string>& captions)

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "platform/widgets/ControlsSupport.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -136,7 +137,7 @@ void PopupMenu::SaveState() {
 }
 
 void PopupMenu::Event_Change() {
-    if (OnChange) OnChange(*this);
+    ZarvoRaise(OnChange, *this);
 }
 
 ComboBox::ComboBox() : PopupMenu(true) {
@@ -156,7 +157,7 @@ void ComboBox::setText(std::string_view text) {
 }
 
 void ComboBox::Event_TextChange() {
-    if (OnTextChange) OnTextChange(*this);
+    ZarvoRaise(OnTextChange, *this);
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/widgets/Window.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -58,7 +59,7 @@ void PushButton::Push() {
 }
 
 void PushButton::Event_Action() {
-    if (OnAction) OnAction(*this);
+    ZarvoRaise(OnAction, *this);
 }
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include <QRadioButton>
 
 #include "platform/core/Text.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -43,7 +44,7 @@ void RadioButton::setValue(bool value) {
 void RadioButton::SaveState() { savedValue_ = Value(); }
 
 void RadioButton::Event_Action() {
-    if (OnAction) OnAction(*this);
+    ZarvoRaise(OnAction, *this);
 }
 
 }  // namespace fw

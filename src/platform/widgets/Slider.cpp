@@ -1,4 +1,5 @@
 #include "platform/widgets/Slider.h"
+#include "platform/core/ZarvoEvent.h"
 
 #include <QSlider>
 
@@ -72,7 +73,7 @@ void Slider::SizeChanged() {
 void Slider::SaveState() { savedValue_ = Value(); }
 
 void Slider::Event_ValueChanged() {
-    if (OnValueChanged) OnValueChanged(*this);
+    ZarvoRaise(OnValueChanged, *this);
 }
 
 }  // namespace fw

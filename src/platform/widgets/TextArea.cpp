@@ -13,9 +13,8 @@
 
 #include <algorithm>
 
-#include "platform/widgets/Clipboard.h"
 #include "platform/widgets/ControlsSupport.h"
-#include "platform/widgets/Menu.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -65,7 +64,7 @@ double LineTop(QTextDocument* document, std::int64_t target) {
 }
 }  // namespace
 
-TextArea::TextArea(std::string text) : Control(new QTextEdit) {
+TextArea::TextArea(std::string text) : TextEditControl(new QTextEdit) {
     auto* edit = TextEdit(widget());
     edit->setAcceptRichText(styled_);
     edit->setTabChangesFocus(true);
@@ -175,59 +174,43 @@ void TextArea::setNativeUndo(bool on) {
     if (auto* edit = TextEdit(widget())) edit->setUndoRedoEnabled(on);
 }
 
-std::int64_t TextArea::SelStart() const {
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return savedSelStart_;
-    return Utf16ToCharIndex(edit->toPlainText(), edit->textCursor().selectionStart());
+QString TextArea::PlainText() const { return TextEdit(widget())->toPlainText(); }
+
+std::pair<int, int> TextArea::Selection() const {
+    const QTextCursor cursor = TextEdit(widget())->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
-std::int64_t TextArea::SelLength() const {
+void TextArea::Select(int anchor, int position) {
     auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return savedSelLength_;
-    const QTextCursor cursor = edit->textCursor();
-    const QString text = edit->toPlainText();
-    return Utf16ToCharIndex(text, cursor.selectionEnd()) - Utf16ToCharIndex(text, cursor.selectionStart());
-}
-
-void TextArea::setSelStart(std::int64_t start) {
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return;
     QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(static_cast<int>(CharToUtf16Index(edit->toPlainText(), std::max<std::int64_t>(0, start))));
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
 }
 
-void TextArea::setSelLength(std::int64_t length) {
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return;
-    const QString text = edit->toPlainText();
-    const std::int64_t start = SelStart();
-    QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(static_cast<int>(CharToUtf16Index(text, start)));
-    cursor.setPosition(static_cast<int>(CharToUtf16Index(text, start + std::max<std::int64_t>(0, length))),
-                       QTextCursor::KeepAnchor);
-    edit->setTextCursor(cursor);
-}
-
-std::string TextArea::SelText() const {
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return {};
-    QString text = edit->textCursor().selectedText();
+QString TextArea::SelectedText() const {
+    QString text = TextEdit(widget())->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QChar(u'\r'));
     text.replace(QChar::LineSeparator, QChar(u'\r'));
-    return FromQString(text);
+    return text;
 }
 
-void TextArea::setSelText(std::string_view text) {
+void TextArea::ReplaceSelection(std::string_view text) {
     auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return;
     QTextCursor cursor = edit->textCursor();
     cursor.insertText(ToQtLines(text));
     edit->setTextCursor(cursor);
 }
 
-void TextArea::SelectAll() {
-    if (auto* edit = TextEdit(widget())) edit->selectAll();
+void TextArea::Run(Command command) {
+    auto* edit = TextEdit(widget());
+    switch (command) {
+        case Command::Copy: edit->copy(); break;
+        case Command::Cut: edit->cut(); break;
+        case Command::Paste: edit->paste(); break;
+        case Command::SelectAll: edit->selectAll(); break;
+    }
 }
 
 std::int64_t TextArea::LineNumAtCharPos(std::int64_t pos) const {
@@ -267,62 +250,6 @@ QTextDocument* TextArea::Document() const {
     return edit != nullptr && !IsClosed() ? edit->document() : nullptr;
 }
 
-void TextArea::Copy() {
-    if (auto* edit = TextEdit(widget())) edit->copy();
-}
-
-void TextArea::Cut() {
-    if (auto* edit = TextEdit(widget())) edit->cut();
-}
-
-void TextArea::Paste() {
-    if (auto* edit = TextEdit(widget())) edit->paste();
-}
-
-bool TextArea::HandleMenuCommand(std::string_view itemName) {
-    if (Control::HandleMenuCommand(itemName)) return true;
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return false;
-    const bool selection = edit->textCursor().hasSelection();
-    if (EqualsCI(itemName, "EditCut")) {
-        if (!selection || edit->isReadOnly()) return false;
-        edit->cut();
-        return true;
-    }
-    if (EqualsCI(itemName, "EditCopy")) {
-        if (!selection) return false;
-        edit->copy();
-        return true;
-    }
-    if (EqualsCI(itemName, "EditPaste")) {
-        if (edit->isReadOnly() || !Clipboard::TextAvailable()) return false;
-        edit->textCursor().insertText(ToQtLines(Clipboard::Text()));
-        return true;
-    }
-    if (EqualsCI(itemName, "EditClear")) {
-        if (!selection || edit->isReadOnly()) return false;
-        edit->textCursor().removeSelectedText();
-        return true;
-    }
-    if (EqualsCI(itemName, "EditSelectAll")) {
-        edit->selectAll();
-        return true;
-    }
-    return false;
-}
-
-void TextArea::EnableStandardMenuItems(MenuItem& menuBar) {
-    auto* edit = TextEdit(widget());
-    if (edit == nullptr || IsClosed()) return;
-    const bool selection = edit->textCursor().hasSelection();
-    const bool writable = !edit->isReadOnly();
-    SetItemEnabled(menuBar, "EditCut", selection && writable);
-    SetItemEnabled(menuBar, "EditCopy", selection);
-    SetItemEnabled(menuBar, "EditPaste", writable && Clipboard::TextAvailable());
-    SetItemEnabled(menuBar, "EditClear", selection && writable);
-    SetItemEnabled(menuBar, "EditSelectAll", !edit->document()->isEmpty());
-}
-
 bool TextArea::FilterEvent(QObject* watched, QEvent* event) {
     const bool taken = Control::FilterEvent(watched, event);
     if (taken || multiLine_ || event->type() != QEvent::KeyPress || watched != widget()) return taken;
@@ -330,14 +257,8 @@ bool TextArea::FilterEvent(QObject* watched, QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;  // one line: Return adds nothing
 }
 
-void TextArea::SaveState() {
-    savedText_ = Text();
-    savedSelStart_ = SelStart();
-    savedSelLength_ = SelLength();
-}
-
 void TextArea::Event_TextChange() {
-    if (OnTextChange) OnTextChange(*this);
+    ZarvoRaise(OnTextChange, *this);
 }
 
 }  // namespace fw

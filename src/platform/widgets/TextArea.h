@@ -8,19 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/widgets/Control.h"
+#include "platform/widgets/TextEditControl.h"
 
 class QTextDocument;
 
 namespace fw {
 
-class TextArea : public Control {
+class TextArea : public TextEditControl {
 public:
     explicit TextArea(std::string text = {});
     std::string ClassName() const override { return "TextArea"; }
 
     // The text, paragraphs joined by CR.
-    std::string Text() const;
+    std::string Text() const override;
     void setText(std::string_view text);
     void AppendText(std::string_view text);
     // Styled: the area keeps fonts, sizes and colours of runs of its text
@@ -31,7 +31,7 @@ public:
     // takes it and the text stays one line).
     bool MultiLine() const noexcept { return multiLine_; }
     void setMultiLine(bool on) noexcept { multiLine_ = on; }
-    bool ReadOnly() const;
+    bool ReadOnly() const override;
     void setReadOnly(bool on);
     bool HasBorder() const;
     void setHasBorder(bool on);
@@ -46,14 +46,6 @@ public:
     bool NativeUndo() const;
     void setNativeUndo(bool on);
 
-    std::int64_t SelStart() const;
-    void setSelStart(std::int64_t start);
-    std::int64_t SelLength() const;
-    void setSelLength(std::int64_t length);
-    std::string SelText() const;
-    void setSelText(std::string_view text);
-    void SelectAll();
-
     // The line (0-based, counting wrapped lines) that holds character `pos`.
     std::int64_t LineNumAtCharPos(std::int64_t pos) const;
     // The first line shown; setting it scrolls that line to the top.
@@ -64,12 +56,6 @@ public:
     // The document behind the area, for styled-text work (null once closed).
     QTextDocument* Document() const;
 
-    void Copy();
-    void Cut();
-    void Paste();
-
-    bool HandleMenuCommand(std::string_view itemName) override;
-    void EnableStandardMenuItems(MenuItem& menuBar) override;
     bool WantsReturnKey() const override { return multiLine_; }
 
     virtual void Event_TextChange();
@@ -77,16 +63,18 @@ public:
 
 protected:
     std::vector<QWidget*> ExtraEventWidgets() const override;
-    void SaveState() override;
     bool FilterEvent(QObject* watched, QEvent* event) override;
+    QString PlainText() const override;
+    std::pair<int, int> Selection() const override;
+    void Select(int anchor, int position) override;
+    QString SelectedText() const override;
+    void ReplaceSelection(std::string_view text) override;
+    void Run(Command command) override;
 
 private:
     bool styled_ = true;
     bool multiLine_ = true;
     TextAlignment alignment_ = TextAlignment::Default;
-    std::string savedText_;
-    std::int64_t savedSelStart_ = 0;
-    std::int64_t savedSelLength_ = 0;
 };
 
 }  // namespace fw

@@ -6,20 +6,20 @@
 #include <string>
 #include <string_view>
 
-#include "platform/widgets/Control.h"
+#include "platform/widgets/TextEditControl.h"
 
 namespace fw {
 
-class TextField : public Control {
+class TextField : public TextEditControl {
 public:
     explicit TextField(std::string text = {});
     std::string ClassName() const override { return "TextField"; }
 
-    std::string Text() const;
+    std::string Text() const override;
     void setText(std::string_view text);
     bool Password() const noexcept { return password_; }
     void setPassword(bool on);
-    bool ReadOnly() const;
+    bool ReadOnly() const override;
     void setReadOnly(bool on);
     std::string CueText() const;
     void setCueText(std::string_view text);
@@ -31,37 +31,21 @@ public:
     bool HasBorder() const;
     void setHasBorder(bool on);
 
-    // Selection, in characters; with nothing selected SelStart is the
-    // insertion point. Setting SelStart puts the insertion point there;
-    // setting SelLength selects that many characters from SelStart.
-    std::int64_t SelStart() const;
-    void setSelStart(std::int64_t start);
-    std::int64_t SelLength() const;
-    void setSelLength(std::int64_t length);
-    std::string SelText() const;
-    // Replaces the selection (or inserts at the insertion point).
-    void setSelText(std::string_view text);
-    void SelectAll();
-
-    void Copy();
-    void Cut();
-    void Paste();
-
-    bool HandleMenuCommand(std::string_view itemName) override;
-    void EnableStandardMenuItems(MenuItem& menuBar) override;
-
     virtual void Event_TextChange();
     std::function<void(TextField&)> OnTextChange;
 
 protected:
-    void SaveState() override;
+    QString PlainText() const override;
+    std::pair<int, int> Selection() const override;
+    void Select(int anchor, int position) override;
+    QString SelectedText() const override;
+    void ReplaceSelection(std::string_view text) override;
+    void Run(Command command) override;
+    bool MayCopy() const override { return !password_; }
 
 private:
     bool password_ = false;
     TextAlignment alignment_ = TextAlignment::Default;
-    std::string savedText_;
-    std::int64_t savedSelStart_ = 0;
-    std::int64_t savedSelLength_ = 0;
 };
 
 }  // namespace fw

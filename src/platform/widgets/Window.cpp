@@ -24,6 +24,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/core/ZarvoEvent.h"
 
 namespace fw {
 
@@ -592,6 +593,10 @@ void Window::ClearFocus() {
 
 // ------------------------------------------------------------------ menus
 
+std::shared_ptr<MenuItem> Window::MenuItemNamed(std::string_view name) const {
+    return menuBar_ != nullptr ? menuBar_->Find(name) : nullptr;
+}
+
 void Window::setMenuBar(std::shared_ptr<fw::MenuBar> bar) {
     menuBar_ = std::move(bar);
     if (top_ == nullptr || frame_ != Frame::Document) return;
@@ -855,52 +860,52 @@ bool Window::RouteKeyRelease(QWidget* target, const QKeyEvent& event) {
 // ------------------------------------------------------------------ events
 
 void Window::Event_Open() {
-    if (OnOpen) OnOpen(*this);
+    ZarvoRaise(OnOpen, *this);
 }
 void Window::Event_Close() {
-    if (OnClose) OnClose(*this);
+    ZarvoRaise(OnClose, *this);
 }
-bool Window::Event_CancelClose(bool appQuitting) { return OnCancelClose ? OnCancelClose(*this, appQuitting) : false; }
+bool Window::Event_CancelClose(bool appQuitting) { return ZarvoRaise(OnCancelClose, false, *this, appQuitting); }
 void Window::Event_Activate() {
-    if (OnActivate) OnActivate(*this);
+    ZarvoRaise(OnActivate, *this);
 }
 void Window::Event_Deactivate() {
-    if (OnDeactivate) OnDeactivate(*this);
+    ZarvoRaise(OnDeactivate, *this);
 }
 void Window::Event_Moved() {
-    if (OnMoved) OnMoved(*this);
+    ZarvoRaise(OnMoved, *this);
 }
 void Window::Event_Resizing() {
-    if (OnResizing) OnResizing(*this);
+    ZarvoRaise(OnResizing, *this);
 }
 void Window::Event_Resized() {
-    if (OnResized) OnResized(*this);
+    ZarvoRaise(OnResized, *this);
 }
-bool Window::Event_KeyDown(const std::string& key) { return OnKeyDown ? OnKeyDown(*this, key) : false; }
+bool Window::Event_KeyDown(const std::string& key) { return ZarvoRaise(OnKeyDown, false, *this, key); }
 void Window::Event_KeyUp(const std::string& key) {
-    if (OnKeyUp) OnKeyUp(*this, key);
+    ZarvoRaise(OnKeyUp, *this, key);
 }
-bool Window::Event_MouseDown(std::int64_t x, std::int64_t y) { return OnMouseDown ? OnMouseDown(*this, x, y) : false; }
+bool Window::Event_MouseDown(std::int64_t x, std::int64_t y) { return ZarvoRaise(OnMouseDown, false, *this, x, y); }
 void Window::Event_MouseDrag(std::int64_t x, std::int64_t y) {
-    if (OnMouseDrag) OnMouseDrag(*this, x, y);
+    ZarvoRaise(OnMouseDrag, *this, x, y);
 }
 void Window::Event_MouseUp(std::int64_t x, std::int64_t y) {
-    if (OnMouseUp) OnMouseUp(*this, x, y);
+    ZarvoRaise(OnMouseUp, *this, x, y);
 }
 void Window::Event_MouseMove(std::int64_t x, std::int64_t y) {
-    if (OnMouseMove) OnMouseMove(*this, x, y);
+    ZarvoRaise(OnMouseMove, *this, x, y);
 }
 void Window::Event_EnableMenuItems() {
-    if (OnEnableMenuItems) OnEnableMenuItems(*this);
+    ZarvoRaise(OnEnableMenuItems, *this);
 }
 bool Window::Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    return OnDragEnter ? OnDragEnter(*this, item, action) : false;
+    return ZarvoRaise(OnDragEnter, false, *this, item, action);
 }
 void Window::Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    if (OnDragExit) OnDragExit(*this, item, action);
+    ZarvoRaise(OnDragExit, *this, item, action);
 }
 void Window::Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    if (OnDropObject) OnDropObject(*this, item, action);
+    ZarvoRaise(OnDropObject, *this, item, action);
 }
 
 // ------------------------------------------------------------------ containers
@@ -1035,10 +1040,10 @@ void ContainerControl::setLockBottom(bool on) {
 }
 
 void ContainerControl::Event_GotFocus() {
-    if (OnGotFocus) OnGotFocus(*this);
+    ZarvoRaise(OnGotFocus, *this);
 }
 void ContainerControl::Event_LostFocus() {
-    if (OnLostFocus) OnLostFocus(*this);
+    ZarvoRaise(OnLostFocus, *this);
 }
 
 EmbeddedWindowControl::EmbeddedWindowControl(const std::shared_ptr<ContainerControl>& container)

@@ -72,6 +72,7 @@ class QKeyEvent;
 namespace fw {
 
 class MenuBar;
+class MenuItem;
 class PushButton;
 class EmbeddedWindowControl;
 
@@ -150,7 +151,6 @@ public:
     void setMaxSize(std::int64_t width, std::int64_t height);
     bool Resizable() const noexcept { return resizable_; }
     void setResizable(bool resizable);
-    Placement WindowPlacement() const noexcept { return placement_; }
     void setPlacement(Placement placement) noexcept { placement_ = placement; }
     // Title-bar buttons; take effect when the window is next shown.
     void setHasCloseButton(bool on) noexcept { closeButton_ = on; }
@@ -175,10 +175,6 @@ public:
     std::shared_ptr<fw::Control> Control(std::int64_t index) const;
     // The first control of that name (letter case ignored), or null.
     std::shared_ptr<fw::Control> Control(std::string_view name) const;
-    template <class T>
-    std::shared_ptr<T> ControlAs(std::string_view name) const {
-        return std::dynamic_pointer_cast<T>(Control(name));
-    }
     // The control with the keyboard focus (in this window, or inside an
     // embedded container of it), or null.
     std::shared_ptr<fw::Control> Focus() const;
@@ -190,6 +186,8 @@ public:
 
     // ---- menus ----
     std::shared_ptr<fw::MenuBar> MenuBar() const { return menuBar_; }
+    // The item of that name anywhere in the menu bar, or null.
+    std::shared_ptr<MenuItem> MenuItemNamed(std::string_view name) const;
     void setMenuBar(std::shared_ptr<fw::MenuBar> bar);
     void AddMenuHandler(std::string_view itemName, std::function<bool()> handler);
     void RemoveMenuHandler(std::string_view itemName);
@@ -265,7 +263,6 @@ protected:
     bool Raise(std::string_view event, F&& body) noexcept;
 
     virtual bool FilterEvent(QObject* watched, QEvent* event);
-    QWidget* TopWidget() const { return top_.data(); }
 
 private:
     friend class fw::Control;

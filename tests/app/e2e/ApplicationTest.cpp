@@ -96,7 +96,9 @@ TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
             30000))
             << "no Terminal tab shows the output; last read: " << contents;
         ASSERT_TRUE(tab);
-        EXPECT_EQ(terminal.CustomTitle(*tab), "Marker");
+        // The title is the launch's last request: it may land just after the output shows.
+        EXPECT_TRUE(WaitFor([&] { return terminal.CustomTitle(*tab) == "Marker"; }, 10000))
+            << terminal.CustomTitle(*tab);
         SaveScreen(x, "application-terminal.png");
         terminal.Quit();
         EXPECT_TRUE(app.Quit());

@@ -1,5 +1,6 @@
 #pragma once
-// Events of the canvas and of the grid built on it.
+// Event slots and raising them: the framework's controls and windows, the
+// scrolling canvas and the grid built on it share this rule.
 //
 // An event is a std::function slot that the owner (a subclass, or code that
 // holds the control) fills in; an empty slot means "no handler". Raising an
