@@ -32,7 +32,6 @@ CellColor Canonical(const CellColor& color) {
 
 PenTable::PenTable() {
     pens_.push_back(Pen{});
-    keys_.push_back(Key(Pen{}));
     Rehash(16);
 }
 
@@ -43,42 +42,71 @@ std::uint64_t PenTable::Key(const Pen& pen) {
     return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
 }
 
-std::size_t PenTable::SlotOf(std::uint64_t key) const {
-    const std::size_t mask = slots_.size() - 1;
-    // Every bit of the key reaches the slot (keys differ in a colour's few
-    // bits, anywhere in the key).
+std::uint64_t PenTable::Hash(std::uint64_t key) {
+    // Every bit of the key reaches every bit of the hash (keys differ in a
+    // colour's few bits, anywhere in the key).
     std::uint64_t hash = key;
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+std::size_t PenTable::SlotOf(std::uint64_t key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash & ~0xFFFFFFFFull;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot] != kNoPen && keys_[slots_[slot]] != key) slot = (slot + 1) & mask;
-    return slot;
+    for (;;) {
+        const std::uint64_t value = slots_[slot];
+        if (value == kFree) return slot;
+        if ((value & ~0xFFFFFFFFull) == tag && Key(pens_[IndexIn(value)]) == key) return slot;
+        slot = (slot + 1) & mask;
+    }
 }
 
 void PenTable::Rehash(std::size_t capacity) {
-    slots_.assign(capacity, kNoPen);
-    for (std::size_t i = 0; i < pens_.size(); ++i) slots_[SlotOf(keys_[i])] = static_cast<PenIndex>(i);
+    slots_.assign(capacity, kFree);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t i = 0; i < pens_.size(); ++i) {
+        // The pens are distinct: each takes the first free slot from its own.
+        const std::uint64_t hash = Hash(Key(pens_[i]));
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        while (slots_[slot] != kFree) slot = (slot + 1) & mask;
+        slots_[slot] = SlotValue(hash, static_cast<PenIndex>(i));
+    }
 }
 
 std::optional<PenIndex> PenTable::Find(const Pen& pen) const {
-    const PenIndex index = slots_[SlotOf(Key(pen))];
-    if (index == kNoPen) return std::nullopt;
-    return index;
+    const std::uint64_t key = Key(pen);
+    const std::uint64_t hash = Hash(key);
+    const Recent& recent = recent_[hash % kRecent];
+    if (recent.key == key) return recent.index;
+    const std::uint64_t value = slots_[SlotOf(key, hash)];
+    if (value == kFree) return std::nullopt;
+    Remember(key, hash, IndexIn(value));
+    return IndexIn(value);
 }
 
 PenIndex PenTable::Intern(const Pen& pen) {
     const std::uint64_t key = Key(pen);
-    std::size_t slot = SlotOf(key);
-    if (slots_[slot] != kNoPen) return slots_[slot];
+    const std::uint64_t hash = Hash(key);
+    const Recent& recent = recent_[hash % kRecent];
+    if (recent.key == key) return recent.index;
+    const std::size_t slot = SlotOf(key, hash);
+    if (slots_[slot] != kFree) {
+        Remember(key, hash, IndexIn(slots_[slot]));
+        return IndexIn(slots_[slot]);
+    }
     const auto index = static_cast<PenIndex>(pens_.size());
     pens_.push_back(Pen{pen.attrs, Canonical(pen.fg), Canonical(pen.bg)});
-    keys_.push_back(key);
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {
-        slots_[slot] = index;
+        slots_[slot] = SlotValue(hash, index);
     }
+    Remember(key, hash, index);
     return index;
 }
 
@@ -89,12 +117,11 @@ std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
         if (i < used.size() && used[i]) {
             remap[i] = static_cast<PenIndex>(kept);
             pens_[kept] = pens_[i];
-            keys_[kept] = keys_[i];
             ++kept;
         }
     }
     pens_.resize(kept);
-    keys_.resize(kept);
+    recent_.fill(Recent{});  // the indexes moved
     std::size_t capacity = 16;
     while (capacity < kept * 2) capacity *= 2;
     Rehash(capacity);

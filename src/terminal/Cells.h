@@ -5,6 +5,7 @@
 // there is more than one, once in the screen's mark table, so a cell takes 12
 // bytes however it is drawn.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,7 +66,11 @@ static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 // The pens in use, each kept once; index 0 is the default pen. Colours are
 // kept in their canonical form (the fields a kind does not use are zero).
 // Pens are found by their key (attributes and colours packed in 64 bits) in
-// an open-addressing hash table of indexes, at most half full.
+// an open-addressing hash table, at most half full, whose slots hold a pen's
+// index with a part of its key's hash: a pen not in the table is known as
+// such from the slots alone, without reading the pens. The pens found last
+// are kept in a small cache in front of it (output sets the same few pens
+// over and over).
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -85,17 +90,30 @@ public:
     std::vector<PenIndex> Compact(const std::vector<bool>& used);
 
 private:
-    static constexpr PenIndex kNoPen = ~PenIndex{0};
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // a free slot
+    static constexpr std::size_t kRecent = 64;
 
     static std::uint64_t Key(const Pen& pen);
-    // The slot that holds the pen with `key`, or the free slot where it goes.
-    std::size_t SlotOf(std::uint64_t key) const;
+    static std::uint64_t Hash(std::uint64_t key);
+    // The slot that holds the pen with `key` (whose hash is `hash`), or the
+    // free slot where it goes.
+    std::size_t SlotOf(std::uint64_t key, std::uint64_t hash) const;
+    static std::uint64_t SlotValue(std::uint64_t hash, PenIndex index) { return (hash & ~0xFFFFFFFFull) | index; }
+    static PenIndex IndexIn(std::uint64_t slot) { return static_cast<PenIndex>(slot & 0xFFFFFFFFu); }
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
+    void Remember(std::uint64_t key, std::uint64_t hash, PenIndex index) const {
+        recent_[hash % kRecent] = Recent{key, index};
+    }
+
+    struct Recent {
+        std::uint64_t key = kFree;  // no pen's key
+        PenIndex index = 0;
+    };
 
     std::vector<Pen> pens_;
-    std::vector<std::uint64_t> keys_;  // the key of each pen, by index
-    std::vector<PenIndex> slots_;      // pen indexes by their key's hash; kNoPen: free
+    std::vector<std::uint64_t> slots_;  // the upper half of the key's hash, and the pen's index; kFree: free
+    mutable std::array<Recent, kRecent> recent_{};
 };
 
 // The combining characters of the cells that have more than one, each

@@ -19,7 +19,12 @@ std::vector<int> Control::Numbers() const {
 
 void ControlScanner::StartEscape() {
     state_ = State::Escape;
-    current_ = Control{};
+    current_.kind = Control::Kind::Escape;
+    current_.leader = 0;
+    current_.params.clear();
+    current_.intermediates.clear();
+    current_.final = 0;
+    current_.belEnded = false;
     overflow_ = false;
 }
 
@@ -120,10 +125,24 @@ bool ControlScanner::Take(unsigned char b) {
 }
 
 std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = p[i];
         // Plain text between sequences: nothing to follow.
         if (state_ == State::Ground && b != 0x1B && b != 0x0E && b != 0x0F) continue;
+        // A control sequence that ends in a final byte not asked for (colours,
+        // cursor moves) is passed over whole: its parameters do not matter.
+        if (state_ == State::Csi) {
+            std::size_t end = i;
+            while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) ++end;
+            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E &&
+                csiFinals_.find(static_cast<char>(p[end])) == std::string::npos) {
+                state_ = State::Ground;
+                i = end;
+                continue;
+            }
+        }
         if (Take(b)) {
             found = std::move(current_);
             current_ = Control{};

@@ -63,6 +63,22 @@ void TrimTrailingBlanks(std::string& text, std::size_t from) {
     text.resize(end);
 }
 
+// The end of `bytes` without a UTF-8 character that `next` (the byte that
+// follows; 0: none yet) would not complete: before its lead byte when the
+// last bytes are the start of one.
+std::size_t WholeUtf8End(std::string_view bytes, char next = 0) {
+    const auto continuation = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    if (next != 0 && !continuation(static_cast<unsigned char>(next))) return bytes.size();
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[size - back]);
+        if (continuation(b)) continue;
+        const std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
 }  // namespace
 
 const VTermStateCallbacks Screen::kCallbacks = {
@@ -92,11 +108,15 @@ Screen::~Screen() { vterm_free(vt_); }
 
 void Screen::Input(std::string_view bytes) {
     // libvterm decodes a piece of text into a buffer on the stack sized by the
-    // piece: large writes go in slices (sequences may span slices).
+    // piece: large writes go in slices (sequences may span slices, UTF-8
+    // characters do not).
     constexpr std::size_t kSlice = 4096;
-    for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
-        const std::string_view slice = bytes.substr(at, kSlice);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::string_view slice = bytes.substr(at, kSlice);
+        if (at + slice.size() < bytes.size()) slice = slice.substr(0, WholeUtf8End(slice, bytes[at + slice.size()]));
+        if (slice.empty()) slice = bytes.substr(at, kSlice);
         vterm_input_write(vt_, slice.data(), slice.size());
+        at += slice.size();
     }
 }
 
@@ -347,6 +367,20 @@ void Screen::RestoreCharsets(const Charsets& saved) {
 
 void Screen::Write(std::string_view bytes) {
     if (bytes.empty()) return;
+    // A UTF-8 character cut short at the end waits for its other bytes.
+    std::string joined;
+    if (!heldUtf8_.empty()) {
+        joined = std::move(heldUtf8_);
+        heldUtf8_.clear();
+        joined.append(bytes);
+        bytes = joined;
+    }
+    const std::size_t whole = WholeUtf8End(bytes);
+    if (whole < bytes.size()) {
+        heldUtf8_.assign(bytes.substr(whole));
+        bytes = bytes.substr(0, whole);
+        if (bytes.empty()) return;
+    }
     // Runs of plain characters (printable ASCII) between sequences are placed
     // here, at a fraction of libvterm's cost a character: all of a run that
     // fits left of the last column but its last character, which libvterm
@@ -598,13 +632,12 @@ void Screen::DamageRows(int from, int to) {
 void Screen::SetPenLimit(std::size_t limit) { penLimit_ = std::max<std::size_t>(limit, 2); }
 
 PenIndex Screen::InternPen(const Pen& pen) {
+    if (pens_.Size() < penLimit_) return pens_.Intern(pen);
     if (const auto found = pens_.Find(pen)) return *found;
-    if (pens_.Size() >= penLimit_) {
-        CompactPens();
-        // Still full of pens in use: allow the table to grow, twice the
-        // pens in use before the next compaction.
-        penLimit_ = std::max(penLimit_, std::min(pens_.Size() * 2, PenTable::kMaxPens));
-    }
+    // Full: unused pens go. Still full of pens in use: allow the table to
+    // grow, twice the pens in use before the next compaction.
+    CompactPens();
+    penLimit_ = std::max(penLimit_, std::min(pens_.Size() * 2, PenTable::kMaxPens));
     if (pens_.Size() >= PenTable::kMaxPens) return PenTable::kDefault;
     return pens_.Intern(pen);
 }

@@ -338,6 +338,10 @@ private:
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage
     std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
+    // The start of a UTF-8 character that the last write cut short, held for
+    // the next one (libvterm shows a character that reaches it in two
+    // pieces as a replacement character).
+    std::string heldUtf8_;
 };
 
 }  // namespace terminal

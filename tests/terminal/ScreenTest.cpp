@@ -158,6 +158,31 @@ TEST(Screen, LargeWritesAreTakenInSlices) {
     EXPECT_EQ(contents.substr(contents.size() - 4), "\nend");
 }
 
+// A UTF-8 character cut between two writes (as reads of the pty cut the
+// output anywhere), or between two slices of a large write, shows as itself.
+TEST(Screen, CharactersCutBetweenWritesShowWhole) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"a\xe2\x94", "\x80x"},  {"ab\xe2", "\x94\x80x"},          {"\xc3", "\xa9x"},
+        {"a\xf0\x9f", "\x98", "\x80x"}, {"\x1b[31mred \xe6\x97", "\xa5x"}, {"e\xcc", "\x81x"},
+    };
+    for (const auto& pieces : cases) {
+        Screen screen(3, 20);
+        std::string whole;
+        for (const std::string& piece : pieces) {
+            screen.Write(piece);
+            whole += piece;
+        }
+        Screen reference(3, 20);
+        reference.Write(whole);
+        EXPECT_EQ(screen.Contents(), reference.Contents()) << whole;
+        EXPECT_EQ(TrimTrailingNewlines(screen.Contents()).find("\xef\xbf\xbd"), std::string::npos) << whole;
+    }
+    // A slice boundary of a large write inside a three-byte character.
+    Screen screen(5, 100, 50);
+    screen.Write(std::string(4095, 'x') + "\xe6\x97\xa5" + "\r\nend");
+    EXPECT_EQ(screen.Contents().find("\xef\xbf\xbd"), std::string::npos);
+}
+
 TEST(Screen, CombiningSequencesNoLongerShownAreDroppedAndTheOthersKept) {
     // More distinct sequences than the mark table keeps before it drops the
     // ones no cell uses; the lines still shown keep theirs.

@@ -169,6 +169,42 @@ TEST(PenTable, InternsEachPenOnceAndCompactsToThePensInUse) {
     EXPECT_FALSE(pens.Find(red).has_value());
 }
 
+// Thousands of pens (the table grows several times, pens meet in the cache of
+// the pens found last): each is found at its index, before and after the
+// table drops every other one.
+TEST(PenTable, FindsEveryPenOfALargeTableBeforeAndAfterCompacting) {
+    PenTable pens;
+    const auto pen = [](int i) {
+        Pen p;
+        p.fg = CellColor{CellColor::Kind::Rgb, 0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                         static_cast<std::uint8_t>(255 - i % 256)};
+        p.attrs.bold = i % 3 == 0;
+        return p;
+    };
+    constexpr int kCount = 5000;
+    std::vector<PenIndex> index(kCount);
+    for (int i = 0; i < kCount; ++i) index[static_cast<std::size_t>(i)] = pens.Intern(pen(i));
+    ASSERT_EQ(pens.Size(), kCount + 1u);
+    for (int i = kCount - 1; i >= 0; --i) {
+        ASSERT_EQ(pens.Find(pen(i)), index[static_cast<std::size_t>(i)]) << i;
+        ASSERT_EQ(pens.Intern(pen(i)), index[static_cast<std::size_t>(i)]) << i;
+        ASSERT_TRUE(pens.At(index[static_cast<std::size_t>(i)]) == pen(i)) << i;
+    }
+    std::vector<bool> used(pens.Size(), false);
+    for (int i = 0; i < kCount; i += 2) used[index[static_cast<std::size_t>(i)]] = true;
+    const std::vector<PenIndex> remap = pens.Compact(used);
+    ASSERT_EQ(pens.Size(), kCount / 2 + 1u);
+    for (int i = 0; i < kCount; ++i) {
+        const std::optional<PenIndex> found = pens.Find(pen(i));
+        if (i % 2 == 0) {
+            ASSERT_EQ(found, remap[index[static_cast<std::size_t>(i)]]) << i;
+            ASSERT_TRUE(pens.At(*found) == pen(i)) << i;
+        } else {
+            ASSERT_FALSE(found.has_value()) << i;
+        }
+    }
+}
+
 // A program that sets ever new colours: the table stays bounded and every
 // cell keeps its colour, on the screen and in the scrollback.
 TEST(ScreenPens, ManyColoursKeepTheTableBoundedAndTheCellsTheirColours) {
