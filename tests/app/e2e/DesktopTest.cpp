@@ -31,6 +31,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -598,20 +600,30 @@ protected:
         return item;
     }
 
-    // Right-clicks the tray item, saves the screen with its menu as `shot`
-    // and returns the menu as the panel reads it (dbusmenu's layout, printed).
-    std::string OpenTrayMenu(QRect item, const std::string& shot) {
-        const QImage plain = testing_support::ScreenPicture(x);
+    // Right-clicks the tray item and waits for its menu to show; whether it
+    // showed.
+    bool ClickTrayItem(QRect item) {
+        beforeMenu_ = testing_support::ScreenPicture(x);
         Click(desktop(), item.center(), 3);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const QImage now = testing_support::ScreenPicture(x);
-                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
-            },
-            5000))
-            << "no menu came up under the tray item";
-        Settle(500);
-        Shot(x, shot);
+        return WaitFor([&] { return TrayMenuShows(); }, 10000);
+    }
+    // Whether the screen below the panel differs from before the last
+    // ClickTrayItem: the menu is up.
+    bool TrayMenuShows() {
+        const QImage now = testing_support::ScreenPicture(x);
+        const QRect below(0, kPanelHeight, 1024, 300);
+        return !now.isNull() && now.copy(below) != beforeMenu_.copy(below);
+    }
+
+    // The tray item's menu as the panel reads it (dbusmenu's layout, printed).
+    std::string TrayMenuLayout() {
+        const auto menu = TrayMenuPath();
+        return desktop().Call(menu.first, menu.second, "com.canonical.dbusmenu.GetLayout",
+                              {"int32:0", "int32:-1", "array:string:"});
+    }
+
+    // The bus name of the application's tray item and the object path of its menu.
+    std::pair<QString, QString> TrayMenuPath() {
         const auto service =
             QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(trayItems_));
         EXPECT_TRUE(service.hasMatch()) << trayItems_;
@@ -620,13 +632,22 @@ protected:
                                   .match(QString::fromStdString(desktop().Property(
                                       service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
         EXPECT_TRUE(menuPath.hasMatch()) << "the tray item has no menu";
-        return desktop().Call(service.captured(1), menuPath.captured(1), "com.canonical.dbusmenu.GetLayout",
-                              {"int32:0", "int32:-1", "array:string:"});
+        return {service.captured(1), menuPath.captured(1)};
+    }
+
+    // Right-clicks the tray item, saves the screen with its menu as `shot`
+    // once it is drawn and returns the menu as the panel reads it.
+    std::string OpenTrayMenu(QRect item, const std::string& shot) {
+        EXPECT_TRUE(ClickTrayItem(item)) << "no menu came up under the tray item";
+        testing_support::WaitForStillScreen(x);
+        Shot(x, shot);
+        return TrayMenuLayout();
     }
 
     static Desktop* desktop_;
     xtest::XPointer x;
     std::string trayItems_;  // the tray's registered items, as last read
+    QImage beforeMenu_;      // the screen before the tray item was last clicked
 };
 
 Desktop* DesktopTest::desktop_ = nullptr;
@@ -813,6 +834,146 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
     EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
     Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(app->Quit());
+}
+
+// How often `text` occurs in `within`.
+std::size_t Occurrences(const std::string& within, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = within.find(text); at != std::string::npos; at = within.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// The bytes a program sends on the desktop's bus from now on, as dbus-monitor
+// captures them (its capture file grows by each message and a 16-byte header).
+class BusTraffic {
+public:
+    BusTraffic(const Desktop& desktop, const QString& sender, const fs::path& file)
+        : file_(file),
+          monitor_("sh", {"-c", "exec dbus-monitor --session --pcap \"sender='" + sender + "'\" > '" +
+                                    QString::fromStdString(file.string()) + "'"},
+                   desktop.Environment()) {
+        // The capture's own header is written once the monitor watches.
+        EXPECT_TRUE(WaitFor([&] { return Size() >= 24; }, 10000)) << "dbus-monitor did not start";
+        mark_ = Size();
+    }
+    // The bytes captured since the last call (or the start).
+    std::uintmax_t Since() {
+        const auto now = Size();
+        const auto sent = now - mark_;
+        mark_ = now;
+        return sent;
+    }
+
+private:
+    std::uintmax_t Size() const {
+        std::error_code error;
+        const auto size = fs::file_size(file_, error);
+        return error ? 0 : size;
+    }
+    fs::path file_;
+    Background monitor_;
+    std::uintmax_t mark_ = 0;
+};
+
+TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
+    // 1,000 sessions in 20 groups of 50.
+    constexpr int kSessions = 1000, kGroups = 20;
+    auto sessions = Rec({});
+    auto groups = Rec({});
+    for (int g = 0; g < kGroups; ++g) {
+        groups->Set(std::to_string(g), fw::Variant(Rec({{"Label", "Group " + std::to_string(g)}, {"Expanded", false}})));
+    }
+    for (int i = 0; i < kSessions; ++i) {
+        sessions->Set(std::to_string(1000 + i),
+                      fw::Variant(Rec({{"SessionLabel", "Session " + std::to_string(i)},
+                                       {"Protocol", "Custom Command"},
+                                       {"CustomCommand", "true"},
+                                       {"Groups", fw::Variant(Rec({{std::to_string(i % kGroups), "1"}}))}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", false}, {"Groups", fw::Variant(groups)},
+                       {"Sessions", fw::Variant(sessions)}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Step("a thousand sessions: the tray menu opens");
+    const auto trayItem = ShownTrayItem();
+    ASSERT_TRUE(trayItem);
+    // What the panel reads when the item registers: the groups, not their sessions.
+    const std::string closed = TrayMenuLayout();
+    std::fprintf(stderr, "the closed tray menu: %zu bytes printed\n", closed.size());
+    EXPECT_EQ(Occurrences(closed, "\"Session "), 0u);
+    EXPECT_EQ(Occurrences(closed, "\"Group "), static_cast<std::size_t>(kGroups));
+    BusTraffic sent(desktop(), TrayMenuPath().first, home().Root() / "sent.pcap");
+
+    using Clock = std::chrono::steady_clock;
+    auto started = Clock::now();
+    ASSERT_TRUE(ClickTrayItem(*trayItem)) << "no menu came up under the tray item";
+    const auto opening = sent.Since();
+    std::fprintf(stderr, "the tray menu showed after %.2f s; %ju bytes sent to the panel\n",
+                 std::chrono::duration<double>(Clock::now() - started).count(), opening);
+    EXPECT_LT(opening, 64u * 1024) << "opening the menu sent more than its groups";
+    testing_support::WaitForStillScreen(x);
+    Shot(x, "20-thousand-tray-menu.png");
+
+    // "All Sessions" (below two items and a separator), then the first group.
+    // Opens the selected item's submenu; once the application has sent its
+    // `sessionsShown`-th session item (all the opened submenus hold), waits
+    // for the panel to draw it (when `drawn`) and saves the screen as `shot`.
+    const auto open = [&](const std::string& shot, std::size_t sessionsShown, bool drawn) {
+        started = Clock::now();
+        const QImage before = testing_support::ScreenPicture(x);
+        Keys(desktop(), {"Right"});
+        std::string layout;
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(layout = TrayMenuLayout(), "\"Session ") == sessionsShown; },
+                            20000))
+            << shot << ": " << Occurrences(layout, "\"Session ") << " session items sent";
+        // The submenu opens beside the menu, which is narrower than 215 pixels.
+        const QRect beside(215, kPanelHeight + 40, 120, 300);
+        if (drawn) {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const QImage now = testing_support::ScreenPicture(x);
+                    return !now.isNull() && now.copy(beside) != before.copy(beside);
+                },
+                20000))
+                << "the panel did not draw the submenu: " << shot;
+        }
+        testing_support::WaitForStillScreen(x);
+        std::fprintf(stderr, "%s: shown after %.2f s\n", shot.c_str(),
+                     std::chrono::duration<double>(Clock::now() - started).count());
+        sent.Since();  // with the test's own readings
+        Shot(x, shot);
+    };
+    const auto key = [&](const char* name) {
+        Keys(desktop(), {name});
+        testing_support::WaitForStillScreen(x);
+    };
+    for (int i = 0; i < 3; ++i) key("Down");
+    open("21-thousand-all-sessions.png", kSessions, true);
+    key("Left");
+    key("Down");
+    // The panel (xfce4-panel 4.18) does not always draw a submenu whose
+    // items arrive after a large one was read: only what is sent is checked.
+    open("22-thousand-group.png", kSessions + kSessions / kGroups, false);
+    Keys(desktop(), {"Escape", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !TrayMenuShows(); }, 10000)) << "the tray menu did not close";
+
+    Step("a thousand sessions: the focus goes and comes back");
+    for (int i = 0; i < 3; ++i) {
+        desktop().Xdotool({"mousemove", "900", "700"});
+        desktop().Xdotool({"click", "1"});
+        EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) != std::vector<std::string>{window}; },
+                            5000));
+        EXPECT_TRUE(Activate(desktop(), window));
+    }
+    // Served after the focus changes: the menu's path, asked of the application.
+    TrayMenuPath();
+    const auto refocused = sent.Since();
+    std::fprintf(stderr, "three focus changes: %ju bytes sent\n", refocused);
+    EXPECT_LT(refocused, 4096u) << "the focus changes sent the menu again though nothing changed";
     EXPECT_TRUE(app->Quit());
 }
 
