@@ -68,12 +68,6 @@ using desktop_run::Step;
 
 void Shot(const xtest::XPointer& x, const std::string& name) { testing_support::SaveScreen(x, "desktop/" + name); }
 
-// Lets what was just asked for arrive (a repaint, a window manager's answer)
-// when there is nothing to wait on.
-void Settle(int ms = 300) {
-    WaitFor([] { return false; }, ms);
-}
-
 // ---- programs ----
 
 struct Output {
@@ -225,7 +219,6 @@ public:
             return;
         }
         WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "xfce4-panel"}).empty(); }, 10000);
-        Settle(1000);
     }
 
     const std::string& Problem() const { return problem_; }
@@ -310,8 +303,15 @@ std::optional<Geometry> GeometryOf(const Desktop& desktop, const std::string& wi
 }
 
 void Click(const Desktop& desktop, QPoint at, int button = 1) {
-    desktop.Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    Settle(100);
+    const QString x = QString::number(at.x()), y = QString::number(at.y());
+    desktop.Xdotool({"mousemove", x, y});
+    // (mousemove --sync waits for a move, none when the pointer is there already.)
+    WaitFor(
+        [&] {
+            const auto where = desktop.Xdotool({"getmouselocation", "--shell"});
+            return where.size() >= 2 && where[0] == "X=" + x.toStdString() && where[1] == "Y=" + y.toStdString();
+        },
+        5000);
     desktop.Xdotool({"click", QString::number(button)});
 }
 
@@ -556,6 +556,8 @@ protected:
     }
     Desktop& desktop() { return *desktop_; }
     Home& home() { return desktop_->home; }
+    // Waits until what was just asked for is drawn and the screen holds still.
+    void Drawn() { testing_support::WaitForStillScreen(x); }
 
     // Starts the application and waits for its sessions window.
     std::unique_ptr<Marquell> Start(std::string& window) {
@@ -570,7 +572,7 @@ protected:
             },
             20000))
             << "the sessions window did not show";
-        Settle(500);
+        Drawn();
         // Where telnet is not installed the application offers to install it
         // at each start: the user closes that window.
         if (!Installed("telnet") &&
@@ -611,7 +613,8 @@ protected:
     // ClickTrayItem: the menu is up.
     bool TrayMenuShows() {
         const QImage now = testing_support::ScreenPicture(x);
-        const QRect below(0, kPanelHeight, 1024, 300);
+        // The menu's first items, left of the windows the tests place.
+        const QRect below(0, kPanelHeight + 10, 190, 150);
         return !now.isNull() && now.copy(below) != beforeMenu_.copy(below);
     }
 
@@ -639,7 +642,7 @@ protected:
     // once it is drawn and returns the menu as the panel reads it.
     std::string OpenTrayMenu(QRect item, const std::string& shot) {
         EXPECT_TRUE(ClickTrayItem(item)) << "no menu came up under the tray item";
-        testing_support::WaitForStillScreen(x);
+        Drawn();
         Shot(x, shot);
         return TrayMenuLayout();
     }
@@ -686,16 +689,19 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     const bool opened = WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 10000);
     Shot(x, "03-new.png");
     ASSERT_TRUE(opened) << "the session editor did not open";
-    Settle(800);  // the sheet's opening
+    // The sheet has opened: the editor has the focus and is drawn.
+    EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) == std::vector<std::string>{*editor}; }, 10000))
+        << "the session editor does not have the focus";
+    Drawn();
     // The shortcut name field has the focus.
     Keys(desktop(), {"ctrl+a"});
     Type(desktop(), "Fresh");
-    Settle();
+    Drawn();
     Shot(x, "04-editor-filled.png");
     Keys(desktop(), {"Return"});
     EXPECT_TRUE(WaitFor([&] { return StoredSession(home(), "Fresh").has_value(); }, 5000))
         << "the new session is not in the preferences file after Save";
-    Settle();
+    Drawn();
     Shot(x, "05-saved.png");
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
@@ -706,7 +712,9 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     std::optional<std::string> groups;
     ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 10000))
         << "the group editor did not open";
-    Settle(800);
+    EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) == std::vector<std::string>{*groups}; }, 10000))
+        << "the group editor does not have the focus";
+    Drawn();
     const auto editorBounds = GeometryOf(desktop(), *groups);
     ASSERT_TRUE(editorBounds);
     // The grid's first row, under the window's menu bar: its check box is
@@ -716,7 +724,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     if (!box) Shot(x, "06-groups-no-box.png");
     ASSERT_TRUE(box) << "no check box in the group editor's first row; the window is at " << *editorBounds;
     Click(desktop(), *box);
-    Settle(500);
+    Drawn();
     Shot(x, "06-groups-tabbed-ticked.png");
     Keys(desktop(), {"Return"});  // Save, the default button
     EXPECT_TRUE(WaitFor(
@@ -740,9 +748,9 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(bounds);
     // The list's first row ("All Sessions"), then the group's row, the last.
     Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"End"});
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"Return"});
     auto terminal = TerminalOf(home());
     std::map<std::int64_t, std::vector<std::string>> tabs;
@@ -761,7 +769,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
         },
         30000))
         << "the group's sessions are not tabs of one window (" << tabs.size() << " windows)";
-    Settle(500);
+    Drawn();
     Shot(x, "07-group-as-tabs.png");
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
@@ -772,7 +780,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
         EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
         EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
         Keys(desktop(), {"Escape"});
-        Settle(300);
+        Drawn();
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     }
 
@@ -788,12 +796,12 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(other) << "no other window to take the focus";
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(Activate(desktop(), *other)) << "round " << i;
-        Settle(100);
         EXPECT_TRUE(Activate(desktop(), window)) << "round " << i;
-        Settle(100);
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << " in round " << i;
     }
-    Settle(500);
+    // The application answers on the bus once it has taken the focus changes.
+    if (trayItem) TrayMenuPath();
+    Drawn();
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     Shot(x, "09-after-focus-changes.png");
 
@@ -915,7 +923,7 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
     std::fprintf(stderr, "the tray menu showed after %.2f s; %ju bytes sent to the panel\n",
                  std::chrono::duration<double>(Clock::now() - started).count(), opening);
     EXPECT_LT(opening, 64u * 1024) << "opening the menu sent more than its groups";
-    testing_support::WaitForStillScreen(x);
+    Drawn();
     Shot(x, "20-thousand-tray-menu.png");
 
     // "All Sessions" (below two items and a separator), then the first group.
@@ -941,7 +949,7 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
                 20000))
                 << "the panel did not draw the submenu: " << shot;
         }
-        testing_support::WaitForStillScreen(x);
+        Drawn();
         std::fprintf(stderr, "%s: shown after %.2f s\n", shot.c_str(),
                      std::chrono::duration<double>(Clock::now() - started).count());
         sent.Since();  // with the test's own readings
@@ -949,7 +957,7 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
     };
     const auto key = [&](const char* name) {
         Keys(desktop(), {name});
-        testing_support::WaitForStillScreen(x);
+        Drawn();
     };
     for (int i = 0; i < 3; ++i) key("Down");
     open("21-thousand-all-sessions.png", kSessions, true);
@@ -959,7 +967,15 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
     // items arrive after a large one was read: only what is sent is checked.
     open("22-thousand-group.png", kSessions + kSessions / kGroups, false);
     Keys(desktop(), {"Escape", "Escape"});
-    EXPECT_TRUE(WaitFor([&] { return !TrayMenuShows(); }, 10000)) << "the tray menu did not close";
+    // Closed, the menu's place shows the bare desktop (black) again.
+    const bool gone = WaitFor(
+        [&] {
+            const QImage now = testing_support::ScreenPicture(x);
+            return !now.isNull() && qGray(now.pixel(20, kPanelHeight + 20)) < 60;
+        },
+        10000);
+    Shot(x, "23-thousand-closed.png");
+    EXPECT_TRUE(gone) << "the tray menu did not close";
 
     Step("a thousand sessions: the focus goes and comes back");
     for (int i = 0; i < 3; ++i) {
@@ -1010,7 +1026,7 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     Step("the SSH session logs in");
     // "All Sessions", then its one session below it, then Return.
     Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"Down", "Return"});
     auto terminal = TerminalOf(home());
     std::string seen;
@@ -1026,7 +1042,7 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
         },
         30000))
         << "the session did not log in; its tab shows: " << seen;
-    Settle(300);
+    Drawn();
     Shot(x, "12-ssh-logged-in.png");
     terminal.Quit();
     EXPECT_TRUE(app->Quit());
