@@ -9,8 +9,11 @@
 // the group editor's "Tabbed" box ticked with the pointer makes the group
 // open as tabs of one Terminal window; the tray item's menu lists the
 // groups; the application loses and regains the focus ten times; after a
-// quit and a restart the sessions window is where it was. Then an SSH
-// session whose password is in the keyring logs in by itself.
+// quit and a restart the sessions window is where it was. With a thousand
+// sessions in twenty groups, the panel reads the tray menu's groups alone,
+// a group's sessions when the user opens it, and nothing when the focus
+// comes and goes. Then an SSH session whose password is in the keyring logs
+// in by itself.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a message, when a program of the desktop is missing (scripts/deps.sh
