@@ -11,6 +11,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/widgets/App.h"
 
 namespace StatusIcon {
 
@@ -184,20 +185,133 @@ void EasyStatusItem::SetImage(const fw::PictureRef& picture) {
 }
 
 void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
-    // Held until the tray's menu has let go of its items.
-    const std::shared_ptr<fw::MenuItem> previous = menu_;
     if (trayMenu_ == nullptr) trayMenu_ = std::make_unique<QMenu>();
-    trayMenu_->clear();
-    if (menu != nullptr) menu->AddChildActionsTo(*trayMenu_);
     menu_ = menu;
     QMenu* shown = menu != nullptr ? trayMenu_.get() : nullptr;
+    // Given to the tray before it is filled: with a tray host, each action
+    // then reaches the host as it is added or changed.
     if (tray_ != nullptr && tray_->contextMenu() != shown) tray_->setContextMenu(shown);
-    // With a tray host Qt hands the menu over through a platform menu; the
-    // menu of a tray without one is shown as it is.
-    if (menu != nullptr && trayMenu_->platformMenu() != nullptr) {
-        for (const auto& item : menu->Descendants()) {
-            if (item->PlainText()) item->NativeAction()->setText(TrayHostText(item->Text()));
+    if (menu != nullptr) {
+        Follow(*trayMenu_, *menu);
+    } else {
+        Follow(*trayMenu_, fw::MenuItem());
+    }
+}
+
+bool EasyStatusItem::HostReads() const { return trayMenu_ != nullptr && trayMenu_->platformMenu() != nullptr; }
+
+namespace {
+
+// Marks a submenu of the tray's menu that shows its item's children.
+constexpr const char* kFilled = "marquellFilled";
+
+// What an action shows of an item: its text and kind, and whether it opens
+// a submenu.
+struct Look {
+    QString text;
+    bool separator = false;
+    bool submenu = false;
+    bool operator==(const Look&) const = default;
+};
+
+Look LookOf(const fw::MenuItem& item, bool hostReads) {
+    const QString text = hostReads && item.PlainText() ? TrayHostText(item.Text()) : item.NativeAction()->text();
+    return Look{text, item.IsSeparator(), item.Count() > 0};
+}
+
+Look LookOf(const QAction& action) { return Look{action.text(), action.isSeparator(), action.menu() != nullptr}; }
+
+}  // namespace
+
+void EasyStatusItem::Follow(QMenu& menu, const fw::MenuItem& source) {
+    const bool hostReads = HostReads();
+    const QList<QAction*> actions = menu.actions();
+    std::vector<Look> wanted;
+    wanted.reserve(static_cast<std::size_t>(source.Count()));
+    for (std::int64_t i = 0; i < source.Count(); ++i) wanted.push_back(LookOf(*source.Item(i), hostReads));
+    // The actions that show alike at the start and at the end are kept; the
+    // ones between are replaced.
+    const std::size_t had = static_cast<std::size_t>(actions.size());
+    std::size_t head = 0;
+    while (head < had && head < wanted.size() && LookOf(*actions[static_cast<qsizetype>(head)]) == wanted[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < had - head && tail < wanted.size() - head &&
+           LookOf(*actions[static_cast<qsizetype>(had - 1 - tail)]) == wanted[wanted.size() - 1 - tail]) {
+        ++tail;
+    }
+    QAction* before = tail > 0 ? actions[static_cast<qsizetype>(had - tail)] : nullptr;
+    for (std::size_t i = head; i < had - tail; ++i) {
+        QAction* gone = actions[static_cast<qsizetype>(i)];
+        menu.removeAction(gone);
+        delete gone->menu();
+        delete gone;
+    }
+    std::vector<QAction*> shown(actions.begin(), actions.begin() + static_cast<qsizetype>(head));
+    for (std::size_t i = head; i < wanted.size() - tail; ++i) shown.push_back(AddAction(menu, before));
+    for (std::size_t i = had - tail; i < had; ++i) shown.push_back(actions[static_cast<qsizetype>(i)]);
+    for (std::size_t i = 0; i < shown.size(); ++i) ShowItem(*shown[i], source.Item(static_cast<std::int64_t>(i)));
+}
+
+QAction* EasyStatusItem::AddAction(QMenu& menu, QAction* before) {
+    auto* action = new QAction(&menu);
+    QObject::connect(action, &QObject::destroyed, trayMenu_.get(), [this, action] { items_.erase(action); });
+    QObject::connect(action, &QAction::triggered, action, [this, action] {
+        const auto found = items_.find(action);
+        const auto item = found != items_.end() ? found->second.lock() : nullptr;
+        if (item != nullptr) fw::App::DispatchMenuItem(item);
+    });
+    menu.insertAction(before, action);
+    return action;
+}
+
+void EasyStatusItem::ShowItem(QAction& action, const std::shared_ptr<fw::MenuItem>& item) {
+    items_[&action] = item;
+    const QAction& look = *item->NativeAction();
+    action.setSeparator(item->IsSeparator());
+    action.setText(LookOf(*item, HostReads()).text);
+    action.setEnabled(look.isEnabled());
+    action.setVisible(look.isVisible());
+    action.setCheckable(look.isCheckable());
+    action.setChecked(look.isChecked());
+    QMenu* submenu = action.menu();
+    if (item->Count() == 0) {
+        if (submenu != nullptr) {
+            action.setMenu(nullptr);
+            delete submenu;
         }
+    } else if (submenu == nullptr) {
+        submenu = new QMenu(qobject_cast<QWidget*>(action.parent()));
+        QObject::connect(submenu, &QMenu::aboutToShow, &action, [this, a = &action] { Fill(a); });
+        action.setMenu(submenu);
+    } else if (submenu->property(kFilled).toBool()) {
+        Follow(*submenu, *item);
+    }
+}
+
+void EasyStatusItem::Fill(QAction* action) {
+    QMenu* empty = action->menu();
+    const auto found = items_.find(action);
+    const auto item = found != items_.end() ? found->second.lock() : nullptr;
+    if (empty == nullptr || item == nullptr || empty->property(kFilled).toBool()) return;
+    if (!HostReads()) {
+        empty->setProperty(kFilled, true);
+        Follow(*empty, *item);
+        return;
+    }
+    // A host is told of each action added to a menu it reads: the submenu is
+    // made full before it takes the empty one's place, so the host is told
+    // once.
+    auto* full = new QMenu(qobject_cast<QWidget*>(action->parent()));
+    full->setProperty(kFilled, true);
+    Follow(*full, *item);
+    action->setMenu(full);
+    empty->deleteLater();
+    // Qt tells the host of the new submenu as a change of the item's
+    // properties, which does not make it read the item's children again:
+    // the last action, taken out and put back, tells it that they changed.
+    if (QAction* last = full->actions().isEmpty() ? nullptr : full->actions().back()) {
+        full->removeAction(last);
+        full->addAction(last);
     }
 }
 

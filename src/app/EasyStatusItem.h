@@ -24,6 +24,7 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
+#include <unordered_map>
 
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Menu.h"
@@ -61,10 +62,16 @@ public:
     // Gives the item its image (and the inverted alternate image) from
     // `picture`.
     void SetImage(const fw::PictureRef& picture);
-    // Attaches `menu` as the item's menu (null: none). The tray keeps one Qt
-    // menu for the item's life and shows the children of the menu attached
-    // last in it, so a tray host never reads a menu that is gone; the
-    // previous menu is let go once the tray's menu no longer shows its items.
+    // Attaches `menu` as the item's menu (null: none); the previous menu is
+    // let go. The tray keeps one Qt menu for the item's life with actions
+    // of its own that show the items of the menu attached last and choose
+    // them: attaching a menu changes only the actions whose item shows
+    // differently, so a tray host is sent only what changed (nothing when
+    // the new menu shows what the last one showed) and never reads a menu
+    // that is gone. A submenu is filled, all at once, when it is first
+    // shown (a tray host asks for it, AboutToShow), so the host reads the
+    // sessions of a group when the user opens the group, not every session
+    // of every group whenever the menu changes.
     void setMenu(const std::shared_ptr<fw::MenuItem>& menu);
     // Removes the item from the tray.
     void Close();
@@ -84,9 +91,25 @@ public:
 private:
     void Constructor(const fw::PictureRef& picture, const std::shared_ptr<fw::MenuItem>& menu, bool hasMask);
 
+    // Makes `menu`'s actions show `source`'s children: the actions of the
+    // items that show as before are kept as they are, the others replaced.
+    void Follow(QMenu& menu, const fw::MenuItem& source);
+    // Gives `action` the look of `item` and the submenu its children need
+    // (left empty until first shown).
+    void ShowItem(QAction& action, const std::shared_ptr<fw::MenuItem>& item);
+    // Fills the empty submenu of `action` from its item's children.
+    void Fill(QAction* action);
+    // A new action of `menu`, before `before` (null: at the end), that
+    // chooses its item.
+    QAction* AddAction(QMenu& menu, QAction* before);
+    // Whether a tray host reads the menu over D-Bus.
+    bool HostReads() const;
+
     QPointer<QSystemTrayIcon> tray_;
     std::shared_ptr<fw::MenuItem> menu_;
-    // The Qt menu the tray shows: the actions of menu_'s children.
+    // The item each action of the tray's menu shows.
+    std::unordered_map<const QAction*, std::weak_ptr<fw::MenuItem>> items_;
+    // The Qt menu the tray shows: actions of its own showing menu_'s children.
     std::unique_ptr<QMenu> trayMenu_;
     fw::PictureRef alternate_;
     QImage templateImage_;

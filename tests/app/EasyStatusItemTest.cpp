@@ -124,6 +124,17 @@ void AddSession(const std::string& key, const std::string& label, const char* gr
     Globals::sessions->Set(key, fw::Variant(record));
 }
 
+// Opens every submenu of `menu` as a user does (each is filled when first
+// shown), then lists what it shows.
+std::vector<std::string> OpenedMenu(QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu() == nullptr) continue;
+        emit action->menu()->aboutToShow();
+        OpenedMenu(*action->menu());
+    }
+    return testing_support::ShownMenu(menu);
+}
+
 TEST(EasyStatusItem, KeepsOneTrayMenuThatShowsTheLastMenuWithLabelsAsWritten) {
     testing_support::RecordingErrorSink sink;
     Globals::sessions = std::make_shared<fw::Dictionary>();
@@ -135,6 +146,9 @@ TEST(EasyStatusItem, KeepsOneTrayMenuThatShowsTheLastMenuWithLabelsAsWritten) {
     QMenu* tray = item.Native()->contextMenu();
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(testing_support::ShownMenu(*tray),
+              (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "----", "All Sessions", "R&D"}))
+        << "submenus are filled when first shown";
+    EXPECT_EQ(OpenedMenu(*tray),
               (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "----", "All Sessions", "  A&B",
                                         "R&D", "  Launch Group", "  ----", "  A&B"}));
 
@@ -150,13 +164,78 @@ TEST(EasyStatusItem, KeepsOneTrayMenuThatShowsTheLastMenuWithLabelsAsWritten) {
         EXPECT_EQ(item.Native()->contextMenu(), tray);
         previous = item.Menu();
     }
-    EXPECT_EQ(testing_support::ShownMenu(*tray),
+    EXPECT_EQ(OpenedMenu(*tray),
               (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "----", "All Sessions", "  -",
                                         "  -", "  -", "  A&B", "R&D", "  Launch Group", "  ----", "  A&B", "-",
                                         "  Launch Group", "  ----", "  -", "  -", "  -"}));
     item.setMenu(nullptr);
     EXPECT_EQ(item.Native()->contextMenu(), nullptr);
     EXPECT_TRUE(previous.expired());
+    EXPECT_TRUE(sink.reports.empty());
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
+}
+
+// Every action of `menu` and its submenus, depth first.
+std::vector<QAction*> AllActions(const QMenu& menu) {
+    std::vector<QAction*> all;
+    for (QAction* action : menu.actions()) {
+        all.push_back(action);
+        if (action->menu() != nullptr) {
+            const auto below = AllActions(*action->menu());
+            all.insert(all.end(), below.begin(), below.end());
+        }
+    }
+    return all;
+}
+
+TEST(EasyStatusItem, AMenuThatShowsTheSameChangesNoActionAndANewSessionAddsOne) {
+    testing_support::RecordingErrorSink sink;
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("0", Record({{"Label", "Lab"}}));
+    Globals::groups->Set("1", Record({{"Label", "Other"}}));
+    for (int i = 0; i < 20; ++i) AddSession(std::to_string(1000 + i), "s" + std::to_string(100 + i), i % 2 ? "0" : "1");
+    EasyStatusItem item(StatusIcon::Draw(22), GroupsMenu::Create(), true);
+    QMenu* tray = item.Native()->contextMenu();
+    ASSERT_NE(tray, nullptr);
+    const auto shown = OpenedMenu(*tray);
+    const auto actions = AllActions(*tray);
+    int changes = 0;
+    for (QAction* action : actions) QObject::connect(action, &QAction::changed, [&] { ++changes; });
+
+    // Rebuilt from the same tables: the same actions, none changed.
+    item.setMenu(GroupsMenu::Create());
+    EXPECT_EQ(AllActions(*tray), actions);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(testing_support::ShownMenu(*tray), shown);
+    // One session more: one action more, in its place, the others kept.
+    AddSession("2000", "s100a", "0");
+    item.setMenu(GroupsMenu::Create());
+    const auto after = AllActions(*tray);
+    EXPECT_EQ(after.size(), actions.size() + 2) << "one in \"All Sessions\", one in \"Lab\"";
+    for (QAction* action : actions) {
+        EXPECT_NE(std::find(after.begin(), after.end(), action), after.end()) << "an action was replaced";
+    }
+
+    // A kept action chooses the item of the menu attached last.
+    const auto plain = [](int& chosen) {
+        auto menu = fw::MenuItem::Create();
+        menu->AddItem("a");
+        menu->AddItem("b")->OnAction = [&chosen](fw::MenuItem&) {
+            ++chosen;
+            return true;
+        };
+        return menu;
+    };
+    int first = 0, second = 0;
+    item.setMenu(plain(first));
+    QAction* b = tray->actions()[1];
+    item.setMenu(plain(second));
+    ASSERT_EQ(tray->actions()[1], b);
+    b->trigger();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
     EXPECT_TRUE(sink.reports.empty());
     Globals::sessions = nullptr;
     Globals::groups = nullptr;

@@ -9,8 +9,11 @@
 // the group editor's "Tabbed" box ticked with the pointer makes the group
 // open as tabs of one Terminal window; the tray item's menu lists the
 // groups; the application loses and regains the focus ten times; after a
-// quit and a restart the sessions window is where it was. Then an SSH
-// session whose password is in the keyring logs in by itself.
+// quit and a restart the sessions window is where it was. With a thousand
+// sessions in twenty groups, the panel reads the tray menu's groups alone,
+// a group's sessions when the user opens it, and nothing when the focus
+// comes and goes. Then an SSH session whose password is in the keyring logs
+// in by itself.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a message, when a program of the desktop is missing (scripts/deps.sh
@@ -31,6 +34,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,12 +70,6 @@ desktop_run::Run* run = nullptr;
 using desktop_run::Step;
 
 void Shot(const xtest::XPointer& x, const std::string& name) { testing_support::SaveScreen(x, "desktop/" + name); }
-
-// Lets what was just asked for arrive (a repaint, a window manager's answer)
-// when there is nothing to wait on.
-void Settle(int ms = 300) {
-    WaitFor([] { return false; }, ms);
-}
 
 // ---- programs ----
 
@@ -223,7 +222,6 @@ public:
             return;
         }
         WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "xfce4-panel"}).empty(); }, 10000);
-        Settle(1000);
     }
 
     const std::string& Problem() const { return problem_; }
@@ -308,8 +306,15 @@ std::optional<Geometry> GeometryOf(const Desktop& desktop, const std::string& wi
 }
 
 void Click(const Desktop& desktop, QPoint at, int button = 1) {
-    desktop.Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    Settle(100);
+    const QString x = QString::number(at.x()), y = QString::number(at.y());
+    desktop.Xdotool({"mousemove", x, y});
+    // (mousemove --sync waits for a move, none when the pointer is there already.)
+    WaitFor(
+        [&] {
+            const auto where = desktop.Xdotool({"getmouselocation", "--shell"});
+            return where.size() >= 2 && where[0] == "X=" + x.toStdString() && where[1] == "Y=" + y.toStdString();
+        },
+        5000);
     desktop.Xdotool({"click", QString::number(button)});
 }
 
@@ -554,6 +559,8 @@ protected:
     }
     Desktop& desktop() { return *desktop_; }
     Home& home() { return desktop_->home; }
+    // Waits until what was just asked for is drawn and the screen holds still.
+    void Drawn() { testing_support::WaitForStillScreen(x); }
 
     // Starts the application and waits for its sessions window.
     std::unique_ptr<Marquell> Start(std::string& window) {
@@ -568,7 +575,7 @@ protected:
             },
             20000))
             << "the sessions window did not show";
-        Settle(500);
+        Drawn();
         // Where telnet is not installed the application offers to install it
         // at each start: the user closes that window.
         if (!Installed("telnet") &&
@@ -598,20 +605,31 @@ protected:
         return item;
     }
 
-    // Right-clicks the tray item, saves the screen with its menu as `shot`
-    // and returns the menu as the panel reads it (dbusmenu's layout, printed).
-    std::string OpenTrayMenu(QRect item, const std::string& shot) {
-        const QImage plain = testing_support::ScreenPicture(x);
+    // Right-clicks the tray item and waits for its menu to show; whether it
+    // showed.
+    bool ClickTrayItem(QRect item) {
+        beforeMenu_ = testing_support::ScreenPicture(x);
         Click(desktop(), item.center(), 3);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const QImage now = testing_support::ScreenPicture(x);
-                return !now.isNull() && now.copy(0, kPanelHeight, 1024, 300) != plain.copy(0, kPanelHeight, 1024, 300);
-            },
-            5000))
-            << "no menu came up under the tray item";
-        Settle(500);
-        Shot(x, shot);
+        return WaitFor([&] { return TrayMenuShows(); }, 10000);
+    }
+    // Whether the screen below the panel differs from before the last
+    // ClickTrayItem: the menu is up.
+    bool TrayMenuShows() {
+        const QImage now = testing_support::ScreenPicture(x);
+        // The menu's first items, left of the windows the tests place.
+        const QRect below(0, kPanelHeight + 10, 190, 150);
+        return !now.isNull() && now.copy(below) != beforeMenu_.copy(below);
+    }
+
+    // The tray item's menu as the panel reads it (dbusmenu's layout, printed).
+    std::string TrayMenuLayout() {
+        const auto menu = TrayMenuPath();
+        return desktop().Call(menu.first, menu.second, "com.canonical.dbusmenu.GetLayout",
+                              {"int32:0", "int32:-1", "array:string:"});
+    }
+
+    // The bus name of the application's tray item and the object path of its menu.
+    std::pair<QString, QString> TrayMenuPath() {
         const auto service =
             QRegularExpression("string \"([^\"/]+)(/[^\"]*)?\"").match(QString::fromStdString(trayItems_));
         EXPECT_TRUE(service.hasMatch()) << trayItems_;
@@ -620,13 +638,22 @@ protected:
                                   .match(QString::fromStdString(desktop().Property(
                                       service.captured(1), itemPath, "org.kde.StatusNotifierItem", "Menu")));
         EXPECT_TRUE(menuPath.hasMatch()) << "the tray item has no menu";
-        return desktop().Call(service.captured(1), menuPath.captured(1), "com.canonical.dbusmenu.GetLayout",
-                              {"int32:0", "int32:-1", "array:string:"});
+        return {service.captured(1), menuPath.captured(1)};
+    }
+
+    // Right-clicks the tray item, saves the screen with its menu as `shot`
+    // once it is drawn and returns the menu as the panel reads it.
+    std::string OpenTrayMenu(QRect item, const std::string& shot) {
+        EXPECT_TRUE(ClickTrayItem(item)) << "no menu came up under the tray item";
+        Drawn();
+        Shot(x, shot);
+        return TrayMenuLayout();
     }
 
     static Desktop* desktop_;
     xtest::XPointer x;
     std::string trayItems_;  // the tray's registered items, as last read
+    QImage beforeMenu_;      // the screen before the tray item was last clicked
 };
 
 Desktop* DesktopTest::desktop_ = nullptr;
@@ -665,16 +692,19 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     const bool opened = WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 10000);
     Shot(x, "03-new.png");
     ASSERT_TRUE(opened) << "the session editor did not open";
-    Settle(800);  // the sheet's opening
+    // The sheet has opened: the editor has the focus and is drawn.
+    EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) == std::vector<std::string>{*editor}; }, 10000))
+        << "the session editor does not have the focus";
+    Drawn();
     // The shortcut name field has the focus.
     Keys(desktop(), {"ctrl+a"});
     Type(desktop(), "Fresh");
-    Settle();
+    Drawn();
     Shot(x, "04-editor-filled.png");
     Keys(desktop(), {"Return"});
     EXPECT_TRUE(WaitFor([&] { return StoredSession(home(), "Fresh").has_value(); }, 5000))
         << "the new session is not in the preferences file after Save";
-    Settle();
+    Drawn();
     Shot(x, "05-saved.png");
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
@@ -685,7 +715,9 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     std::optional<std::string> groups;
     ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 10000))
         << "the group editor did not open";
-    Settle(800);
+    EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) == std::vector<std::string>{*groups}; }, 10000))
+        << "the group editor does not have the focus";
+    Drawn();
     const auto editorBounds = GeometryOf(desktop(), *groups);
     ASSERT_TRUE(editorBounds);
     // The grid's first row, under the window's menu bar: its check box is
@@ -695,7 +727,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     if (!box) Shot(x, "06-groups-no-box.png");
     ASSERT_TRUE(box) << "no check box in the group editor's first row; the window is at " << *editorBounds;
     Click(desktop(), *box);
-    Settle(500);
+    Drawn();
     Shot(x, "06-groups-tabbed-ticked.png");
     Keys(desktop(), {"Return"});  // Save, the default button
     EXPECT_TRUE(WaitFor(
@@ -719,9 +751,9 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(bounds);
     // The list's first row ("All Sessions"), then the group's row, the last.
     Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"End"});
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"Return"});
     auto terminal = TerminalOf(home());
     std::map<std::int64_t, std::vector<std::string>> tabs;
@@ -740,7 +772,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
         },
         30000))
         << "the group's sessions are not tabs of one window (" << tabs.size() << " windows)";
-    Settle(500);
+    Drawn();
     Shot(x, "07-group-as-tabs.png");
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
 
@@ -751,7 +783,7 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
         EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
         EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
         Keys(desktop(), {"Escape"});
-        Settle(300);
+        Drawn();
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     }
 
@@ -767,12 +799,12 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_TRUE(other) << "no other window to take the focus";
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(Activate(desktop(), *other)) << "round " << i;
-        Settle(100);
         EXPECT_TRUE(Activate(desktop(), window)) << "round " << i;
-        Settle(100);
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << " in round " << i;
     }
-    Settle(500);
+    // The application answers on the bus once it has taken the focus changes.
+    if (trayItem) TrayMenuPath();
+    Drawn();
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     Shot(x, "09-after-focus-changes.png");
 
@@ -816,6 +848,154 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(app->Quit());
 }
 
+// How often `text` occurs in `within`.
+std::size_t Occurrences(const std::string& within, const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = within.find(text); at != std::string::npos; at = within.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// The bytes a program sends on the desktop's bus from now on, as dbus-monitor
+// captures them (its capture file grows by each message and a 16-byte header).
+class BusTraffic {
+public:
+    BusTraffic(const Desktop& desktop, const QString& sender, const fs::path& file)
+        : file_(file),
+          monitor_("sh", {"-c", "exec dbus-monitor --session --pcap \"sender='" + sender + "'\" > '" +
+                                    QString::fromStdString(file.string()) + "'"},
+                   desktop.Environment()) {
+        // The capture's own header is written once the monitor watches.
+        EXPECT_TRUE(WaitFor([&] { return Size() >= 24; }, 10000)) << "dbus-monitor did not start";
+        mark_ = Size();
+    }
+    // The bytes captured since the last call (or the start).
+    std::uintmax_t Since() {
+        const auto now = Size();
+        const auto sent = now - mark_;
+        mark_ = now;
+        return sent;
+    }
+
+private:
+    std::uintmax_t Size() const {
+        std::error_code error;
+        const auto size = fs::file_size(file_, error);
+        return error ? 0 : size;
+    }
+    fs::path file_;
+    Background monitor_;
+    std::uintmax_t mark_ = 0;
+};
+
+TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
+    // 1,000 sessions in 20 groups of 50.
+    constexpr int kSessions = 1000, kGroups = 20;
+    auto sessions = Rec({});
+    auto groups = Rec({});
+    for (int g = 0; g < kGroups; ++g) {
+        groups->Set(std::to_string(g), fw::Variant(Rec({{"Label", "Group " + std::to_string(g)}, {"Expanded", false}})));
+    }
+    for (int i = 0; i < kSessions; ++i) {
+        sessions->Set(std::to_string(1000 + i),
+                      fw::Variant(Rec({{"SessionLabel", "Session " + std::to_string(i)},
+                                       {"Protocol", "Custom Command"},
+                                       {"CustomCommand", "true"},
+                                       {"Groups", fw::Variant(Rec({{std::to_string(i % kGroups), "1"}}))}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", false}, {"Groups", fw::Variant(groups)},
+                       {"Sessions", fw::Variant(sessions)}}));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    Step("a thousand sessions: the tray menu opens");
+    const auto trayItem = ShownTrayItem();
+    ASSERT_TRUE(trayItem);
+    // What the panel reads when the item registers: the groups, not their sessions.
+    const std::string closed = TrayMenuLayout();
+    std::fprintf(stderr, "the closed tray menu: %zu bytes printed\n", closed.size());
+    EXPECT_EQ(Occurrences(closed, "\"Session "), 0u);
+    EXPECT_EQ(Occurrences(closed, "\"Group "), static_cast<std::size_t>(kGroups));
+    BusTraffic sent(desktop(), TrayMenuPath().first, home().Root() / "sent.pcap");
+
+    using Clock = std::chrono::steady_clock;
+    auto started = Clock::now();
+    ASSERT_TRUE(ClickTrayItem(*trayItem)) << "no menu came up under the tray item";
+    const auto opening = sent.Since();
+    std::fprintf(stderr, "the tray menu showed after %.2f s; %ju bytes sent to the panel\n",
+                 std::chrono::duration<double>(Clock::now() - started).count(), opening);
+    EXPECT_LT(opening, 64u * 1024) << "opening the menu sent more than its groups";
+    Drawn();
+    Shot(x, "20-thousand-tray-menu.png");
+
+    // "All Sessions" (below two items and a separator), then the first group.
+    // Opens the selected item's submenu; once the application has sent its
+    // `sessionsShown`-th session item (all the opened submenus hold), waits
+    // for the panel to draw it (when `drawn`) and saves the screen as `shot`.
+    const auto open = [&](const std::string& shot, std::size_t sessionsShown, bool drawn) {
+        started = Clock::now();
+        const QImage before = testing_support::ScreenPicture(x);
+        Keys(desktop(), {"Right"});
+        std::string layout;
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(layout = TrayMenuLayout(), "\"Session ") == sessionsShown; },
+                            20000))
+            << shot << ": " << Occurrences(layout, "\"Session ") << " session items sent";
+        // The submenu opens beside the menu, which is narrower than 215 pixels.
+        const QRect beside(215, kPanelHeight + 40, 120, 300);
+        if (drawn) {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const QImage now = testing_support::ScreenPicture(x);
+                    return !now.isNull() && now.copy(beside) != before.copy(beside);
+                },
+                20000))
+                << "the panel did not draw the submenu: " << shot;
+        }
+        Drawn();
+        std::fprintf(stderr, "%s: shown after %.2f s\n", shot.c_str(),
+                     std::chrono::duration<double>(Clock::now() - started).count());
+        sent.Since();  // with the test's own readings
+        Shot(x, shot);
+    };
+    const auto key = [&](const char* name) {
+        Keys(desktop(), {name});
+        Drawn();
+    };
+    for (int i = 0; i < 3; ++i) key("Down");
+    open("21-thousand-all-sessions.png", kSessions, true);
+    key("Left");
+    key("Down");
+    // The panel (xfce4-panel 4.18) does not always draw a submenu whose
+    // items arrive after a large one was read: only what is sent is checked.
+    open("22-thousand-group.png", kSessions + kSessions / kGroups, false);
+    Keys(desktop(), {"Escape", "Escape"});
+    // Closed, the menu's place shows the bare desktop (black) again.
+    const bool gone = WaitFor(
+        [&] {
+            const QImage now = testing_support::ScreenPicture(x);
+            return !now.isNull() && qGray(now.pixel(20, kPanelHeight + 20)) < 60;
+        },
+        10000);
+    Shot(x, "23-thousand-closed.png");
+    EXPECT_TRUE(gone) << "the tray menu did not close";
+
+    Step("a thousand sessions: the focus goes and comes back");
+    for (int i = 0; i < 3; ++i) {
+        desktop().Xdotool({"mousemove", "900", "700"});
+        desktop().Xdotool({"click", "1"});
+        EXPECT_TRUE(WaitFor([&] { return desktop().Xdotool({"getactivewindow"}) != std::vector<std::string>{window}; },
+                            5000));
+        EXPECT_TRUE(Activate(desktop(), window));
+    }
+    // Served after the focus changes: the menu's path, asked of the application.
+    TrayMenuPath();
+    const auto refocused = sent.Since();
+    std::fprintf(stderr, "three focus changes: %ju bytes sent\n", refocused);
+    EXPECT_LT(refocused, 4096u) << "the focus changes sent the menu again though nothing changed";
+    EXPECT_TRUE(app->Quit());
+}
+
 TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     Step("the SSH server starts");
     SshServer server(home().Root() / "ssh", desktop().Environment());
@@ -849,7 +1029,7 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     Step("the SSH session logs in");
     // "All Sessions", then its one session below it, then Return.
     Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Settle(400);
+    Drawn();
     Keys(desktop(), {"Down", "Return"});
     auto terminal = TerminalOf(home());
     std::string seen;
@@ -865,7 +1045,7 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
         },
         30000))
         << "the session did not log in; its tab shows: " << seen;
-    Settle(300);
+    Drawn();
     Shot(x, "12-ssh-logged-in.png");
     terminal.Quit();
     EXPECT_TRUE(app->Quit());

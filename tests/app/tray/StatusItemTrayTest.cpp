@@ -108,6 +108,13 @@ struct PanelMenu {
     QString layout;
 };
 
+// The menu's whole layout, printed, with the layout's revision first.
+QString Layout(const QString& service, const QString& path) {
+    return DbusSend({"--dest=" + service, path, "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1",
+                     "array:string:"})
+        .value_or(QString());
+}
+
 std::optional<PanelMenu> ReadMenu(const QString& service) {
     const auto menuPath = DbusSend({"--dest=" + service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
                                     "string:org.kde.StatusNotifierItem", "string:Menu"});
@@ -118,10 +125,40 @@ std::optional<PanelMenu> ReadMenu(const QString& service) {
         ADD_FAILURE() << menuPath->toStdString();
         return std::nullopt;
     }
-    const auto layout = DbusSend({"--dest=" + service, path.captured(1), "com.canonical.dbusmenu.GetLayout", "int32:0",
-                                  "int32:-1", "array:string:"});
-    if (!layout) return std::nullopt;
-    return PanelMenu{path.captured(1), *layout};
+    return PanelMenu{path.captured(1), Layout(service, path.captured(1))};
+}
+
+// The ids of the entries of a printed layout that open a submenu.
+std::vector<int> SubmenuIds(const QString& layout) {
+    std::vector<int> ids;
+    int current = -1;
+    static const QRegularExpression id("^int32 (-?\\d+)$");
+    const QStringList lines = layout.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.endsWith("struct {")) {
+            const auto match = id.match(lines[i + 1].trimmed());
+            if (match.hasMatch()) current = match.captured(1).toInt();
+        }
+        if (line == "string \"children-display\"") ids.push_back(current);
+    }
+    return ids;
+}
+
+// Opens every submenu of the item's menu as a panel does when the user
+// opens them (AboutToShowGroup), then reads the whole layout again.
+std::optional<PanelMenu> ReadOpenedMenu(const QString& service) {
+    auto menu = ReadMenu(service);
+    if (!menu) return std::nullopt;
+    QStringList ids;
+    for (const int id : SubmenuIds(menu->layout)) ids << QString::number(id);
+    if (ids.isEmpty()) return menu;
+    if (!DbusSend({"--dest=" + service, menu->path, "com.canonical.dbusmenu.AboutToShowGroup",
+                   "array:int32:" + ids.join(',')})) {
+        return std::nullopt;
+    }
+    menu->layout = Layout(service, menu->path);
+    return menu;
 }
 
 fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
@@ -155,7 +192,7 @@ TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
         << "the item never registered";
     const QString service = watcher.Items().front();
 
-    const auto read = ReadMenu(service);
+    const auto read = ReadOpenedMenu(service);
     ASSERT_TRUE(read);
     const QString& layout = read->layout;
     for (const char* label : {"Show Sessions Window", "Show Groups Window", "All Sessions", "Servers", "Launch Group"}) {
@@ -250,7 +287,7 @@ TEST(StatusItemTray, TheMenuIsRebuiltWhileTheHostHoldsAndReadsIt) {
         } else {
             app->Event_Deactivate();
         }
-        const auto after = ReadMenu(service);
+        const auto after = ReadOpenedMenu(service);
         ASSERT_TRUE(after);
         const auto labels = PanelLabels(after->layout);
         for (const std::string& expected : {std::string("All Sessions"), std::string("R&D"), std::string("a_b"),
@@ -261,6 +298,53 @@ TEST(StatusItemTray, TheMenuIsRebuiltWhileTheHostHoldsAndReadsIt) {
         }
     }
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
+}
+
+TEST(StatusItemTray, AGroupsSessionsAreSentWhenTheHostOpensIt) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    WatcherThread watcher;
+    ASSERT_TRUE(watcher.Registered());
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("0", Rec({{"Label", "Servers"}}));
+    constexpr int kSessions = 1200;  // more than a submenu filled at once
+    for (int i = 0; i < kSessions; ++i) AddSession(std::to_string(1000 + i), "host " + std::to_string(i), "true");
+    TrayApplication app;
+    app->UpdateStatusMenu();
+    ASSERT_TRUE(WaitFor([&] { return !watcher.Items().isEmpty(); }, 10000)) << "the item never registered";
+    const QString service = watcher.Items().front();
+
+    // Closed, the menu is the groups alone.
+    const auto closed = ReadMenu(service);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(Contains(PanelLabels(closed->layout), "host 0"));
+    EXPECT_LT(closed->layout.size(), 20000) << "the closed menu holds more than its groups";
+
+    // Opened, "All Sessions" and the group list every session.
+    const auto opened = ReadOpenedMenu(service);
+    ASSERT_TRUE(opened);
+    const auto labels = PanelLabels(opened->layout);
+    EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](const std::string& l) { return l.rfind("host ", 0) == 0; }),
+              2 * kSessions);
+
+    // Deactivations with nothing changed change nothing the host has read.
+    for (int i = 0; i < 3; ++i) app->Event_Deactivate();
+    const auto again = ReadMenu(service);
+    ASSERT_TRUE(again);
+    // (The first line is the reply's time.)
+    EXPECT_EQ(again->layout.section('\n', 1), opened->layout.section('\n', 1));
+
+    // A new session reaches the opened submenus.
+    AddSession("9999", "host 1a", "true");
+    app->Event_Deactivate();
+    const auto changed = ReadMenu(service);
+    ASSERT_TRUE(changed);
+    const auto now = PanelLabels(changed->layout);
+    EXPECT_EQ(std::count(now.begin(), now.end(), "host 1a"), 2);
+    EXPECT_EQ(now.size(), labels.size() + 2);
     Globals::sessions = nullptr;
     Globals::groups = nullptr;
 }
