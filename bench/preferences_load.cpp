@@ -8,8 +8,9 @@
 // Reported per run: the file's size, the peak of the process's resident
 // memory above what it held before the load (VmHWM after resetting it, minus
 // VmRSS before) and that peak as a multiple of the file's size. The peer is
-// pugixml alone parsing the same file in place (the document every reader of
-// it starts from): the floor for time and memory.
+// pugixml alone parsing the same file in place (a whole document, which the
+// store's one-pass reader does without): what a document-based reader needs
+// before it makes a single value.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
