@@ -7,11 +7,13 @@
 // The same file is read by every benchmark of a run.
 // Reported per run: the file's size, the peak of the process's resident
 // memory above what it held before the load (VmHWM after resetting it, minus
-// VmRSS before) and that peak as a multiple of the file's size. The peer is
-// pugixml alone parsing the same file in place (the document every reader of
-// it starts from): the floor for time and memory.
+// VmRSS before, once the allocator has given its free memory back) and that
+// peak as a multiple of the file's size. The peer is pugixml alone parsing the same file in place (a whole document, which the
+// store's one-pass reader does without): what a document-based reader needs
+// before it makes a single value.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +114,10 @@ void Measure(benchmark::State& state, Load load, Before before = [] {}) {
     for (auto _ : state) {
         state.PauseTiming();
         before();
+        // Freed memory the allocator still holds (the generated file's values,
+        // the previous iteration's) goes back to the system first, so that
+        // the peak counts every page the load needs.
+        ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the present size
         const long before = StatusKiB("VmRSS");
         state.ResumeTiming();

@@ -3,7 +3,9 @@
 // The input is a property-list document. First the reader alone
 // (fw::ParsePropertyList): a document it accepts must write (as the
 // preferences' save does) into a document that reads back as the same value,
-// so its written form is the same again. Then the whole path: the input
+// so its written form is the same again. The reader's two roads must agree:
+// whatever the pull reader reads in one pass, the document reader reads into
+// the same value with the same notes (with and without notes taken). Then the whole path: the input
 // becomes the preferences file of a private configuration folder, the store
 // opens it (setting a damaged file aside) and Globals::LoadPrefs reads the
 // session and group tables from it, which must then have a stored form again.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +32,41 @@ namespace {
 
 using fuzz::Require;
 
+// The written value and the notes of a read, or nothing when it threw.
+template <class Read>
+std::optional<std::string> Outcome(Read read, bool takeNotes) {
+    fw::PropertyListReadNotes notes;
+    try {
+        const std::optional<fw::Variant> value = read(takeNotes ? &notes : nullptr);
+        if (!value) return std::nullopt;
+        std::string text = fw::WritePropertyList(*value);
+        for (const auto& renamed : notes.renamed) text += "\nrenamed " + renamed.original + " " + renamed.kept;
+        for (const auto& skipped : notes.skipped) {
+            text += "\nskipped " + fw::PropertyListPathText(skipped.path) + " " + skipped.reason;
+        }
+        return text;
+    } catch (const fw::XmlException&) {
+    } catch (const fw::UnsupportedFormatException&) {
+    }
+    return std::nullopt;
+}
+
+void CompareRoads(std::string_view text) {
+    for (const bool takeNotes : {false, true}) {
+        const std::optional<std::string> streamed = Outcome(
+            [&](fw::PropertyListReadNotes* notes) { return fw::ParsePropertyListStreaming(text, notes); }, takeNotes);
+        if (!streamed) continue;
+        const std::optional<std::string> document = Outcome(
+            [&](fw::PropertyListReadNotes* notes) {
+                return std::optional<fw::Variant>(fw::ParsePropertyListDocument(text, notes));
+            },
+            takeNotes);
+        Require(document == streamed, "the pull reader reads what the document reader reads, the same way");
+    }
+}
+
 void CheckReader(std::string_view text) {
+    CompareRoads(text);
     fw::Variant value;
     try {
         value = fw::ParsePropertyList(text);

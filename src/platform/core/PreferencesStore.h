@@ -24,8 +24,8 @@
 // is set aside, the user is told once (fw::ReportNotice), and the backup is
 // loaded when it is sound, otherwise the store starts empty. Nothing is read
 // from a FIFO or a device in the file's place, and reading never waits on
-// one. Loading takes the file's size once in memory besides the parsed
-// document and the values. Keys of one dictionary in the file that the
+// one. Loading reads a sound file in one pass (PropertyList.h), taking
+// little memory besides the values. Keys of one dictionary in the file that the
 // store's dictionaries cannot keep apart (differing only in letter case) are
 // all kept, the later ones under new keys (PropertyList.h), and the user is
 // told once which. A value that cannot be read (an integer beyond the

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
 #include "platform/core/XmlElements.h"
+#include "platform/core/XmlPullReader.h"
 
 namespace fw {
 
@@ -406,8 +408,7 @@ struct UnreadableValue {
 
 [[noreturn]] void Unreadable(std::string reason) { throw UnreadableValue{std::move(reason)}; }
 
-Variant ReadInteger(const pugi::xml_node& node) {
-    const std::string text = LeafText(node);
+Variant ReadInteger(const std::string& text) {
     std::string_view digits = Trimmed(text);
     const bool hex = digits.find_first_of("xX") != std::string_view::npos;
     if (!hex) {
@@ -435,15 +436,13 @@ Variant ReadInteger(const pugi::xml_node& node) {
     return Variant(static_cast<std::int64_t>(magnitude));
 }
 
-Variant ReadReal(const pugi::xml_node& node) {
-    const std::string text = LeafText(node);
+Variant ReadReal(const std::string& text) {
     const auto value = Variant::FromString(Trimmed(text), VarType::Double);
     if (!value) Unreadable("<real>" + text + "</real> is not a number");
     return *value;
 }
 
-Variant ReadDate(const pugi::xml_node& node) {
-    const std::string text = LeafText(node);
+Variant ReadDate(const std::string& text) {
     std::string_view body = Trimmed(text);
     if (!body.empty() && body.back() == 'Z') body.remove_suffix(1);
     const auto date = Date::Parse(body);
@@ -451,8 +450,7 @@ Variant ReadDate(const pugi::xml_node& node) {
     return Variant(*date);
 }
 
-Variant ReadData(const pugi::xml_node& node) {
-    std::string text = LeafText(node);
+Variant ReadData(std::string text) {
     std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     const auto decoded =
         QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
@@ -460,6 +458,81 @@ Variant ReadData(const pugi::xml_node& node) {
     return Variant(std::make_shared<PropertyListData>(decoded.decoded.toStdString()));
 }
 
+// The value of an item of a container (at `at`), as `read` reads it; nullopt
+// when it cannot be read and is left out (and noted). Without notes, such a
+// value refuses the document.
+template <class Read>
+std::optional<Variant> ReadItem(Read&& read, const PathStep& at, PropertyListReadNotes* notes) {
+    try {
+        return read();
+    } catch (const UnreadableValue& unreadable) {
+        if (notes == nullptr) NotAPropertyList(unreadable.reason + " (at " + PropertyListPathText(PathOf(&at)) + ")");
+        notes->skipped.push_back({PathOf(&at), unreadable.reason});
+        return std::nullopt;
+    }
+}
+
+// A dictionary as it is read: entries in document order; a key that matches
+// one read before it is kept under a free key (and noted).
+class DictionaryBuilder {
+public:
+    explicit DictionaryBuilder(PropertyListReadNotes* notes) : notes_(notes) {}
+
+    void Add(Variant key, Variant value) {
+        if (dictionary_->HasKey(key)) {
+            const std::string original(key.TextView());
+            std::int64_t suffix = nextSuffix_.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+            std::string kept;
+            do {
+                kept = original + " (" + std::to_string(suffix++) + ")";
+            } while (dictionary_->HasKey(Variant(kept)));
+            nextSuffix_.Set(key, Variant(suffix));
+            if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
+            key = Variant(std::move(kept));
+        }
+        dictionary_->Set(key, std::move(value));
+    }
+
+    DictionaryRef Take() { return std::move(dictionary_); }
+
+private:
+    DictionaryRef dictionary_ = std::make_shared<Dictionary>();
+    Dictionary nextSuffix_;  // for a key met more than once: the next suffix number to try
+    PropertyListReadNotes* notes_;
+};
+
+// The kinds of value by their elements' names.
+enum class ValueKind { String, Dict, Array, Integer, Real, True, False, Date, Data, Unknown };
+
+ValueKind KindOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, ValueKind> kNames[] = {
+        {"string", ValueKind::String}, {"dict", ValueKind::Dict},   {"array", ValueKind::Array},
+        {"integer", ValueKind::Integer}, {"real", ValueKind::Real}, {"true", ValueKind::True},
+        {"false", ValueKind::False},   {"date", ValueKind::Date},   {"data", ValueKind::Data}};
+    for (const auto& [text, kind] : kNames) {
+        if (name == text) return kind;
+    }
+    return ValueKind::Unknown;
+}
+
+// The value of a leaf element of `kind` (string, integer, real, date, data)
+// from its text.
+Variant LeafValue(ValueKind kind, std::string text) {
+    switch (kind) {
+        case ValueKind::Integer:
+            return ReadInteger(text);
+        case ValueKind::Real:
+            return ReadReal(text);
+        case ValueKind::Date:
+            return ReadDate(text);
+        case ValueKind::Data:
+            return ReadData(std::move(text));
+        default:
+            return Variant(Unescaped(std::move(text)));
+    }
+}
+
+// Reads a parsed pugixml document.
 class Reader {
 public:
     explicit Reader(PropertyListReadNotes* notes) : notes_(notes) {}
@@ -482,24 +555,12 @@ private:
         parent.remove_child(child);
     }
 
-    // The value of `node` as an item of its container (at `at`); nullopt when
-    // it cannot be read and is left out (and noted).
     std::optional<Variant> Item(const pugi::xml_node& node, int depth, const PathStep& at) {
-        try {
-            return Value(node, depth, &at);
-        } catch (const UnreadableValue& unreadable) {
-            if (notes_ == nullptr) {
-                NotAPropertyList(unreadable.reason + " (at " + PropertyListPathText(PathOf(&at)) + ")");
-            }
-            notes_->skipped.push_back({PathOf(&at), unreadable.reason});
-            return std::nullopt;
-        }
+        return ReadItem([&] { return Value(node, depth, &at); }, at, notes_);
     }
 
     DictionaryRef Dict(const pugi::xml_node& node, int depth, const PathStep* at) {
-        auto dictionary = std::make_shared<Dictionary>();
-        // For a key met more than once: the next suffix number to try.
-        Dictionary nextSuffix;
+        DictionaryBuilder dictionary(notes_);
         const std::vector<pugi::xml_node> children = ElementChildren(node);
         for (std::size_t i = 0; i < children.size(); i += 2) {
             if (std::strcmp(children[i].name(), "key") != 0) {
@@ -511,52 +572,129 @@ private:
             std::optional<Variant> value = Item(children[i + 1], depth + 1, step);
             Release(node, children[i]);
             Release(node, children[i + 1]);
-            if (!value) continue;
-            if (dictionary->HasKey(key)) {
-                // A key this dictionary cannot keep apart from an earlier one: kept under a free key.
-                const std::string original(key.TextView());
-                std::int64_t suffix = nextSuffix.Lookup(key, Variant(std::int64_t{2})).AsInt64();
-                std::string kept;
-                do {
-                    kept = original + " (" + std::to_string(suffix++) + ")";
-                } while (dictionary->HasKey(Variant(kept)));
-                nextSuffix.Set(key, Variant(suffix));
-                if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
-                key = Variant(std::move(kept));
-            }
-            dictionary->Set(key, std::move(*value));
+            if (value) dictionary.Add(std::move(key), std::move(*value));
         }
-        return dictionary;
+        return dictionary.Take();
     }
 
     Variant Value(const pugi::xml_node& node, int depth, const PathStep* at) {
         if (depth > kPropertyListMaxDepth) NotAPropertyList("nested too deeply");
         const std::string_view name = node.name();
-        if (name == "string") return Variant(Unescaped(LeafText(node)));
-        if (name == "dict") return Variant(Dict(node, depth, at));
-        if (name == "integer") return ReadInteger(node);
-        if (name == "real") return ReadReal(node);
-        if (name == "true" || name == "false") {
-            if (!ElementChildren(node).empty()) NotAPropertyList("<" + std::string(name) + "> is not empty");
-            return Variant(name == "true");
-        }
-        if (name == "date") return ReadDate(node);
-        if (name == "data") return ReadData(node);
-        if (name == "array") {
-            auto array = std::make_shared<PropertyListArray>();
-            std::size_t index = 0;
-            for (const pugi::xml_node& child : ElementChildren(node)) {
-                const PathStep step{at, nullptr, index++};
-                if (std::optional<Variant> item = Item(child, depth + 1, step)) array->Values.push_back(std::move(*item));
-                Release(node, child);
+        switch (const ValueKind kind = KindOf(name)) {
+            case ValueKind::Dict:
+                return Variant(Dict(node, depth, at));
+            case ValueKind::Array: {
+                auto array = std::make_shared<PropertyListArray>();
+                std::size_t index = 0;
+                for (const pugi::xml_node& child : ElementChildren(node)) {
+                    const PathStep step{at, nullptr, index++};
+                    if (std::optional<Variant> item = Item(child, depth + 1, step)) array->Values.push_back(std::move(*item));
+                    Release(node, child);
+                }
+                return Variant(array);
             }
-            return Variant(array);
+            case ValueKind::True:
+            case ValueKind::False:
+                if (!ElementChildren(node).empty()) NotAPropertyList("<" + std::string(name) + "> is not empty");
+                return Variant(kind == ValueKind::True);
+            case ValueKind::Unknown:
+                NotAPropertyList("unknown element <" + std::string(name) + ">");
+            default:
+                return LeafValue(kind, LeafText(node));
         }
-        NotAPropertyList("unknown element <" + std::string(name) + ">");
     }
 
     PropertyListReadNotes* notes_;
 };
+
+// Reads a property list in one pass from a pull reader, building the values
+// as the elements come. Whatever it does not read itself (including every
+// error, which the document reader then explains) throws XmlPullUnsupported.
+class StreamReader {
+public:
+    StreamReader(XmlPullReader& xml, PropertyListReadNotes* notes) : xml_(xml), notes_(notes) {}
+
+    Variant Document() {
+        xml_.Begin();
+        if (xml_.Name() != "plist" || xml_.Empty() || xml_.Next(nullptr) != Step::Element) Leave();
+        Variant value = Value(0, nullptr);
+        if (xml_.Next(nullptr) != Step::End) Leave();
+        xml_.Finish();
+        return value;
+    }
+
+private:
+    using Step = XmlPullReader::Step;
+
+    [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
+
+    // The text of the current (leaf) element, read up to its end.
+    std::string Text() {
+        std::string text;
+        if (!xml_.Empty() && xml_.Next(&text) != Step::End) Leave();
+        return text;
+    }
+
+    std::optional<Variant> Item(int depth, const PathStep& at) {
+        return ReadItem([&] { return Value(depth, &at); }, at, notes_);
+    }
+
+    Variant Value(int depth, const PathStep* at) {
+        if (depth > kPropertyListMaxDepth) Leave();
+        const ValueKind kind = KindOf(xml_.Name());
+        const bool empty = xml_.Empty();
+        switch (kind) {
+            case ValueKind::Dict: {
+                DictionaryBuilder dictionary(notes_);
+                while (!empty && xml_.Next(nullptr) == Step::Element) {
+                    if (xml_.Name() != "key") Leave();
+                    Variant key(Unescaped(Text()));
+                    if (xml_.Next(nullptr) != Step::Element) Leave();
+                    const PathStep step{at, &key};
+                    if (std::optional<Variant> value = Item(depth + 1, step)) dictionary.Add(std::move(key), std::move(*value));
+                }
+                return Variant(dictionary.Take());
+            }
+            case ValueKind::Array: {
+                auto array = std::make_shared<PropertyListArray>();
+                for (std::size_t index = 0; !empty && xml_.Next(nullptr) == Step::Element; ++index) {
+                    const PathStep step{at, nullptr, index};
+                    if (std::optional<Variant> item = Item(depth + 1, step)) array->Values.push_back(std::move(*item));
+                }
+                return Variant(array);
+            }
+            case ValueKind::True:
+            case ValueKind::False:
+                if (!empty && xml_.Next(nullptr) != Step::End) Leave();
+                return Variant(kind == ValueKind::True);
+            case ValueKind::Unknown:
+                Leave();
+            default:
+                return LeafValue(kind, Text());
+        }
+    }
+
+    XmlPullReader& xml_;
+    PropertyListReadNotes* notes_;
+};
+
+// The property list `xml` reads, when StreamReader reads it itself; nullopt
+// when it leaves it to the document reader (`notes` is then untouched).
+std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* notes) {
+    PropertyListReadNotes taken;
+    try {
+        Variant value = StreamReader(xml, notes != nullptr ? &taken : nullptr).Document();
+        if (notes != nullptr) {
+            std::move(taken.renamed.begin(), taken.renamed.end(), std::back_inserter(notes->renamed));
+            std::move(taken.skipped.begin(), taken.skipped.end(), std::back_inserter(notes->skipped));
+        }
+        return value;
+    } catch (const XmlPullUnsupported&) {
+    } catch (const UnreadableValue&) {
+    } catch (const UnsupportedFormatException&) {
+    }
+    return std::nullopt;
+}
 
 [[noreturn]] void ThrowIO(const std::string& what, const std::filesystem::path& path, int error) {
     throw IOException(what + " " + path.string() + ": " + std::strerror(error), error);
@@ -626,13 +764,23 @@ void RefuseBinary(std::string_view text) {
 
 }  // namespace
 
-Variant ParsePropertyList(std::string_view xml, PropertyListReadNotes* notes) {
+std::optional<Variant> ParsePropertyListStreaming(std::string_view xml, PropertyListReadNotes* notes) {
+    XmlPullReader reader(xml);
+    return ReadStreaming(reader, notes);
+}
+
+Variant ParsePropertyListDocument(std::string_view xml, PropertyListReadNotes* notes) {
     RefuseBinary(xml);
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
     if (!result) ThrowXmlError(result, xml);
     return ReadDocument(document, notes);
+}
+
+Variant ParsePropertyList(std::string_view xml, PropertyListReadNotes* notes) {
+    if (std::optional<Variant> value = ParsePropertyListStreaming(xml, notes)) return std::move(*value);
+    return ParsePropertyListDocument(xml, notes);
 }
 
 Variant ParsePropertyList(std::string_view xml) { return ParsePropertyList(xml, nullptr); }
@@ -644,6 +792,7 @@ DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRead
 DictionaryRef ParsePropertyListDictionary(std::string_view xml) { return ParsePropertyListDictionary(xml, nullptr); }
 
 DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes) {
+    if (std::optional<Variant> value = ParsePropertyListStreaming(buffer, notes)) return AsDictionary(*value);
     RefuseBinary(buffer);
     pugi::xml_document document;
     const pugi::xml_parse_result result =
@@ -761,49 +910,77 @@ std::string SizeText(std::size_t bytes) {
     throw IOException("cannot read " + path.string() + ": the file is larger than " + SizeText(limit), EFBIG);
 }
 
-// Closes a descriptor when it goes.
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
+// A regular file opened for reading (a link to one is followed), checked
+// as ReadWholeFile says; closed when it goes.
+class RegularFile {
+public:
+    RegularFile(const std::filesystem::path& path, std::size_t limit) : path_(path), limit_(limit) {
+        // Look before opening: opening a FIFO or a device can block or act.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) ThrowIO("cannot open", path, errno);
+        Check(info);
+        // Another file may have taken its place since: never wait on it, and look again.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) ThrowIO("cannot open", path, errno);
+        if (::fstat(fd_, &info) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            ThrowIO("cannot read", path, error);
+        }
+        try {
+            Check(info);
+        } catch (...) {
+            ::close(fd_);
+            throw;
+        }
+        size_ = static_cast<std::size_t>(info.st_size);
+    }
+    ~RegularFile() { ::close(fd_); }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // The size the file had when it was opened.
+    std::size_t Size() const { return size_; }
+    // Reads up to `count` bytes; 0 at the end.
+    std::size_t Read(char* into, std::size_t count) const {
+        for (;;) {
+            const ssize_t n = ::read(fd_, into, count);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) ThrowIO("cannot read", path_, errno);
+        }
+    }
+    [[noreturn]] void TooLarge() const { ThrowTooLarge(path_, limit_); }
+
+private:
+    void Check(const struct stat& info) const {
+        if (!S_ISREG(info.st_mode)) ThrowNotRegular(path_);
+        if (static_cast<std::uintmax_t>(info.st_size) > limit_) TooLarge();
+    }
+
+    const std::filesystem::path& path_;
+    std::size_t limit_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
 };
 
 }  // namespace
 
 std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {
-    // Look before opening: opening a FIFO or a device can block or act.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) ThrowIO("cannot open", path, errno);
-    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
-    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
-    // Another file may have taken its place since: never wait on it, and look again.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) ThrowIO("cannot open", path, errno);
-    const FileCloser closer{fd};
-    if (::fstat(fd, &info) != 0) ThrowIO("cannot read", path, errno);
-    if (!S_ISREG(info.st_mode)) ThrowNotRegular(path);
-    if (static_cast<std::uintmax_t>(info.st_size) > limit) ThrowTooLarge(path, limit);
-
+    const RegularFile file(path, limit);
     // Read straight into a buffer of the file's size; it grows only when the
     // file grows while it is read (or reports no size, as /proc files do).
-    std::string content(static_cast<std::size_t>(info.st_size), '\0');
+    std::string content(file.Size(), '\0');
     std::size_t size = 0;
-    const auto readSome = [&](char* into, std::size_t count) {
-        for (;;) {
-            const ssize_t n = ::read(fd, into, count);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) ThrowIO("cannot read", path, errno);
-        }
-    };
     for (;;) {
         if (size == content.size()) {
             // Full: one byte more tells the end from a file that goes on.
             char probe = 0;
-            if (readSome(&probe, 1) == 0) break;
-            if (size >= limit) ThrowTooLarge(path, limit);
+            if (file.Read(&probe, 1) == 0) break;
+            if (size >= limit) file.TooLarge();
             content.resize(std::min(limit, std::max<std::size_t>(size * 2, 65536)));
             content[size++] = probe;
         }
-        const std::size_t n = readSome(content.data() + size, content.size() - size);
+        const std::size_t n = file.Read(content.data() + size, content.size() - size);
         if (n == 0) break;
         size += n;
     }
@@ -862,6 +1039,21 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
 
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
                                    std::size_t limit) {
+    {
+        // One pass over the file, a piece at a time: no copy of the file and
+        // no document besides the values.
+        const RegularFile file(path, limit);
+        std::size_t read = 0;
+        XmlPullReader xml([&](char* into, std::size_t capacity) {
+            const std::size_t n = file.Read(into, capacity);
+            read += n;
+            if (read > limit) file.TooLarge();
+            return n;
+        });
+        if (std::optional<Variant> value = ReadStreaming(xml, notes)) return AsDictionary(*value);
+    }
+    // Any other text (every damaged one too) is read as a whole document,
+    // which explains what is wrong.
     std::string content = ReadWholeFile(path, limit);
     if (content.empty()) throw XmlException("XML error at line 1: the file is empty", 1);
     try {

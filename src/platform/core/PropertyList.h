@@ -162,6 +162,14 @@ DictionaryRef ParsePropertyListDictionary(std::string_view xml);
 // and every value it left out (see PropertyListReadNotes).
 Variant ParsePropertyList(std::string_view xml, PropertyListReadNotes* notes);
 DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListReadNotes* notes);
+// The two roads ParsePropertyList takes (for tests): first the pull reader
+// (XmlPullReader.h), which reads the plain form of a document in one pass
+// and builds the values as the elements come, without a document; nullopt
+// (and `notes` untouched) when it leaves the text to the second road, a
+// whole pugixml document, which reads every other text and explains every
+// error. Both give the same values and notes for a text both read.
+std::optional<Variant> ParsePropertyListStreaming(std::string_view xml, PropertyListReadNotes* notes);
+Variant ParsePropertyListDocument(std::string_view xml, PropertyListReadNotes* notes);
 // As ParsePropertyListDictionary, parsing inside `buffer` itself instead of a
 // copy of it (the parser rewrites it: its content is unspecified afterwards).
 // An XML error's line may be counted on the rewritten text.
@@ -220,10 +228,11 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& dictionary,
                            unsigned permissions = 0644);
 // The dictionary stored in the property-list file `path`: the exceptions of
-// ReadWholeFile and ParsePropertyListDictionary. Parses the file's content in
-// place, so the memory it takes is the file's content once plus the parsed
-// document and the result. What the reader changed goes to `notes` (when not
-// null).
+// ReadWholeFile and ParsePropertyListDictionary. A file the pull reader reads
+// is read in one pass, a piece at a time, so the memory it takes is about
+// the result's; any other file (a damaged one too) is read whole and parsed
+// in place, taking the file's content once plus the parsed document and the
+// result. What the reader changed goes to `notes` (when not null).
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path);
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
                                    std::size_t limit = kReadFileSizeLimit);

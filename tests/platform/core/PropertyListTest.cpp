@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -405,6 +406,119 @@ TEST(PropertyListReader, RefusesNestingBeyondTheLimit) {
     for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "<array>";
     for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "</array>";
     EXPECT_THROW(fw::ParsePropertyList("<plist>" + deep + "</plist>"), fw::UnsupportedFormatException);
+}
+
+// What a read gives, as text: the written value and the notes, or the
+// exception's kind and message.
+std::string Outcome(const std::function<Variant(fw::PropertyListReadNotes*)>& read) {
+    fw::PropertyListReadNotes notes;
+    try {
+        std::string text = fw::WritePropertyList(read(&notes));
+        for (const auto& renamed : notes.renamed) text += "renamed " + renamed.original + " as " + renamed.kept + "\n";
+        for (const auto& skipped : notes.skipped) {
+            text += "skipped " + fw::PropertyListPathText(skipped.path) + ": " + skipped.reason + "\n";
+        }
+        return text;
+    } catch (const fw::RuntimeException& error) {
+        return error.ClassName() + ": " + error.Message();
+    }
+}
+
+std::string DocumentOutcome(std::string_view text) {
+    return Outcome([&](fw::PropertyListReadNotes* notes) { return fw::ParsePropertyListDocument(text, notes); });
+}
+
+// Plain documents are read in one pass, without a document, into the values
+// and notes the document reader gives, also when they are read as a file a
+// piece at a time.
+TEST(PropertyListReader, ThePullReaderReadsPlainDocumentsAsTheDocumentReaderDoes) {
+    Dictionary written;
+    written.Set("text", "a & b < c > d \"e\" 'f'\r\n\tg\x01\xFF \xF4\x8F\xB8\x80 \xF4\x8F\xBB\xBF \xE2\x82\xAC");
+    written.Set("Text", "case");
+    written.Set("numbers", Variant(std::make_shared<PropertyListArray>(std::vector<Variant>{
+                               Variant(std::int64_t{-42}), Variant(0.25), Variant(true), Variant(false),
+                               Variant(fw::Date(2024, 2, 29, 13, 5, 9))})));
+    written.Set("unsigned", Variant(std::make_shared<fw::PropertyListUnsigned>(std::uint64_t{18446744073709551615u})));
+    written.Set("bytes", Variant(std::make_shared<PropertyListData>(std::string("\x00\x01\xFFhi", 5))));
+    written.Set("empty", Variant(std::make_shared<Dictionary>()));
+    written.Set("none", Variant(std::make_shared<PropertyListArray>()));
+    const std::string big(70000, 'x');  // longer than a piece of a file
+    const std::vector<std::string> documents = {
+        fw::WritePropertyList(written),
+        Document("<dict><key>web</key><string>1</string><key>Web</key><string>2</string>"
+                 "<key>bad</key><integer>12px</integer><key>list</key><array><real>one</real><date>x</date>"
+                 "<data>!!</data><string>kept</string></array></dict>"),
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?>\r\n<!-- before -->\r\n"
+        "<!DOCTYPE plist SYSTEM \"a>b\" 'c'>\r\n<?other stuff?><plist version = \"1.0\" x='<'><dict >\r\n"
+        "<key\n>a<!-- c --><?pi?>b<![CDATA[<c>]]]>\r\r\n</key ><string a=\"1\"/><key>t</key><true></true>"
+        "<key>f</key><false><!-- no --> </false><key>e</key><string>&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#xe9;"
+        "&#233;&#55296;&#1114111;&am;&amp&#;&#x;&#12a;&#X41;&bogus;&&apos</string>"
+        "<key>cdata</key><array> <![CDATA[ \r\n ]]> <integer>\t0x1F </integer></array></dict></plist>"
+        " <!-- after --> <?end?>\n",
+        Document("<dict><key>" + big + "</key><string>" + big + "&#13;&amp;\r\n" + big + "</string></dict>"),
+    };
+    const testing_support::TempFolder temp("pull");
+    const std::filesystem::path file = std::filesystem::path(temp.Path()) / "doc.plist";
+    for (const std::string& document : documents) {
+        const std::string expected = DocumentOutcome(document);
+        ASSERT_EQ(expected.find("Exception"), std::string::npos) << expected;
+        fw::PropertyListReadNotes notes;
+        ASSERT_TRUE(fw::ParsePropertyListStreaming(document, &notes)) << document.substr(0, 300);
+        EXPECT_EQ(Outcome([&](fw::PropertyListReadNotes* notes) {
+                      return *fw::ParsePropertyListStreaming(document, notes);
+                  }),
+                  expected);
+        // The file is read a piece at a time, over the pieces' boundaries.
+        std::ofstream(file, std::ios::binary) << document;
+        EXPECT_EQ(Outcome([&](fw::PropertyListReadNotes* notes) {
+                      return Variant(fw::ReadPropertyListFile(file, notes));
+                  }),
+                  expected);
+    }
+}
+
+// `ascii` in UTF-16 (little-endian, with a byte order mark).
+std::string Utf16(std::string_view ascii) {
+    std::string text = "\xFF\xFE";
+    for (const char c : ascii) {
+        text.push_back(c);
+        text.push_back('\0');
+    }
+    return text;
+}
+
+// Everything else goes to the document reader, which reads it (or refuses
+// it) as it always did.
+TEST(PropertyListReader, ThePullReaderLeavesEveryOtherTextToTheDocumentReader) {
+    const std::vector<std::string> documents = {
+        "",
+        "bplist00\xD1\x01\x02QaQb\x08\x0B\x0D",
+        std::string("<plist><dict/></plist>\0<x", 26),
+        Utf16("<plist><dict><key>a</key><true/></dict></plist>"),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>\xE9</key><true/></dict></plist>",
+        "<?xml version=\"1.0\" encoding=\"latin1\"?><plist><dict><key>\xE9</key><true/></dict></plist>",
+        "stray<plist><dict/></plist>",
+        "<plist><dict/></plist><plist><dict><key>a</key><true/></dict></plist>",
+        "<plist><dict/></plist>after",
+        "<plist><dict><key>a&#0;b</key><true/></dict></plist>",
+        "<plist><dict><key>&#x110000;</key><true/></dict></plist>",
+        "<plist><dict><key>&#4294967361;</key><true/></dict></plist>",
+        "<!DOCTYPE plist [ <!ENTITY a \"b\"> ]><plist><dict/></plist>",
+        "<![CDATA[x]]><plist><dict/></plist>",
+        "<plist><dict><key>a</key><str\xC3\xA9/></dict></plist>",
+        "<plist><dict a=\"1\"b=\"2\"/></plist>",
+        "<plist><dict>text<key>a</key><true/></dict></plist>",
+        "<plist><dict><key>a</key><integer>12px</integer></dict></plist>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist>\n<dict>\n<key>a</key>\n<string>b</str",
+        "<plist><dict></array></plist>",
+    };
+    for (const std::string& document : documents) {
+        EXPECT_FALSE(fw::ParsePropertyListStreaming(document, nullptr)) << document;
+        EXPECT_EQ(Outcome([&](fw::PropertyListReadNotes* notes) { return fw::ParsePropertyList(document, notes); }),
+                  DocumentOutcome(document))
+            << document;
+    }
 }
 
 // Only regular files are read, up to a limit, and nothing blocks: a FIFO, a
