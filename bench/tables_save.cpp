@@ -1,22 +1,38 @@
-// Saving the session and group tables (Globals::SavePrefs: the stored form,
-// the property-list text, the atomic write with its backup and fsync) as the
-// sessions window and the editors do after every change, for 5,000 and
-// 50,000 sessions in 50 groups. Each session holds what the session editor
-// writes for an SSH session (label, protocol, address, port, login, the
-// keyring flag, to-front, settings set, four position fields, a forwarding
-// row and two group memberships). The preferences live in a private folder
-// under the system's temporary folder (its file system is the one measured).
+// Saving the session and group tables as the sessions window and the editors
+// do after every change, for 5,000 and 50,000 sessions in 50 groups. Each
+// session holds what the session editor writes for an SSH session (label,
+// protocol, address, port, login, the keyring flag, to-front, settings set,
+// four position fields, a forwarding row and two group memberships). The
+// preferences live in a private folder under the system's temporary folder
+// (its file system is the one measured).
+//
+//   BM_SaveTables              the whole save on the calling thread
+//                              (Globals::SavePrefs, as at quit)
+//   BM_SaveTablesInBackground  the time the main thread is held per save from
+//                              the event loop (Globals::SavePrefsInBackground:
+//                              the stored form, handed to the writer thread);
+//                              counter written_ms: until the file is written
+//   BM_StoredForm, BM_Document, BM_FileWrite
+//                              the parts of a save: the tables' stored form,
+//                              the property-list document, the atomic write
+//                              with the backup and fsync
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 
@@ -64,32 +80,119 @@ void FillTables(int sessions) {
     }
 }
 
-void BM_SaveTables(benchmark::State& state) {
-    std::string folder = (std::filesystem::temp_directory_path() / "marquell-bench-save-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
+// Prepared preferences in a private folder with the tables filled, for one
+// benchmark run; removed afterwards.
+class PreparedTables {
+public:
+    explicit PreparedTables(benchmark::State& state) : state_(state) {
+        folder_ = (std::filesystem::temp_directory_path() / "marquell-bench-save-XXXXXX").string();
+        if (::mkdtemp(folder_.data()) == nullptr) {
+            folder_.clear();
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        fw::PreferencesStore::ResetShared();
+        Preferences::initprefs();
+        FillTables(static_cast<int>(state.range(0)));
+        Globals::SavePrefs();  // the file, and its backup from the next save on
     }
-    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    fw::PreferencesStore::ResetShared();
-    Preferences::initprefs();
-    FillTables(static_cast<int>(state.range(0)));
+    ~PreparedTables() {
+        if (folder_.empty()) return;
+        state_.counters["file_MiB"] =
+            static_cast<double>(std::filesystem::file_size(Preferences::MyPref->FilePath())) / (1024.0 * 1024.0);
+        state_.SetLabel("sessions=" + std::to_string(state_.range(0)) + " groups=" + std::to_string(kGroups) +
+                        " folder=" + std::filesystem::temp_directory_path().string());
+        Preferences::MyPref.reset();
+        fw::PreferencesStore::ResetShared();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    PreparedTables(const PreparedTables&) = delete;
+    PreparedTables& operator=(const PreparedTables&) = delete;
+
+    bool Ready() const { return !folder_.empty(); }
+
+private:
+    benchmark::State& state_;
+    std::string folder_;
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SaveTables(benchmark::State& state) {
+    PreparedTables tables(state);
+    if (!tables.Ready()) return;
     for (auto _ : state) {
         // A change, so that the store has something to write.
         Globals::AllSessionsExpanded = !Globals::AllSessionsExpanded;
         Globals::SavePrefs();
     }
-    state.counters["file_MiB"] =
-        static_cast<double>(std::filesystem::file_size(Preferences::MyPref->FilePath())) / (1024.0 * 1024.0);
-    state.SetLabel("sessions=" + std::to_string(state.range(0)) + " groups=" + std::to_string(kGroups) +
-                   " folder=" + std::filesystem::temp_directory_path().string());
-    Preferences::MyPref.reset();
-    fw::PreferencesStore::ResetShared();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_SaveTables)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+void BM_SaveTablesInBackground(benchmark::State& state) {
+    PreparedTables tables(state);
+    if (!tables.Ready()) return;
+    double written = 0;
+    for (auto _ : state) {
+        Globals::AllSessionsExpanded = !Globals::AllSessionsExpanded;
+        const auto start = std::chrono::steady_clock::now();
+        Globals::SavePrefsInBackground();
+        state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+        Preferences::MyPref->WaitForBackgroundSaves();
+        written += MillisecondsSince(start);
+        QCoreApplication::processEvents();  // what the writer told the main thread
+    }
+    state.counters["written_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveTablesInBackground)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// One part of a save, timed alone.
+void MeasurePart(benchmark::State& state,
+                 const std::function<void(const fw::Dictionary& root, const std::string& document)>& part) {
+    PreparedTables tables(state);
+    if (!tables.Ready()) return;
+    const fw::DictionaryRef root = fw::ReadPropertyListFile(Preferences::MyPref->FilePath());
+    const std::string document = fw::WritePropertyList(*root);
+    for (auto _ : state) part(*root, document);
+}
+
+void BM_StoredForm(benchmark::State& state) {
+    MeasurePart(state, [](const fw::Dictionary&, const std::string&) {
+        benchmark::DoNotOptimize(Globals::dictToCFDict(Globals::groups));
+        benchmark::DoNotOptimize(Globals::dictToCFDict(Globals::sessions));
+    });
+}
+BENCHMARK(BM_StoredForm)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Document(benchmark::State& state) {
+    MeasurePart(state, [](const fw::Dictionary& root, const std::string&) {
+        benchmark::DoNotOptimize(fw::WritePropertyList(root));
+    });
+}
+BENCHMARK(BM_Document)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FileWrite(benchmark::State& state) {
+    MeasurePart(state, [](const fw::Dictionary&, const std::string& document) {
+        fw::WriteFileAtomically(Preferences::MyPref->FilePath(), document, 0600);
+    });
+}
+BENCHMARK(BM_FileWrite)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::printf(
+        "tables_save: saving the session and group tables (5,000 and 50,000 SSH sessions, %d groups) to a private\n"
+        "preferences folder under %s; real time. BM_SaveTablesInBackground's time is what the main thread is\n"
+        "held per save; written_ms is until the file is written.\n",
+        kGroups, std::filesystem::temp_directory_path().c_str());
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);  // the writer thread reports to its event loop
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

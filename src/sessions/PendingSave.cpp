@@ -13,24 +13,28 @@ fw::TimerHandle& PendingTimer() {
     return timer;
 }
 
-}  // namespace
-
-bool SavePrefsPending() {
+bool TimerArmed() {
     // Handles are never reused, so one armed on a scheduler that is no longer
     // the current one is simply not valid here.
     const fw::TimerHandle timer = PendingTimer();
     return timer != fw::kNoTimer && fw::CurrentScheduler().IsValid(timer);
 }
 
+}  // namespace
+
+bool SavePrefsPending() {
+    return TimerArmed() || (Preferences::MyPref && Preferences::MyPref->BackgroundSavePending());
+}
+
 void SavePrefsSoon() {
-    if (SavePrefsPending()) return;  // the save already asked for takes this change too
+    if (TimerArmed()) return;  // the save already asked for takes this change too
     fw::Scheduler& scheduler = fw::CurrentScheduler();
     const auto delay = static_cast<fw::Micros>(kSaveDelayMs * 1000);
     try {
         PendingTimer() = scheduler.CreateTimer(scheduler.Now() + delay, 0, [](fw::TimerHandle fired) {
             if (fired != PendingTimer()) return;
             PendingTimer() = fw::kNoTimer;
-            SavePrefs();
+            SavePrefsInBackground();
         });
     } catch (const fw::UnsupportedOperationException&) {
         SavePrefs();  // no event loop to wait for (a tool without an application): at once

@@ -185,23 +185,39 @@ void LoadPrefs() {
     if (!sessions) sessions = std::make_shared<fw::Dictionary>();
 }
 
+namespace {
+
+// Puts "AllSessionsExpanded" and the stored form of both tables into the
+// store (in memory), and returns it.
+fw::PreferencesStore& StoreTables() {
+    if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
+    fw::PreferencesStore& store = *Preferences::MyPref;
+    // Sessions name their groups: the two tables are stored together or
+    // not at all, so the file never pairs new groups with old sessions.
+    const fw::DictionaryRef storedGroups = dictToCFDict(groups);
+    const fw::DictionaryRef storedSessions = storedGroups ? dictToCFDict(sessions) : nullptr;
+    store.SetValue(kExpandedKey, fw::Variant(AllSessionsExpanded));
+    if (storedGroups && storedSessions) {
+        // Made for the store and held by no one else: stored as they are.
+        store.AdoptValue(kGroupsKey, fw::Variant(storedGroups));
+        store.AdoptValue(kSessionsKey, fw::Variant(storedSessions));
+    }
+    return store;
+}
+
+}  // namespace
+
 void SavePrefs() {
     ForgetPendingSave();  // this save takes every change asked for so far
     fw::Guard("Globals.SavePrefs", [&] {
-        if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
-        fw::PreferencesStore& store = *Preferences::MyPref;
-        // Sessions name their groups: the two tables are stored together or
-        // not at all, so the file never pairs new groups with old sessions.
-        const fw::DictionaryRef storedGroups = dictToCFDict(groups);
-        const fw::DictionaryRef storedSessions = storedGroups ? dictToCFDict(sessions) : nullptr;
-        store.SetValue(kExpandedKey, fw::Variant(AllSessionsExpanded));
-        if (storedGroups && storedSessions) {
-            // Made for the store and held by no one else: stored as they are.
-            store.AdoptValue(kGroupsKey, fw::Variant(storedGroups));
-            store.AdoptValue(kSessionsKey, fw::Variant(storedSessions));
-        }
-        store.Synchronize();  // one write for all three
+        // One write for all three, after the background save being written.
+        StoreTables().Synchronize();
     });
+}
+
+void SavePrefsInBackground() {
+    ForgetPendingSave();  // this save takes every change asked for so far
+    fw::Guard("Globals.SavePrefsInBackground", [&] { StoreTables().SynchronizeInBackground(); });
 }
 
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {

@@ -66,8 +66,16 @@ void LoadPrefs();
 // crash during the save leaves the previous three or the new ones). When a
 // table cannot be converted (dictToCFDict reports it), neither table is
 // stored and the file keeps its previous pair. Failures are reported
-// ("Globals.SavePrefs").
+// ("Globals.SavePrefs"). A save being written in the background is waited
+// for first, and one still waiting is taken into this one.
 void SavePrefs();
+// The same save with the writing off the main thread: the tables' stored
+// form goes into the store here (so every reader sees it at once) and the
+// store's writer thread writes the file (PreferencesStore::
+// SynchronizeInBackground: saves stay in order, a failed write is told once
+// as a notice and written again by the next save). Failures before the
+// writing are reported ("Globals.SavePrefsInBackground").
+void SavePrefsInBackground();
 // The stored form of `table` as a new dictionary; null after a failure (a
 // value that has no text form), which is reported ("Globals.dictToCFDict").
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table);

@@ -15,6 +15,7 @@
 #include "platform/widgets/CheckBox.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
+#include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
 #include "windows/SessionListBox.h"
@@ -124,6 +125,22 @@ TEST_F(AppTest, CloseCarriesOutASaveStillWaitingForMoreChanges) {
                                 "SessionLabel"),
               "edited");
     EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(AppTest, CloseWaitsForTheSaveBeingWrittenAndWritesTheLastEdit) {
+    app->Event_Open();
+    sessions_testing::FillSessions(5000);
+    Globals::SavePrefsInBackground();  // being written
+    sessions_testing::Relabel("1000", "waiting for the writer");
+    Globals::SavePrefsInBackground();
+    sessions_testing::Relabel("1000", "last edit");
+    Globals::SavePrefsSoon();  // waiting for more changes
+    ASSERT_TRUE(Globals::SavePrefsPending());
+    app->Event_Close();
+    EXPECT_FALSE(Globals::SavePrefsPending());
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "last edit");
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), 5000u);
+    EXPECT_TRUE(sink.notices.empty());
 }
 
 TEST_F(AppTest, MenuItemsReachTheirHandlersByName) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTimer>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <random>
 #include <set>
@@ -510,6 +513,136 @@ TEST(Preferences, KeysThatDifferOnlyInLetterCaseAreAllKeptAndTold) {
     }
     EXPECT_TRUE(sink.reports.empty());
 }
+
+// Saving from the event loop: the stored form is made on the main thread, the
+// document and the file on the preferences store's writer thread.
+constexpr int kLargeTable = 5000;
+
+std::string StoredLabel(const std::string& key) {
+    const fw::Variant* stored = Preferences::MyPref->Find("Sessions");
+    if (stored == nullptr) return {};
+    return Globals::ReadText(stored->AsObject<Dictionary>()->Lookup(Variant(key)).AsObject<Dictionary>(),
+                             "SessionLabel");
+}
+
+TEST(PreferencesBackgroundSave, TheEventLoopKeepsTurningWhileALargeSaveIsWritten) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(kLargeTable);
+    sessions_testing::Relabel("1000", "edited");
+    // Firings of a timer after the save has begun (the store holds the
+    // tables) and before the file is there.
+    int ticksDuringTheSave = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (Preferences::MyPref->Find("Sessions") != nullptr && !fs::exists(prefs.File())) ++ticksDuringTheSave;
+    });
+    ticker.start(0);
+    Globals::SavePrefsSoon();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }));
+    ticker.stop();
+    EXPECT_GT(ticksDuringTheSave, 0) << "the event loop stood still while the file was written";
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(kLargeTable));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "edited");
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+TEST(PreferencesBackgroundSave, QuickSavesReachTheFileInOrderAndTheStoreAtOnce) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(kLargeTable);
+    // The first is being written while the next ones are handed over; each
+    // replaces the one still waiting.
+    for (int i = 0; i < 5; ++i) {
+        sessions_testing::Relabel("1000", "edit " + std::to_string(i));
+        Globals::SavePrefsInBackground();
+        EXPECT_EQ(StoredLabel("1000"), "edit " + std::to_string(i)) << "the store holds the save at once";
+    }
+    EXPECT_TRUE(Globals::SavePrefsPending());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "edit 4");
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(kLargeTable));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+// Ways the preferences file cannot be written, and how they are mended.
+struct UnwritableFile {
+    const char* name;
+    bool needsPermissions;  // root writes into any folder
+    std::function<void(const FreshPreferences&)> prevent;
+    std::function<void(const FreshPreferences&)> mend;
+    std::string told;  // the system's reason, in the notice
+};
+
+void PrintTo(const UnwritableFile& unwritable, std::ostream* out) { *out << unwritable.name; }
+
+class PreferencesFailedBackgroundSave : public ::testing::TestWithParam<UnwritableFile> {};
+
+TEST_P(PreferencesFailedBackgroundSave, IsToldOnceAndLosesNothing) {
+    if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(3);
+    Globals::SavePrefs();
+    const std::string before = fw::ReadWholeFile(prefs.File());
+    GetParam().prevent(prefs);
+    // Two changes, each saved from the event loop as the windows do; both writes fail.
+    sessions_testing::Relabel("1001", "unsaved");
+    Globals::SavePrefsSoon();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending() && !sink.notices.empty(); }));
+    sessions_testing::Relabel("1002", "unsaved too");
+    Globals::SavePrefsSoon();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }));
+    QCoreApplication::processEvents();  // what the writer tells the main thread of the second write
+
+    ASSERT_EQ(sink.notices.size(), 1u) << "told once";
+    for (const std::string& told : {prefs.File().string(), GetParam().told}) {
+        EXPECT_NE(sink.notices[0].find(told), std::string::npos) << told << " in " << sink.notices[0];
+    }
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(Globals::ReadText(Session("1001"), "SessionLabel"), "unsaved");
+    EXPECT_EQ(StoredLabel("1002"), "unsaved too");
+
+    // Once the file can be written again, the store writes what it holds at
+    // its next save, with no new change.
+    GetParam().mend(prefs);
+    EXPECT_EQ(fw::ReadWholeFile(prefs.File()), before) << "the file as it was";
+    EXPECT_TRUE(Preferences::MyPref->Synchronize());
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1001", "SessionLabel"), "unsaved");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1002", "SessionLabel"), "unsaved too");
+    EXPECT_EQ(sink.notices.size(), 1u);
+}
+
+// A folder in the file's place, holding the file: the new file cannot be renamed over it.
+fs::path Displaced(const FreshPreferences& prefs) { return prefs.File().string() + ".displaced"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferencesFailedBackgroundSave,
+    ::testing::Values(
+        UnwritableFile{"ReadOnlyFolder", true,
+                       [](const FreshPreferences& prefs) {
+                           fs::permissions(prefs.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+                       },
+                       [](const FreshPreferences& prefs) { fs::permissions(prefs.Folder(), fs::perms::owner_all); },
+                       "Permission denied"},
+        UnwritableFile{"FolderInPlaceOfTheFile", false,
+                       [](const FreshPreferences& prefs) {
+                           fs::rename(prefs.File(), Displaced(prefs));
+                           fs::create_directory(prefs.File());
+                           fs::rename(Displaced(prefs), prefs.File() / "kept");
+                       },
+                       [](const FreshPreferences& prefs) {
+                           fs::rename(prefs.File() / "kept", Displaced(prefs));
+                           fs::remove(prefs.File());
+                           fs::rename(Displaced(prefs), prefs.File());
+                       },
+                       "Is a directory"}),
+    [](const ::testing::TestParamInfo<UnwritableFile>& info) { return std::string(info.param.name); });
 
 TEST(FileTypes1, DeclaresTheExportAndTheCatchAllType) {
     EXPECT_EQ(FileTypes1::All(), "SessionFile;special/any;");

@@ -69,4 +69,25 @@ private:
     testing_support::PrivateConfigHome home_;
 };
 
+// Fills the loaded session table with `count` sessions as the session editor
+// makes them (sessions "1000" onwards, labelled "Session <n>"), so that a
+// save of the tables takes a while.
+inline void FillSessions(int count) {
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set("SessionLabel", "Session " + std::to_string(i));
+        record->Set("Protocol", "SSH");
+        record->Set("Address", "host-" + std::to_string(i % 997) + ".example.net");
+        record->Set("Port", "22");
+        record->Set("Login", "user" + std::to_string(i % 31));
+        record->Set("Forwarding", "L\t8080\tlocalhost\t80\t");
+        Globals::sessions->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(record));
+    }
+}
+
+// Sets the label of session `key` (which exists).
+inline void Relabel(const std::string& key, const std::string& label) {
+    Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>()->Set("SessionLabel", label);
+}
+
 }  // namespace sessions_testing

@@ -6,11 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
@@ -128,6 +136,7 @@ PreferencesStore::PreferencesStore(std::filesystem::path file)
 }
 
 PreferencesStore::~PreferencesStore() {
+    writer_.reset();                     // writes the save still waiting
     if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
 }
 
@@ -258,6 +267,7 @@ void PreferencesStore::RecoverFromDamage(const std::string& reason,
 }
 
 void PreferencesStore::Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound) {
+    WaitForBackgroundSaves();  // the file is set aside: no write may be under way
     if (source_ == Source::File) {
         RecoverFromDamage(std::string(reason), sound);
         return;
@@ -306,35 +316,203 @@ std::vector<std::string> PreferencesStore::Keys() const {
     return keys;
 }
 
-void PreferencesStore::KeepBackup() {
-    // The backup becomes a second name of the present file; the rename that
-    // follows gives the file's name to the new content.
-    const std::filesystem::path backup = BackupPath();
+namespace {
+
+// Keeps the present `file` as `backup`: the backup becomes a second name of
+// the file; the rename that follows gives the file's name to the new content.
+void KeepBackup(const std::filesystem::path& file, const std::filesystem::path& backup) {
     const std::filesystem::path temporary = WithSuffix(backup, ".new");
     ::unlink(temporary.c_str());
-    if (::link(file_.c_str(), temporary.c_str()) == 0) {
+    if (::link(file.c_str(), temporary.c_str()) == 0) {
         if (::rename(temporary.c_str(), backup.c_str()) != 0) ::unlink(temporary.c_str());
         return;
     }
     if (errno == ENOENT) return;  // no file yet
     // A file system without hard links: copy it.
     try {
-        WriteFileAtomically(backup, ReadWholeFile(file_), 0600);
+        WriteFileAtomically(backup, ReadWholeFile(file), 0600);
     } catch (const RuntimeException&) {
         // The backup is a convenience; the save goes on without it.
     }
 }
 
+// Writes the document `text` as the store's file, keeping the previous file
+// as the backup. Touches nothing but the files, so any thread may run it.
+void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const std::string& text) {
+    PrepareFolder(file.parent_path());
+    KeepBackup(file, backup);
+    WriteFileAtomically(file, text, 0600);
+}
+
+}  // namespace
+
+// The store's writer thread. The main thread hands it a copy of the store's
+// top level (Hand); the thread turns the newest one into the document and
+// writes it, then tells the store on the main thread (through a queued call
+// to an object of the main thread, dropped when the writer ends first). What
+// the two threads share is behind the mutex; the values a copy shares with
+// the store are only read on both sides (the store never changes a stored
+// value in place). The writer ends with the store, after writing the save
+// still waiting.
+class PreferencesStore::Writer {
+public:
+    explicit Writer(PreferencesStore& store)
+        : store_(&store), file_(store.FilePath()), backup_(store.BackupPath()), thread_([this] { Run(); }) {}
+
+    ~Writer() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Hands over the values of a save; it replaces the save still waiting.
+    void Hand(DictionaryRef root) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ = std::move(root);
+        }
+        changed_.notify_all();
+    }
+
+    bool Pending() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return waiting_ != nullptr || writing_;
+    }
+
+    // Drops the save still waiting, if any; returns whether there was one.
+    bool DropWaiting() {
+        DictionaryRef dropped;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        dropped = std::move(waiting_);
+        waiting_.reset();
+        return dropped != nullptr;
+    }
+
+    void WaitUntilNotWriting() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !writing_; });
+    }
+
+    void WaitUntilIdle() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !writing_ && waiting_ == nullptr; });
+    }
+
+    // Whether the last write failed (no later one succeeded); the caller
+    // takes it on (it saves again), so it is cleared.
+    bool TakeFailure() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(failed_, false);
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || waiting_ != nullptr; });
+            if (waiting_ == nullptr) return;  // stopped, everything written
+            DictionaryRef root = std::move(waiting_);
+            waiting_.reset();
+            writing_ = true;
+            lock.unlock();
+            std::string failure;
+            std::string notice;
+            try {
+                WriteStoreFile(file_, backup_, WritePropertyList(*root, notice));
+            } catch (const RuntimeException& error) {
+                failure = error.Message();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            } catch (...) {
+                failure = "an unknown failure";
+            }
+            // Values the store has replaced since are freed here, off the main thread.
+            root.reset();
+            try {
+                PreferencesStore* store = store_;
+                QMetaObject::invokeMethod(
+                    &receiver_, [store, failure, notice] { store->BackgroundWriteDone(failure, notice); },
+                    Qt::QueuedConnection);
+            } catch (...) {
+                // No memory to tell the main thread: the failure still counts (below).
+            }
+            lock.lock();
+            writing_ = false;
+            failed_ = !failure.empty();
+            changed_.notify_all();
+        }
+    }
+
+    PreferencesStore* const store_;
+    const std::filesystem::path file_;
+    const std::filesystem::path backup_;
+    // Belongs to the main thread (made there with the writer): the writer's
+    // calls to the store run there, and only while it exists.
+    QObject receiver_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    DictionaryRef waiting_;  // the newest save not yet taken
+    bool writing_ = false;
+    bool failed_ = false;
+    bool stop_ = false;
+
+    std::thread thread_;  // last: runs once everything above is there
+};
+
 bool PreferencesStore::Synchronize() {
+    FinishBackgroundWrite();
     if (!dirty_) return true;
     if (!Writable()) return false;
-    const std::string text = WritePropertyList(*root_);
-    PrepareFolder(file_.parent_path());
-    KeepBackup();
-    WriteFileAtomically(file_, text, 0600);
+    WriteStoreFile(file_, BackupPath(), WritePropertyList(*root_));
+    dirty_ = false;
+    source_ = Source::File;
+    failureTold_ = false;
+    return true;
+}
+
+bool PreferencesStore::SynchronizeInBackground() {
+    if (QCoreApplication::instance() == nullptr) return Synchronize();
+    if (writer_ && writer_->TakeFailure()) dirty_ = true;
+    if (!dirty_) return true;
+    if (!Writable()) return false;
+    if (!writer_) writer_ = std::make_unique<Writer>(*this);
+    writer_->Hand(root_->Clone());
     dirty_ = false;
     source_ = Source::File;
     return true;
+}
+
+bool PreferencesStore::BackgroundSavePending() const { return writer_ && writer_->Pending(); }
+
+void PreferencesStore::WaitForBackgroundSaves() {
+    if (writer_) writer_->WaitUntilIdle();
+}
+
+void PreferencesStore::FinishBackgroundWrite() {
+    if (!writer_) return;
+    if (writer_->DropWaiting()) dirty_ = true;
+    writer_->WaitUntilNotWriting();
+    if (writer_->TakeFailure()) dirty_ = true;
+}
+
+void PreferencesStore::BackgroundWriteDone(const std::string& failure, const std::string& notice) {
+    if (!notice.empty()) ReportNotice(notice);
+    if (failure.empty()) {
+        failureTold_ = false;
+        return;
+    }
+    if (failureTold_) return;
+    failureTold_ = true;
+    ReportNotice("The preferences (sessions and groups included) could not be saved to " + file_.string() + " (" +
+                 failure + "). The changes are kept: Marquell saves them again with the next change and when it "
+                 "quits.");
 }
 
 }  // namespace fw

@@ -18,7 +18,8 @@
 //
 // Saving (Synchronize) is atomic: a crash at any moment leaves either the
 // previous file or the new one, complete; values set between two saves reach
-// the file together. A file that cannot be read (missing permissions,
+// the file together. A save can also run off the main thread
+// (SynchronizeInBackground), on the store's one writer thread. A file that cannot be read (missing permissions,
 // truncated, not XML, not a property list with a dictionary at its root, not
 // a regular file, larger than kMaxFileSize) does not stop the application: it
 // is set aside, the user is told once (fw::ReportNotice), and the backup is
@@ -37,7 +38,9 @@
 // a second instance reads the file, says once that it will not save, and its
 // Synchronize refuses.
 //
-// Main thread only.
+// Main thread only (the writer thread is the store's own and reads only
+// values the store no longer changes: a stored value is never changed in
+// place, a new value replaces it).
 
 #include <cstddef>
 #include <filesystem>
@@ -117,7 +120,28 @@ public:
     // store's content afterwards; false when this process may not save
     // (another instance holds the lock). fw::IOException when writing fails;
     // the previous file is then untouched.
+    // Waits for a background save being written and writes any save still
+    // waiting for the writer itself (here), so a newer save never comes
+    // before an older one.
     bool Synchronize();
+
+    // Saves as Synchronize does, without waiting for the file: the store's
+    // values as they are now (a copy of its top level that shares the values,
+    // which the store never changes in place) go to the store's writer
+    // thread, which makes the document and writes it atomically. Returns at
+    // once; false when this process may not save. Saves are written in the
+    // order they were asked for; one asked for while another is being written
+    // waits, replacing any save that was waiting (it holds the same changes
+    // and newer ones). A failed write loses nothing: the values stay in
+    // memory and the next save (Synchronize at the latest) writes them again;
+    // the user is told once (fw::ReportNotice, on the main thread, from its
+    // event loop), until a save succeeds again. Without an application object
+    // (no event loop to report from) it synchronises at once.
+    bool SynchronizeInBackground();
+    // A background save is waiting for the writer or being written.
+    bool BackgroundSavePending() const;
+    // Waits until every background save asked for has been written (or has failed).
+    void WaitForBackgroundSaves();
 
     // Declares the content loaded from the file damaged for a reason the
     // store cannot see itself (a value of the wrong kind under a key the
@@ -136,7 +160,13 @@ private:
     std::filesystem::path MoveAside();
     // Copies the file to a new timestamped name beside it; empty on failure.
     std::filesystem::path KeepCopy() const;
-    void KeepBackup();
+    // Drops a background save still waiting (its values are saved by the
+    // caller, with newer ones) and waits for the one being written.
+    void FinishBackgroundWrite();
+    // Told on the main thread after each background write.
+    void BackgroundWriteDone(const std::string& failure, const std::string& notice);
+
+    class Writer;
 
     std::filesystem::path file_;
     DictionaryRef root_;
@@ -144,6 +174,10 @@ private:
     int lockFd_ = -1;
     Source source_ = Source::Nothing;
     std::filesystem::path setAside_;
+    // The user was told of a failed background save, and no save has succeeded since.
+    bool failureTold_ = false;
+    // Made at the first background save; ends (after writing what it holds) with the store.
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace fw

@@ -246,8 +246,10 @@ std::string PropertyListPathText(const std::vector<std::string>& path) {
 
 namespace {
 
-void TellClampedDates(const std::vector<std::pair<std::vector<std::string>, Date>>& clamped) {
-    if (clamped.empty()) return;
+// What the user is told of dates written as the nearest date the format
+// holds; empty when there were none.
+std::string ClampedDatesNotice(const std::vector<std::pair<std::vector<std::string>, Date>>& clamped) {
+    if (clamped.empty()) return {};
     constexpr std::size_t kListed = 5;
     std::string message = (clamped.size() == 1 ? std::string("A date") : std::to_string(clamped.size()) + " dates") +
                           " outside the years 1 to 9999, which a property list cannot hold, " +
@@ -258,7 +260,7 @@ void TellClampedDates(const std::vector<std::pair<std::vector<std::string>, Date
     }
     if (clamped.size() > kListed) message += " and " + std::to_string(clamped.size() - kListed) + " more";
     message += ".";
-    ReportNotice(message);
+    return message;
 }
 
 // The dates the format holds: the years 1 to 9999.
@@ -700,14 +702,20 @@ std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* 
     throw IOException(what + " " + path.string() + ": " + std::strerror(error), error);
 }
 
-// A whole document: the header, what `body` writes, the footer.
+// A whole document: the header, what `body` writes, the footer. The notice
+// of clamped dates goes to `notice` when given, otherwise to the user.
 template <class Body>
-std::string WriteDocument(Body&& body) {
+std::string WriteDocument(Body&& body, std::string* notice = nullptr) {
     Writer writer;
     writer.out = kHeader;
     body(writer);
     writer.out += kFooter;
-    TellClampedDates(writer.clampedDates);
+    std::string clamped = ClampedDatesNotice(writer.clampedDates);
+    if (notice != nullptr) {
+        *notice = std::move(clamped);
+    } else if (!clamped.empty()) {
+        ReportNotice(clamped);
+    }
     return std::move(writer.out);
 }
 
@@ -807,6 +815,10 @@ std::string WritePropertyList(const Variant& value) {
 
 std::string WritePropertyList(const Dictionary& dictionary) {
     return WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); });
+}
+
+std::string WritePropertyList(const Dictionary& dictionary, std::string& notice) {
+    return WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); }, &notice);
 }
 
 namespace {

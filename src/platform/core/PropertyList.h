@@ -187,6 +187,10 @@ void AppendPropertyListText(std::string& out, std::string_view text);
 // An element's text read back: those characters turned into their bytes again.
 std::string PropertyListTextBytes(std::string text);
 std::string WritePropertyList(const Dictionary& dictionary);
+// The same, telling nobody: what the user would be told (dates written as
+// the nearest date the format holds) goes to `notice` (empty when nothing),
+// for a writer that runs off the main thread and tells it there.
+std::string WritePropertyList(const Dictionary& dictionary, std::string& notice);
 
 // A copy of `value` in which every dictionary, array and data object is a new
 // object (to any depth), checked on the way: throws fw::TypeMismatchException

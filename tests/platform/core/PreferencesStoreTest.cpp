@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "common/EventLoop.h"
 #include "common/KillWhileSaving.h"
 #include "common/Testing.h"
 #include "platform/core/Errors.h"
@@ -114,6 +116,66 @@ TEST(PreferencesStore, EachSaveKeepsThePreviousFileAsBackup) {
     for (const auto& entry : fs::directory_iterator(config.File().parent_path())) {
         EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
     }
+}
+
+// A value large enough that writing it takes a while.
+Variant LargeTable(int entries) {
+    auto table = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < entries; ++i) {
+        table->Set(Variant("key " + std::to_string(i)), Variant("value of " + std::to_string(i)));
+    }
+    return Variant(table);
+}
+
+std::string StoredText(const fs::path& file, std::string_view key) {
+    return fw::ReadPropertyListFile(file)->Lookup(Variant(key)).ToString();
+}
+
+TEST(PreferencesStoreBackground, SavesInOrderAndSynchronizeWaitsForThem) {
+    TemporaryConfig config;
+    testing_support::RecordingErrorSink sink;
+    auto store = std::make_unique<PreferencesStore>(config.File());
+    store->SetValue("Table", LargeTable(20000));
+    for (const char* generation : {"1", "2", "3"}) {
+        store->SetValue("Generation", generation);
+        EXPECT_TRUE(store->SynchronizeInBackground());
+        EXPECT_EQ(store->CopyValue("Generation").ToString(), generation);
+    }
+    EXPECT_TRUE(store->BackgroundSavePending());
+    store->WaitForBackgroundSaves();
+    EXPECT_FALSE(store->BackgroundSavePending());
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "3");
+
+    // A save of its own comes after the one in the background.
+    store->SetValue("Generation", "4");
+    store->SynchronizeInBackground();
+    store->SetValue("Generation", "5");
+    EXPECT_TRUE(store->Synchronize());
+    EXPECT_FALSE(store->BackgroundSavePending());
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "5");
+
+    // The store ends after writing the save still waiting.
+    store->SetValue("Generation", "6");
+    store->SynchronizeInBackground();
+    store->SetValue("Generation", "7");
+    store->SynchronizeInBackground();
+    store.reset();
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "7");
+    EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST(PreferencesStoreBackground, WhatTheWriterTellsReachesTheSinkFromTheEventLoop) {
+    TemporaryConfig config;
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    store.SetValue("When", fw::Date(10000, 1, 1));  // beyond the format's years: written as 9999-12-31
+    store.SynchronizeInBackground();
+    store.WaitForBackgroundSaves();
+    EXPECT_TRUE(sink.notices.empty()) << "not told from the writer thread";
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !sink.notices.empty(); }));
+    EXPECT_NE(sink.notices[0].find("\"When\""), std::string::npos) << sink.notices[0];
+    EXPECT_NE(ReadText(config.File()).find("<date>9999-12-31T23:59:59Z</date>"), std::string::npos);
 }
 
 struct Damage {
