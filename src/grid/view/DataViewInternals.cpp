@@ -3,6 +3,7 @@
 
 #include "grid/view/DataViewInternals.h"
 
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -22,7 +23,28 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 }  // namespace
 
-DataViewInternals::DataViewInternals() {
+DataViewInternals::DataViewInternals()
+    : renderer_(std::make_unique<GridRenderer>(*this)),
+      mRenderedRows(renderer_->mRenderedRows),
+      mRenderedRowsUnfocus(renderer_->mRenderedRowsUnfocus),
+      mRenderedRowsInactive(renderer_->mRenderedRowsInactive),
+      mRenderedLockedColumnRows(renderer_->mRenderedLockedColumnRows),
+      mRenderedLockedColumnRowsUnfocus(renderer_->mRenderedLockedColumnRowsUnfocus),
+      mRenderedLockedColumnRowsInactive(renderer_->mRenderedLockedColumnRowsInactive),
+      RowSegCacheList(renderer_->RowSegCacheList),
+      CachedLockedColRows(renderer_->CachedLockedColRows),
+      RowPictureCache(renderer_->RowPictureCache),
+      CacheRowCount(renderer_->CacheRowCount),
+      LastActiveState(renderer_->LastActiveState),
+      rendered_DraggingRows(renderer_->rendered_DraggingRows),
+      DraggingRows(renderer_->DraggingRows),
+      DraggingRowsImageSpace(renderer_->DraggingRowsImageSpace),
+      DragRowAnimationOffset(renderer_->DragRowAnimationOffset),
+      DragRowAnimationPercent(renderer_->DragRowAnimationPercent),
+      DragReordering(renderer_->DragReordering),
+      DragReorderYOffset(renderer_->DragReorderYOffset),
+      iFolderAnimationStyle(renderer_->iFolderAnimationStyle),
+      inPopup(renderer_->inPopup) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };

@@ -146,6 +146,8 @@ class CellContainer;
 
 namespace ZarvoDataView::Internal {
 
+class GridRenderer;
+
 class DataViewInternals : public ZarvoScrollingCanvas,
                           public DataSourceHost,
                           protected ColumnLayoutHost,
@@ -1054,6 +1056,10 @@ public:
     // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
 
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
+    friend class GridRenderer;
+    std::unique_ptr<GridRenderer> renderer_;
+
     // One cell of a row segment as the segment paints it: the display column
     // painted, its left edge in the segment's picture (device pixels, may be
     // negative for a span that starts left of the segment) and its width;
@@ -1065,120 +1071,76 @@ public:
         bool filler = false;
         friend bool operator==(const SegmentCell&, const SegmentCell&) = default;
     };
-    // The cells a segment of a row paints, left to right. `colx` holds the
-    // columns' left edges in device pixels plus the right edge of the last;
-    // `spanningColumn(c)` answers the column of the cell whose span covers
-    // (row, c), or -1; `span(p)` the column span of (row, p), at least 1;
-    // `lastScaledWidth` is the last column's scaled width.
+    // The content layer's segments: width W in points and the first segment
+    // index k0 at the content's scroll position.
+    struct PaintSegments {
+        std::int64_t width = 1;
+        std::int64_t first = 0;
+        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
+    };
+    // A painted row's top and height in the layer's pixels.
+    struct PaintRowPlace {
+        std::int64_t top = 0;
+        std::int64_t height = 0;
+        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
+    };
+    // The floating group heading of a paint; row -1 for none.
+    struct FloatingHeading {
+        std::int64_t row = -1;
+        std::int64_t bottom = 0;
+    };
     static std::vector<SegmentCell> Plan_RowSegCells(const std::vector<double>& colx, std::int64_t columnCount,
                                                      std::int64_t offset, std::int64_t width, std::int64_t first,
                                                      std::int64_t last,
                                                      const std::function<std::int64_t(std::int64_t)>& spanningColumn,
                                                      const std::function<std::int64_t(std::int64_t)>& span,
                                                      double lastScaledWidth);
-    // The picture of one segment of a row: `offset` and `width` in device
-    // pixels, `height` the row height in zoomed points, columns `first` to
-    // `last` (display positions; `last` may be one past the last column),
-    // `scale` zoom times backing scale. `dragLook`: the cells as a drag
-    // shows them (unselected, password cells empty).
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                          double height, std::int64_t first, std::int64_t last, double scale,
                                          bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
-    // The cached picture of a segment in the current focus state's cache (or
-    // the drag cache, whose segments have the drag look), rendered and
-    // stored when missing; the normal caches keep about CacheRowCount
-    // segments, oldest dropped first.
     fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                           double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
-    // A drop shadow on everything drawn into `g` from now on.
     static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
-    // The shadow colour's red, green, blue and opacity, each 0 to 1.
     static std::array<double, 4> ShadowComponents(fw::Color color);
-    // Room around a picture that gets a shadow of `size`: left, top, right,
-    // bottom.
     static std::array<std::int64_t, 4> ShadowMargins(std::int64_t size, bool above, bool below, bool left,
                                                      bool right);
-    // A new picture: `source` with room around it and a soft shadow below.
     static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                     bool left, bool right);
-
-    // The content layer's segments: width W in points (the smaller of the
-    // view's width and the content's) and the first segment index k0 at the
-    // content's scroll position; W is at least 1.
-    struct PaintSegments {
-        std::int64_t width = 1;
-        std::int64_t first = 0;
-        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
-    };
     static PaintSegments Calculate_PaintSegments(double viewWidth, double boundsLeft, double boundsWidth);
-    // The rows a content paint walks: the locked rows 0 .. locked - 1, then
-    // `first` .. `last` (first is raised to locked - 1).
     static std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
                                                         std::int64_t last);
-    // A painted row's top and height in the layer's pixels: `s` pixels per
-    // content unit, `headingSpace` above the rows, `oy` the vertical origin;
-    // `ownHeight` rows (the last data row, rows past it, locked rows) take
-    // ceil(baseHeight x s) + 1, the others reach the next row's top.
-    struct PaintRowPlace {
-        std::int64_t top = 0;
-        std::int64_t height = 0;
-        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
-    };
     static PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                         std::int64_t headingSpace, double oy, bool ownHeight);
-
-    // The content layer's paint, as the canvas's PaintScrollingLayer: `area`
-    // in content units, `s` layer pixels per content unit, (ox, oy) the
-    // content position at the layer's top-left corner. True when it left the
-    // layer unpainted (no store, no columns, a column drag or resize, a live
-    // resize, or a segment narrower than a point), false after a full pass.
     bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
                                    double oy);
-    // The overlay layer's paint (view points): column drag or resize
-    // feedback, the owner's drawing, the dragged rows and the heading strip.
-    // False when the dragged rows' picture cannot be made.
     bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
-    // A row across the whole view width from device pixel `offset`; 1 x 1
-    // before the view opens.
     fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
-    // One cell at its size in points (whatever the zoom; its pixels at the
-    // backing scale), the column numbered as the owner numbers it.
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
-    // The floating group heading of a paint: the row and where its bottom
-    // lies in view pixels; row -1 for none.
-    struct FloatingHeading {
-        std::int64_t row = -1;
-        std::int64_t bottom = 0;
-    };
     FloatingHeading Calculate_FloatingGroupHeading(std::int64_t headingSpace);
-    // The divider beside the locked columns, drawn into their picture at
-    // x = width - 2 and width - 1 (the picture is one pixel wider than the
-    // locked columns).
     static void DrawLockedDivider(fw::Graphics& g, double x, double height);
-    // Total number of segment pictures held by the three normal caches.
     std::size_t SegmentPictureCount() const;
 
-    // ---- content layer and row pictures: state ----
-    // Segment pictures made for the image of dragged rows; not bounded.
-    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
-    // Rows being dragged, the gap opened for them (layer units) and the
-    // gap's move: offset -1 or 1 selects the opening or closing row,
-    // percent its progress 0 to 1.
-    std::vector<std::int64_t> DraggingRows;
-    std::int64_t DraggingRowsImageSpace = 0;
-    double DragRowAnimationOffset = 0;
-    double DragRowAnimationPercent = 0;
-    bool DragReordering = false;
-    std::int64_t DragReorderYOffset = 0;
-    // 1: the child rows slide in from under their folder; else uncovered
-    // from the top.
-    std::int64_t iFolderAnimationStyle = 0;
-    // A pop-up choice of a cell is open.
-    bool inPopup = false;
-    // Working lists of one content paint, kept so a paint allocates nothing
-    // once they have grown (made on first use).
-    struct ContentPaintLists;
-    std::shared_ptr<ContentPaintLists> paintLists_;
+    // ---- content layer and row pictures: state, held by the renderer ----
+    SegmentCacheRef& mRenderedRows;
+    SegmentCacheRef& mRenderedRowsUnfocus;
+    SegmentCacheRef& mRenderedRowsInactive;
+    SegmentCacheRef& mRenderedLockedColumnRows;
+    SegmentCacheRef& mRenderedLockedColumnRowsUnfocus;
+    SegmentCacheRef& mRenderedLockedColumnRowsInactive;
+    std::vector<std::pair<std::int64_t, std::int64_t>>& RowSegCacheList;
+    std::vector<std::int64_t>& CachedLockedColRows;
+    std::vector<fw::PictureRef>& RowPictureCache;
+    std::int64_t& CacheRowCount;
+    bool& LastActiveState;
+    SegmentCacheRef& rendered_DraggingRows;
+    std::vector<std::int64_t>& DraggingRows;
+    std::int64_t& DraggingRowsImageSpace;
+    double& DragRowAnimationOffset;
+    double& DragRowAnimationPercent;
+    bool& DragReordering;
+    std::int64_t& DragReorderYOffset;
+    std::int64_t& iFolderAnimationStyle;
+    bool& inPopup;
 
     // =====================================================================
     // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
@@ -2345,15 +2307,8 @@ public:
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
 
     // ---- caches of the painting ----
-    SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
-    SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
     HeadingCacheRef RenderedHeading;
-    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
-    std::vector<std::int64_t> CachedLockedColRows;
-    std::vector<fw::PictureRef> RowPictureCache;
     std::vector<fw::PictureRef> DraggingColumnImages;
-    std::int64_t CacheRowCount = 200;
-    bool LastActiveState = true;
 
     // ---- layout, as the collaborators hold it ----
     std::vector<std::int64_t>& RowTops = rowLayout_.RowTops;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
@@ -33,7 +33,7 @@ void FillPaintRowList(std::vector<std::int64_t>& rows, std::int64_t lockedRows, 
 
 // A picture waiting to be drawn over the scrolled rows, and a grid
 // rectangle under its cell slot with the order it was met in.
-struct DataViewInternals::ContentPaintLists {
+struct GridRenderer::ContentPaintLists {
     struct Placed {
         fw::PictureRef picture;
         double x = 0;
@@ -74,8 +74,12 @@ struct DataViewInternals::ContentPaintLists {
     }
 };
 
-DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(double viewWidth, double boundsLeft,
-                                                                            double boundsWidth) {
+GridRenderer::GridRenderer(DataViewInternals& view) : view_(view) {}
+
+GridRenderer::~GridRenderer() = default;
+
+GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWidth, double boundsLeft,
+                                                                  double boundsWidth) {
     PaintSegments segments;
     const double w = std::min(viewWidth, static_cast<double>(ZarvoGeometry::TruncToInteger(boundsWidth)));
     // A view or content of no width still cuts segments of one point.
@@ -85,16 +89,15 @@ DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(doub
     return segments;
 }
 
-std::vector<std::int64_t> DataViewInternals::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
-                                                                std::int64_t last) {
+std::vector<std::int64_t> GridRenderer::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
+                                                           std::int64_t last) {
     std::vector<std::int64_t> rows;
     FillPaintRowList(rows, lockedRows, first, last);
     return rows;
 }
 
-DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight,
-                                                                   double s, std::int64_t headingSpace, double oy,
-                                                                   bool ownHeight) {
+GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
+                                                         std::int64_t headingSpace, double oy, bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
     PaintRowPlace place;
     place.top = ZarvoGeometry::TruncToInteger(std::ceil(rowTop * s) + origin);
@@ -104,12 +107,13 @@ DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop
     return place;
 }
 
-DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
+GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
     FloatingHeading heading;
-    if (!iFloatGroupRows || DraggingRowsImage || !DraggingColumnImages.empty()) return heading;
-    const DataSource& store = Store();
-    const std::int64_t top =
-        RowFromY(Trunc(ScrollPositionY() / mZoom + static_cast<double>(Calculate_LockedRowSpace(false))), false);
+    if (!view_.iFloatGroupRows || view_.DraggingRowsImage || !view_.DraggingColumnImages.empty()) return heading;
+    const DataSource& store = view_.Store();
+    const std::int64_t top = view_.RowFromY(
+        Trunc(view_.ScrollPositionY() / view_.mZoom + static_cast<double>(view_.Calculate_LockedRowSpace(false))),
+        false);
     if (top < 0 || top >= store.Count()) return heading;
     std::int64_t f = -1;
     if (store.isGroup(top) && store.ChildCount(top) > 0) {
@@ -120,16 +124,17 @@ DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHea
     }
     if (f < 0) return heading;
     const std::int64_t last = f + store.DeepChildCount(f);
-    const std::int64_t groupBottom = Trunc(static_cast<double>(RowTop(last) + store.RowHeight(last)) * lZoom +
-                                           static_cast<double>(headingSpace) - ScrollPositionY());
-    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * lZoom);
-    const std::int64_t headingTop = std::min(headingSpace + Calculate_LockedRowSpace(true) - 1, groupBottom - h);
+    const std::int64_t groupBottom =
+        Trunc(static_cast<double>(view_.RowTop(last) + store.RowHeight(last)) * view_.lZoom +
+              static_cast<double>(headingSpace) - view_.ScrollPositionY());
+    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * view_.lZoom);
+    const std::int64_t headingTop = std::min(headingSpace + view_.Calculate_LockedRowSpace(true) - 1, groupBottom - h);
     heading.row = f;
     heading.bottom = headingTop + h;
     return heading;
 }
 
-void DataViewInternals::DrawLockedDivider(fw::Graphics& g, double x, double height) {
+void GridRenderer::DrawLockedDivider(fw::Graphics& g, double x, double height) {
     // A mostly opaque grey, then a faint black.
     g.SetForeColor(fw::Color::FromPacked(0x44666666));
     g.DrawLine(x - 1, 0, x - 1, height);
@@ -137,15 +142,15 @@ void DataViewInternals::DrawLockedDivider(fw::Graphics& g, double x, double heig
     g.DrawLine(x, 0, x, height);
 }
 
-bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
-                                                  double ox, double oy) {
-    if (!iDataSource) return true;
-    DataSource& store = *iDataSource;
+bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
+                                             double ox, double oy) {
+    if (!view_.iDataSource) return true;
+    const DataSource& store = *view_.iDataSource;
 
     // A change of the enabled look renders every row again.
-    const bool enabled = IsEnabled();
+    const bool enabled = view_.IsEnabled();
     if (enabled != LastActiveState) {
-        iRerender();
+        view_.iRerender();
         LastActiveState = enabled;
     }
     g.SetAntiAlias(false);
@@ -154,19 +159,21 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
 
     // While columns are dragged or resized, or the window is live-resized,
     // the overlay shows the columns and this layer keeps what it has.
-    if (ColumnDragImage || ColumnResizingIndex() >= 0 || IsLiveResizing()) return true;
+    if (view_.ColumnDragImage || view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) return true;
 
-    const double left = mbounds->left();
-    const double top = mbounds->top();
-    const double rawWidth = std::min(static_cast<double>(Width()), static_cast<double>(Trunc(mbounds->width())));
+    const double left = view_.mbounds->left();
+    const double top = view_.mbounds->top();
+    const double rawWidth =
+        std::min(static_cast<double>(view_.Width()), static_cast<double>(Trunc(view_.mbounds->width())));
     if (rawWidth < 1) return true;
-    const PaintSegments segments = Calculate_PaintSegments(static_cast<double>(Width()), left, mbounds->width());
+    const PaintSegments segments =
+        Calculate_PaintSegments(static_cast<double>(view_.Width()), left, view_.mbounds->width());
     const std::int64_t W = segments.width;
     const std::int64_t k0 = segments.first;
-    const std::int64_t L = std::max<std::int64_t>(0, mLockedRowCount);
-    const std::int64_t C = std::max<std::int64_t>(0, mLockedColumnCount);
-    const std::int64_t H = Calculate_HeadingSpace(true);
-    const double bs = mBackingScale;
+    const std::int64_t L = std::max<std::int64_t>(0, view_.mLockedRowCount);
+    const std::int64_t C = std::max<std::int64_t>(0, view_.mLockedColumnCount);
+    const std::int64_t H = view_.Calculate_HeadingSpace(true);
+    const double bs = view_.mBackingScale;
     const std::int64_t columnCount = store.ColumnCount();
     const std::int64_t count = store.Count();
 
@@ -174,15 +181,16 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
 
     // The rows the area shows, from a taller cell reaching into its top.
     std::int64_t first =
-        std::max<std::int64_t>(0, RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
-    if (const auto overlap = OverlappedRows.find(first); overlap != OverlappedRows.end()) first = overlap->second;
+        std::max<std::int64_t>(0, view_.RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
+    if (const auto overlap = view_.OverlappedRows.find(first); overlap != view_.OverlappedRows.end())
+        first = overlap->second;
     const std::int64_t last =
-        RowFromY(Trunc(std::ceil(area.bottom()) + static_cast<double>(FolderAnimationMax)), false);
+        view_.RowFromY(Trunc(std::ceil(area.bottom()) + static_cast<double>(view_.FolderAnimationMax)), false);
     first = std::max(first, L - 1);
 
     if (columnCount == 0) return true;
 
-    if (!paintLists_) paintLists_ = std::make_shared<ContentPaintLists>();
+    if (!paintLists_) paintLists_ = std::make_unique<ContentPaintLists>();
     ContentPaintLists& lists = *paintLists_;
     lists.Reset();
 
@@ -190,48 +198,48 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
     std::int64_t B[3];
     for (int j = 0; j < 3; ++j) {
         const std::int64_t x = Trunc(static_cast<double>((k0 + j) * W) / s);
-        const std::int64_t c = Calculate_ColumnFromXY(x, false, true);
+        const std::int64_t c = view_.Calculate_ColumnFromXY(x, false, true);
         B[j] = c == -1 ? columnCount : c;
     }
     const std::int64_t gridFirst =
-        std::max<std::int64_t>(0, Calculate_ColumnFromXY(Trunc(ScrollPositionX() / s), true, false));
-    std::int64_t gridLast =
-        Calculate_ColumnFromXY(Trunc((ScrollPositionX() + static_cast<double>(Width())) / s), false, true);
+        std::max<std::int64_t>(0, view_.Calculate_ColumnFromXY(Trunc(view_.ScrollPositionX() / s), true, false));
+    std::int64_t gridLast = view_.Calculate_ColumnFromXY(
+        Trunc((view_.ScrollPositionX() + static_cast<double>(view_.Width())) / s), false, true);
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
-        lockedWidth =
-            static_cast<double>(Trunc(lockedWidth + static_cast<double>(mColumnWidth(DisplayColumn(i))) * lZoom * bs));
+        lockedWidth = static_cast<double>(
+            Trunc(lockedWidth + static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) * view_.lZoom * bs));
     const std::int64_t LW = Trunc(lockedWidth);
-    const bool gridLines = GridlinePaintRequired();
-    const std::int64_t slotWidth = iColumnCount() + 1;
+    const bool gridLines = view_.GridlinePaintRequired();
+    const std::int64_t slotWidth = view_.iColumnCount() + 1;
 
     FillPaintRowList(lists.rows, L, first, last);
     const FloatingHeading floating = Calculate_FloatingGroupHeading(H);
-    FloatingGroupHeading = floating.row;
+    view_.FloatingGroupHeading = floating.row;
     if (floating.row >= 0) {
-        FloatingGroupBottom = floating.bottom;
+        view_.FloatingGroupBottom = floating.bottom;
         if (std::find(lists.rows.begin(), lists.rows.end(), floating.row) == lists.rows.end())
             lists.rows.insert(lists.rows.begin() + L, floating.row);
     }
 
     std::int64_t rowShift = 0;
-    const bool folderAnimating = FolderAnimationEndRow > -1 && FolderAnimationpercent < 1;
+    const bool folderAnimating = view_.FolderAnimationEndRow > -1 && view_.FolderAnimationpercent < 1;
     for (std::size_t i = lists.rows.size(); i-- > 0;) {
         const std::int64_t r = lists.rows[i];
         if (r < 0 || store.RowHidden(r, false)) continue;
 
-        const std::int64_t baseH = RowHeightBase(r, false);
+        const std::int64_t baseH = view_.RowHeightBase(r, false);
         const bool ownHeight = !(r < count - 1 && r >= L);
-        const PaintRowPlace place =
-            Place_PaintRow(static_cast<double>(RowTop(r)), ownHeight ? 0.0 : static_cast<double>(RowTop(r + 1)),
-                           static_cast<double>(baseH), s, H, oy, ownHeight);
+        const PaintRowPlace place = Place_PaintRow(static_cast<double>(view_.RowTop(r)),
+                                                   ownHeight ? 0.0 : static_cast<double>(view_.RowTop(r + 1)),
+                                                   static_cast<double>(baseH), s, H, oy, ownHeight);
         std::int64_t rowY = place.top;
         std::int64_t rowPxH = place.height;
 
         // The gap opened for dragged rows.
-        if (!DraggingRows.empty() && DropInsertionAfterRow > -2) {
-            const std::int64_t D = DropInsertionAfterRow;
+        if (!DraggingRows.empty() && view_.DropInsertionAfterRow > -2) {
+            const std::int64_t D = view_.DropInsertionAfterRow;
             const double S = static_cast<double>(DraggingRowsImageSpace);
             const double P = DragRowAnimationPercent;
             if (D < r) {
@@ -241,32 +249,32 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
             if (DragRowAnimationOffset == -1 && r == D + 1) rowY = Trunc(static_cast<double>(rowY) + P * S - S);
             if (DragRowAnimationOffset == 1 && r == D) rowY = Trunc(static_cast<double>(rowY) - P * S + S);
         }
-        DragrowAnimationRendered = true;
+        view_.DragrowAnimationRendered = true;
 
         // A folder opening or closing: its child rows are one picture.
         if (folderAnimating) {
-            if (!ChildRowsImage) Render_ChildRows(FolderAnimationStartRow);
-            if (ChildRowsImage) {
-                const double h = ChildRowsImage->Height();
-                const double w = ChildRowsImage->Width();
-                const double p = FolderAnimationpercent;
+            if (!view_.ChildRowsImage) Render_ChildRows(view_.FolderAnimationStartRow);
+            if (view_.ChildRowsImage) {
+                const double h = view_.ChildRowsImage->Height();
+                const double w = view_.ChildRowsImage->Width();
+                const double p = view_.FolderAnimationpercent;
                 const double x0 = static_cast<double>(std::min<std::int64_t>(0, Trunc(-left)));
-                const std::int64_t start = FolderAnimationStartRow;
+                const std::int64_t start = view_.FolderAnimationStartRow;
                 auto drawChildren = [&](double shownHeight, double srcY) {
                     auto clipped = g.Clip(x0, static_cast<double>(rowY), w / bs, shownHeight);
-                    clipped->DrawPicture(ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
+                    clipped->DrawPicture(view_.ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
                 };
-                if (FolderAnimationExpanding) {
+                if (view_.FolderAnimationExpanding) {
                     const double shown = h * p;
-                    if (start < r && r <= FolderAnimationEndRow) {
+                    if (start < r && r <= view_.FolderAnimationEndRow) {
                         if (r == start + 1) {
                             const double srcY = iFolderAnimationStyle == 1 ? static_cast<double>(Trunc(h - shown)) : 0;
                             drawChildren(shown / bs + 1, srcY);
                         }
                         continue;
                     }
-                    if (r > FolderAnimationEndRow) {
-                        const std::int64_t d = Trunc(0 - (static_cast<double>(FolderAnimationMax) - shown) / bs);
+                    if (r > view_.FolderAnimationEndRow) {
+                        const std::int64_t d = Trunc(0 - (static_cast<double>(view_.FolderAnimationMax) - shown) / bs);
                         rowY += d;
                         rowShift = d;
                     }
@@ -283,29 +291,31 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
             }
         }
 
-        if (r > count - 1 && !mPaintEmptyRows) continue;
-        if (r < L) rowY = Trunc(static_cast<double>(rowY) + ScrollPositionY());
+        if (r > count - 1 && !view_.mPaintEmptyRows) continue;
+        if (r < L) rowY = Trunc(static_cast<double>(rowY) + view_.ScrollPositionY());
 
         const bool isFloating = r == floating.row;
         double floatingY = 0;
         if (isFloating) {
             rowPxH = Trunc(static_cast<double>(baseH) * s);
-            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(Calculate_LockedRowSpace(true) + H),
-                                                           static_cast<double>(FloatingGroupBottom - rowPxH))));
+            floatingY =
+                static_cast<double>(Trunc(std::min(static_cast<double>(view_.Calculate_LockedRowSpace(true) + H),
+                                                   static_cast<double>(view_.FloatingGroupBottom - rowPxH))));
             rowY = static_cast<std::int64_t>(floatingY);
         }
 
-        const bool isGroup = iRowIsGroup(r);
+        const bool isGroup = view_.iRowIsGroup(r);
         for (int p = 0; p <= 1; ++p) {
             if (p == 1 && left >= 0) break;
             const std::int64_t seg = k0 + p;
             const fw::PictureRef pic = Render_AndCache_RowSeg(r, seg, static_cast<double>(W),
                                                               static_cast<double>(rowPxH), B[p], B[p + 1], false);
-            const double segX = static_cast<double>(seg * W) - ox * mZoom;
+            const double segX = static_cast<double>(seg * W) - ox * view_.mZoom;
             if (isGroup && isFloating) {
-                lists.lockedRows.push_back({pic, ScrollPositionX() - ox, ScrollPositionY() - oy + floatingY + 1});
+                lists.lockedRows.push_back(
+                    {pic, view_.ScrollPositionX() - ox, view_.ScrollPositionY() - oy + floatingY + 1});
             } else if (isGroup) {
-                g.DrawPicture(pic, ScrollPositionX() - ox, static_cast<double>(rowY));
+                g.DrawPicture(pic, view_.ScrollPositionX() - ox, static_cast<double>(rowY));
             } else if (r < L) {
                 lists.lockedRows.push_back({pic, segX, static_cast<double>(rowY)});
             } else {
@@ -315,17 +325,17 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
 
         // The locked columns stay at the left edge while the rest scrolls.
         if (C > 0 && left < 0 && !isGroup) {
-            SegmentCacheRef& lockedCacheRef = RenderedLockedColumnRows();
+            SegmentCacheRef& lockedCacheRef = view_.RenderedLockedColumnRows();
             if (!lockedCacheRef) lockedCacheRef = std::make_shared<SegmentCache>();
             SegmentCache& lockedCache = *lockedCacheRef;
-            const std::uint64_t key = SegmentKey(r, 0);
+            const std::uint64_t key = view_.SegmentKey(r, 0);
             fw::PictureRef lp;
             if (const auto found = lockedCache.find(key); found != lockedCache.end()) lp = found->second;
             if (!lp) {
                 // One pixel wider than the locked columns, so that both lines
                 // of the divider lie inside; the divider is drawn once.
-                lp = Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C, lZoom * bs, true,
-                                   nullptr);
+                lp = view_.Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C, view_.lZoom * bs,
+                                         true, nullptr);
                 const int dpi = static_cast<int>(72 * bs);
                 lp->SetHorizontalResolution(dpi);
                 lp->SetVerticalResolution(dpi);
@@ -333,19 +343,19 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
                 lockedCache[key] = lp;
                 CachedLockedColRows.push_back(r);
             }
-            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * lZoom;
-            const double limit = defaultRow > 0 ? static_cast<double>(Height()) * 5 / defaultRow : 0;
+            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * view_.lZoom;
+            const double limit = defaultRow > 0 ? static_cast<double>(view_.Height()) * 5 / defaultRow : 0;
             if (!CachedLockedColRows.empty() && static_cast<double>(CachedLockedColRows.size() - 1) > limit) {
-                lockedCache.erase(SegmentKey(CachedLockedColRows.front(), 0));
+                lockedCache.erase(view_.SegmentKey(CachedLockedColRows.front(), 0));
                 CachedLockedColRows.erase(CachedLockedColRows.begin());
             }
-            const double x = 0 - ox * lZoom - left;
+            const double x = 0 - ox * view_.lZoom - left;
             (r < L ? lists.corner : lists.lockedColumns).push_back({lp, x, static_cast<double>(rowY)});
             if (gridLines) {
                 for (std::int64_t c = 0; c < C; ++c) {
                     std::int64_t rr = r;
                     std::int64_t cc = c;
-                    fw::Rect rect = Calculate_GridRect(rr, cc);
+                    fw::Rect rect = view_.Calculate_GridRect(rr, cc);
                     rect.Top = rowY;
                     lists.Add(r >= L ? lists.lockedColumnRects : lists.cornerRects, slotWidth * rr + cc, rect);
                 }
@@ -361,13 +371,13 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
             for (std::int64_t c = gridFirst; c <= gridLast; ++c) {
                 std::int64_t rr = r;
                 std::int64_t cc = c;
-                fw::Rect rect = Calculate_GridRect(rr, cc);
+                fw::Rect rect = view_.Calculate_GridRect(rr, cc);
                 rect.Top = rowY;
                 lastKey = slotWidth * rr + cc;
                 lastRect = rect;
                 lists.Add(into, lastKey, rect);
             }
-            const double layerRight = static_cast<double>(ScrollingLayerWidth()) * lZoom;
+            const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * view_.lZoom;
             if (lastKey >= 0 && layerRight > static_cast<double>(lastRect.Right())) {
                 fw::Rect filler = lastRect;
                 filler.Left = lastRect.Right();
@@ -378,47 +388,51 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
     }
 
     // The focused cell's outline, where it is wanted at all.
-    const OptionalCell focused = FocusedCell();
-    const bool focusShown = iDrawsCellRect && focused && !store.RowHidden(focused->row, false) && !DraggingRowsImage &&
-                            store.SelectionCount() <= 1 && !inPopup;
-    const std::int64_t shiftY = Trunc(static_cast<double>(Height()) - area.bottom() * s - top);
+    const OptionalCell focused = view_.FocusedCell();
+    const bool focusShown = view_.iDrawsCellRect && focused && !store.RowHidden(focused->row, false) &&
+                            !view_.DraggingRowsImage && store.SelectionCount() <= 1 && !inPopup;
+    const std::int64_t shiftY = Trunc(static_cast<double>(view_.Height()) - area.bottom() * s - top);
     auto drawPlaced = [&g](const std::vector<ContentPaintLists::Placed>& list) {
         for (const auto& placed : list) g.DrawPicture(placed.picture, placed.x, placed.y);
     };
 
-    if (gridLines) drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * mZoom), shiftY, 1.0);
+    if (gridLines)
+        view_.drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.mZoom), shiftY, 1.0);
     if (focusShown && focused->column >= C && focused->row >= L)
-        Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
+        view_.Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
 
     drawPlaced(lists.lockedRows);
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * mZoom), shiftY, 1.0);
+        view_.drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.mZoom),
+                            shiftY, 1.0);
     if (focusShown && focused->row < L)
-        Draw_CellRect(g, ox, oy - ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
+        view_.Draw_CellRect(g, ox, oy - view_.ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
 
     const std::int64_t lockedShiftX = Trunc(std::max(0.0, left));
-    const std::int64_t lockedEventShiftX = Trunc(ox * mZoom + left);
+    const std::int64_t lockedEventShiftX = Trunc(ox * view_.mZoom + left);
     drawPlaced(lists.lockedColumns);
     if (focusShown && focused->column < C && focused->row >= L)
-        Draw_CellRect(g, ox - ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
+        view_.Draw_CellRect(g, ox - view_.ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
+        view_.drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY,
+                            1.0);
 
     drawPlaced(lists.corner);
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.cornerRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
+        view_.drawGridLines(g, lists.Flatten(lists.cornerRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
 
     // The editor, where it reaches under the heading strip, drawn into the
     // layer so that the strip covers it like the cells.
-    if (Edit) {
-        const OptionalCell edited = editingCell();
-        if (edited && Edit->Visible()) {
-            const fw::Rect rect = Calculate_RectFromCell(edited->row, DisplayColumn(edited->column), false, false);
+    if (view_.Edit) {
+        const OptionalCell edited = view_.editingCell();
+        if (edited && view_.Edit->Visible()) {
+            const fw::Rect rect =
+                view_.Calculate_RectFromCell(edited->row, DisplayColumn(edited->column), false, false);
             const std::int64_t editLeft =
-                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(Edit->Width()) - s * ox + 3);
+                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(view_.Edit->Width()) - s * ox + 3);
             const std::int64_t editTop = Trunc(static_cast<double>(rect.Top) * s - s * oy - 3);
-            QWidget* widget = Edit->NativeWidget();
-            if (editingCell() && Edit->Visible() && editTop < H && widget != nullptr) {
+            QWidget* widget = view_.Edit->NativeWidget();
+            if (view_.editingCell() && view_.Edit->Visible() && editTop < H && widget != nullptr) {
                 g.PaintNative([widget, editLeft, editTop](QPainter& painter) {
                     widget->render(&painter, QPoint(static_cast<int>(editLeft), static_cast<int>(editTop)), QRegion(),
                                    QWidget::DrawChildren);
@@ -430,48 +444,78 @@ bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGe
     // Nothing of this paint is held on to.
     for (auto* list : {&lists.lockedRows, &lists.lockedColumns, &lists.corner}) list->clear();
 
-    g.SetForeColor(iTextColor());
-    ZarvoRaise(PaintScrollingLayer, false, g, area, s, ox, oy);
+    g.SetForeColor(view_.iTextColor());
+    ZarvoRaise(view_.PaintScrollingLayer, false, g, area, s, ox, oy);
     return false;
 }
 
-bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    if (!iDataSource) return true;
+bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
+    if (!view_.iDataSource) return true;
     g.SetAntiAlias(false);
-    const double x = -(mbounds->left() / lZoom);
-    if (ColumnDragImage) {
-        Draw_DraggingColumns(g, x, 0);
+    const double x = -(view_.mbounds->left() / view_.lZoom);
+    if (view_.ColumnDragImage) {
+        view_.Draw_DraggingColumns(g, x, 0);
         g.SetAntiAlias(true);
         return true;
     }
-    if (ColumnResizingIndex() >= 0 || IsLiveResizing()) {
-        Draw_ResizingCOlumns(g, x, 0);
+    if (view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) {
+        view_.Draw_ResizingCOlumns(g, x, 0);
         g.SetAntiAlias(true);
         return true;
     }
-    ZarvoRaise(PaintOverlayLayer, false, g, r, d1, d2, d3);
-    const std::int64_t H = Calculate_HeadingSpace(true);
+    ZarvoRaise(view_.PaintOverlayLayer, false, g, r, d1, d2, d3);
+    const std::int64_t H = view_.Calculate_HeadingSpace(true);
 
-    if (DragReordering && DropInsertionAfterRow > -2) {
-        if (!DraggingRowsImage) Render_DraggingRows(false);
-        if (!DraggingRowsImage) return false;
-        const double w = DraggingRowsImage->Width();
-        const double h = DraggingRowsImage->Height();
-        const double bs = mBackingScale;
-        g.DrawPicture(DraggingRowsImage, static_cast<double>(std::max<std::int64_t>(0, Trunc(mbounds->left()))),
-                      static_cast<double>(RelativeMouseY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
+    if (DragReordering && view_.DropInsertionAfterRow > -2) {
+        if (!view_.DraggingRowsImage) view_.Render_DraggingRows(false);
+        if (!view_.DraggingRowsImage) return false;
+        const double w = view_.DraggingRowsImage->Width();
+        const double h = view_.DraggingRowsImage->Height();
+        const double bs = view_.mBackingScale;
+        g.DrawPicture(view_.DraggingRowsImage,
+                      static_cast<double>(std::max<std::int64_t>(0, Trunc(view_.mbounds->left()))),
+                      static_cast<double>(view_.RelativeMouseY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
     }
 
-    if (iHasHeading() && r.Top <= H) {
-        Draw_StaticHeader(g, false);
-        if (Bordered() && miHeaderOffset > 0) {
-            g.SetForeColor(BorderColor);
-            const double y = static_cast<double>(miHeaderOffset);
-            g.DrawLine(0, y, static_cast<double>(Width()), y);
+    if (view_.iHasHeading() && r.Top <= H) {
+        view_.Draw_StaticHeader(g, false);
+        if (view_.Bordered() && view_.miHeaderOffset > 0) {
+            g.SetForeColor(view_.BorderColor);
+            const double y = static_cast<double>(view_.miHeaderOffset);
+            g.DrawLine(0, y, static_cast<double>(view_.Width()), y);
         }
     }
     g.SetAntiAlias(true);
     return true;
+}
+
+// ---- the view's forwarders ----
+
+DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(double viewWidth, double boundsLeft,
+                                                                            double boundsWidth) {
+    return GridRenderer::Calculate_PaintSegments(viewWidth, boundsLeft, boundsWidth);
+}
+std::vector<std::int64_t> DataViewInternals::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
+                                                                std::int64_t last) {
+    return GridRenderer::Build_PaintRowList(lockedRows, first, last);
+}
+DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight,
+                                                                   double s, std::int64_t headingSpace, double oy,
+                                                                   bool ownHeight) {
+    return GridRenderer::Place_PaintRow(rowTop, nextRowTop, baseHeight, s, headingSpace, oy, ownHeight);
+}
+DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
+    return renderer_->Calculate_FloatingGroupHeading(headingSpace);
+}
+void DataViewInternals::DrawLockedDivider(fw::Graphics& g, double x, double height) {
+    GridRenderer::DrawLockedDivider(g, x, height);
+}
+bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
+                                                  double ox, double oy) {
+    return renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
+}
+bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
+    return renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
 }
 
 }  // namespace ZarvoDataView::Internal

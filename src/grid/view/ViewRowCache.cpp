@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -24,7 +24,7 @@ std::int64_t ClampSide(double v) {
 
 }  // namespace
 
-std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
+std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
     const std::vector<double>& colx, std::int64_t columnCount, std::int64_t offset, std::int64_t width,
     std::int64_t first, std::int64_t last, const std::function<std::int64_t(std::int64_t)>& spanningColumn,
     const std::function<std::int64_t(std::int64_t)>& span, double lastScaledWidth) {
@@ -64,55 +64,55 @@ std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
     return cells;
 }
 
-fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
-                                                double height, std::int64_t first, std::int64_t last, double scale,
-                                                bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
-    const DataSource& store = Store();
-    PopulatingContainer = true;
+fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width, double height,
+                                           std::int64_t first, std::int64_t last, double scale, bool paintBackgrounds,
+                                           fw::PictureRef target, bool dragLook) {
+    const DataSource& store = view_.Store();
+    view_.PopulatingContainer = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{PopulatingContainer};
-    ZarvoRaise(RowWillRender, row);
+    } reset{view_.PopulatingContainer};
+    ZarvoRaise(view_.RowWillRender, row);
     reset.flag = false;
 
     const std::int64_t columnCount = store.ColumnCount();
-    const std::int64_t rowHeight = EffectiveRowHeight(row, false, {}, {}, -1);
-    if (static_cast<std::int64_t>(CachedColumnWidths.size()) < columnCount) Calculate_ColumnWidths();
+    const std::int64_t rowHeight = view_.EffectiveRowHeight(row, false, {}, {}, -1);
+    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < columnCount) view_.Calculate_ColumnWidths();
 
     fw::PictureRef picture = target;
-    const double backing = mBackingScale;
+    const double backing = view_.mBackingScale;
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
-        const double h =
-            RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale) : std::ceil(height * backing);
+        const double h = view_.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
+                                                     : std::ceil(height * backing);
         picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
                                       static_cast<int>(ClampSide(h)));
     }
     fw::Graphics& g = *picture->Graphics();
-    const bool group = iRowIsGroup(row);
+    const bool group = view_.iRowIsGroup(row);
     const bool inList = row >= 0 && row < store.Count();
 
     auto spanning = [this, row](std::int64_t c) -> std::int64_t {
-        const auto found = SpannedCells.find(ViewCellKey::Make(row, c));
-        return found == SpannedCells.end() ? -1 : found->second.Column();
+        const auto found = view_.SpannedCells.find(ViewCellKey::Make(row, c));
+        return found == view_.SpannedCells.end() ? -1 : found->second.Column();
     };
     auto span = [&store, row, columnCount, inList](std::int64_t p) -> std::int64_t {
         return inList && p < columnCount ? store.ColumnSpan(row, p) : 1;
     };
     double lastScaled = 0;
     if (columnCount > 0) {
-        if (const ListColumnRef record = iColumn(mapColumnGet(DisplayColumn(columnCount - 1))))
+        if (const ListColumnRef record = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1))))
             lastScaled = static_cast<double>(record->WidthScaled);
     }
-    const bool highlightActive = FocusIsChild() && FocusState() != 2 && IsEnabled();
+    const bool highlightActive = view_.FocusIsChild() && view_.FocusState() != 2 && view_.IsEnabled();
 
     auto cellColour = [&](std::int64_t p) {
-        if (p < columnCount && !dragLook && isCellSelected(row, DisplayColumn(p)))
-            return highlightActive ? iListHighlightColor() : iListDisabledHighlightColor();
-        if (p >= columnCount || !inList) return RowBGColor(row);
-        return iCellBackgroundColor(row, mapColumnGet(DisplayColumn(p)));
+        if (p < columnCount && !dragLook && view_.isCellSelected(row, DisplayColumn(p)))
+            return highlightActive ? view_.iListHighlightColor() : view_.iListDisabledHighlightColor();
+        if (p >= columnCount || !inList) return view_.RowBGColor(row);
+        return view_.iCellBackgroundColor(row, view_.mapColumnGet(DisplayColumn(p)));
     };
     auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
         if (inList && p < columnCount)
@@ -128,53 +128,57 @@ fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t o
             const fw::Color colour = cellColour(0);
             const std::int64_t cellHeight = cellHeightOf(0);
             if (paintBackgrounds)
-                Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0, dragLook);
+                view_.Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0,
+                                    dragLook);
             if (columnCount > 0)
-                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour, row == mParentForDrag, true,
-                                false, 0, false, opaque(colour), 0, 0, false, dragLook);
+                view_.Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour,
+                                      row == view_.mParentForDrag, true, false, 0, false, opaque(colour), 0, 0, false,
+                                      dragLook);
         }
         return picture;
     }
     const std::vector<SegmentCell> cells =
-        Plan_RowSegCells(colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
+        Plan_RowSegCells(view_.colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
     for (const SegmentCell& cell : cells) {
-        const fw::Color colour = row == mParentForDrag ? iListHighlightColor() : cellColour(cell.column);
+        const fw::Color colour = row == view_.mParentForDrag ? view_.iListHighlightColor() : cellColour(cell.column);
         const std::int64_t cellHeight = cellHeightOf(cell.column);
-        const bool disclosure = inList && cell.column == 0 && iRowIsFolder(row);
+        const bool disclosure = inList && cell.column == 0 && view_.iRowIsFolder(row);
         const auto x = static_cast<std::int64_t>(std::floor(cell.x));
         if (paintBackgrounds)
-            Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0, dragLook);
+            view_.Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0,
+                                dragLook);
         if (cell.column < columnCount) {
-            Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width, cellHeight,
-                            scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0, false, dragLook);
+            view_.Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width,
+                                  cellHeight, scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0,
+                                  false, dragLook);
         }
     }
     return picture;
 }
 
-fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                                         double rowHeight, std::int64_t first, std::int64_t last,
-                                                         bool forDrag) {
-    SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
+fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
+                                                    double rowHeight, std::int64_t first, std::int64_t last,
+                                                    bool forDrag) {
+    SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : view_.RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
     // A group row has one picture, segment 0, painted from column 0 whatever
     // columns the asking segment holds (else a row scrolled past the first
     // view width would be stored blank).
-    if (iRowIsGroup(row)) {
+    if (view_.iRowIsGroup(row)) {
         segment = 0;
         first = 0;
     }
-    const std::uint64_t key = SegmentKey(row, segment);
+    const std::uint64_t key = view_.SegmentKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
 
-    const double backing = mBackingScale;
-    fw::PictureRef picture = Render_RowSeg(
-        row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
-        ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last, lZoom * backing, true, nullptr,
-        forDrag);
+    const double backing = view_.mBackingScale;
+    fw::PictureRef picture =
+        view_.Render_RowSeg(row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
+                            ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last,
+                            view_.lZoom * backing, true, nullptr, forDrag);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
@@ -187,7 +191,7 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
         // while another state is shown.
         while (!RowSegCacheList.empty() && static_cast<std::int64_t>(RowSegCacheList.size()) - 1 > CacheRowCount) {
             const auto [oldRow, oldSegment] = RowSegCacheList.front();
-            const std::uint64_t oldKey = SegmentKey(oldRow, oldSegment);
+            const std::uint64_t oldKey = view_.SegmentKey(oldRow, oldSegment);
             for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
                 if (*each) (*each)->erase(oldKey);
             cache.erase(oldKey);
@@ -197,31 +201,32 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
     return picture;
 }
 
-std::size_t DataViewInternals::SegmentPictureCount() const {
+std::size_t GridRenderer::SegmentPictureCount() const {
     std::size_t n = 0;
     for (const SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
         if (*each) n += (*each)->size();
     return n;
 }
 
-fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool) {
-    if (!isOpen) return fw::Picture::Create(1, 1);
-    const double backing = mBackingScale;
-    const DataSource& store = Store();
-    return Render_RowSeg(
-        row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(Width()) * backing),
-        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * mZoom)), 0,
-        store.ColumnCount() - 1, mZoom * backing, true, nullptr);
+fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, bool) {
+    if (!view_.isOpen) return fw::Picture::Create(1, 1);
+    const double backing = view_.mBackingScale;
+    const DataSource& store = view_.Store();
+    return view_.Render_RowSeg(
+        row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(view_.Width()) * backing),
+        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * view_.mZoom)), 0,
+        store.ColumnCount() - 1, view_.mZoom * backing, true, nullptr);
 }
 
-fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    const DisplayColumn position = mapColumn(column);
+fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
+    const DisplayColumn position = view_.mapColumn(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
-    if (static_cast<std::int64_t>(CachedColumnWidths.size()) < Store().ColumnCount()) Calculate_ColumnWidths();
-    const ListColumnRef record = iColumn(column);
+    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < view_.Store().ColumnCount())
+        view_.Calculate_ColumnWidths();
+    const ListColumnRef record = view_.iColumn(column);
     const std::int64_t width = record ? record->WidthActual : 0;
-    const std::int64_t height = iCellHeight(row, column);
+    const std::int64_t height = view_.iCellHeight(row, column);
 
     // The one cell is laid out at scale 1 (column edges in points), so the
     // picture is the cell at its size in points at any zoom and backing
@@ -235,8 +240,8 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
             view.colx.swap(edges);
             if (last) last->WidthScaled = lastScaled;
         }
-    } restore{*this, {}, nullptr, 0};
-    const std::vector<std::int64_t>& widths = CachedColumnWidths;
+    } restore{view_, {}, nullptr, 0};
+    const std::vector<std::int64_t>& widths = view_.CachedColumnWidths;
     restore.edges.reserve(widths.size() + 1);
     double x = 0;
     for (std::int64_t w : widths) {
@@ -244,52 +249,53 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
         x += static_cast<double>(w);
     }
     restore.edges.push_back(x);
-    colx.swap(restore.edges);
-    const std::int64_t columnCount = Store().ColumnCount();
+    view_.colx.swap(restore.edges);
+    const std::int64_t columnCount = view_.Store().ColumnCount();
     if (columnCount > 0) {
-        restore.last = iColumn(mapColumnGet(DisplayColumn(columnCount - 1)));
+        restore.last = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1)));
         if (restore.last) {
             restore.lastScaled = restore.last->WidthScaled;
             restore.last->WidthScaled = restore.last->WidthActual;
         }
     }
     const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
-    const std::int64_t offset = p < colx.size() ? ZarvoGeometry::TruncToInteger(colx[p]) : 0;
+    const std::int64_t offset = p < view_.colx.size() ? ZarvoGeometry::TruncToInteger(view_.colx[p]) : 0;
     // The picture itself is made here, in points at the backing scale's
     // pixels (the segment would size a new one by the backing scale).
-    const fw::PictureRef target =
-        fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
-                            static_cast<int>(ClampSide(static_cast<double>(height))), std::max(1.0, mBackingScale));
-    return Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
-                         paintBackground, target);
+    const fw::PictureRef target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
+                                                      static_cast<int>(ClampSide(static_cast<double>(height))),
+                                                      std::max(1.0, view_.mBackingScale));
+    return view_.Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
+                               paintBackground, target);
 }
 
-void DataViewInternals::Render_ChildRows(std::int64_t row) {
-    ChildRowsImage.reset();
-    const DataSource& store = Store();
+void GridRenderer::Render_ChildRows(std::int64_t row) {
+    view_.ChildRowsImage.reset();
+    const DataSource& store = view_.Store();
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
     };
-    const double backing = mBackingScale;
-    const int pictureWidth = clamp(static_cast<double>(Width()) * backing);
+    const double backing = view_.mBackingScale;
+    const int pictureWidth = clamp(static_cast<double>(view_.Width()) * backing);
     const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
     if (n <= 0) {
-        ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
+        view_.ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
         return;
     }
-    const double s = lZoom * backing;
-    const std::int64_t lockedCount = mLockedColumnCount;
+    const double s = view_.lZoom * backing;
+    const std::int64_t lockedCount = view_.mLockedColumnCount;
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(ColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
-        lockedWidth += static_cast<double>(mColumnWidth(DisplayColumn(j))) * s;
+        lockedWidth += static_cast<double>(view_.mColumnWidth(DisplayColumn(j))) * s;
 
-    const double boundsLeft = mbounds->left();
-    const double boundsTop = mbounds->top();
-    const std::int64_t listCount = iListCount();
+    const double boundsLeft = view_.mbounds->left();
+    const double boundsTop = view_.mbounds->top();
+    const std::int64_t listCount = view_.iListCount();
     auto drawn = [&](std::int64_t r) {
-        return !iRowHidden(r) && static_cast<double>(RowTop(r)) + boundsTop < static_cast<double>(Height());
+        return !view_.iRowHidden(r) &&
+               static_cast<double>(view_.RowTop(r)) + boundsTop < static_cast<double>(view_.Height());
     };
 
     struct Entry {
@@ -301,29 +307,29 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
     double totalHeight = 0;
     for (std::int64_t i = 1; i <= n && row + i < listCount; ++i) {
         const std::int64_t r = row + i;
-        const double h = static_cast<double>(RowHeightBase(r, false)) * s;
+        const double h = static_cast<double>(view_.RowHeightBase(r, false)) * s;
         if (drawn(r)) {
             entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
             drawnHeight += h;
         }
         totalHeight += h;
     }
-    FolderAnimationMax = ZarvoGeometry::TruncToInteger(totalHeight);
+    view_.FolderAnimationMax = ZarvoGeometry::TruncToInteger(totalHeight);
     auto image = fw::Picture::Create(pictureWidth, clamp(drawnHeight));
     fw::Graphics& g = *image->Graphics();
 
     // Grid rectangles in picture pixels: the scrolled columns' and the
     // locked columns'; a span met again keeps its first rectangle.
-    const bool gridLines = GridlinePaintRequired();
-    const std::int64_t columnCount = iColumnCount();
+    const bool gridLines = view_.GridlinePaintRequired();
+    const std::int64_t columnCount = view_.iColumnCount();
     GridCellRects visibleRects;
     GridCellRects lockedRects;
     std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
     auto columnVisible = [&](std::int64_t c) {
-        if (c < 0 || static_cast<std::size_t>(c + 1) >= colx.size()) return false;
-        const double l = colx[static_cast<std::size_t>(c)] / backing;
-        const double r = colx[static_cast<std::size_t>(c + 1)] / backing;
-        return r > -boundsLeft && l < -boundsLeft + static_cast<double>(Width());
+        if (c < 0 || static_cast<std::size_t>(c + 1) >= view_.colx.size()) return false;
+        const double l = view_.colx[static_cast<std::size_t>(c)] / backing;
+        const double r = view_.colx[static_cast<std::size_t>(c + 1)] / backing;
+        return r > -boundsLeft && l < -boundsLeft + static_cast<double>(view_.Width());
     };
     double y = 0;
     for (const Entry& entry : entries) {
@@ -334,7 +340,7 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
                 if (!locked && !visible) continue;
                 std::int64_t rr = entry.row;
                 std::int64_t cc = c;
-                fw::Rect rect = Calculate_GridRect(rr, cc);
+                fw::Rect rect = view_.Calculate_GridRect(rr, cc);
                 rect.Top = ZarvoGeometry::TruncToInteger(y);
                 rect.Left = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Left) * backing);
                 rect.Height = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Height) * backing);
@@ -347,14 +353,14 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
                 }
             }
         }
-        y += static_cast<double>(RowHeightBase(entry.row, false)) * s;
+        y += static_cast<double>(view_.RowHeightBase(entry.row, false)) * s;
     }
     // Bottom up, so an upper row covers a lower one where they overlap.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        y -= static_cast<double>(RowHeightBase(it->row, false)) * s;
+        y -= static_cast<double>(view_.RowHeightBase(it->row, false)) * s;
         g.DrawPicture(it->picture, 0, y, it->picture->Width(), it->picture->Height());
     }
-    if (gridLines) drawGridLines(g, visibleRects, 0, 0, 0, backing);
+    if (gridLines) view_.drawGridLines(g, visibleRects, 0, 0, 0, backing);
 
     if (lockedCount > 0 && boundsLeft < 0) {
         std::vector<fw::PictureRef> unscrolled;
@@ -369,30 +375,30 @@ void DataViewInternals::Render_ChildRows(std::int64_t row) {
             lockedY -= h;
             g.DrawPicture(*it, 0, lockedY, lockedWidth, h, 0, 0, lockedWidth, h);
         }
-        if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
+        if (gridLines) view_.drawGridLines(g, lockedRects, 0, 0, 0, backing);
         DrawLockedDivider(g, lockedWidth, image->Height());
     }
-    ChildRowsImage = image;
+    view_.ChildRowsImage = image;
 }
 
-std::array<double, 4> DataViewInternals::ShadowComponents(fw::Color color) {
+std::array<double, 4> GridRenderer::ShadowComponents(fw::Color color) {
     return {color.Red() / 255.0, color.Green() / 255.0, color.Blue() / 255.0, (255 - color.Alpha()) / 255.0};
 }
 
-void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
+void GridRenderer::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
     // The graphics' shadow takes a downward offset as positive, as the
     // callers mean it.
     g.SetShadow(static_cast<double>(dx), static_cast<double>(dy), blur, color);
 }
 
-std::array<std::int64_t, 4> DataViewInternals::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                             bool right) {
+std::array<std::int64_t, 4> GridRenderer::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
+                                                        bool right) {
     return {left ? size / 2 : 0, above ? size / 3 : 0, right ? size : 0,
             below ? ZarvoGeometry::TruncToInteger(static_cast<double>(size) * 0.7) : 0};
 }
 
-fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                            bool left, bool right) {
+fw::PictureRef GridRenderer::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
+                                       bool left, bool right) {
     if (!source) throw fw::NilObjectException("AddShadow: no picture");
     const auto [ml, mt, mr, mb] = ShadowMargins(size, above, below, left, right);
     const int w = source->Width();
@@ -419,6 +425,49 @@ fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::i
 
     g.DrawPicture(source, static_cast<double>(ml), static_cast<double>(mt), w, h);
     return result;
+}
+
+// ---- the view's forwarders ----
+
+std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
+    const std::vector<double>& colx, std::int64_t columnCount, std::int64_t offset, std::int64_t width,
+    std::int64_t first, std::int64_t last, const std::function<std::int64_t(std::int64_t)>& spanningColumn,
+    const std::function<std::int64_t(std::int64_t)>& span, double lastScaledWidth) {
+    return GridRenderer::Plan_RowSegCells(colx, columnCount, offset, width, first, last, spanningColumn, span,
+                                          lastScaledWidth);
+}
+fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
+                                                double height, std::int64_t first, std::int64_t last, double scale,
+                                                bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
+    return renderer_->Render_RowSeg(row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target),
+                                    dragLook);
+}
+fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
+                                                         double rowHeight, std::int64_t first, std::int64_t last,
+                                                         bool forDrag) {
+    return renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
+}
+std::size_t DataViewInternals::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
+fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
+    return renderer_->Render_Row(row, offset, unused);
+}
+fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
+    return renderer_->iRenderCell(row, column, paintBackground);
+}
+void DataViewInternals::Render_ChildRows(std::int64_t row) { renderer_->Render_ChildRows(row); }
+std::array<double, 4> DataViewInternals::ShadowComponents(fw::Color color) {
+    return GridRenderer::ShadowComponents(color);
+}
+void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
+    GridRenderer::CGSetShadow(g, dx, dy, blur, color);
+}
+std::array<std::int64_t, 4> DataViewInternals::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
+                                                             bool right) {
+    return GridRenderer::ShadowMargins(size, above, below, left, right);
+}
+fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
+                                            bool left, bool right) {
+    return GridRenderer::AddShadow(source, size, above, below, left, right);
 }
 
 }  // namespace ZarvoDataView::Internal
