@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/store/ColumnValues.h"
 #include "grid/store/DataSource.h"
 
 #include "BenchSupport.h"
@@ -54,6 +55,7 @@
 namespace {
 
 using ZarvoDataView::Internal::DataSource;
+using ZarvoDataView::Internal::store::TextArena;
 
 constexpr int kFolderChildren = 100000;
 constexpr int kDragged = 10000;
@@ -136,34 +138,37 @@ void SizesAndSets(benchmark::internal::Benchmark* b) {
 // ---- Appending rows ---------------------------------------------------------------------------
 
 // Each side builds in the heap as its user's program has it: nothing is
-// handed back to the system between the builds (the first build of each
-// takes fresh pages, the later ones reuse what the one before freed).
+// handed back to the system between the builds. Each side builds the rows
+// once untimed before its timed builds, so every timed build is a rebuild
+// that reuses what the one before freed, whichever benchmark ran before it
+// (a program's first list of the process takes fresh pages on either side).
 
-void BM_Store_Append(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    Rows(n, state.range(1));
+// Builds once untimed, then times `build` (which makes and returns the rows)
+// each iteration; the teardown is not timed.
+template <class Build>
+void TimeRebuilds(benchmark::State& state, Build build) {
+    build().reset();
     for (auto _ : state) {
-        auto store = NewStore(n, state.range(1));
-        benchmark::DoNotOptimize(store->Count());
+        auto built = build();
+        benchmark::DoNotOptimize(built.get());
         state.PauseTiming();
-        store.reset();
+        built.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Store_Append(benchmark::State& state) {
+    const std::int64_t n = state.range(0), set = state.range(1);
+    Rows(n, set);
+    TimeRebuilds(state, [&] { return NewStore(n, set); });
 }
 BENCHMARK(BM_Store_Append)->Apply(SizesAndSets)->Iterations(3);
 
 void BM_Qt_Append(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    Rows(n, state.range(1));
-    for (auto _ : state) {
-        auto model = NewQtModel(n, state.range(1));
-        benchmark::DoNotOptimize(model->rowCount());
-        state.PauseTiming();
-        model.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    const std::int64_t n = state.range(0), set = state.range(1);
+    Rows(n, set);
+    TimeRebuilds(state, [&] { return NewQtModel(n, set); });
 }
 BENCHMARK(BM_Qt_Append)->Apply(SizesAndSets)->Iterations(3);
 
@@ -441,6 +446,11 @@ BENCHMARK(BM_Qt_RemoveTenthScattered)->Arg(100000)->Unit(benchmark::kMillisecond
 
 // ---- Memory per row ---------------------------------------------------------------------------------------
 
+// The store keeps the full text blocks of the stores let go for the next
+// ones (the heap likewise keeps what Qt's items freed, outside its bytes in
+// use): the store's memory is measured after handing them back, so that the
+// rows built count every block they hold.
+
 // The allocator's bytes in use: the heap's and those of blocks it mapped by
 // themselves (large arrays), which mallinfo2's uordblks leaves out.
 std::size_t AllocatedBytes() {
@@ -486,6 +496,7 @@ void BM_Store_MemoryPerRow(benchmark::State& state) {
     Rows(n, set);
     double perRow = 0;
     for (auto _ : state) {
+        TextArena::ReleaseSpareBlocks();
         const std::size_t before = AllocatedBytes();
         auto store = NewStore(n, set);
         perRow = static_cast<double>(AllocatedBytes() - before) / static_cast<double>(n);
@@ -494,6 +505,7 @@ void BM_Store_MemoryPerRow(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = perRow;
+    TextArena::ReleaseSpareBlocks();
     state.counters["rss_per_row"] = ResidentGrowthInChild([&] { return NewStore(n, set); }) / static_cast<double>(n);
 }
 BENCHMARK(BM_Store_MemoryPerRow)->Apply(SizesAndSets)->Iterations(1);
@@ -522,6 +534,8 @@ int main(int argc, char** argv) {
     StateConditions({{"rows", "100,000 and 1,000,000 rows of four text columns"},
                      {"texts", "set 0: 3 to 14 bytes; set 1: 20 to 60 bytes (a login name shorter)"},
                      {"clock", "CPU time until the last operation returns; text making and teardown not timed"},
+                     {"appends", "each side builds once untimed, then times rebuilds; nothing handed back to the system between"},
+                     {"memory", "the store's kept spare text blocks handed back before its memory is measured"},
                      {"peer", "QStandardItemModel, four columns, rows as lists of QStandardItem"}});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -42,6 +42,7 @@
 
 #include <pugixml.hpp>
 
+#include "grid/store/ColumnValues.h"
 #include "grid/store/DataSource.h"
 
 #include "BenchSupport.h"
@@ -49,6 +50,7 @@
 namespace {
 
 using ZarvoDataView::Internal::DataSource;
+using ZarvoDataView::Internal::store::TextArena;
 
 constexpr int kColumns = 4;
 
@@ -401,6 +403,10 @@ std::pair<double, double> PeakOfRoundTrip(std::int64_t rows, RoundTrip roundTrip
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
+        // The text blocks kept from the stores of earlier benchmarks go back
+        // first: the store measured and the round trip's store count every
+        // block they hold.
+        TextArena::ReleaseSpareBlocks();
         const std::size_t before = AllocatedBytes();
         auto store = TreeStore(rows);
         malloc_trim(0);
@@ -463,7 +469,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     StateConditions({{"rows", "100,000, 200,000 and 1,000,000 rows of four texts of 6 to 15 bytes, a folder per ten rows"},
                      {"peer", "QStandardItemModel under a QSortFilterProxyModel (case-insensitive), for the sorts"},
-                     {"clock", "wall time until the sorted order, the document, the text or the filled store is there"}});
+                     {"clock", "wall time until the sorted order, the document, the text or the filled store is there"},
+                     {"round trips", "the store read in one iteration reuses the text blocks the store of the one before left"},
+                     {"peak memory", "in a child process, with no text blocks kept from earlier stores at its start"}});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

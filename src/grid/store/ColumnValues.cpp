@@ -4,13 +4,96 @@
 #include "grid/store/ColumnValues.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal::store {
 
 // ---- TextArena ---------------------------------------------------------------------
+
+namespace {
+
+// The large blocks kept for the next arenas, by size: the arenas' blocks
+// double from a power of two, so their sizes are few. Never destroyed, so
+// that an arena let go during the program's exit still finds it.
+struct SpareBlocks {
+    static constexpr std::size_t kSizes = std::bit_width(TextArena::kMaxBlock / TextArena::kMinSpareBlock);
+    std::mutex lock;
+    std::array<std::vector<char*>, kSizes> bySize;
+    std::size_t bytes = 0;
+
+    // The list of blocks of `capacity` bytes; null for a size not kept.
+    std::vector<char*>* ListFor(std::size_t capacity) {
+        if (capacity < TextArena::kMinSpareBlock || capacity > TextArena::kMaxBlock || !std::has_single_bit(capacity)) {
+            return nullptr;
+        }
+        return &bySize[static_cast<std::size_t>(std::countr_zero(capacity / TextArena::kMinSpareBlock))];
+    }
+};
+
+SpareBlocks& Spares() {
+    static SpareBlocks& spares = *new SpareBlocks;
+    return spares;
+}
+
+}  // namespace
+
+void TextBlockReturn::operator()(char* bytes) const noexcept {
+    if (bytes == nullptr) return;
+    SpareBlocks& spares = Spares();
+    if (std::vector<char*>* list = spares.ListFor(capacity)) {
+        const std::lock_guard<std::mutex> hold(spares.lock);
+        if (spares.bytes + capacity <= TextArena::kMaxSpareBytes) {
+            try {
+                list->push_back(bytes);
+                spares.bytes += capacity;
+                return;
+            } catch (const std::bad_alloc&) {
+                // no room for the entry: the block is freed
+            }
+        }
+    }
+    delete[] bytes;
+}
+
+TextArena::Bytes TextArena::NewBlock(std::size_t capacity) {
+    SpareBlocks& spares = Spares();
+    if (std::vector<char*>* list = spares.ListFor(capacity)) {
+        const std::lock_guard<std::mutex> hold(spares.lock);
+        if (!list->empty()) {
+            char* bytes = list->back();
+            list->pop_back();
+            spares.bytes -= capacity;
+            return Bytes(bytes, TextBlockReturn{capacity});
+        }
+    }
+    return Bytes(new char[capacity], TextBlockReturn{capacity});
+}
+
+std::size_t TextArena::SpareBytes() noexcept {
+    SpareBlocks& spares = Spares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    return spares.bytes;
+}
+
+void TextArena::ReleaseSpareBlocks() noexcept {
+    std::array<std::vector<char*>, SpareBlocks::kSizes> released;
+    {
+        SpareBlocks& spares = Spares();
+        const std::lock_guard<std::mutex> hold(spares.lock);
+        released.swap(spares.bySize);
+        spares.bytes = 0;
+    }
+    for (const std::vector<char*>& list : released) {
+        for (char* bytes : list) delete[] bytes;
+    }
+}
 
 TextArena::TextArena(const TextArena& other) { *this = other; }
 
@@ -20,7 +103,7 @@ TextArena& TextArena::operator=(const TextArena& other) {
     blocks_.reserve(other.blocks_.size());
     for (const Block& block : other.blocks_) {
         Block copy;
-        copy.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+        copy.bytes = NewBlock(block.capacity);
         std::memcpy(copy.bytes.get(), block.bytes.get(), block.size);
         copy.size = block.size;
         copy.capacity = block.capacity;
@@ -36,7 +119,7 @@ std::uint64_t TextArena::Add(std::string_view text) {
         const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
         Block block;
         block.capacity = std::max(std::min(last * 2, kMaxBlock), text.size());
-        block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+        block.bytes = NewBlock(block.capacity);
         blocks_.push_back(std::move(block));
     }
     Block& block = blocks_.back();

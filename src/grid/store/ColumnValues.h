@@ -44,14 +44,29 @@ private:
     bool isText_ = false;
 };
 
+// Frees a text arena's block, or keeps it for the next arenas when it is a
+// large one and there is room.
+struct TextBlockReturn {
+    std::size_t capacity = 0;
+    void operator()(char* bytes) const noexcept;
+};
+
 // The bytes of a column's texts in blocks that never move: a text is
 // appended to the last block, or to a new one (twice the size of the last, up
 // to kMaxBlock) when it does not fit there.
+//
+// The large blocks of arenas let go (kMinSpareBlock bytes and more) are
+// kept, up to kMaxSpareBytes in all, for the next arenas that grow, as the
+// heap keeps the small blocks freed to it for the next allocations: a store
+// filled after another was dropped writes into pages already in memory
+// instead of faulting fresh pages in one by one.
 class TextArena {
 public:
     static constexpr unsigned kOffsetBits = 20;
     static constexpr std::size_t kMaxBlock = std::size_t(1) << kOffsetBits;
     static constexpr std::size_t kMaxText = kMaxBlock - 2;  // longer texts are not kept here
+    static constexpr std::size_t kMinSpareBlock = std::size_t(64) << 10;
+    static constexpr std::size_t kMaxSpareBytes = std::size_t(256) << 20;
 
     TextArena() = default;
     TextArena(const TextArena& other);
@@ -71,14 +86,23 @@ public:
     // Bytes held in blocks.
     std::size_t Used() const noexcept { return used_; }
 
+    // The bytes of the blocks kept for the next arenas.
+    static std::size_t SpareBytes() noexcept;
+    // Hands the kept blocks back to the system.
+    static void ReleaseSpareBlocks() noexcept;
+
 private:
     static constexpr unsigned kBlockBits = 24;
     static constexpr std::uint64_t kBlockMask = (std::uint64_t(1) << kBlockBits) - 1;
     static constexpr unsigned kLengthShift = kOffsetBits + kBlockBits;
     static constexpr std::size_t kFirstBlock = 1024;
 
+    using Bytes = std::unique_ptr<char[], TextBlockReturn>;
+    // A block of `capacity` bytes: a kept one when there is one of that size.
+    static Bytes NewBlock(std::size_t capacity);
+
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        Bytes bytes;
         std::size_t size = 0;
         std::size_t capacity = 0;
     };

@@ -85,4 +85,35 @@ TEST(ColumnValuesTest, ACopyKeepsItsOwnTexts) {
     EXPECT_EQ(values.Find(0).TextView(), "changed");
 }
 
+// A column let go keeps its large blocks for the next column that grows: the
+// next column takes them back (their old bytes never show) and the kept
+// blocks go back to the system on request.
+TEST(ColumnValuesTest, TheLargeBlocksOfAColumnLetGoServeTheNextColumn) {
+    TextArena::ReleaseSpareBlocks();
+    constexpr std::size_t kSlots = 40000;
+    const auto text = [](std::size_t slot, const char* prefix) {
+        return std::string(prefix) + " row " + std::to_string(slot) + " of a column long enough for large blocks";
+    };
+    {
+        ColumnValues first;
+        for (std::size_t slot = 0; slot < kSlots; ++slot) first.StoreText(slot, text(slot, "first"));
+        EXPECT_EQ(TextArena::SpareBytes(), 0u);
+    }
+    const std::size_t kept = TextArena::SpareBytes();
+    EXPECT_GE(kept, TextArena::kMaxBlock);
+    EXPECT_LE(kept, TextArena::kMaxSpareBytes);
+
+    ColumnValues second;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) second.StoreText(slot, text(slot, "second"));
+    EXPECT_LT(TextArena::SpareBytes(), kept);
+    for (std::size_t slot = 0; slot < kSlots; slot += 997) EXPECT_EQ(second.Find(slot).TextView(), text(slot, "second"));
+
+    ColumnValues copy = second;
+    second = ColumnValues();
+    EXPECT_GT(TextArena::SpareBytes(), 0u);
+    TextArena::ReleaseSpareBlocks();
+    EXPECT_EQ(TextArena::SpareBytes(), 0u);
+    EXPECT_EQ(copy.Find(kSlots - 1).TextView(), text(kSlots - 1, "second"));
+}
+
 }  // namespace
