@@ -47,14 +47,11 @@ fw::DictionaryRef Rec(std::initializer_list<std::pair<fw::Variant, fw::Variant>>
     return std::make_shared<fw::Dictionary>(entries);
 }
 
-class HostileLabelsTest : public testing_support::FrameworkTest {
+class HostileLabelsTest : public testing_support::HostileTextTest {
 protected:
+    HostileLabelsTest() : HostileTextTest("labels") {}
     void SetUp() override {
-        folder = temp.Path();
-        image = folder / "picture.png";
-        testing_support::WritePicture(image);
-        shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(shots);
+        HostileTextTest::SetUp();
         hostile = testing_support::HostileTexts(image);
         watch = std::make_unique<testing_support::FileOpenWatch>(image);
         ASSERT_TRUE(watch->Watching());
@@ -93,8 +90,6 @@ protected:
         picture.save(QString::fromStdString((shots / ("hostile-labels-" + name + ".png")).string()));
     }
 
-    testing_support::TempFolder temp{"labels"};
-    std::filesystem::path folder, image, shots;
     std::vector<HostileText> hostile;
     std::unique_ptr<testing_support::FileOpenWatch> watch;
     sessions_testing::FreshPreferences prefs;

@@ -173,4 +173,15 @@ std::shared_ptr<C> OpenSized(std::int64_t w, std::int64_t h, std::int64_t cw, st
     return c;
 }
 
+// A scrolling canvas whose animations the test steps by hand (Tick: what the
+// refresh tick runs of them, in its order), its bounds and in-bounds check
+// open to the test.
+class HandTickedCanvas : public ZarvoScrollingCanvas {
+public:
+    using ZarvoScrollingCanvas::mbounds;
+    using ZarvoScrollingCanvas::ViewIsInBounds;
+
+    void Tick() { TickAnimations(*this); }
+};
+
 }  // namespace canvas_testing

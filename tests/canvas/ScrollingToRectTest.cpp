@@ -11,19 +11,12 @@
 
 namespace {
 
-class RectCanvas : public ZarvoScrollingCanvas {
+class RectCanvas : public canvas_testing::HandTickedCanvas {
 public:
-    using ZarvoScrollingCanvas::mbounds;
     using ZarvoScrollingCanvas::ScrollToViewBounds;
-    using ZarvoScrollingCanvas::ViewIsInBounds;
-
-    // What the refresh tick runs of the animations, in its order.
-    void Tick() { canvas_testing::TickAnimations(*this); }
 };
 
-std::shared_ptr<RectCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
-    return canvas_testing::OpenSized<RectCanvas>(w, h, cw, ch);
-}
+constexpr auto OpenCanvas = &canvas_testing::OpenSized<RectCanvas>;
 
 TEST(ScrollingToRect, DurationZeroMovesWithinTheCall) {
     fw::ScopedVirtualScheduler clock;

@@ -12,7 +12,7 @@
 
 namespace {
 
-class WheelCanvas : public ZarvoScrollingCanvas {
+class WheelCanvas : public canvas_testing::HandTickedCanvas {
 public:
     using ZarvoScrollingCanvas::Calculate_EaseInOut;
     using ZarvoScrollingCanvas::Calculate_EaseOut;
@@ -20,19 +20,12 @@ public:
     using ZarvoScrollingCanvas::DuringScroll;
     using ZarvoScrollingCanvas::Event_MouseWheel;
     using ZarvoScrollingCanvas::HasFullSizeContentView;
-    using ZarvoScrollingCanvas::mbounds;
     using ZarvoScrollingCanvas::PreventMomentumScrollx;
     using ZarvoScrollingCanvas::PreventMomentumScrolly;
-    using ZarvoScrollingCanvas::ViewIsInBounds;
-
-    // What the refresh tick runs of the animations, in its order.
-    void Tick() { canvas_testing::TickAnimations(*this); }
 };
 
 // An open canvas of view w x h showing content cw x ch, aligned top-left.
-std::shared_ptr<WheelCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
-    return canvas_testing::OpenSized<WheelCanvas>(w, h, cw, ch);
-}
+constexpr auto OpenCanvas = &canvas_testing::OpenSized<WheelCanvas>;
 
 constexpr std::int64_t kNoPhase = 0, kBegan = 1, kChanged = 4, kEnded = 8, kMayBegin = 32;
 

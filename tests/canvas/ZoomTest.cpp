@@ -13,22 +13,16 @@
 
 namespace {
 
-class ZoomCanvas : public ZarvoScrollingCanvas {
+class ZoomCanvas : public canvas_testing::HandTickedCanvas {
 public:
     using ZarvoScrollingCanvas::DoMagnify64;
     using ZarvoScrollingCanvas::lZoom;
-    using ZarvoScrollingCanvas::mbounds;
     using ZarvoScrollingCanvas::mZoom;
     using ZarvoScrollingCanvas::NewZoom;
     using ZarvoScrollingCanvas::PostResizeTimer;
-
-    // What the refresh tick runs of the animations, in its order.
-    void Tick() { canvas_testing::TickAnimations(*this); }
 };
 
-std::shared_ptr<ZoomCanvas> OpenCanvas(std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
-    return canvas_testing::OpenSized<ZoomCanvas>(w, h, cw, ch);
-}
+constexpr auto OpenCanvas = &canvas_testing::OpenSized<ZoomCanvas>;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers for the tests of the controls, windows and menus: sending Qt input
 // events as the window system would, a menu read as it is drawn, and a
-// fixture that closes what a test opened.
+// fixture that closes what a test opened (and one that also empties the
+// clipboard, on a virtual clock).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Scheduler.h"
 #include "platform/widgets/App.h"
+#include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
 
@@ -91,6 +94,19 @@ protected:
         fw::Keyboard::Reset();
         fw::Pointer::Reset();
     }
+};
+
+// A framework test on a virtual clock (`clock`) that starts and ends with an
+// empty clipboard.
+class ClipboardTest : public FrameworkTest {
+protected:
+    void SetUp() override { fw::Clipboard::Clear(); }
+    void TearDown() override {
+        fw::Clipboard::Clear();
+        FrameworkTest::TearDown();
+    }
+
+    fw::ScopedVirtualScheduler clock;
 };
 
 }  // namespace testing_support

@@ -3,7 +3,8 @@
 // message (markup, a very long text, control characters, bidirectional
 // overrides, menu mnemonics, bytes that are no UTF-8), and a watch that tells
 // whether a file was opened: a label `<img src="file">` read as markup makes
-// Qt open the file to draw the image.
+// Qt open the file to draw the image. HostileTextTest is the fixture of tests
+// that show them.
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -14,7 +15,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/Folders.h"
+#include "common/FrameworkTesting.h"
 
 namespace testing_support {
 
@@ -77,6 +82,24 @@ public:
 private:
     int fd_;
     int watch_;
+};
+
+// A framework test with the picture the markup texts name (`image`, in a
+// temporary folder of its own) and the folder its screenshots go to (`shots`).
+class HostileTextTest : public FrameworkTest {
+protected:
+    explicit HostileTextTest(std::string_view folderLabel) : temp_(folderLabel) {}
+    void SetUp() override {
+        image = std::filesystem::path(temp_.Path()) / "picture.png";
+        WritePicture(image);
+        shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(shots);
+    }
+
+    std::filesystem::path image, shots;
+
+private:
+    TempFolder temp_;
 };
 
 }  // namespace testing_support

@@ -17,16 +17,8 @@ using namespace grid_testing;
 
 namespace {
 
-class DataViewPasteTest : public testing_support::FrameworkTest {
+class DataViewPasteTest : public testing_support::ClipboardTest {
 protected:
-    fw::ScopedVirtualScheduler clock;
-
-    void SetUp() override { fw::Clipboard::Clear(); }
-    void TearDown() override {
-        fw::Clipboard::Clear();
-        FrameworkTest::TearDown();
-    }
-
     // An open grid of `columns` columns and no rows, nothing selected.
     std::shared_ptr<TestGrid> EmptyGrid(std::int64_t columns) {
         auto grid = OpenGrid();

@@ -2,7 +2,8 @@
 // The sessions window with its operations recorded instead of run: every
 // route to an operation (buttons, keys, menus, the contextual menu) can be
 // checked by what it pushed. And the fixture that opens a sessions window of
-// a given class and finds the list's rows by their text.
+// a given class, fills the session and group tables and finds the list's
+// rows by their text.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "common/FrameworkTesting.h"
+#include "platform/core/Dictionary.h"
+#include "sessions/Globals.h"
+#include "sessions/Preferences.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace windows_testing {
@@ -44,6 +48,35 @@ protected:
         if (window && !window->IsClosed()) window->Close();
         window.reset();
         FrameworkTest::TearDown();
+    }
+
+    // The preferences read afresh and empty session and group tables.
+    static void FreshTables() {
+        Preferences::initprefs();
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        Globals::groups = std::make_shared<fw::Dictionary>();
+    }
+    // A group record; `tabbed` (when not 0) is its Tabbed setting.
+    static fw::DictionaryRef Group(const std::string& label, bool expanded, int tabbed = 0) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(std::string(Globals::Keys::Label), label);
+        record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
+        if (tabbed != 0) record->Set(std::string(Globals::Keys::Tabbed), std::to_string(tabbed));
+        return record;
+    }
+    // An SSH session record for "<label>.example.org", a member of `groups`
+    // (none: the record has no Groups entry).
+    static fw::DictionaryRef Session(const std::string& label, const std::vector<std::string>& groups = {}) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(std::string(Globals::Keys::SessionLabel), label);
+        record->Set(std::string(Globals::Keys::Protocol), "SSH");
+        record->Set(std::string(Globals::Keys::Address), label + ".example.org");
+        if (!groups.empty()) {
+            auto memberships = std::make_shared<fw::Dictionary>();
+            for (const auto& g : groups) memberships->Set(g, "1");
+            record->Set(std::string(Globals::Keys::Groups), memberships);
+        }
+        return record;
     }
 
     void Open() { window = ShortcutListWindow::OpenNew<W>(); }

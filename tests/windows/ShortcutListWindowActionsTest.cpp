@@ -56,27 +56,6 @@ public:
     std::vector<std::string> launches;
 };
 
-fw::DictionaryRef Group(const std::string& label, bool expanded, int tabbed = 0) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::Label), label);
-    record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
-    if (tabbed != 0) record->Set(std::string(Globals::Keys::Tabbed), std::to_string(tabbed));
-    return record;
-}
-
-fw::DictionaryRef Session(const std::string& label, const std::vector<std::string>& groups = {}) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::SessionLabel), label);
-    record->Set(std::string(Globals::Keys::Protocol), "SSH");
-    record->Set(std::string(Globals::Keys::Address), label + ".example.org");
-    if (!groups.empty()) {
-        auto memberships = std::make_shared<fw::Dictionary>();
-        for (const auto& g : groups) memberships->Set(g, "1");
-        record->Set(std::string(Globals::Keys::Groups), memberships);
-    }
-    return record;
-}
-
 struct EditRequest {
     std::string title;
     std::shared_ptr<fw::Window> parent;
@@ -91,10 +70,22 @@ struct ConfirmRequest {
 
 class ShortcutListWindowActionsTest : public windows_testing::SessionsWindowTest<LaunchRecordingWindow> {
 protected:
+    // The open group "Servers" (key "0") holding "web" (1000) and "db"
+    // (1001), then `ungrouped` in no group under the keys from 1002 on.
+    static void AddServers(const std::vector<std::string>& ungrouped = {}) {
+        Globals::groups->Set("0", Group("Servers", true));
+        AddWebAndDbThen(ungrouped);
+    }
+    static void AddWebAndDbThen(const std::vector<std::string>& ungrouped) {
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
+        for (std::size_t i = 0; i < ungrouped.size(); ++i) {
+            Globals::sessions->Set(std::to_string(1002 + i), Session(ungrouped[i]));
+        }
+    }
+
     void SetUp() override {
-        Preferences::initprefs();
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        Globals::groups = std::make_shared<fw::Dictionary>();
+        FreshTables();
         Globals::AllSessionsExpanded = false;
         WindowServices::EditSession = [this](const std::string& title, const std::shared_ptr<fw::Window>& parent,
                                              fw::DictionaryRef& record) {
@@ -221,9 +212,7 @@ class EditTest : public ShortcutListWindowActionsTest {
 protected:
     void SetUp() override {
         ShortcutListWindowActionsTest::SetUp();
-        Globals::groups->Set("0", Group("Servers", true));
-        Globals::sessions->Set("1000", Session("web", {"0"}));
-        Globals::sessions->Set("1001", Session("db", {"0"}));
+        AddServers();
         Globals::sessions->Set("1003", Session("mail"));
         Open();
     }
@@ -334,10 +323,7 @@ class DeleteTest : public ShortcutListWindowActionsTest {
 protected:
     void SetUp() override {
         ShortcutListWindowActionsTest::SetUp();
-        Globals::groups->Set("0", Group("Servers", true));
-        Globals::sessions->Set("1000", Session("web", {"0"}));
-        Globals::sessions->Set("1001", Session("db", {"0"}));
-        Globals::sessions->Set("1002", Session("mail"));
+        AddServers({"mail"});
         Globals::AllSessionsExpanded = true;
         Open();
     }
@@ -362,9 +348,7 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         std::string name;
         for (const auto& [text, n] : c.rows) name += text + "/";
         Globals::sessions->RemoveAll();
-        Globals::sessions->Set("1000", Session("web", {"0"}));
-        Globals::sessions->Set("1001", Session("db", {"0"}));
-        Globals::sessions->Set("1002", Session("mail"));
+        AddWebAndDbThen({"mail"});
         list().Load();
         std::vector<std::int64_t> rows;
         for (const auto& [text, n] : c.rows) rows.push_back(RowOf(text, n));
@@ -457,11 +441,7 @@ class ClickedSelectionTest : public ShortcutListWindowActionsTest {
 protected:
     void SetUp() override {
         ShortcutListWindowActionsTest::SetUp();
-        Globals::groups->Set("0", Group("Servers", true));
-        Globals::sessions->Set("1000", Session("web", {"0"}));
-        Globals::sessions->Set("1001", Session("db", {"0"}));
-        Globals::sessions->Set("1002", Session("mail"));
-        Globals::sessions->Set("1003", Session("news"));
+        AddServers({"mail", "news"});
         Globals::AllSessionsExpanded = true;
         Open();
         window->Show();
@@ -530,17 +510,17 @@ TEST_F(ClickedSelectionTest, ExportSelectedWritesTheRowsClickedAndCtrlClicked) {
 
 // ---- through the real Terminal ----
 
-fw::DictionaryRef CustomCommand(const std::string& label, const std::string& command,
-                                const std::vector<std::string>& groups = {}) {
-    auto record = Session(label, groups);
-    record->Set(std::string(Globals::Keys::Protocol), "Custom Command");
-    record->Set(std::string(Globals::Keys::CustomCommand), command);
-    return record;
-}
-
 // The real window and launcher against a Terminal of the test's own.
 class ThroughTheTerminal : public ShortcutListWindowActionsTest {
 protected:
+    static fw::DictionaryRef CustomCommand(const std::string& label, const std::string& command,
+                                           const std::vector<std::string>& groups = {}) {
+        auto record = Session(label, groups);
+        record->Set(std::string(Globals::Keys::Protocol), "Custom Command");
+        record->Set(std::string(Globals::Keys::CustomCommand), command);
+        return record;
+    }
+
     void SetUp() override {
         ShortcutListWindowActionsTest::SetUp();
         ASSERT_TRUE(terminal.Ok()) << "the Terminal did not start";

@@ -26,23 +26,6 @@ namespace {
 using windows_testing::Heard;
 using windows_testing::RecordingWindow;
 
-fw::DictionaryRef Group(const std::string& label, bool expanded) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::Label), label);
-    record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
-    return record;
-}
-
-fw::DictionaryRef Session(const std::string& label, const std::vector<std::string>& groups) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::SessionLabel), label);
-    record->Set(std::string(Globals::Keys::Protocol), "SSH");
-    auto memberships = std::make_shared<fw::Dictionary>();
-    for (const auto& g : groups) memberships->Set(g, "1");
-    record->Set(std::string(Globals::Keys::Groups), memberships);
-    return record;
-}
-
 std::vector<std::string> Texts(const std::shared_ptr<fw::MenuItem>& menu) {
     std::vector<std::string> out;
     for (std::int64_t i = 0; i < menu->Count(); ++i) out.push_back(menu->Item(i)->Text());
@@ -67,9 +50,7 @@ const std::string kEditGroups = "Edit Groups" + std::string(18, ' ');
 class ShortcutListWindowContextMenuTest : public windows_testing::SessionsWindowTest<RecordingWindow> {
 protected:
     void SetUp() override {
-        Preferences::initprefs();
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        Globals::groups = std::make_shared<fw::Dictionary>();
+        FreshTables();
         Globals::AllSessionsExpanded = false;
         Globals::groups->Set("0", Group("Servers", true));
         Globals::groups->Set("1", Group("Lab", false));

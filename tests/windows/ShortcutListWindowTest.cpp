@@ -25,34 +25,14 @@ namespace {
 using windows_testing::Heard;
 using windows_testing::RecordingWindow;
 
-fw::DictionaryRef Group(const std::string& label, bool expanded) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::Label), label);
-    record->Set(std::string(Globals::Keys::Expanded), expanded ? "True" : "False");
-    return record;
-}
-
-fw::DictionaryRef Session(const std::string& label, const std::string& group) {
-    auto record = std::make_shared<fw::Dictionary>();
-    record->Set(std::string(Globals::Keys::SessionLabel), label);
-    record->Set(std::string(Globals::Keys::Protocol), "SSH");
-    record->Set(std::string(Globals::Keys::Address), label + ".example.org");
-    auto memberships = std::make_shared<fw::Dictionary>();
-    memberships->Set(group, "True");
-    record->Set(std::string(Globals::Keys::Groups), memberships);
-    return record;
-}
-
 class ShortcutListWindowTest : public windows_testing::SessionsWindowTest<RecordingWindow> {
 protected:
     void SetUp() override {
-        Preferences::initprefs();
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        Globals::groups = std::make_shared<fw::Dictionary>();
+        FreshTables();
         Globals::groups->Set("0", Group("Servers", true));
         Globals::groups->Set("1", Group("Lab", false));
-        Globals::sessions->Set("1000", Session("web", "0"));
-        Globals::sessions->Set("1001", Session("db", "0"));
+        Globals::sessions->Set("1000", Session("web", {"0"}));
+        Globals::sessions->Set("1001", Session("db", {"0"}));
         Heard().clear();
     }
     void TearDown() override {
@@ -362,7 +342,7 @@ TEST_F(ShortcutListWindowTest, AnImportRefillsTheListAndOpensAllSessions) {
     Open();
     ASSERT_NE(RowOf("All Sessions"), -1);
     list().setExpanded(RowOf("All Sessions"), false);
-    Globals::sessions->Set("1002", Session("imported", "1"));
+    Globals::sessions->Set("1002", Session("imported", {"1"}));
     ASSERT_TRUE(Globals::ReloadSessionListHook);
     Globals::ReloadSessionListHook();
     EXPECT_TRUE(list().Expanded(0));

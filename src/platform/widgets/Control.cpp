@@ -566,31 +566,11 @@ void Control::EnableStandardMenuItems(MenuItem&) {}
 
 // ------------------------------------------------------------------ events
 
-void Control::Event_Open() {
-    ZarvoRaise(OnOpen, *this);
-}
-void Control::Event_Close() {
-    ZarvoRaise(OnClose, *this);
-}
 void Control::Event_GotFocus() {
     ZarvoRaise(OnGotFocus, *this);
 }
 void Control::Event_LostFocus() {
     ZarvoRaise(OnLostFocus, *this);
-}
-bool Control::Event_KeyDown(const std::string& key) { return ZarvoRaise(OnKeyDown, false, *this, key); }
-void Control::Event_KeyUp(const std::string& key) {
-    ZarvoRaise(OnKeyUp, *this, key);
-}
-bool Control::Event_MouseDown(std::int64_t x, std::int64_t y) { return ZarvoRaise(OnMouseDown, false, *this, x, y); }
-void Control::Event_MouseDrag(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseDrag, *this, x, y);
-}
-void Control::Event_MouseUp(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseUp, *this, x, y);
-}
-void Control::Event_MouseMove(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseMove, *this, x, y);
 }
 void Control::Event_MouseEnter() {
     ZarvoRaise(OnMouseEnter, *this);
@@ -610,21 +590,9 @@ bool Control::Event_ConstructContextualMenu(const std::shared_ptr<MenuItem>& bas
 bool Control::Event_ContextualMenuAction(const std::shared_ptr<MenuItem>& item) {
     return ZarvoRaise(OnContextualMenuAction, false, *this, item);
 }
-bool Control::Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    return ZarvoRaise(OnDragEnter, false, *this, item, action);
-}
 bool Control::Event_DragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<DragItem>& item,
                              std::int64_t action) {
     return ZarvoRaise(OnDragOver, false, *this, x, y, item, action);
-}
-void Control::Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    ZarvoRaise(OnDragExit, *this, item, action);
-}
-void Control::Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    ZarvoRaise(OnDropObject, *this, item, action);
-}
-void Control::Event_EnableMenuItems() {
-    ZarvoRaise(OnEnableMenuItems, *this);
 }
 
 // ------------------------------------------------------------------ Qt events
@@ -832,14 +800,9 @@ bool Control::HandleDrag(QEvent* event) {
             return true;
         }
         case QEvent::Drop: {
-            if (currentDrag_ == nullptr) return false;
-            auto* de = static_cast<QDropEvent*>(event);
-            auto item = std::move(currentDrag_);
-            currentDrag_.reset();
-            item->FirstItem();
-            const std::int64_t action = DragItem::ActionFromQt(de->proposedAction(), de->modifiers());
-            de->acceptProposedAction();
-            Raise("DropObject", [&] { Event_DropObject(item, action); });
+            const auto drop = DragItem::TakeDrop(currentDrag_, *static_cast<QDropEvent*>(event));
+            if (drop.item == nullptr) return false;
+            Raise("DropObject", [&] { Event_DropObject(drop.item, drop.action); });
             return true;
         }
         default: return false;

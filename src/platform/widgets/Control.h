@@ -81,6 +81,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
+#include "platform/widgets/SharedEvents.h"
 
 class QEvent;
 class QObject;
@@ -147,7 +148,7 @@ private:
 
 }  // namespace detail
 
-class Control : public Object, public std::enable_shared_from_this<Control> {
+class Control : public Object, public SharedEvents<Control>, public std::enable_shared_from_this<Control> {
 public:
     ~Control() override;
     Control(const Control&) = delete;
@@ -298,17 +299,9 @@ public:
     // "WindowClass.ControlName.Event": where a failure in `event` is reported.
     std::string EventLocation(std::string_view event) const;
 
-    // ---- events ----
-    virtual void Event_Open();
-    virtual void Event_Close();
+    // ---- events (besides those every window raises too: SharedEvents.h) ----
     virtual void Event_GotFocus();
     virtual void Event_LostFocus();
-    virtual bool Event_KeyDown(const std::string& key);
-    virtual void Event_KeyUp(const std::string& key);
-    virtual bool Event_MouseDown(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseDrag(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseUp(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseMove(std::int64_t x, std::int64_t y);
     virtual void Event_MouseEnter();
     virtual void Event_MouseExit();
     // Deltas in lines (three per wheel notch); positive scrolls towards the
@@ -317,28 +310,18 @@ public:
     virtual void Event_DoubleClick(std::int64_t x, std::int64_t y);
     virtual bool Event_ConstructContextualMenu(const std::shared_ptr<MenuItem>& base, std::int64_t x, std::int64_t y);
     virtual bool Event_ContextualMenuAction(const std::shared_ptr<MenuItem>& item);
-    // True refuses the drag (DragEnter) or the drop at that point (DragOver).
-    virtual bool Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action);
+    // True refuses the drop at that point.
     virtual bool Event_DragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<DragItem>& item,
                                 std::int64_t action);
-    virtual void Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action);
-    virtual void Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action);
-    virtual void Event_EnableMenuItems();
 
-    using Handler = std::function<void(Control&)>;
-    Handler OnOpen, OnClose, OnGotFocus, OnLostFocus, OnMouseEnter, OnMouseExit, OnEnableMenuItems;
-    std::function<bool(Control&, const std::string&)> OnKeyDown;
-    std::function<void(Control&, const std::string&)> OnKeyUp;
-    std::function<bool(Control&, std::int64_t, std::int64_t)> OnMouseDown;
-    std::function<void(Control&, std::int64_t, std::int64_t)> OnMouseDrag, OnMouseUp, OnMouseMove, OnDoubleClick;
+    Handler OnGotFocus, OnLostFocus, OnMouseEnter, OnMouseExit;
+    std::function<void(Control&, std::int64_t, std::int64_t)> OnDoubleClick;
     std::function<bool(Control&, std::int64_t, std::int64_t, std::int64_t, std::int64_t)> OnMouseWheel;
     std::function<bool(Control&, const std::shared_ptr<MenuItem>&, std::int64_t, std::int64_t)>
         OnConstructContextualMenu;
     std::function<bool(Control&, const std::shared_ptr<MenuItem>&)> OnContextualMenuAction;
-    std::function<bool(Control&, const std::shared_ptr<DragItem>&, std::int64_t)> OnDragEnter;
     std::function<bool(Control&, std::int64_t, std::int64_t, const std::shared_ptr<DragItem>&, std::int64_t)>
         OnDragOver;
-    std::function<void(Control&, const std::shared_ptr<DragItem>&, std::int64_t)> OnDragExit, OnDropObject;
 
 protected:
     // Takes a widget that has no parent yet; the control owns it until it is

@@ -1,6 +1,7 @@
 #include "platform/widgets/Drag.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
@@ -150,6 +151,17 @@ std::int64_t DragItem::ActionFromQt(Qt::DropAction action, Qt::KeyboardModifiers
         case Qt::LinkAction: return ActionLink;
         default: return ActionDefault;
     }
+}
+
+DragItem::Dropped DragItem::TakeDrop(std::shared_ptr<DragItem>& entered, QDropEvent& event) {
+    Dropped dropped;
+    if (entered == nullptr) return dropped;
+    dropped.item = std::move(entered);
+    entered.reset();
+    dropped.item->FirstItem();
+    dropped.action = ActionFromQt(event.proposedAction(), event.modifiers());
+    event.acceptProposedAction();
+    return dropped;
 }
 
 void DragItem::setRunner(Runner runner) { CurrentRunner() = std::move(runner); }

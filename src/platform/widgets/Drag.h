@@ -39,6 +39,7 @@
 #include "platform/core/Variant.h"
 
 class QDrag;
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -109,6 +110,15 @@ public:
     // The item a drop or paste of `data` offers (see the top of the file).
     static std::shared_ptr<DragItem> FromMimeData(const QMimeData* data);
     static std::int64_t ActionFromQt(Qt::DropAction action, Qt::KeyboardModifiers modifiers);
+    // A drop of the drag that entered: takes `entered` (leaving it empty),
+    // accepts the event's proposed action and answers the item, back at its
+    // first item, with the framework's action; no item (and the event left
+    // alone) when no drag entered.
+    struct Dropped {
+        std::shared_ptr<DragItem> item;
+        std::int64_t action = ActionDefault;
+    };
+    static Dropped TakeDrop(std::shared_ptr<DragItem>& entered, QDropEvent& event);
     static std::string MimeTypeFor(std::string_view rawType);
 
     // What runs a started drag: by default QDrag::exec. Tests install a

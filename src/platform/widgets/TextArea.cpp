@@ -203,16 +203,6 @@ void TextArea::ReplaceSelection(std::string_view text) {
     edit->setTextCursor(cursor);
 }
 
-void TextArea::Run(Command command) {
-    auto* edit = TextEdit(widget());
-    switch (command) {
-        case Command::Copy: edit->copy(); break;
-        case Command::Cut: edit->cut(); break;
-        case Command::Paste: edit->paste(); break;
-        case Command::SelectAll: edit->selectAll(); break;
-    }
-}
-
 std::int64_t TextArea::LineNumAtCharPos(std::int64_t pos) const {
     auto* edit = TextEdit(widget());
     if (edit == nullptr || IsClosed()) return 0;

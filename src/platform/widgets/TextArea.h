@@ -69,7 +69,6 @@ protected:
     void Select(int anchor, int position) override;
     QString SelectedText() const override;
     void ReplaceSelection(std::string_view text) override;
-    void Run(Command command) override;
 
 private:
     bool styled_ = true;

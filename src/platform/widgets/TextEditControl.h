@@ -40,7 +40,10 @@ public:
     void EnableStandardMenuItems(MenuItem& menuBar) override;
 
 protected:
-    explicit TextEditControl(QWidget* editor) : Control(editor) {}
+    // `editor` is the Qt editor (QLineEdit, QTextEdit), whose slots of the
+    // same names run the clipboard commands and Select All.
+    template <class Editor>
+    explicit TextEditControl(Editor* editor) : Control(editor), run_(&RunOn<Editor>) {}
     void SaveState() override;
     // Whether the editor is there and the control still open.
     bool Editing() const { return widget() != nullptr && !IsClosed(); }
@@ -56,13 +59,25 @@ protected:
     // Replaces the selection with `text` (framework line ends).
     virtual void ReplaceSelection(std::string_view text) = 0;
     enum class Command { Copy, Cut, Paste, SelectAll };
-    virtual void Run(Command command) = 0;
+    void Run(Command command) { run_(widget(), command); }
     // Whether the text may go to the clipboard (not a password's).
     virtual bool MayCopy() const { return true; }
 
     std::string savedText_;
 
 private:
+    template <class Editor>
+    static void RunOn(QWidget* widget, Command command) {
+        auto* editor = static_cast<Editor*>(widget);
+        switch (command) {
+            case Command::Copy: editor->copy(); break;
+            case Command::Cut: editor->cut(); break;
+            case Command::Paste: editor->paste(); break;
+            case Command::SelectAll: editor->selectAll(); break;
+        }
+    }
+
+    void (*run_)(QWidget*, Command);
     std::int64_t savedSelStart_ = 0;
     std::int64_t savedSelLength_ = 0;
 };

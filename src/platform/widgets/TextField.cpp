@@ -98,16 +98,6 @@ QString TextField::SelectedText() const { return LineEdit(widget())->selectedTex
 
 void TextField::ReplaceSelection(std::string_view text) { LineEdit(widget())->insert(ToQString(text)); }
 
-void TextField::Run(Command command) {
-    auto* edit = LineEdit(widget());
-    switch (command) {
-        case Command::Copy: edit->copy(); break;
-        case Command::Cut: edit->cut(); break;
-        case Command::Paste: edit->paste(); break;
-        case Command::SelectAll: edit->selectAll(); break;
-    }
-}
-
 void TextField::Event_TextChange() {
     ZarvoRaise(OnTextChange, *this);
 }

@@ -688,14 +688,9 @@ bool Window::HandleDrag(QObject*, QEvent* event) {
             backgroundDrag_.reset();
             return true;
         case QEvent::Drop: {
-            if (backgroundDrag_ == nullptr) return false;
-            auto* de = static_cast<QDropEvent*>(event);
-            auto item = std::move(backgroundDrag_);
-            backgroundDrag_.reset();
-            item->FirstItem();
-            const std::int64_t action = DragItem::ActionFromQt(de->proposedAction(), de->modifiers());
-            de->acceptProposedAction();
-            Raise("DropObject", [&] { Event_DropObject(item, action); });
+            const auto drop = DragItem::TakeDrop(backgroundDrag_, *static_cast<QDropEvent*>(event));
+            if (drop.item == nullptr) return false;
+            Raise("DropObject", [&] { Event_DropObject(drop.item, drop.action); });
             return true;
         }
         default: return false;
@@ -859,12 +854,6 @@ bool Window::RouteKeyRelease(QWidget* target, const QKeyEvent& event) {
 
 // ------------------------------------------------------------------ events
 
-void Window::Event_Open() {
-    ZarvoRaise(OnOpen, *this);
-}
-void Window::Event_Close() {
-    ZarvoRaise(OnClose, *this);
-}
 bool Window::Event_CancelClose(bool appQuitting) { return ZarvoRaise(OnCancelClose, false, *this, appQuitting); }
 void Window::Event_Activate() {
     ZarvoRaise(OnActivate, *this);
@@ -880,32 +869,6 @@ void Window::Event_Resizing() {
 }
 void Window::Event_Resized() {
     ZarvoRaise(OnResized, *this);
-}
-bool Window::Event_KeyDown(const std::string& key) { return ZarvoRaise(OnKeyDown, false, *this, key); }
-void Window::Event_KeyUp(const std::string& key) {
-    ZarvoRaise(OnKeyUp, *this, key);
-}
-bool Window::Event_MouseDown(std::int64_t x, std::int64_t y) { return ZarvoRaise(OnMouseDown, false, *this, x, y); }
-void Window::Event_MouseDrag(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseDrag, *this, x, y);
-}
-void Window::Event_MouseUp(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseUp, *this, x, y);
-}
-void Window::Event_MouseMove(std::int64_t x, std::int64_t y) {
-    ZarvoRaise(OnMouseMove, *this, x, y);
-}
-void Window::Event_EnableMenuItems() {
-    ZarvoRaise(OnEnableMenuItems, *this);
-}
-bool Window::Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    return ZarvoRaise(OnDragEnter, false, *this, item, action);
-}
-void Window::Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    ZarvoRaise(OnDragExit, *this, item, action);
-}
-void Window::Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action) {
-    ZarvoRaise(OnDropObject, *this, item, action);
 }
 
 // ------------------------------------------------------------------ containers

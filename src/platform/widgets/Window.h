@@ -76,7 +76,7 @@ class MenuItem;
 class PushButton;
 class EmbeddedWindowControl;
 
-class Window : public Object, public std::enable_shared_from_this<Window> {
+class Window : public Object, public SharedEvents<Window>, public std::enable_shared_from_this<Window> {
 public:
     enum class Frame { Document, MovableModal, ModalDialog, Floating, PlainBox, Sheet };
     // Where a window first shows: where the system puts it, centred on the
@@ -208,9 +208,10 @@ public:
     // "WindowClass.Event".
     std::string EventLocation(std::string_view event) const;
 
-    // ---- events ----
-    virtual void Event_Open();
-    virtual void Event_Close();
+    // ---- events (besides those every control raises too: SharedEvents.h) ----
+    // In a window, MouseDown, MouseDrag, MouseUp and MouseMove are presses on
+    // the content's background (not on a control), and DragEnter refusing a
+    // drag refuses it for the window itself (controls inside may still take it).
     // The user (or the application's quitting) asks to close the window;
     // true keeps it open.
     virtual bool Event_CancelClose(bool appQuitting);
@@ -219,29 +220,9 @@ public:
     virtual void Event_Moved();
     virtual void Event_Resizing();
     virtual void Event_Resized();
-    virtual bool Event_KeyDown(const std::string& key);
-    virtual void Event_KeyUp(const std::string& key);
-    // Presses on the content's background (not on a control).
-    virtual bool Event_MouseDown(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseDrag(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseUp(std::int64_t x, std::int64_t y);
-    virtual void Event_MouseMove(std::int64_t x, std::int64_t y);
-    virtual void Event_EnableMenuItems();
-    // A drag entered the window; true refuses it for the window itself
-    // (controls inside may still take it).
-    virtual bool Event_DragEnter(const std::shared_ptr<DragItem>& item, std::int64_t action);
-    virtual void Event_DragExit(const std::shared_ptr<DragItem>& item, std::int64_t action);
-    virtual void Event_DropObject(const std::shared_ptr<DragItem>& item, std::int64_t action);
 
-    using Handler = std::function<void(Window&)>;
-    Handler OnOpen, OnClose, OnActivate, OnDeactivate, OnMoved, OnResizing, OnResized, OnEnableMenuItems;
+    Handler OnActivate, OnDeactivate, OnMoved, OnResizing, OnResized;
     std::function<bool(Window&, bool)> OnCancelClose;
-    std::function<bool(Window&, const std::string&)> OnKeyDown;
-    std::function<void(Window&, const std::string&)> OnKeyUp;
-    std::function<bool(Window&, std::int64_t, std::int64_t)> OnMouseDown;
-    std::function<void(Window&, std::int64_t, std::int64_t)> OnMouseDrag, OnMouseUp, OnMouseMove;
-    std::function<bool(Window&, const std::shared_ptr<DragItem>&, std::int64_t)> OnDragEnter;
-    std::function<void(Window&, const std::shared_ptr<DragItem>&, std::int64_t)> OnDragExit, OnDropObject;
 
     // Routes a key press that Qt delivers to `target` (a widget of this
     // window): the focused control, the containers around it, the window,

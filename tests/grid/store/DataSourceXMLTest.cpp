@@ -171,17 +171,7 @@ public:
     }
 };
 
-// A codec for an object that is no picture at all: the store only carries it.
-class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
-public:
-    std::string Encode(const fw::Object& object) const override {
-        const auto* list = dynamic_cast<const OptionList*>(&object);
-        return list != nullptr ? list->StringValue() : std::string();
-    }
-    fw::ObjectRef Decode(std::string_view bytes) const override {
-        return std::make_shared<OptionList>(0, std::vector<std::string>{std::string(bytes)});
-    }
-};
+using store_test::TextObjectCodec;
 
 TEST(GridXmlShape, RowPicturesGoThroughTheStoresCodec) {
     auto s = Store(0, {""});

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <pugixml.hpp>
 
+#include "StoreTestSupport.h"
 #include "grid/store/DataSource.h"
 #include "platform/core/Errors.h"
 
@@ -36,17 +37,7 @@ std::string Written(const DataSource& s, const std::vector<std::int64_t>& rows, 
     return out.str();
 }
 
-// A codec for an object that is no picture: the store only carries it.
-class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
-public:
-    std::string Encode(const fw::Object& object) const override {
-        const auto* list = dynamic_cast<const OptionList*>(&object);
-        return list != nullptr ? list->StringValue() : std::string();
-    }
-    fw::ObjectRef Decode(std::string_view bytes) const override {
-        return std::make_shared<OptionList>(0, std::vector<std::string>{std::string(bytes)});
-    }
-};
+using store_test::TextObjectCodec;
 
 // Texts that need escaping, cutting or passing through as bytes.
 const std::vector<std::string>& AwkwardTexts() {

@@ -1,10 +1,12 @@
 #pragma once
-// Helpers shared by the data store's tests: a recording host view and a
-// checker of the store's tree.
+// Helpers shared by the data store's tests: a recording host view, a
+// checker of the store's tree and a row-picture codec for objects that are
+// no pictures.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/store/DataSource.h"
@@ -12,6 +14,19 @@
 namespace store_test {
 
 using ZarvoDataView::Internal::DataSource;
+
+// A codec for an object that is no picture at all (an option list): the
+// store only carries it.
+class TextObjectCodec final : public ZarvoDataView::Internal::RowPictureCodec {
+public:
+    std::string Encode(const fw::Object& object) const override {
+        const auto* list = dynamic_cast<const ZarvoDataView::OptionList*>(&object);
+        return list != nullptr ? list->StringValue() : std::string();
+    }
+    fw::ObjectRef Decode(std::string_view bytes) const override {
+        return std::make_shared<ZarvoDataView::OptionList>(0, std::vector<std::string>{std::string(bytes)});
+    }
+};
 
 // A host view that records every notification as text.
 class RecordingHost : public ZarvoDataView::Internal::DataSourceHost {

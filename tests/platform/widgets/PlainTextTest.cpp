@@ -53,21 +53,10 @@ ShownBox Inspect(QMessageBox& box) {
     return shown;
 }
 
-class PlainTextTest : public testing_support::FrameworkTest {
+class PlainTextTest : public testing_support::HostileTextTest {
 protected:
-    void SetUp() override {
-        folder = temp.Path();
-        image = folder / "picture.png";
-        testing_support::WritePicture(image);
-        shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(shots);
-    }
-    void TearDown() override {
-        FrameworkTest::TearDown();
-    }
+    PlainTextTest() : HostileTextTest("plain") {}
 
-    testing_support::TempFolder temp{"plain"};
-    std::filesystem::path folder, image, shots;
     testing_support::RecordingErrorSink sink;
 };
 
