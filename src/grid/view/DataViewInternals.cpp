@@ -2,6 +2,7 @@
 // backing scale of the grid's internal view.
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/HeadingStrip.h"
 
 #include "platform/core/Errors.h"
 #include "support/CellEdit.h"
@@ -22,7 +23,22 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 }  // namespace
 
-DataViewInternals::DataViewInternals() {
+DataViewInternals::DataViewInternals()
+    : heading_(std::make_unique<HeadingStrip>(static_cast<HeadingStripHost&>(*this))),
+      RenderedHeading(heading_->RenderedHeading),
+      hasVibrantHeader(heading_->hasVibrantHeader),
+      MyVibrantView(heading_->MyVibrantView),
+      MyHeaderView(heading_->MyHeaderView),
+      iStaticHeader(heading_->iStaticHeader),
+      iHeadingBGAlpha(heading_->iHeadingBGAlpha),
+      ColumnDragImage(heading_->ColumnDragImage),
+      ColumnDraggingOffset(heading_->ColumnDraggingOffset),
+      dragx(heading_->dragx),
+      DraggingColumnImages(heading_->DraggingColumnImages),
+      ColumnDraggingIndex(heading_->ColumnDraggingIndex),
+      ColumnDragCurrentPos(heading_->ColumnDragCurrentPos),
+      ColumnDragNewPositions(heading_->ColumnDragNewPositions),
+      ColDragAnimating(heading_->ColDragAnimating) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };
