@@ -4,6 +4,7 @@
 #include "grid/view/DataViewInternals.h"
 
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -44,7 +45,22 @@ DataViewInternals::DataViewInternals()
       DragReordering(renderer_->DragReordering),
       DragReorderYOffset(renderer_->DragReorderYOffset),
       iFolderAnimationStyle(renderer_->iFolderAnimationStyle),
-      inPopup(renderer_->inPopup) {
+      inPopup(renderer_->inPopup),
+      heading_(std::make_unique<HeadingStrip>(static_cast<HeadingStripHost&>(*this))),
+      RenderedHeading(heading_->RenderedHeading),
+      hasVibrantHeader(heading_->hasVibrantHeader),
+      MyVibrantView(heading_->MyVibrantView),
+      MyHeaderView(heading_->MyHeaderView),
+      iStaticHeader(heading_->iStaticHeader),
+      iHeadingBGAlpha(heading_->iHeadingBGAlpha),
+      ColumnDragImage(heading_->ColumnDragImage),
+      ColumnDraggingOffset(heading_->ColumnDraggingOffset),
+      dragx(heading_->dragx),
+      DraggingColumnImages(heading_->DraggingColumnImages),
+      ColumnDraggingIndex(heading_->ColumnDraggingIndex),
+      ColumnDragCurrentPos(heading_->ColumnDragCurrentPos),
+      ColumnDragNewPositions(heading_->ColumnDragNewPositions),
+      ColDragAnimating(heading_->ColDragAnimating) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };

@@ -10,9 +10,10 @@
 //   ColumnLayout   column widths, edges, fitting, the widths text
 //   RowLayout      row tops and the row at a height
 //   CellCoverage   spans and cells covered by taller cells
+//   HeadingStrip   the heading strip, its cache and column pictures
 //
-// and, from the rendering and input code, the renderer, the heading and the
-// input and editing controller. The names the behaviour is described with
+// and, from the rendering and input code, the renderer and the input and
+// editing controller. The names the behaviour is described with
 // stay here (fields as references into the collaborators, operations as
 // forwarding members), so each rule can be found by its name.
 //
@@ -68,9 +69,8 @@
 //                           gap, folder animation, focus rectangle
 //   ViewRowCache.cpp        row-segment pictures and their caches, whole
 //                           rows, single cells, child rows, drag shadows
-//   ViewHeading.cpp         the heading strip and its cache, heading cells,
-//                           backgrounds, sort indicators, column pictures
-//                           for column drags and resizes
+//   ViewHeading.cpp         the heading operations forwarded to the strip,
+//                           its host interface, heading types and captions
 //   ViewCellPaint.cpp       cell backgrounds and cell content by type, the
 //                           hierarchy column, group rows, the focus frame
 //   ViewCellContainers.cpp  embedded containers drawn into cells
@@ -124,6 +124,7 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/HeadingStripHost.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
@@ -147,12 +148,14 @@ class CellContainer;
 namespace ZarvoDataView::Internal {
 
 class GridRenderer;
+class HeadingStrip;
 
 class DataViewInternals : public ZarvoScrollingCanvas,
                           public DataSourceHost,
                           protected ColumnLayoutHost,
                           protected RowLayoutHost,
-                          protected CellCoverageHost {
+                          protected CellCoverageHost,
+                          protected HeadingStripHost {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -1147,96 +1150,34 @@ public:
     // native control images (ViewControlImages.cpp)
     // =====================================================================
 
-    // Where one drawing of the heading strip goes: the heading's top in view
-    // points and the cached segments (each one view width of heading) to draw.
-    // `left` is the content's left edge in view points (minus the horizontal
-    // scroll position), `contentTop` the content's top likewise.
-    struct HeadingStripPlan {
-        std::int64_t top = 0;
-        std::vector<std::int64_t> segments;
-    };
+    // The heading's rules are described at HeadingStrip's declarations
+    // (HeadingStrip.h); the operations here forward to it.
+    using HeadingStripPlan = Internal::HeadingStripPlan;
+    using HeadingCellSpan = Internal::HeadingCellSpan;
+    using SortTriangleShape = Internal::SortTriangleShape;
+    using HeadingTextColours = Internal::HeadingTextColours;
+    using HeadingCellMetrics = Internal::HeadingCellMetrics;
+    using OwnHeadingLook = Internal::OwnHeadingLook;
+    using VibrantHeaderFrame = Internal::VibrantHeaderFrame;
+    using VibrantHeaderInputs = Internal::VibrantHeaderInputs;
     static HeadingStripPlan PlanHeadingStrip(double left, double contentTop, double viewWidth,
                                              bool headerViewMode, bool staticHeader,
                                              std::int64_t headerOffset);
-    // One heading cell of a segment picture, in picture pixels; column -1 is
-    // the filler past the last column.
-    struct HeadingCellSpan {
-        std::int64_t column = -1;
-        std::int64_t x = 0;
-        std::int64_t width = 0;
-        bool operator==(const HeadingCellSpan&) const = default;
-    };
-    // The cells a segment picture of `pictureWidth` pixels starting at
-    // content pixel `x` paints: each column overlaps its right neighbour by
-    // one pixel; columns of zero actual width are left out (but still count
-    // for the filler's start). `limit` is the right bound in the units the
-    // caller passes (pixels, or points in header-view mode) times `scale`.
     static std::vector<HeadingCellSpan> PlanHeadingSegment(const std::vector<double>& colx,
                                                            const std::vector<double>& scaledWidths,
                                                            const std::vector<std::int64_t>& actualWidths,
                                                            std::int64_t columnCount, double x, double width,
                                                            double scale, std::int64_t pictureWidth);
-    // Width in view points of the locked columns' headings.
     static std::int64_t LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
                                            std::int64_t lockedCount, double zoom);
-    // Colour of the shaded heading look: hue, saturation and value limited to
-    // 0 ... 1, the alpha to 0 ... 255.
     static fw::Color mhsv(double hue, double saturation, double value, double alpha);
-    // The view's own sort triangle: its three corners in the target's units,
-    // placed at the right end of a cell of the given left, width and height.
-    struct SortTriangleShape {
-        double size = 0;
-        struct Corner {
-            double x = 0;
-            double y = 0;
-        };
-        Corner corners[3]{};
-    };
     static SortTriangleShape SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
                                              double cellHeight, double pixelScale);
-
-    // The caption colour of a heading cell: the sort column's selected
-    // colours or the plain ones, the system's with system headings on, else
-    // the column's (a colour with transparency 255 is unset) or the view's;
-    // a disabled control's colour replaces either; printed without a
-    // background, opaque black.
-    struct HeadingTextColours {
-        fw::Color column = fw::Color::NoColor();
-        fw::Color view;
-        fw::Color system;
-        fw::Color disabled;
-    };
     static fw::Color HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders, bool enabled,
                                          bool printing, bool drawBackground);
-    // Sizes of a heading cell in the target's units (integers truncated):
-    // the caption's text size, the check-all box and its gap, the caption's
-    // left inset and width.
-    struct HeadingCellMetrics {
-        double textSize = 0;
-        std::int64_t checkBoxSize = 0;
-        std::int64_t checkBoxGap = 0;
-        std::int64_t leftInset = 0;
-        std::int64_t textWidth = 0;
-    };
     static HeadingCellMetrics HeadingCellMetricsFor(double columnTextSize, std::int64_t viewTextSize,
                                                     double systemFontSize, double scale, std::int64_t padding,
                                                     std::int64_t width, bool checkAllBox, bool sortIndicator);
-
-    // The view's own heading background of one cell (neither system nor
-    // translucent headings): the flat look, or the shaded look derived from
-    // the heading colour with a darker shading for the sort column. `x`,
-    // `width` and `height` are in the target's units; the cell's top is 0.
-    struct OwnHeadingLook {
-        fw::Color background;      // the view's, or the column's own when set
-        fw::Color separator;       // flat look: the text colour
-        fw::Color selectedBackground;
-        bool flat = false;
-        bool colorized = false;    // the sort column takes selectedBackground's hue
-        bool pressed = false;
-        bool sortColumn = false;
-        bool lastColumn = false;
-        std::int64_t alpha = 0;    // transparency of the shaded look
-    };
     static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
                                           double height);
 
@@ -1267,92 +1208,84 @@ public:
     fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
 
     // ---- headings: drawing entries used by the content and overlay layers ----
-    // Draws the heading strip into `g` (overlay graphics in view points, or
-    // the translucent heading's own picture in header-view mode).
     void Draw_StaticHeader(fw::Graphics& g, bool headerViewMode);
-    // Draws one cell in the style of a column heading (heading pictures, and
-    // cells of heading-style columns).
+    // `flag` is not used.
     void Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
                            std::int64_t width, std::int64_t height, double scale, bool printing,
                            bool opaqueBackground, std::int64_t row, bool flag);
-    // Column drag and column resize feedback on the overlay layer.
     void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
     void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
     // The backing scale at the last check box request of any view.
     static inline double lastmBackingScale = 0;
 
     // ---- headings: strip, cells, backgrounds, column pictures ----
-    // One segment picture of the heading strip: the cells whose columns
-    // start before x + width x backing scale (x in content pixels).
     fw::PictureRef Render_HeaderSeg(double x, double width);
-    // The standard background of one heading cell (own flat or shaded look,
-    // or the style's header section with its sort indicator), and of the
-    // filler right of the last column (column -1). Units of `g` (pixels).
     void StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x, double width,
                                         double height);
-    // The style's header section of width x height pixels (direction 1
-    // ascending, -1 descending, 0 none); its body only with system headings
-    // on, its sort indicator only with system sort indicators on.
     fw::PictureRef Render_MacHeaderCell(double width, double height, bool pressed, std::int64_t direction);
-    // The view's own sort triangle at the right end of the rectangle, in the
-    // graphics' current colour (nothing with system sort indicators on).
     void Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
                              double height);
-    // Whether the heading cell of `column` looks pressed: the press began on
-    // it and the pointer is still inside the heading and the column.
     bool HeadingCellPressed(std::int64_t column);
-    // The colour the strip is laid on (the palette's control background).
     fw::Color HeadingStripBackground() const;
-
-    // A picture of one column (display position; the column count is the
-    // area right of the last column) as the view shows it: heading on top,
-    // the visible and locked rows below, y 0 at the view's top. Width in
-    // device pixels, -1 for the column's own; `translucent` fades it.
     fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
-    // The fading table of translucent column pictures: entry k moves a mask
-    // value a fifth of the way to white (transparent).
     static const std::array<std::uint8_t, 256>& maskArray();
-    // One step of a column sliding to its new place: a quarter of the
-    // remaining distance, at least 1.
     static std::int64_t ColumnDragStep(std::int64_t current, std::int64_t destination);
-
-    // The translucent heading's frame in the view, y counted up from the
-    // view's bottom edge (as the effect view is placed).
-    struct VibrantHeaderFrame {
-        double x = 0;
-        double y = 0;
-        double width = 0;
-        double height = 0;
-        bool operator==(const VibrantHeaderFrame&) const = default;
-    };
-    struct VibrantHeaderInputs {
-        double boundsLeft = 0, boundsTop = 0, boundsWidth = 0;  // mbounds, view points
-        double viewWidth = 0, viewHeight = 0;
-        double headingHeight = 0, appliedZoom = 1, zoom = 1, headerOffset = 0;
-        bool staticHeader = false, bordered = false;
-    };
     static VibrantHeaderFrame CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in);
-    // Turns the translucent heading on. Linux has no visual-effect view: the
-    // heading becomes static and keeps being drawn by the overlay.
     void iEnableVibrantHeader();
     // Switches the canvas's translucent background (its first flag is always
     // false here) and applies the theme colours again; the canvas's answer.
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
-    // Re-frames the translucent heading's view (nothing without one).
     void AdjustVibrantHeader();
 
-    // ---- headings: state ----
-    bool hasVibrantHeader = false;
-    QWidget* MyVibrantView = nullptr;  // the translucent heading's views; none on Linux
-    QWidget* MyHeaderView = nullptr;
-    bool iStaticHeader = false;
-    std::int64_t iHeadingBGAlpha = 0;
-    // The dragged column's picture (made when a column drag starts), the
-    // grab offset from its left edge and the pointer's x, in content points.
-    fw::PictureRef ColumnDragImage;
-    std::int64_t ColumnDraggingOffset = 0;
-    std::int64_t dragx = 0;
+    // ---- headings: state, as the strip holds it ----
+    std::unique_ptr<HeadingStrip> heading_;
+    HeadingCacheRef& RenderedHeading;
+    bool& hasVibrantHeader;
+    QWidget*& MyVibrantView;
+    QWidget*& MyHeaderView;
+    bool& iStaticHeader;
+    std::int64_t& iHeadingBGAlpha;
+    fw::PictureRef& ColumnDragImage;
+    std::int64_t& ColumnDraggingOffset;
+    std::int64_t& dragx;
+    std::vector<fw::PictureRef>& DraggingColumnImages;
+    std::int64_t& ColumnDraggingIndex;
+    std::vector<std::int64_t>& ColumnDragCurrentPos;
+    std::vector<std::int64_t>& ColumnDragNewPositions;
+    bool& ColDragAnimating;
+
+protected:
+    // ---- HeadingStripHost (ViewHeading.cpp) ----
+    const DataSource* HeadingStore() const override;
+    const DataSource& HeadingRequiredStore() const override;
+    const ColumnLayout& HeadingColumnLayout() const override;
+    const std::vector<std::int64_t>& HeadingColumnWidths() override;
+    std::int64_t HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
+    OwnerColumn HeadingOwnerColumn(DisplayColumn column) const override;
+    bool HeadingColumnHidden(DisplayColumn column) const override;
+    HeadingAppearance HeadingLook() const override;
+    QPalette HeadingPalette() const override;
+    HeadingViewport HeadingView() override;
+    std::int64_t HeadingPointerY() const override;
+    std::int64_t HeadingPointerContentX() override;
+    bool HeadingPointerDown() const override;
+    std::int64_t HeadingPressedColumn() const override;
+    bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
+    bool HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) override;
+    bool HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row, std::int64_t ownerColumn,
+                             std::int64_t x, std::int64_t y, std::int64_t width) override;
+    void HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t width,
+                            std::int64_t height, std::int64_t align, std::int64_t valign, const std::string& font,
+                            bool bold, bool italic, double size, fw::Color colour, bool printing,
+                            std::int64_t wrapMode, bool opaqueBackground) override;
+    fw::PictureRef HeadingCheckBox(std::int64_t state) override;
+    fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
+    void HeadingDragTimerStep() override;
+    void HeadingInvalidate() override;
+
+public:
+    // ---- native control images: state ----
     // Check box pictures by state kind (unchecked, checked, mixed), enabled
     // and active: index kind x 4 + enabled x 2 + active.
     std::array<fw::PictureRef, 12> CheckBoxImages;
@@ -2307,8 +2240,6 @@ public:
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
 
     // ---- caches of the painting ----
-    HeadingCacheRef RenderedHeading;
-    std::vector<fw::PictureRef> DraggingColumnImages;
 
     // ---- layout, as the collaborators hold it ----
     std::vector<std::int64_t>& RowTops = rowLayout_.RowTops;
@@ -2337,8 +2268,6 @@ public:
     std::int64_t ColumnResizeLastAcceptedX = 0;
     std::int64_t ColumnDragNewIndex = 0;
     std::int64_t mColumnResizingIndex = -1;
-    std::int64_t ColumnDraggingIndex = -1;
-    std::vector<std::int64_t> ColumnDragCurrentPos, ColumnDragNewPositions;
     std::vector<std::string> DragResizeColumnOrigins;
     bool mZoomScalesColumnWidths = false;
     ListColumnRef miColumnDefaults;
@@ -2441,7 +2370,6 @@ public:
     OptionalCell meditingCell;
     OptionalCell dateChooserCell;
     bool DragRowAnimationTimer = false;
-    bool ColDragAnimating = false;
     bool DragrowAnimationRendered = true;
     bool PopulatingContainer = false;
     bool inDepopulate = false;
