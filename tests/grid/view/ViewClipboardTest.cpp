@@ -19,16 +19,8 @@ namespace {
 
 constexpr std::int64_t kCheckBox = 2, kPopUp = 5, kDate = 6, kPassword = 8;
 
-class ViewClipboardTest : public testing_support::FrameworkTest {
+class ViewClipboardTest : public testing_support::ClipboardTest {
 protected:
-    fw::ScopedVirtualScheduler clock;
-
-    void SetUp() override { fw::Clipboard::Clear(); }
-    void TearDown() override {
-        fw::Clipboard::Clear();
-        FrameworkTest::TearDown();
-    }
-
     // An open view with `columns` columns and one row per line of texts.
     std::shared_ptr<TestView> Grid(std::int64_t columns, const std::vector<std::vector<std::string>>& rows,
                                    bool cellMode = false, std::int64_t selectionType = 1) {

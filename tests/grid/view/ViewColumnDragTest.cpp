@@ -15,16 +15,10 @@
 using input_testing::DataSource;
 using input_testing::DisplayColumn;
 using input_testing::Grid;
-using input_testing::InputView;
 
 namespace {
 
-class HeadingView : public InputView {
-public:
-    using DataViewInternals::dragTimer;
-    using DataViewInternals::dragTimerRun;
-    using DataViewInternals::Event_MouseDown;
-};
+using HeadingView = input_testing::DragInputView;
 
 using Events = std::vector<std::string>;
 using Texts = std::vector<std::string>;
@@ -63,10 +57,7 @@ struct Heading {
         v->FeedPointer(x, y, true);
         return v->Event_MouseDown(x, y) && v->dragTimer->Mode() != 0;
     }
-    void ReleaseAt(std::int64_t x, std::int64_t y = 10) {
-        v->FeedPointer(x, y, false);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
+    void ReleaseAt(std::int64_t x, std::int64_t y = 10) { v->PollPointer(x, y, false); }
     Texts Expressions() const {
         Texts out;
         for (std::int64_t c = 0; c < v->iColumnCount(); ++c) out.push_back(v->store().Column(c)->WidthExpression);

@@ -34,15 +34,8 @@ struct Fixture {
     std::shared_ptr<FieldCell> cell = FieldCell::Make();
     std::vector<std::string> log;
 
-    // Two columns of 150 under a 20-point heading; rows 0 to 3 of column 1
-    // hold the container, drawn once so the grid takes it into use.
     Fixture() {
-        input_testing::Grid(*v, {"150", "150"}, 6, true);
-        for (std::int64_t row = 0; row < 4; ++row) v->store().setCellContainer(row, 1, cell);
-        fw::RecordingGraphics g(400, 80);
-        v->Render_CellContainer(g, cell, 0, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
-        cell->Row = -1;
-        cell->Column = -1;
+        input_testing::GridWithContainer(*v, cell);
         v->DepopulateCell = [this](const ContainerRef& c) {
             log.push_back("DepopulateCell " + std::to_string(c->Row) + "," + std::to_string(c->Column));
         };

@@ -47,12 +47,7 @@ struct Fixture {
     Counter onField, onView;
 
     Fixture() {
-        input_testing::Grid(*v, {"150", "150"}, 6, true);
-        for (std::int64_t row = 0; row < 4; ++row) v->store().setCellContainer(row, 1, cell);
-        fw::RecordingGraphics g(400, 80);
-        v->Render_CellContainer(g, cell, 0, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
-        cell->Row = -1;
-        cell->Column = -1;
+        input_testing::GridWithContainer(*v, cell);
         cell->field->NativeWidget()->installEventFilter(&onField);
         v->NativeWidget()->installEventFilter(&onView);
     }

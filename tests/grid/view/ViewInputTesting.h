@@ -1,7 +1,7 @@
 #pragma once
 // The grid fixture (GridFixture.h) as the input tests use it: a view opened
-// headless with scroll bars that take no room, and a cell container with a
-// text field.
+// headless with scroll bars that take no room, one whose drag poll and press
+// handler a test drives itself, and a cell container with a text field.
 
 #include <memory>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellContainer.h"
+#include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"
 
 namespace input_testing {
@@ -48,6 +49,33 @@ using InputView = grid_fixture::GridView;
 
 inline std::shared_ptr<InputView> OpenInputView(std::int64_t width = 400, std::int64_t height = 300) {
     return grid_fixture::OpenView<InputView>(width, height, canvas_testing::TransientHost());
+}
+
+// An input view whose drag poll and press handler the test calls itself.
+class DragInputView : public InputView {
+public:
+    using DataViewInternals::dragTimer;
+    using DataViewInternals::dragTimerRun;
+    using DataViewInternals::Event_MouseDown;
+
+    // The pointer at (x, y) with the button held or up, then the drag poll
+    // when it runs, as the widget drives them.
+    void PollPointer(std::int64_t x, std::int64_t y, bool down) {
+        FeedPointer(x, y, down);
+        if (dragTimer->Mode() != 0) dragTimerRun(*dragTimer);
+    }
+};
+
+// Two columns of 150 under a 20-point heading and six rows; rows 0 to 3 of
+// column 1 hold `cell`, drawn once so the grid takes it into use, then
+// placed on no cell.
+inline void GridWithContainer(InputView& v, const std::shared_ptr<FieldCell>& cell) {
+    Grid(v, {"150", "150"}, 6, true);
+    for (std::int64_t row = 0; row < 4; ++row) v.store().setCellContainer(row, 1, cell);
+    fw::RecordingGraphics g(400, 80);
+    v.Render_CellContainer(g, cell, 0, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+    cell->Row = -1;
+    cell->Column = -1;
 }
 
 }  // namespace input_testing

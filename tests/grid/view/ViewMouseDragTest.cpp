@@ -19,17 +19,12 @@
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
 using input_testing::OptionalCell;
 
 namespace {
 
-class DragView : public InputView {
+class DragView : public input_testing::DragInputView {
 public:
-    using DataViewInternals::dragTimer;
-    using DataViewInternals::dragTimerRun;
-    using DataViewInternals::Event_MouseDown;
-
     // Rows repainted at once.
     std::vector<std::int64_t> immediate;
     void InvalidateRowImmediatly(std::int64_t row) override {
@@ -56,14 +51,8 @@ struct Pointer {
         v->FeedPointer(x, y, true);
         return v->Event_MouseDown(x, y);
     }
-    void MoveTo(std::int64_t x, std::int64_t y) {
-        v->FeedPointer(x, y, true);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
-    void ReleaseAt(std::int64_t x, std::int64_t y) {
-        v->FeedPointer(x, y, false);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
+    void MoveTo(std::int64_t x, std::int64_t y) { v->PollPointer(x, y, true); }
+    void ReleaseAt(std::int64_t x, std::int64_t y) { v->PollPointer(x, y, false); }
     void Press(std::int64_t row, std::int64_t column = 0) { PressAt(X(column), Y(row)); }
     void Move(std::int64_t row, std::int64_t column = 0) { MoveTo(X(column), Y(row)); }
     // Changes raised once the change timer has fired.

@@ -17,18 +17,14 @@
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
 using input_testing::OptionalCell;
 
 namespace {
 
-class MouseView : public InputView {
+class MouseView : public input_testing::DragInputView {
 public:
-    using DataViewInternals::dragTimer;
-    using DataViewInternals::dragTimerRun;
     using DataViewInternals::Event_DoubleClick;
     using DataViewInternals::Event_KeyUp;
-    using DataViewInternals::Event_MouseDown;
     using DataViewInternals::Event_MouseMove;
 
     bool contextual = false;
@@ -75,10 +71,7 @@ struct Mouse {
         const bool taken = v->Event_MouseDown(x, y);
         return taken && v->dragTimer->Mode() != 0;
     }
-    void ReleaseAt(std::int64_t x, std::int64_t y) {
-        v->FeedPointer(x, y, false);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
+    void ReleaseAt(std::int64_t x, std::int64_t y) { v->PollPointer(x, y, false); }
     bool Press(std::int64_t row, std::int64_t column = 0) { return PressAt(X(column), Y(row)); }
     void Release(std::int64_t row, std::int64_t column = 0) { ReleaseAt(X(column), Y(row)); }
     void Click(std::int64_t row, std::int64_t column = 0) {

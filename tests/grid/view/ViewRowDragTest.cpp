@@ -16,17 +16,11 @@
 
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
 using view_testing::DataSource;
 
 namespace {
 
-class DragView : public InputView {
-public:
-    using DataViewInternals::dragTimer;
-    using DataViewInternals::dragTimerRun;
-    using DataViewInternals::Event_MouseDown;
-};
+using DragView = input_testing::DragInputView;
 
 using Texts = std::vector<std::string>;
 
@@ -59,14 +53,8 @@ struct RowDrag {
         v->FeedPointer(x, y, true);
         v->Event_MouseDown(x, y);
     }
-    void MoveTo(std::int64_t x, std::int64_t y) {
-        v->FeedPointer(x, y, true);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
-    void ReleaseAt(std::int64_t x, std::int64_t y) {
-        v->FeedPointer(x, y, false);
-        if (v->dragTimer->Mode() != 0) v->dragTimerRun(*v->dragTimer);
-    }
+    void MoveTo(std::int64_t x, std::int64_t y) { v->PollPointer(x, y, true); }
+    void ReleaseAt(std::int64_t x, std::int64_t y) { v->PollPointer(x, y, false); }
     void Click(std::int64_t row) {
         PressAt(150, Y(row));
         ReleaseAt(150, Y(row));
