@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QWidget>
 
 #include <memory>
@@ -101,21 +98,23 @@ protected:
         const QPoint at(static_cast<int>(cell.Left + cell.Width / 2), static_cast<int>(cell.Top + cell.Height / 2));
         testing_support::Press(widget, at);
         testing_support::Release(widget, at);
-        Settle();
+        WaitForSelectionShown(row);
         testing_support::Hover(widget, QPoint(at.x(), widget->height() - 2));
     }
-    // Lets the grid's deferred selection change arrive.
-    static void Settle() {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The bounds stored for the group of `row`, in the order of Fields().
+    std::vector<std::string> BoundsOf(std::int64_t row) {
+        const Dict record = Working(grid().Cell(row, GroupEditWIndow::kKeyColumn));
+        return {Text(record, "XPosition"), Text(record, "YPosition"), Text(record, "WPosition"),
+                Text(record, "HPosition")};
     }
-    // The fields once they show `expected` (the grid's selection change is
-    // delivered by a timer, late on a busy machine), at most two seconds.
+    // Until `row` is selected and the fields show its group (the grid's
+    // selection change is delivered by a timer, late on a busy machine).
+    void WaitForSelectionShown(std::int64_t row) {
+        testing_support::WaitFor([&] { return grid().ListIndex() == row && Fields() == BoundsOf(row); });
+    }
+    // The fields once they show `expected`, at most two seconds.
     std::vector<std::string> FieldsBecome(const std::vector<std::string>& expected) {
-        QElapsedTimer clock;
-        clock.start();
-        while (Fields() != expected && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        testing_support::WaitFor([&] { return Fields() == expected; }, 2000);
         return Fields();
     }
     Dict Working(const std::string& key) { return RecordAt(window->GroupsDictionary, key); }
@@ -406,7 +405,7 @@ TEST_F(GroupEditWIndowTest, TypedBoundsGoToTheGroupTheyShowedWhenTheSelectionMov
     window->YPosition()->setText("33");
     grid().SetFocus();
     testing_support::Key(grid().NativeWidget(), Qt::Key_Down);
-    Settle();
+    WaitForSelectionShown(RowOf("Lab"));
     EXPECT_EQ(grid().ListIndex(), RowOf("Lab"));
     EXPECT_EQ(Text(Working("0"), "YPosition"), "33");
     EXPECT_EQ(FieldsBecome(std::vector<std::string>{"", "", "", ""}), (std::vector<std::string>{"", "", "", ""}));
