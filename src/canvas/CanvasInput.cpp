@@ -110,6 +110,8 @@ bool ZarvoScrollingCanvas::DoMouseDown(std::int64_t x, std::int64_t y) {
     return true;
 }
 
+bool ZarvoScrollingCanvas::TrackingPointer() const { return dragTimer && dragTimer->Mode() != 0; }
+
 // Drags and the release come from the drag poll, not from these.
 void ZarvoScrollingCanvas::Event_MouseDrag(std::int64_t, std::int64_t) {}
 void ZarvoScrollingCanvas::Event_MouseUp(std::int64_t, std::int64_t) {}
@@ -170,7 +172,7 @@ void ZarvoScrollingCanvas::doMouseDrag(std::int64_t x, std::int64_t y) {
 void ZarvoScrollingCanvas::Event_MouseMove(std::int64_t x, std::int64_t y) {
     if (HasFullSizeContentView && y <= kTitleBarHeight) return;
     if (PointerButtonDown()) return;
-    if (dragTimer && dragTimer->Mode() != 0) return;
+    if (TrackingPointer()) return;
     if (x == lastmx && y == lastmy) return;
     lastmx = x;
     lastmy = y;

@@ -171,6 +171,9 @@ public:
     std::int64_t PointerX() const { return pointerX_; }
     std::int64_t PointerY() const { return pointerY_; }
     bool PointerButtonDown() const { return pointerDown_; }
+    // Whether a press is still followed by the drag poll, which raises the
+    // drags and, once it sees the button up, the release.
+    bool TrackingPointer() const;
     // The pointer in content units: (x - mbounds.left) / lZoom.
     std::int64_t MousePositionX();
     std::int64_t MousePositionY();

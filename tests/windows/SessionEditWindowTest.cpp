@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <filesystem>
@@ -498,15 +497,12 @@ TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
     auto editor = Open(Record({{"Protocol", "SSH"}}));
     EXPECT_EQ(editor->TargetHeight(), 590);
     EXPECT_TRUE(editor->ConnectionGroup()->Visible());
-    QElapsedTimer clock;
-    clock.start();
-    while (editor->Height() != 590 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    testing_support::WaitFor([&] { return editor->Height() == 590; }, 3000);
     EXPECT_EQ(editor->Height(), 590);
     EXPECT_EQ(editor->SaveButton()->Top(), 552);
     editor->Protocol()->setListIndex(4);
     EXPECT_EQ(editor->TargetHeight(), 364);
-    clock.restart();
-    while (editor->Height() != 364 && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000);
     EXPECT_EQ(editor->Height(), 364);
     EXPECT_EQ(editor->CancelButton()->Top(), 326);
     EXPECT_TRUE(sink.reports.empty());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWidget>
 
@@ -455,9 +454,7 @@ protected:
         const QPoint at(static_cast<int>(cell.Left + cell.Width / 2), static_cast<int>(cell.Top + cell.Height / 2));
         testing_support::Press(widget, at, Qt::LeftButton, modifiers);
         testing_support::SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(testing_support::WaitFor([&] { return !list().TrackingPointer(); }, 5000));
     }
     std::vector<std::string> SelectedTexts() {
         std::vector<std::string> texts;
