@@ -4,7 +4,9 @@
 #include "grid/view/DataViewInternals.h"
 
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingPress.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/InputController.h"
 #include "platform/core/Errors.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -60,7 +62,12 @@ DataViewInternals::DataViewInternals()
       ColumnDraggingIndex(heading_->ColumnDraggingIndex),
       ColumnDragCurrentPos(heading_->ColumnDragCurrentPos),
       ColumnDragNewPositions(heading_->ColumnDragNewPositions),
-      ColDragAnimating(heading_->ColDragAnimating) {
+      ColDragAnimating(heading_->ColDragAnimating),
+      headingPress_(std::make_unique<HeadingPress>(static_cast<HeadingPressHost&>(*this), *heading_, gesture_)),
+      ColumnResizeLastAcceptedX(headingPress_->ColumnResizeLastAcceptedX),
+      ColumnDragNewIndex(headingPress_->ColumnDragNewIndex),
+      DragResizeColumnOrigins(headingPress_->DragResizeColumnOrigins),
+      input_(std::make_unique<InputController>(static_cast<InputControllerHost&>(*this), gesture_)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };

@@ -11,6 +11,8 @@
 //   RowLayout      row tops and the row at a height
 //   CellCoverage   spans and cells covered by taller cells
 //   HeadingStrip   the heading strip, its cache and column pictures
+//   HeadingPress   the heading press, column reordering and resizing
+//   InputController  the keyboard
 //
 // and, from the rendering and input code, the renderer and the input and
 // editing controller. The names the behaviour is described with
@@ -85,15 +87,16 @@
 //   ViewPointer.cpp         hover, pointer exit, the wheel
 //   ViewMouse.cpp           the press, drag and release levels; clicks,
 //                           selection, double clicks, check boxes, folders
-//   ViewKeys.cpp            the keyboard
+//   ViewKeys.cpp            the keyboard forwarded to InputController;
+//                           its host
 //   ViewMenus.cpp           the Edit menu and contextual menus
 //   ViewNavigation.cpp      the next cell a key or Tab moves to
 //   ViewEditing.cpp         in-place editing, pop-up and date cells
 //   ViewClipboard.cpp       selection as text, copy, cut and paste
 //   ViewContainers.cpp      placing cell containers over cells
 //   ViewHitHook.cpp         routing presses to a placed container's widgets
-//   ViewColumnDrag.cpp      the heading press; column reordering and
-//                           resizing by the pointer and their releases
+//   ViewColumnDrag.cpp      the heading press, column reordering and
+//                           resizing forwarded to HeadingPress; its host
 //   ViewMouseDrag.cpp       the drag gesture on the content, drag selection
 //   ViewRowDrag.cpp         press-and-hold pick-up, row reordering
 //   ViewDragDrop.cpp        the system drag of rows and cells, drag over,
@@ -124,7 +127,9 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/HeadingPressHost.h"
 #include "grid/view/HeadingStripHost.h"
+#include "grid/view/InputControllerHost.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
@@ -148,14 +153,18 @@ class CellContainer;
 namespace ZarvoDataView::Internal {
 
 class GridRenderer;
+class HeadingPress;
 class HeadingStrip;
+class InputController;
 
 class DataViewInternals : public ZarvoScrollingCanvas,
                           public DataSourceHost,
                           protected ColumnLayoutHost,
                           protected RowLayoutHost,
                           protected CellCoverageHost,
-                          protected HeadingStripHost {
+                          protected HeadingStripHost,
+                          protected HeadingPressHost,
+                          protected InputControllerHost {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -1847,25 +1856,12 @@ public:
     // Fills the canvas's key slot and the contextual-menu slots of the
     // scrolling level, and binds the Edit menu's commands.
     void ConnectKeyAndMenuEvents();
-    // A key as the framework's key text (Keyboard.h). The owner's KeyDown
-    // first; then the date picker while it is up, Escape, the cell editor,
-    // Return, line feed, Enter and Space on the focused cell, Tab and the
-    // navigation keys. Shift and Command are read from the modifier state of
-    // the latest input event. True when the key was used.
+    // Forwarders to the input controller (InputController.h describes each
+    // rule).
     bool ViewKeyDown(const std::string& key);
-    // Return, line feed, Enter and Space: the focused cell's action by type
-    // (an editor, the option menu, the date picker, the check box), then the
-    // activation of its container.
     bool KeyAction();
-    // Tab (back with `backwards`): the next cell that can take the focus,
-    // wrapping row ends, focused, selected and edited when it is text.
     bool KeyTab(bool backwards);
-    // Arrows, Home and End: moves the focused cell and selects the target,
-    // or the range from the Shift anchor under multiple selection.
     bool KeyNavigate(char code, bool command, bool shift);
-    // Toggles a check box from the keyboard as a click does: only when the
-    // store enables it, propagated to children, parents and check-all boxes;
-    // CellAction follows in any case.
     void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
     // Clear_CachedRow for every row from `top` to `bottom` that has a cached
     // picture: the cost follows the caches (the visible rows), not the range.
@@ -1891,22 +1887,55 @@ public:
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // The press on the heading strip (content points, adjusted for locked
-    // columns): a column edge starts a resize, a check-all box toggles every
-    // row, a heading is pressed for sorting or moving. The press's answer.
+    // Forwarders to the heading press (HeadingPress.h describes each rule).
     bool ViewMouseDownHeading(double x, double y);
-    // The column-reorder steps of a drag (start, then proposed positions);
-    // true when the drag event ends there.
     bool DragColumnStep(double x, double y);
-    // The column-resize step of a drag (true: the event ends) and the
-    // heading press repaint.
     bool DragResizeStep(double x, double y);
-    // The ends of a column reorder and a column resize, and the release on a
-    // heading.
     void ReleaseColumnReorder();
     void ReleaseColumnResize();
     void ReleaseOnHeading(double x, double y);
     bool iAllowColumnReorder = false;
+
+protected:
+    // ---- HeadingPressHost (ViewColumnDrag.cpp) ----
+    DataSource& PressStore() const override;
+    std::int64_t PressColumnCount() const override;
+    std::int64_t PressRowCount() const override;
+    std::int64_t PressWidth(DisplayColumn column) const override;
+    std::int64_t PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
+    OwnerColumn PressOwnerColumn(DisplayColumn column) const override;
+    double PressZoom() const override;
+    double PressBackingScale() const override;
+    std::int64_t PressCellPadding() const override;
+    bool PressColumnsResizable() const override;
+    void PressParkContainers() override;
+    void PressEndEdit() override;
+    std::int64_t PressCheckAllState(OwnerColumn column) const override;
+    void PressSetCheckAllState(OwnerColumn column, std::int64_t state) override;
+    void PressRowChecked(std::int64_t row, OwnerColumn column) override;
+    std::int64_t PressResizingIndex() const override;
+    void PressSetResizingIndex(std::int64_t column) override;
+    void PressResizeTo(DisplayColumn column, std::int64_t x) override;
+    void PressBoundsChanged() override;
+    void PressLayOutColumns() override;
+    void PressPlanPositions() override;
+    fw::PictureRef PressShadowed(const fw::PictureRef& picture, std::int64_t size) override;
+    bool PressRaiseDrag(OwnerColumn column) override;
+    bool PressRaiseDragTo(OwnerColumn column, std::int64_t position) override;
+    void PressRaiseReorder(std::int64_t from, std::int64_t to) override;
+    bool PressRaiseSortColumn(std::int64_t column) override;
+    bool PressRaiseHeaderPressed(std::int64_t column) override;
+    std::int64_t PressSortColumn() const override;
+    void PressSetSortColumn(std::int64_t column) override;
+    bool PressSortDescending() const override;
+    void PressSetSortDescending(bool descending) override;
+    void PressSort() override;
+    void PressColumnsMoved() override;
+    void PressColumnsResized() override;
+    void PressInvalidate() override;
+    void PressInvalidateAllCells() override;
+
+public:
 
     // =====================================================================
     // Drags, rows: the drag gesture on the content, drag selection, the
@@ -2265,10 +2294,15 @@ public:
     bool mAllowsUnderflow = false;
     bool mUseTempDataSourceForColumnResize = false;
     DataSourceRef DataSourceTempStorageForResizing;
-    std::int64_t ColumnResizeLastAcceptedX = 0;
-    std::int64_t ColumnDragNewIndex = 0;
     std::int64_t mColumnResizingIndex = -1;
-    std::vector<std::string> DragResizeColumnOrigins;
+    // The heading press and its column drags, after the strip and the
+    // gesture it shares; its state goes by its names here.
+    std::unique_ptr<HeadingPress> headingPress_;
+    std::int64_t& ColumnResizeLastAcceptedX;
+    std::int64_t& ColumnDragNewIndex;
+    std::vector<std::string>& DragResizeColumnOrigins;
+    // The input controller (after the gesture state it shares).
+    std::unique_ptr<InputController> input_;
     bool mZoomScalesColumnWidths = false;
     ListColumnRef miColumnDefaults;
 
@@ -2392,6 +2426,44 @@ protected:
 
     // ---- the widget's resizes and button releases (live resizing) ----
     bool FilterEvent(QObject* watched, QEvent* event) override;
+
+    // ---- InputControllerHost (ViewKeys.cpp) ----
+    DataSource& InputStore() const override;
+    std::int64_t InputColumnCount() const override;
+    std::int64_t InputRowCount() const override;
+    OwnerColumn InputOwnerColumn(DisplayColumn column) const override;
+    std::int64_t InputSelectionType() const override;
+    bool InputCellSelectionMode() const override;
+    bool InputRaiseKeyDown(const std::string& key) override;
+    void InputRaiseCellAction(std::int64_t row, OwnerColumn column) override;
+    void InputRaiseChange() override;
+    bool InputFocusIsChild() override;
+    bool InputViewHasFocus() const override;
+    void InputTakeFocusBack() override;
+    void InputParkContainers() override;
+    bool InputCellHasContainer(std::int64_t row, OwnerColumn column) const override;
+    void InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) override;
+    bool InputEditorKey(const std::string& key) override;
+    void InputSetEditingCell(OptionalCell cell) override;
+    bool InputDateChoiceOpen() const override;
+    bool InputDatePickerUp() const override;
+    void InputCloseDateChoice() override;
+    void InputShowPopupMenu(std::int64_t row, OwnerColumn column) override;
+    void InputShowDatePicker(std::int64_t row, OwnerColumn column) override;
+    bool InputRowsPickedUp() const override;
+    void InputCancelRowPickup() override;
+    OptionalCell InputFocusedCell() const override;
+    void InputSetFocusedCell(OptionalCell cell) override;
+    GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
+    void InputScrollCellIntoView(std::int64_t row, OwnerColumn column) override;
+    void InputClearSelections() override;
+    void InputSelectRow(std::int64_t row) override;
+    void InputSelectCell(std::int64_t row, OwnerColumn column) override;
+    void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;
+    void InputInvalidate() override;
+    void InputInvalidateRow(std::int64_t row) override;
+    void InputInvalidateRowNow(std::int64_t row) override;
+    void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     double LayoutViewWidth() const override;

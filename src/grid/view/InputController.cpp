@@ -1,0 +1,208 @@
+// The keyboard over the grid: the owner's KeyDown first, then the date
+// picker while it is up, Escape, the keys typed in the cell editor, the
+// action keys on the focused cell (Return, line feed, Enter, Space), Tab and
+// the navigation keys (arrows, Home, End).
+#include "grid/view/InputController.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/PointerGesture.h"
+#include "platform/widgets/Keyboard.h"
+#include "support/DatePicker.h"
+
+namespace ZarvoDataView::Internal {
+
+namespace {
+
+bool IsEditableTextType(CellType type) { return type == CellType::TextField || type == CellType::Password; }
+
+}  // namespace
+
+bool InputController::ViewKeyDown(const std::string& key) {
+    if (host_.InputRaiseKeyDown(key)) return true;
+
+    // While the date picker is up every key is the picker's.
+    if (host_.InputDatePickerUp()) {
+        if (std::shared_ptr<ZarvoDatePicker> picker = ZarvoDatePicker::CurrentPicker()) picker->HandleKeyDown(key);
+        return true;
+    }
+
+    const bool command = fw::Keyboard::AsyncCommandKey();
+    const bool shift = fw::Keyboard::AsyncShiftKey();
+    const char code = key.empty() ? '\0' : key.front();
+
+    if (code == fw::KeyCode::Escape && host_.InputRowsPickedUp()) {
+        host_.InputCancelRowPickup();
+        return true;
+    }
+    if (code == fw::KeyCode::Escape && host_.InputFocusIsChild()) {
+        host_.InputTakeFocusBack();
+        return true;
+    }
+
+    // Keys typed in the cell editor are the owner's to see; the editor
+    // itself handles them.
+    if (host_.InputEditorKey(key)) return true;
+
+    switch (code) {
+        case fw::KeyCode::Return:
+        case '\n':
+        case fw::KeyCode::Enter:
+        case ' ':
+            return KeyAction();
+        case fw::KeyCode::Tab:
+            return KeyTab(shift);
+        case fw::KeyCode::Left:
+        case fw::KeyCode::Right:
+        case fw::KeyCode::Up:
+        case fw::KeyCode::Down:
+        case fw::KeyCode::Home:
+        case fw::KeyCode::End:
+            return KeyNavigate(code, command, shift);
+        default:
+            return false;
+    }
+}
+
+bool InputController::KeyAction() {
+    if (host_.InputFocusIsChild() && !host_.InputViewHasFocus()) return false;
+    if (host_.InputDateChoiceOpen()) {
+        host_.InputCloseDateChoice();
+        return true;
+    }
+    const DataSource& store = host_.InputStore();
+    if (store.SelectionCount() > 1) return false;
+    const OptionalCell focused = host_.InputFocusedCell();
+    if (!focused) return false;
+
+    const std::int64_t row = focused->row;
+    const DisplayColumn column(focused->column);
+    const auto type = static_cast<CellType>(store.CellType(row, column.value));
+    if (IsEditableTextType(type)) {
+        host_.InputSetEditingCell(*focused);
+    } else if (type == CellType::CheckBox) {
+        ToggleCheckFromKey(row, column);
+    } else if (type == CellType::PopUp) {
+        host_.InputShowPopupMenu(row, host_.InputOwnerColumn(column));
+    } else if (type == CellType::Date) {
+        host_.InputShowDatePicker(row, host_.InputOwnerColumn(column));
+    }
+    // A cell with a container hands it the keyboard.
+    if (host_.InputCellHasContainer(row, host_.InputOwnerColumn(column)))
+        host_.InputActivateCell(row, host_.InputOwnerColumn(column), true);
+    return true;
+}
+
+void InputController::ToggleCheckFromKey(std::int64_t row, DisplayColumn column) {
+    const DataSource& store = host_.InputStore();
+    if (store.CellCheckEnabled(row, column.value)) {
+        const std::int64_t state = store.CellState(row, column.value);
+        host_.InputSetCellState(row, column, true, state == 1 ? 0 : 1);
+    }
+    host_.InputInvalidateRow(row);
+    host_.InputRaiseCellAction(row, host_.InputOwnerColumn(column));
+}
+
+bool InputController::KeyTab(bool backwards) {
+    host_.InputClearSelections();
+    if (host_.InputDateChoiceOpen()) host_.InputCloseDateChoice();
+    OptionalCell start = host_.InputFocusedCell();
+    if (!start) {
+        host_.InputSetFocusedCell(GridCell{0, 0});
+        start = host_.InputFocusedCell();
+        if (!start) return false;
+    }
+    const GridCell target = host_.InputNextCell(*start, backwards ? -1 : 1, 0, true);
+    host_.InputScrollCellIntoView(target.row, host_.InputOwnerColumn(DisplayColumn(target.column)));
+    host_.InputSetFocusedCell(target);
+    host_.InputSetEditingCell(std::nullopt);
+
+    const OptionalCell now = host_.InputFocusedCell();
+    if (!now) return true;
+    // The cell's container, if any, takes the keyboard and the other
+    // containers leave the view; then a text cell opens its editor, which
+    // takes the keyboard from the grid.
+    host_.InputActivateCell(now->row, host_.InputOwnerColumn(DisplayColumn(now->column)), true);
+    if (IsEditableTextType(static_cast<CellType>(host_.InputStore().CellType(now->row, now->column))))
+        host_.InputSetEditingCell(*now);
+    if (host_.InputCellSelectionMode())
+        host_.InputSelectCell(now->row, host_.InputOwnerColumn(DisplayColumn(now->column)));
+    else
+        host_.InputSelectRow(now->row);
+    host_.InputInvalidateRowNow(now->row);
+    return true;
+}
+
+bool InputController::KeyNavigate(char code, bool command, bool shift) {
+    host_.InputParkContainers();
+    DataSource& store = host_.InputStore();
+
+    const OptionalCell focused = host_.InputFocusedCell();
+    if (!focused) {
+        store.setSelected(0, true);
+        host_.InputSetFocusedCell(GridCell{0, 0});
+        host_.InputScrollCellIntoView(0, host_.InputOwnerColumn(DisplayColumn(0)));
+        host_.InputInvalidateRow(0);
+        return true;
+    }
+    const GridCell start = *focused;
+
+    OptionalCell& anchor = gesture_.ShiftKeyDownCell;
+    if (host_.InputSelectionType() != 0 && shift && !anchor && store.SelectionCount() == 1)
+        anchor = start;
+    else if (!shift)
+        anchor.reset();
+
+    GridCell target = start;
+    switch (code) {
+        case fw::KeyCode::Left:
+            target = command ? GridCell{start.row, 0} : host_.InputNextCell(start, -1, 0, false);
+            break;
+        case fw::KeyCode::Right:
+            target = command ? GridCell{start.row, host_.InputColumnCount() - 1} : host_.InputNextCell(start, 1, 0, false);
+            break;
+        case fw::KeyCode::Up:
+            target = command ? GridCell{0, start.column} : host_.InputNextCell(start, 0, -1, false);
+            break;
+        case fw::KeyCode::Down:
+            target = command ? GridCell{host_.InputRowCount() - 1, start.column} : host_.InputNextCell(start, 0, 1, false);
+            break;
+        case fw::KeyCode::Home:
+            target = GridCell{0, start.column};
+            break;
+        case fw::KeyCode::End:
+            target = GridCell{host_.InputRowCount() - 1, start.column};
+            break;
+        default:
+            return false;
+    }
+
+    host_.InputClearSelections();
+    const bool range = host_.InputSelectionType() > 0 && anchor.has_value();
+    const GridCell from = range ? *anchor : target;
+    const std::int64_t top = std::min(from.row, target.row);
+    const std::int64_t bottom = std::max(from.row, target.row);
+    if (host_.InputCellSelectionMode()) {
+        const std::int64_t left = std::min(from.column, target.column);
+        const std::int64_t right = std::max(from.column, target.column);
+        for (std::int64_t r = top; r <= bottom; ++r)
+            for (std::int64_t c = left; c <= right; ++c) store.setSelected(r, c, true);
+    } else {
+        for (std::int64_t r = top; r <= bottom; ++r) store.setSelected(r, true);
+    }
+    host_.InputClearCachedRowsBetween(top, bottom);
+    host_.InputRaiseChange();
+    host_.InputInvalidate();
+
+    host_.InputSetFocusedCell(target);
+    host_.InputScrollCellIntoView(target.row, host_.InputOwnerColumn(DisplayColumn(target.column)));
+    return true;
+}
+
+}  // namespace ZarvoDataView::Internal
