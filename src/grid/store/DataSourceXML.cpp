@@ -70,6 +70,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -1110,7 +1111,18 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
     fresh.PickedUpGroup = PickedUpGroup;
     const auto counter = std::make_shared<NotificationCounter>(fresh);
 
-    XmlPullParser parser(text);
+    // The text is read whole and looked through for NUL bytes behind the
+    // parser, a stretch at a time while its bytes are still in the cache: a
+    // text with one (which ends there) takes the two-pass road.
+    XmlPullParser parser(text, false);
+    std::size_t nulFreeUpTo = 0;
+    auto hasNulUpTo = [&](std::size_t end) {
+        const bool found =
+            end > nulFreeUpTo && std::memchr(text.data() + nulFreeUpTo, '\0', end - nulFreeUpTo) != nullptr;
+        nulFreeUpTo = end;
+        return found;
+    };
+    constexpr std::size_t kNulStretch = std::size_t(64) << 10;
     XmlPlan plan;
     XmlLightTree columnsTree;
     std::vector<XmlLightNode> columnNodes;
@@ -1162,14 +1174,16 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
                         if (row.hasHeight) fresh.setRowHeight(r, row.height);
                         if (row.hasParent) fresh.setRowParent(r, row.parent);
                         fresh.ReadRowContent(rowNode.first_child(), r);
-                        if (readUpTo) readUpTo(parser.ElementOffset());
+                        const std::size_t readTo = parser.ElementOffset();
+                        if (readTo >= nulFreeUpTo + kNulStretch && hasNulUpTo(readTo)) return false;
+                        if (readUpTo) readUpTo(readTo);
                     }
                 } else {
                     parser.Skip();
                 }
             }
         }
-        if (tables != 1 || !plan.hasColumns) return false;
+        if (tables != 1 || !plan.hasColumns || hasNulUpTo(text.size())) return false;
     } catch (...) {
         return false;  // the two-pass road raises what this text raises
     }

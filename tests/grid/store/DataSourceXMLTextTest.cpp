@@ -200,6 +200,9 @@ TEST(GridXmlText, TheTextReaderReadsAsTheDocumentReader) {
         "<Columns><Column/></Columns></TableData>",
         "<TableData><Columns><Column/></Columns><Rows><Row/></Rows></TableData><TableData/>"};
     texts.insert(texts.end(), odd.begin(), odd.end());
+    // The text ends at a NUL byte: what follows is not read.
+    const std::string ended = "<TableData><Columns><Column/></Columns><Rows><Row/></Rows></TableData>";
+    texts.push_back(ended + std::string(1, '\0') + "<TableData><Rows><Row/></Rows></TableData><");
 
     for (const std::string& text : texts) {
         pugi::xml_document document;
@@ -259,11 +262,21 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
         // first, the text's end inside the table.
         "<TableData><Columns><Column/></Columns><Rows><Row Parent=\"3\"/><Row></Rows></TableData>",
         "<TableData><Columns><Column/></Columns><Rows><Row><Cell><Value><String>a</String></Value></Cell></Row>"
-        "</Rows>"};
+        "</Rows>",
+        // Rows that go on past a NUL byte, where the text ends.
+        std::string("<TableData><Columns><Column/></Columns><Rows><Row/>\0<Row/></Rows></TableData>", 75)};
     // A whole store's text, damaged at its end.
     const std::string whole = Written(*RichStore(), {}, true, true, true, true, true);
     bad.push_back(whole.substr(0, whole.size() - 3));
     bad.push_back(whole.substr(0, whole.size() - 12) + "<Row></TableData>");
+    // A long text (beyond the stretches looked through for NUL bytes at a
+    // time) that ends at a NUL byte in a cell's text.
+    DataSource longer;
+    longer.AddColumn("Name");
+    for (int r = 0; r < 4000; ++r) longer.AddRow(std::vector<std::string>{"Session " + std::to_string(r)});
+    std::string cut = Written(longer, {}, true, true, true, true, true);
+    cut[cut.find("Session 3000") + 1] = '\0';
+    bad.push_back(cut);
     for (const std::string& text : bad) {
         pugi::xml_document document;
         EXPECT_FALSE(document.load_buffer(text.data(), text.size())) << "pugixml refuses it too: " << text;
