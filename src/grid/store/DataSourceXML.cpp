@@ -946,14 +946,11 @@ template <class Node>
 void DataSource::ReadRowContent(const Node& firstChild, std::int64_t r) {
     Node tag, picture;
     int tags = 0, pictures = 0;
-    std::vector<Node> cells;
     for (Node child = firstChild; child; child = child.next_sibling()) {
         // Text and comment nodes have no name; a processing instruction
         // has one, so the type is asked of a node whose name matches.
         const char* name = child.name();
-        if (NameIs(name, "Cell")) {
-            if (child.type() == pugi::node_element) cells.push_back(child);
-        } else if (NameIs(name, "Tag")) {
+        if (NameIs(name, "Tag")) {
             if (child.type() != pugi::node_element) continue;
             tag = child;
             ++tags;
@@ -969,8 +966,10 @@ void DataSource::ReadRowContent(const Node& firstChild, std::int64_t r) {
             setRowPicture(r, image);
         }
     }
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-        CellFromNode(cells[column], r, static_cast<std::int64_t>(column));
+    // The cells after the row's tag and picture, in document order.
+    std::int64_t column = 0;
+    for (Node child = firstChild; child; child = child.next_sibling()) {
+        if (NameIs(child.name(), "Cell") && child.type() == pugi::node_element) CellFromNode(child, r, column++);
     }
 }
 
