@@ -188,9 +188,9 @@ public:
 
     void Open(const char* name) {
         EndStartTag();
+        const std::string_view& open = names_.emplace_back(name);
         buffer_.push_back('<');
-        buffer_.append(name);
-        names_.push_back(name);
+        buffer_.append(open);
         startOpen_ = true;
     }
     void Attribute(const char* name, const char* value) {
@@ -271,7 +271,7 @@ private:
 
     std::ostream& out_;
     std::string buffer_;
-    std::vector<const char*> names_;
+    std::vector<std::string_view> names_;  // of the open elements, measured once
     bool startOpen_ = false;
 };
 
