@@ -12,7 +12,10 @@
 // completely, the text reader must end with the same store or the same
 // exception as the document reader, and refuse nothing pugixml takes; when
 // pugixml does not, the text reader must refuse it with nothing changed. The
-// text writer must make the bytes of the saved document.
+// stores are compared with their row and column IDs and counters too, which
+// the text reader's one-pass road (a text whose rows replace the store's)
+// must hand out as the document reader does. The text writer must make the
+// bytes of the saved document.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,21 +74,36 @@ std::string Outcome(ReadFn read) {
     return std::string();
 }
 
+// The store's content with what the document leaves out and both readers
+// must still leave alike: row and column IDs, the ID counters, the row
+// added last, the total height and the columns' value types.
+std::string State(DataSource& store) {
+    std::string state = Snapshot(store) + " last " + std::to_string(store.LastIndex) + " ids " +
+                        std::to_string(store.LastRowID()) + " next " + std::to_string(store.NextColumnID()) +
+                        " tree " + std::to_string(store.iHierarchical) + " total " +
+                        std::to_string(store.TotalRowsHeight());
+    for (const auto& column : store.Columns()) {
+        state += " column " + std::to_string(column->ID) + " " + std::to_string(column->VarType);
+    }
+    for (std::int64_t r = 0; r < store.Count(); ++r) state += " row " + std::to_string(store.RowID(r));
+    return state;
+}
+
 // Reads the input as text beside the document reader (see the top).
 void CompareTextReader(const pugi::xml_document& document, bool parsedWhole, std::string_view text) {
     for (const std::int64_t insertAt : {std::int64_t{-1}, std::int64_t{0}}) {
         auto byDocument = Seeded();
         auto byText = Seeded();
-        const std::string before = Snapshot(*byText);
+        const std::string before = State(*byText);
         const std::string textOutcome = Outcome([&] { byText->ReadXML(text, insertAt); });
         if (!parsedWhole) {
             Require(textOutcome.rfind("InvalidArgumentException: The XML text is not well-formed", 0) == 0);
-            Require(Snapshot(*byText) == before);
+            Require(State(*byText) == before);
             continue;
         }
         const std::string documentOutcome = Outcome([&] { byDocument->fromXML(document, insertAt); });
         Require(textOutcome == documentOutcome);
-        Require(Snapshot(*byText) == Snapshot(*byDocument));
+        Require(State(*byText) == State(*byDocument));
     }
 }
 

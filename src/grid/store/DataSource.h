@@ -578,6 +578,17 @@ private:
     // text before `offset` will not be read again until the second pass
     // starts (0), or at all.
     void ReadXMLText(std::string_view text, std::int64_t insertAt, const std::function<void(std::size_t)>& readUpTo);
+    // The one-pass road of ReadXMLText for a text whose rows replace the
+    // store's: read into a new store that takes the place of this one's rows
+    // once the whole text has been read. False, with nothing changed, for a
+    // text of another shape or one that fails (the two-pass road then reads
+    // it and gives the answer).
+    bool ReadReplacingXMLText(std::string_view text, const std::function<void(std::size_t)>& readUpTo);
+    // Takes `other`'s rows, their values and their attributes in place of
+    // this store's (whose rows are gone); the columns stay as they are.
+    void TakeRowsOf(DataSource& other);
+    // Whether a live host shows this store (and would be told of changes).
+    bool IsShown() const;
     // Nothing selected, every row and cell selectable (group rows excepted).
     void ResetSelectionState();
 

@@ -58,14 +58,19 @@
 //
 // The same document can be written straight as text (WriteXML) and read from
 // text (ReadXML) without building it: the writer makes the bytes pugixml would
-// save, the reader walks the text with a small pull parser (XmlPull.h) twice,
-// once to check the whole document and take each row's plan, once to apply
-// it, holding one row's subtree at a time. Both roads share the code that
+// save, the reader walks the text with a small pull parser (XmlPull.h),
+// holding one row's subtree at a time. A text whose rows replace the store's
+// (one "TableData", its "Columns" with "Column"s before its "Rows", read at
+// the end) is read once, into a new store that takes the place of the
+// store's rows when the whole text has been read; any other text, and one
+// that fails on that road, is walked twice, once to check the whole document
+// and take each row's plan, once to apply it. Both roads share the code that
 // writes and reads each element, over pugixml nodes or the parser's light
 // nodes.
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -79,6 +84,7 @@
 #include <pugixml.hpp>
 
 #include "grid/store/DataSourceData.h"
+#include "grid/store/DataSourceHost.h"
 #include "grid/store/XmlPull.h"
 #include "platform/core/Errors.h"
 
@@ -182,9 +188,9 @@ public:
 
     void Open(const char* name) {
         EndStartTag();
+        const std::string_view& open = names_.emplace_back(name);
         buffer_.push_back('<');
-        buffer_.append(name);
-        names_.push_back(name);
+        buffer_.append(open);
         startOpen_ = true;
     }
     void Attribute(const char* name, const char* value) {
@@ -265,7 +271,7 @@ private:
 
     std::ostream& out_;
     std::string buffer_;
-    std::vector<const char*> names_;
+    std::vector<std::string_view> names_;  // of the open elements, measured once
     bool startOpen_ = false;
 };
 
@@ -940,14 +946,11 @@ template <class Node>
 void DataSource::ReadRowContent(const Node& firstChild, std::int64_t r) {
     Node tag, picture;
     int tags = 0, pictures = 0;
-    std::vector<Node> cells;
     for (Node child = firstChild; child; child = child.next_sibling()) {
         // Text and comment nodes have no name; a processing instruction
         // has one, so the type is asked of a node whose name matches.
         const char* name = child.name();
-        if (NameIs(name, "Cell")) {
-            if (child.type() == pugi::node_element) cells.push_back(child);
-        } else if (NameIs(name, "Tag")) {
+        if (NameIs(name, "Tag")) {
             if (child.type() != pugi::node_element) continue;
             tag = child;
             ++tags;
@@ -963,8 +966,10 @@ void DataSource::ReadRowContent(const Node& firstChild, std::int64_t r) {
             setRowPicture(r, image);
         }
     }
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-        CellFromNode(cells[column], r, static_cast<std::int64_t>(column));
+    // The cells after the row's tag and picture, in document order.
+    std::int64_t column = 0;
+    for (Node child = firstChild; child; child = child.next_sibling()) {
+        if (NameIs(child.name(), "Cell") && child.type() == pugi::node_element) CellFromNode(child, r, column++);
     }
 }
 
@@ -1068,8 +1073,144 @@ void DataSource::ReadXMLFile(const std::string& path, std::int64_t insertAt) {
     ReadXMLText(std::string_view(bytes, static_cast<std::size_t>(size)), insertAt, readUpTo);
 }
 
+namespace {
+
+// A host of a store being read on its own, counting what the store tells it.
+class NotificationCounter final : public DataSourceHost {
+public:
+    explicit NotificationCounter(const DataSource& store) : store_(&store) {}
+    const DataSource* HostedDataSource() const override { return store_; }
+    void HandeDataSource_CellChanged(std::int64_t, std::int64_t, bool) override { ++count; }
+    void HandeDataSource_ColumnAdded(std::int64_t) override { ++count; }
+    void HandeDataSource_CountChanged() override { ++count; }
+    void HandeDataSource_DataChanged() override { ++count; }
+    void HandeDataSource_RowChanged(std::int64_t, bool) override { ++count; }
+
+    std::size_t count = 0;
+
+private:
+    const DataSource* store_;
+};
+
+}  // namespace
+
+bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function<void(std::size_t)>& readUpTo) {
+    // The new store starts as this store's rows will stand once they are
+    // deleted and its columns read again: the same counters, row height,
+    // picture codec and switches, so that its rows, IDs and columns come out
+    // as the two-pass road would make them here.
+    DataSource fresh;
+    fresh.d_->columns_->NextColumnID = d_->columns_->NextColumnID;
+    fresh.d_->LastID = d_->LastID;
+    fresh.d_->IDsRolledOver = d_->IDsRolledOver;
+    fresh.d_->mDefaultRowHeight = d_->mDefaultRowHeight;
+    fresh.d_->pictureCodec_ = d_->pictureCodec_;
+    fresh.AutomaticCheckboxes = AutomaticCheckboxes;
+    fresh.ChildrenPersist = ChildrenPersist;
+    fresh.PickedUpGroup = PickedUpGroup;
+    const auto counter = std::make_shared<NotificationCounter>(fresh);
+
+    // The text is read whole and looked through for NUL bytes behind the
+    // parser, a stretch at a time while its bytes are still in the cache: a
+    // text with one (which ends there) takes the two-pass road.
+    XmlPullParser parser(text, false);
+    std::size_t nulFreeUpTo = 0;
+    auto hasNulUpTo = [&](std::size_t end) {
+        const bool found =
+            end > nulFreeUpTo && std::memchr(text.data() + nulFreeUpTo, '\0', end - nulFreeUpTo) != nullptr;
+        nulFreeUpTo = end;
+        return found;
+    };
+    constexpr std::size_t kNulStretch = std::size_t(64) << 10;
+    XmlPlan plan;
+    XmlLightTree columnsTree;
+    std::vector<XmlLightNode> columnNodes;
+    XmlLightTree scratch;
+    std::int64_t rowCount = 0;
+    try {
+        int tables = 0;
+        while (parser.NextChildElement()) {
+            if (parser.Name() != "TableData") {
+                parser.Skip();
+                continue;
+            }
+            if (++tables > 1) return false;
+            parser.Enter();
+            bool rowsSeen = false;
+            while (parser.NextChildElement()) {
+                if (parser.Name() == "Columns") {
+                    // One "Columns" with its "Column"s, before any "Rows".
+                    if (plan.hasColumns || rowsSeen) return false;
+                    parser.Read(columnsTree);
+                    GatherColumns(XmlLightNode(&columnsTree, 0), plan,
+                                  [&](const XmlLightNode& c) { columnNodes.push_back(c); });
+                    if (plan.columnIndexes.empty()) return false;
+                    CheckXmlPlan(plan, -1);
+                    for (std::size_t j = 0; j < columnNodes.size(); ++j) {
+                        fresh.ReadColumn(columnNodes[j], j, plan.columnIndexes[j]);
+                    }
+                    if (plan.replaceMap) fresh.ColumnMap() = plan.newMap;
+                    fresh.AddHost(counter);
+                } else if (parser.Name() == "Rows") {
+                    if (!plan.hasColumns) return false;
+                    rowsSeen = true;
+                    parser.Enter();
+                    while (parser.NextChildElement()) {
+                        if (parser.Name() != "Row") {
+                            parser.Skip();
+                            continue;
+                        }
+                        parser.Read(scratch);
+                        const XmlLightNode rowNode(&scratch, 0);
+                        const XmlPlan::Row row = RowPlanOf(rowNode);
+                        // A parent is one of the document's rows before this one.
+                        if (row.hasParent && (row.parent < 0 || row.parent >= rowCount)) return false;
+                        const std::int64_t r = rowCount++;
+                        fresh.AddRow(std::string());
+                        if (row.folder) fresh.setisFolder(r, true);
+                        if (row.group) fresh.setisGroup(r, true);
+                        if (row.hidden) fresh.setRowHidden(r, true);
+                        if (row.hasHeight) fresh.setRowHeight(r, row.height);
+                        if (row.hasParent) fresh.setRowParent(r, row.parent);
+                        fresh.ReadRowContent(rowNode.first_child(), r);
+                        const std::size_t readTo = parser.ElementOffset();
+                        if (readTo >= nulFreeUpTo + kNulStretch && hasNulUpTo(readTo)) return false;
+                        if (readUpTo) readUpTo(readTo);
+                    }
+                } else {
+                    parser.Skip();
+                }
+            }
+        }
+        if (tables != 1 || !plan.hasColumns || hasNulUpTo(text.size())) return false;
+    } catch (...) {
+        return false;  // the two-pass road raises what this text raises
+    }
+    // The views of this store are told of each cell that its reading changes
+    // while it is read: a text that changes cells so is read by the two-pass
+    // road when this store is shown.
+    if (fresh.ColumnCount() != static_cast<std::int64_t>(columnNodes.size()) || (counter->count > 0 && IsShown())) {
+        return false;
+    }
+
+    // ---- The whole text was read: the new rows take the place of this store's.
+    ResetSelectionState();
+    DeleteAllRows();
+    setColumnCount(0);
+    for (std::size_t j = 0; j < columnNodes.size(); ++j) ReadColumn(columnNodes[j], j, plan.columnIndexes[j]);
+    if (plan.replaceMap) ColumnMap() = plan.newMap;
+    for (std::size_t j = 0; j < columnNodes.size(); ++j) Columns()[j]->VarType = fresh.Columns()[j]->VarType;
+    TakeRowsOf(fresh);
+    if (rowCount > 0) LastIndex = fresh.LastIndex;
+    return true;
+}
+
 void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
                              const std::function<void(std::size_t)>& readUpTo) {
+    // A text that replaces every row (its columns first, rows appended) is
+    // read in one pass into a new store, which takes the place of this one's
+    // rows when the whole text has been read.
+    if (insertAt < 0 && CurrentParent < 0 && d_->mcount == -1 && ReadReplacingXMLText(text, readUpTo)) return;
     // ---- First pass: check the whole text and take the plan; each "Columns"
     // is kept as a light tree, each "Row" only as its plan and offset. The
     // text read stays at hand for the second pass (which lets it go as it

@@ -93,9 +93,10 @@ std::size_t DecodeReference(std::string_view raw, std::size_t i, std::string& ou
 
 }  // namespace
 
-XmlPullParser::XmlPullParser(std::string_view text) : text_(text) {
-    // The text ends at its first NUL byte.
-    if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) text_ = text_.substr(0, nul);
+XmlPullParser::XmlPullParser(std::string_view text, bool endAtNul) : text_(text) {
+    if (endAtNul) {
+        if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) text_ = text_.substr(0, nul);
+    }
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 

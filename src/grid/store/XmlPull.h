@@ -129,7 +129,10 @@ private:
 
 class XmlPullParser {
 public:
-    explicit XmlPullParser(std::string_view text);
+    // With `endAtNul` the text ends at its first NUL byte, as above; without
+    // it the whole text is read, a NUL byte as any other (for a caller that
+    // looks for NUL bytes itself as it reads, while the bytes are at hand).
+    explicit XmlPullParser(std::string_view text, bool endAtNul = true);
 
     // Moves to the next child element of the element last entered (or of the
     // document) and returns true with its name and offset; false once the

@@ -116,7 +116,8 @@ TEST(GridXmlText, TheWriterMakesTheSavedDocumentsBytes) {
 std::string Snapshot(DataSource& s) {
     std::ostringstream out;
     out << "count " << s.Count() << " last " << s.LastIndex << " total " << s.TotalRowsHeight() << " ids "
-        << s.LastRowID() << " selected " << s.SelectionCount() << " map";
+        << s.LastRowID() << " selected " << s.SelectionCount() << " tree " << s.iHierarchical << " next column "
+        << s.NextColumnID() << " map";
     for (const std::int64_t p : s.ColumnMap()) out << ' ' << p;
     for (const auto& column : s.Columns()) out << " column " << column->ID << ' ' << column->VarType;
     for (std::int64_t r = 0; r < s.Count(); ++r) {
@@ -185,8 +186,23 @@ TEST(GridXmlText, TheTextReaderReadsAsTheDocumentReader) {
         "<tabledata/>", "<TableData/>", "<TableData><Columns/></TableData>",
         // A map that does not match the columns.
         "<TableData><Columns><ColumnMap><Item Index=\"1\"/><Item Index=\"0\"/></ColumnMap></Columns></TableData>",
-        "<TableData><Columns><Column Index=\"3\"/></Columns></TableData>"};
+        "<TableData><Columns><Column Index=\"3\"/></Columns></TableData>",
+        // Columns first, then rows that fail the checks or read into them.
+        "<TableData><Columns><Column/></Columns><Rows><Row/><Row Parent=\"1\"/></Rows></TableData>",
+        "<TableData><Columns><Column/></Columns><Rows><Row/><Row Parent=\"5\"/></Rows></TableData>",
+        "<TableData><Columns><Column/><ColumnMap><Item Index=\"3\"/></ColumnMap></Columns><Rows><Row/></Rows>"
+        "</TableData>",
+        "<TableData><Columns><ColumnMap><Item Index=\"0\"/><Item Index=\"1\"/></ColumnMap></Columns><Rows><Row>"
+        "<Cell><Value><String>a</String></Value></Cell></Row></Rows></TableData>",
+        "<TableData><Columns><Column/><Column/></Columns><Rows><Row Folder=\"True\"><Cell Checked=\"True\" "
+        "Height=\"90\"><Value><Integer>3</Integer></Value><Tag><String>t</String></Tag></Cell><Cell/><Cell>"
+        "<Value><String>past the columns</String></Value></Cell></Row><Row Parent=\"0\" Hidden=\"True\"/></Rows>"
+        "<Columns><Column/></Columns></TableData>",
+        "<TableData><Columns><Column/></Columns><Rows><Row/></Rows></TableData><TableData/>"};
     texts.insert(texts.end(), odd.begin(), odd.end());
+    // The text ends at a NUL byte: what follows is not read.
+    const std::string ended = "<TableData><Columns><Column/></Columns><Rows><Row/></Rows></TableData>";
+    texts.push_back(ended + std::string(1, '\0') + "<TableData><Rows><Row/></Rows></TableData><");
 
     for (const std::string& text : texts) {
         pugi::xml_document document;
@@ -195,10 +211,18 @@ TEST(GridXmlText, TheTextReaderReadsAsTheDocumentReader) {
             for (const std::int64_t insertAt : {-1, 0, 2, 9}) {
                 auto byDocument = Target(currentParent);
                 auto byText = Target(currentParent);
+                // Both stores are shown: their views are told the same.
+                auto documentView = std::make_shared<store_test::RecordingHost>();
+                auto textView = std::make_shared<store_test::RecordingHost>();
+                documentView->shows = byDocument.get();
+                textView->shows = byText.get();
+                byDocument->AddHost(documentView);
+                byText->AddHost(textView);
                 const std::string expected =
                     Outcome(*byDocument, [&] { byDocument->fromXML(document, insertAt); });
                 const std::string got = Outcome(*byText, [&] { byText->ReadXML(text, insertAt); });
                 ASSERT_EQ(got, expected) << text << "\ninsertAt " << insertAt << " parent " << currentParent;
+                ASSERT_EQ(textView->calls, documentView->calls) << text << "\ninsertAt " << insertAt;
             }
         }
     }
@@ -222,7 +246,7 @@ TEST(GridXmlText, AfterOneRoundTripThroughTextTheFormIsStable) {
 }
 
 TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
-    const std::vector<std::string> bad{
+    std::vector<std::string> bad{
         "", "   ", "<!-- only a comment -->", "text only", "<TableData>", "<TableData></Rows>",
         "<TableData><Rows><Row></Rows></TableData>", "<TableData a=\"1\"b=\"2\"/>", "<TableData a/>",
         "<TableData a=\"1/>", "<TableData a=1/>", "<TableData><!-- x</TableData>", "<TableData><![CDATA[x</TableData>",
@@ -233,7 +257,26 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
         "<!DOCTYPE TableData [<\xFF\xFF \"<y>\"> - >-->]><TableData/>", "<!DOCTYPE TableData [<x>]><TableData/>",
         "<!DOCTYPE TableData [<!-x>]><TableData/>", "<!DOCTYPE TableData [<![ x ]>]><TableData/>",
         "<!DOCTYPE TableData [\"open]><TableData/>",
-        std::string("<TableData><Rows/>\0</TableData>", 30), "<TableData/><!-- open", "<TableData/><?pi"};
+        std::string("<TableData><Rows/>\0</TableData>", 30), "<TableData/><!-- open", "<TableData/><?pi",
+        // Rows read before the text fails: a parent that fails its check
+        // first, the text's end inside the table.
+        "<TableData><Columns><Column/></Columns><Rows><Row Parent=\"3\"/><Row></Rows></TableData>",
+        "<TableData><Columns><Column/></Columns><Rows><Row><Cell><Value><String>a</String></Value></Cell></Row>"
+        "</Rows>",
+        // Rows that go on past a NUL byte, where the text ends.
+        std::string("<TableData><Columns><Column/></Columns><Rows><Row/>\0<Row/></Rows></TableData>", 75)};
+    // A whole store's text, damaged at its end.
+    const std::string whole = Written(*RichStore(), {}, true, true, true, true, true);
+    bad.push_back(whole.substr(0, whole.size() - 3));
+    bad.push_back(whole.substr(0, whole.size() - 12) + "<Row></TableData>");
+    // A long text (beyond the stretches looked through for NUL bytes at a
+    // time) that ends at a NUL byte in a cell's text.
+    DataSource longer;
+    longer.AddColumn("Name");
+    for (int r = 0; r < 4000; ++r) longer.AddRow(std::vector<std::string>{"Session " + std::to_string(r)});
+    std::string cut = Written(longer, {}, true, true, true, true, true);
+    cut[cut.find("Session 3000") + 1] = '\0';
+    bad.push_back(cut);
     for (const std::string& text : bad) {
         pugi::xml_document document;
         EXPECT_FALSE(document.load_buffer(text.data(), text.size())) << "pugixml refuses it too: " << text;
