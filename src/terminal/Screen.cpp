@@ -567,6 +567,21 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
     int end = col;
     int last = col;  // the column of the last glyph placed
     while (next > at && next < size) {
+        // Plain characters followed by plain characters: a cell each.
+        std::size_t plain = at;
+        if (p[at] < 0x80) {
+            const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols_ - 1 - end));
+            while (plain < stop && p[plain + 1] < 0x80) ++plain;
+        }
+        if (plain > at) {
+            const int count = static_cast<int>(plain - at);
+            PutPlainCells(cells, end, text.data() + at, count);
+            end += count;
+            last = end - 1;
+            at = plain;
+            next = ReadGlyph(p, at, size, *glyph);
+            continue;
+        }
         const std::size_t afterNext = ReadGlyph(p, next, size, *following);
         if (afterNext == next) break;
         const int width = glyph->Width();
@@ -596,6 +611,25 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
     *moveEnd++ = 'G';
     vterm_input_write(vt_, move, static_cast<std::size_t>(moveEnd - move));
     return run;
+}
+
+void Screen::PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count) {
+    PenIndex pen = GlyphPen();
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(col + i);
+        CompactCell& target = cells[at];
+        if (target.width != 1 || target.ch == CompactCell::kWideTail) {
+            // Over half of a wide character: its other half is blanked.
+            RefreshPens();
+            pen = penIndex_;
+            if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = BlankCell();
+            if (target.width == 2 && at + 1 < cells.size()) cells[at + 1] = BlankCell();
+            target.width = 1;
+        }
+        target.ch = static_cast<unsigned char>(text[i]);
+        target.combining = 0;
+        target.pen = pen;
+    }
 }
 
 void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,

@@ -246,6 +246,8 @@ private:
     // row and the one that wraps, and from anything else (no text, a character
     // libvterm places otherwise) the rest of the run.
     PlacedRun PutTextRun(std::string_view text, int row, int col);
+    // Puts `count` plain characters (printable ASCII, no marks) from `col`.
+    void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count);
     // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
     // of a wide character, its other half is blanked.
     void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks, int width);
