@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "terminal/CharWidths.h"
 
 namespace terminal {
 
@@ -77,6 +78,114 @@ std::size_t WholeUtf8End(std::string_view bytes, char next = 0) {
         return length > back ? size - back : size;
     }
     return size;
+}
+
+// The character of the well-formed UTF-8 sequence at `at` in `p` (shortest
+// form, within `size`) and its length, or a length of 0.
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
+    const unsigned char lead = p[at];
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > size) return 0;
+    c = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char b = p[at + i];
+        if (b < 0x80 || b > 0xBF) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    return c >= kShortest[length] ? length : 0;
+}
+
+// A glyph of a run of text: a character and the marks that combine with it.
+struct Glyph {
+    static constexpr std::size_t kMaxMarks = VTERM_MAX_CHARS_PER_CELL - 1;  // libvterm drops those after
+
+    CharKind kind = CharKind::Other;  // the character's kind
+    char32_t ch = 0;
+    std::array<char32_t, kMaxMarks> marks{};
+    std::size_t markCount = 0;
+
+    int Width() const { return kind == CharKind::Wide ? 2 : 1; }
+    std::u32string_view Marks() const { return {marks.data(), markCount}; }
+};
+
+// Reads the glyph at `at` in the text `p[0, size)`: its character and the
+// marks that follow it. Answers the offset after it, or `at` when the bytes
+// there are no character. A mark with no character before it is a glyph of
+// its own (kind Combining, its marks the ones that follow).
+std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, Glyph& glyph) {
+    glyph.markCount = 0;
+    if (p[at] < 0x80 && (at + 1 == size || p[at + 1] < 0x80)) {  // a plain character with no mark after it
+        glyph.ch = p[at];
+        glyph.kind = CharKind::Narrow;
+        return at + 1;
+    }
+    const std::size_t length = DecodeUtf8(p, at, size, glyph.ch);
+    if (length == 0) return at;
+    glyph.kind = KindOf(glyph.ch);
+    if (glyph.kind == CharKind::Other) return at;
+    std::size_t next = at + length;
+    char32_t mark = 0;
+    while (next < size && p[next] >= 0x80) {
+        const std::size_t markLength = DecodeUtf8(p, next, size, mark);
+        if (markLength == 0 || KindOf(mark) != CharKind::Combining) break;
+        if (glyph.markCount < Glyph::kMaxMarks) glyph.marks[glyph.markCount++] = mark;
+        next += markLength;
+    }
+    return next;
+}
+
+bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
+
+// A run of text bytes (printable ASCII, and bytes of 0x80 and above that may
+// be UTF-8): where it ends, and how far the screen may place it.
+struct TextRun {
+    std::size_t end = 0;
+    std::size_t limit = 0;
+};
+
+// The run of text at `at`. libvterm reads a run's first bytes up to its first
+// byte of 0x80 or more as ASCII, the rest as UTF-8. A mark after a plain
+// character in the UTF-8 part combines with it even in the last column, but
+// not when libvterm reads that character as ASCII, at the start of a piece
+// the screen gives it: in such a run the screen places only the ASCII part.
+TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
+    TextRun run;
+    std::size_t firstHigh = size;
+    bool markAfterPlain = false;
+    std::size_t end = at;
+    for (; end < size && IsTextByte(p[end]); ++end) {
+        if (p[end] < 0x80) continue;
+        if (firstHigh == size) {
+            firstHigh = end;
+        } else if (!markAfterPlain && p[end - 1] < 0x80) {
+            char32_t c = 0;
+            markAfterPlain = DecodeUtf8(p, end, size, c) != 0 && KindOf(c) == CharKind::Combining;
+        }
+    }
+    run.end = end;
+    run.limit = markAfterPlain ? firstHigh : end;
+    return run;
+}
+
+// The length of the glyphs from `at` that libvterm places at the end of a
+// row: the one in its last column and the one that wraps (with any marks
+// before them), or all of the text from the first bytes that are none.
+std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t size) {
+    Glyph glyph;
+    std::size_t next = at;
+    for (int n = 0; n < 2 && next < size;) {
+        const std::size_t after = ReadGlyph(p, next, size, glyph);
+        if (after == next) return size - at;
+        next = after;
+        if (glyph.kind != CharKind::Combining) ++n;
+    }
+    return next - at;
 }
 
 }  // namespace
@@ -381,54 +490,44 @@ void Screen::Write(std::string_view bytes) {
         bytes = bytes.substr(0, whole);
         if (bytes.empty()) return;
     }
-    // Runs of plain characters (printable ASCII) between sequences are placed
-    // here, at a fraction of libvterm's cost a character: all of a run that
-    // fits left of the last column but its last character, which libvterm
-    // places itself after being told where the cursor is, so that wrapping,
-    // the repeat sequence and combining characters stay libvterm's. libvterm
-    // gets the bytes in other pieces only where a run is placed here (how
-    // it reads some sequences depends on its pieces).
+    // Runs of text (printable ASCII and UTF-8 characters) between sequences
+    // are placed here, at a fraction of libvterm's cost a character: all of a
+    // run that fits left of the last column but its last glyph, which
+    // libvterm places itself after being told where the cursor is, so that
+    // wrapping, the repeat sequence and marks in later output stay libvterm's
+    // (PutTextRun). libvterm gets the bytes in other pieces only where a run
+    // is placed here (how it reads some sequences depends on its pieces).
     constexpr std::size_t kMinRun = 8;
-    const auto plain = [](char c) { return c >= 0x20 && c <= 0x7E; };
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t fed = 0;      // bytes before this went to libvterm (or were placed)
     std::size_t tracked = 0;  // bytes before this went through the tracker
     std::size_t at = 0;
-    std::size_t end = 0;  // the end of the run of plain characters at `at`
+    TextRun run;  // the run of text at `at`
     while (fastPath_ && at < bytes.size()) {
-        if (!plain(bytes[at])) {
+        if (!IsTextByte(p[at])) {
             ++at;
             continue;
         }
-        if (end <= at) {
-            end = at + 1;
-            while (end < bytes.size() && plain(bytes[end])) ++end;
-        }
-        if (end - at < kMinRun) {
-            at = end;
+        if (run.end <= at) run = ScanTextRun(p, at, bytes.size());
+        if (run.end - at < kMinRun || at >= run.limit) {
+            at = run.end;
             continue;
         }
         tracker_.Feed(bytes.substr(tracked, at - tracked));
         tracked = at;
         if (!tracker_.Ground() || !tracker_.PlainTextSafe()) {
-            at = end;
+            at = run.end;
             continue;
         }
         Feed(bytes.substr(fed, at - fed));
         fed = at;
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
-        const std::size_t room = pos.col < cols_ - 1 ? static_cast<std::size_t>(cols_ - 1 - pos.col) : 0;
-        const std::size_t count = std::min(end - at - 1, room);
-        if (count >= kMinRun / 2 && pos.row >= 0 && pos.row < rows_) {
-            PutPlainRun(bytes.data() + at, pos.row, pos.col, static_cast<int>(count));
-            at += count;
-            fed = tracked = at;  // plain characters leave the tracker where it is
-            // The next characters (the last of the run, or the one in the last
-            // column and the one that wraps) go to libvterm.
-            at = std::min(end, at + 2);
-        } else {
-            at = end;
-        }
+        const PlacedRun placed = PutTextRun(bytes.substr(at, run.limit - at), pos.row, pos.col);
+        at += placed.placed;
+        fed = tracked = at;  // whole characters leave the tracker where it is
+        at += placed.toLibvterm;
+        if (at >= run.limit) at = run.end;
     }
     Feed(bytes.substr(fed));
     tracker_.Feed(bytes.substr(tracked));
@@ -438,36 +537,130 @@ void Screen::Write(std::string_view bytes) {
     }
 }
 
-void Screen::PutPlainRun(const char* text, int row, int col, int count) {
+Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    PlacedRun run;
+    run.toLibvterm = size;
+    // At the row's last two columns libvterm's cursor may wait to wrap.
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_ - 2) {
+        run.toLibvterm = RowEndGlyphs(p, 0, size);
+        return run;
+    }
     Row& line = Buffer()[static_cast<std::size_t>(row)];
-    if (wrapPending_ && col == 0 && row == lastGlyph_.row + 1) line.continued = true;
+    auto& cells = line.cells;
+    const bool wrapped = wrapPending_ && col == 0 && row == lastGlyph_.row + 1;
+    // Each glyph is read before the one before it is placed: a glyph that
+    // the text ends with, or that precedes bytes that are no text (which
+    // libvterm might combine with what it placed last), goes to libvterm.
+    Glyph glyphs[2];
+    Glyph* glyph = &glyphs[0];
+    Glyph* following = &glyphs[1];
+    std::size_t at = 0;
+    std::size_t next = ReadGlyph(p, 0, size, *glyph);
+    if (next > 0 && glyph->kind == CharKind::Combining) {
+        // Marks before any character: libvterm combines them (or not) with
+        // what it placed last.
+        run.toLibvterm = next;
+        return run;
+    }
+    int end = col;
+    int last = col;  // the column of the last glyph placed
+    while (next > at && next < size) {
+        // Plain characters followed by plain characters: a cell each.
+        std::size_t plain = at;
+        if (p[at] < 0x80) {
+            const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols_ - 1 - end));
+            while (plain < stop && p[plain + 1] < 0x80) ++plain;
+        }
+        if (plain > at) {
+            const int count = static_cast<int>(plain - at);
+            PutPlainCells(cells, end, text.data() + at, count);
+            end += count;
+            last = end - 1;
+            at = plain;
+            next = ReadGlyph(p, at, size, *glyph);
+            continue;
+        }
+        const std::size_t afterNext = ReadGlyph(p, next, size, *following);
+        if (afterNext == next) break;
+        const int width = glyph->Width();
+        if (end + width > cols_ - 1) {
+            run.toLibvterm = RowEndGlyphs(p, at, size);
+            break;
+        }
+        PutGlyph(cells, static_cast<std::size_t>(end), glyph->ch, glyph->Marks(), width);
+        last = end;
+        end += width;
+        at = next;
+        next = afterNext;
+        std::swap(glyph, following);
+    }
+    run.placed = at;
+    if (at == 0) return run;
+    if (wrapped) line.continued = true;
+    wrapPending_ = true;
+    lastGlyph_ = VTermPos{row, last};
+    lastGlyphEnd_ = end;
+    repeatable_ = true;
+    changed_ = true;
+    Damage(row);
+    // libvterm's cursor follows (cursor horizontal absolute, 1-based).
+    char move[16] = "\x1b[";
+    char* moveEnd = std::to_chars(move + 2, move + sizeof move - 1, end + 1).ptr;
+    *moveEnd++ = 'G';
+    vterm_input_write(vt_, move, static_cast<std::size_t>(moveEnd - move));
+    return run;
+}
+
+void Screen::PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count) {
     PenIndex pen = GlyphPen();
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(col + i);
-        CompactCell& target = line.cells[at];
+        CompactCell& target = cells[at];
         if (target.width != 1 || target.ch == CompactCell::kWideTail) {
             // Over half of a wide character: its other half is blanked.
             RefreshPens();
             pen = penIndex_;
-            if (target.ch == CompactCell::kWideTail && at > 0) line.cells[at - 1] = BlankCell();
-            if (target.width == 2 && at + 1 < line.cells.size()) line.cells[at + 1] = BlankCell();
+            if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = BlankCell();
+            if (target.width == 2 && at + 1 < cells.size()) cells[at + 1] = BlankCell();
             target.width = 1;
         }
         target.ch = static_cast<unsigned char>(text[i]);
         target.combining = 0;
         target.pen = pen;
     }
-    wrapPending_ = true;
-    lastGlyph_ = VTermPos{row, col + count - 1};
-    lastGlyphEnd_ = col + count;
-    repeatable_ = true;
-    changed_ = true;
-    Damage(row);
-    // libvterm's cursor follows (cursor horizontal absolute, 1-based).
-    char move[16] = "\x1b[";
-    char* end = std::to_chars(move + 2, move + sizeof move - 1, col + count + 1).ptr;
-    *end++ = 'G';
-    vterm_input_write(vt_, move, static_cast<std::size_t>(end - move));
+}
+
+void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
+                      int width) {
+    CompactCell& target = cells[at];
+    if (width == 1 && marks.empty() && target.width == 1 && target.ch != CompactCell::kWideTail) {
+        // The common case: a single-width character over a single-width cell.
+        target.ch = ch;
+        target.combining = 0;
+        target.pen = GlyphPen();
+        return;
+    }
+    RefreshPens();
+    const PenIndex pen = penIndex_;
+    // Writing over half of a wide character blanks its other half.
+    if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = BlankCell();
+    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = BlankCell();
+
+    CompactCell cell;
+    cell.ch = ch;
+    cell.pen = pen;
+    cell.combining = InternMarks(marks);
+    cell.width = static_cast<std::uint32_t>(width);
+    cells[at] = cell;
+    if (width == 2 && at + 1 < cells.size()) {
+        CompactCell tail;
+        tail.ch = CompactCell::kWideTail;
+        tail.pen = pen;
+        tail.width = 0;
+        cells[at + 1] = tail;
+    }
 }
 
 void Screen::Resize(int rows, int cols) {
@@ -794,39 +987,12 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     Row& line = self->Buffer()[static_cast<std::size_t>(pos.row)];
     if (self->wrapPending_ && pos.col == 0 && pos.row == self->lastGlyph_.row + 1) line.continued = true;
 
-    auto& cells = line.cells;
-    const auto at = static_cast<std::size_t>(pos.col);
     const int width = std::clamp(info->width, 1, 2);
-    CompactCell& target = cells[at];
-    if (width == 1 && info->chars[1] == 0 && target.width == 1 && target.ch != CompactCell::kWideTail) {
-        // The common case: a single-width character over a single-width cell.
-        target.ch = info->chars[0];
-        target.combining = 0;
-        target.pen = self->GlyphPen();
-    } else {
-        self->RefreshPens();
-        const PenIndex pen = self->penIndex_;
-        // Writing over half of a wide character blanks its other half.
-        if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = self->BlankCell();
-        if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = self->BlankCell();
-
-        CompactCell cell;
-        cell.ch = info->chars[0];
-        cell.pen = pen;
-        char32_t marks[VTERM_MAX_CHARS_PER_CELL];
-        std::size_t count = 0;
-        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
-        cell.combining = self->InternMarks(std::u32string_view(marks, count));
-        cell.width = static_cast<std::uint32_t>(width);
-        cells[at] = cell;
-        if (width == 2 && at + 1 < cells.size()) {
-            CompactCell tail;
-            tail.ch = CompactCell::kWideTail;
-            tail.pen = pen;
-            tail.width = 0;
-            cells[at + 1] = tail;
-        }
-    }
+    char32_t marks[VTERM_MAX_CHARS_PER_CELL];
+    std::size_t count = 0;
+    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
+    self->PutGlyph(line.cells, static_cast<std::size_t>(pos.col), info->chars[0], std::u32string_view(marks, count),
+                   width);
     // A glyph at column 0 of the next row that follows with no cursor move
     // in between got there by the terminal's wrap (also when a wide glyph did
     // not fit at the end of this row).

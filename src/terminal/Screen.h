@@ -231,9 +231,26 @@ private:
     void SetColumnMode(bool wide);
     void DesignateCharset(const Control& control);
     void RestoreCharsets(const Charsets& saved);
-    // Places `count` plain characters at the cursor, which stays left of the
-    // last column; libvterm is told the new cursor column.
-    void PutPlainRun(const char* text, int row, int col, int count);
+    // How much of a run of text PutTextRun placed, and how much of the rest
+    // then goes to libvterm before the screen places text again.
+    struct PlacedRun {
+        std::size_t placed = 0;
+        std::size_t toLibvterm = 0;
+    };
+    // Places the glyphs of `text` (printable characters, whole UTF-8 ones, each
+    // with the marks that combine with it) from the cursor at `row`, `col` as
+    // libvterm would, while they end left of the last column, all but the
+    // last one (libvterm places that, so that it can combine it with marks or
+    // repeat it); libvterm is told the new cursor column. What it does not
+    // place: marks before the first character, the glyphs at the end of the
+    // row and the one that wraps, and from anything else (no text, a character
+    // libvterm places otherwise) the rest of the run.
+    PlacedRun PutTextRun(std::string_view text, int row, int col);
+    // Puts `count` plain characters (printable ASCII, no marks) from `col`.
+    void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count);
+    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
+    // of a wide character, its other half is blanked.
+    void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks, int width);
 
     struct Row {
         std::vector<CompactCell> cells;

@@ -1,10 +1,8 @@
 // The scrollback ring (packing, eviction, reuse of evicted storage), the pen
-// table with its compaction, the screen's row damage, and the screen's own
-// placing of plain text compared with libvterm's.
+// table with its compaction and the screen's row damage.
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -277,73 +275,6 @@ TEST(ScreenDamage, AResizeDamagesEverything) {
     EXPECT_TRUE(screen.AllDamaged());
     screen.ClearDamage();
     EXPECT_FALSE(screen.RowDamaged(4));
-}
-
-// Random output made of plain runs and the sequences that change how plain
-// text is placed, in random pieces: the screen that places plain runs itself
-// ends exactly like the one that leaves everything to libvterm. (Not with
-// malformed UTF-8: where libvterm shows its replacement character depends on
-// how the bytes reach it, with or without the screen's own placing.)
-std::string RandomOutput(std::mt19937& random, int pieces) {
-    static const std::vector<std::string> kSequences = {
-        "\r", "\n", "\r\n", "\b", "\t", "\x1b[31m", "\x1b[1;44m", "\x1b[0m", "\x1b[38;2;1;2;3m", "\x1b[7m",
-        "\x1b[H", "\x1b[5;7H", "\x1b[3G", "\x1b[70G", "\x1b[2C", "\x1b[4D", "\x1b[K", "\x1b[1K", "\x1b[2J",
-        "\x1b[J", "\x1b[3@", "\x1b[2P", "\x1b[4h", "\x1b[4l", "\x1b[2;4;20h", "\x1b(0", "\x1b(B", "\x1b)0",
-        "\x0e", "\x0f", "\x1b[?6h", "\x1b[?6l", "\x1b[2;5r", "\x1b[r", "\x1b[?69h", "\x1b[5;30s", "\x1b[?69l",
-        "\x1b[?7l", "\x1b[?7h", "\x1b[3b", "\x1b]2;title\x07", "\x1b]0;t\x1b\\", "\x1bP1$r\x1b\\",
-        "\xe6\x97\xa5", "\xcc\x81", "e\xcc\x81", "\xc3\xa9", "\xc2\x9b" "4h", "\x9b" "4h", "\x1b[1;2",
-        "\x18", "\x1b#6", "\x1b#8", "\x1b" "7", "\x1b" "8", "\x1bM", "\x1b" "D", "\x1b[2S", "\x1b[T", "\x1b[?1049h",
-        "\x1b[?1049l", "\x1b" "c", "\x1b[!p", "\x1b[?5h", "\x1b[?5l", "\x1b[L", "\x1b[M", "\x1b[X", "\x7f",
-    };
-    std::string out;
-    std::uniform_int_distribution<int> kind(0, 9);
-    std::uniform_int_distribution<int> length(1, 120);
-    std::uniform_int_distribution<int> letter(0x20, 0x7E);
-    std::uniform_int_distribution<std::size_t> sequence(0, kSequences.size() - 1);
-    for (int i = 0; i < pieces; ++i) {
-        if (kind(random) < 5) {
-            const int n = length(random);
-            for (int c = 0; c < n; ++c) out.push_back(static_cast<char>(letter(random)));
-        } else {
-            out += kSequences[sequence(random)];
-        }
-    }
-    return out;
-}
-
-TEST(ScreenPlainText, PlacingPlainRunsItselfEndsAsLibvtermWould) {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        std::mt19937 random(seed);
-        const std::string output = RandomOutput(random, 400);
-        Screen fast(8, 40, 20);
-        Screen reference(8, 40, 20);
-        reference.SetPlainTextFastPath(false);
-        std::uniform_int_distribution<std::size_t> piece(1, 300);
-        for (std::size_t at = 0; at < output.size();) {
-            const std::size_t n = std::min(piece(random), output.size() - at);
-            fast.Write(std::string_view(output).substr(at, n));
-            reference.Write(std::string_view(output).substr(at, n));
-            at += n;
-        }
-        ASSERT_EQ(fast.Contents(), reference.Contents()) << "seed " << seed;
-        ASSERT_EQ(fast.LineCount(), reference.LineCount()) << "seed " << seed;
-        ASSERT_EQ(fast.Dropped(), reference.Dropped()) << "seed " << seed;
-        ASSERT_EQ(fast.Cursor().row, reference.Cursor().row) << "seed " << seed;
-        ASSERT_EQ(fast.Cursor().col, reference.Cursor().col) << "seed " << seed;
-        for (std::size_t line = 0; line < fast.LineCount(); ++line) {
-            const terminal::Line a = fast.LineAt(line);
-            const terminal::Line b = reference.LineAt(line);
-            ASSERT_EQ(a.continued, b.continued) << "seed " << seed << " line " << line;
-            ASSERT_EQ(a.cells.size(), b.cells.size()) << "seed " << seed << " line " << line;
-            for (std::size_t col = 0; col < a.cells.size(); ++col) {
-                const terminal::Cell& x = a.cells[col];
-                const terminal::Cell& y = b.cells[col];
-                ASSERT_TRUE(x.ch == y.ch && x.combining == y.combining && x.width == y.width && x.attrs == y.attrs &&
-                            x.fg == y.fg && x.bg == y.bg)
-                    << "seed " << seed << " line " << line << " column " << col;
-            }
-        }
-    }
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "terminal/CharWidths.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <vterm.h>
+
+namespace terminal {
+
+namespace {
+
+constexpr char32_t kCharacters = 0x110000;
+constexpr char32_t kBase = 0xE9;  // the character placed before the one asked about
+
+// The kind of every character asked about so far (Unknown: not asked yet).
+std::array<std::atomic<CharKind>, kCharacters> gKinds{};
+
+// A terminal of one short row on which libvterm places a character after
+// another; its glyphs tell the character's kind.
+class Probe {
+public:
+    Probe() : vt_(vterm_new(1, 8)) {
+        vterm_set_utf8(vt_, 1);
+        state_ = vterm_obtain_state(vt_);
+        static const VTermStateCallbacks callbacks = [] {
+            VTermStateCallbacks glyphsOnly{};
+            glyphsOnly.putglyph = &Probe::OnPutGlyph;
+            return glyphsOnly;
+        }();
+        vterm_state_set_callbacks(state_, &callbacks, this);
+    }
+    ~Probe() { vterm_free(vt_); }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    CharKind Ask(char32_t c) {
+        vterm_state_reset(state_, 1);
+        glyphs_ = 0;
+        kind_ = CharKind::Other;
+        std::string bytes = "\xc3\xa9";  // U+00E9: the same piece of UTF-8 as the one asked about
+        if (c < 0x800) {
+            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        asked_ = c;
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        return glyphs_ == 2 || (glyphs_ == 1 && kind_ == CharKind::Combining) ? kind_ : CharKind::Other;
+    }
+
+private:
+    static int OnPutGlyph(VTermGlyphInfo* info, VTermPos /*pos*/, void* user) {
+        auto* self = static_cast<Probe*>(user);
+        ++self->glyphs_;
+        if (self->glyphs_ == 1) {
+            // The first character, alone or with the one asked about as its mark.
+            const bool combined = info->chars[0] == kBase && info->chars[1] == self->asked_ && info->chars[2] == 0;
+            self->kind_ = combined && info->width == 1 ? CharKind::Combining : CharKind::Other;
+        } else if (self->glyphs_ == 2 && self->kind_ == CharKind::Other) {
+            const bool alone = info->chars[0] == self->asked_ && info->chars[1] == 0;
+            self->kind_ = !alone                ? CharKind::Other
+                          : info->width == 1 ? CharKind::Narrow
+                          : info->width == 2 ? CharKind::Wide
+                                             : CharKind::Other;
+        } else {
+            self->kind_ = CharKind::Other;
+        }
+        return 1;
+    }
+
+    VTerm* vt_;
+    VTermState* state_ = nullptr;
+    char32_t asked_ = 0;
+    int glyphs_ = 0;
+    CharKind kind_ = CharKind::Other;
+};
+
+CharKind Ask(char32_t c) {
+    static std::mutex mutex;
+    static Probe probe;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return probe.Ask(c);
+}
+
+}  // namespace
+
+CharKind KindOf(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F ? CharKind::Narrow : CharKind::Other;
+    // C1 controls, surrogates and the two noncharacters that libvterm's
+    // decoder refuses are no text.
+    if (c < 0xA0 || c >= kCharacters || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+        return CharKind::Other;
+    }
+    std::atomic<CharKind>& known = gKinds[c];
+    CharKind kind = known.load(std::memory_order_relaxed);
+    if (kind == CharKind::Unknown) {
+        kind = Ask(c);
+        known.store(kind, std::memory_order_relaxed);
+    }
+    return kind;
+}
+
+}  // namespace terminal
