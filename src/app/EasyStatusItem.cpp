@@ -280,13 +280,36 @@ void EasyStatusItem::ShowItem(QAction& action, const std::shared_ptr<fw::MenuIte
             delete submenu;
         }
     } else if (submenu == nullptr) {
-        submenu = new QMenu(qobject_cast<QWidget*>(action.parent()));
-        QObject::connect(submenu, &QMenu::aboutToShow, &action, [this, a = &action] { Fill(a); });
-        action.setMenu(submenu);
+        action.setMenu(EmptySubmenu(action));
     } else if (submenu->property(kFilled).toBool()) {
         Follow(*submenu, *item);
     }
 }
+
+QMenu* EasyStatusItem::EmptySubmenu(QAction& action) {
+    auto* submenu = new QMenu(qobject_cast<QWidget*>(action.parent()));
+    // A hidden entry: a host that reads the menu drops the submenu it shows
+    // for an item whose last child goes, and does not make it again.
+    auto* hidden = new QAction(submenu);
+    hidden->setVisible(false);
+    submenu->addAction(hidden);
+    QObject::connect(submenu, &QMenu::aboutToShow, &action, [this, a = &action] { Fill(a); });
+    return submenu;
+}
+
+namespace {
+
+// Qt tells a host of a new submenu as a change of its item's properties,
+// which does not make it read the item's children again: the last action,
+// taken out and put back, tells it that they changed.
+void AnnounceChildren(QMenu& submenu) {
+    if (QAction* last = submenu.actions().isEmpty() ? nullptr : submenu.actions().back()) {
+        submenu.removeAction(last);
+        submenu.addAction(last);
+    }
+}
+
+}  // namespace
 
 void EasyStatusItem::Fill(QAction* action) {
     QMenu* empty = action->menu();
@@ -304,15 +327,22 @@ void EasyStatusItem::Fill(QAction* action) {
     auto* full = new QMenu(qobject_cast<QWidget*>(action->parent()));
     full->setProperty(kFilled, true);
     Follow(*full, *item);
+    // Closed, it is emptied again: a host reads the whole menu whenever a
+    // part of it changes, so the submenus it does not show are kept out of
+    // it and the next submenu opened reaches it before it is drawn.
+    QObject::connect(full, &QMenu::aboutToHide, action, [this, action] { Empty(action); });
     action->setMenu(full);
     empty->deleteLater();
-    // Qt tells the host of the new submenu as a change of the item's
-    // properties, which does not make it read the item's children again:
-    // the last action, taken out and put back, tells it that they changed.
-    if (QAction* last = full->actions().isEmpty() ? nullptr : full->actions().back()) {
-        full->removeAction(last);
-        full->addAction(last);
-    }
+    AnnounceChildren(*full);
+}
+
+void EasyStatusItem::Empty(QAction* action) {
+    QMenu* full = action->menu();
+    if (full == nullptr || !full->property(kFilled).toBool()) return;
+    QMenu* empty = EmptySubmenu(*action);
+    action->setMenu(empty);
+    full->deleteLater();
+    AnnounceChildren(*empty);
 }
 
 void EasyStatusItem::Close() {

@@ -71,7 +71,9 @@ public:
     // that is gone. A submenu is filled, all at once, when it is first
     // shown (a tray host asks for it, AboutToShow), so the host reads the
     // sessions of a group when the user opens the group, not every session
-    // of every group whenever the menu changes.
+    // of every group whenever the menu changes. When the host closes it, it
+    // is emptied again: a host reads the whole menu at each change, so
+    // what it does not show is kept out of what it reads.
     void setMenu(const std::shared_ptr<fw::MenuItem>& menu);
     // Removes the item from the tray.
     void Close();
@@ -97,8 +99,12 @@ private:
     // Gives `action` the look of `item` and the submenu its children need
     // (left empty until first shown).
     void ShowItem(QAction& action, const std::shared_ptr<fw::MenuItem>& item);
+    // A submenu for `action` with no visible entry, filled when first shown.
+    QMenu* EmptySubmenu(QAction& action);
     // Fills the empty submenu of `action` from its item's children.
     void Fill(QAction* action);
+    // Gives `action` an empty submenu again in place of its filled one.
+    void Empty(QAction* action);
     // A new action of `menu`, before `before` (null: at the end), that
     // chooses its item.
     QAction* AddAction(QMenu& menu, QAction* before);

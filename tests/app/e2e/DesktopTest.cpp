@@ -11,9 +11,9 @@
 // groups; the application loses and regains the focus ten times; after a
 // quit and a restart the sessions window is where it was. With a thousand
 // sessions in twenty groups, the panel reads the tray menu's groups alone,
-// a group's sessions when the user opens it, and nothing when the focus
-// comes and goes. Then an SSH session whose password is in the keyring logs
-// in by itself.
+// a group's sessions when the user opens it, no more once it is closed, and
+// nothing when the focus comes and goes. Then an SSH session whose password
+// is in the keyring logs in by itself.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a message, when a program of the desktop is missing (scripts/deps.sh
@@ -848,6 +848,17 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(app->Quit());
 }
 
+// Whether most of `area` of `screen` shows a menu's background (the panel's
+// menus are near white, the desktop behind them black).
+bool MenuDrawnIn(const QImage& screen, const QRect& area) {
+    if (screen.isNull()) return false;
+    int light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) light += qGray(screen.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    return light * 3 > area.width() * area.height() * 2;
+}
+
 // How often `text` occurs in `within`.
 std::size_t Occurrences(const std::string& within, const std::string& text) {
     std::size_t count = 0;
@@ -867,6 +878,22 @@ public:
         // The capture's own header is written once the monitor watches.
         EXPECT_TRUE(WaitFor([&] { return Size() >= 24; }, 10000)) << "dbus-monitor did not start";
         mark_ = Size();
+    }
+    // Waits until nothing more is sent for `stillMs`; whether that came
+    // within `ms`.
+    bool WaitQuiet(int stillMs, int ms) {
+        auto last = Size();
+        auto since = std::chrono::steady_clock::now();
+        return WaitFor(
+            [&] {
+                const auto now = Size();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(stillMs);
+            },
+            ms);
     }
     // The bytes captured since the last call (or the start).
     std::uintmax_t Since() {
@@ -930,32 +957,33 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
     Shot(x, "20-thousand-tray-menu.png");
 
     // "All Sessions" (below two items and a separator), then the first group.
-    // Opens the selected item's submenu; once the application has sent its
-    // `sessionsShown`-th session item (all the opened submenus hold), waits
-    // for the panel to draw it (when `drawn`) and saves the screen as `shot`.
-    const auto open = [&](const std::string& shot, std::size_t sessionsShown, bool drawn) {
+    // Presses `keys` (none: the submenu of the item just selected opens by
+    // itself after the panel's delay); once the application has sent at
+    // least `sessionsSent` session items, saves the screen as `shot`.
+    //
+    // The panel (xfce4-panel 4.18, libdbusmenu-gtk) opens a submenu at the
+    // size it has then and keeps that size: items it has not read within
+    // its opening delay (about 0.2 s after the item is selected) are not
+    // drawn until the submenu is opened again. It reads the whole menu at
+    // each change, so how soon it has read a submenu depends on the machine
+    // and on what else the menu holds; whether the submenu was drawn with its
+    // items is printed, not asserted.
+    const auto open = [&](const std::string& shot, std::size_t sessionsSent, const QStringList& keys) {
         started = Clock::now();
-        const QImage before = testing_support::ScreenPicture(x);
-        Keys(desktop(), {"Right"});
+        if (!keys.isEmpty()) Keys(desktop(), keys);
+        // The submenu opens beside the menu, which is narrower than 215
+        // pixels; more than a screen of items, it runs down the screen, below
+        // the sessions window too. (The menu is not read meanwhile: the
+        // application serves the panel alone, as it does for a user.)
+        const QRect beside(220, kWindowY + kWindowH + 20, 100, 150);
+        const bool drawn = WaitFor([&] { return MenuDrawnIn(testing_support::ScreenPicture(x), beside); }, 5000);
         std::string layout;
-        EXPECT_TRUE(WaitFor([&] { return Occurrences(layout = TrayMenuLayout(), "\"Session ") == sessionsShown; },
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(layout = TrayMenuLayout(), "\"Session ") >= sessionsSent; },
                             20000))
             << shot << ": " << Occurrences(layout, "\"Session ") << " session items sent";
-        // The submenu opens beside the menu, which is narrower than 215 pixels.
-        const QRect beside(215, kPanelHeight + 40, 120, 300);
-        if (drawn) {
-            EXPECT_TRUE(WaitFor(
-                [&] {
-                    const QImage now = testing_support::ScreenPicture(x);
-                    return !now.isNull() && now.copy(beside) != before.copy(beside);
-                },
-                20000))
-                << "the panel did not draw the submenu: " << shot;
-        }
         Drawn();
-        std::fprintf(stderr, "%s: shown after %.2f s\n", shot.c_str(),
-                     std::chrono::duration<double>(Clock::now() - started).count());
-        sent.Since();  // with the test's own readings
+        std::fprintf(stderr, "%s: sent after %.2f s; the panel drew its items: %s\n", shot.c_str(),
+                     std::chrono::duration<double>(Clock::now() - started).count(), drawn ? "yes" : "no");
         Shot(x, shot);
     };
     const auto key = [&](const char* name) {
@@ -963,13 +991,19 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
         Drawn();
     };
     for (int i = 0; i < 3; ++i) key("Down");
-    open("21-thousand-all-sessions.png", kSessions, true);
+    open("21-thousand-all-sessions.png", kSessions, {"Right"});
     key("Left");
-    key("Down");
-    // The panel (xfce4-panel 4.18) does not always draw a submenu whose
-    // items arrive after a large one was read: only what is sent is checked.
-    open("22-thousand-group.png", kSessions + kSessions / kGroups, false);
-    Keys(desktop(), {"Escape", "Escape"});
+    // The group, selected, opens by itself as the pointer resting on it
+    // opens it.
+    Keys(desktop(), {"Down"});
+    open("22-thousand-group.png", kSessions / kGroups, {});
+    // "All Sessions", closed, was emptied: what the panel reads at each
+    // change is the menu and the open group.
+    EXPECT_TRUE(WaitFor([&] { return Occurrences(TrayMenuLayout(), "\"Session ") == kSessions / kGroups; }, 10000))
+        << "the closed submenu's sessions are still sent";
+    // Emptied, "All Sessions" still opens, and is sent again.
+    open("23-thousand-all-sessions-again.png", kSessions, {"Up"});
+    Keys(desktop(), {"Escape"});
     // Closed, the menu's place shows the bare desktop (black) again.
     const bool gone = WaitFor(
         [&] {
@@ -977,8 +1011,13 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
             return !now.isNull() && qGray(now.pixel(20, kPanelHeight + 20)) < 60;
         },
         10000);
-    Shot(x, "23-thousand-closed.png");
+    Shot(x, "24-thousand-closed.png");
     EXPECT_TRUE(gone) << "the tray menu did not close";
+    // Closed, its submenus are emptied and the panel reads the menu again.
+    EXPECT_TRUE(WaitFor([&] { return Occurrences(TrayMenuLayout(), "\"Session ") == 0; }, 10000))
+        << "the closed menu's sessions are still sent";
+    EXPECT_TRUE(sent.WaitQuiet(1000, 20000)) << "the application keeps sending to the panel";
+    sent.Since();
 
     Step("a thousand sessions: the focus goes and comes back");
     for (int i = 0; i < 3; ++i) {

@@ -171,6 +171,14 @@ void AddSession(const std::string& key, const std::string& label, const std::str
     Globals::sessions->Set(key, fw::Variant(record));
 }
 
+// Tables of one group, "Servers", holding `count` sessions "host 0", "host 1"...
+void ServersOf(int count) {
+    Globals::sessions = std::make_shared<fw::Dictionary>();
+    Globals::groups = std::make_shared<fw::Dictionary>();
+    Globals::groups->Set("0", Rec({{"Label", "Servers"}}));
+    for (int i = 0; i < count; ++i) AddSession(std::to_string(1000 + i), "host " + std::to_string(i), "true");
+}
+
 TEST(StatusItemTray, RegistersWithTheHostAndItsMenuLaunchesASession) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
     testing_support::RunningTerminal terminal;
@@ -307,11 +315,8 @@ TEST(StatusItemTray, AGroupsSessionsAreSentWhenTheHostOpensIt) {
     WatcherThread watcher;
     ASSERT_TRUE(watcher.Registered());
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
-    Globals::sessions = std::make_shared<fw::Dictionary>();
-    Globals::groups = std::make_shared<fw::Dictionary>();
-    Globals::groups->Set("0", Rec({{"Label", "Servers"}}));
     constexpr int kSessions = 1200;  // more than a submenu filled at once
-    for (int i = 0; i < kSessions; ++i) AddSession(std::to_string(1000 + i), "host " + std::to_string(i), "true");
+    ServersOf(kSessions);
     TrayApplication app;
     app->UpdateStatusMenu();
     ASSERT_TRUE(WaitFor([&] { return !watcher.Items().isEmpty(); }, 10000)) << "the item never registered";
@@ -345,6 +350,46 @@ TEST(StatusItemTray, AGroupsSessionsAreSentWhenTheHostOpensIt) {
     const auto now = PanelLabels(changed->layout);
     EXPECT_EQ(std::count(now.begin(), now.end(), "host 1a"), 2);
     EXPECT_EQ(now.size(), labels.size() + 2);
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
+}
+
+TEST(StatusItemTray, ASubmenuTheHostClosesIsEmptiedAndFilledAgainWhenOpened) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    WatcherThread watcher;
+    ASSERT_TRUE(watcher.Registered());
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
+    constexpr int kSessions = 30;
+    ServersOf(kSessions);
+    TrayApplication app;
+    app->UpdateStatusMenu();
+    ASSERT_TRUE(WaitFor([&] { return !watcher.Items().isEmpty(); }, 10000)) << "the item never registered";
+    const QString service = watcher.Items().front();
+    const auto hosts = [](const QString& layout) {
+        const auto labels = PanelLabels(layout);
+        return std::count_if(labels.begin(), labels.end(), [](const std::string& l) { return l.rfind("host ", 0) == 0; });
+    };
+
+    const auto opened = ReadOpenedMenu(service);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(hosts(opened->layout), 2 * kSessions);
+    const auto submenus = SubmenuIds(opened->layout);
+    ASSERT_FALSE(submenus.empty());
+
+    // The host closes them ("closed", as a panel tells it when a submenu
+    // goes): they are emptied, and still open submenus.
+    for (const int id : submenus) {
+        ASSERT_TRUE(DbusSend({"--dest=" + service, opened->path, "com.canonical.dbusmenu.Event",
+                              "int32:" + QString::number(id), "string:closed", "variant:int32:0", "uint32:0"}));
+    }
+    const QString closed = Layout(service, opened->path);
+    EXPECT_EQ(hosts(closed), 0) << "the closed submenus still hold their sessions";
+    EXPECT_EQ(SubmenuIds(closed).size(), submenus.size());
+
+    // Opened again, they are filled again.
+    const auto again = ReadOpenedMenu(service);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(hosts(again->layout), 2 * kSessions);
     Globals::sessions = nullptr;
     Globals::groups = nullptr;
 }
