@@ -60,7 +60,14 @@ DataViewInternals::DataViewInternals()
       ColumnDraggingIndex(heading_->ColumnDraggingIndex),
       ColumnDragCurrentPos(heading_->ColumnDragCurrentPos),
       ColumnDragNewPositions(heading_->ColumnDragNewPositions),
-      ColDragAnimating(heading_->ColDragAnimating) {
+      ColDragAnimating(heading_->ColDragAnimating),
+      CheckBoxImages(renderer_->CheckBoxImages),
+      CheckBoxNamedImages(renderer_->CheckBoxNamedImages),
+      PopupCalImages(renderer_->PopupCalImages),
+      DrawnGridLinesT(renderer_->DrawnGridLinesT),
+      DrawnGridLinesL(renderer_->DrawnGridLinesL),
+      DrawnGridLinesB(renderer_->DrawnGridLinesB),
+      DrawnGridLinesR(renderer_->DrawnGridLinesR) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };
