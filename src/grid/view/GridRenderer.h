@@ -1,9 +1,12 @@
 #pragma once
 // The grid's renderer: everything that draws the store's rows, the same code
 // for the screen, pictures, printing and PDF export, through fw::Graphics.
+// It paints the content and overlay layers, row segments, cells by cell
+// type, text, grid lines and cell borders, and the native control images.
 // It holds the row-segment picture caches (one per focus state, the locked
-// columns' and the dragged rows') and the state of the content layer's
-// paint (dragged rows and their gap, the folder animation's style).
+// columns' and the dragged rows'), the state of the content layer's paint
+// (dragged rows and their gap, the folder animation's style), the control
+// images' caches and the edges the last grid-line pass drew.
 //
 // The view keeps every operation by its name as a one-line forwarder, and
 // the state as references into this object; the rules are described here.
@@ -17,7 +20,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +40,7 @@ public:
     using PaintSegments = DataViewInternals::PaintSegments;
     using PaintRowPlace = DataViewInternals::PaintRowPlace;
     using FloatingHeading = DataViewInternals::FloatingHeading;
+    using GridCellRect = DataViewInternals::GridCellRect;
     using GridCellRects = DataViewInternals::GridCellRects;
 
     explicit GridRenderer(DataViewInternals& view);
@@ -156,6 +164,149 @@ public:
     std::int64_t iFolderAnimationStyle = 0;
     // A pop-up choice of a cell is open.
     bool inPopup = false;
+
+    // =====================================================================
+    // Cells, text, lines and control images (ViewCellPaint.cpp, ViewText.cpp,
+    // ViewLines.cpp, ViewControlImages.cpp)
+    // =====================================================================
+
+    // ---- cells ----
+    // The focus colour softened toward the middle of its brightness: value
+    // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
+    static fw::Color SoftenedFocusColor(fw::Color color);
+    // The base colour of the focus frame: "FocusColor" of the system colours
+    // while the grid has the focus of an active window (the highlight colour
+    // when the dictionary has none), else the unfocused highlight colour.
+    fw::Color FocusFrameBaseColor(bool focused) const;
+    // Outlines the focused cell one pixel outside it in the softened focus
+    // colour ("FocusColor" while the grid has the focus of an active window,
+    // else the unfocused highlight colour), unless the owner's DrawCellRect
+    // draws it. offsetX / offsetY: the content position at the layer's
+    // top-left corner; rowShift: the displacement of the rows of an opening
+    // folder; scale: the zoom.
+    void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
+    // Fills a rounded rectangle in g's colour (arcs are the corner diameters).
+    static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
+                               std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
+    // The disclosure triangle (pointing right at rotation 0) as a polygon:
+    // the corners (-3, -4), (4, 0), (-3, 4) turned by `rotation` radians,
+    // scaled by `scale` and moved to (x, y); as x1, y1, x2, y2, x3, y3.
+    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
+    // A group row's text colour: the value raised by a quarter (at most 1),
+    // hue and saturation kept, opaque.
+    static fw::Color LightenedGroupColor(fw::Color color);
+    // The background of one cell at (x, y, width, height) of `g`: the owner's
+    // CellBackgroundPaint first, then the system's selection look for a
+    // selected cell while the system colours are on, else `colour` (a
+    // transparent colour is not filled). `rowHeight` is the row's height in
+    // points, filled at the backing scale on screen; when printing it is the
+    // printed row's height in page units and `pageScale` the page's pixels
+    // per unit.
+    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
+                       std::int64_t height, double rowHeight, fw::Color colour, std::int64_t y, bool printing,
+                       double pageScale, bool dragLook);
+    // The content of one cell by its type into (x, y, width, height) of `g`:
+    // the arguments go as one request to the painter of the cell's type
+    // (password, check box, pop-up or date, text). `dragLook`: unselected,
+    // and a password cell shows nothing.
+    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
+                         std::int64_t height, double scale, fw::Color background, bool dropTarget, bool groupRow,
+                         bool folder, std::int64_t y, bool printing, bool opaqueBackground,
+                         std::int64_t containerOffsetX, std::int64_t containerOffsetY, bool wrapAll, bool dragLook);
+
+    // ---- text ----
+    // Bytes in a named encoding (an IANA name matched ignoring case:
+    // "US-ASCII", "Shift_JIS", "UTF-8", "ISO-8859-1", "ISO-8859-2",
+    // "macintosh", "UTF-16BE", "UTF-16LE", "UTF-32", "UTF-32BE", "UTF-32LE";
+    // any other name the system converts; "" for none, read as ASCII) as a
+    // string to draw. Bytes that do not fit their encoding are read again as
+    // UTF-8, then ASCII, then Mac OS Roman, then UTF-16 little-endian; when
+    // none fits, the empty string. Never fails.
+    static QString stringToNSString(std::string_view bytes, std::string_view encoding);
+    // The entry for cell text and heading captions: one truncated line (wrap
+    // mode below 1, or decimal alignment 4) or wrapped text within the box.
+    void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
+                    std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                    bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode, bool opaqueBg,
+                    std::int64_t padding);
+    // One line, shortened with an ellipsis by alignment, or placed by its
+    // decimal separator (alignment 4).
+    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
+                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
+                             std::int64_t padding);
+    // Wrapped text within the box (reached through DrawString, never with
+    // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
+    // above at any character; when the text does not fit, the last visible
+    // line carries the rest of the text cut at its end with an ellipsis.
+    void DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
+                             std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
+                             const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                             bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
+    // The user's decimal separator, read from the locale once per process.
+    static std::string DecimalSeparator();
+    // Draws the source rectangle (sx, sy, sw, sh) of the picture scaled into
+    // the destination rectangle (dx, dy, dw, dh) of `g`; a null graphics
+    // fails with fw::NilObjectException.
+    static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
+                                  std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,
+                                  std::int64_t sw, std::int64_t sh);
+
+    // ---- lines ----
+    // One grid line or cell border in a line style: 0 and 1 nothing, 2
+    // dotted, 3 thin, 4 thick (twice the width), 5 double (two strokes
+    // `width` either side of the line), 6 etched (a white stroke `width`
+    // above or left of the line, then a grey one on it; the colour is not
+    // used), 7 and above thin. End points are whole pixels of `g`; a line
+    // whose x coordinates differ counts as horizontal.
+    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int style,
+                      fw::Color color, std::int64_t width) const;
+    // One straight stroke through the centres of the end pixels, `width`
+    // pixels wide, in the exact colour. Dotted: dashes and gaps of 2 x width
+    // whose pattern follows the content (its phase is the position in the
+    // content along the line), so adjoining segments continue each other.
+    void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                        fw::Color color, double width, bool dotted) const;
+    // Whether a painter must collect cells and run drawGridLines: the owner
+    // paints grid lines, a grid-line style above 1 is set, or the store holds
+    // a cell border (false without a store). The pass draws each edge once:
+    // the upper or left cell of a shared edge decides (the owner's lines,
+    // else its border, else its grid line); edges shared with a spanning
+    // cell are found by the cells' rectangles.
+    bool GridlinePaintRequired() const;
+    void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
+                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
+
+    // ---- native control images ----
+    // Drawn by the style at the backing scale. The check box, pop-up and
+    // date pictures are cached (dropped by the appearance and scale
+    // changes); the progress bar is drawn anew into one buffer shared by all
+    // views, so callers draw it at once.
+    // Slot of a check box picture: 0 checked, 1 inactive checked, 2
+    // unchecked, 3 mixed, 4 inactive mixed; `lively` is an enabled box in an
+    // active window.
+    static int CheckBoxSlot(std::int64_t state, bool lively);
+    // None when the view is not open; N x N pixels, N = max(1, trunc(18 x s)).
+    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
+    // None for a zero width or height (pixels).
+    fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
+    // The date cell's arrow and calendar icon, right-aligned in a picture of
+    // the first size asked for; none for a zero width or height.
+    fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
+    // A bar of exactly width x height pixels (a 1 x 1 empty picture when the
+    // view is not open).
+    fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
+
+    // ---- state: lines and control images ----
+    // Edges drawn by the last grid-line pass, by cell index.
+    std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
+    // Check box pictures by state kind (unchecked, checked, mixed), enabled
+    // and active: index kind x 4 + enabled x 2 + active.
+    std::array<fw::PictureRef, 12> CheckBoxImages;
+    // What the five named check box pictures were last set to.
+    std::array<fw::PictureRef, 5> CheckBoxNamedImages;
+    // Date cell pictures by pixel size (dropped with PopupCalImage).
+    std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
 
 private:
     // Working lists of one content paint, kept so a paint allocates nothing

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Secret.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
@@ -22,33 +22,34 @@
 
 namespace ZarvoDataView::Internal {
 
-fw::Color DataViewInternals::SoftenedFocusColor(fw::Color color) {
+fw::Color GridRenderer::SoftenedFocusColor(fw::Color color) {
     const double value = 0.5 + std::abs((color.Value() - 0.5) * 0.7);
     return fw::Color::HSV(color.Hue(), color.Saturation(), value);
 }
 
-fw::Color DataViewInternals::FocusFrameBaseColor(bool focused) const {
-    if (!focused) return iListDisabledHighlightColor();
+fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
+    if (!focused) return view_.iListDisabledHighlightColor();
     // A dictionary read while the view had no window is empty: the
     // highlight colour stands in.
-    if (auto it = SystemColorsDict.find("FocusColor"); it != SystemColorsDict.end()) return it->second;
-    return iListHighlightColor();
+    if (auto it = view_.SystemColorsDict.find("FocusColor"); it != view_.SystemColorsDict.end()) return it->second;
+    return view_.iListHighlightColor();
 }
 
-void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
-                                      double scale) {
-    const OptionalCell cell = FocusedCell();
+void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale) {
+    const OptionalCell cell = view_.FocusedCell();
     if (!cell) return;
-    const QWidget* widget = NativeWidget();
-    const bool focused = FocusIsChild() && widget != nullptr && widget->isActiveWindow();
+    const QWidget* widget = view_.NativeWidget();
+    const bool focused = view_.FocusIsChild() && widget != nullptr && widget->isActiveWindow();
     const fw::Color base = FocusFrameBaseColor(focused);
-    fw::Rect r = Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
-    if (FolderAnimationEndRow >= 0 && FolderAnimationEndRow <= cell->row) {
+    fw::Rect r = view_.Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
+    if (view_.FolderAnimationEndRow >= 0 && view_.FolderAnimationEndRow <= cell->row) {
         r.Top = ZarvoGeometry::TruncToInteger(static_cast<double>(r.Top) + rowShift);
     }
     g.SetForeColor(SoftenedFocusColor(base));
     g.SetPenWidth(std::max(1.0, scale));
-    if (ZarvoRaise(DrawCellRect, false, g, r, cell->row, mapColumnGet(DisplayColumn(cell->column)).value)) return;
+    if (ZarvoRaise(view_.DrawCellRect, false, g, r, cell->row,
+                   view_.mapColumnGet(DisplayColumn(cell->column)).value))
+        return;
     const double x = static_cast<double>(r.Left) * scale - scale * offsetX - 1;
     const double y = std::ceil(static_cast<double>(r.Top) * scale) - std::floor(scale * offsetY) - 1;
     g.DrawRect(x, y, static_cast<double>(r.Width) * scale + 2, static_cast<double>(r.Height) * scale + 2);
@@ -112,12 +113,12 @@ private:
 
 }  // namespace
 
-void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                                       std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
+void GridRenderer::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
+                                  std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
     g.FillRoundRect(D(x), D(y), D(width), D(height), D(arcWidth), D(arcHeight));
 }
 
-std::vector<double> DataViewInternals::DisclosureFigure(double x, double y, double scale, double rotation) {
+std::vector<double> GridRenderer::DisclosureFigure(double x, double y, double scale, double rotation) {
     static constexpr double corners[3][2] = {{-3, -4}, {4, 0}, {-3, 4}};
     const double c = std::cos(rotation);
     const double s = std::sin(rotation);
@@ -130,7 +131,7 @@ std::vector<double> DataViewInternals::DisclosureFigure(double x, double y, doub
     return out;
 }
 
-fw::Color DataViewInternals::LightenedGroupColor(fw::Color color) {
+fw::Color GridRenderer::LightenedGroupColor(fw::Color color) {
     const double v = color.Value();
     return fw::Color::HSV(color.Hue(), color.Saturation(), std::min(1.0, std::max(v + 0.25, v * 0.75)));
 }
@@ -145,38 +146,38 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& c)
     }
 }
 
-void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                      std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                                      std::int64_t y, bool printing, double pageScale, bool dragLook) {
+void GridRenderer::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                 std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
+                                 std::int64_t y, bool printing, double pageScale, bool dragLook) {
     if (width <= 0) return;
     g.SetForeColor(colour);
-    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(column)).value;
-    const double unitScale = printing ? pageScale : lZoom * mBackingScale;
+    const std::int64_t ownerColumn = view_.mapColumnGet(DisplayColumn(column)).value;
+    const double unitScale = printing ? pageScale : view_.lZoom * view_.mBackingScale;
     std::shared_ptr<fw::Graphics> clipped = g.Clip(D(x), D(y), D(width), D(height));
     clipped->SetAntiAlias(false);
     clipped->SetScaleX(unitScale);
     clipped->SetScaleY(unitScale);
-    if (ZarvoRaise(CellBackgroundPaint, false, *clipped, row, ownerColumn)) return;
+    if (ZarvoRaise(view_.CellBackgroundPaint, false, *clipped, row, ownerColumn)) return;
 
-    if (mUsesSystemColors && !dragLook && isCellSelected(row, DisplayColumn(column))) {
+    if (view_.mUsesSystemColors && !dragLook && view_.isCellSelected(row, DisplayColumn(column))) {
         // The system's own selection look: the emphasised colour while the
         // grid has the focus of an active window, else the unemphasised one.
-        const bool emphasised = FocusState() != 2 && FocusIsChild();
+        const bool emphasised = view_.FocusState() != 2 && view_.FocusIsChild();
         QPalette palette;
-        if (const QWidget* w = NativeWidget()) palette = w->palette();
+        if (const QWidget* w = view_.NativeWidget()) palette = w->palette();
         const std::optional<fw::Color> system = fw::SystemColors::Named(
             emphasised ? "selectedContentBackgroundColor" : "unemphasizedSelectedContentBackgroundColor", palette);
-        g.SetForeColor(system.value_or(emphasised ? iListHighlightColor() : iListDisabledHighlightColor()));
+        g.SetForeColor(system.value_or(emphasised ? view_.iListHighlightColor() : view_.iListDisabledHighlightColor()));
         g.FillRect(D(x), D(y), D(width), D(height));
         return;
     }
 
     if (colour.Alpha() == 255) return;
-    const DataSource& store = Store();
+    const DataSource& store = view_.Store();
     if (store.hasCellHeights() && store.CellHasHeight(row, column) && rowHeight < D(height)) {
         g.FillRect(D(x), D(y), D(width), D(height));
     }
-    g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : mBackingScale));
+    g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : view_.mBackingScale));
 }
 
 namespace {
@@ -739,13 +740,13 @@ private:
 
 }  // namespace
 
-void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                                        bool opaqueBackground, std::int64_t containerOffsetX,
-                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
+void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                   std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                                   bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                                   bool opaqueBackground, std::int64_t containerOffsetX,
+                                   std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
     (void)folder;  // the callers fill it in; the hierarchy steps ask the store
-    const DataSource& store = Store();
+    const DataSource& store = view_.Store();
     if (row < 0 || row > store.Count() - 1) return;
     if (column < 0 || column >= store.ColumnCount()) return;
     if (height <= 0 || width <= 0) return;
@@ -757,15 +758,52 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
         g,        store,           x,       row,     column,  width,   height,
         scale,    background,      dropTarget,       groupRow,         y,       printing,
         opaqueBackground,          containerOffsetX, containerOffsetY, wrapAll, dragLook,
-        mBackingScale,             mZoom,
+        view_.mBackingScale,             view_.mZoom,
         [this](fw::Graphics& target, std::int64_t cx, std::int64_t cy, std::int64_t cw, std::int64_t ch,
-               bool clip) { ClipGraphics(target, cx, cy, 0, 0, cw, ch, clip); }};
+               bool clip) { view_.ClipGraphics(target, cx, cy, 0, 0, cw, ch, clip); }};
     switch (type) {
-    case CellType::Password: PasswordCellPainter(*this, request).Paint(); break;
-    case CellType::CheckBox: CheckBoxCellPainter(*this, request).Paint(); break;
+    case CellType::Password: PasswordCellPainter(view_, request).Paint(); break;
+    case CellType::CheckBox: CheckBoxCellPainter(view_, request).Paint(); break;
     case CellType::PopUp:
-    case CellType::Date: ChoiceCellPainter(*this, request, type).Paint(); break;
-    default: TextCellPainter(*this, request, type).Paint(); break;
+    case CellType::Date: ChoiceCellPainter(view_, request, type).Paint(); break;
+    default: TextCellPainter(view_, request, type).Paint(); break;
     }
 }
+
+// ---- the view's operations, forwarded to its renderer ----
+
+fw::Color DataViewInternals::SoftenedFocusColor(fw::Color color) {
+    return GridRenderer::SoftenedFocusColor(color);
+}
+fw::Color DataViewInternals::FocusFrameBaseColor(bool focused) const {
+    return renderer_->FocusFrameBaseColor(focused);
+}
+void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
+                                      double scale) {
+    renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
+}
+void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
+                                       std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
+    GridRenderer::mFillRoundRect(g, x, y, width, height, arcWidth, arcHeight);
+}
+std::vector<double> DataViewInternals::DisclosureFigure(double x, double y, double scale, double rotation) {
+    return GridRenderer::DisclosureFigure(x, y, scale, rotation);
+}
+fw::Color DataViewInternals::LightenedGroupColor(fw::Color color) {
+    return GridRenderer::LightenedGroupColor(color);
+}
+void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                      std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
+                                      std::int64_t y, bool printing, double pageScale, bool dragLook) {
+    renderer_->Render_CellBG(g, x, row, column, width, height, rowHeight, colour, y, printing, pageScale, dragLook);
+}
+void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                                        bool opaqueBackground, std::int64_t containerOffsetX,
+                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
+    renderer_->Render_CellText(g, x, row, column, width, height, scale, background, dropTarget, groupRow, folder, y,
+                               printing, opaqueBackground, containerOffsetX, containerOffsetY, wrapAll, dragLook);
+}
+
 }  // namespace ZarvoDataView::Internal

@@ -211,7 +211,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         lockedWidth = static_cast<double>(
             Trunc(lockedWidth + static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) * view_.lZoom * bs));
     const std::int64_t LW = Trunc(lockedWidth);
-    const bool gridLines = view_.GridlinePaintRequired();
+    const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = view_.iColumnCount() + 1;
 
     FillPaintRowList(lists.rows, L, first, last);
@@ -397,29 +397,29 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     };
 
     if (gridLines)
-        view_.drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.mZoom), shiftY, 1.0);
+        drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.mZoom), shiftY, 1.0);
     if (focusShown && focused->column >= C && focused->row >= L)
-        view_.Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
+        Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
 
     drawPlaced(lists.lockedRows);
     if (gridLines)
-        view_.drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.mZoom),
+        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.mZoom),
                             shiftY, 1.0);
     if (focusShown && focused->row < L)
-        view_.Draw_CellRect(g, ox, oy - view_.ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
+        Draw_CellRect(g, ox, oy - view_.ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
 
     const std::int64_t lockedShiftX = Trunc(std::max(0.0, left));
     const std::int64_t lockedEventShiftX = Trunc(ox * view_.mZoom + left);
     drawPlaced(lists.lockedColumns);
     if (focusShown && focused->column < C && focused->row >= L)
-        view_.Draw_CellRect(g, ox - view_.ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
+        Draw_CellRect(g, ox - view_.ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
     if (gridLines)
-        view_.drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY,
+        drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY,
                             1.0);
 
     drawPlaced(lists.corner);
     if (gridLines)
-        view_.drawGridLines(g, lists.Flatten(lists.cornerRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
+        drawGridLines(g, lists.Flatten(lists.cornerRects, true), lockedShiftX, lockedEventShiftX, shiftY, 1.0);
 
     // The editor, where it reaches under the heading strip, drawn into the
     // layer so that the strip covers it like the cells.

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "canvas/CanvasWidgetHost.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
 
@@ -38,7 +38,7 @@ fw::PictureRef PixelPicture(int width, int height, double s) {
 
 }  // namespace
 
-int DataViewInternals::CheckBoxSlot(std::int64_t state, bool lively) {
+int GridRenderer::CheckBoxSlot(std::int64_t state, bool lively) {
     if (state == 0) return 2;
     if (state == 1) return lively ? 0 : 1;
     return lively ? 3 : 4;
@@ -67,28 +67,29 @@ std::size_t CheckBoxKey(std::int64_t state, bool enabled, bool active) {
 
 }  // namespace
 
-fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
-    if (!isOpen) return nullptr;
-    const double s = BackingScale();
+fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
+    if (!view_.isOpen) return nullptr;
+    const double s = view_.BackingScale();
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
-    fw::PictureRef* named[] = {&CheckboxCheckedPic, &CheckboxInactiveCheckedPic, &CheckboxUncheckedPic,
-                               &CheckboxMixedPic, &CheckboxInactiveMixedPic};
+    fw::PictureRef* named[] = {&view_.CheckboxCheckedPic, &view_.CheckboxInactiveCheckedPic,
+                               &view_.CheckboxUncheckedPic,
+                               &view_.CheckboxMixedPic, &view_.CheckboxInactiveMixedPic};
     bool dropped = false;
     for (std::size_t i = 0; i < 5; ++i)
         if (*named[i] != CheckBoxNamedImages[i]) dropped = true;
-    if (!CHeckBoxImageValid || s != lastmBackingScale || dropped) {
+    if (!view_.CHeckBoxImageValid || s != DataViewInternals::lastmBackingScale || dropped) {
         for (auto& picture : CheckBoxImages) picture.reset();
         for (auto& picture : CheckBoxNamedImages) picture.reset();
         for (fw::PictureRef* picture : named) picture->reset();
     }
-    lastmBackingScale = s;
-    const bool active = FocusState() != 2;
+    DataViewInternals::lastmBackingScale = s;
+    const bool active = view_.FocusState() != 2;
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {
         // The style's check box: 0 off, 1 on, anything else mixed.
         const int native = state == 0 ? 0 : state == 1 ? 1 : 2;
-        slot = fw::NativeControls::CheckBox(native, enabled, LookOf(*this, s, active));
+        slot = fw::NativeControls::CheckBox(native, enabled, LookOf(view_, s, active));
         const auto i = static_cast<std::size_t>(CheckBoxSlot(state, enabled && (active || state == 0)));
         // The unchecked picture read by the cell height measure is an enabled one.
         if (state != 0 || enabled) {
@@ -96,33 +97,34 @@ fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabl
             CheckBoxNamedImages[i] = slot;
         }
     }
-    CHeckBoxImageValid = true;
+    view_.CHeckBoxImageValid = true;
     return slot;
 }
 
-fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
+fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    if (PopupArrowsImage) return PopupArrowsImage;
-    PopupArrowsImage = fw::NativeControls::PopupArrow(LookOf(*this, BackingScale(), FocusState() != 2));
-    return PopupArrowsImage;
+    if (view_.PopupArrowsImage) return view_.PopupArrowsImage;
+    view_.PopupArrowsImage =
+        fw::NativeControls::PopupArrow(LookOf(view_, view_.BackingScale(), view_.FocusState() != 2));
+    return view_.PopupArrowsImage;
 }
 
-fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
+fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
     // Pictures are kept by size, as long as PopupCalImage (the last one
     // made) is not dropped; a few sizes at most are in use at a time.
     constexpr std::size_t kMaxSizes = 32;
-    if (!PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
+    if (!view_.PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
     const auto key = std::make_pair(width, height);
     if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {
-        PopupCalImage = it->second;
-        return PopupCalImage;
+        view_.PopupCalImage = it->second;
+        return view_.PopupCalImage;
     }
-    const double s = BackingScale();
+    const double s = view_.BackingScale();
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef composite = PixelPicture(w, h, s);
-    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(*this, s, FocusState() != 2));
+    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, view_.FocusState() != 2));
     auto g = composite->Graphics();
     const int iw = arrow->PixelWidth();
     const int ih = arrow->PixelHeight();
@@ -139,13 +141,13 @@ fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::
     g->SetForeColor(fw::Color::RGB(0, 0, 0));
     g->DrawRect(left, h / 2.0 - 6.5 * s, 10 * s, 3 * s);
     PopupCalImages[key] = composite;
-    PopupCalImage = composite;
-    return PopupCalImage;
+    view_.PopupCalImage = composite;
+    return view_.PopupCalImage;
 }
 
-fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    if (!isOpen) return fw::Picture::Create(1, 1);
-    const double s = BackingScale();
+fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
+    if (!view_.isOpen) return fw::Picture::Create(1, 1);
+    const double s = view_.BackingScale();
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef& p = ProgressBuffer();
@@ -155,9 +157,27 @@ fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t 
         p->Graphics()->ClearRect(0, 0, w, h);
     p->SetHorizontalResolution(static_cast<int>(72 * s));
     p->SetVerticalResolution(static_cast<int>(72 * s));
-    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(*this, s, FocusState() != 2));
+    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, view_.FocusState() != 2));
     p->Graphics()->DrawPicture(bar, 0, 0, w, h);
     return p;
+}
+
+// ---- the view's operations, forwarded to its renderer ----
+
+int DataViewInternals::CheckBoxSlot(std::int64_t state, bool lively) {
+    return GridRenderer::CheckBoxSlot(state, lively);
+}
+fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
+    return renderer_->Render_CheckBox(state, enabled);
+}
+fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
+    return renderer_->Render_PopupMenu(width, height);
+}
+fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
+    return renderer_->Render_PopupCalendar(width, height);
+}
+fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
+    return renderer_->Render_ProgressBar(value, width, height);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
 
@@ -16,8 +16,8 @@ constexpr fw::Color kEtchLight = fw::Color::FromPacked(0xFFFFFF);
 constexpr fw::Color kEtchDark = fw::Color::FromPacked(0x8F8F8F);
 }  // namespace
 
-void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                     std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
+void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                                int style, fw::Color color, std::int64_t width) const {
     if (style < 2) return;
     const double stroke = static_cast<double>(style == 4 ? width * 2 : width);
     const bool horizontal = x1 != x2;
@@ -47,8 +47,8 @@ void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int6
     }
 }
 
-void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                       std::int64_t y2, fw::Color color, double width, bool dotted) const {
+void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                  std::int64_t y2, fw::Color color, double width, bool dotted) const {
     const fw::Color saved = g.ForeColor();
     g.SetForeColor(color);
     double dash = 0;
@@ -56,8 +56,8 @@ void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::in
     if (dotted) {
         dash = 2 * width;
         // The pattern is anchored to the content, not to the segment.
-        const double along = x1 != x2 ? static_cast<double>(x1) - mbounds->left()
-                                      : static_cast<double>(y1) - mbounds->top();
+        const double along = x1 != x2 ? static_cast<double>(x1) - view_.mbounds->left()
+                                      : static_cast<double>(y1) - view_.mbounds->top();
         phase = static_cast<double>(ZarvoGeometry::TruncToInteger(along));
     }
     g.StrokeLine(static_cast<double>(x1) + 0.5, static_cast<double>(y1) + 0.5, static_cast<double>(x2) + 0.5,
@@ -76,23 +76,17 @@ void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::in
 // owner's lines, else its own border, else its grid line. A border style of
 // 1 draws nothing yet occupies its edge.
 
-bool DataViewInternals::GridlinePaintRequired() const {
-    if (mGridlinePaintEnabled) return true;
-    if (miGridLinesHorizontal > 1 || miGridLinesVertical > 1) return true;
+bool GridRenderer::GridlinePaintRequired() const {
+    if (view_.mGridlinePaintEnabled) return true;
+    if (view_.miGridLinesHorizontal > 1 || view_.miGridLinesVertical > 1) return true;
     // Without a store there are no borders to draw.
-    return iDataSource && iDataSource->HasCellBorders();
+    return view_.iDataSource && view_.iDataSource->HasCellBorders();
 }
 
-void DataViewInternals::iClearBorders() {
-    if (!iDataSource) return;
-    iDataSource->ClearBorders();
-    Invalidate();
-}
-
-void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
+void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
+                                 std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
     g.SetAntiAlias(false);
-    const std::int64_t W = iColumnCount() + 1;
+    const std::int64_t W = view_.iColumnCount() + 1;
     DrawnGridLinesT = {};
     DrawnGridLinesL = {};
     DrawnGridLinesB = {};
@@ -132,7 +126,7 @@ void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cell
         }
     };
 
-    const DataSource& store = Store();
+    const DataSource& store = view_.Store();
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
     auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t style,
                     fw::Color colour) {
@@ -182,10 +176,10 @@ void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cell
             DrawnGridLinesR.insert(k);
         };
 
-        if (GridlinePaint) {
+        if (view_.GridlinePaint) {
             fw::Rect eventRect = rect;
             eventRect.Left -= eventShiftX;
-            if (GridlinePaint(g, r, mapColumnGet(DisplayColumn(c)).value, eventRect)) {
+            if (view_.GridlinePaint(g, r, view_.mapColumnGet(DisplayColumn(c)).value, eventRect)) {
                 // The owner drew this cell's lines: its neighbours draw none
                 // on the edges they share with it.
                 aboveBottoms();
@@ -198,49 +192,71 @@ void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cell
 
         if (!DrawnGridLinesT.contains(k)) {
             if (const std::int64_t s = store.CellBorderTop(r, c); s > 0) {
-                line(L, T, R, T, s, store.CellBorderColorTop(r, c, miGridLinesHorizontalColor));
+                line(L, T, R, T, s, store.CellBorderColorTop(r, c, view_.miGridLinesHorizontalColor));
                 claimTop();
             }
         }
         if (!DrawnGridLinesL.contains(k)) {
             if (const std::int64_t s = store.CellBorderLeft(r, c); s > 0) {
-                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, miGridLinesVerticalColor));
+                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, view_.miGridLinesVerticalColor));
                 claimLeft();
             }
         }
         if (!DrawnGridLinesB.contains(k)) {
             if (const std::int64_t s = store.CellBorderBottom(r, c); s > 0) {
-                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, miGridLinesHorizontalColor));
+                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, view_.miGridLinesHorizontalColor));
                 claimBottom();
             }
         }
         if (!DrawnGridLinesR.contains(k)) {
             if (const std::int64_t s = store.CellBorderRight(r, c); s > 0) {
-                line(R, T, R, B, s, store.CellBorderColorRight(r, c, miGridLinesVerticalColor));
+                line(R, T, R, B, s, store.CellBorderColorRight(r, c, view_.miGridLinesVerticalColor));
                 claimRight();
             }
         }
-        if (miGridLinesHorizontal > 0) {
+        if (view_.miGridLinesHorizontal > 0) {
             // The first painted row's top line lies one pixel above it.
             if (!DrawnGridLinesT.contains(k)) {
-                line(L, T - 1, R, T - 1, miGridLinesHorizontal, miGridLinesHorizontalColor);
+                line(L, T - 1, R, T - 1, view_.miGridLinesHorizontal, view_.miGridLinesHorizontalColor);
                 aboveBottoms();
             }
             if (!DrawnGridLinesB.contains(k)) {
-                line(L, B, R, B, miGridLinesHorizontal, miGridLinesHorizontalColor);
+                line(L, B, R, B, view_.miGridLinesHorizontal, view_.miGridLinesHorizontalColor);
                 belowTops();
             }
         }
-        if (miGridLinesVertical > 0) {
+        if (view_.miGridLinesVertical > 0) {
             if (!DrawnGridLinesL.contains(k)) {
-                line(L, T, L, B, miGridLinesVertical, miGridLinesVerticalColor);
+                line(L, T, L, B, view_.miGridLinesVertical, view_.miGridLinesVerticalColor);
                 leftRights();
             }
             if (!DrawnGridLinesR.contains(k)) {
-                line(R, T, R, B, miGridLinesVertical, miGridLinesVerticalColor);
+                line(R, T, R, B, view_.miGridLinesVertical, view_.miGridLinesVerticalColor);
                 rightLefts();
             }
         }
     }
+}
+
+// ---- the view's operations, forwarded to its renderer ----
+
+void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                     std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
+    renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
+}
+void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                       std::int64_t y2, fw::Color color, double width, bool dotted) const {
+    renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
+}
+bool DataViewInternals::GridlinePaintRequired() const { return renderer_->GridlinePaintRequired(); }
+void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
+                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
+    renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
+}
+
+void DataViewInternals::iClearBorders() {
+    if (!iDataSource) return;
+    iDataSource->ClearBorders();
+    Invalidate();
 }
 }  // namespace ZarvoDataView::Internal

@@ -128,10 +128,10 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
             const fw::Color colour = cellColour(0);
             const std::int64_t cellHeight = cellHeightOf(0);
             if (paintBackgrounds)
-                view_.Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0,
+                Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0,
                                     dragLook);
             if (columnCount > 0)
-                view_.Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour,
+                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour,
                                       row == view_.mParentForDrag, true, false, 0, false, opaque(colour), 0, 0, false,
                                       dragLook);
         }
@@ -147,10 +147,10 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
         const bool disclosure = inList && cell.column == 0 && view_.iRowIsFolder(row);
         const auto x = static_cast<std::int64_t>(std::floor(cell.x));
         if (paintBackgrounds)
-            view_.Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0,
+            Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0,
                                 dragLook);
         if (cell.column < columnCount) {
-            view_.Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width,
+            Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width,
                                   cellHeight, scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0,
                                   false, dragLook);
         }
@@ -320,7 +320,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
 
     // Grid rectangles in picture pixels: the scrolled columns' and the
     // locked columns'; a span met again keeps its first rectangle.
-    const bool gridLines = view_.GridlinePaintRequired();
+    const bool gridLines = GridlinePaintRequired();
     const std::int64_t columnCount = view_.iColumnCount();
     GridCellRects visibleRects;
     GridCellRects lockedRects;
@@ -360,7 +360,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         y -= static_cast<double>(view_.RowHeightBase(it->row, false)) * s;
         g.DrawPicture(it->picture, 0, y, it->picture->Width(), it->picture->Height());
     }
-    if (gridLines) view_.drawGridLines(g, visibleRects, 0, 0, 0, backing);
+    if (gridLines) drawGridLines(g, visibleRects, 0, 0, 0, backing);
 
     if (lockedCount > 0 && boundsLeft < 0) {
         std::vector<fw::PictureRef> unscrolled;
@@ -375,7 +375,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
             lockedY -= h;
             g.DrawPicture(*it, 0, lockedY, lockedWidth, h, 0, 0, lockedWidth, h);
         }
-        if (gridLines) view_.drawGridLines(g, lockedRects, 0, 0, 0, backing);
+        if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
         DrawLockedDivider(g, lockedWidth, image->Height());
     }
     view_.ChildRowsImage = image;

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
@@ -92,7 +92,7 @@ const Reading kReadings[] = {
 
 }  // namespace
 
-QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_view encoding) {
+QString GridRenderer::stringToNSString(std::string_view bytes, std::string_view encoding) {
     std::optional<QString> out;
     bool matched = false;
     for (const auto& reading : kReadings) {
@@ -165,20 +165,20 @@ std::string OneLine(const QString& text) {
 
 // 1-based position of the first decimal separator, 0 when there is none.
 qsizetype SeparatorPosition(const QString& text) {
-    const qsizetype at = text.indexOf(QString::fromStdString(DataViewInternals::DecimalSeparator()));
+    const qsizetype at = text.indexOf(QString::fromStdString(GridRenderer::DecimalSeparator()));
     return at < 0 ? 0 : at + 1;
 }
 
 }  // namespace
 
-std::string DataViewInternals::DecimalSeparator() {
+std::string GridRenderer::DecimalSeparator() {
     static const std::string separator = QLocale().decimalPoint().toStdString();
     return separator;
 }
 
-void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
-                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
-                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
+void GridRenderer::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
+                                     std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
+                                     std::int64_t sy, std::int64_t sw, std::int64_t sh) {
     if (g == nullptr) throw fw::NilObjectException("No graphics to draw the picture into.");
     auto d = [](std::int64_t v) { return static_cast<double>(v); };
     g->DrawPicture(picture, d(dx), d(dy), d(dw), d(dh), d(sx), d(sy), d(sw), d(sh));
@@ -217,10 +217,10 @@ void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool i
 
 }  // namespace
 
-void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                                   std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                                   const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                                   bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
+void GridRenderer::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
+                              std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
+                              const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                              bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
     // Text is always drawn smoothed here; there is no smoothing switch to turn off.
     if (w < 1 || h < 1) return;
     if (size == 0) size = 12;
@@ -234,10 +234,10 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
     }
 }
 
-void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
-                                            double h, std::int64_t align, std::int64_t valign,
-                                            const std::string& font, bool bold, bool italic, double size,
-                                            fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
+void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
+                                       double h, std::int64_t align, std::int64_t valign,
+                                       const std::string& font, bool bold, bool italic, double size,
+                                       fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
     (void)opaqueBg;
     const QString native = stringToNSString(text, "UTF-8");
     const double pad = static_cast<double>(padding);
@@ -290,7 +290,7 @@ void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& 
             }
         }
     } restore{g, saved, keepFontAndSize, font, size};
-    ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+    ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
 
     const std::string line = OneLine(native);
     const double G = g.Height();
@@ -329,7 +329,7 @@ void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& 
     double left = x;
     switch (align) {
         case 2: left = x + w / 2 - inkWidth / 2; break;
-        case 3: left = x + w - inkWidth - kRightInset * lZoom * mBackingScale; break;
+        case 3: left = x + w - inkWidth - kRightInset * view_.lZoom * view_.mBackingScale; break;
         case 4:
             left = decimalX;
             // Capitals centred in the box, whatever the vertical code.
@@ -340,11 +340,11 @@ void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& 
     g.DrawString(*shortened, left, G - baseline);
 }
 
-void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
-                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                            double size, fw::Color colour, bool printing, bool opaqueBg,
-                                            std::int64_t wrapMode, std::int64_t padding) {
+void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
+                                       std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
+                                       std::int64_t valign, const std::string& font, bool bold, bool italic,
+                                       double size, fw::Color colour, bool printing, bool opaqueBg,
+                                       std::int64_t wrapMode, std::int64_t padding) {
     const double X = static_cast<double>(x);
     const double Y = static_cast<double>(y);
     const double W = static_cast<double>(w);
@@ -392,7 +392,7 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
     double suggestedWidth = 0;
     {
         Restore restore{g, saved};
-        ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+        ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
         lines = g.WrapText(native.toStdString(), W, wrapMode == 1 ? fw::WrapMode::Words : fw::WrapMode::Characters);
         cap = g.CapHeight();
         lineHeight = g.TextHeight();
@@ -407,7 +407,7 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
     }
 
     Restore restore{g, saved};
-    ApplyScreenFont(g, font, bold, italic, size, mBackingScale * mZoom);
+    ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
     const double G = g.Height();
     // The frame: at least a cap height and a pixel tall, at most the box.
     const double frameHeight = std::max(cap + 1, std::min(Hb, suggestedHeight));
@@ -453,4 +453,41 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
         g.DrawString(*shortened, lineLeft(last), lineBaseline(visible - 1));
     }
 }
+
+// ---- the view's operations, forwarded to its renderer ----
+
+QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_view encoding) {
+    return GridRenderer::stringToNSString(bytes, encoding);
+}
+std::string DataViewInternals::DecimalSeparator() {
+    return GridRenderer::DecimalSeparator();
+}
+void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
+                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
+                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
+    GridRenderer::DrawPictureNative(g, picture, dx, dy, dw, dh, sx, sy, sw, sh);
+}
+void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
+                                   std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
+                                   const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                                   bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
+    renderer_->DrawString(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode,
+                          opaqueBg, padding);
+}
+void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
+                                            double h, std::int64_t align, std::int64_t valign,
+                                            const std::string& font, bool bold, bool italic, double size,
+                                            fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
+    renderer_->DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
+                                   opaqueBg, padding);
+}
+void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
+                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
+                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
+                                            double size, fw::Color colour, bool printing, bool opaqueBg,
+                                            std::int64_t wrapMode, std::int64_t padding) {
+    renderer_->DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
+                                   opaqueBg, wrapMode, padding);
+}
+
 }  // namespace ZarvoDataView::Internal
