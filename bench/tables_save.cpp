@@ -10,8 +10,13 @@
 //                              (Globals::SavePrefs, as at quit)
 //   BM_SaveTablesInBackground  the time the main thread is held per save from
 //                              the event loop (Globals::SavePrefsInBackground:
-//                              the stored form, handed to the writer thread);
-//                              counter written_ms: until the file is written
+//                              the stored form of what changed, handed to the
+//                              writer thread); counter written_ms: until the
+//                              file is written. Arguments: sessions, and
+//                              whether each save follows an edit of one
+//                              session (its label, and a group membership
+//                              added in place, as the editor's Save and the
+//                              contextual menu do) or of no session
 //   BM_StoredForm, BM_Document, BM_FileWrite
 //                              the parts of a save: the tables' stored form,
 //                              the property-list document, the atomic write
@@ -136,9 +141,20 @@ BENCHMARK(BM_SaveTables)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->
 void BM_SaveTablesInBackground(benchmark::State& state) {
     PreparedTables tables(state);
     if (!tables.Ready()) return;
+    const bool editOne = state.range(1) != 0;
     double written = 0;
+    std::int64_t edits = 0;
     for (auto _ : state) {
         Globals::AllSessionsExpanded = !Globals::AllSessionsExpanded;
+        if (editOne) {
+            const std::string key = std::to_string(1000 + edits % state.range(0));
+            const auto record = Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>();
+            record->Set(fw::Variant(std::string(Globals::Keys::SessionLabel)), fw::Variant("Edited " + std::to_string(edits)));
+            record->Value(fw::Variant(std::string(Globals::Keys::Groups)))
+                .AsObject<fw::Dictionary>()
+                ->Set(fw::Variant(std::to_string(edits % kGroups)), fw::Variant("1"));
+            ++edits;
+        }
         const auto start = std::chrono::steady_clock::now();
         Globals::SavePrefsInBackground();
         state.SetIterationTime(MillisecondsSince(start) / 1000.0);
@@ -147,8 +163,12 @@ void BM_SaveTablesInBackground(benchmark::State& state) {
         QCoreApplication::processEvents();  // what the writer told the main thread
     }
     state.counters["written_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+    state.counters["edited_sessions"] = editOne ? 1 : 0;
 }
-BENCHMARK(BM_SaveTablesInBackground)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaveTablesInBackground)
+    ->ArgsProduct({{5000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // One part of a save, timed alone.
 void MeasurePart(benchmark::State& state,
@@ -188,7 +208,7 @@ int main(int argc, char** argv) {
     std::printf(
         "tables_save: saving the session and group tables (5,000 and 50,000 SSH sessions, %d groups) to a private\n"
         "preferences folder under %s; real time. BM_SaveTablesInBackground's time is what the main thread is\n"
-        "held per save; written_ms is until the file is written.\n",
+        "held per save (after an edit of no session, /0, or of one, /1); written_ms is until the file is written.\n",
         kGroups, std::filesystem::temp_directory_path().c_str());
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);  // the writer thread reports to its event loop

@@ -6,8 +6,9 @@
 // itself (SavePrefsInBackground, Preferences.h) starts from the event loop
 // kSaveDelayMs after the first request of a burst: every change made until
 // then reaches the file in that one save, and a steady stream of changes
-// still reaches the disk every kSaveDelayMs. The stored form is made on the
-// main thread; the document and the file are written on the preferences
+// still reaches the disk every kSaveDelayMs. Only the records changed since
+// the last save are converted to the stored form on the main thread
+// (StoredTable.h); the document and the file are written on the preferences
 // store's writer thread, so a large table does not hold up the window. Saves
 // reach the file in the order they were made. SavePrefs, run for any reason
 // (the application's Close runs it at every normal end), waits for a save

@@ -6,6 +6,7 @@
 #include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
+#include "sessions/StoredTable.h"
 
 namespace Preferences {
 
@@ -39,7 +40,7 @@ void prefaddvalue(std::string_view key, const fw::Variant& value) {
         fw::PreferencesStore& store = Store();
         if (value.IsNil()) return;
         store.SetValue(key, value);
-        store.Synchronize();
+        store.SynchronizeInBackground();
     });
 }
 
@@ -58,7 +59,7 @@ void prefaddbooleanvalue(std::string_view key, bool value) {
     fw::Guard("Preferences.prefaddbooleanvalue", [&] {
         fw::PreferencesStore& store = Store();
         store.SetValue(key, fw::Variant(value));
-        store.Synchronize();
+        store.SynchronizeInBackground();
     });
 }
 
@@ -88,54 +89,14 @@ constexpr std::string_view kSessionsKey = "Sessions";
 constexpr std::string_view kGroupsKey = "Groups";
 constexpr std::string_view kExpandedKey = "AllSessionsExpanded";
 
-// The stored form of a table (see Preferences.h); throws for a value that has
-// no text form.
-fw::DictionaryRef StoredForm(const fw::Dictionary& table, int depth) {
-    if (depth > fw::kPropertyListMaxDepth) throw fw::TypeMismatchException("the table is nested too deeply");
-    auto stored = std::make_shared<fw::Dictionary>();
-    for (std::int64_t i = 0; i < table.Count(); ++i) {
-        const std::string key = ReadText(table.Key(i));
-        const fw::Variant value = table.ValueAt(i);
-        if (const auto nested = value.AsObject<fw::Dictionary>()) {
-            xmlValueHandler::AddDictionary(*stored, key, StoredForm(*nested, depth + 1));
-        } else {
-            xmlValueHandler::AddString(*stored, key, StoredText(value));
-        }
-    }
-    return stored;
-}
-
-// A stored record (or nested table) back as a table: dictionaries stay
-// dictionaries, every other value (a large unsigned integer too) becomes its text; arrays and data, which
-// the application never stores, are left out.
-fw::DictionaryRef RecordFromStored(const fw::Dictionary& stored) {
-    auto table = std::make_shared<fw::Dictionary>();
-    for (const auto& entry : stored) {
-        const fw::Variant key(ReadText(entry.key));
-        if (const auto nested = entry.value.AsObject<fw::Dictionary>()) {
-            table->Set(key, fw::Variant(RecordFromStored(*nested)));
-        } else if (!entry.value.IsObject()) {
-            table->Set(key, fw::Variant(entry.value.ToString()));
-        } else if (const std::optional<std::string> number = fw::PropertyListNumberText(entry.value)) {
-            table->Set(key, fw::Variant(*number));
-        }
-    }
+// The tables' stored forms, kept between saves.
+StoredTable& StoredGroups() {
+    static StoredTable table;
     return table;
 }
 
-// A stored table of records: entries that are not dictionaries are left out
-// and counted in `dropped`.
-fw::DictionaryRef TableFromStored(const fw::Variant& stored, int& dropped) {
-    auto table = std::make_shared<fw::Dictionary>();
-    const auto dictionary = stored.AsObject<fw::Dictionary>();
-    if (!dictionary) return table;
-    for (const auto& entry : *dictionary) {
-        if (const auto record = entry.value.AsObject<fw::Dictionary>()) {
-            table->Set(fw::Variant(ReadText(entry.key)), fw::Variant(RecordFromStored(*record)));
-        } else {
-            ++dropped;
-        }
-    }
+StoredTable& StoredSessions() {
+    static StoredTable table;
     return table;
 }
 
@@ -158,9 +119,9 @@ void LoadPrefs() {
         Preferences::initprefs();
         if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
         const fw::PreferencesStore& store = *Preferences::MyPref;
-        // The stored tables are read where they are: the tables below are
-        // made from them, so nothing else is copied (a large file takes its
-        // stored form and the tables, no third copy).
+        // The stored tables are read where they are: the tables below share
+        // their records' entries until they change (StoredTable.h), so a large
+        // file takes its stored form and little more.
         const auto stored = [&](std::string_view key) {
             const fw::Variant* value = store.Find(key);
             return value != nullptr ? *value : fw::Variant();
@@ -170,8 +131,8 @@ void LoadPrefs() {
             Preferences::MyPref->Recover("\"" + std::string(which) + "\" is not a dictionary", TablesSound);
         }
         int dropped = 0;
-        groups = TableFromStored(stored(kGroupsKey), dropped);
-        sessions = TableFromStored(stored(kSessionsKey), dropped);
+        groups = StoredGroups().Load(stored(kGroupsKey), dropped);
+        sessions = StoredSessions().Load(stored(kSessionsKey), dropped);
         if (dropped > 0) {
             fw::ReportNotice(std::to_string(dropped) +
                              (dropped == 1 ? " stored session or group was" : " stored sessions or groups were") +
@@ -193,14 +154,19 @@ fw::PreferencesStore& StoreTables() {
     if (!Preferences::MyPref) throw fw::NilObjectException("the preferences are not open: initprefs has not run");
     fw::PreferencesStore& store = *Preferences::MyPref;
     // Sessions name their groups: the two tables are stored together or
-    // not at all, so the file never pairs new groups with old sessions.
-    const fw::DictionaryRef storedGroups = dictToCFDict(groups);
-    const fw::DictionaryRef storedSessions = storedGroups ? dictToCFDict(sessions) : nullptr;
+    // not at all, so the file never pairs new groups with old sessions. Only
+    // the records changed since the last save are converted.
+    const auto storedForm = [](StoredTable& stored, const fw::DictionaryRef& table) {
+        return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(),
+                                              [&]() -> fw::DictionaryRef { return stored.Update(table); });
+    };
+    const fw::DictionaryRef storedGroups = storedForm(StoredGroups(), groups);
+    const fw::DictionaryRef storedSessions = storedGroups ? storedForm(StoredSessions(), sessions) : nullptr;
     store.SetValue(kExpandedKey, fw::Variant(AllSessionsExpanded));
     if (storedGroups && storedSessions) {
-        // Made for the store and held by no one else: stored as they are.
-        store.AdoptValue(kGroupsKey, fw::Variant(storedGroups));
-        store.AdoptValue(kSessionsKey, fw::Variant(storedSessions));
+        // Texts and dictionaries never changed in place: stored as they are.
+        store.AdoptValueUnchecked(kGroupsKey, fw::Variant(storedGroups));
+        store.AdoptValueUnchecked(kSessionsKey, fw::Variant(storedSessions));
     }
     return store;
 }
@@ -223,13 +189,13 @@ void SavePrefsInBackground() {
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
     return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         if (!table) throw fw::NilObjectException("no table to convert");
-        return StoredForm(*table, 0);
+        return StoredForm(*table);
     });
 }
 
 void ExportSessions(const fw::DictionaryRef& table, const std::filesystem::path& file) {
     if (!table) throw fw::NilObjectException("no sessions to export");
-    fw::WritePropertyListFile(file, *StoredForm(*table, 0));
+    fw::WritePropertyListFile(file, *StoredForm(*table));
 }
 
 }  // namespace Globals

@@ -34,7 +34,10 @@ void initprefs();
 // Failures (no initprefs yet) are reported ("Preferences.prefgetvalue") and
 // give nil.
 fw::Variant prefgetvalue(std::string_view key);
-// Stores `value` under `key` and synchronises. A nil value does nothing (the
+// Stores `value` under `key` (a read right after gives it) and saves it as
+// SynchronizeInBackground does: the file is written on the store's writer
+// thread, after every save asked for before; Synchronize (so every save of
+// the tables, and the one at quit) waits for it. A nil value does nothing (the
 // key keeps what it held). When another instance holds the preferences,
 // nothing is written (that instance was told at start-up). Failures (no
 // initprefs yet, a value without a property-list form, a failed write) are
@@ -44,7 +47,7 @@ void prefaddvalue(std::string_view key, const fw::Variant& value);
 // of another kind is told to the user as a notice and gives `defaultValue`.
 // Failures are reported ("Preferences.prefgetbooleanvalue") and give false.
 bool prefgetbooleanvalue(std::string_view key, bool defaultValue);
-// Stores a Boolean and synchronises. Failures are reported
+// Stores a Boolean and saves it as prefaddvalue does. Failures are reported
 // ("Preferences.prefaddbooleanvalue").
 void prefaddbooleanvalue(std::string_view key, bool value);
 

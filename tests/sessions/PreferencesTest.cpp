@@ -569,6 +569,102 @@ TEST(PreferencesBackgroundSave, QuickSavesReachTheFileInOrderAndTheStoreAtOnce) 
     EXPECT_TRUE(sink.notices.empty());
 }
 
+// The stored record the store holds for session `key` (null when none).
+const fw::Object* StoredRecord(const std::string& key) {
+    const fw::Variant* stored = Preferences::MyPref->Find("Sessions");
+    return stored != nullptr ? stored->AsObject<Dictionary>()->Lookup(Variant(key)).RawObject() : nullptr;
+}
+
+DictionaryRef GroupsOf(const std::string& key) {
+    return Globals::sessions->Value(Variant(key)).AsObject<Dictionary>()->Value("Groups").AsObject<Dictionary>();
+}
+
+TEST(PreferencesBackgroundSave, ASaveConvertsOnlyTheRecordsChangedSinceTheLast) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(4);
+    for (const char* key : {"1000", "1001", "1002", "1003"}) {
+        Globals::sessions->Value(key).AsObject<Dictionary>()->Set("Groups", Variant(Rec({{"7", "1"}})));
+    }
+    Globals::SavePrefs();
+    FreshPreferences::Reset();
+    Globals::LoadPrefs();  // the tables made from the stored form
+    const fw::Object* const unchanged = StoredRecord("1003");
+    const fw::Object* const relabelled = StoredRecord("1000");
+    const fw::Object* const regrouped = StoredRecord("1001");
+    const fw::Object* const readOnly = StoredRecord("1002");
+    const fw::Object* const table = Preferences::MyPref->Find("Sessions")->RawObject();
+    ASSERT_NE(unchanged, nullptr);
+
+    sessions_testing::Relabel("1000", "edited");
+    GroupsOf("1001")->Set("8", "1");  // a nested table changed in place
+    GroupsOf("1002")->Value("7");     // read only
+    EXPECT_EQ(StoredLabel("1000"), "Session 0") << "an edit leaves the stored record alone";
+    Globals::SavePrefsInBackground();
+    EXPECT_NE(StoredRecord("1000"), relabelled);
+    EXPECT_NE(StoredRecord("1001"), regrouped);
+    EXPECT_EQ(StoredRecord("1002"), readOnly) << "a record only read is not converted again";
+    EXPECT_EQ(StoredRecord("1003"), unchanged) << "an unchanged record is not converted again";
+    EXPECT_EQ(StoredLabel("1000"), "edited");
+    EXPECT_NE(Preferences::MyPref->Find("Sessions")->RawObject(), table);
+
+    // Nothing changed since: the stored table itself is kept.
+    const fw::Object* const saved = Preferences::MyPref->Find("Sessions")->RawObject();
+    Globals::SavePrefsInBackground();
+    EXPECT_EQ(Preferences::MyPref->Find("Sessions")->RawObject(), saved);
+    // A session added and one removed.
+    Globals::sessions->Remove("1002");
+    sessions_testing::Relabel("1003", "after a removal");
+    Globals::sessions->Set("1004", Variant(Rec({{"SessionLabel", "new"}, {"Port", 22}, {"Login", ""}})));
+    Globals::SavePrefsInBackground();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }));
+
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions"), (std::vector<std::string>{"1000", "1001", "1003", "1004"}));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "edited");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1003", "SessionLabel"), "after a removal");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1004", "Port"), "22");
+    const DictionaryRef groupsOnDisk =
+        prefs.OnDisk("Sessions")->Value("1001").AsObject<Dictionary>()->Value("Groups").AsObject<Dictionary>();
+    ASSERT_TRUE(groupsOnDisk);
+    EXPECT_TRUE(groupsOnDisk->HasKey("8"));
+    EXPECT_FALSE(prefs.OnDisk("Sessions")->Value("1004").AsObject<Dictionary>()->HasKey("Login"));
+    FreshPreferences::Reset();
+    Globals::LoadPrefs();
+    EXPECT_EQ(Globals::ReadText(Globals::sessions->Value("1000").AsObject<Dictionary>(), "SessionLabel"), "edited");
+    EXPECT_TRUE(GroupsOf("1001")->HasKey("8"));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+TEST(PreferencesBackgroundSave, AValueAddedIsWrittenOffTheMainThreadAfterTheSavesBefore) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(kLargeTable);
+    Globals::SavePrefs();
+    sessions_testing::Relabel("1000", "edited");
+    Globals::SavePrefsInBackground();
+    Preferences::prefaddvalue("ShortcutListWindowX", 310);
+    Preferences::prefaddbooleanvalue("nowarn", true);
+    EXPECT_TRUE(Preferences::MyPref->BackgroundSavePending()) << "the file is written on the writer thread";
+    EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowX").AsInt64(), 310) << "a read right after sees it";
+    EXPECT_TRUE(Preferences::prefgetbooleanvalue("nowarn", false));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !Globals::SavePrefsPending(); }));
+    const auto onDisk = [&](const char* key) { return fw::ReadPropertyListFile(prefs.File())->Lookup(Variant(key)); };
+    EXPECT_EQ(onDisk("ShortcutListWindowX").AsInt64(), 310);
+    EXPECT_TRUE(onDisk("nowarn").AsBoolean());
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "edited");
+
+    // A save on the calling thread (as at quit) takes the one still waiting.
+    Preferences::prefaddvalue("ShortcutListWindowX", 320);
+    Globals::SavePrefs();
+    EXPECT_FALSE(Preferences::MyPref->BackgroundSavePending());
+    EXPECT_EQ(onDisk("ShortcutListWindowX").AsInt64(), 320);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
 // Ways the preferences file cannot be written, and how they are mended.
 struct UnwritableFile {
     const char* name;

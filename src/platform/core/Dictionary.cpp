@@ -1,5 +1,7 @@
 #include "platform/core/Dictionary.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -92,19 +94,147 @@ bool VariantKeyEqual::operator()(const Variant& a, const Variant& b) const noexc
     return false;
 }
 
-Dictionary::Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries) {
+namespace {
+
+std::atomic<std::uint64_t> gVersions{0};
+
+std::uint64_t NextVersion() noexcept { return gVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// A dictionary is nested deeper than this only in a cycle.
+constexpr int kMaxVersionDepth = 100;
+
+const Dictionary* NestedDictionary(const Variant& value) noexcept {
+    return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
+}
+
+}  // namespace
+
+Dictionary::StorageRef Dictionary::EmptyStorage() {
+    static const StorageRef empty = std::make_shared<Storage>();
+    return empty;
+}
+
+Dictionary::Dictionary() : data_(EmptyStorage()), version_(NextVersion()) {}
+
+Dictionary::Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries) : Dictionary() {
     for (const auto& [key, value] : entries) Set(key, value);
 }
 
-Dictionary::Dictionary(const Dictionary& other) = default;
-Dictionary& Dictionary::operator=(const Dictionary& other) = default;
+Dictionary::Dictionary(const Dictionary& other) : Object(other), data_(other.SharedData()), version_(NextVersion()) {}
+
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+    if (this == &other) return *this;
+    StorageRef shared = other.SharedData();
+    // Released last: releasing values can run any object's destructor.
+    StorageRef released = std::exchange(data_, std::move(shared));
+    StorageRef releasedPrevious = std::move(previous_);
+    previous_.reset();
+    std::unique_ptr<std::vector<NestedCopy>> releasedHanded = std::move(handed_);
+    lazy_ = false;
+    version_ = NextVersion();
+    return *this;
+}
+
 Dictionary::~Dictionary() = default;
 
+Dictionary::Storage& Dictionary::Unshared() const {
+    if (data_.use_count() != 1) {
+        data_ = std::make_shared<Storage>(*data_);
+    } else {
+        // The last other holder (perhaps on another thread) is done with it.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *data_;
+}
+
+Dictionary::Storage& Dictionary::Writable() {
+    Own();
+    Storage& data = Unshared();
+    previous_.reset();
+    version_ = NextVersion();
+    return data;
+}
+
+Dictionary::StorageRef Dictionary::SharedData() const {
+    Own();
+    if (data_->dead != 0) Compact();
+    return data_;
+}
+
+void Dictionary::Own() const {
+    if (!lazy_) return;
+    auto own = std::make_shared<Storage>(*data_);
+    for (std::size_t index = 0; index < own->items.size(); ++index) {
+        Item& item = own->items[index];
+        if (item.live && NestedDictionary(item.entry.value) != nullptr) item.entry.value = Handed(index);
+    }
+    previous_ = std::exchange(data_, std::move(own));
+    handed_.reset();
+    lazy_ = false;
+}
+
+const Variant& Dictionary::Handed(std::size_t index) const {
+    const Variant& value = data_->items[index].entry.value;
+    const Dictionary* nested = lazy_ ? NestedDictionary(value) : nullptr;
+    if (nested == nullptr) return value;
+    if (!handed_) {
+        handed_ = std::make_unique<std::vector<NestedCopy>>();
+        // Reserved for every nested dictionary, so handed copies never move.
+        std::size_t count = 0;
+        for (const Item& item : data_->items) count += item.live && NestedDictionary(item.entry.value) ? 1 : 0;
+        handed_->reserve(count);
+    }
+    for (const NestedCopy& handed : *handed_) {
+        if (handed.index == index) return handed.copy;
+    }
+    handed_->push_back(NestedCopy{index, Variant(nested->LazyDeepCopy())});
+    return handed_->back().copy;
+}
+
+DictionaryRef Dictionary::LazyDeepCopy() const {
+    auto copy = std::make_shared<Dictionary>();
+    copy->data_ = SharedData();
+    // The same entries: the same version, so that the copy's DeepVersion is
+    // its source's until it changes.
+    copy->version_ = version_;
+    for (const Item& item : copy->data_->items) {
+        if (item.live && NestedDictionary(item.entry.value) != nullptr) {
+            copy->lazy_ = true;
+            break;
+        }
+    }
+    return copy;
+}
+
+std::uint64_t Dictionary::DeepVersion() const { return DeepVersionAt(0); }
+
+std::uint64_t Dictionary::DeepVersionAt(int depth) const {
+    std::uint64_t version = version_;
+    if (depth >= kMaxVersionDepth) return version;
+    const std::vector<Item>& items = data_->items;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (!items[index].live || !items[index].entry.value.IsObject()) continue;
+        const Variant* value = &items[index].entry.value;
+        // A nested copy handed out is what may have changed since.
+        if (handed_) {
+            for (const NestedCopy& handed : *handed_) {
+                if (handed.index == index) value = &handed.copy;
+            }
+        }
+        if (const Dictionary* nested = NestedDictionary(*value)) {
+            version = std::max(version, nested->DeepVersionAt(depth + 1));
+        }
+    }
+    return version;
+}
+
 std::size_t Dictionary::Probe(const Variant& key, std::size_t hash, bool& found) const noexcept {
-    const std::size_t mask = slots_.size() - 1;
+    const std::vector<std::uint32_t>& table = data_->slotTable;
+    const std::vector<Item>& items = data_->items;
+    const std::size_t mask = table.size() - 1;
     std::size_t firstTombstone = kNotFound;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
+        const std::uint32_t slot = table[i];
         if (slot == 0) {
             found = false;
             return firstTombstone != kNotFound ? firstTombstone : i;
@@ -113,7 +243,7 @@ std::size_t Dictionary::Probe(const Variant& key, std::size_t hash, bool& found)
             if (firstTombstone == kNotFound) firstTombstone = i;
             continue;
         }
-        const Item& item = items_[slot - 1];
+        const Item& item = items[slot - 1];
         if (item.hash == hash && VariantKeyEqual()(item.entry.key, key)) {
             found = true;
             return i;
@@ -122,15 +252,17 @@ std::size_t Dictionary::Probe(const Variant& key, std::size_t hash, bool& found)
 }
 
 std::size_t Dictionary::IndexOf(const Variant& key) const noexcept {
-    if (live_ == 0) return kNotFound;
+    if (data_->live == 0) return kNotFound;
     bool found = false;
     const std::size_t pos = Probe(key, VariantKeyHash()(key), found);
-    return found ? slots_[pos] - 1 : kNotFound;
+    return found ? data_->slotTable[pos] - 1 : kNotFound;
 }
 
-const Variant* Dictionary::Find(const Variant& key) const noexcept {
+bool Dictionary::HasKey(const Variant& key) const noexcept { return IndexOf(key) != kNotFound; }
+
+const Variant* Dictionary::Find(const Variant& key) const {
     const std::size_t index = IndexOf(key);
-    return index == kNotFound ? nullptr : &items_[index].entry.value;
+    return index == kNotFound ? nullptr : &Handed(index);
 }
 
 Variant Dictionary::Value(const Variant& key) const {
@@ -145,26 +277,28 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
 
 void Dictionary::Set(const Variant& key, Variant value) {
     const std::size_t hash = VariantKeyHash()(key);
-    if (!slots_.empty()) {
+    Storage& data = Writable();
+    if (!data.slotTable.empty()) {
         bool found = false;
         const std::size_t pos = Probe(key, hash, found);
         if (found) {
-            items_[slots_[pos] - 1].entry.value = std::move(value);
+            // Released after the assignment: releasing a value can run any object's destructor.
+            Variant released = std::exchange(data.items[data.slotTable[pos] - 1].entry.value, std::move(value));
             return;
         }
     }
-    Insert(key, std::move(value), hash);
+    Insert(data, key, std::move(value), hash);
 }
 
-void Dictionary::Insert(const Variant& key, Variant value, std::size_t hash) {
-    if (items_.size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
-    if (slots_.empty() || (usedSlots_ + 1) * 2 > slots_.size()) Rehash(SlotCountFor(live_));
+void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::size_t hash) {
+    if (data.items.size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
+    if (data.slotTable.empty() || (data.usedSlots + 1) * 2 > data.slotTable.size()) Rehash(data, SlotCountFor(data.live));
     bool found = false;
     const std::size_t pos = Probe(key, hash, found);
-    items_.push_back(Item{Entry{key, std::move(value)}, hash, true});
-    if (slots_[pos] == 0) ++usedSlots_;
-    slots_[pos] = static_cast<std::uint32_t>(items_.size());
-    ++live_;
+    data.items.push_back(Item{Entry{key, std::move(value)}, hash, true});
+    if (data.slotTable[pos] == 0) ++data.usedSlots;
+    data.slotTable[pos] = static_cast<std::uint32_t>(data.items.size());
+    ++data.live;
 }
 
 void Dictionary::Remove(const Variant& key) {
@@ -173,59 +307,64 @@ void Dictionary::Remove(const Variant& key) {
 }
 
 bool Dictionary::RemoveIfPresent(const Variant& key) {
-    if (live_ == 0) return false;
+    if (data_->live == 0) return false;
+    const std::size_t hash = VariantKeyHash()(key);
     bool found = false;
-    const std::size_t pos = Probe(key, VariantKeyHash()(key), found);
+    Probe(key, hash, found);
     if (!found) return false;
-    const std::size_t index = slots_[pos] - 1;
-    slots_[pos] = kTombstone;
-    --live_;
+    Storage& data = Writable();
+    const std::size_t pos = Probe(key, hash, found);
+    const std::size_t index = data.slotTable[pos] - 1;
+    data.slotTable[pos] = kTombstone;
+    --data.live;
     // Take the entry out before releasing it: releasing a value can run any
     // object's destructor.
-    Entry released = std::move(items_[index].entry);
-    items_[index].entry = Entry{};
-    items_[index].live = false;
-    ++dead_;
-    while (!items_.empty() && !items_.back().live) {
-        items_.pop_back();
-        --dead_;
+    Entry released = std::move(data.items[index].entry);
+    data.items[index].entry = Entry{};
+    data.items[index].live = false;
+    ++data.dead;
+    while (!data.items.empty() && !data.items.back().live) {
+        data.items.pop_back();
+        --data.dead;
     }
-    if (dead_ > 32 && dead_ > live_) Compact();
+    if (data.dead > 32 && data.dead > data.live) Compact();
     return true;
 }
 
 void Dictionary::RemoveAll() noexcept {
-    std::vector<Item> released;
-    released.swap(items_);
-    slots_.clear();
-    usedSlots_ = 0;
-    dead_ = 0;
-    live_ = 0;
+    StorageRef released = std::exchange(data_, EmptyStorage());
+    StorageRef releasedPrevious = std::move(previous_);
+    previous_.reset();
+    std::unique_ptr<std::vector<NestedCopy>> releasedHanded = std::move(handed_);
+    lazy_ = false;
+    version_ = NextVersion();
 }
 
-void Dictionary::Rehash(std::size_t slotCount) const {
-    slots_.assign(slotCount, 0);
-    usedSlots_ = 0;
+void Dictionary::Rehash(Storage& data, std::size_t slotCount) {
+    data.slotTable.assign(slotCount, 0);
+    data.usedSlots = 0;
     const std::size_t mask = slotCount - 1;
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-        if (!items_[index].live) continue;
-        std::size_t i = items_[index].hash & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = static_cast<std::uint32_t>(index + 1);
-        ++usedSlots_;
+    for (std::size_t index = 0; index < data.items.size(); ++index) {
+        if (!data.items[index].live) continue;
+        std::size_t i = data.items[index].hash & mask;
+        while (data.slotTable[i] != 0) i = (i + 1) & mask;
+        data.slotTable[i] = static_cast<std::uint32_t>(index + 1);
+        ++data.usedSlots;
     }
 }
 
 void Dictionary::Compact() const {
+    // Every caller has run Own() first: no nested copies are pending.
+    Storage& data = Unshared();
     std::size_t write = 0;
-    for (std::size_t read = 0; read < items_.size(); ++read) {
-        if (!items_[read].live) continue;
-        if (write != read) items_[write] = std::move(items_[read]);
+    for (std::size_t read = 0; read < data.items.size(); ++read) {
+        if (!data.items[read].live) continue;
+        if (write != read) data.items[write] = std::move(data.items[read]);
         ++write;
     }
-    items_.resize(write);
-    dead_ = 0;
-    Rehash(SlotCountFor(live_));
+    data.items.resize(write);
+    data.dead = 0;
+    Rehash(data, SlotCountFor(data.live));
 }
 
 const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {
@@ -233,8 +372,9 @@ const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {
         throw OutOfBoundsException("The index " + std::to_string(index) + " is out of bounds; the dictionary has " +
                                    std::to_string(Count()) + " entries.");
     }
-    if (dead_ != 0) Compact();
-    return items_[static_cast<std::size_t>(index)];
+    Own();
+    if (data_->dead != 0) Compact();
+    return data_->items[static_cast<std::size_t>(index)];
 }
 
 Variant Dictionary::Key(std::int64_t index) const { return LiveItem(index).entry.key; }
@@ -242,24 +382,23 @@ Variant Dictionary::Key(std::int64_t index) const { return LiveItem(index).entry
 Variant Dictionary::ValueAt(std::int64_t index) const { return LiveItem(index).entry.value; }
 
 std::vector<Variant> Dictionary::Keys() const {
+    // Keys are never nested copies: read without taking them over.
     std::vector<Variant> out;
-    out.reserve(live_);
-    for (const Entry& e : *this) out.push_back(e.key);
+    out.reserve(data_->live);
+    for (const Item& item : data_->items) {
+        if (item.live) out.push_back(item.entry.key);
+    }
     return out;
 }
 
 std::vector<Variant> Dictionary::Values() const {
     std::vector<Variant> out;
-    out.reserve(live_);
+    out.reserve(data_->live);
     for (const Entry& e : *this) out.push_back(e.value);
     return out;
 }
 
-DictionaryRef Dictionary::Clone() const {
-    auto copy = std::make_shared<Dictionary>(*this);
-    if (copy->dead_ != 0) copy->Compact();
-    return copy;
-}
+DictionaryRef Dictionary::Clone() const { return std::make_shared<Dictionary>(*this); }
 
 namespace {
 

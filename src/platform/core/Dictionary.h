@@ -19,8 +19,22 @@
 // over the entries), so reading by position after each of many removals is
 // linear each time; iteration with begin()/end() never compacts.
 //
+// Sharing: a copy (the copy constructor, Clone, LazyDeepCopy) shares the
+// entries of its source until either of them changes, which copies them
+// first; so a copy costs constant time, and a dictionary that only shares
+// entries with others takes no memory for them.
+//
+// Versions: every dictionary has a version, a number taken from one
+// process-wide counter whenever it is made or changed; DeepVersion() is the
+// highest version in a dictionary and the dictionaries nested in it. So a
+// dictionary whose DeepVersion() is the same as before holds what it held
+// (nested dictionaries included), which lets a caller keep something it
+// derived from it.
+//
 // Not thread-safe; like everything in the application it belongs to the
-// main thread.
+// main thread. Two dictionaries that share entries may each be used by one
+// thread of its own (a change copies what is shared first and never writes
+// into shared entries).
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +67,7 @@ public:
         Variant value;
     };
 
-    Dictionary() = default;
+    Dictionary();
     Dictionary(std::initializer_list<std::pair<Variant, Variant>> entries);
     Dictionary(const Dictionary& other);
     Dictionary& operator=(const Dictionary& other);
@@ -61,21 +75,21 @@ public:
 
     std::string ClassName() const override { return "Dictionary"; }
 
-    std::int64_t Count() const noexcept { return static_cast<std::int64_t>(live_); }
+    std::int64_t Count() const noexcept { return static_cast<std::int64_t>(data_->live); }
 
     // The key and value at position `index` (0 .. Count() - 1);
     // OutOfBoundsException outside.
     Variant Key(std::int64_t index) const;
     Variant ValueAt(std::int64_t index) const;
 
-    bool HasKey(const Variant& key) const noexcept { return Find(key) != nullptr; }
+    bool HasKey(const Variant& key) const noexcept;
     // The value stored under `key`; KeyNotFoundException when there is none.
     Variant Value(const Variant& key) const;
     // The value stored under `key`, or `fallback`.
     Variant Lookup(const Variant& key, const Variant& fallback = Variant()) const;
     // The stored value, or null. The pointer stays valid until the
     // dictionary is next changed or read by position.
-    const Variant* Find(const Variant& key) const noexcept;
+    const Variant* Find(const Variant& key) const;
 
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.
@@ -91,8 +105,22 @@ public:
     std::vector<Variant> Values() const;
 
     // A new dictionary with the same entries in the same order; the values
-    // themselves are shared (nested dictionaries included).
+    // themselves are shared (nested dictionaries included). Constant time.
     DictionaryRef Clone() const;
+    // A copy that behaves as DeepCopy's (nested dictionaries, to any depth,
+    // are copies of their own, changed without changing this one), made as it
+    // is used: it shares this dictionary's entries, and a nested dictionary is
+    // copied (in constant time, by LazyDeepCopy) when the copy first hands it
+    // out. For a value nobody changes any more (a stored value): this
+    // dictionary and those nested in it must not change afterwards. Nesting
+    // shared between two places gives two copies.
+    DictionaryRef LazyDeepCopy() const;
+
+    // The highest version of this dictionary and of the dictionaries nested
+    // in it (see Versions above); 100 levels deep at most.
+    std::uint64_t DeepVersion() const;
+    // This dictionary's own version (not its nested dictionaries').
+    std::uint64_t Version() const noexcept { return version_; }
 
     // Iteration over the entries in order. Any change of the dictionary
     // invalidates the iterators.
@@ -105,8 +133,8 @@ public:
         using iterator_category = std::forward_iterator_tag;
 
         const_iterator() = default;
-        reference operator*() const { return owner_->items_[index_].entry; }
-        pointer operator->() const { return &owner_->items_[index_].entry; }
+        reference operator*() const { return owner_->data_->items[index_].entry; }
+        pointer operator->() const { return &owner_->data_->items[index_].entry; }
         const_iterator& operator++() {
             ++index_;
             Skip();
@@ -123,13 +151,17 @@ public:
         friend class Dictionary;
         const_iterator(const Dictionary* owner, std::size_t index) : owner_(owner), index_(index) { Skip(); }
         void Skip() {
-            while (index_ < owner_->items_.size() && !owner_->items_[index_].live) ++index_;
+            const std::vector<Item>& items = owner_->data_->items;
+            while (index_ < items.size() && !items[index_].live) ++index_;
         }
         const Dictionary* owner_ = nullptr;
         std::size_t index_ = 0;
     };
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, items_.size()); }
+    const_iterator begin() const {
+        Own();
+        return const_iterator(this, 0);
+    }
+    const_iterator end() const { return const_iterator(this, data_->items.size()); }
 
 private:
     struct Item {
@@ -138,21 +170,55 @@ private:
         bool live = true;
     };
 
+    // The entries, shared between copies until one of them changes.
+    struct Storage {
+        // Entries in first-added order, removed ones marked dead until compacted.
+        std::vector<Item> items;
+        // Open-addressing index: 0 empty, kTombstone removed, else item index + 1.
+        std::vector<std::uint32_t> slotTable;
+        std::size_t usedSlots = 0;  // live and tombstone slots
+        std::size_t dead = 0;       // dead items
+        std::size_t live = 0;
+    };
+    using StorageRef = std::shared_ptr<Storage>;
+    // A nested dictionary handed out by a lazy deep copy: its item's position
+    // and the copy made of it.
+    struct NestedCopy {
+        std::size_t index;
+        Variant copy;
+    };
+
+    static StorageRef EmptyStorage();
+    // The entries, owned by this dictionary alone (copied first when shared);
+    // Writable also takes a new version.
+    Storage& Unshared() const;
+    Storage& Writable();
+    // The entries to share with a copy (compacted, nested copies made).
+    StorageRef SharedData() const;
+    // A lazy deep copy takes its nested copies into its own entries.
+    void Own() const;
+    // The value of item `index` as handed out: a lazy deep copy's own copy of
+    // a nested dictionary.
+    const Variant& Handed(std::size_t index) const;
+    std::uint64_t DeepVersionAt(int depth) const;
+
     // Position of the slot for `key`, or of the empty slot where it would go.
     std::size_t Probe(const Variant& key, std::size_t hash, bool& found) const noexcept;
     std::size_t IndexOf(const Variant& key) const noexcept;  // item index or npos
-    void Insert(const Variant& key, Variant value, std::size_t hash);
-    void Rehash(std::size_t slotCount) const;
+    void Insert(Storage& data, const Variant& key, Variant value, std::size_t hash);
+    static void Rehash(Storage& data, std::size_t slotCount);
     void Compact() const;
     const Item& LiveItem(std::int64_t index) const;
 
-    // Entries in first-added order, removed ones marked dead until compacted.
-    mutable std::vector<Item> items_;
-    // Open-addressing index: 0 empty, kTombstone removed, else item index + 1.
-    mutable std::vector<std::uint32_t> slots_;
-    mutable std::size_t usedSlots_ = 0;  // live and tombstone slots
-    mutable std::size_t dead_ = 0;       // dead items in items_
-    std::size_t live_ = 0;
+    mutable StorageRef data_;
+    // Entries replaced by Own(), kept until the next change so that pointers
+    // from Find stay valid.
+    mutable StorageRef previous_;
+    // A lazy deep copy whose nested dictionaries are still its source's.
+    mutable bool lazy_ = false;
+    // Nested copies handed out by Find before Own() (none when not lazy).
+    mutable std::unique_ptr<std::vector<NestedCopy>> handed_;
+    std::uint64_t version_;
 };
 
 // A copy of `source` in which every value that is a Dictionary is itself

@@ -298,6 +298,15 @@ void PreferencesStore::AdoptValue(std::string_view key, Variant value) {
     dirty_ = true;
 }
 
+void PreferencesStore::AdoptValueUnchecked(std::string_view key, Variant value) {
+    if (value.IsNil()) {
+        SetValue(key, value);
+        return;
+    }
+    root_->Set(Variant(key), std::move(value));
+    dirty_ = true;
+}
+
 void PreferencesStore::SetValue(std::string_view key, const Variant& value) {
     if (value.IsNil()) {
         if (root_->RemoveIfPresent(Variant(key))) dirty_ = true;

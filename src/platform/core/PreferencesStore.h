@@ -112,6 +112,11 @@ public:
     // for the store (a table's stored form), which its maker hands over and
     // changes no more. Checked as SetValue checks it.
     void AdoptValue(std::string_view key, Variant value);
+    // Stores `value` itself as AdoptValue does, without reading it through:
+    // for a value its maker has made of texts and dictionaries only (a
+    // table's stored form), which would otherwise be read entry by entry at
+    // every save. Nil removes the key.
+    void AdoptValueUnchecked(std::string_view key, Variant value);
     bool HasKey(std::string_view key) const;
     std::vector<std::string> Keys() const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -179,6 +180,111 @@ TEST(Dictionary, CloneIsShallowAndDeepCopyIsIndependent) {
     EXPECT_EQ(KeyTexts(*copiedRecord), (Texts{"SessionLabel", "Groups", "Empty"}));
 
     EXPECT_EQ(fw::DeepCopy(DictionaryRef())->Count(), 0);  // null gives an empty dictionary
+}
+
+// Copies share their source's entries until either changes.
+TEST(Dictionary, CopiesAreIndependentOnceEitherChanges) {
+    auto d = std::make_shared<Dictionary>();
+    for (int i = 0; i < 40; ++i) d->Set(i, i);
+    for (int i = 0; i < 30; i += 2) d->Remove(i);  // gaps: read by position below
+    const DictionaryRef clone = d->Clone();
+    Dictionary copy(*d);
+    d->Set(1, "changed");
+    clone->Remove(3);
+    copy.Set(100, 100);
+    EXPECT_EQ(d->Value(1), Variant("changed"));
+    EXPECT_EQ(clone->Value(1).AsInt64(), 1);
+    EXPECT_EQ(copy.Value(1).AsInt64(), 1);
+    EXPECT_TRUE(d->HasKey(3));
+    EXPECT_FALSE(clone->HasKey(3));
+    EXPECT_FALSE(d->HasKey(100));
+    EXPECT_EQ(d->Count(), 25);
+    EXPECT_EQ(clone->Count(), 24);
+    EXPECT_EQ(copy.Count(), 26);
+    EXPECT_EQ(clone->Key(0).AsInt64(), 1);
+    Dictionary assigned;
+    assigned = copy;
+    copy.RemoveAll();
+    EXPECT_EQ(assigned.Count(), 26);
+}
+
+// A lazy deep copy behaves as a deep copy, whatever is read or changed first.
+TEST(Dictionary, LazyDeepCopyBehavesAsADeepCopy) {
+    const auto makeSource = [] {
+        auto groups = std::make_shared<Dictionary>();
+        groups->Set("3", "1");
+        auto record = std::make_shared<Dictionary>();
+        record->Set("SessionLabel", "Web");
+        record->Set("Groups", groups);
+        record->Set("Port", "22");
+        return record;
+    };
+    // Ways of reaching the nested dictionary, then changing it and the record.
+    const std::vector<std::function<DictionaryRef(const Dictionary&)>> reach = {
+        [](const Dictionary& r) { return r.Find("Groups")->AsObject<Dictionary>(); },
+        [](const Dictionary& r) { return r.Value("Groups").AsObject<Dictionary>(); },
+        [](const Dictionary& r) { return r.ValueAt(1).AsObject<Dictionary>(); },
+        [](const Dictionary& r) { return r.Values()[1].AsObject<Dictionary>(); },
+        [](const Dictionary& r) {
+            for (const auto& entry : r) {
+                if (auto nested = entry.value.AsObject<Dictionary>()) return nested;
+            }
+            return DictionaryRef();
+        },
+    };
+    for (std::size_t way = 0; way < reach.size(); ++way) {
+        SCOPED_TRACE(way);
+        const DictionaryRef source = makeSource();
+        const DictionaryRef sourceGroups = source->Value("Groups").AsObject<Dictionary>();
+        const std::uint64_t sourceVersion = source->DeepVersion();
+        const DictionaryRef copy = source->LazyDeepCopy();
+        EXPECT_EQ(copy->DeepVersion(), sourceVersion) << "a copy not yet changed holds the same";
+        const Variant* label = copy->Find("SessionLabel");
+        const DictionaryRef groups = reach[way](*copy);
+        ASSERT_TRUE(groups);
+        EXPECT_NE(groups.get(), sourceGroups.get());
+        EXPECT_EQ(reach[way](*copy).get(), groups.get()) << "the same nested copy each time";
+        EXPECT_EQ(copy->Find("Groups")->RawObject(), groups.get());
+        EXPECT_EQ(*label, Variant("Web")) << "pointers from Find stay valid while nothing changes";
+        EXPECT_EQ(copy->DeepVersion(), sourceVersion) << "reading changes nothing";
+
+        groups->Set("4", "1");
+        EXPECT_GT(copy->DeepVersion(), sourceVersion);
+        copy->Set("Port", "2222");
+        EXPECT_EQ(copy->Value("Groups").RawObject(), groups.get()) << "a change keeps the nested copy";
+        EXPECT_TRUE(groups->HasKey("4"));
+        EXPECT_FALSE(sourceGroups->HasKey("4"));
+        EXPECT_EQ(source->Value("Port"), Variant("22"));
+        EXPECT_EQ(source->DeepVersion(), sourceVersion);
+        EXPECT_EQ(KeyTexts(*copy), (Texts{"SessionLabel", "Groups", "Port"}));
+    }
+}
+
+TEST(Dictionary, DeepVersionFollowsEveryChangeToAnyDepth) {
+    auto inner = std::make_shared<Dictionary>();
+    auto middle = std::make_shared<Dictionary>();
+    middle->Set("inner", inner);
+    Dictionary outer;
+    outer.Set("middle", middle);
+    outer.Set("text", "t");
+    const std::vector<std::function<void()>> changes = {
+        [&] { inner->Set("a", 1); },       [&] { inner->Remove("a"); },
+        [&] { middle->Set("b", 2); },      [&] { outer.Set("text", "u"); },
+        [&] { inner->RemoveAll(); },       [&] { outer.Set("middle", Variant(std::make_shared<Dictionary>())); },
+    };
+    std::uint64_t version = outer.DeepVersion();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_GT(outer.DeepVersion(), version) << i;
+        version = outer.DeepVersion();
+        (void)outer.Find("middle");
+        (void)outer.Count();
+        EXPECT_EQ(outer.DeepVersion(), version) << i;
+    }
+    auto cycle = std::make_shared<Dictionary>();
+    cycle->Set("self", cycle);
+    EXPECT_GT(cycle->DeepVersion(), 0u);  // ends
+    cycle->RemoveAll();
 }
 
 TEST(Dictionary, DeepCopySharesOtherObjectsAndKeepsCycles) {

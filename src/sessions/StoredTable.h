@@ -1,0 +1,57 @@
+#pragma once
+// A session or group table kept in step with its stored form (the form of
+// Preferences.h: texts and dictionaries, empty texts left out), so that a
+// save converts only the records changed since the last one.
+//
+// Load makes the table from a stored table: a record already in stored form
+// becomes a lazy deep copy of it (fw::Dictionary::LazyDeepCopy), which shares
+// the stored record's entries until it changes, so the table and the stored
+// values are not two full copies. Update gives the stored form of the table
+// as it is now: the stored record of every record whose DeepVersion is the
+// one remembered is reused, the others are converted; when no record and no
+// entry of the table changed, the previous stored table itself. Stored forms
+// are never changed in place (the preferences store's writer thread reads
+// them). Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
+
+namespace Globals {
+
+class StoredTable {
+public:
+    // The table made from the stored table `stored` (an absent or non-
+    // dictionary value gives an empty table): records that are not
+    // dictionaries are left out and counted in `dropped`; nested
+    // dictionaries stay dictionaries and every other value becomes its text.
+    // Remembered as the stored form of the table returned.
+    fw::DictionaryRef Load(const fw::Variant& stored, int& dropped);
+    // The stored form of `table`. Throws fw::TypeMismatchException for a
+    // value without a text form (nothing is remembered then) and
+    // fw::NilObjectException for a null table.
+    fw::DictionaryRef Update(const fw::DictionaryRef& table);
+
+private:
+    // One entry of the table as last stored.
+    struct Known {
+        fw::DictionaryRef record;  // null for an entry that is not a record (converted each time)
+        std::uint64_t version = 0;  // the record's DeepVersion when converted
+        fw::Variant stored;         // its stored form; nil when left out
+    };
+    static Known Convert(const fw::Variant& value);
+    fw::DictionaryRef Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const;
+
+    fw::DictionaryRef table_;
+    std::uint64_t tableVersion_ = 0;
+    std::vector<Known> known_;  // the table's entries, in its order
+    fw::DictionaryRef stored_;  // the stored table; null when it must be made again
+};
+
+// The stored form of `table` as a new dictionary (every record converted).
+// Throws as StoredTable::Update.
+fw::DictionaryRef StoredForm(const fw::Dictionary& table);
+
+}  // namespace Globals
