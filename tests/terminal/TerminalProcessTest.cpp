@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -199,6 +202,29 @@ TEST_F(TerminalProcess, CommandTOpensASecondTabInTheFrontWindow) {
     EXPECT_EQ(Client().Contents(first.Specifier()).find("SECOND2"), std::string::npos);
 }
 
+// Whether a process whose command line is `arguments` has started and leads the foreground process group of its terminal, so that
+// Ctrl-C typed now reaches it and not the shell that starts it.
+bool ForegroundProcessRuns(const std::vector<std::string>& arguments) {
+    std::string expected;
+    for (const std::string& argument : arguments) expected += argument + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (command != expected) continue;
+        std::ifstream statFile(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0, group = 0, session = 0, tty = 0, foreground = 0;
+        if ((fields >> state >> parent >> group >> session >> tty >> foreground) && foreground > 0 && group == foreground) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The tab's shell leads a session of its own with the tab's pty as its
 // controlling terminal, in the home folder, with UTF-8 input: Ctrl-C typed
 // into the tab interrupts the command in the foreground.
@@ -215,6 +241,7 @@ TEST_F(TerminalProcess, ShellLeadsASessionOnItsTab) {
 
     Client().DoScript("echo SLEEPING-$((3*3)); sleep 600; echo SLEPT-$((3*3))", tab);
     WaitForText(tab, "SLEEPING-9");
+    ASSERT_TRUE(WaitFor([] { return ForegroundProcessRuns({"sleep", "600"}); })) << "the sleep never ran in the foreground";
     Client().DoScript(std::string("\x03") + "echo AFTER-$((3*4))", tab);
     const std::string after = WaitForText(tab, "AFTER-12");
     EXPECT_NE(after.find("AFTER-12"), std::string::npos) << after;
