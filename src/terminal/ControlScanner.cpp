@@ -54,18 +54,29 @@ bool ControlScanner::Take(unsigned char b) {
             }
             return false;
         case State::Escape:
-            if (b < 0x20) return false;  // a control inside a sequence acts on its own
+            // As libvterm reads an escape: a control acts on its own, bytes
+            // from 0x80 up are passed over, and "[", "]" and "P" open their
+            // sequences after intermediates too (which they drop).
+            if (b < 0x20 || b > 0x7F) return false;
             if (b <= 0x2F) {
                 current_.intermediates.push_back(static_cast<char>(b));
                 return false;
             }
-            if (current_.intermediates.empty()) {
-                switch (b) {
-                    case '[': state_ = State::Csi; current_.kind = Control::Kind::Csi; return false;
-                    case ']': state_ = State::Osc; current_.kind = Control::Kind::Osc; return false;
-                    case 'P': case 'X': case '^': case '_': state_ = State::String; return false;
-                    default: break;
-                }
+            switch (b) {
+                case '[':
+                case ']':
+                case 'P':
+                    current_.intermediates.clear();
+                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::String;
+                    if (b != 'P') current_.kind = b == '[' ? Control::Kind::Csi : Control::Kind::Osc;
+                    return false;
+                case 'X': case '^': case '_':
+                    if (current_.intermediates.empty()) {
+                        state_ = State::String;
+                        return false;
+                    }
+                    break;
+                default: break;
             }
             state_ = State::Ground;
             if (b > 0x7E) return false;

@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"RepeatWithNothingToRepeatDoesNothing", 3, 10, "\x1b[3bok", "ok"},
         ContentsCase{"RepeatOfALoneCombiningCharacterDoesNothing", 3, 10, "\xcc\x81\x1b[bok", "ok"},
         ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"},
+        // libvterm passes over bytes from 0x80 up inside an escape and starts a
+        // control sequence at "[" after intermediates: still nothing to repeat.
+        ContentsCase{"RepeatAfterHighBytesInAnEscapeDoesNothing", 3, 10, "\x1b\x91\xc3[3bok", "ok"},
+        ContentsCase{"RepeatAfterIntermediatesDoesNothing", 3, 10, "\x1b (\x91[3bok", "ok"},
+        ContentsCase{"RepeatAfterHighBytesRepeatsTheLastCharacter", 3, 10, "ab\x1b\xa0[2b!", "abbb!"},
         // The cursor is saved and restored with its character sets.
         ContentsCase{"CharsetsRestoredWithTheCursor", 3, 10, "\x1b(0qqq\x1b" "7\x1b(Bxx\x1b" "8qqq\x1b(B",
                      "\u2500\u2500\u2500\u2500\u2500\u2500"},
