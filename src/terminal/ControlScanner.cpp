@@ -26,9 +26,23 @@ void ControlScanner::StartEscape() {
     current_.final = 0;
     current_.belEnded = false;
     overflow_ = false;
+    separators_ = 0;
+}
+
+bool ControlScanner::Report(Control::Kind kind, char final) {
+    current_ = Control{};
+    current_.kind = kind;
+    current_.final = final;
+    return true;
 }
 
 bool ControlScanner::Take(unsigned char b) {
+    if (state_ == State::Drop) {
+        if (b >= 0x20 && b <= 0x3F) return false;  // the rest of its parameters and intermediates
+        state_ = State::Ground;
+        // Its final byte goes with it; any other byte ends it and counts as itself.
+        return Report(Control::Kind::Dropped, b >= 0x40 && b <= 0x7E ? static_cast<char>(b) : 0);
+    }
     // CAN and SUB abandon any sequence; ESC starts a new one (or ends a string).
     if (b == 0x18 || b == 0x1A) {
         state_ = State::Ground;
@@ -87,6 +101,9 @@ bool ControlScanner::Take(unsigned char b) {
             if (b >= 0x3C && b <= 0x3F && current_.params.empty() && current_.leader == 0 &&
                 current_.intermediates.empty()) {
                 current_.leader = static_cast<char>(b);
+            } else if ((b == ';' || b == ':') && ++separators_ >= kMaxArguments) {
+                state_ = State::Drop;
+                return Report(Control::Kind::Overlong, static_cast<char>(b));
             } else if (b >= 0x30 && b <= 0x3F) {
                 if (current_.params.size() < kMaxParams) {
                     current_.params.push_back(static_cast<char>(b));
@@ -131,6 +148,7 @@ bool ControlScanner::Take(unsigned char b) {
             }
             StartEscape();
             return Take(b);
+        case State::Drop: return false;  // taken above
     }
     return false;
 }
@@ -146,8 +164,12 @@ std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
         // cursor moves) is passed over whole: its parameters do not matter.
         if (state_ == State::Csi) {
             std::size_t end = i;
-            while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) ++end;
-            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E &&
+            std::size_t separators = separators_;
+            while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) {
+                if (p[end] == ';' || p[end] == ':') ++separators;
+                ++end;
+            }
+            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && separators < kMaxArguments &&
                 csiFinals_.find(static_cast<char>(p[end])) == std::string::npos) {
                 state_ = State::Ground;
                 i = end;
@@ -157,7 +179,8 @@ std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
         if (Take(b)) {
             found = std::move(current_);
             current_ = Control{};
-            return i + 1;
+            // A byte that cuts a dropped sequence short is scanned again.
+            return found.kind == Control::Kind::Dropped && found.final == 0 ? i : i + 1;
         }
     }
     return std::string_view::npos;

@@ -14,7 +14,11 @@
 namespace terminal {
 
 struct Control {
-    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift };
+    // Overlong: a control sequence reaches more arguments than libvterm holds
+    // (reported at the separator that would start one too many); the rest of
+    // it up to its final byte is then Dropped (reported at that byte, or just
+    // before the byte that cuts it short, with no final).
+    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped };
     Kind kind = Kind::Escape;
     char leader = 0;            // Csi: '?', '>', '<' or '=' before the parameters, else 0
     std::string params;         // Csi: the parameter bytes; Osc: the command string
@@ -43,13 +47,20 @@ public:
     std::size_t Next(std::string_view bytes, Control& found);
     // Back to between sequences (a full reset).
     void Reset() { state_ = State::Ground; }
+    // Inside the rest of an overlong control sequence.
+    bool Dropping() const { return state_ == State::Drop; }
 
 private:
-    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, String, StringEscape };
+    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, String, StringEscape, Drop };
     static constexpr std::size_t kMaxParams = 64;
+    // libvterm keeps 16 arguments of a control sequence and writes past them
+    // when there are more.
+    static constexpr std::size_t kMaxArguments = 16;
     static constexpr std::size_t kMaxString = 512;
 
     void StartEscape();
+    // Makes `kind` the control to report; answers true.
+    bool Report(Control::Kind kind, char final);
     // Takes one byte; answers whether it ends a control to report.
     bool Take(unsigned char b);
 
@@ -57,6 +68,7 @@ private:
     State state_ = State::Ground;
     Control current_;
     bool overflow_ = false;  // the sequence is too long to be one the screen answers
+    std::size_t separators_ = 0;  // argument separators of the control sequence so far
 };
 
 }  // namespace terminal

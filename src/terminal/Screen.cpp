@@ -232,7 +232,9 @@ void Screen::Input(std::string_view bytes) {
 void Screen::Feed(std::string_view bytes) {
     // Every control the screen answers or completes goes to libvterm up to
     // its final byte; a control answered here then gets CAN instead, so that
-    // libvterm drops it, any other its final byte.
+    // libvterm drops it, any other its final byte. A control sequence with
+    // more arguments than libvterm holds gets CAN before the one too many,
+    // and its rest never reaches libvterm.
     // (libvterm takes a control string only in one piece.)
     std::size_t from = 0;
     while (from < bytes.size()) {
@@ -240,6 +242,16 @@ void Screen::Feed(std::string_view bytes) {
         const std::size_t end = controls_.Next(bytes.substr(from), control);
         if (end == std::string_view::npos) break;
         const std::size_t last = from + end - 1;
+        if (control.kind == Control::Kind::Dropped) {  // the rest of an overlong sequence
+            from = last + 1;
+            continue;
+        }
+        if (control.kind == Control::Kind::Overlong) {  // libvterm drops what it has of it
+            Input(bytes.substr(from, last - from));
+            Input("\x18");
+            from = last + 1;
+            continue;
+        }
         if (control.kind == Control::Kind::Osc) {
             Input(bytes.substr(from, end));
             Complete(control);
@@ -255,7 +267,7 @@ void Screen::Feed(std::string_view bytes) {
         }
         from = last + 1;
     }
-    if (from < bytes.size()) Input(bytes.substr(from));
+    if (from < bytes.size() && !controls_.Dropping()) Input(bytes.substr(from));
 }
 
 bool Screen::Answer(const Control& control) {
@@ -297,6 +309,8 @@ void Screen::Complete(const Control& control) {
     switch (control.kind) {
         case Control::Kind::Shift: charsets_.shiftedIn = control.final == '\x0e' ? 1 : 0; return;
         case Control::Kind::Osc: ReportColours(control); return;
+        case Control::Kind::Overlong:
+        case Control::Kind::Dropped: return;  // never reach libvterm (Feed)
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
                 savedCharsets_[alt_ ? 1 : 0] = charsets_;
