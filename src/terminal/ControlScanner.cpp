@@ -105,16 +105,16 @@ bool ControlScanner::Take(unsigned char b) {
                 state_ = State::Drop;
                 return Report(Control::Kind::Overlong, static_cast<char>(b));
             } else if (b >= 0x30 && b <= 0x3F) {
-                if (current_.params.size() < kMaxParams) {
-                    current_.params.push_back(static_cast<char>(b));
-                } else {
-                    overflow_ = true;
+                if (current_.params.size() >= kMaxParams) {  // no sequence has parameters this long
+                    state_ = State::Drop;
+                    return Report(Control::Kind::Overlong, static_cast<char>(b));
                 }
+                current_.params.push_back(static_cast<char>(b));
             } else if (b >= 0x20 && b <= 0x2F) {
                 current_.intermediates.push_back(static_cast<char>(b));
             } else {
                 state_ = State::Ground;
-                if (b > 0x7E || overflow_ || csiFinals_.find(static_cast<char>(b)) == std::string::npos) return false;
+                if (b > 0x7E || csiFinals_.find(static_cast<char>(b)) == std::string::npos) return false;
                 current_.final = static_cast<char>(b);
                 return true;
             }
@@ -170,6 +170,7 @@ std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
                 ++end;
             }
             if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && separators < kMaxArguments &&
+                current_.params.size() + (end - i) <= kMaxParams &&
                 csiFinals_.find(static_cast<char>(p[end])) == std::string::npos) {
                 state_ = State::Ground;
                 i = end;

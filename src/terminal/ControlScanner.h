@@ -15,7 +15,8 @@ namespace terminal {
 
 struct Control {
     // Overlong: a control sequence reaches more arguments than libvterm holds
-    // (reported at the separator that would start one too many); the rest of
+    // or more parameter bytes than any sequence has (reported at the byte
+    // that is one too many); the rest of
     // it up to its final byte is then Dropped (reported at that byte, or just
     // before the byte that cuts it short, with no final).
     enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped };
@@ -52,7 +53,9 @@ public:
 
 private:
     enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, String, StringEscape, Drop };
-    static constexpr std::size_t kMaxParams = 64;
+    // A control sequence with more parameter bytes than this is dropped
+    // (libvterm would read a repeat count from any length of digits).
+    static constexpr std::size_t kMaxParams = 128;
     // libvterm keeps 16 arguments of a control sequence and writes past them
     // when there are more.
     static constexpr std::size_t kMaxArguments = 16;
