@@ -38,7 +38,7 @@ bool ControlScanner::Report(Control::Kind kind, char final) {
 
 bool ControlScanner::Take(unsigned char b) {
     if (state_ == State::Drop) {
-        if (b >= 0x20 && b <= 0x3F) return false;  // the rest of its parameters and intermediates
+        if ((b >= 0x20 && b <= 0x3F) || b == 0x7F) return false;  // the rest of its parameters and intermediates
         state_ = State::Ground;
         // Its final byte goes with it; any other byte ends it and counts as itself.
         return Report(Control::Kind::Dropped, b >= 0x40 && b <= 0x7E ? static_cast<char>(b) : 0);
@@ -68,10 +68,10 @@ bool ControlScanner::Take(unsigned char b) {
             }
             return false;
         case State::Escape:
-            // As libvterm reads an escape: a control acts on its own, bytes
-            // from 0x80 up are passed over, and "[", "]" and "P" open their
-            // sequences after intermediates too (which they drop).
-            if (b < 0x20 || b > 0x7F) return false;
+            // As libvterm reads an escape: a control acts on its own, DEL and
+            // bytes from 0x80 up are passed over, and "[", "]" and "P" open
+            // their sequences after intermediates too (which they drop).
+            if (b < 0x20 || b >= 0x7F) return false;
             if (b <= 0x2F) {
                 current_.intermediates.push_back(static_cast<char>(b));
                 return false;
@@ -97,7 +97,7 @@ bool ControlScanner::Take(unsigned char b) {
             current_.final = static_cast<char>(b);
             return true;
         case State::Csi:
-            if (b < 0x20) return false;
+            if (b < 0x20 || b == 0x7F) return false;  // acts on its own; DEL is passed over
             if (b >= 0x3C && b <= 0x3F && current_.params.empty() && current_.leader == 0 &&
                 current_.intermediates.empty()) {
                 current_.leader = static_cast<char>(b);

@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"RepeatAfterHighBytesRepeatsTheLastCharacter", 3, 10, "ab\x1b\xa0[2b!", "abbb!"},
         // libvterm keeps 16 arguments and writes past them: such a sequence
         // never reaches it whole, and none of it shows.
+        ContentsCase{"ArgumentsCountedPastDeleteBytes", 3, 10, "a\x1b[3;\x7f;;;;;;;;;;;;;;;;;;;;;;1mb", "ab"},
         ContentsCase{"ARepeatWithAnEndlessCountIsDropped", 3, 10, "\x1b[" + std::string(200, '5') + "bok", "ok"},
         ContentsCase{"ASequenceWithTooManyArgumentsIsDropped", 3, 10,
                      "a\x1b[;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;25;1mb\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18\x1b[Kc", "abc"},
