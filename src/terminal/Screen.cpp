@@ -1404,6 +1404,10 @@ void OutputTracker::Byte(unsigned char b) {
             }
             return;
         case State::EscapeIntermediate:
+            if (b == '[' || b == ']' || b == 'P') {  // libvterm opens these after intermediates too
+                EscapeFinal(b);
+                return;
+            }
             if (b >= 0x30 && b <= 0x7E) {
                 // Character sets other than ASCII into G0, any set into G1-G3,
                 // other coding systems, double-width or -height lines.
