@@ -208,10 +208,9 @@ TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
-    std::size_t end = at;
-    for (;; ++end) {
-        end = PrintableAsciiEnd(p, end, size);
-        if (end == size || p[end] < 0x80) break;
+    std::size_t end = PrintableAsciiEnd(p, at, size);
+    for (; end < size && IsTextByte(p[end]); ++end) {
+        if (p[end] < 0x80) continue;
         if (firstHigh == size) {
             firstHigh = end;
         } else if (!markAfterPlain && p[end - 1] < 0x80) {

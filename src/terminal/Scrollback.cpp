@@ -29,18 +29,23 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     line.continued = continued;
     line.length = static_cast<std::uint32_t>(cells.size());
     // One pass over the cells: the characters as bytes, whether they are all
-    // plain and whether they share one pen (no early exit: a loop that does
-    // the same for every cell costs a fraction of one that branches).
+    // plain and whether they share one pen. Blocks of cells without a branch
+    // (a loop that does the same for every cell costs a fraction of one that
+    // branches), stopping after the block where a cell is not plain.
+    constexpr std::size_t kBlock = 16;
     if (line.data.size() < cells.size()) line.data.resize(cells.size());
     char* out = line.data.data();
     const PenIndex firstPen = cells.empty() ? PenTable::kDefault : cells.front().pen;
     bool plain = true;
     bool onePen = true;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const CompactCell& cell = cells[i];
-        plain &= IsPlain(cell);
-        onePen &= cell.pen == firstPen;
-        out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
+    for (std::size_t from = 0; from < cells.size() && plain; from += kBlock) {
+        const std::size_t to = std::min(cells.size(), from + kBlock);
+        for (std::size_t i = from; i < to; ++i) {
+            const CompactCell& cell = cells[i];
+            plain &= IsPlain(cell);
+            onePen &= cell.pen == firstPen;
+            out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
+        }
     }
     line.plain = plain;
     if (!plain) {
