@@ -635,8 +635,15 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
         std::size_t plain = at;
         if (p[at] < 0x80) {
             // (In a run of text, the bytes below 0x80 are printable ASCII.)
+            // Byte by byte at first: between UTF-8 characters they are few.
             const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols_ - 1 - end));
-            plain = PrintableAsciiEnd(p, at + 1, stop + 1) - 1;
+            for (int n = 0; plain < stop && p[plain + 1] < 0x80;) {
+                ++plain;
+                if (++n == 4) {
+                    plain = PrintableAsciiEnd(p, plain + 1, stop + 1) - 1;
+                    break;
+                }
+            }
         }
         if (plain > at) {
             const int count = static_cast<int>(plain - at);
