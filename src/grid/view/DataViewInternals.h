@@ -1293,34 +1293,21 @@ public:
     // ViewAppearanceColours.cpp, ViewLines.cpp)
     // =====================================================================
 
-    // Lines (ViewLines.cpp), cells (ViewCellPaint.cpp) and text
-    // (ViewText.cpp) are drawn by the renderer; the operations here forward
-    // to it and GridRenderer.h describes each rule.
+    // Forwarded to GridRenderer (GridRenderer.h describes the rules).
     void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                       int style, fw::Color color, std::int64_t width) const;
     void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                         fw::Color color, double width, bool dotted) const;
 
-    // Colours (ViewAppearanceColours.cpp). The system's colours by the
-    // view's own names, in the order a refresh fills them (16 entries; a
-    // name the system does not know is left out).
+    // Colours (ViewAppearanceColours.cpp).
     static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
-    // The two system stripe colours from the system's alternating row
-    // colours: the first and the last (both the one colour when there is
-    // one, both -1 when none). In a dark appearance every colour of `list`
-    // gets transparency 240 (a faint stripe over the dark background).
     struct SystemStripeColours {
         fw::Color a = fw::Color::NoColor();
         fw::Color b = fw::Color::NoColor();
         std::vector<fw::Color> all;
     };
     static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
-    // Stores the system's list colours (both stripes, the unfocused
-    // highlight, the disabled text, the highlight, the highlighted text and
-    // the text colour) as the view's own colours; the system-colours switch
-    // keeps its state. Heading colours are not copied.
     void iCopySystemColors();
-    // The system's selected-text colour, opaque.
     fw::Color HighlightedTextColor() const;
 
     static fw::Color SoftenedFocusColor(fw::Color color);
@@ -1367,22 +1354,11 @@ public:
     OptionalCell ActiveContainerCell;
 
     // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
-    // Draws the current look of `container` for the cell into (left, top,
-    // width, height) of g through the drawing clone of its kind: the first
-    // container of a kind is taken into use (embedded hidden in the grid with
-    // a hidden clone), later ones of the same kind share that one's clone.
-    // PopulateCell and the clone's PopulateValues fill the clone first; a
-    // PopulateValues answering true leaves the cell empty.
     void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
-    // Renders the container's widgets into g with its top-left corner at
-    // (left, top), its points scaled by `scale`.
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
-    // Draws any control through a picture of it made at the backing scale,
-    // with its top-left corner at (left, top) at its size in points; nothing
-    // before the view is open.
     void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
     // The container taken into use for each kind (its class key).
     std::map<std::string, ContainerRef> CellContainerKinds;
@@ -1417,13 +1393,10 @@ public:
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
-    // Removes every cell border from the store and repaints the view; does
-    // nothing when the view shows no store.
     void iClearBorders();
 
     // ---- system fonts and native-look switches ----
-    // List colours from the system. Setting switches alternating row colours
-    // on; a change of value re-applies the theme.
+    // List colours from the system.
     bool iUsesSystemColors() const { return mUsesSystemColors; }
     void setiUsesSystemColors(bool on);
     // Sort indicators drawn the system's way; setting redraws everything.
@@ -1455,30 +1428,12 @@ public:
     // =====================================================================
 
     // ---- hit testing (ViewHitTest.cpp) ----
-    // The cell (row, display column) under a content point (unzoomed, the
-    // heading strip included at the top). Nothing without columns or for a
-    // point left of the content or beyond its right edge. A point above the
-    // first row gives a negative row; one below the last row gives row -1,
-    // or -2 with `belowLastMarked`, or the last row with both flags; one
-    // right of the last column gives the column count; a group row gives
-    // column 0; taller cells from rows above and column spans give the cell
-    // that covers the point. A pending row layout is run first.
+    // The cell (row, display column) under a content point (unzoomed).
     OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
-    // The column under a point as the owner numbers it (view points with
-    // `inView`, else content points); -1 left of the content, the column
-    // count right of the last column.
+    // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-    // Whether a cell-relative point (unzoomed) lies on the cell's drawn check
-    // box; a hit records the cell in LastClickedCheckbox, a miss against a
-    // recorded box clears it, a cell without a recorded box answers false
-    // and leaves it alone.
     bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // The same for the disclosure triangle of a folder row (column 0, or 1
-    // when column 0 is a row-number column), into LastClickedDisclosure; a
-    // row whose triangle was not recorded uses the band 15 x depth + padding,
-    // 12 wide, over the row's height.
     bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // The same for a group row's show/hide link, tested at a content point.
     bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
     // Keys of the recorded hit rectangles: a check box by (row, display
     // column), a disclosure triangle by its row (column 0).
@@ -1492,36 +1447,16 @@ public:
     }
 
     // ---- navigation (ViewNavigation.cpp) ----
-    // The cell a keyboard move from `start` lands on (display columns): only
-    // the sign of each step counts, the column move first. Hidden columns,
-    // covered cells and (with iTabToEditableCellsOnly) cells that cannot
-    // take the focus are passed over by a column move; hidden rows, group
-    // rows, covered and unfocusable cells by a row move. `wrap` carries a
-    // column move past either end of a row on to the previous or next row.
-    // The owner may redirect the result through WillNavigateToCell.
+    // The cell a keyboard move from `start` lands on (display columns).
     GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    // True for every cell unless iTabToEditableCellsOnly is set; then only
-    // for check-box, text, pop-up, date and password cells.
     bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
-    // Whether the column lies at least partly in the visible part of the
-    // content (horizontally).
     bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    // Fills the canvas's move, exit and wheel slots with the handlers below.
     void ConnectPointerEvents();
-    // A pointer move with no button down (content points): follows the cell
-    // under the pointer (CellMouseEnter, CellMouseExit, CellMouseMove, the
-    // help tag), the heading column and the resize cursor on the heading.
-    // True only on an inner column edge of the heading.
     bool ViewMouseMoveScrollingLayer(double x, double y);
     void ViewMouseExit();
-    // Moves the embedded containers with the first wheel event of a gesture
-    // and out of view with the second; always false.
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
-    // The owner's MouseWheel first; with iSnapToRowTops a mostly vertical
-    // scroll jumps to a row top, a mostly horizontal one loses its vertical
-    // part.
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const { return mHeaderHoverColumn; }
     void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
@@ -1564,55 +1499,16 @@ public:
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
     // =====================================================================
 
-    // The clipboard text: one line per row, lines joined by CR LF with no
-    // line end after the last, fields joined by tabs, no heading, no quoting.
-    // Columns are display positions, left to right. Row selection: every
-    // selected row (not its unselected children), each column's field. Cell
-    // selection: the box around the selected cells, an empty field for a
-    // cell of the box that is not selected. Fields: a date as YYYY-MM-DD, a
-    // check box as its text, ":" and its state, a pop-up as the chosen
-    // option's text (cell selection: the shown text), another cell as its
-    // shown text (row selection: its stored value when it has one). A
-    // password cell always gives an empty field. Changes nothing.
     std::string SelectionAsText();
-    // Puts SelectionAsText on the clipboard, also when it is empty.
     void iCopy();
-    // Puts SelectionAsText on the clipboard and takes away what it put there:
-    // in cell selection the selected cells are emptied (password cells, which
-    // are not copied, keep their value) and rows of which every cell is
-    // selected are removed; in row selection the selected rows are removed.
-    // A folder is removed only when all its descendants went to the
-    // clipboard with it. Rows go through iRemoveRow, the focused, edited and
-    // last clicked cells follow their rows, and Change is raised once when
-    // rows went. An empty text changes nothing, the clipboard included.
     void iCut();
-    // Writes the clipboard text into the grid: line i to row start + i,
-    // value j of a line to display column start + j. One selected cell, one
-    // selected row or none (rows: after the last) starts a growing paste,
-    // which writes every target and adds rows as needed; several selected
-    // cells or rows start a clipped paste, which writes only selected targets
-    // and adds none. Each value is converted for its cell (PasteValue);
-    // CellTextChange follows every written cell; the written cells (rows)
-    // are the selection afterwards. Line ends CR CR, CR LF, CR and LF all end
-    // a line. Text of more than kPasteMaxLines lines, or with a line of more
-    // than kPasteMaxValues values, is refused whole with a notice.
     void iPaste();
     static constexpr std::size_t kPasteMaxLines = 100000;
     static constexpr std::size_t kPasteMaxValues = 1000;
 
-    // The field one cell gives (display column).
     std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
-    // Converts one pasted value for the cell and stores it, first offering
-    // it to the owner's CellDidEdit (reason 0) as a typed value would be: an
-    // answer of true keeps the cell as it was. A date cell takes only
-    // YYYY-MM-DD text; a check box "text:state" (a state other than 0, 1 or 2
-    // leaves the state); a pop-up the option's text; other cells follow the
-    // column's value type (numbers without "$" and "%" in the user's locale,
-    // Booleans from "true", "yes" and "1"). True when the cell was written.
     bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
-    // CR CR, then CR LF, then CR turned into LF.
     static std::string NormalizePastedLineEnds(std::string_view text);
-    // The pieces between separators; an empty text gives none.
     static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
     // =====================================================================
@@ -1620,23 +1516,9 @@ public:
     // release on the content (ViewMouse.cpp)
     // =====================================================================
 
-    // Fills the canvas's press, drag, release, move, enter and contextual
-    // menu slots of the control and overlay levels, and the press and
-    // release of the content level. The control level re-raises each event
-    // to the owner (an owner answering true to MouseDown takes the whole
-    // gesture); the overlay level takes nothing.
     void ConnectMouseEvents();
-    // A press on the content (content points, unzoomed). Closes a pending
-    // pop-up or date choice, records the gesture (see the gesture state
-    // below), raises CellClick, marks check boxes, disclosure triangles,
-    // group links, pop-up and date cells for the release, changes the
-    // selection (Command toggles, Shift extends from LastClickedCell) and
-    // arms the hold timer. True when the grid takes the gesture: only then
-    // do its drags and release come here.
+    // A press on the content (content points, unzoomed); true when the grid takes the gesture.
     bool ViewMouseDownScrollingLayer(double x, double y);
-    // The release of a press the content took (content points): the
-    // selection the press left undecided, the double click, the check box,
-    // disclosure, pop-up and date releases and the plain click.
     void ViewMouseUpScrollingLayer(double x, double y);
     // mouse: rows may be picked up and dragged within the grid.
     bool mEnableDragReorder = false;
@@ -1655,51 +1537,17 @@ public:
     // =====================================================================
 
     // ---- placement (ViewContainers.cpp) ----
-    // Lays the live container of the cell under a view point over that cell
-    // (activated: filled and shown) and parks every other live container;
-    // returns the container now over the cell, or nothing (no cell, no
-    // container, the heading band, a visible drawn scroll bar, rows being
-    // dragged). `force` lays it out and fills it again when it already shows
-    // the cell, unless `keepIfPlaced`.
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
-    // Takes the container off the cell it shows (DepopulateCell,
-    // DepopulateValues), gives it the new cell's selection and background,
-    // and parks it hidden beyond the view's right and bottom edges (a row or
-    // column below 0) or lays it over the cell by the cell's rectangle, the
-    // zoom, the indentation of column 0 and its own edge locks; `activate`
-    // makes the cell the focused one, fills the container (PopulateValues,
-    // PopulateCell) and shows it. Nothing before the view is open, nor when
-    // the container shows the cell already, unless `force`.
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
                          bool force);
-    // The live container standing for the container the store gives a cell
-    // (the same one, or the one of its kind the grid took into use); nothing
-    // for a kind the grid has not drawn yet.
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
-    // What a live container asks of its grid when the keyboard focus leaves
-    // it: move the focused cell by a column step to the next cell that
-    // qualifies (wrapping to the previous or next row) and scroll it into
-    // view; activate a cell: park every live container, then lay the cell's
-    // own over it and hand it the focus (kept while it takes it), or give
-    // the grid the focus when the cell has no container that wants events.
-    // Both are also used by the activation of cells from the keyboard.
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
     // ---- the hit-test hook (ViewHitHook.cpp) ----
-    // Installs the hook on the view's widget (from the constructor; it runs
-    // before the canvas's own handling of the widget's events) and on the
-    // widgets of each live container as it is laid over a cell.
     void InstallHitHook();
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
-    // Routes a pointer event: wheel and gesture events over a container go
-    // to the view; a press over a placed container goes to the control of
-    // the container under the point (a left press gives it the focus); the
-    // drags and the release of a press follow it there; everything else
-    // goes to the view. True when the event was handed elsewhere.
     bool HitHookFilter(QObject* watched, QEvent* event);
-    // The widget a press at a view point belongs to: the view's own, or the
-    // control of the live container placed over the cell there.
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
     std::unique_ptr<QObject> hitHook_;
     QPointer<QWidget> hitHookGrab_;
@@ -1710,44 +1558,22 @@ public:
     // =====================================================================
 
     // ---- in-place editing (ViewEditing.cpp) ----
-    // Ends any edit (its text stored unless the owner refuses, which keeps
-    // it open and drops this request) and opens the editor on the cell (an
-    // owner's column). A cell outside the grid opens nothing and leaves the
-    // keyboard focus on the view.
     void iEditCell(std::int64_t row, OwnerColumn column);
     // The editor's current text control; null before the view has opened.
     std::shared_ptr<fw::TextEdit> iActiveCell();
     double iEditDelay() const { return mEditDelay; }
-    // The one step that ends an edit (`column` the owner's): CellDidEdit,
-    // then, unless the owner handled it or the edit was cancelled (reason 3),
-    // the value stored and CellTextChange, CellAction. Answers whether the
-    // edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
-    // another cell edited, 3 Escape.
+    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
     bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                    fw::Variant& value, std::int64_t reason);
 
     // ---- cell focus and navigation (ViewEditing.cpp) ----
-    // Moves the focused cell one step to the next cell keyboard navigation
-    // may land on and scrolls it into view (`duration` seconds, -1 the
-    // canvas's default). Without a focused cell nothing happens.
     void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
-    // True when the view is an ancestor of the control (not the control
-    // itself).
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
-    // Hands the keyboard to the cell's container (an owner's column; the
-    // other containers leave the view), or to the view when the cell has no
-    // container that wants events; answers the cell's container, if any.
     ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
-    // Shows the option menu of a pop-up cell (an owner's column) and applies
-    // the choice; returns once the menu has closed.
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
-    // Opens the date picker under the cell (an owner's column) and returns;
-    // the answer arrives through Handle_DateSelection.
     void iShowDatePicker(std::int64_t row, OwnerColumn column);
-    // The date picker's answer: a date stores it in the picker's cell, none
-    // only closes.
     void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
 
     // How the choices are put in front of the user; tests replace them.
@@ -1768,7 +1594,6 @@ public:
     // editing: the multi-line editor grows to its text (the public control's
     // AutoExpandCellEditor sets it).
     bool mAutoExpandCellEditor = false;
-    // Repaints the editor now.
     void RefreshEditor();
     bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
     void setAutoExpandCellEditor(bool on) { mAutoExpandCellEditor = on; }
@@ -1778,8 +1603,6 @@ public:
     // =====================================================================
 
     // ---- keys (ViewKeys.cpp) ----
-    // Fills the canvas's key slot and the contextual-menu slots of the
-    // scrolling level, and binds the Edit menu's commands.
     void ConnectKeyAndMenuEvents();
     // Forwarders to the input controller (InputController.h describes each
     // rule).
@@ -1788,23 +1611,14 @@ public:
     bool KeyTab(bool backwards);
     bool KeyNavigate(char code, bool command, bool shift);
     void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
-    // Clear_CachedRow for every row from `top` to `bottom` that has a cached
-    // picture: the cost follows the caches (the visible rows), not the range.
     void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
 
     // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
-    // The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
-    // when the command was handled (Paste: only when the text went into the
-    // cell editor).
     bool EditCopy_Action();
     bool EditCut_Action();
     bool EditPaste_Action();
     bool EditSelectAll_Action();
-    // The scrolling level's contextual menu (content points): records the
-    // cell under the point in CMCell and whether it is on the heading, and
-    // lets the owner fill the menu for that heading or cell.
     bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
-    // The choice from that menu, reported for the recorded heading or cell.
     bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
@@ -1868,27 +1682,13 @@ public:
     // (ViewMouseDrag.cpp, ViewRowDrag.cpp)
     // =====================================================================
 
-    // A pointer movement of a press the content took (content points).
     void ViewMouseDragScrollingLayer(double x, double y);
-    // One step of rows being dragged inside the grid: the insertion line,
-    // the drop parent, leaving the content.
     void DragRowsStep(double x, double y);
-    // The end of a row reorder at the release (content points).
     void ReleaseRowReorder(double x, double y);
-    // The press-and-hold pick-up (the hold timer's action with `byTimer`;
-    // the drag gesture calls it at once): gathers the rows to drag, then
-    // starts a system drag (after the hold time, or with reordering off) or
-    // a reorder inside the grid (the rows picked up in the store).
     void HoldingMouse(bool byTimer);
-    // The cell under a content point for drag selection, kept inside the
-    // rows and columns; nothing without rows, columns or a cell there.
     OptionalCell DragSelectionCell(double x, double y);
-    // One step of drag selection of cells (the rectangle from the anchor
-    // selected anew) and of rows (only the rows that change are touched).
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
-    // The insertion line moved down past rows that belong to a folder, to
-    // the next place at the top level.
     std::int64_t LineAtTopLevel(std::int64_t line);
     // Drags, rows: the store's selection count the last row drag-selection
     // step left (a different count makes the next step look at every
@@ -1900,19 +1700,12 @@ public:
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    // Fills the canvas's drag-over, drop and edge-scroll slots.
     void ConnectDragEvents();
-    // Starts the system drag of DraggingRows (the selection); `leaving`
-    // when rows being reordered leave the grid. True when it started.
     bool doBeginDragItem(bool leaving);
-    // Called on the grid a drag started from by the grid it was dropped on;
-    // the answer of DragAccepted.
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
-    // The canvas's drag slots at its three levels. A drag-over answers true
-    // to decline the drag at that level; the edge-scroll answer true keeps
-    // the canvas from scrolling.
+    // A drag-over answering true declines the drag at its level; ViewEdgeScroll true stops the canvas scrolling.
     bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
                       std::int64_t action);
     bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
@@ -1923,12 +1716,8 @@ public:
     void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
     void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // A drag that leaves the grid without a drop takes its gap with it.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-    // The "rows" and "cels" data of a drag: the drag data of the rows (with
-    // every descendant of a group row among them) or of the selected cells,
-    // a password cell's value left out. The rows written are put in `rows`.
     std::string DragRowsData(std::vector<std::int64_t>& rows);
     std::string DragCellsData();
     // Dropped "rows" and "cels" data larger than this are refused.
@@ -1947,11 +1736,8 @@ public:
     bool DropPlaceholderShown = false;
 
 private:
-    // Removes the rows of the drag out (once) through the view's row removal.
     void RemoveDragOutRows();
-    // Ends what the drag out left: rows still picked up are shown again.
     void FinishDragOut(std::int64_t action, bool move);
-    // Takes away the gap of a "rows" drag that did not start here.
     void ClearDropPlaceholder();
     void DropRowsData(const std::shared_ptr<fw::DragItem>& item);
     void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);

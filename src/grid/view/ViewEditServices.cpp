@@ -29,6 +29,7 @@ fw::TextAlignment AlignmentOf(std::int64_t alignment) {
 
 }  // namespace
 
+// Repaints the editor now.
 void DataViewInternals::RefreshEditor() {
     if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
 }
