@@ -829,31 +829,12 @@ public:
     // Effective row heights, animated cell heights (ViewRowHeights.cpp)
     // =====================================================================
 
-    // A row's own height: the store's default outside the list, else the
-    // store's row height (on a failure of the store, the default, 1.2 times
-    // it for a group row).
     std::int64_t iRowHeight(std::int64_t row) const;
-    // Stores a changed height and forgets the row tops from the row.
     void setiRowHeight(std::int64_t row, std::int64_t height);
-    // The height a row is drawn at: its own, at least its tallest cell. With
-    // `measure` (printing) the row's texts are measured in the given column
-    // widths (every column and the computed widths when the lists are
-    // empty), starting at the default height; progress and pop-up cells
-    // count 15. `width` is the total the given widths were made for (-1 the
-    // view's width); computed widths are always the view's layout. Cells with
-    // an embedded container add nothing (containers are measured by the
-    // editing code, which places them).
     std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                     const std::vector<std::int64_t>& widths, std::int64_t width);
-    // The cell's height: the store's cell height when the store keeps any,
-    // else the row's height.
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-    // Changes the cell's height at once, or, with `animate` and the cell in
-    // view, over kCellHeightAnimationMicros from its present height.
     void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
-    // One frame of the cell-height animations (the pre-render step calls it
-    // while CellHeightAnimationTimer is set): each running animation's
-    // height is stored; at most one finished animation ends per frame.
     void HandleTimer_CellHeightAnimation();
     static constexpr double kCellHeightAnimationMicros = 200000;
 
@@ -861,33 +842,16 @@ public:
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
     // =====================================================================
 
-    // The four batching timers' actions. Each is a single-shot timer armed by
-    // the operations that need its work; a burst of armings ends in one firing,
-    // one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
-    // Change 10 ms). The row layout is also run directly, with
-    // AddRowCompleteTimer, where an operation needs it at once.
+    // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
-    // Repaints the rows recorded in InvalidRows. It takes the whole record
-    // first and works on that, so rows invalidated while it runs stay
-    // recorded (and the timer armed) for the next firing.
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
-    // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
-    // Drops every cached row picture and invalidates the canvas; nothing
-    // before the canvas is open.
     virtual void InvalidateAllCells();
-    // Records the row in InvalidRows and arms RowInvalidateTimer; any row
-    // number is accepted.
     virtual void iInvalidateRow(std::int64_t row);
-    // The cell's whole row is queued (the column plays no part).
     virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
-    // Repaints one cell now: drops its row's pictures and refreshes the band
-    // of the cell across the content's width (a locked row shifted by the
-    // scroll position).
     virtual void iInvalidateCell(ViewCellKey key);
-    // Drops the row's pictures and refreshes the row's band now.
     virtual void InvalidateRowImmediatly(std::int64_t row);
 
     const DataSource* HostedDataSource() const override { return iDataSource.get(); }
@@ -898,50 +862,21 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
     // ---- batching (ViewBatching.cpp) ----
-    // Replaces the six row-picture caches and gridLineRects by empty ones and
-    // empties RowSegCacheList and CachedLockedColRows, open or not.
     void DropRowPictures();
-    // The repaint of one queued row: its pictures dropped (and, once the view
-    // has embedded containers, those of the row placed again).
     virtual void RepaintQueuedRow(std::int64_t row);
-    // The row layout's and column layout's re-sort by mSortColumn (when it
-    // names a column): the store's column sort in the direction
-    // mSortDesending gives, for more than one row.
     void SortRowsForLayout();
-    // Brings a cell the store changed (a display column) into view: nothing
-    // for a row outside the list or a column past the last; otherwise the
-    // canvas scrolls its rectangle into the scroller area.
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
 
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
     // =====================================================================
 
-    // Shows `store` (a new empty store when null): the view leaves the old
-    // store's host list and joins the new one's. When the store changes,
-    // what the view kept of the old one goes: the edit ends, LastClickedCell,
-    // row tops, spans, overlaps, grid-line rectangles, hit rectangles and
-    // row pictures are dropped, the heading is renewed and a row layout is
-    // armed. Then the content size and the column layout follow the store.
     virtual void iSetDataSource(const DataSourceRef& store);
-    // A new empty store (for subclasses and owners; the view's own code makes
-    // its stores directly).
     virtual DataSourceRef MakeNewDataSource();
-    // A second store reference, apart from the one shown; reading makes one
-    // when none is set. Writing registers the view with it (never twice with
-    // the store it shows, and leaving it never unregisters the view from the
-    // store it shows).
     DataSourceRef iDataSourcex();
     void setiDataSourcex(const DataSourceRef& store);
-    // Parses mInitialValue (line ends normalised to LF and stored back): with
-    // the heading shown and no heading set explicitly the first line gives the
-    // column headings (columns added as needed); every other line, empty ones
-    // included, is appended as a row of tab-separated texts.
     void LoadInitialValue();
-    // Normalises every line end (CR LF, CR, LF) to LF.
     static std::string NormalizeLineEnds(const std::string& text);
-    // The store's XML document of the listed rows (all for an empty list);
-    // hidden rows are always marked.
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
 
@@ -952,46 +887,29 @@ public:
     // Row and cell selection, the focused cell (ViewSelection.cpp)
     // =====================================================================
 
-    // Rows are row indices. Columns of the public members are the owner's
-    // (mapped once with mapColumn); isCellSelected and RowHasSelection take
-    // display columns. The selection itself lives in the store.
+    // Public members take owner's columns; isCellSelected and RowHasSelection display columns.
     bool iSelected(std::int64_t row) const;
     bool iSelected(std::int64_t row, OwnerColumn column) const;
-    // Selecting or deselecting: nothing when the store already says so;
-    // with single selection the whole selection is cleared first; then the
-    // store is told, the row is queued for repaint, LastClickedCell moves to
-    // the cell and Change is armed (doRaiseChangeEvent).
     void setiSelected(std::int64_t row, bool selected);
     void setiSelected(std::int64_t row, OwnerColumn column, bool selected);
     bool iSelectable(std::int64_t row) const;
     bool iSelectable(std::int64_t row, OwnerColumn column) const;
     void setiSelectable(std::int64_t row, bool selectable);
     void setiSelectable(std::int64_t row, OwnerColumn column, bool selectable);
-    // With multiple selection, selects every selectable row (or cell, in cell
-    // selection mode); one Change for the burst.
     void iSelectAll();
-    // Empties the store's selection, drops the pictures of the rows that had
-    // any and invalidates the canvas; no Change.
     void iClearSelections();
     std::int64_t iSelCount() const;
     std::vector<std::int64_t> iSelectedRows() const;
-    // One (row, display column) per selected cell.
     std::vector<GridCell> iSelectedCells() const;
     // The lowest selected row, -1 for none.
     std::int64_t iListIndex() const;
-    // Makes `row` the only selected row (none for a negative row), moves the
-    // anchor and the focused cell to it and raises Change at once.
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
     bool RowHasSelection(std::int64_t row) const;
 
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
-    // Queues the old and the new focused cell's rows, stores the cell in the
-    // store (which keeps only a cell inside its rows and columns) and
-    // invalidates the canvas. No comparison, no scrolling.
     void setFocusedCell(OptionalCell cell);
-    // The focused cell with an owner's column.
     OptionalCell iFocusedCell() const;
     void setiFocusedCell(OptionalCell cell);
     // Focuses the cell (an owner's column; -1, -1 focuses none).
@@ -1005,8 +923,6 @@ public:
     // Services of the painting code (ViewPaintServices.cpp)
     // =====================================================================
 
-    // The view's positional key of a cell; with `translate` the column is an
-    // owner's column and goes through mapColumn first.
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     // The key of a row segment in a segment cache (locked-column caches use
     // segment 0).
@@ -1015,16 +931,11 @@ public:
                static_cast<std::uint32_t>(segment);
     }
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-    // The focus state the caches follow: 0 the view has the focus of an
-    // active window, 1 the window is active with the focus elsewhere, 2 the
-    // window is not active.
+    // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
-    // The row-segment cache of the current focus state.
     SegmentCacheRef& RenderedRows();
-    // The same for the locked columns (the focused one before opening).
     SegmentCacheRef& RenderedLockedColumnRows();
     void Clear_CachedRow(std::int64_t row);
-    // Replaces the six row-segment caches with new empty ones.
     void ReplaceSegmentCaches();
     void iRedraw();
     void iRerender();
@@ -1041,27 +952,16 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    // The press-and-hold and hover timers' actions.
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void HandleTimer_HoveringMouse(TimerKRM& t);
-    // The cell being edited, (row, display column); setting nothing ends the
-    // edit (the editor is hidden), setting a cell places the editor over it.
+    // The cell being edited (row, display column).
     OptionalCell editingCell() const { return meditingCell; }
     void seteditingCell(OptionalCell cell);
-    // Places the editor over the edited cell again (after a scroll).
     void Adjust_EditCell();
-    // True when the focused control of the view's window is the view or
-    // inside it, or when the window has no focused control; false without a
-    // window.
     bool FocusIsChild();
-    // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    // The next (direction above 0) or previous (below 0) row that is not
-    // hidden, or with direction 0 the row itself when it is not hidden (else
-    // the next); the row count when none follows, -1 when none precedes.
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const { return mParentForDrag; }
-    // A new value queues the new row, then the old one, for repaint.
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
@@ -1159,8 +1059,7 @@ public:
     // native control images (ViewControlImages.cpp)
     // =====================================================================
 
-    // The heading's rules are described at HeadingStrip's declarations
-    // (HeadingStrip.h); the operations here forward to it.
+    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
     using HeadingStripPlan = Internal::HeadingStripPlan;
     using HeadingCellSpan = Internal::HeadingCellSpan;
     using SortTriangleShape = Internal::SortTriangleShape;
@@ -1190,15 +1089,12 @@ public:
     static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
                                           double height);
 
-    // Heading types and captions: type 1 makes a column unsortable, any other
-    // type sortable (ascending when it was not). Column -1 addresses all.
+    // Column -1 addresses every column.
     void setiHeaderType(OwnerColumn column, std::int64_t type);
     std::string iHeading(OwnerColumn column) const;
-    // Column -1: captions from a tab-separated text, in the store's order.
     void setiHeading(OwnerColumn column, const std::string& text);
 
-    // Native control images for cells (forwarded to the renderer,
-    // GridRenderer.h).
+    // Native control images, forwarded to GridRenderer (GridRenderer.h describes the rules).
     static int CheckBoxSlot(std::int64_t state, bool lively);
     fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
     fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
@@ -1230,8 +1126,6 @@ public:
     static std::int64_t ColumnDragStep(std::int64_t current, std::int64_t destination);
     static VibrantHeaderFrame CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in);
     void iEnableVibrantHeader();
-    // Switches the canvas's translucent background (its first flag is always
-    // false here) and applies the theme colours again; the canvas's answer.
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
     void AdjustVibrantHeader();

@@ -222,6 +222,7 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
     return true;
 }
 
+// The hover timer's action.
 void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
     if (!iDataSource) return;
     const OptionalCell cell = Find_CellFromXY(MousePositionX(), MousePositionY(), false, false);

@@ -25,6 +25,7 @@ constexpr std::int64_t kFallbackGrabOffset = 200;
 
 }  // namespace
 
+// The press-and-hold timer's action.
 void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) { HoldingMouse(true); }
 
 // The press-and-hold pick-up (the hold timer's action with `byTimer`;
