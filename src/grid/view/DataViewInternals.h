@@ -194,13 +194,9 @@ public:
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
 
-    // One step of the dropped-rows animation the pre-render pass drives (the
-    // folder and cell-height steps are with the rows); it clears its flag when
-    // it ends.
     void HandleTimer_DragRowAnimation();
 
-    // The cell editor's events, bound at Open. A paste or a key the view
-    // does not take (false) is left to the editor.
+    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
     bool HandleEditCell_Paste(CellEdit& edit);
     bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
     void HandleEditCell_LostFocus(CellEdit& edit);
@@ -215,19 +211,15 @@ public:
     void setIsLiveResizing(bool on);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
-    // The canvas's ThemeChanged, as the view handles it.
     void ViewThemeChanged();
 
-    // Live resizing follows the canvas's widget: a resize while a mouse
-    // button is down starts it (or keeps it going); the button's release or
-    // LiveResizeQuietMs without a further resize ends it.
+    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
     static constexpr double LiveResizeQuietMs = 300;
     void LiveResizeStep(bool buttonDown);
     void LiveResizeButtonReleased();
     void HandleTimer_LiveResizeQuiet(TimerKRM& t);
 
-    // Appearance and live resizing: the palette subscription (made at Open,
-    // dropped at Close) and the live-resize quiet timer.
+    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
     fw::SystemColors::Subscription themeSubscription_;
     std::shared_ptr<TimerKRM> LiveResizeTimer;
 
@@ -236,13 +228,10 @@ public:
     // (ViewGeometry.cpp)
     // =====================================================================
 
-    // Rows: row coordinates are unzoomed points from the top of row 0; a
-    // row's content top is its row top plus the heading space / lZoom.
+    // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
     std::int64_t RowTop(std::int64_t row);
     void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
-    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
-    // rows hidden only for a drag count as visible), else iRowHeight.
     std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
     bool RowHasCellHeight(std::int64_t row) const;
     // The row at a point; `inView`: (x, y) are view points, else y is a row y.
@@ -251,14 +240,9 @@ public:
     // Heading and locked-row space (scaled: zoomed, in view points).
     std::int64_t Calculate_HeadingSpace(bool scaled);
     std::int64_t Calculate_LockedRowSpace(bool scaled);
-    // The content height from the rows, the heading and a dragged-rows image.
     void AdjustScrollingLayerSize();
-    // The area in which the content scrolls: right of the locked columns,
-    // below the heading.
     fw::Rect Calculate_ScrollerBounds();
-    // The cell's rectangle in content points (display column); `scaled`:
-    // zoomed but not shifted by the scroll position; `toRightEdge`: the last
-    // column reaches the view's right edge.
+    // The cell's rectangle in content points (display column).
     fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
                                     bool toRightEdge = false);
     fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
@@ -266,30 +250,25 @@ public:
     double iDefaultRowHeight() const;
     void setiDefaultRowHeight(double height);
 
-    // Columns as the layout sees them (display positions).
+    // Columns as the layout sees them (display positions; ColumnLayout.h describes the rules).
     const std::vector<std::int64_t>& Calculate_ColumnWidths();
-    // Widths of the given columns for a given total width; changes nothing.
     virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
                                                              std::int64_t width);
     const std::vector<std::int64_t>& ColumnWidths();
-    // WidthActual of the column; 0 for -1 (and any column outside the grid).
     std::int64_t mColumnWidth(DisplayColumn column) const;
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
-    // The column widths text (one expression per column, joined by ",").
     std::string iColumnWidths() const;
     void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     void setiDefaultColumnWidth(const std::string& expression);
     std::string iDefaultMinColumnWidth();
     void setiDefaultMinColumnWidth(const std::string& expression);
-    // One step of a user resize: the right edge of column `column` to `x`
-    // (content points).
+    // One step of a user resize: column's right edge to `x` (content points).
     void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
     std::int64_t ColumnResizingIndex() const { return mColumnResizingIndex; }
     void setColumnResizingIndex(std::int64_t column);
-    // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
     void Calculate_ColDragNewPos();
 
     // Spans and overlaps (display columns).
@@ -317,7 +296,6 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
-    // What a resize lays out again after the caches it drops.
     void LayOutAfterSizeChange();
     void ViewResizing();
     void ViewResized();
@@ -326,8 +304,7 @@ public:
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
 
-    // Scrolls so that the cell comes into the scroller area (duration in
-    // seconds; -1 the canvas's ScrollToDuration, 0 at once).
+    // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
     void iScrollRowIntoView(std::int64_t row);
     // The row at the top of the scrolled rows; setting scrolls it there.
@@ -338,48 +315,26 @@ public:
     // Column operations and column numbering (ViewColumns.cpp)
     // =====================================================================
 
-    // Owner's column -> display position (through the store's ColumnMap
-    // while iAccessColumnsByInsertionOrder is on), and back (the record's
-    // Index). Negative numbers and numbers past the end pass unchanged.
+    // Owner's column -> display position, and back.
     DisplayColumn mapColumn(OwnerColumn column) const;
     OwnerColumn mapColumnGet(DisplayColumn column) const;
 
-    // The store's column count; 0 without a store.
     std::int64_t iColumnCount() const;
-    // Appends clones of iColumnDefaults up to n columns, then removes columns
-    // from the right down to n.
     void setiColumnCount(std::int64_t n);
-    // A clone of `record` at `position` (-1 appends).
     void iAddColumn(const ListColumnRef& record, std::int64_t position);
-    // Appends a clone of iColumnDefaults with that heading and field name
-    // (and width expression).
     void iAddColumn(const std::string& heading, const std::string& fieldName);
     void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
-    // A new column after `column` (first for a negative one, last for one
-    // past the end), a clone of iColumnDefaults with that heading.
     void iInsertColumn(OwnerColumn column, const std::string& heading);
-    // Removes the column; a column outside the grid does nothing.
     void iRemoveColumn(OwnerColumn column);
-    // The view's template for new columns (made from the class-wide default
-    // column on first use); the setter keeps the record itself.
     ListColumnRef iColumnDefaults();
     void setiColumnDefaults(const ListColumnRef& record);
     static ListColumnRef CloneColumn(const ListColumnRef& record);
-    // The store's record itself; null outside the grid.
     ListColumnRef iColumn(OwnerColumn column) const;
-    // Replaces the record (the new one keeps the old one's ID); nothing
-    // outside the grid; fw::NilObjectException for a null record.
     void setiColumn(OwnerColumn column, const ListColumnRef& record);
-    // The first column with that field name (heading), letter case ignored,
-    // as the owner numbers it; -1 when none.
     std::int64_t iColumnByFieldName(const std::string& name) const;
     std::int64_t iColumnByTitle(const std::string& title) const;
 
-    // Column attributes. Getters of a column outside the grid answer the
-    // class-wide default column's value where the record is read (or what
-    // the store answers); setters that write the record never write that
-    // shared default: outside the grid they do nothing. The store-backed
-    // setters raise the store's fw::OutOfBoundsException.
+    // Column attributes: outside the grid getters read the default column, setters do nothing.
     std::int64_t iColumnAlignment(OwnerColumn column) const;
     void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
     std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
@@ -404,69 +359,41 @@ public:
     std::int64_t iColumnType(OwnerColumn column) const;
     void setiColumnType(OwnerColumn column, std::int64_t type);
 
-    // The stored record at a display position; null outside the grid (so a
-    // write through it cannot reach the class-wide default column).
     ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    // The record to read at a display position: the stored one, or the
-    // class-wide default column outside the grid (never to be written).
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-    // A new empty heading cache.
     void RenewHeadingCache();
 
     // =====================================================================
     // Cell text and values, the remaining accessors (ViewCells.cpp)
     // =====================================================================
 
-    // The cell's display text; past the last row "". Row -1: the column's
-    // texts joined by LF; column -1: the row's texts joined by tabs.
+    // Row -1 joins the column's texts (LF), column -1 the row's (tabs).
     std::string iCell(std::int64_t row, OwnerColumn column) const;
-    // Stores `value` by the cell's effective type (pop-up: the option's
-    // index; date: the date's seconds; others unchanged); with `refresh`
-    // queues the row, raises CellTextChange while inDepopulate and arms the
-    // re-sort when the sorted column (or a whole column) changed.
     void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
-    // Text size: the cell's, else the control's iTextSize truncated.
     std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
     void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
     std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
     void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    // Type: the cell's, else its column's Type.
     std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
     void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
-    // The stored value; `defaultValue` past the last row or without a value.
     fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
-    // Vertical alignment: the cell's, the column's, the control's, then 2.
     std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    // The height the cell's text needs wrapped to `width` (the column's
-    // width less the padding when negative), with the padding above and
-    // below; -1 when there is nothing to measure.
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
 
-    // The same at a display position (what the view's own code calls once a
-    // column is mapped).
+    // The same at a display position.
     std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
-    // The height of `text` wrapped to `width` in that font, size and style.
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
-    // The width of the column at a display position (its WidthActual); 0
-    // outside the grid.
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
     // =====================================================================
     // Cell attributes with their fall-back (ViewAttributes.cpp)
     // =====================================================================
 
-    // Each attribute's getter applies its fall-back where it has one; the
-    // setters store and queue what the attribute needs repainted. Getters
-    // marked "row checked" answer the empty value past the last row, and
-    // their setters then do nothing.
-    // Alignment: the cell's, the column's, then 1. The setter ignores a
-    // negative column.
+    // Getters apply each attribute's fall-back; setters store and queue a repaint.
     std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    // Background: the cell's, the column's BGColor, the row's stripe colour.
     fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
     void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
     bool iCellBold(std::int64_t row, OwnerColumn column) const;
@@ -488,37 +415,24 @@ public:
     void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
     fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
     void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
-    // Row checked. The cell's container, else the column's template; nil
-    // gives the cell back to its column's template.
     ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
     void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    // Row checked. The cell's cue text, else the column's CueText.
     std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
     void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    // The cell's font, else the control's iTextFont (the column's is not read).
     std::string iCellFont(std::int64_t row, OwnerColumn column) const;
     void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
-    // Row checked. The cell's format string, else the column's.
     std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
     void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    // Row checked; "" also for a column past the last.
     std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
     void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
     bool iCellItalic(std::int64_t row, OwnerColumn column) const;
     void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    // Row checked. The cell's own list; else a fresh clone of the column's
-    // list selecting the cell's value; else, when the column's Tag holds a
-    // list, a clone of it made the cell's own. The setter keeps a clone;
-    // a null list raises fw::NilObjectException.
     OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
     void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
-    // Row checked. Setting the very picture already stored does nothing.
     fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
     void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    // Row checked.
     fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
     void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    // Text colour: the cell's, the column's, the control's iTextColor, then 0.
     fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
     void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
@@ -527,16 +441,9 @@ public:
     bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
     void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    // The cell's own entry `key` of its format dictionary; nothing when it
-    // has none.
     std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
 
-    // Row stripes (the painting reads them too): whether the row takes the
-    // first stripe colour, and the row's colour. Without alternating colours
-    // every row takes colour A; a flat list without hidden rows alternates
-    // by parity; otherwise hidden rows share the next shown row's stripe and
-    // a group row restarts the alternation (RowBGSequence, filled forward
-    // on demand).
+    // Row stripes: whether the row takes colour A, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
     fw::Color RowBGColor(std::int64_t row);
 
@@ -544,13 +451,7 @@ public:
     // Configuration properties, sort state, heading press (ViewProperties.cpp)
     // =====================================================================
 
-    // Each setting is a getter and a setter; the getters give the value in
-    // effect (system values while the system switches are on, defaults for
-    // empty or 0 fields) and are what the painting and layout read. Values
-    // are stored as given; the getters keep lengths that must not be
-    // negative (heading height, header offset, cell padding) at 0 or more
-    // and a text size that is not a positive finite number at the system
-    // size.
+    // Settings: getters answer the value in effect, setters store what they are given.
     std::int64_t iCellPadding() const;
     void setiCellPadding(std::int64_t padding);
     bool iColorIzedHeader() const { return mColorIzedHeader; }
@@ -569,7 +470,6 @@ public:
     void setiGridLinesVertical(std::int64_t style);
     fw::Color iGridLinesVerticalColor() const { return miGridLinesVerticalColor; }
     void setiGridLinesVerticalColor(fw::Color color);
-    // The stored text, else the translated "Hide" / "Show" (context DataView).
     std::string iGroupHideText() const;
     void setiGroupHideText(const std::string& text);
     std::string iGroupShowText() const;
@@ -618,7 +518,6 @@ public:
     bool iTextItalic() const { return mTextItalic; }
     void setiTextItalic(bool on);
     double iTextSize() const;
-    // Also sets the cell editor's text size once the view has its editor.
     void setiTextSize(double size);
     std::int64_t iTextWrapMode() const { return miTextWrapMode; }
     void setiTextWrapMode(std::int64_t mode);
@@ -631,30 +530,16 @@ public:
     const std::string& mInitialValue() const { return mmInitialValue; }
     void setmInitialValue(const std::string& text);
 
-    // Sort state. The direction lives on each column record (1 ascending,
-    // -1 descending, 0 not sortable); -1 sets every column's.
+    // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
     std::int64_t iColumnSortDirection(OwnerColumn column) const;
     void setiColumnSortDirection(OwnerColumn column, std::int64_t direction);
-    // The sort column as the owner numbers it; -1 none. The setter neither
-    // sorts nor repaints.
+    // The sort column (owner's numbering); -1 none.
     std::int64_t iSortColumn() const;
     void setiSortColumn(OwnerColumn column);
-    // False without a sort column; else whether its direction is -1. The
-    // setter writes the sort column's direction (-1, or 1 for false or for
-    // an unsortable column); it does nothing without a sort column in the
-    // grid.
     bool mSortDesending() const;
     void setmSortDesending(bool descending);
-    // Sorts now by the sort column.
     void iSort();
-    // Sorts the rows by the sort column in its direction through the store,
-    // then lays the rows out again and repaints (the sort of iSort and
-    // iPressHeader; the owner's comparison belongs to the rows area's
-    // doSort, which takes this place once both are together).
     void SortRowsNow();
-    // A press on the column's heading from code: HeaderPressed first; a
-    // sortable column becomes the sort column and the rows are sorted in
-    // its direction.
     void iPressHeader(OwnerColumn column);
 
     // ---- cells and properties: state ----
@@ -665,135 +550,57 @@ public:
     // Check boxes and check states (ViewChecks.cpp)
     // =====================================================================
 
-    // A check state is 0 (unchecked), 1 (checked) or 2 (mixed), kept by the
-    // store per cell. The public members take the owner's column and map it
-    // once; propagation then stays in that display column.
-
-    // True exactly when the cell's state is 1; a mixed cell answers false.
+    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
     bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    // Stores 1 or 0 when the state differs; never propagates, even with
-    // automatic check boxes on.
     void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
     bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
-    // Stores the state; an unchanged state does nothing at all. With
-    // automatic check boxes on, a change in display column 0 is copied to
-    // every descendant (cascade true) and the ancestors are recomputed from
-    // their children; a column with a check-all box has that box recomputed.
-    // Nothing yields to the event loop while the rows are walked. Each row of
-    // the subtree is visited once: a parent whose children are being set is
-    // recomputed once after them rather than after every child, and a
-    // check-all box once at the end of the outermost change.
     void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
-    // setiCellState for a display column (the propagation's own steps).
     void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
-    // A row with children takes 1 when every child is 1, 0 when every child
-    // is 0, else 2 (through the automatic rules without cascade); a row
-    // without children keeps its state.
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    // The column's check-all box from every row: 1 all checked (and at least
-    // one row), 0 none checked or no rows, 2 otherwise. A change renews the
-    // heading pictures.
     void calculate_columnCheckAllState(DisplayColumn column);
 
     // =====================================================================
     // Rows, folders, expanding, sorting, row attributes (ViewRows.cpp)
     // =====================================================================
 
-    // Adding rows changes the store and arms AddRowCompleteTimer, whose
-    // pass lays a burst out once. While the store's CurrentParent is set,
-    // added rows become that row's children.
-    // Cost when the pass is forced after every addition (a row scrolled into
-    // view right after it is added): an appended row keeps the cached row
-    // tops, a row landing inside them forgets only those past it, and a sort
-    // forgets them only from the first row it moved. What stays per addition
-    // is the sort itself while a sort column is set (the store's sort,
-    // O(n log n)) and finding spans and overlaps again (O(cells with spans or
-    // heights of their own)); add the rows first, then scroll, to pay once.
+    // Added rows are laid out once per burst (AddRowCompleteTimer).
     virtual void iAddRow();
     virtual void iAddRow(const std::vector<std::string>& texts);
     virtual void iAddRow(const std::string& text);
-    // An empty row, then each value into the owner's column of its index.
     virtual void iAddRow(const std::vector<fw::Variant>& values);
     void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
-    // A child row after the parent's descendants; forgets the row tops from
-    // the parent on and drops every row picture.
     void iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts);
     void iAddChildRow(std::int64_t parent, const std::string& text);
     void iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values);
-    // iAddRow(texts), then the new row marked as a folder; the view becomes
-    // hierarchical.
     void iAddFolder(const std::vector<std::string>& texts);
 
-    // Inserting at a display index: the store's insertion, the layout timer
-    // armed, row tops forgotten from the row and the pictures of the rows
-    // from there to the end dropped.
     virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth);
     virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                              const std::vector<fw::Variant>& values);
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
-    // Removes the row with its descendants; the parent's check states (or
-    // the check-all boxes of a top-level row) follow. A negative row does
-    // nothing.
     virtual void iRemoveRow(std::int64_t row);
     virtual void iDeleteAllRows();
-    // Collapses a folder (no animation; the disclosure click animates).
     virtual void iCollapseRow(std::int64_t row);
     virtual void iUnhideAllRows();
 
-    // Expands a folder with the owner's help: the folder becomes the store's
-    // CurrentParent while ExpandRow lets the owner add its children, then
-    // the previous CurrentParent is back (also when the handler throws), the
-    // rows are sorted, row tops are forgotten once from the folder on and
-    // the row-complete pass runs at once. Costs no call per child into
-    // anything that costs O(rows).
     void doExpandRow(std::int64_t row);
-    // One frame of the folder animation; the pre-render step calls it while
-    // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
-    // once the eased progress passes 0.99.
     void HandleTimer_FolderAnimation();
-    // The heights of the folder's descendants into FolderAnimationMax (device
-    // pixels, hidden rows 0); the row painting draws ChildRowsImage from it.
     void Render_ChildRows(std::int64_t row);
-    // Sorts the rows by mSortColumn: by the owner's CompareRows when a probe
-    // comparison says the owner sorts, else by the store; then spans and
-    // overlaps are found again, every row picture is dropped and an edit in
-    // progress follows its row. Row tops are forgotten only from the first
-    // row whose place changed. A store sort costs O(n log n) each call, so a
-    // caller that forces the row-complete pass after every added row (for
-    // instance scrolling each new row into view while a sort column is set)
-    // pays it per row; batching the additions pays it once.
     void doSort(TimerKRM* timer = nullptr);
-    // Loads rows from the store's XML form: appended when `insertAt` is
-    // negative, otherwise inserted from that row on; then laid out at once.
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
-    // The owner's sort: adjacent exchanges, jumping forward after a row has
-    // moved back. Rows only ever change places, so a handler that throws
-    // leaves a permutation of the rows. Ends after at most n * n + 2n + 16
-    // comparisons, so a comparison that is never "equal" or contradicts
-    // itself cannot keep it going; results are read by their sign.
     void doCompareRowsSort();
-    // doCompareRowsSort's work; answers the first row that changed place
-    // (-1 none).
     std::int64_t RunCompareRowsSort();
-    // After a row was added: forgets the row tops past it when it landed
-    // inside the cached ones, and arms AddRowCompleteTimer.
     void NoteRowAdded();
-    // The cell's type: its own, else its column's; 0 for a negative row or
-    // column.
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-    // Drops the pictures of `row` and of every row after it. Cost follows
-    // the cached pictures: when more rows follow than pictures are cached,
-    // every row picture is dropped instead.
     void Clear_CachedRowsAfter(std::int64_t row);
 
-    // Row attributes; rows are display indices, writes queue the row or arm
-    // the layout timer as each needs.
+    // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
     std::int64_t iListCount() const;
     void setiListCount(std::int64_t n);
     std::int64_t RowCount() const;
@@ -817,8 +624,6 @@ public:
     void setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
     fw::Variant iRowTag(std::int64_t row) const;
     void setiRowTag(std::int64_t row, const fw::Variant& tag);
-    // Whether the row's first cell lies within the vertical extent of the
-    // view (both edges inclusive).
     bool iRowIsVisible(std::int64_t row);
     bool iGroupSuppressShowHideText(std::int64_t row) const;
     void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
@@ -924,8 +729,7 @@ public:
     // =====================================================================
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
-    // The key of a row segment in a segment cache (locked-column caches use
-    // segment 0).
+    // The key of a row segment in a segment cache (locked-column caches use segment 0).
     static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(segment);
@@ -1222,8 +1026,7 @@ public:
                                std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
     static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
     static fw::Color LightenedGroupColor(fw::Color color);
-    // One text drawing of the cell painter as handed to DrawString (or to
-    // DrawStringTruncated when `truncated`); in pixels of the target.
+    // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
     struct CellStringCall {
         std::string text;
         double x = 0, y = 0, width = 0, height = 0;
@@ -1240,8 +1043,7 @@ public:
     };
     // Draws one text of a cell (a subclass may watch what the cells draw).
     virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
-    // Where the show/hide link of the last hovered group row lies, in points
-    // of the current zoom counted from the cell's left edge (width 0: none).
+    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;
     // The cell whose live container lies over the grid (not drawn on screen).
@@ -1276,9 +1078,8 @@ public:
                                   std::int64_t sw, std::int64_t sh);
 
     // ---- grid lines and cell borders ----
-    // One painted cell handed to the grid-line pass: its index
-    // row x (column count + 1) + column and its rectangle in the target's
-    // units. Kept in the order the painter collected them.
+    // One painted cell handed to the grid-line pass: its index row x (column count + 1) + column and its
+    // rectangle in the target's units. Kept in the order the painter collected them.
     struct GridCellRect {
         std::int64_t index = 0;
         fw::Rect rect;
@@ -1305,8 +1106,7 @@ public:
     std::string mSystemFont;
     // The system's alternating row colours at the last refresh, in order.
     std::vector<fw::Color> SystemAlternatingRowsColors;
-    // The system's emphasized and unemphasized selection fills and the
-    // plain control background at the last refresh.
+    // The system's emphasized and unemphasized selection fills and control background at the last refresh.
     fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
     fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
     fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
@@ -1329,8 +1129,7 @@ public:
     bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
     bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
     bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // Keys of the recorded hit rectangles: a check box by (row, display
-    // column), a disclosure triangle by its row (column 0).
+    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
     static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
         return ViewCellKey::Make(row, column.value);
     }
@@ -1470,10 +1269,8 @@ public:
     void iShowDatePicker(std::int64_t row, OwnerColumn column);
     void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
 
-    // How the choices are put in front of the user; tests replace them.
-    // A pop-up menu of plain-text titles with one item checked (-1 none),
-    // its top-left at a view point and at least `minWidth` wide; answers the
-    // chosen index, or -1 when dismissed. Runs modally.
+    // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
+    // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
                                                           std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
     // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
@@ -1485,8 +1282,7 @@ public:
     static PopupMenuPresenter& PopupMenuShower();
     static DatePickerPresenter& DatePickerShower();
 
-    // editing: the multi-line editor grows to its text (the public control's
-    // AutoExpandCellEditor sets it).
+    // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
     bool mAutoExpandCellEditor = false;
     void RefreshEditor();
     bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
@@ -1498,8 +1294,7 @@ public:
 
     // ---- keys (ViewKeys.cpp) ----
     void ConnectKeyAndMenuEvents();
-    // Forwarders to the input controller (InputController.h describes each
-    // rule).
+    // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
     bool KeyAction();
     bool KeyTab(bool backwards);
@@ -1520,7 +1315,7 @@ public:
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // Forwarders to the heading press (HeadingPress.h describes each rule).
+    // Forwarded to HeadingPress (HeadingPress.h describes the rules).
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);
@@ -1584,9 +1379,7 @@ public:
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
-    // Drags, rows: the store's selection count the last row drag-selection
-    // step left (a different count makes the next step look at every
-    // selected row).
+    // The store's selection count the last row drag-selection step left (another: check every selected row).
     std::int64_t DragSelectionCount = -1;
 
     // =====================================================================
@@ -1617,7 +1410,6 @@ public:
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
-    // Drags, out and in (ViewDragDrop.cpp):
     // The animation length factor (0: the gap opens at once).
     double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries

@@ -507,6 +507,9 @@ bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     return !ShouldAutoscroll;
 }
 
+// One step of the dropped-rows animation the pre-render pass drives (the
+// folder and cell-height steps are with the rows); it clears its flag when
+// it ends.
 void DataViewInternals::HandleTimer_DragRowAnimation() {
     if (!iDataSource) return;
     gridLineRects.clear();
