@@ -381,7 +381,7 @@ public:
     void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
 
-    // The same at a display position.
+    // The same at a display position (what the view's own code calls once a column is mapped).
     std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
