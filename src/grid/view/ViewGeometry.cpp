@@ -57,6 +57,8 @@ std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
     return rowLayout_.RowFromY(*this, y, clampToCount);
 }
 
+// Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
+// rows hidden only for a drag count as visible), else iRowHeight.
 std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
     if (Store().RowHidden(row, dragHiddenVisible)) return 0;
     return iRowHeight(row);
@@ -85,6 +87,7 @@ std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
     return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
 }
 
+// The content height from the rows, the heading and a dragged-rows image.
 void DataViewInternals::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
@@ -99,6 +102,8 @@ void DataViewInternals::AdjustScrollingLayerSize() {
     if (isOpen && x != 0 && x != ScrollingLayerHeight()) setScrollingLayerHeight(x);
 }
 
+// The area in which the content scrolls: right of the locked columns,
+// below the heading.
 fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
     const std::int64_t w = Width();
     const double z = lZoom;
@@ -118,6 +123,9 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
 
 // ---------------------------------------------------------------- cell rectangles
 
+// The cell's rectangle in content points (display column); `scaled`:
+// zoomed but not shifted by the scroll position; `toRightEdge`: the last
+// column reaches the view's right edge.
 fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
     if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
@@ -191,6 +199,7 @@ const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
     return columnLayout_.ColumnWidths(MutableStore(), *this, FitSettings());
 }
 
+// WidthActual of the column; 0 for -1 (and any column outside the grid).
 std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
     const DataSource& store = Store();
     if (column.value < 0 || column.value >= store.ColumnCount()) return 0;
@@ -285,6 +294,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
     mColumnResizingIndex = column;
 }
 
+// Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
 void DataViewInternals::Calculate_ColDragNewPos() {
     ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(MutableStore(), *this, FitSettings(),
                                                                    ColumnDraggingIndex, ColumnDragNewIndex);

@@ -131,6 +131,8 @@ void DataViewInternals::iEnableVibrantHeader() { heading_->iEnableVibrantHeader(
 
 void DataViewInternals::AdjustVibrantHeader() { heading_->AdjustVibrantHeader(); }
 
+// Switches the canvas's translucent background (its first flag is always
+// false here) and applies the theme colours again; the canvas's answer.
 bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                                         NSVisualEffectMaterials material) {
     const bool answer = ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
@@ -140,6 +142,8 @@ bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std:
 
 // ---- heading types and captions ----
 
+// Heading types and captions: type 1 makes a column unsortable, any other
+// type sortable (ascending when it was not). Column -1 addresses all.
 void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
     DataSource& store = MutableStore();
     auto apply = [type](ListColumn& record) {
@@ -169,6 +173,7 @@ std::string DataViewInternals::iHeading(OwnerColumn column) const {
     return iDataSource->ColumnHeading(d.value);
 }
 
+// Column -1: captions from a tab-separated text, in the store's order.
 void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text) {
     DataSource& store = MutableStore();
     if (column.value == -1) {

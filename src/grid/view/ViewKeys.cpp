@@ -16,6 +16,8 @@
 
 namespace ZarvoDataView::Internal {
 
+// Fills the canvas's key slot and the contextual-menu slots of the
+// scrolling level, and binds the Edit menu's commands.
 void DataViewInternals::ConnectKeyAndMenuEvents() {
     ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return ViewKeyDown(key); };
     ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
@@ -43,6 +45,8 @@ void DataViewInternals::ToggleCheckFromKey(std::int64_t row, DisplayColumn colum
     input_->ToggleCheckFromKey(row, column);
 }
 
+// Clear_CachedRow for every row from `top` to `bottom` that has a cached
+// picture: the cost follows the caches (the visible rows), not the range.
 void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
     std::set<std::int64_t> cached;
     for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,

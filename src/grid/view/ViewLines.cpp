@@ -254,6 +254,8 @@ void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cell
     renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
 }
 
+// Removes every cell border from the store and repaints the view; does
+// nothing when the view shows no store.
 void DataViewInternals::iClearBorders() {
     if (!iDataSource) return;
     iDataSource->ClearBorders();
