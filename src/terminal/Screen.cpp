@@ -616,6 +616,7 @@ void Screen::Write(std::string_view bytes) {
         fed = at;
         SgrPen chained = pen_;  // the pen after the colour changes that follow
         const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
+        if (chainEnd != 0) pens_.Prefetch(chained.ToPen());  // looked up after the run is placed
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
         if (columnBehind_ >= 0) pos.col = columnBehind_;
@@ -641,8 +642,8 @@ void Screen::Write(std::string_view bytes) {
 
 void Screen::SetPen(const SgrPen& pen) {
     if (pen == pen_) return;
-    if (!(pen.ToPen() == pen_.ToPen())) PenChanged();
     pen_ = pen;
+    PenChanged();
     penBehind_ = true;
 }
 
