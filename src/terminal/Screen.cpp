@@ -194,7 +194,8 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
 // arguments of an earlier sequence. (As many as it keeps arguments.)
 std::string ColourPadding(const Control& control) {
     constexpr std::size_t kMaxArguments = 16;
-    if (control.params.find(':') != std::string::npos) return {};
+    // (No 38 or 48 without an 8; sub-parameters are read otherwise.)
+    if (control.params.find('8') == std::string::npos || control.params.find(':') != std::string::npos) return {};
     const std::vector<int> args = control.Numbers();
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != 38 && args[i] != 48) continue;

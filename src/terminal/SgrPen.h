@@ -5,8 +5,8 @@
 //
 // The forms read here are those libvterm takes the same way whatever comes
 // before them: numeric parameters separated by ';' (a missing one is 0) with
-// the codes 0, 1, 3, 4, 5, 7, 9, 21 to 25, 27, 29, the 8 and 16 colours
-// (30-37, 39, 40-47, 49, 90-97, 100-107) and the 256 and 24-bit colours
+// the codes 0, 1, 3, 4, 5, 7, 9, the fonts (10-19), 21 to 25, 27, 29, the 8
+// and 16 colours (30-37, 39, 40-47, 49, 90-97, 100-107) and the 256 and 24-bit colours
 // (38/48 ; 5 ; N and 38/48 ; 2 ; R ; G ; B, each at most 255). Anything else
 // (sub-parameters, other codes, colours cut short or out of range, a
 // sequence not yet whole) is left to libvterm.
