@@ -696,13 +696,12 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
     }
     int end = col;
     int last = col;  // the column of the last glyph placed
-    const std::size_t lastPlain = whole ? size : size - 1;  // the end of the plain characters followed by plain ones
-    while (next > at && (next < size || whole)) {
+    while (next > at && next < size) {
         // Plain characters followed by plain characters: a cell each.
         std::size_t plain = at;
         if (p[at] < 0x80) {
-            const std::size_t stop = std::min(lastPlain, at + static_cast<std::size_t>(cols_ - 1 - end));
-            while (plain < stop && (plain + 1 == size || p[plain + 1] < 0x80)) ++plain;
+            const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols_ - 1 - end));
+            while (plain < stop && p[plain + 1] < 0x80) ++plain;
         }
         if (plain > at) {
             const int count = static_cast<int>(plain - at);
@@ -710,15 +709,11 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
             end += count;
             last = end - 1;
             at = plain;
-            if (at == size) break;
             next = ReadGlyph(p, at, size, *glyph);
             continue;
         }
-        std::size_t afterNext = next;  // the text's last glyph, when `whole`, has none after it
-        if (next < size) {
-            afterNext = ReadGlyph(p, next, size, *following);
-            if (afterNext == next) break;
-        }
+        const std::size_t afterNext = ReadGlyph(p, next, size, *following);
+        if (afterNext == next) break;
         const int width = glyph->Width();
         if (end + width > cols_ - 1) {
             run.toLibvterm = RowEndGlyphs(p, at, size);
@@ -730,6 +725,17 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
         at = next;
         next = afterNext;
         std::swap(glyph, following);
+    }
+    if (whole && next == size && next > at) {  // the last glyph, which another follows
+        const int width = glyph->Width();
+        if (end + width > cols_ - 1) {
+            run.toLibvterm = RowEndGlyphs(p, at, size);
+        } else {
+            PutGlyph(cells, static_cast<std::size_t>(end), glyph->ch, glyph->Marks(), width);
+            last = end;
+            end += width;
+            at = next;
+        }
     }
     run.placed = at;
     if (at == 0) return run;
