@@ -29,7 +29,7 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 DataViewInternals::DataViewInternals()
     : hosts_(std::make_unique<Hosts>(*this)),
-      renderer_(std::make_unique<GridRenderer>(*this)),
+      renderer_(std::make_unique<GridRenderer>(*this, *hosts_)),
       mRenderedRows(renderer_->mRenderedRows),
       mRenderedRowsUnfocus(renderer_->mRenderedRowsUnfocus),
       mRenderedRowsInactive(renderer_->mRenderedRowsInactive),

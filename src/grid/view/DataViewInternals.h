@@ -1067,7 +1067,6 @@ public:
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
-    friend class GridRenderer;
     std::unique_ptr<GridRenderer> renderer_;
 
     // One cell of a row segment as the segment paints it: the display column

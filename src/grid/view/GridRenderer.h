@@ -12,7 +12,9 @@
 // the state as references into this object; the rules are described here.
 // What the painting reads of the view (geometry, the layouts, attributes
 // with their fall-back, selection and focus, appearance) it reads through
-// the view it draws. Overridable steps (Render_RowSeg, iRenderCell) are
+// the view's public operations; the store, the canvas's zoom and backing
+// scale, the pointer and the canvas's clipping through its host
+// (GridRendererHost.h). Overridable steps (Render_RowSeg, iRenderCell) are
 // called through the view, so a subclass's drawing is used.
 //
 // Main thread only.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRendererHost.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -43,7 +46,7 @@ public:
     using GridCellRect = DataViewInternals::GridCellRect;
     using GridCellRects = DataViewInternals::GridCellRects;
 
-    explicit GridRenderer(DataViewInternals& view);
+    GridRenderer(DataViewInternals& view, GridRendererHost& host);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -315,6 +318,7 @@ private:
     std::unique_ptr<ContentPaintLists> paintLists_;
 
     DataViewInternals& view_;
+    GridRendererHost& host_;
 };
 
 }  // namespace ZarvoDataView::Internal

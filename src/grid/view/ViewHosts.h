@@ -2,10 +2,11 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip, HeadingPress and InputController; each answer
-// forwards to the view's own members. The definitions are with the concern
-// they serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the
-// strip), ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard).
+// CellCoverage, HeadingStrip, HeadingPress, InputController and
+// GridRenderer; each answer forwards to the view's own members. The
+// definitions are with the concern they serve: ViewGeometry.cpp (layout and
+// coverage), ViewHeading.cpp (the strip), ViewColumnDrag.cpp (the press),
+// ViewKeys.cpp (the keyboard), ViewContentPaint.cpp (the renderer).
 //
 // Main thread only.
 
@@ -16,6 +17,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingPressHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
@@ -28,7 +30,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         HeadingPressHost,
-                                        InputControllerHost {
+                                        InputControllerHost,
+                                        GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -163,6 +166,14 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
     void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
+
+    // ---- GridRendererHost (ViewContentPaint.cpp) ----
+    const DataSource& RendererStore() const override;
+    double RendererAppliedZoom() const override;
+    double RendererBackingScale() const override;
+    std::int64_t RendererPointerY() override;
+    void RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, std::int64_t w,
+                      std::int64_t h, bool clip) override;
 };
 
 }  // namespace ZarvoDataView::Internal
