@@ -1888,17 +1888,9 @@ public:
     // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
     // =====================================================================
 
-    // Builds DraggingRowsImage: the owner's RenderDraggedRows picture as it
-    // is, else the dragged rows (DraggingRows) faded to three quarters of
-    // their opacity with their grid lines, or in cell selection mode the
-    // one selected cell or a card with the selection's text; then a drop
-    // shadow, on all four sides `forDragItem`, else above and below only.
-    // For rows DraggingRowsImageSpace becomes their height in points.
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
-    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
-    // transparent): entry k keeps three quarters of the opacity, rounded up.
     static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
-    // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();
 

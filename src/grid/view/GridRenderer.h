@@ -300,6 +300,25 @@ public:
     // view is not open).
     fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
 
+    // =====================================================================
+    // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
+    // =====================================================================
+
+    // Builds the view's DraggingRowsImage: the owner's RenderDraggedRows
+    // picture as it is, else the dragged rows (DraggingRows) faded to three
+    // quarters of their opacity with their grid lines, or in cell selection
+    // mode the one selected cell or a card with the selection's text; then a
+    // drop shadow, on all four sides `forDragItem`, else above and below
+    // only. For rows DraggingRowsImageSpace becomes their height in points.
+    // Row segments are drawn through the view's Render_RowSeg.
+    void Render_DraggingRows(bool forDragItem);
+    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
+    // transparent): entry k keeps three quarters of the opacity, rounded up.
+    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
+    // The two picture builders of Render_DraggingRows (no shadow yet).
+    void Render_DraggedCellsImage();
+    void Render_DraggedRowsImage();
+
     // ---- state: lines and control images ----
     // Edges drawn by the last grid-line pass, by cell index.
     std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
