@@ -120,6 +120,7 @@
 
 #include "platform/core/ZarvoEvent.h"
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "grid/view/DataViewEvents.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
@@ -127,11 +128,10 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
-#include "grid/view/HeadingPressHost.h"
 #include "grid/view/HeadingStripHost.h"
-#include "grid/view/InputControllerHost.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
+#include "grid/view/ViewSettings.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -157,14 +157,7 @@ class HeadingPress;
 class HeadingStrip;
 class InputController;
 
-class DataViewInternals : public ZarvoScrollingCanvas,
-                          public DataSourceHost,
-                          protected ColumnLayoutHost,
-                          protected RowLayoutHost,
-                          protected CellCoverageHost,
-                          protected HeadingStripHost,
-                          protected HeadingPressHost,
-                          protected InputControllerHost {
+class DataViewInternals : public DataViewEvents, public DataSourceHost, public ViewSettings {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -175,6 +168,13 @@ public:
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
+private:
+    // What the collaborators read and change of the view: the adapter of
+    // their host interfaces (ViewHosts.h), made first and dropped last.
+    struct Hosts;
+    std::unique_ptr<Hosts> hosts_;
+
+public:
     DataViewInternals();
     ~DataViewInternals() override;
     std::string ClassName() const override { return "DataViewInternals"; }
@@ -773,7 +773,6 @@ public:
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
-    friend class GridRenderer;
     std::unique_ptr<GridRenderer> renderer_;
 
     // One cell of a row segment as the segment paints it: the display column
@@ -951,36 +950,6 @@ public:
     std::vector<std::int64_t>& ColumnDragNewPositions;
     bool& ColDragAnimating;
 
-protected:
-    // ---- HeadingStripHost (ViewHeading.cpp) ----
-    const DataSource* HeadingStore() const override;
-    const DataSource& HeadingRequiredStore() const override;
-    const ColumnLayout& HeadingColumnLayout() const override;
-    const std::vector<std::int64_t>& HeadingColumnWidths() override;
-    std::int64_t HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn HeadingOwnerColumn(DisplayColumn column) const override;
-    bool HeadingColumnHidden(DisplayColumn column) const override;
-    HeadingAppearance HeadingLook() const override;
-    QPalette HeadingPalette() const override;
-    HeadingViewport HeadingView() override;
-    std::int64_t HeadingPointerY() const override;
-    std::int64_t HeadingPointerContentX() override;
-    bool HeadingPointerDown() const override;
-    std::int64_t HeadingPressedColumn() const override;
-    bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
-    bool HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) override;
-    bool HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row, std::int64_t ownerColumn,
-                             std::int64_t x, std::int64_t y, std::int64_t width) override;
-    void HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t width,
-                            std::int64_t height, std::int64_t align, std::int64_t valign, const std::string& font,
-                            bool bold, bool italic, double size, fw::Color colour, bool printing,
-                            std::int64_t wrapMode, bool opaqueBackground) override;
-    fw::PictureRef HeadingCheckBox(std::int64_t state) override;
-    fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
-    void HeadingDragTimerStep() override;
-    void HeadingInvalidate() override;
-
-public:
     // ---- native control images: state, held by the renderer ----
     std::array<fw::PictureRef, 12>& CheckBoxImages;
     std::array<fw::PictureRef, 5>& CheckBoxNamedImages;
@@ -1324,47 +1293,6 @@ public:
     void ReleaseOnHeading(double x, double y);
     bool iAllowColumnReorder = false;
 
-protected:
-    // ---- HeadingPressHost (ViewColumnDrag.cpp) ----
-    DataSource& PressStore() const override;
-    std::int64_t PressColumnCount() const override;
-    std::int64_t PressRowCount() const override;
-    std::int64_t PressWidth(DisplayColumn column) const override;
-    std::int64_t PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn PressOwnerColumn(DisplayColumn column) const override;
-    double PressZoom() const override;
-    double PressBackingScale() const override;
-    std::int64_t PressCellPadding() const override;
-    bool PressColumnsResizable() const override;
-    void PressParkContainers() override;
-    void PressEndEdit() override;
-    std::int64_t PressCheckAllState(OwnerColumn column) const override;
-    void PressSetCheckAllState(OwnerColumn column, std::int64_t state) override;
-    void PressRowChecked(std::int64_t row, OwnerColumn column) override;
-    std::int64_t PressResizingIndex() const override;
-    void PressSetResizingIndex(std::int64_t column) override;
-    void PressResizeTo(DisplayColumn column, std::int64_t x) override;
-    void PressBoundsChanged() override;
-    void PressLayOutColumns() override;
-    void PressPlanPositions() override;
-    fw::PictureRef PressShadowed(const fw::PictureRef& picture, std::int64_t size) override;
-    bool PressRaiseDrag(OwnerColumn column) override;
-    bool PressRaiseDragTo(OwnerColumn column, std::int64_t position) override;
-    void PressRaiseReorder(std::int64_t from, std::int64_t to) override;
-    bool PressRaiseSortColumn(std::int64_t column) override;
-    bool PressRaiseHeaderPressed(std::int64_t column) override;
-    std::int64_t PressSortColumn() const override;
-    void PressSetSortColumn(std::int64_t column) override;
-    bool PressSortDescending() const override;
-    void PressSetSortDescending(bool descending) override;
-    void PressSort() override;
-    void PressColumnsMoved() override;
-    void PressColumnsResized() override;
-    void PressInvalidate() override;
-    void PressInvalidateAllCells() override;
-
-public:
-
     // =====================================================================
     // Drags, rows: the drag gesture on the content, drag selection, the
     // press-and-hold pick-up and row reordering inside the grid
@@ -1434,17 +1362,9 @@ public:
     // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
     // =====================================================================
 
-    // Builds DraggingRowsImage: the owner's RenderDraggedRows picture as it
-    // is, else the dragged rows (DraggingRows) faded to three quarters of
-    // their opacity with their grid lines, or in cell selection mode the
-    // one selected cell or a card with the selection's text; then a drop
-    // shadow, on all four sides `forDragItem`, else above and below only.
-    // For rows DraggingRowsImageSpace becomes their height in points.
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
-    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
-    // transparent): entry k keeps three quarters of the opacity, rounded up.
     static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
-    // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();
 
@@ -1452,23 +1372,12 @@ public:
     // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)
     // =====================================================================
 
-    // Lays rows out on one page of `g`, from `startRow` (its fraction: the
-    // part of that row printed on earlier pages), and draws them; returns the
-    // start row of the next page (not less than the row count: every row is
-    // printed; not greater than `startRow`: the page made no progress).
-    // `columns` are owner's columns in printing order (empty: every column);
-    // `widths` their unscaled widths, used only with a non-empty `columns` of
-    // the same length. The page is `pageWidth` x `pageHeight` (0: the size
-    // of g) at (`left`, `top`) of g; `scale` is lowered until the columns fit
-    // the page width. Each cell gets a CellInfo for the print events; a row
-    // of a quarter page or more that crosses the bottom is split.
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
     double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
                       const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
                       bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                       std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
                       std::int64_t top);
-    // The height one page needs for the heading and every row, with the
-    // columns (empty: every column) fitted into `width` (-1: the view's).
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says (and fills in
     // what it settled there): the file is replaced only once the whole
@@ -1484,172 +1393,6 @@ public:
     // printing and PDF export: the export's settings and its next start row.
     PDF_Info_KRMRef mPDF_Info;
     double mpdf_nextRow = 0;
-
-    // =====================================================================
-    // Events raised to the owner (see ZarvoEvent.h). Those of the same name
-    // as the canvas's hide them.
-    // =====================================================================
-
-    ZarvoEvent<DataSourceRef()> getDataSource;
-    ZarvoEvent<void()> Open;
-    ZarvoEvent<void()> CloseEvent;
-    ZarvoEvent<void()> Activate;
-    ZarvoEvent<void()> Deactivate;
-    ZarvoEvent<void()> GotFocus;
-    ZarvoEvent<void()> LostFocus;
-    ZarvoEvent<void()> EnableMenuItems;
-    ZarvoEvent<void(double scale)> BackingScaleChanged;
-    ZarvoEvent<void()> ThemeChanged;
-    ZarvoEvent<void(fw::Rect& area)> AdjustScrollerBounds;
-    ZarvoEvent<void()> Resizing, Resized, Scrolled, ScrollingLayerSizeChanged, ZoomChanged;
-    ZarvoEvent<void()> Change;
-    // geometry and column resizing:
-    ZarvoEvent<void(std::int64_t column)> ColumnResize;
-    // Cell text and values, sort state:
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellTextChange;
-    ZarvoEvent<bool(std::int64_t column)> HeaderPressed;
-    // Rows, folders, expanding and sorting:
-    ZarvoEvent<void(std::int64_t row)> ExpandRow;
-    ZarvoEvent<void(std::int64_t row)> CollapseRow;
-    // Answers true when the owner compares rows; `result` -1, 0 or 1.
-    ZarvoEvent<bool(std::int64_t row1, std::int64_t row2, std::int64_t column, std::int64_t& result)> CompareRows;
-    // Effective row heights:
-    ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
-    // content layer and row pictures:
-    ZarvoEvent<void(std::int64_t row)> RowWillRender;
-    // Cells, text, colours and lines: true when the owner drew the focused
-    // cell's outline (rectangle in unzoomed content points, owner's column).
-    ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
-    // headings: true when the owner painted the heading background or the
-    // heading caption itself (a heading-style cell's caption goes through
-    // CellTextPaint below).
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t width)>
-        HeadingBackGroundPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)>
-        HeadingTextPaint;
-    // Cells, text, colours and lines (text, colours and lines): true when
-    // the owner drew the grid lines of the cell (owner's column; `rect` in
-    // the target's units).
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)> GridlinePaint;
-    // Cell painting (true: the owner drew it, the grid draws nothing more of
-    // that piece). CellTextPaint: g clipped to the cell and scaled to grid
-    // units (pixels on group rows), the text's left, baseline and width;
-    // DisclosureWidgetPaint: the triangle's rectangle in grid units, which
-    // the owner may change; CellBackgroundPaint: g clipped to the cell in
-    // unzoomed points. Columns are the owner's.
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
-                    std::int64_t width)>
-        CellTextPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width,
-                    std::int64_t& height)>
-        DisclosureWidgetPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)> CellBackgroundPaint;
-    // content layer and row pictures: the owner's drawing over the content
-    // and overlay layers (the answer is not used).
-    ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX,
-                    double offsetY)>
-        PaintScrollingLayer;
-    ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>
-        PaintOverlayLayer;
-    // input: hover and wheel (owner's columns; x, y of CellMouseMove
-    // cell-relative, unzoomed). MouseWheel answers true to take the scroll.
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellMouseEnter, CellMouseExit;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseMove;
-    ZarvoEvent<void()> MouseExit;
-    ZarvoEvent<bool(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY)> MouseWheel;
-    // input: a keyboard move from (startRow, startColumn) by the steps; the
-    // handler may change the target (owner's columns).
-    ZarvoEvent<void(std::int64_t startRow, std::int64_t startColumn, std::int64_t columnStep, std::int64_t rowStep,
-                    std::int64_t& row, std::int64_t& column)>
-        WillNavigateToCell;
-    // clipboard: a paste raises the editing events' CellDidEdit for each
-    // value it writes (reason 0), as typing does.
-    // mouse: the control level re-raised (view points); MouseDown and
-    // ConstructContextualMenu answer true to take the press or build the
-    // menu. CellClick (cell-relative, unzoomed) answers true to take the
-    // press of a cell; DoubleClick answers true when the owner handled it.
-    ZarvoEvent<bool(std::int64_t x, std::int64_t y)> MouseDown;
-    ZarvoEvent<void(std::int64_t x, std::int64_t y)> MouseDrag, MouseUp, MouseMove;
-    ZarvoEvent<void()> MouseEnter;
-    ZarvoEvent<void(const std::string& key)> KeyUp;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t x, std::int64_t y)>
-        ConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& hitItem)> ContextualMenuAction;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
-    // containers: a live container is taken off the cell its Row and Column
-    // still name.
-    ZarvoEvent<void(const ContainerRef& container)> DepopulateCell;
-    // editing: the in-place editor's steps (owner's columns). CellWillEdit
-    // true cancels the edit and may change the text shown; CellKeyDown true
-    // consumes the key; CellDidEdit true means the owner dealt with the value
-    // (nothing stored), and the accept flag it leaves decides whether the
-    // edit may close; EditCellPaste true keeps the editor from pasting.
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const fw::Variant& value, std::string& text)>
-        CellWillEdit;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellLostFocus, CellGotFocus, CellAction;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::string& key,
-                    const std::shared_ptr<fw::TextEdit>& editor)>
-        CellKeyDown;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
-                    fw::Variant& value, bool& accept)>
-        CellDidEdit;
-    ZarvoEvent<bool()> EditCellPaste;
-    // editing: a pop-up cell's choice (the list holds the chosen Index; true:
-    // the owner dealt with it) and the date picker's limits before it opens.
-    ZarvoEvent<bool(const ZarvoDataView::OptionListRef& list, std::int64_t row, std::int64_t column)>
-        CellPopupMenuAction;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest,
-                    std::shared_ptr<fw::Date>& latest, bool& flag)>
-        prepareDatePicker;
-    // keys and menus: KeyDown answers true to take the key; CellKeyDown
-    // receives the keys typed in the cell editor (its text control as
-    // `editor`). CellAction follows a check box toggled from the keyboard.
-    // The Edit handlers answer true when the owner handled the command. The
-    // contextual-menu events answer true when the owner built a menu or
-    // handled the choice; x and y are content points on the heading and
-    // cell-relative (unzoomed) on a cell. Owner's columns throughout.
-    ZarvoEvent<bool(const std::string& key)> KeyDown;
-    ZarvoEvent<bool()> EditCopyHandler, EditCutHandler, EditPasteHandler;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t column, std::int64_t x, std::int64_t y)>
-        HeadingConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row, std::int64_t column, std::int64_t x,
-                    std::int64_t y)>
-        CellConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t column)> HeadingContextualMenuAction;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)>
-        CellContextualMenuAction;
-    // drags (owner's columns; positions as laid out where named): the
-    // column and row drags inside the grid, the system drag of rows and
-    // cells and drops. Boolean answers as each raise site names them.
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseDrag;
-    ZarvoEvent<bool(std::int64_t column)> ColumnDrag;
-    ZarvoEvent<bool(std::int64_t column, std::int64_t position)> ColumnDragTo;
-    ZarvoEvent<void(std::int64_t column, std::int64_t position)> ColumnReorder;
-    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, std::int64_t position)> DragReorderRows;
-    ZarvoEvent<bool(std::int64_t column)> SortColumn;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<std::int64_t>& rows,
-                    bool& removeRows)>
-        DragRows;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<fw::PairRef>& cells)> DragCells;
-    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, const std::shared_ptr<fw::DragItem>& item,
-                    bool& removeRows)>
-        DragOut;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* destination, std::int64_t action,
-                    bool& removeRows)>
-        DragAccepted;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item,
-                    std::int64_t action)>
-        DragOver, CellDropObject;
-    ZarvoEvent<bool(std::int64_t& row, const std::shared_ptr<fw::DragItem>& item)> DropRows;
-    ZarvoEvent<bool(std::int64_t& row, std::int64_t& column, const std::shared_ptr<fw::DragItem>& item)> DropCells;
-    ZarvoEvent<void(const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DropObject;
-    ZarvoEvent<fw::PictureRef(const std::vector<std::int64_t>& rows)> RenderDraggedRows;
-    // printing: the owner may print a cell's content or background itself
-    // (true: the grid prints none of it) and draw the borders of a page's
-    // cells.
-    ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)> PrintCell, PrintCellBG;
-    ZarvoEvent<void(const std::vector<ZarvoDataView::CellInfoRef>& cells)> PrintCellBorders;
 
     // =====================================================================
     // Fields
@@ -1717,64 +1460,6 @@ public:
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
     std::map<ContainerRef, ContainerRef> CellContainerClones;
 
-    // ---- settings ----
-    bool mUsesSystemColors = true;
-    bool mUsesSystemHeaders = true;
-    bool mUsesSystemSortIndicators = true;
-    bool mControlCellsUseSystemFont = true;
-    bool mColumnsResizable = true;
-    bool mGridlinePaintEnabled = true;
-    bool iDrawsCellRect = true;
-    bool iFloatGroupRows = true;
-    bool mEnableDrag = false;
-    bool mPaintEmptyRows = false;
-    bool iSnapToRowTops = false;
-    bool iTabToEditableCellsOnly = false;
-    bool IRequiresSelection = false;
-    std::int64_t mSelectionType = 0;
-    std::int64_t mVerticalAlignment = 2;
-    std::int64_t miHeaderOffset = 0;
-    double mDragDelay = 0.8;
-    double mEditDelay = 0;
-    std::string mTextFont;
-    double mTextSize = 0;
-    bool mTextBold = false;
-    bool mTextItalic = false;
-    std::string mmInitialValue;
-    bool miUsesAlternatingRowColors = false;
-    std::int64_t miTextWrapMode = 0;
-    std::int64_t miHeadingHeight = 0;
-    bool miHasHeading = false;
-    std::string miGroupShowText, miGroupHideText;
-    std::int64_t miGridLinesHorizontal = 0;
-    std::int64_t miGridLinesVertical = 0;
-    bool miFlatHeader = false;
-    std::int64_t miCellPadding = 0;
-    double mHeadingTextSize = 0;
-    std::string mHeadingFont;
-    bool mColorIzedHeader = false;
-    bool iAccessColumnsByInsertionOrder = false;
-    bool HeadingWasSet = false;
-    std::int64_t mSortColumn = -1;
-
-    // ---- colours ----
-    fw::Color miTextColor = fw::Color::FromPacked(0x000000);
-    fw::Color miListBackgroundColorA = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorB = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorASYS = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorBSYS = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListHighlightedTextColor = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListDisabledHighlightColor = fw::Color::FromPacked(0xCCCCCC);
-    fw::Color miListDisabledTextColor = fw::Color::FromPacked(0x666666);
-    fw::Color miHeadingBGColor = fw::Color::FromPacked(0x444444);
-    fw::Color miHeadingTextColor = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miHeadingDisabledTextColor = fw::Color::FromPacked(0x666666);
-    fw::Color miListHighlightColor = fw::Color::FromPacked(0x000000);
-    fw::Color miHeadingSelectedBGColor = fw::Color::FromPacked(0x000000);
-    fw::Color miHeadingSelectedTextColor = fw::Color::FromPacked(0x000000);
-    fw::Color miGridLinesHorizontalColor = fw::Color::FromPacked(0x000000);
-    fw::Color miGridLinesVerticalColor = fw::Color::FromPacked(0x000000);
-
     // ---- folders and cell-height animations ----
     bool FolderAnimationTimer = false;
     double FolderAnimationStartTime = -1;
@@ -1824,72 +1509,8 @@ protected:
     // ---- the widget's resizes and button releases (live resizing) ----
     bool FilterEvent(QObject* watched, QEvent* event) override;
 
-    // ---- InputControllerHost (ViewKeys.cpp) ----
-    DataSource& InputStore() const override;
-    std::int64_t InputColumnCount() const override;
-    std::int64_t InputRowCount() const override;
-    OwnerColumn InputOwnerColumn(DisplayColumn column) const override;
-    std::int64_t InputSelectionType() const override;
-    bool InputCellSelectionMode() const override;
-    bool InputRaiseKeyDown(const std::string& key) override;
-    void InputRaiseCellAction(std::int64_t row, OwnerColumn column) override;
-    void InputRaiseChange() override;
-    bool InputFocusIsChild() override;
-    bool InputViewHasFocus() const override;
-    void InputTakeFocusBack() override;
-    void InputParkContainers() override;
-    bool InputCellHasContainer(std::int64_t row, OwnerColumn column) const override;
-    void InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) override;
-    bool InputEditorKey(const std::string& key) override;
-    void InputSetEditingCell(OptionalCell cell) override;
-    bool InputDateChoiceOpen() const override;
-    bool InputDatePickerUp() const override;
-    void InputCloseDateChoice() override;
-    void InputShowPopupMenu(std::int64_t row, OwnerColumn column) override;
-    void InputShowDatePicker(std::int64_t row, OwnerColumn column) override;
-    bool InputRowsPickedUp() const override;
-    void InputCancelRowPickup() override;
-    OptionalCell InputFocusedCell() const override;
-    void InputSetFocusedCell(OptionalCell cell) override;
-    GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
-    void InputScrollCellIntoView(std::int64_t row, OwnerColumn column) override;
-    void InputClearSelections() override;
-    void InputSelectRow(std::int64_t row) override;
-    void InputSelectCell(std::int64_t row, OwnerColumn column) override;
-    void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;
-    void InputInvalidate() override;
-    void InputInvalidateRow(std::int64_t row) override;
-    void InputInvalidateRowNow(std::int64_t row) override;
-    void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
-
-    // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
-    double LayoutViewWidth() const override;
-    bool LayoutAutoHideScrollers() const override;
-    bool LayoutVScrollerIsVisible() const override;
-    double LayoutScrollbarSpace() const override;
-    bool LayoutBordered() const override;
-    double LayoutZoom() const override;
-    double LayoutAppliedZoom() const override;
-    double LayoutBackingScale() const override;
-    std::int64_t LayoutContentWidth() const override;
-    void LayoutSetContentWidth(std::int64_t width) override;
+    // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
-
-    // ---- RowLayoutHost (ViewGeometry.cpp) ----
-    const DataSource& LayoutStore() const override;
-    std::int64_t LayoutRowHeight(std::int64_t row) override;
-    std::int64_t LayoutFloatingGroupHeading() const override;
-    std::int64_t LayoutFloatingGroupBottom() const override;
-    double LayoutScrollPositionY() const override;
-    std::int64_t LayoutHeadingSpaceScaled() override;
-    bool LayoutRowTopsFrozen() const override;
-    void LayoutSetTotalHeight(std::int64_t height) override;
-
-    // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    const DataSource& CoverageStore() const override;
-    std::int64_t CoverageRowTop(std::int64_t row) override;
-    std::int64_t CoverageRowHeight(std::int64_t row) override;
-    fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.
