@@ -301,8 +301,12 @@ void BM_StoreReadXMLText(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReadXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The store saved to a file as text and the file read back into memory, as
-// a document goes to disk and comes back.
+// The store saved to a file as text and the file read back into a string, as
+// a document goes to disk and comes back. The string's room is reserved
+// once and the file appended to it a block at a time, so that each byte of
+// the text is written once (a string made at its full size first is filled
+// with zeros and then overwritten: on a machine where first touching a page
+// is dear, that costs as much again as the reading).
 std::string TextThroughFile(const DataSource& store) {
     const std::string path = "/tmp/marquell-bench-grid-" + std::to_string(getpid()) + ".xml";
     {
@@ -310,9 +314,13 @@ std::string TextThroughFile(const DataSource& store) {
         store.WriteXML(file, {}, true, true, false, true, true);
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+    std::string text;
+    text.reserve(static_cast<std::size_t>(file.tellg()));
     file.seekg(0);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::vector<char> block(std::size_t(1) << 20);
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(file.gcount()));
+    }
     std::remove(path.c_str());
     return text;
 }
@@ -471,6 +479,7 @@ int main(int argc, char** argv) {
                      {"peer", "QStandardItemModel under a QSortFilterProxyModel (case-insensitive), for the sorts"},
                      {"clock", "wall time until the sorted order, the document, the text or the filled store is there"},
                      {"round trips", "the store read in one iteration reuses the text blocks the store of the one before left"},
+                     {"text round trip", "the file read into a string reserved once, 1 MB blocks appended"},
                      {"peak memory", "in a child process, with no text blocks kept from earlier stores at its start"}});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

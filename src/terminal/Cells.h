@@ -81,6 +81,11 @@ public:
     // The index of the pen, added when the table does not hold it yet.
     PenIndex Intern(const Pen& pen);
     std::optional<PenIndex> Find(const Pen& pen) const;
+    // Starts bringing the part of the table where `pen` is looked up into the
+    // processor's cache (a pen looked up soon after).
+    void Prefetch(const Pen& pen) const {
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(Hash(Key(pen))) & (slots_.size() - 1)]);
+    }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
 

@@ -238,6 +238,44 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
     return next - at;
 }
 
+// The separators that give a colour cut short at the end of a select graphic
+// rendition (38 or 48 without its kind, its index or all of red, green and
+// blue) its missing arguments: libvterm would read some of them from the
+// arguments of an earlier sequence. (As many as it keeps arguments.)
+std::string ColourPadding(const Control& control) {
+    constexpr std::size_t kMaxArguments = 16;
+    // (No 38 or 48 without an 8; sub-parameters are read otherwise.)
+    if (control.params.find('8') == std::string::npos || control.params.find(':') != std::string::npos) return {};
+    const std::vector<int> args = control.Numbers();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != 38 && args[i] != 48) continue;
+        const std::size_t needs = i + 1 == args.size() ? 0 : args[i + 1] == 5 ? 1 : args[i + 1] == 2 ? 3 : 0;
+        if (i + 1 + needs >= args.size()) {
+            const std::size_t missing = i + 2 + needs - args.size();
+            return std::string(std::min(missing, kMaxArguments - std::min(args.size(), kMaxArguments)), ';');
+        }
+        i += 1 + needs;
+    }
+    return {};
+}
+
+// When the bytes at `at` are colour changes that the screen applies itself,
+// then a character that is a glyph of its own (no mark, no character libvterm
+// places otherwise): their end, with `pen` changed by them; else 0.
+std::size_t ColourChangesThenGlyph(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
+    const std::size_t start = at;
+    while (at < size && p[at] == 0x1B) {
+        const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
+        if (length == 0) return 0;
+        at += length;
+    }
+    if (at == start || at == size || !IsTextByte(p[at])) return 0;
+    Glyph glyph;
+    const bool ownGlyph =
+        ReadGlyph(p, at, size, glyph) > at && (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
+    return ownGlyph ? at : 0;
+}
+
 }  // namespace
 
 const VTermStateCallbacks Screen::kCallbacks = {
@@ -266,6 +304,7 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 Screen::~Screen() { vterm_free(vt_); }
 
 void Screen::Input(std::string_view bytes) {
+    CatchUpLibvterm();
     // libvterm decodes a piece of text into a buffer on the stack sized by the
     // piece: large writes go in slices (sequences may span slices, UTF-8
     // characters do not).
@@ -284,7 +323,8 @@ void Screen::Feed(std::string_view bytes) {
     // its final byte; a control answered here then gets CAN instead, so that
     // libvterm drops it, any other its final byte. A control sequence with
     // more arguments than libvterm holds gets CAN before the one too many,
-    // and its rest never reaches libvterm.
+    // and its rest never reaches libvterm; one that changes colours with
+    // arguments missing at its end gets them (ColourPadding).
     // (libvterm takes a control string only in one piece.)
     std::size_t from = 0;
     while (from < bytes.size()) {
@@ -309,6 +349,7 @@ void Screen::Feed(std::string_view bytes) {
             continue;
         }
         Input(bytes.substr(from, last - from));
+        if (control.IsCsi(0, "", 'm')) Input(ColourPadding(control));
         if (Answer(control)) {
             Input("\x18");
         } else {
@@ -559,23 +600,62 @@ void Screen::Write(std::string_view bytes) {
     // run that fits left of the last column but its last glyph, which
     // libvterm places itself after being told where the cursor is, so that
     // wrapping, the repeat sequence and marks in later output stay libvterm's
-    // (PutTextRun). libvterm gets the bytes in other pieces only where a run
-    // is placed here (how it reads some sequences depends on its pieces).
+    // (PutTextRun). Colour changes of the common forms are applied here too
+    // (SgrPen), libvterm told the pen they give before it next reads: a run
+    // that they and another glyph follow is placed whole. libvterm gets the
+    // bytes in other pieces only where a run is placed or a colour change
+    // applied here (how it reads some sequences depends on its pieces).
     constexpr std::size_t kMinRun = 8;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t fed = 0;      // bytes before this went to libvterm (or were placed)
+    const std::size_t size = bytes.size();
+    std::size_t fed = 0;      // bytes before this went to libvterm (or were placed or applied)
     std::size_t tracked = 0;  // bytes before this went through the tracker
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
-    while (fastPath_ && at < bytes.size()) {
+    while (fastPath_ && at < size) {
+        if (p[at] == 0x1B) {
+            SgrPen pen = pen_;
+            const std::size_t length = pen.Read(bytes.data() + at, size - at);
+            if (length == 0) {
+                ++at;
+                continue;
+            }
+            tracker_.Feed(bytes.substr(tracked, at - tracked));
+            tracked = at;
+            // A colour change between sequences leaves the tracker where it is.
+            // (In the modes that keep text with libvterm, libvterm's reading of
+            // one can move a cursor that waits to wrap.)
+            if (tracker_.Ground() && tracker_.PlainTextSafe()) {
+                if (fed < at) {  // on the pen that libvterm leaves
+                    Feed(bytes.substr(fed, at - fed));
+                    pen = pen_;
+                    pen.Read(bytes.data() + at, length);
+                }
+                SetPen(pen);
+                fed = tracked = at + length;
+            }
+            at += length;
+            continue;
+        }
         if (!IsTextByte(p[at])) {
             ++at;
             continue;
         }
-        if (run.end <= at) run = ScanTextRun(p, at, bytes.size());
-        if (run.end - at < kMinRun || at >= run.limit) {
+        if (run.end <= at) run = ScanTextRun(p, at, size);
+        if (at >= run.limit) {
             at = run.end;
             continue;
+        }
+        // A run that colour changes and a glyph follow is placed whole, and
+        // the changes applied.
+        const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
+        const bool behind = columnBehind_ >= 0 || penBehind_;  // libvterm is to be told something anyway
+        if (run.end - at < kMinRun && !behind) {
+            SgrPen scratch;
+            if (!mayChain || ColourChangesThenGlyph(p, run.end, size, scratch) == 0) {
+                at = run.end;
+                continue;
+            }
         }
         tracker_.Feed(bytes.substr(tracked, at - tracked));
         tracked = at;
@@ -585,23 +665,58 @@ void Screen::Write(std::string_view bytes) {
         }
         Feed(bytes.substr(fed, at - fed));
         fed = at;
+        SgrPen chained = pen_;  // the pen after the colour changes that follow
+        const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
+        if (chainEnd != 0) pens_.Prefetch(chained.ToPen());  // looked up after the run is placed
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
-        const PlacedRun placed = PutTextRun(bytes.substr(at, run.limit - at), pos.row, pos.col);
+        if (columnBehind_ >= 0) pos.col = columnBehind_;
+        const PlacedRun placed = PutTextRun(bytes.substr(at, run.limit - at), pos.row, pos.col, chainEnd != 0);
         at += placed.placed;
         fed = tracked = at;  // whole characters leave the tracker where it is
+        if (chainEnd != 0 && at == run.end) {  // (colour changes leave it too)
+            SetPen(chained);
+            at = fed = tracked = chainEnd;
+            continue;
+        }
         at += placed.toLibvterm;
         if (at >= run.limit) at = run.end;
     }
     Feed(bytes.substr(fed));
     tracker_.Feed(bytes.substr(tracked));
+    CatchUpLibvterm();
     if (changed_) {
         changed_ = false;
         if (onChanged) onChanged();
     }
 }
 
-Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
+void Screen::SetPen(const SgrPen& pen) {
+    if (pen == pen_) return;
+    pen_ = pen;
+    PenChanged();
+    penBehind_ = true;
+}
+
+void Screen::TellLibvterm() {
+    catchUp_.clear();
+    if (columnBehind_ >= 0) {  // cursor horizontal absolute, 1-based
+        char column[12];
+        catchUp_ += "\x1b[";
+        catchUp_.append(column, std::to_chars(column, column + sizeof column, columnBehind_ + 1).ptr);
+        catchUp_.push_back('G');
+        columnBehind_ = -1;
+    }
+    if (penBehind_) {
+        pen_.AppendSetting(catchUp_);
+        penBehind_ = false;
+    }
+    settingPen_ = true;
+    vterm_input_write(vt_, catchUp_.data(), catchUp_.size());
+    settingPen_ = false;
+}
+
+Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bool whole) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     PlacedRun run;
@@ -615,8 +730,9 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
     auto& cells = line.cells;
     const bool wrapped = wrapPending_ && col == 0 && row == lastGlyph_.row + 1;
     // Each glyph is read before the one before it is placed: a glyph that
-    // the text ends with, or that precedes bytes that are no text (which
-    // libvterm might combine with what it placed last), goes to libvterm.
+    // the text ends with (unless `whole`), or that precedes bytes that are no
+    // text (which libvterm might combine with what it placed last), goes to
+    // libvterm.
     Glyph glyphs[2];
     Glyph* glyph = &glyphs[0];
     Glyph* following = &glyphs[1];
@@ -668,6 +784,17 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
         next = afterNext;
         std::swap(glyph, following);
     }
+    if (whole && next == size && next > at) {  // the last glyph, which another follows
+        const int width = glyph->Width();
+        if (end + width > cols_ - 1) {
+            run.toLibvterm = RowEndGlyphs(p, at, size);
+        } else {
+            PutGlyph(cells, static_cast<std::size_t>(end), glyph->ch, glyph->Marks(), width);
+            last = end;
+            end += width;
+            at = next;
+        }
+    }
     run.placed = at;
     if (at == 0) return run;
     if (wrapped) line.continued = true;
@@ -677,11 +804,7 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col) {
     repeatable_ = true;
     changed_ = true;
     Damage(row);
-    // libvterm's cursor follows (cursor horizontal absolute, 1-based).
-    char move[16] = "\x1b[";
-    char* moveEnd = std::to_chars(move + 2, move + sizeof move - 1, end + 1).ptr;
-    *moveEnd++ = 'G';
-    vterm_input_write(vt_, move, static_cast<std::size_t>(moveEnd - move));
+    columnBehind_ = end;  // libvterm's cursor follows before it next reads
     return run;
 }
 
@@ -944,7 +1067,7 @@ Pen Screen::BlankPen() const {
 }
 
 void Screen::RefreshGlyphPen() {
-    penIndex_ = InternPen(pen_);
+    penIndex_ = InternPen(pen_.ToPen());
     penDirty_ = false;
 }
 
@@ -960,7 +1083,7 @@ void Screen::RefreshPens() {
     RefreshGlyphPen();
     RefreshBlankPen();
     if (penDirty_) {
-        penIndex_ = pens_.Intern(pen_);
+        penIndex_ = pens_.Intern(pen_.ToPen());
         blankPen_ = pens_.Intern(BlankPen());
         penDirty_ = blankDirty_ = false;
     }
@@ -1191,17 +1314,22 @@ int Screen::OnErase(VTermRect rect, int /*selective*/, void* user) {
 
 int Screen::OnInitPen(void* user) {
     auto* self = static_cast<Screen*>(user);
-    self->pen_ = Pen{};
+    self->pen_ = SgrPen{};
     self->PenChanged();
     return 1;
 }
 
 int Screen::OnSetPenAttr(VTermAttr attr, VTermValue* val, void* user) {
     auto* self = static_cast<Screen*>(user);
+    if (self->settingPen_) return 1;  // the pen the screen already has
     auto& attrs = self->pen_.attrs;
     switch (attr) {
         case VTERM_ATTR_BOLD: attrs.bold = val->boolean != 0; break;
-        case VTERM_ATTR_UNDERLINE: attrs.underline = val->number != 0; break;
+        case VTERM_ATTR_UNDERLINE:
+            self->pen_.underline = static_cast<std::uint8_t>(val->number);
+            attrs.underline = val->number != 0;
+            break;
+        case VTERM_ATTR_FONT: self->pen_.font = static_cast<std::uint8_t>(val->number); return 1;
         case VTERM_ATTR_ITALIC: attrs.italic = val->boolean != 0; break;
         case VTERM_ATTR_BLINK: attrs.blink = val->boolean != 0; break;
         case VTERM_ATTR_REVERSE: attrs.reverse = val->boolean != 0; break;

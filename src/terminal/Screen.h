@@ -33,6 +33,7 @@
 #include "terminal/ControlScanner.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
+#include "terminal/SgrPen.h"
 
 namespace terminal {
 
@@ -111,8 +112,10 @@ public:
 
     // Output of the program running in the terminal.
     void Write(std::string_view bytes);
-    // Runs of plain text are placed by the screen itself, libvterm only told
-    // where the cursor went (on by default; tests compare both ways).
+    // Runs of plain text and the common colour changes between them are
+    // placed and applied by the screen itself, libvterm only told where the
+    // cursor went and what the pen became (on by default; tests compare both
+    // ways).
     void SetPlainTextFastPath(bool on) { fastPath_ = on; }
     void Resize(int rows, int cols);
 
@@ -211,6 +214,14 @@ private:
 
     void Feed(std::string_view bytes);
     void Input(std::string_view bytes);
+    // libvterm is told what the screen did since it last read: where the
+    // cursor went and what the pen became.
+    void CatchUpLibvterm() {
+        if (columnBehind_ >= 0 || penBehind_) TellLibvterm();
+    }
+    void TellLibvterm();
+    // The pen that a colour change applied here gives.
+    void SetPen(const SgrPen& pen);
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
@@ -238,11 +249,12 @@ private:
     // with the marks that combine with it) from the cursor at `row`, `col` as
     // libvterm would, while they end left of the last column, all but the
     // last one (libvterm places that, so that it can combine it with marks or
-    // repeat it); libvterm is told the new cursor column. What it does not
-    // place: marks before the first character, the glyphs at the end of the
-    // row and the one that wraps, and from anything else (no text, a character
-    // libvterm places otherwise) the rest of the run.
-    PlacedRun PutTextRun(std::string_view text, int row, int col);
+    // repeat it) unless `whole` (another glyph follows the text, after colour
+    // changes); libvterm is to be told the new cursor column. What it does
+    // not place: marks before the first character, the glyphs at the end of
+    // the row and the one that wraps, and from anything else (no text, a
+    // character libvterm places otherwise) the rest of the run.
+    PlacedRun PutTextRun(std::string_view text, int row, int col, bool whole);
     // Puts `count` plain characters (printable ASCII, no marks) from `col`.
     void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count);
     // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
@@ -310,7 +322,7 @@ private:
 
     PenTable pens_;
     std::size_t penLimit_ = kDefaultPenLimit;
-    Pen pen_;  // attributes and colours of the next glyph
+    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
     bool penDirty_ = true;    // penIndex_ is to be looked up
     bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
@@ -338,8 +350,16 @@ private:
     std::function<void(std::string_view)> output_;
     OutputTracker tracker_;
     bool fastPath_ = true;
+    // What libvterm is yet to be told (CatchUpLibvterm): the cursor column
+    // after text placed here (-1: none) and the pen that colour changes
+    // applied here set; while it is told the pen, its own reports of the
+    // pen are passed over.
+    int columnBehind_ = -1;
+    bool penBehind_ = false;
+    bool settingPen_ = false;
+    std::string catchUp_;  // the bytes that tell it (kept for their capacity)
     // The controls answered or completed here rather than by libvterm.
-    ControlScanner controls_{"bnpqhl"};
+    ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     Charsets charsets_;  // libvterm does not save them with the cursor
     std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen

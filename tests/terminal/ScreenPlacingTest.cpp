@@ -1,7 +1,9 @@
 // The screen's own placing of text (runs of plain and UTF-8 characters put in
-// the cells without libvterm) compared with libvterm's placing of the same
-// bytes, written in the same pieces: the edges of a line, combining and wide
-// characters, pieces cut anywhere, and the modes that leave text to libvterm.
+// the cells without libvterm, and the colour changes between them applied to
+// the pen) compared with libvterm's placing of the same bytes, written in the
+// same pieces: the edges of a line, combining and wide characters, colour
+// changes of every form, pieces cut anywhere, and the modes that leave text
+// to libvterm.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +18,33 @@ namespace {
 
 using terminal::Screen;
 
+std::string Describe(const terminal::CellColor& color) {
+    switch (color.kind) {
+        case terminal::CellColor::Kind::Default: return "default";
+        case terminal::CellColor::Kind::Indexed: return "colour " + std::to_string(color.index);
+        case terminal::CellColor::Kind::Rgb: break;
+    }
+    return "rgb " + std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue);
+}
+
+std::string Describe(const terminal::Cell& cell) {
+    std::ostringstream out;
+    const terminal::CellAttrs& a = cell.attrs;
+    out << "U+" << std::hex << static_cast<unsigned>(cell.ch) << std::dec << " (" << cell.combining.size()
+        << " marks, width " << int{cell.width} << ", attributes " << a.bold << a.italic << a.underline << a.reverse
+        << a.strike << a.blink << ", " << Describe(cell.fg) << " on " << Describe(cell.bg) << ")";
+    return out.str();
+}
+
 // Where a screen that places text itself and one that leaves all of it to
-// libvterm differ after the same pieces; empty when they end alike.
-std::string Difference(int rows, int cols, const std::vector<std::string>& pieces) {
+// libvterm differ after the same pieces; empty when they end alike. libvterm's
+// own pen shows last: the cursor saved with it, the pen reset, then restored
+// for a character.
+std::string Difference(int rows, int cols, std::vector<std::string> pieces) {
     Screen fast(rows, cols, 20);
     Screen reference(rows, cols, 20);
     reference.SetPlainTextFastPath(false);
+    pieces.push_back("\x1b" "7\x1b[m\x1b" "8*");
     for (const std::string& piece : pieces) {
         fast.Write(piece);
         reference.Write(piece);
@@ -49,10 +72,7 @@ std::string Difference(int rows, int cols, const std::vector<std::string>& piece
             const terminal::Cell& y = b.cells[col];
             if (!(x.ch == y.ch && x.combining == y.combining && x.width == y.width && x.attrs == y.attrs &&
                   x.fg == y.fg && x.bg == y.bg)) {
-                out << "line " << line << " column " << col << ": U+" << std::hex << static_cast<unsigned>(x.ch)
-                    << " (" << x.combining.size() << " marks, width " << int{x.width} << ") against U+"
-                    << static_cast<unsigned>(y.ch) << " (" << y.combining.size() << " marks, width "
-                    << int{y.width} << ")";
+                out << "line " << line << " column " << col << ": " << Describe(x) << " against " << Describe(y);
                 return out.str();
             }
         }
@@ -127,7 +147,59 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"C1ControlInARun", 20, {E E E E E E E E "\xc2\x9b" "4h" E E E E E E E E E}},
         PlacingCase{"MalformedUtf8InARun", 20, {E E E E E E E E "\xff" E E E E "\xed\xa0\x80" E E E E "\xc0\xaf" E E}},
         // The repeat sequence repeats what was placed last.
-        PlacingCase{"RepeatAfterARun", 20, {E E E E E E E E E WIDE "\x1b[3b" E "\x1b[2b"}}),
+        PlacingCase{"RepeatAfterARun", 20, {E E E E E E E E E WIDE "\x1b[3b" E "\x1b[2b"}},
+        PlacingCase{"RepeatAfterColourChanges", 30, {"ab\x1b[31mcd\x1b[1;44mef\x1b[3b" "g\x1b[0m\x1b[2b"}},
+        // Colour changes between words: the 8 and 16 colours, bold over
+        // them before and after, the 256 and 24-bit colours, attributes on
+        // and off, missing parameters (a reset).
+        PlacingCase{"ColourChangeEveryWord", 60,
+                    {"\x1b[0;31merror: \x1b[38;5;1mmain.cpp:42: \x1b[38;2;0;1;255mexpected \x1b[1;32m';' "
+                     "\x1b[38;5;200min \x1b[48;2;9;8;7mof \x1b[0mmacro\r\n"}},
+        PlacingCase{"BoldBrightensTheFirstEightColours", 60,
+                    {"a\x1b[31mbc\x1b[1mde\x1b[22mfg\x1b[38;5;2;1mhi\x1b[1;38;5;3mjk\x1b[1mlm\x1b[90;1mno"
+                     "\x1b[22;30mpq\x1b[1;41mrs\x1b[33;1mtu\x1b[97mvw\x1b[1;101mxy\x1b[39;49mz."}},
+        PlacingCase{"AttributesOnAndOff", 60,
+                    {"a\x1b[3;4;5;7;9mbc\x1b[23mde\x1b[24;21mfg\x1b[25;27mhi\x1b[29;22;24mjk\x1b[11mlm"
+                     "\x1b[10;4mno\x1b[0mpq"}},
+        PlacingCase{"MissingParameters", 40, {"a\x1b[1;31mbc\x1b[;32mde\x1b[1;32;mfg\x1b[1;;33mhi\x1b[mjk."}},
+        // A pen that libvterm set with forms the screen leaves to it, then
+        // colour changes applied here.
+        PlacingCase{"PenOfOtherFormsThenColourChanges", 40,
+                    {"a\x1b[4:3;15;21;38:5:9mbc\x1b[1mde\x1b[32mfg\x1b[2;8;53mhi\x1b[44mjk."}},
+        // Colour changes the screen leaves to libvterm: cut short, out of
+        // range, too many parameters, too many digits, sub-parameters,
+        // private and intermediate forms.
+        PlacingCase{"ColourChangesLeftToLibvterm", 60,
+                    {"a\x1b[31mbc\x1b[38;5mde\x1b[38;5;300mfg\x1b[38;2;1;2mhi\x1b[38;2;1;2;3;4mjk"
+                     "\x1b[48;2;300;1;1mlm\x1b[1;2;3;4;5;7;9;1;3;4;5;7;9;1;3;4;5;7mno\x1b[0001;0031mpq"
+                     "\x1b[38:2::1:2:3mrs\x1b[?1mtu\x1b[ mvw\x1b[38;6;1mxy\x1b[99mz."}},
+        // Colour changes cut by the end of a write, at each end of a
+        // write, and a mark in the next write after one.
+        PlacingCase{"ColourChangeCutBetweenWrites", 40,
+                    {"abcd\x1b[38;2;1", "0;20;30mefgh\x1b[1;3", "1mijkl\x1b", "[44mmnop\x1b[", "0mqrst"}},
+        PlacingCase{"ColourChangesAtTheEndsOfWrites", 40,
+                    {"abcd\x1b[31m", "efgh", "\x1b[1mijkl", "mnop\x1b[0m", "\x1b[32m", "qrst"}},
+        PlacingCase{"MarkAfterAColourChangeAfterAWord", 40,
+                    {"abc\x1b[31m" ACUTE "def\x1b[32mgh" ACUTE "ij\x1b[33m", ACUTE "kl"}},
+        PlacingCase{"WideCharactersAndMarksBetweenColourChanges", 40,
+                    {"a\x1b[31m" WIDE "b\x1b[32m" E ACUTE "\x1b[33m" WIDE WIDE "\x1b[34m" E "\x1b[0m" DOT "."}},
+        // Colour changes next to the last column and over the wrap.
+        PlacingCase{"ColourChangesOverTheWrap", 10,
+                    {"abcdef\x1b[31mgh\x1b[32mij\x1b[33mkl\x1b[34mmnopqrs\x1b[35mt\x1b[36mu\x1b[0mvw"
+                     "xyzabcd\x1b[1m" WIDE "\x1b[2m" WIDE "\x1b[22m" WIDE WIDE}},
+        // The pen as libvterm keeps it at a saved cursor, at erasing, in the
+        // alternate screen and through a reset, after colour changes here.
+        PlacingCase{"SaveAndRestoreCursorAfterColourChanges", 40,
+                    {"ab\x1b[31;1mcdefgh\x1b" "7\x1b[0;44mxyz\x1b" "8rest\x1b[32mmore"}},
+        PlacingCase{"EraseAfterColourChanges", 40,
+                    {"abc\x1b[44mdef\x1b[K\r\n\x1b[7mgh\x1b[45mij\x1b[2J\x1b[Hkl\x1b[46mmn\x1b[1K"}},
+        PlacingCase{"ResetAfterColourChanges", 40, {"abc\x1b[44mdef\x1b" "cgh\x1b[45mij"}},
+        // Colour changes where text stays with libvterm: insert mode, another
+        // character set, a character cut short, inside a string.
+        PlacingCase{"ColourChangesInInsertMode", 40, {"abcdefgh\r\x1b[4hxy\x1b[31mzw\x1b[32mvu\x1b[4lts"}},
+        PlacingCase{"ColourChangesInLineDrawing", 40, {"\x1b(0qq\x1b[31mqq\x1b[32mqq\x1b(Bab\x1b[33mcd"}},
+        PlacingCase{"ColourChangesInsideStrings", 40,
+                    {"ab\x1b]2;x\x1b[31my\x07" "cd\x1bP\x1b[32m\x1b\\" "ef\x1b[33mgh"}}),
     [](const ::testing::TestParamInfo<PlacingCase>& info) { return std::string(info.param.name); });
 
 #undef E
@@ -150,6 +222,9 @@ std::string RandomOutput(std::mt19937& random, int pieces) {
         "\xe6\x97\xa5", "\xcc\x81", "e\xcc\x81", "\xc3\xa9", "\xc2\x9b" "4h", "\x9b" "4h", "\x1b[1;2",
         "\x18", "\x1b#6", "\x1b#8", "\x1b" "7", "\x1b" "8", "\x1bM", "\x1b" "D", "\x1b[2S", "\x1b[T", "\x1b[?1049h",
         "\x1b[?1049l", "\x1b" "c", "\x1b[!p", "\x1b[?5h", "\x1b[?5l", "\x1b[L", "\x1b[M", "\x1b[X", "\x7f",
+        "\x1b[1m", "\x1b[22m", "\x1b[38;5;3m", "\x1b[48;5;200m", "\x1b[90m", "\x1b[103m", "\x1b[4:3m", "\x1b[21m",
+        "\x1b[11m", "\x1b[38;5m", "\x1b[m", "\x1b[;1m", "\x1b[38;2;300;1;1m", "\x1b[39;49m", "\x1b[1;32m",
+        "\x1b[4;24;9;29;3;23;5;25;27m", "\x1b[0;1;3;4;5;7;9;38;2;10;20;30;48;5;17m",
     };
     // Narrow, wide, combining (U+0301, U+0323, U+20DD, U+FE0F, U+200B,
     // U+E0100) and other characters of two, three and four bytes.
@@ -179,18 +254,68 @@ std::string RandomOutput(std::mt19937& random, int pieces) {
     return out;
 }
 
+// `output` cut into pieces of 1 to `longest` bytes.
+std::vector<std::string> RandomPieces(std::mt19937& random, const std::string& output, std::size_t longest) {
+    std::uniform_int_distribution<std::size_t> piece(1, longest);
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t n = std::min(piece(random), output.size() - at);
+        pieces.push_back(output.substr(at, n));
+        at += n;
+    }
+    return pieces;
+}
+
 TEST(ScreenPlacing, RandomOutputInRandomPiecesEndsAsLibvtermWould) {
     for (unsigned seed = 1; seed <= 80; ++seed) {
         std::mt19937 random(seed);
         const std::string output = RandomOutput(random, 400);
-        std::uniform_int_distribution<std::size_t> piece(1, 300);
-        std::vector<std::string> pieces;
-        for (std::size_t at = 0; at < output.size();) {
-            const std::size_t n = std::min(piece(random), output.size() - at);
-            pieces.push_back(output.substr(at, n));
-            at += n;
-        }
-        ASSERT_EQ(Difference(8, 40, pieces), "") << "seed " << seed;
+        ASSERT_EQ(Difference(8, 40, RandomPieces(random, output, 300)), "") << "seed " << seed;
+    }
+}
+
+// Every code from 0 to 109 after pens of each kind, alone and beside others.
+TEST(ScreenPlacing, EveryColourCodeEndsAsLibvtermWould) {
+    for (int code = 0; code <= 109; ++code) {
+        const std::string c = std::to_string(code);
+        const std::vector<std::string> pieces = {"x\x1b[31;44mabc\x1b[" + c + "mdef\x1b[1mghi\x1b[" + c +
+                                                 ";33mjkl\x1b[38;5;4mmn\x1b[" + c + ";1mop\x1b[38;2;1;2;3;" + c +
+                                                 "mqr\x1b[" + c + "m"};
+        ASSERT_EQ(Difference(4, 40, pieces), "") << "code " << code;
+    }
+}
+
+// Words between colour changes of random codes (those the screen applies and
+// others, some cut short), with wide characters, marks, line ends, saved and
+// restored cursors, erasing and repeats, in random pieces, on a narrow screen.
+std::string RandomColouredOutput(std::mt19937& random, int words) {
+    static const std::vector<std::string> kCodes = {
+        "", "0", "1", "22", "3", "23", "4", "21", "24", "5", "7", "27", "9", "31", "37", "39", "42", "49", "91",
+        "107", "38;5;9", "48;5;250", "38;2;1;2;3", "48;2;255;0;128", "38;5", "38;2;1", "2", "8", "11", "4:3",
+        "38:5:1", "0001", "300", "38;5;256"};
+    static const std::vector<std::string> kText = {
+        "a", "word", "longer words", " ", "\xc3\xa9", "\xe6\x97\xa5", "\xcc\x81", "\r\n", "\x1b" "7", "\x1b" "8",
+        "\x1b[K", "\x1b[3b", "\x1b[2;3H"};
+    std::uniform_int_distribution<std::size_t> code(0, kCodes.size() - 1);
+    std::uniform_int_distribution<std::size_t> text(0, kText.size() - 1);
+    std::uniform_int_distribution<int> count(0, 3);
+    std::string out;
+    for (int w = 0; w < words; ++w) {
+        out += "\x1b[";
+        const int codes = 1 + count(random);
+        for (int i = 0; i < codes; ++i) out += (i > 0 ? ";" : "") + kCodes[code(random)];
+        out += "m";
+        const int items = count(random);
+        for (int i = 0; i < items; ++i) out += kText[text(random)];
+    }
+    return out;
+}
+
+TEST(ScreenPlacing, RandomColourChangesInRandomPiecesEndAsLibvtermWould) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        std::mt19937 random(seed);
+        const std::string output = RandomColouredOutput(random, 300);
+        ASSERT_EQ(Difference(6, 17, RandomPieces(random, output, 200)), "") << "seed " << seed;
     }
 }
 

@@ -367,13 +367,16 @@ TEST_F(ServerSharing, IdleConnectionsAreClosedAfterTheTimeout) {
     ASSERT_TRUE(WaitFor([&] { return !quiet.Pump(); }, std::chrono::seconds(10))) << "an idle connection stays";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
     // A connection that keeps asking, every half timeout, stays open while
-    // it does (for more than twice the timeout in all).
+    // it does (for more than twice the timeout in all). The timeout is longer
+    // here, so that a loaded machine's pauses between asks stay well inside it.
+    constexpr auto kAskingTimeout = std::chrono::milliseconds(1000);
+    server_->setIdleTimeout(kAskingTimeout);
     LoopClient asking(Path());
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(asking.Send(WindowRequest(5000 + i)));
         ASSERT_TRUE(WaitFor([&] { return !asking.Pump() || asking.Replies().size() == static_cast<std::size_t>(i + 1); }));
         const auto answered = Clock::now();
-        WaitFor([&] { return !asking.Pump() || Clock::now() - answered >= std::chrono::milliseconds(100); });
+        WaitFor([&] { return !asking.Pump() || Clock::now() - answered >= kAskingTimeout / 2; });
     }
     EXPECT_TRUE(asking.Pump()) << "a connection in use is not idle";
     EXPECT_EQ(asking.Replies().size(), 5u);

@@ -2,6 +2,7 @@
 // backing scale of the grid's internal view.
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewHosts.h"
 
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingPress.h"
@@ -27,7 +28,8 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 }  // namespace
 
 DataViewInternals::DataViewInternals()
-    : renderer_(std::make_unique<GridRenderer>(*this)),
+    : hosts_(std::make_unique<Hosts>(*this)),
+      renderer_(std::make_unique<GridRenderer>(*this, *hosts_)),
       mRenderedRows(renderer_->mRenderedRows),
       mRenderedRowsUnfocus(renderer_->mRenderedRowsUnfocus),
       mRenderedRowsInactive(renderer_->mRenderedRowsInactive),
@@ -48,7 +50,7 @@ DataViewInternals::DataViewInternals()
       DragReorderYOffset(renderer_->DragReorderYOffset),
       iFolderAnimationStyle(renderer_->iFolderAnimationStyle),
       inPopup(renderer_->inPopup),
-      heading_(std::make_unique<HeadingStrip>(static_cast<HeadingStripHost&>(*this))),
+      heading_(std::make_unique<HeadingStrip>(*hosts_)),
       RenderedHeading(heading_->RenderedHeading),
       hasVibrantHeader(heading_->hasVibrantHeader),
       MyVibrantView(heading_->MyVibrantView),
@@ -70,11 +72,11 @@ DataViewInternals::DataViewInternals()
       DrawnGridLinesL(renderer_->DrawnGridLinesL),
       DrawnGridLinesB(renderer_->DrawnGridLinesB),
       DrawnGridLinesR(renderer_->DrawnGridLinesR),
-      headingPress_(std::make_unique<HeadingPress>(static_cast<HeadingPressHost&>(*this), *heading_, gesture_)),
+      headingPress_(std::make_unique<HeadingPress>(*hosts_, *heading_, gesture_)),
       ColumnResizeLastAcceptedX(headingPress_->ColumnResizeLastAcceptedX),
       ColumnDragNewIndex(headingPress_->ColumnDragNewIndex),
       DragResizeColumnOrigins(headingPress_->DragResizeColumnOrigins),
-      input_(std::make_unique<InputController>(static_cast<InputControllerHost&>(*this), gesture_)) {
+      input_(std::make_unique<InputController>(*hosts_, gesture_)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };

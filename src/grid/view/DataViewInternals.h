@@ -120,6 +120,7 @@
 
 #include "platform/core/ZarvoEvent.h"
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "grid/view/DataViewEvents.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
@@ -127,11 +128,10 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
-#include "grid/view/HeadingPressHost.h"
 #include "grid/view/HeadingStripHost.h"
-#include "grid/view/InputControllerHost.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
+#include "grid/view/ViewSettings.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -157,14 +157,7 @@ class HeadingPress;
 class HeadingStrip;
 class InputController;
 
-class DataViewInternals : public ZarvoScrollingCanvas,
-                          public DataSourceHost,
-                          protected ColumnLayoutHost,
-                          protected RowLayoutHost,
-                          protected CellCoverageHost,
-                          protected HeadingStripHost,
-                          protected HeadingPressHost,
-                          protected InputControllerHost {
+class DataViewInternals : public DataViewEvents, public DataSourceHost, public ViewSettings {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -175,6 +168,13 @@ public:
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
+private:
+    // What the collaborators read and change of the view: the adapter of
+    // their host interfaces (ViewHosts.h), made first and dropped last.
+    struct Hosts;
+    std::unique_ptr<Hosts> hosts_;
+
+public:
     DataViewInternals();
     ~DataViewInternals() override;
     std::string ClassName() const override { return "DataViewInternals"; }
@@ -194,13 +194,9 @@ public:
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
 
-    // One step of the dropped-rows animation the pre-render pass drives (the
-    // folder and cell-height steps are with the rows); it clears its flag when
-    // it ends.
     void HandleTimer_DragRowAnimation();
 
-    // The cell editor's events, bound at Open. A paste or a key the view
-    // does not take (false) is left to the editor.
+    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
     bool HandleEditCell_Paste(CellEdit& edit);
     bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
     void HandleEditCell_LostFocus(CellEdit& edit);
@@ -215,19 +211,15 @@ public:
     void setIsLiveResizing(bool on);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
-    // The canvas's ThemeChanged, as the view handles it.
     void ViewThemeChanged();
 
-    // Live resizing follows the canvas's widget: a resize while a mouse
-    // button is down starts it (or keeps it going); the button's release or
-    // LiveResizeQuietMs without a further resize ends it.
+    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
     static constexpr double LiveResizeQuietMs = 300;
     void LiveResizeStep(bool buttonDown);
     void LiveResizeButtonReleased();
     void HandleTimer_LiveResizeQuiet(TimerKRM& t);
 
-    // Appearance and live resizing: the palette subscription (made at Open,
-    // dropped at Close) and the live-resize quiet timer.
+    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
     fw::SystemColors::Subscription themeSubscription_;
     std::shared_ptr<TimerKRM> LiveResizeTimer;
 
@@ -236,13 +228,10 @@ public:
     // (ViewGeometry.cpp)
     // =====================================================================
 
-    // Rows: row coordinates are unzoomed points from the top of row 0; a
-    // row's content top is its row top plus the heading space / lZoom.
+    // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
     std::int64_t RowTop(std::int64_t row);
     void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
-    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
-    // rows hidden only for a drag count as visible), else iRowHeight.
     std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
     bool RowHasCellHeight(std::int64_t row) const;
     // The row at a point; `inView`: (x, y) are view points, else y is a row y.
@@ -251,14 +240,9 @@ public:
     // Heading and locked-row space (scaled: zoomed, in view points).
     std::int64_t Calculate_HeadingSpace(bool scaled);
     std::int64_t Calculate_LockedRowSpace(bool scaled);
-    // The content height from the rows, the heading and a dragged-rows image.
     void AdjustScrollingLayerSize();
-    // The area in which the content scrolls: right of the locked columns,
-    // below the heading.
     fw::Rect Calculate_ScrollerBounds();
-    // The cell's rectangle in content points (display column); `scaled`:
-    // zoomed but not shifted by the scroll position; `toRightEdge`: the last
-    // column reaches the view's right edge.
+    // The cell's rectangle in content points (display column).
     fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
                                     bool toRightEdge = false);
     fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
@@ -266,30 +250,25 @@ public:
     double iDefaultRowHeight() const;
     void setiDefaultRowHeight(double height);
 
-    // Columns as the layout sees them (display positions).
+    // Columns as the layout sees them (display positions; ColumnLayout.h describes the rules).
     const std::vector<std::int64_t>& Calculate_ColumnWidths();
-    // Widths of the given columns for a given total width; changes nothing.
     virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
                                                              std::int64_t width);
     const std::vector<std::int64_t>& ColumnWidths();
-    // WidthActual of the column; 0 for -1 (and any column outside the grid).
     std::int64_t mColumnWidth(DisplayColumn column) const;
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
-    // The column widths text (one expression per column, joined by ",").
     std::string iColumnWidths() const;
     void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     void setiDefaultColumnWidth(const std::string& expression);
     std::string iDefaultMinColumnWidth();
     void setiDefaultMinColumnWidth(const std::string& expression);
-    // One step of a user resize: the right edge of column `column` to `x`
-    // (content points).
+    // One step of a user resize: column's right edge to `x` (content points).
     void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
     std::int64_t ColumnResizingIndex() const { return mColumnResizingIndex; }
     void setColumnResizingIndex(std::int64_t column);
-    // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
     void Calculate_ColDragNewPos();
 
     // Spans and overlaps (display columns).
@@ -317,7 +296,6 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
-    // What a resize lays out again after the caches it drops.
     void LayOutAfterSizeChange();
     void ViewResizing();
     void ViewResized();
@@ -326,8 +304,7 @@ public:
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
 
-    // Scrolls so that the cell comes into the scroller area (duration in
-    // seconds; -1 the canvas's ScrollToDuration, 0 at once).
+    // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
     void iScrollRowIntoView(std::int64_t row);
     // The row at the top of the scrolled rows; setting scrolls it there.
@@ -338,48 +315,26 @@ public:
     // Column operations and column numbering (ViewColumns.cpp)
     // =====================================================================
 
-    // Owner's column -> display position (through the store's ColumnMap
-    // while iAccessColumnsByInsertionOrder is on), and back (the record's
-    // Index). Negative numbers and numbers past the end pass unchanged.
+    // Owner's column -> display position, and back.
     DisplayColumn mapColumn(OwnerColumn column) const;
     OwnerColumn mapColumnGet(DisplayColumn column) const;
 
-    // The store's column count; 0 without a store.
     std::int64_t iColumnCount() const;
-    // Appends clones of iColumnDefaults up to n columns, then removes columns
-    // from the right down to n.
     void setiColumnCount(std::int64_t n);
-    // A clone of `record` at `position` (-1 appends).
     void iAddColumn(const ListColumnRef& record, std::int64_t position);
-    // Appends a clone of iColumnDefaults with that heading and field name
-    // (and width expression).
     void iAddColumn(const std::string& heading, const std::string& fieldName);
     void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
-    // A new column after `column` (first for a negative one, last for one
-    // past the end), a clone of iColumnDefaults with that heading.
     void iInsertColumn(OwnerColumn column, const std::string& heading);
-    // Removes the column; a column outside the grid does nothing.
     void iRemoveColumn(OwnerColumn column);
-    // The view's template for new columns (made from the class-wide default
-    // column on first use); the setter keeps the record itself.
     ListColumnRef iColumnDefaults();
     void setiColumnDefaults(const ListColumnRef& record);
     static ListColumnRef CloneColumn(const ListColumnRef& record);
-    // The store's record itself; null outside the grid.
     ListColumnRef iColumn(OwnerColumn column) const;
-    // Replaces the record (the new one keeps the old one's ID); nothing
-    // outside the grid; fw::NilObjectException for a null record.
     void setiColumn(OwnerColumn column, const ListColumnRef& record);
-    // The first column with that field name (heading), letter case ignored,
-    // as the owner numbers it; -1 when none.
     std::int64_t iColumnByFieldName(const std::string& name) const;
     std::int64_t iColumnByTitle(const std::string& title) const;
 
-    // Column attributes. Getters of a column outside the grid answer the
-    // class-wide default column's value where the record is read (or what
-    // the store answers); setters that write the record never write that
-    // shared default: outside the grid they do nothing. The store-backed
-    // setters raise the store's fw::OutOfBoundsException.
+    // Column attributes: outside the grid getters read the default column, setters do nothing.
     std::int64_t iColumnAlignment(OwnerColumn column) const;
     void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
     std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
@@ -404,69 +359,41 @@ public:
     std::int64_t iColumnType(OwnerColumn column) const;
     void setiColumnType(OwnerColumn column, std::int64_t type);
 
-    // The stored record at a display position; null outside the grid (so a
-    // write through it cannot reach the class-wide default column).
     ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    // The record to read at a display position: the stored one, or the
-    // class-wide default column outside the grid (never to be written).
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-    // A new empty heading cache.
     void RenewHeadingCache();
 
     // =====================================================================
     // Cell text and values, the remaining accessors (ViewCells.cpp)
     // =====================================================================
 
-    // The cell's display text; past the last row "". Row -1: the column's
-    // texts joined by LF; column -1: the row's texts joined by tabs.
+    // Row -1 joins the column's texts (LF), column -1 the row's (tabs).
     std::string iCell(std::int64_t row, OwnerColumn column) const;
-    // Stores `value` by the cell's effective type (pop-up: the option's
-    // index; date: the date's seconds; others unchanged); with `refresh`
-    // queues the row, raises CellTextChange while inDepopulate and arms the
-    // re-sort when the sorted column (or a whole column) changed.
     void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
-    // Text size: the cell's, else the control's iTextSize truncated.
     std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
     void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
     std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
     void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    // Type: the cell's, else its column's Type.
     std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
     void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
-    // The stored value; `defaultValue` past the last row or without a value.
     fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
-    // Vertical alignment: the cell's, the column's, the control's, then 2.
     std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    // The height the cell's text needs wrapped to `width` (the column's
-    // width less the padding when negative), with the padding above and
-    // below; -1 when there is nothing to measure.
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
 
-    // The same at a display position (what the view's own code calls once a
-    // column is mapped).
+    // The same at a display position (what the view's own code calls once a column is mapped).
     std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
-    // The height of `text` wrapped to `width` in that font, size and style.
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
-    // The width of the column at a display position (its WidthActual); 0
-    // outside the grid.
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
     // =====================================================================
     // Cell attributes with their fall-back (ViewAttributes.cpp)
     // =====================================================================
 
-    // Each attribute's getter applies its fall-back where it has one; the
-    // setters store and queue what the attribute needs repainted. Getters
-    // marked "row checked" answer the empty value past the last row, and
-    // their setters then do nothing.
-    // Alignment: the cell's, the column's, then 1. The setter ignores a
-    // negative column.
+    // Getters apply each attribute's fall-back; setters store and queue a repaint.
     std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    // Background: the cell's, the column's BGColor, the row's stripe colour.
     fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
     void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
     bool iCellBold(std::int64_t row, OwnerColumn column) const;
@@ -488,37 +415,24 @@ public:
     void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
     fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
     void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
-    // Row checked. The cell's container, else the column's template; nil
-    // gives the cell back to its column's template.
     ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
     void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    // Row checked. The cell's cue text, else the column's CueText.
     std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
     void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    // The cell's font, else the control's iTextFont (the column's is not read).
     std::string iCellFont(std::int64_t row, OwnerColumn column) const;
     void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
-    // Row checked. The cell's format string, else the column's.
     std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
     void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    // Row checked; "" also for a column past the last.
     std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
     void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
     bool iCellItalic(std::int64_t row, OwnerColumn column) const;
     void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    // Row checked. The cell's own list; else a fresh clone of the column's
-    // list selecting the cell's value; else, when the column's Tag holds a
-    // list, a clone of it made the cell's own. The setter keeps a clone;
-    // a null list raises fw::NilObjectException.
     OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
     void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
-    // Row checked. Setting the very picture already stored does nothing.
     fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
     void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    // Row checked.
     fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
     void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    // Text colour: the cell's, the column's, the control's iTextColor, then 0.
     fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
     void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
@@ -527,16 +441,9 @@ public:
     bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
     void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    // The cell's own entry `key` of its format dictionary; nothing when it
-    // has none.
     std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
 
-    // Row stripes (the painting reads them too): whether the row takes the
-    // first stripe colour, and the row's colour. Without alternating colours
-    // every row takes colour A; a flat list without hidden rows alternates
-    // by parity; otherwise hidden rows share the next shown row's stripe and
-    // a group row restarts the alternation (RowBGSequence, filled forward
-    // on demand).
+    // Row stripes: whether the row takes colour A, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
     fw::Color RowBGColor(std::int64_t row);
 
@@ -544,13 +451,7 @@ public:
     // Configuration properties, sort state, heading press (ViewProperties.cpp)
     // =====================================================================
 
-    // Each setting is a getter and a setter; the getters give the value in
-    // effect (system values while the system switches are on, defaults for
-    // empty or 0 fields) and are what the painting and layout read. Values
-    // are stored as given; the getters keep lengths that must not be
-    // negative (heading height, header offset, cell padding) at 0 or more
-    // and a text size that is not a positive finite number at the system
-    // size.
+    // Settings: getters answer the value in effect, setters store what they are given.
     std::int64_t iCellPadding() const;
     void setiCellPadding(std::int64_t padding);
     bool iColorIzedHeader() const { return mColorIzedHeader; }
@@ -569,7 +470,6 @@ public:
     void setiGridLinesVertical(std::int64_t style);
     fw::Color iGridLinesVerticalColor() const { return miGridLinesVerticalColor; }
     void setiGridLinesVerticalColor(fw::Color color);
-    // The stored text, else the translated "Hide" / "Show" (context DataView).
     std::string iGroupHideText() const;
     void setiGroupHideText(const std::string& text);
     std::string iGroupShowText() const;
@@ -618,7 +518,6 @@ public:
     bool iTextItalic() const { return mTextItalic; }
     void setiTextItalic(bool on);
     double iTextSize() const;
-    // Also sets the cell editor's text size once the view has its editor.
     void setiTextSize(double size);
     std::int64_t iTextWrapMode() const { return miTextWrapMode; }
     void setiTextWrapMode(std::int64_t mode);
@@ -631,30 +530,16 @@ public:
     const std::string& mInitialValue() const { return mmInitialValue; }
     void setmInitialValue(const std::string& text);
 
-    // Sort state. The direction lives on each column record (1 ascending,
-    // -1 descending, 0 not sortable); -1 sets every column's.
+    // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
     std::int64_t iColumnSortDirection(OwnerColumn column) const;
     void setiColumnSortDirection(OwnerColumn column, std::int64_t direction);
-    // The sort column as the owner numbers it; -1 none. The setter neither
-    // sorts nor repaints.
+    // The sort column (owner's numbering); -1 none.
     std::int64_t iSortColumn() const;
     void setiSortColumn(OwnerColumn column);
-    // False without a sort column; else whether its direction is -1. The
-    // setter writes the sort column's direction (-1, or 1 for false or for
-    // an unsortable column); it does nothing without a sort column in the
-    // grid.
     bool mSortDesending() const;
     void setmSortDesending(bool descending);
-    // Sorts now by the sort column.
     void iSort();
-    // Sorts the rows by the sort column in its direction through the store,
-    // then lays the rows out again and repaints (the sort of iSort and
-    // iPressHeader; the owner's comparison belongs to the rows area's
-    // doSort, which takes this place once both are together).
     void SortRowsNow();
-    // A press on the column's heading from code: HeaderPressed first; a
-    // sortable column becomes the sort column and the rows are sorted in
-    // its direction.
     void iPressHeader(OwnerColumn column);
 
     // ---- cells and properties: state ----
@@ -665,135 +550,57 @@ public:
     // Check boxes and check states (ViewChecks.cpp)
     // =====================================================================
 
-    // A check state is 0 (unchecked), 1 (checked) or 2 (mixed), kept by the
-    // store per cell. The public members take the owner's column and map it
-    // once; propagation then stays in that display column.
-
-    // True exactly when the cell's state is 1; a mixed cell answers false.
+    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
     bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    // Stores 1 or 0 when the state differs; never propagates, even with
-    // automatic check boxes on.
     void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
     bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
-    // Stores the state; an unchanged state does nothing at all. With
-    // automatic check boxes on, a change in display column 0 is copied to
-    // every descendant (cascade true) and the ancestors are recomputed from
-    // their children; a column with a check-all box has that box recomputed.
-    // Nothing yields to the event loop while the rows are walked. Each row of
-    // the subtree is visited once: a parent whose children are being set is
-    // recomputed once after them rather than after every child, and a
-    // check-all box once at the end of the outermost change.
     void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
-    // setiCellState for a display column (the propagation's own steps).
     void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
-    // A row with children takes 1 when every child is 1, 0 when every child
-    // is 0, else 2 (through the automatic rules without cascade); a row
-    // without children keeps its state.
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    // The column's check-all box from every row: 1 all checked (and at least
-    // one row), 0 none checked or no rows, 2 otherwise. A change renews the
-    // heading pictures.
     void calculate_columnCheckAllState(DisplayColumn column);
 
     // =====================================================================
     // Rows, folders, expanding, sorting, row attributes (ViewRows.cpp)
     // =====================================================================
 
-    // Adding rows changes the store and arms AddRowCompleteTimer, whose
-    // pass lays a burst out once. While the store's CurrentParent is set,
-    // added rows become that row's children.
-    // Cost when the pass is forced after every addition (a row scrolled into
-    // view right after it is added): an appended row keeps the cached row
-    // tops, a row landing inside them forgets only those past it, and a sort
-    // forgets them only from the first row it moved. What stays per addition
-    // is the sort itself while a sort column is set (the store's sort,
-    // O(n log n)) and finding spans and overlaps again (O(cells with spans or
-    // heights of their own)); add the rows first, then scroll, to pay once.
+    // Added rows are laid out once per burst (AddRowCompleteTimer).
     virtual void iAddRow();
     virtual void iAddRow(const std::vector<std::string>& texts);
     virtual void iAddRow(const std::string& text);
-    // An empty row, then each value into the owner's column of its index.
     virtual void iAddRow(const std::vector<fw::Variant>& values);
     void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
-    // A child row after the parent's descendants; forgets the row tops from
-    // the parent on and drops every row picture.
     void iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts);
     void iAddChildRow(std::int64_t parent, const std::string& text);
     void iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values);
-    // iAddRow(texts), then the new row marked as a folder; the view becomes
-    // hierarchical.
     void iAddFolder(const std::vector<std::string>& texts);
 
-    // Inserting at a display index: the store's insertion, the layout timer
-    // armed, row tops forgotten from the row and the pictures of the rows
-    // from there to the end dropped.
     virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth);
     virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                              const std::vector<fw::Variant>& values);
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
-    // Removes the row with its descendants; the parent's check states (or
-    // the check-all boxes of a top-level row) follow. A negative row does
-    // nothing.
     virtual void iRemoveRow(std::int64_t row);
     virtual void iDeleteAllRows();
-    // Collapses a folder (no animation; the disclosure click animates).
     virtual void iCollapseRow(std::int64_t row);
     virtual void iUnhideAllRows();
 
-    // Expands a folder with the owner's help: the folder becomes the store's
-    // CurrentParent while ExpandRow lets the owner add its children, then
-    // the previous CurrentParent is back (also when the handler throws), the
-    // rows are sorted, row tops are forgotten once from the folder on and
-    // the row-complete pass runs at once. Costs no call per child into
-    // anything that costs O(rows).
     void doExpandRow(std::int64_t row);
-    // One frame of the folder animation; the pre-render step calls it while
-    // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
-    // once the eased progress passes 0.99.
     void HandleTimer_FolderAnimation();
-    // The heights of the folder's descendants into FolderAnimationMax (device
-    // pixels, hidden rows 0); the row painting draws ChildRowsImage from it.
     void Render_ChildRows(std::int64_t row);
-    // Sorts the rows by mSortColumn: by the owner's CompareRows when a probe
-    // comparison says the owner sorts, else by the store; then spans and
-    // overlaps are found again, every row picture is dropped and an edit in
-    // progress follows its row. Row tops are forgotten only from the first
-    // row whose place changed. A store sort costs O(n log n) each call, so a
-    // caller that forces the row-complete pass after every added row (for
-    // instance scrolling each new row into view while a sort column is set)
-    // pays it per row; batching the additions pays it once.
     void doSort(TimerKRM* timer = nullptr);
-    // Loads rows from the store's XML form: appended when `insertAt` is
-    // negative, otherwise inserted from that row on; then laid out at once.
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
-    // The owner's sort: adjacent exchanges, jumping forward after a row has
-    // moved back. Rows only ever change places, so a handler that throws
-    // leaves a permutation of the rows. Ends after at most n * n + 2n + 16
-    // comparisons, so a comparison that is never "equal" or contradicts
-    // itself cannot keep it going; results are read by their sign.
     void doCompareRowsSort();
-    // doCompareRowsSort's work; answers the first row that changed place
-    // (-1 none).
     std::int64_t RunCompareRowsSort();
-    // After a row was added: forgets the row tops past it when it landed
-    // inside the cached ones, and arms AddRowCompleteTimer.
     void NoteRowAdded();
-    // The cell's type: its own, else its column's; 0 for a negative row or
-    // column.
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-    // Drops the pictures of `row` and of every row after it. Cost follows
-    // the cached pictures: when more rows follow than pictures are cached,
-    // every row picture is dropped instead.
     void Clear_CachedRowsAfter(std::int64_t row);
 
-    // Row attributes; rows are display indices, writes queue the row or arm
-    // the layout timer as each needs.
+    // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
     std::int64_t iListCount() const;
     void setiListCount(std::int64_t n);
     std::int64_t RowCount() const;
@@ -817,8 +624,6 @@ public:
     void setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
     fw::Variant iRowTag(std::int64_t row) const;
     void setiRowTag(std::int64_t row, const fw::Variant& tag);
-    // Whether the row's first cell lies within the vertical extent of the
-    // view (both edges inclusive).
     bool iRowIsVisible(std::int64_t row);
     bool iGroupSuppressShowHideText(std::int64_t row) const;
     void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
@@ -829,31 +634,12 @@ public:
     // Effective row heights, animated cell heights (ViewRowHeights.cpp)
     // =====================================================================
 
-    // A row's own height: the store's default outside the list, else the
-    // store's row height (on a failure of the store, the default, 1.2 times
-    // it for a group row).
     std::int64_t iRowHeight(std::int64_t row) const;
-    // Stores a changed height and forgets the row tops from the row.
     void setiRowHeight(std::int64_t row, std::int64_t height);
-    // The height a row is drawn at: its own, at least its tallest cell. With
-    // `measure` (printing) the row's texts are measured in the given column
-    // widths (every column and the computed widths when the lists are
-    // empty), starting at the default height; progress and pop-up cells
-    // count 15. `width` is the total the given widths were made for (-1 the
-    // view's width); computed widths are always the view's layout. Cells with
-    // an embedded container add nothing (containers are measured by the
-    // editing code, which places them).
     std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                     const std::vector<std::int64_t>& widths, std::int64_t width);
-    // The cell's height: the store's cell height when the store keeps any,
-    // else the row's height.
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-    // Changes the cell's height at once, or, with `animate` and the cell in
-    // view, over kCellHeightAnimationMicros from its present height.
     void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
-    // One frame of the cell-height animations (the pre-render step calls it
-    // while CellHeightAnimationTimer is set): each running animation's
-    // height is stored; at most one finished animation ends per frame.
     void HandleTimer_CellHeightAnimation();
     static constexpr double kCellHeightAnimationMicros = 200000;
 
@@ -861,33 +647,16 @@ public:
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
     // =====================================================================
 
-    // The four batching timers' actions. Each is a single-shot timer armed by
-    // the operations that need its work; a burst of armings ends in one firing,
-    // one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
-    // Change 10 ms). The row layout is also run directly, with
-    // AddRowCompleteTimer, where an operation needs it at once.
+    // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
-    // Repaints the rows recorded in InvalidRows. It takes the whole record
-    // first and works on that, so rows invalidated while it runs stay
-    // recorded (and the timer armed) for the next firing.
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
-    // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
-    // Drops every cached row picture and invalidates the canvas; nothing
-    // before the canvas is open.
     virtual void InvalidateAllCells();
-    // Records the row in InvalidRows and arms RowInvalidateTimer; any row
-    // number is accepted.
     virtual void iInvalidateRow(std::int64_t row);
-    // The cell's whole row is queued (the column plays no part).
     virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
-    // Repaints one cell now: drops its row's pictures and refreshes the band
-    // of the cell across the content's width (a locked row shifted by the
-    // scroll position).
     virtual void iInvalidateCell(ViewCellKey key);
-    // Drops the row's pictures and refreshes the row's band now.
     virtual void InvalidateRowImmediatly(std::int64_t row);
 
     const DataSource* HostedDataSource() const override { return iDataSource.get(); }
@@ -898,50 +667,21 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
     // ---- batching (ViewBatching.cpp) ----
-    // Replaces the six row-picture caches and gridLineRects by empty ones and
-    // empties RowSegCacheList and CachedLockedColRows, open or not.
     void DropRowPictures();
-    // The repaint of one queued row: its pictures dropped (and, once the view
-    // has embedded containers, those of the row placed again).
     virtual void RepaintQueuedRow(std::int64_t row);
-    // The row layout's and column layout's re-sort by mSortColumn (when it
-    // names a column): the store's column sort in the direction
-    // mSortDesending gives, for more than one row.
     void SortRowsForLayout();
-    // Brings a cell the store changed (a display column) into view: nothing
-    // for a row outside the list or a column past the last; otherwise the
-    // canvas scrolls its rectangle into the scroller area.
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
 
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
     // =====================================================================
 
-    // Shows `store` (a new empty store when null): the view leaves the old
-    // store's host list and joins the new one's. When the store changes,
-    // what the view kept of the old one goes: the edit ends, LastClickedCell,
-    // row tops, spans, overlaps, grid-line rectangles, hit rectangles and
-    // row pictures are dropped, the heading is renewed and a row layout is
-    // armed. Then the content size and the column layout follow the store.
     virtual void iSetDataSource(const DataSourceRef& store);
-    // A new empty store (for subclasses and owners; the view's own code makes
-    // its stores directly).
     virtual DataSourceRef MakeNewDataSource();
-    // A second store reference, apart from the one shown; reading makes one
-    // when none is set. Writing registers the view with it (never twice with
-    // the store it shows, and leaving it never unregisters the view from the
-    // store it shows).
     DataSourceRef iDataSourcex();
     void setiDataSourcex(const DataSourceRef& store);
-    // Parses mInitialValue (line ends normalised to LF and stored back): with
-    // the heading shown and no heading set explicitly the first line gives the
-    // column headings (columns added as needed); every other line, empty ones
-    // included, is appended as a row of tab-separated texts.
     void LoadInitialValue();
-    // Normalises every line end (CR LF, CR, LF) to LF.
     static std::string NormalizeLineEnds(const std::string& text);
-    // The store's XML document of the listed rows (all for an empty list);
-    // hidden rows are always marked.
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
 
@@ -952,46 +692,29 @@ public:
     // Row and cell selection, the focused cell (ViewSelection.cpp)
     // =====================================================================
 
-    // Rows are row indices. Columns of the public members are the owner's
-    // (mapped once with mapColumn); isCellSelected and RowHasSelection take
-    // display columns. The selection itself lives in the store.
+    // Public members take owner's columns; isCellSelected and RowHasSelection display columns.
     bool iSelected(std::int64_t row) const;
     bool iSelected(std::int64_t row, OwnerColumn column) const;
-    // Selecting or deselecting: nothing when the store already says so;
-    // with single selection the whole selection is cleared first; then the
-    // store is told, the row is queued for repaint, LastClickedCell moves to
-    // the cell and Change is armed (doRaiseChangeEvent).
     void setiSelected(std::int64_t row, bool selected);
     void setiSelected(std::int64_t row, OwnerColumn column, bool selected);
     bool iSelectable(std::int64_t row) const;
     bool iSelectable(std::int64_t row, OwnerColumn column) const;
     void setiSelectable(std::int64_t row, bool selectable);
     void setiSelectable(std::int64_t row, OwnerColumn column, bool selectable);
-    // With multiple selection, selects every selectable row (or cell, in cell
-    // selection mode); one Change for the burst.
     void iSelectAll();
-    // Empties the store's selection, drops the pictures of the rows that had
-    // any and invalidates the canvas; no Change.
     void iClearSelections();
     std::int64_t iSelCount() const;
     std::vector<std::int64_t> iSelectedRows() const;
-    // One (row, display column) per selected cell.
     std::vector<GridCell> iSelectedCells() const;
     // The lowest selected row, -1 for none.
     std::int64_t iListIndex() const;
-    // Makes `row` the only selected row (none for a negative row), moves the
-    // anchor and the focused cell to it and raises Change at once.
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
     bool RowHasSelection(std::int64_t row) const;
 
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
-    // Queues the old and the new focused cell's rows, stores the cell in the
-    // store (which keeps only a cell inside its rows and columns) and
-    // invalidates the canvas. No comparison, no scrolling.
     void setFocusedCell(OptionalCell cell);
-    // The focused cell with an owner's column.
     OptionalCell iFocusedCell() const;
     void setiFocusedCell(OptionalCell cell);
     // Focuses the cell (an owner's column; -1, -1 focuses none).
@@ -1005,26 +728,18 @@ public:
     // Services of the painting code (ViewPaintServices.cpp)
     // =====================================================================
 
-    // The view's positional key of a cell; with `translate` the column is an
-    // owner's column and goes through mapColumn first.
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
-    // The key of a row segment in a segment cache (locked-column caches use
-    // segment 0).
+    // The key of a row segment in a segment cache (locked-column caches use segment 0).
     static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(segment);
     }
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-    // The focus state the caches follow: 0 the view has the focus of an
-    // active window, 1 the window is active with the focus elsewhere, 2 the
-    // window is not active.
+    // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
-    // The row-segment cache of the current focus state.
     SegmentCacheRef& RenderedRows();
-    // The same for the locked columns (the focused one before opening).
     SegmentCacheRef& RenderedLockedColumnRows();
     void Clear_CachedRow(std::int64_t row);
-    // Replaces the six row-segment caches with new empty ones.
     void ReplaceSegmentCaches();
     void iRedraw();
     void iRerender();
@@ -1041,27 +756,16 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    // The press-and-hold and hover timers' actions.
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void HandleTimer_HoveringMouse(TimerKRM& t);
-    // The cell being edited, (row, display column); setting nothing ends the
-    // edit (the editor is hidden), setting a cell places the editor over it.
+    // The cell being edited (row, display column).
     OptionalCell editingCell() const { return meditingCell; }
     void seteditingCell(OptionalCell cell);
-    // Places the editor over the edited cell again (after a scroll).
     void Adjust_EditCell();
-    // True when the focused control of the view's window is the view or
-    // inside it, or when the window has no focused control; false without a
-    // window.
     bool FocusIsChild();
-    // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    // The next (direction above 0) or previous (below 0) row that is not
-    // hidden, or with direction 0 the row itself when it is not hidden (else
-    // the next); the row count when none follows, -1 when none precedes.
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const { return mParentForDrag; }
-    // A new value queues the new row, then the old one, for repaint.
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
@@ -1069,7 +773,6 @@ public:
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
-    friend class GridRenderer;
     std::unique_ptr<GridRenderer> renderer_;
 
     // One cell of a row segment as the segment paints it: the display column
@@ -1159,8 +862,7 @@ public:
     // native control images (ViewControlImages.cpp)
     // =====================================================================
 
-    // The heading's rules are described at HeadingStrip's declarations
-    // (HeadingStrip.h); the operations here forward to it.
+    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
     using HeadingStripPlan = Internal::HeadingStripPlan;
     using HeadingCellSpan = Internal::HeadingCellSpan;
     using SortTriangleShape = Internal::SortTriangleShape;
@@ -1190,15 +892,12 @@ public:
     static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
                                           double height);
 
-    // Heading types and captions: type 1 makes a column unsortable, any other
-    // type sortable (ascending when it was not). Column -1 addresses all.
+    // Column -1 addresses every column.
     void setiHeaderType(OwnerColumn column, std::int64_t type);
     std::string iHeading(OwnerColumn column) const;
-    // Column -1: captions from a tab-separated text, in the store's order.
     void setiHeading(OwnerColumn column, const std::string& text);
 
-    // Native control images for cells (forwarded to the renderer,
-    // GridRenderer.h).
+    // Native control images, forwarded to GridRenderer (GridRenderer.h describes the rules).
     static int CheckBoxSlot(std::int64_t state, bool lively);
     fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
     fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
@@ -1230,8 +929,6 @@ public:
     static std::int64_t ColumnDragStep(std::int64_t current, std::int64_t destination);
     static VibrantHeaderFrame CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in);
     void iEnableVibrantHeader();
-    // Switches the canvas's translucent background (its first flag is always
-    // false here) and applies the theme colours again; the canvas's answer.
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
     void AdjustVibrantHeader();
@@ -1253,36 +950,6 @@ public:
     std::vector<std::int64_t>& ColumnDragNewPositions;
     bool& ColDragAnimating;
 
-protected:
-    // ---- HeadingStripHost (ViewHeading.cpp) ----
-    const DataSource* HeadingStore() const override;
-    const DataSource& HeadingRequiredStore() const override;
-    const ColumnLayout& HeadingColumnLayout() const override;
-    const std::vector<std::int64_t>& HeadingColumnWidths() override;
-    std::int64_t HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn HeadingOwnerColumn(DisplayColumn column) const override;
-    bool HeadingColumnHidden(DisplayColumn column) const override;
-    HeadingAppearance HeadingLook() const override;
-    QPalette HeadingPalette() const override;
-    HeadingViewport HeadingView() override;
-    std::int64_t HeadingPointerY() const override;
-    std::int64_t HeadingPointerContentX() override;
-    bool HeadingPointerDown() const override;
-    std::int64_t HeadingPressedColumn() const override;
-    bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
-    bool HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) override;
-    bool HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row, std::int64_t ownerColumn,
-                             std::int64_t x, std::int64_t y, std::int64_t width) override;
-    void HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t width,
-                            std::int64_t height, std::int64_t align, std::int64_t valign, const std::string& font,
-                            bool bold, bool italic, double size, fw::Color colour, bool printing,
-                            std::int64_t wrapMode, bool opaqueBackground) override;
-    fw::PictureRef HeadingCheckBox(std::int64_t state) override;
-    fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
-    void HeadingDragTimerStep() override;
-    void HeadingInvalidate() override;
-
-public:
     // ---- native control images: state, held by the renderer ----
     std::array<fw::PictureRef, 12>& CheckBoxImages;
     std::array<fw::PictureRef, 5>& CheckBoxNamedImages;
@@ -1293,34 +960,21 @@ public:
     // ViewAppearanceColours.cpp, ViewLines.cpp)
     // =====================================================================
 
-    // Lines (ViewLines.cpp), cells (ViewCellPaint.cpp) and text
-    // (ViewText.cpp) are drawn by the renderer; the operations here forward
-    // to it and GridRenderer.h describes each rule.
+    // Forwarded to GridRenderer (GridRenderer.h describes the rules).
     void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                       int style, fw::Color color, std::int64_t width) const;
     void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                         fw::Color color, double width, bool dotted) const;
 
-    // Colours (ViewAppearanceColours.cpp). The system's colours by the
-    // view's own names, in the order a refresh fills them (16 entries; a
-    // name the system does not know is left out).
+    // Colours (ViewAppearanceColours.cpp).
     static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
-    // The two system stripe colours from the system's alternating row
-    // colours: the first and the last (both the one colour when there is
-    // one, both -1 when none). In a dark appearance every colour of `list`
-    // gets transparency 240 (a faint stripe over the dark background).
     struct SystemStripeColours {
         fw::Color a = fw::Color::NoColor();
         fw::Color b = fw::Color::NoColor();
         std::vector<fw::Color> all;
     };
     static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
-    // Stores the system's list colours (both stripes, the unfocused
-    // highlight, the disabled text, the highlight, the highlighted text and
-    // the text colour) as the view's own colours; the system-colours switch
-    // keeps its state. Heading colours are not copied.
     void iCopySystemColors();
-    // The system's selected-text colour, opaque.
     fw::Color HighlightedTextColor() const;
 
     static fw::Color SoftenedFocusColor(fw::Color color);
@@ -1341,8 +995,7 @@ public:
                                std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
     static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
     static fw::Color LightenedGroupColor(fw::Color color);
-    // One text drawing of the cell painter as handed to DrawString (or to
-    // DrawStringTruncated when `truncated`); in pixels of the target.
+    // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
     struct CellStringCall {
         std::string text;
         double x = 0, y = 0, width = 0, height = 0;
@@ -1359,30 +1012,18 @@ public:
     };
     // Draws one text of a cell (a subclass may watch what the cells draw).
     virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
-    // Where the show/hide link of the last hovered group row lies, in points
-    // of the current zoom counted from the cell's left edge (width 0: none).
+    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
 
     // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
-    // Draws the current look of `container` for the cell into (left, top,
-    // width, height) of g through the drawing clone of its kind: the first
-    // container of a kind is taken into use (embedded hidden in the grid with
-    // a hidden clone), later ones of the same kind share that one's clone.
-    // PopulateCell and the clone's PopulateValues fill the clone first; a
-    // PopulateValues answering true leaves the cell empty.
     void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
-    // Renders the container's widgets into g with its top-left corner at
-    // (left, top), its points scaled by `scale`.
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
-    // Draws any control through a picture of it made at the backing scale,
-    // with its top-left corner at (left, top) at its size in points; nothing
-    // before the view is open.
     void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
     // The container taken into use for each kind (its class key).
     std::map<std::string, ContainerRef> CellContainerKinds;
@@ -1406,9 +1047,8 @@ public:
                                   std::int64_t sw, std::int64_t sh);
 
     // ---- grid lines and cell borders ----
-    // One painted cell handed to the grid-line pass: its index
-    // row x (column count + 1) + column and its rectangle in the target's
-    // units. Kept in the order the painter collected them.
+    // One painted cell handed to the grid-line pass: its index row x (column count + 1) + column and its
+    // rectangle in the target's units. Kept in the order the painter collected them.
     struct GridCellRect {
         std::int64_t index = 0;
         fw::Rect rect;
@@ -1417,13 +1057,10 @@ public:
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
-    // Removes every cell border from the store and repaints the view; does
-    // nothing when the view shows no store.
     void iClearBorders();
 
     // ---- system fonts and native-look switches ----
-    // List colours from the system. Setting switches alternating row colours
-    // on; a change of value re-applies the theme.
+    // List colours from the system.
     bool iUsesSystemColors() const { return mUsesSystemColors; }
     void setiUsesSystemColors(bool on);
     // Sort indicators drawn the system's way; setting redraws everything.
@@ -1438,8 +1075,7 @@ public:
     std::string mSystemFont;
     // The system's alternating row colours at the last refresh, in order.
     std::vector<fw::Color> SystemAlternatingRowsColors;
-    // The system's emphasized and unemphasized selection fills and the
-    // plain control background at the last refresh.
+    // The system's emphasized and unemphasized selection fills and control background at the last refresh.
     fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
     fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
     fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
@@ -1455,33 +1091,14 @@ public:
     // =====================================================================
 
     // ---- hit testing (ViewHitTest.cpp) ----
-    // The cell (row, display column) under a content point (unzoomed, the
-    // heading strip included at the top). Nothing without columns or for a
-    // point left of the content or beyond its right edge. A point above the
-    // first row gives a negative row; one below the last row gives row -1,
-    // or -2 with `belowLastMarked`, or the last row with both flags; one
-    // right of the last column gives the column count; a group row gives
-    // column 0; taller cells from rows above and column spans give the cell
-    // that covers the point. A pending row layout is run first.
+    // The cell (row, display column) under a content point (unzoomed).
     OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
-    // The column under a point as the owner numbers it (view points with
-    // `inView`, else content points); -1 left of the content, the column
-    // count right of the last column.
+    // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-    // Whether a cell-relative point (unzoomed) lies on the cell's drawn check
-    // box; a hit records the cell in LastClickedCheckbox, a miss against a
-    // recorded box clears it, a cell without a recorded box answers false
-    // and leaves it alone.
     bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // The same for the disclosure triangle of a folder row (column 0, or 1
-    // when column 0 is a row-number column), into LastClickedDisclosure; a
-    // row whose triangle was not recorded uses the band 15 x depth + padding,
-    // 12 wide, over the row's height.
     bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // The same for a group row's show/hide link, tested at a content point.
     bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
-    // Keys of the recorded hit rectangles: a check box by (row, display
-    // column), a disclosure triangle by its row (column 0).
+    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
     static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
         return ViewCellKey::Make(row, column.value);
     }
@@ -1492,36 +1109,16 @@ public:
     }
 
     // ---- navigation (ViewNavigation.cpp) ----
-    // The cell a keyboard move from `start` lands on (display columns): only
-    // the sign of each step counts, the column move first. Hidden columns,
-    // covered cells and (with iTabToEditableCellsOnly) cells that cannot
-    // take the focus are passed over by a column move; hidden rows, group
-    // rows, covered and unfocusable cells by a row move. `wrap` carries a
-    // column move past either end of a row on to the previous or next row.
-    // The owner may redirect the result through WillNavigateToCell.
+    // The cell a keyboard move from `start` lands on (display columns).
     GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    // True for every cell unless iTabToEditableCellsOnly is set; then only
-    // for check-box, text, pop-up, date and password cells.
     bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
-    // Whether the column lies at least partly in the visible part of the
-    // content (horizontally).
     bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    // Fills the canvas's move, exit and wheel slots with the handlers below.
     void ConnectPointerEvents();
-    // A pointer move with no button down (content points): follows the cell
-    // under the pointer (CellMouseEnter, CellMouseExit, CellMouseMove, the
-    // help tag), the heading column and the resize cursor on the heading.
-    // True only on an inner column edge of the heading.
     bool ViewMouseMoveScrollingLayer(double x, double y);
     void ViewMouseExit();
-    // Moves the embedded containers with the first wheel event of a gesture
-    // and out of view with the second; always false.
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
-    // The owner's MouseWheel first; with iSnapToRowTops a mostly vertical
-    // scroll jumps to a row top, a mostly horizontal one loses its vertical
-    // part.
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const { return mHeaderHoverColumn; }
     void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
@@ -1564,55 +1161,16 @@ public:
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
     // =====================================================================
 
-    // The clipboard text: one line per row, lines joined by CR LF with no
-    // line end after the last, fields joined by tabs, no heading, no quoting.
-    // Columns are display positions, left to right. Row selection: every
-    // selected row (not its unselected children), each column's field. Cell
-    // selection: the box around the selected cells, an empty field for a
-    // cell of the box that is not selected. Fields: a date as YYYY-MM-DD, a
-    // check box as its text, ":" and its state, a pop-up as the chosen
-    // option's text (cell selection: the shown text), another cell as its
-    // shown text (row selection: its stored value when it has one). A
-    // password cell always gives an empty field. Changes nothing.
     std::string SelectionAsText();
-    // Puts SelectionAsText on the clipboard, also when it is empty.
     void iCopy();
-    // Puts SelectionAsText on the clipboard and takes away what it put there:
-    // in cell selection the selected cells are emptied (password cells, which
-    // are not copied, keep their value) and rows of which every cell is
-    // selected are removed; in row selection the selected rows are removed.
-    // A folder is removed only when all its descendants went to the
-    // clipboard with it. Rows go through iRemoveRow, the focused, edited and
-    // last clicked cells follow their rows, and Change is raised once when
-    // rows went. An empty text changes nothing, the clipboard included.
     void iCut();
-    // Writes the clipboard text into the grid: line i to row start + i,
-    // value j of a line to display column start + j. One selected cell, one
-    // selected row or none (rows: after the last) starts a growing paste,
-    // which writes every target and adds rows as needed; several selected
-    // cells or rows start a clipped paste, which writes only selected targets
-    // and adds none. Each value is converted for its cell (PasteValue);
-    // CellTextChange follows every written cell; the written cells (rows)
-    // are the selection afterwards. Line ends CR CR, CR LF, CR and LF all end
-    // a line. Text of more than kPasteMaxLines lines, or with a line of more
-    // than kPasteMaxValues values, is refused whole with a notice.
     void iPaste();
     static constexpr std::size_t kPasteMaxLines = 100000;
     static constexpr std::size_t kPasteMaxValues = 1000;
 
-    // The field one cell gives (display column).
     std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
-    // Converts one pasted value for the cell and stores it, first offering
-    // it to the owner's CellDidEdit (reason 0) as a typed value would be: an
-    // answer of true keeps the cell as it was. A date cell takes only
-    // YYYY-MM-DD text; a check box "text:state" (a state other than 0, 1 or 2
-    // leaves the state); a pop-up the option's text; other cells follow the
-    // column's value type (numbers without "$" and "%" in the user's locale,
-    // Booleans from "true", "yes" and "1"). True when the cell was written.
     bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
-    // CR CR, then CR LF, then CR turned into LF.
     static std::string NormalizePastedLineEnds(std::string_view text);
-    // The pieces between separators; an empty text gives none.
     static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
     // =====================================================================
@@ -1620,23 +1178,9 @@ public:
     // release on the content (ViewMouse.cpp)
     // =====================================================================
 
-    // Fills the canvas's press, drag, release, move, enter and contextual
-    // menu slots of the control and overlay levels, and the press and
-    // release of the content level. The control level re-raises each event
-    // to the owner (an owner answering true to MouseDown takes the whole
-    // gesture); the overlay level takes nothing.
     void ConnectMouseEvents();
-    // A press on the content (content points, unzoomed). Closes a pending
-    // pop-up or date choice, records the gesture (see the gesture state
-    // below), raises CellClick, marks check boxes, disclosure triangles,
-    // group links, pop-up and date cells for the release, changes the
-    // selection (Command toggles, Shift extends from LastClickedCell) and
-    // arms the hold timer. True when the grid takes the gesture: only then
-    // do its drags and release come here.
+    // A press on the content (content points, unzoomed); true when the grid takes the gesture.
     bool ViewMouseDownScrollingLayer(double x, double y);
-    // The release of a press the content took (content points): the
-    // selection the press left undecided, the double click, the check box,
-    // disclosure, pop-up and date releases and the plain click.
     void ViewMouseUpScrollingLayer(double x, double y);
     // mouse: rows may be picked up and dragged within the grid.
     bool mEnableDragReorder = false;
@@ -1655,51 +1199,17 @@ public:
     // =====================================================================
 
     // ---- placement (ViewContainers.cpp) ----
-    // Lays the live container of the cell under a view point over that cell
-    // (activated: filled and shown) and parks every other live container;
-    // returns the container now over the cell, or nothing (no cell, no
-    // container, the heading band, a visible drawn scroll bar, rows being
-    // dragged). `force` lays it out and fills it again when it already shows
-    // the cell, unless `keepIfPlaced`.
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
-    // Takes the container off the cell it shows (DepopulateCell,
-    // DepopulateValues), gives it the new cell's selection and background,
-    // and parks it hidden beyond the view's right and bottom edges (a row or
-    // column below 0) or lays it over the cell by the cell's rectangle, the
-    // zoom, the indentation of column 0 and its own edge locks; `activate`
-    // makes the cell the focused one, fills the container (PopulateValues,
-    // PopulateCell) and shows it. Nothing before the view is open, nor when
-    // the container shows the cell already, unless `force`.
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
                          bool force);
-    // The live container standing for the container the store gives a cell
-    // (the same one, or the one of its kind the grid took into use); nothing
-    // for a kind the grid has not drawn yet.
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
-    // What a live container asks of its grid when the keyboard focus leaves
-    // it: move the focused cell by a column step to the next cell that
-    // qualifies (wrapping to the previous or next row) and scroll it into
-    // view; activate a cell: park every live container, then lay the cell's
-    // own over it and hand it the focus (kept while it takes it), or give
-    // the grid the focus when the cell has no container that wants events.
-    // Both are also used by the activation of cells from the keyboard.
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
     // ---- the hit-test hook (ViewHitHook.cpp) ----
-    // Installs the hook on the view's widget (from the constructor; it runs
-    // before the canvas's own handling of the widget's events) and on the
-    // widgets of each live container as it is laid over a cell.
     void InstallHitHook();
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
-    // Routes a pointer event: wheel and gesture events over a container go
-    // to the view; a press over a placed container goes to the control of
-    // the container under the point (a left press gives it the focus); the
-    // drags and the release of a press follow it there; everything else
-    // goes to the view. True when the event was handed elsewhere.
     bool HitHookFilter(QObject* watched, QEvent* event);
-    // The widget a press at a view point belongs to: the view's own, or the
-    // control of the live container placed over the cell there.
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
     std::unique_ptr<QObject> hitHook_;
     QPointer<QWidget> hitHookGrab_;
@@ -1710,50 +1220,26 @@ public:
     // =====================================================================
 
     // ---- in-place editing (ViewEditing.cpp) ----
-    // Ends any edit (its text stored unless the owner refuses, which keeps
-    // it open and drops this request) and opens the editor on the cell (an
-    // owner's column). A cell outside the grid opens nothing and leaves the
-    // keyboard focus on the view.
     void iEditCell(std::int64_t row, OwnerColumn column);
     // The editor's current text control; null before the view has opened.
     std::shared_ptr<fw::TextEdit> iActiveCell();
     double iEditDelay() const { return mEditDelay; }
-    // The one step that ends an edit (`column` the owner's): CellDidEdit,
-    // then, unless the owner handled it or the edit was cancelled (reason 3),
-    // the value stored and CellTextChange, CellAction. Answers whether the
-    // edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
-    // another cell edited, 3 Escape.
+    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
     bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                    fw::Variant& value, std::int64_t reason);
 
     // ---- cell focus and navigation (ViewEditing.cpp) ----
-    // Moves the focused cell one step to the next cell keyboard navigation
-    // may land on and scrolls it into view (`duration` seconds, -1 the
-    // canvas's default). Without a focused cell nothing happens.
     void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
-    // True when the view is an ancestor of the control (not the control
-    // itself).
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
-    // Hands the keyboard to the cell's container (an owner's column; the
-    // other containers leave the view), or to the view when the cell has no
-    // container that wants events; answers the cell's container, if any.
     ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
-    // Shows the option menu of a pop-up cell (an owner's column) and applies
-    // the choice; returns once the menu has closed.
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
-    // Opens the date picker under the cell (an owner's column) and returns;
-    // the answer arrives through Handle_DateSelection.
     void iShowDatePicker(std::int64_t row, OwnerColumn column);
-    // The date picker's answer: a date stores it in the picker's cell, none
-    // only closes.
     void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
 
-    // How the choices are put in front of the user; tests replace them.
-    // A pop-up menu of plain-text titles with one item checked (-1 none),
-    // its top-left at a view point and at least `minWidth` wide; answers the
-    // chosen index, or -1 when dismissed. Runs modally.
+    // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
+    // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
                                                           std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
     // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
@@ -1765,10 +1251,8 @@ public:
     static PopupMenuPresenter& PopupMenuShower();
     static DatePickerPresenter& DatePickerShower();
 
-    // editing: the multi-line editor grows to its text (the public control's
-    // AutoExpandCellEditor sets it).
+    // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
     bool mAutoExpandCellEditor = false;
-    // Repaints the editor now.
     void RefreshEditor();
     bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
     void setAutoExpandCellEditor(bool on) { mAutoExpandCellEditor = on; }
@@ -1778,33 +1262,21 @@ public:
     // =====================================================================
 
     // ---- keys (ViewKeys.cpp) ----
-    // Fills the canvas's key slot and the contextual-menu slots of the
-    // scrolling level, and binds the Edit menu's commands.
     void ConnectKeyAndMenuEvents();
-    // Forwarders to the input controller (InputController.h describes each
-    // rule).
+    // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
     bool KeyAction();
     bool KeyTab(bool backwards);
     bool KeyNavigate(char code, bool command, bool shift);
     void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
-    // Clear_CachedRow for every row from `top` to `bottom` that has a cached
-    // picture: the cost follows the caches (the visible rows), not the range.
     void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
 
     // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
-    // The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
-    // when the command was handled (Paste: only when the text went into the
-    // cell editor).
     bool EditCopy_Action();
     bool EditCut_Action();
     bool EditPaste_Action();
     bool EditSelectAll_Action();
-    // The scrolling level's contextual menu (content points): records the
-    // cell under the point in CMCell and whether it is on the heading, and
-    // lets the owner fill the menu for that heading or cell.
     bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
-    // The choice from that menu, reported for the recorded heading or cell.
     bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
@@ -1812,7 +1284,7 @@ public:
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // Forwarders to the heading press (HeadingPress.h describes each rule).
+    // Forwarded to HeadingPress (HeadingPress.h describes the rules).
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);
@@ -1821,78 +1293,21 @@ public:
     void ReleaseOnHeading(double x, double y);
     bool iAllowColumnReorder = false;
 
-protected:
-    // ---- HeadingPressHost (ViewColumnDrag.cpp) ----
-    DataSource& PressStore() const override;
-    std::int64_t PressColumnCount() const override;
-    std::int64_t PressRowCount() const override;
-    std::int64_t PressWidth(DisplayColumn column) const override;
-    std::int64_t PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn PressOwnerColumn(DisplayColumn column) const override;
-    double PressZoom() const override;
-    double PressBackingScale() const override;
-    std::int64_t PressCellPadding() const override;
-    bool PressColumnsResizable() const override;
-    void PressParkContainers() override;
-    void PressEndEdit() override;
-    std::int64_t PressCheckAllState(OwnerColumn column) const override;
-    void PressSetCheckAllState(OwnerColumn column, std::int64_t state) override;
-    void PressRowChecked(std::int64_t row, OwnerColumn column) override;
-    std::int64_t PressResizingIndex() const override;
-    void PressSetResizingIndex(std::int64_t column) override;
-    void PressResizeTo(DisplayColumn column, std::int64_t x) override;
-    void PressBoundsChanged() override;
-    void PressLayOutColumns() override;
-    void PressPlanPositions() override;
-    fw::PictureRef PressShadowed(const fw::PictureRef& picture, std::int64_t size) override;
-    bool PressRaiseDrag(OwnerColumn column) override;
-    bool PressRaiseDragTo(OwnerColumn column, std::int64_t position) override;
-    void PressRaiseReorder(std::int64_t from, std::int64_t to) override;
-    bool PressRaiseSortColumn(std::int64_t column) override;
-    bool PressRaiseHeaderPressed(std::int64_t column) override;
-    std::int64_t PressSortColumn() const override;
-    void PressSetSortColumn(std::int64_t column) override;
-    bool PressSortDescending() const override;
-    void PressSetSortDescending(bool descending) override;
-    void PressSort() override;
-    void PressColumnsMoved() override;
-    void PressColumnsResized() override;
-    void PressInvalidate() override;
-    void PressInvalidateAllCells() override;
-
-public:
-
     // =====================================================================
     // Drags, rows: the drag gesture on the content, drag selection, the
     // press-and-hold pick-up and row reordering inside the grid
     // (ViewMouseDrag.cpp, ViewRowDrag.cpp)
     // =====================================================================
 
-    // A pointer movement of a press the content took (content points).
     void ViewMouseDragScrollingLayer(double x, double y);
-    // One step of rows being dragged inside the grid: the insertion line,
-    // the drop parent, leaving the content.
     void DragRowsStep(double x, double y);
-    // The end of a row reorder at the release (content points).
     void ReleaseRowReorder(double x, double y);
-    // The press-and-hold pick-up (the hold timer's action with `byTimer`;
-    // the drag gesture calls it at once): gathers the rows to drag, then
-    // starts a system drag (after the hold time, or with reordering off) or
-    // a reorder inside the grid (the rows picked up in the store).
     void HoldingMouse(bool byTimer);
-    // The cell under a content point for drag selection, kept inside the
-    // rows and columns; nothing without rows, columns or a cell there.
     OptionalCell DragSelectionCell(double x, double y);
-    // One step of drag selection of cells (the rectangle from the anchor
-    // selected anew) and of rows (only the rows that change are touched).
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
-    // The insertion line moved down past rows that belong to a folder, to
-    // the next place at the top level.
     std::int64_t LineAtTopLevel(std::int64_t line);
-    // Drags, rows: the store's selection count the last row drag-selection
-    // step left (a different count makes the next step look at every
-    // selected row).
+    // The store's selection count the last row drag-selection step left (another: check every selected row).
     std::int64_t DragSelectionCount = -1;
 
     // =====================================================================
@@ -1900,19 +1315,12 @@ public:
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    // Fills the canvas's drag-over, drop and edge-scroll slots.
     void ConnectDragEvents();
-    // Starts the system drag of DraggingRows (the selection); `leaving`
-    // when rows being reordered leave the grid. True when it started.
     bool doBeginDragItem(bool leaving);
-    // Called on the grid a drag started from by the grid it was dropped on;
-    // the answer of DragAccepted.
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
-    // The canvas's drag slots at its three levels. A drag-over answers true
-    // to decline the drag at that level; the edge-scroll answer true keeps
-    // the canvas from scrolling.
+    // A drag-over answering true declines the drag at its level; ViewEdgeScroll true stops the canvas scrolling.
     bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
                       std::int64_t action);
     bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
@@ -1923,18 +1331,13 @@ public:
     void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
     void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // A drag that leaves the grid without a drop takes its gap with it.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-    // The "rows" and "cels" data of a drag: the drag data of the rows (with
-    // every descendant of a group row among them) or of the selected cells,
-    // a password cell's value left out. The rows written are put in `rows`.
     std::string DragRowsData(std::vector<std::int64_t>& rows);
     std::string DragCellsData();
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
-    // Drags, out and in (ViewDragDrop.cpp):
     // The animation length factor (0: the gap opens at once).
     double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries
@@ -1947,11 +1350,8 @@ public:
     bool DropPlaceholderShown = false;
 
 private:
-    // Removes the rows of the drag out (once) through the view's row removal.
     void RemoveDragOutRows();
-    // Ends what the drag out left: rows still picked up are shown again.
     void FinishDragOut(std::int64_t action, bool move);
-    // Takes away the gap of a "rows" drag that did not start here.
     void ClearDropPlaceholder();
     void DropRowsData(const std::shared_ptr<fw::DragItem>& item);
     void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);
@@ -1962,17 +1362,9 @@ public:
     // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
     // =====================================================================
 
-    // Builds DraggingRowsImage: the owner's RenderDraggedRows picture as it
-    // is, else the dragged rows (DraggingRows) faded to three quarters of
-    // their opacity with their grid lines, or in cell selection mode the
-    // one selected cell or a card with the selection's text; then a drop
-    // shadow, on all four sides `forDragItem`, else above and below only.
-    // For rows DraggingRowsImageSpace becomes their height in points.
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
-    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
-    // transparent): entry k keeps three quarters of the opacity, rounded up.
     static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
-    // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();
 
@@ -1980,23 +1372,12 @@ public:
     // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)
     // =====================================================================
 
-    // Lays rows out on one page of `g`, from `startRow` (its fraction: the
-    // part of that row printed on earlier pages), and draws them; returns the
-    // start row of the next page (not less than the row count: every row is
-    // printed; not greater than `startRow`: the page made no progress).
-    // `columns` are owner's columns in printing order (empty: every column);
-    // `widths` their unscaled widths, used only with a non-empty `columns` of
-    // the same length. The page is `pageWidth` x `pageHeight` (0: the size
-    // of g) at (`left`, `top`) of g; `scale` is lowered until the columns fit
-    // the page width. Each cell gets a CellInfo for the print events; a row
-    // of a quarter page or more that crosses the bottom is split.
+    // Forwarders to the renderer (GridRenderer.h describes each rule).
     double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
                       const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
                       bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                       std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
                       std::int64_t top);
-    // The height one page needs for the heading and every row, with the
-    // columns (empty: every column) fitted into `width` (-1: the view's).
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says (and fills in
     // what it settled there): the file is replaced only once the whole
@@ -2012,172 +1393,6 @@ public:
     // printing and PDF export: the export's settings and its next start row.
     PDF_Info_KRMRef mPDF_Info;
     double mpdf_nextRow = 0;
-
-    // =====================================================================
-    // Events raised to the owner (see ZarvoEvent.h). Those of the same name
-    // as the canvas's hide them.
-    // =====================================================================
-
-    ZarvoEvent<DataSourceRef()> getDataSource;
-    ZarvoEvent<void()> Open;
-    ZarvoEvent<void()> CloseEvent;
-    ZarvoEvent<void()> Activate;
-    ZarvoEvent<void()> Deactivate;
-    ZarvoEvent<void()> GotFocus;
-    ZarvoEvent<void()> LostFocus;
-    ZarvoEvent<void()> EnableMenuItems;
-    ZarvoEvent<void(double scale)> BackingScaleChanged;
-    ZarvoEvent<void()> ThemeChanged;
-    ZarvoEvent<void(fw::Rect& area)> AdjustScrollerBounds;
-    ZarvoEvent<void()> Resizing, Resized, Scrolled, ScrollingLayerSizeChanged, ZoomChanged;
-    ZarvoEvent<void()> Change;
-    // geometry and column resizing:
-    ZarvoEvent<void(std::int64_t column)> ColumnResize;
-    // Cell text and values, sort state:
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellTextChange;
-    ZarvoEvent<bool(std::int64_t column)> HeaderPressed;
-    // Rows, folders, expanding and sorting:
-    ZarvoEvent<void(std::int64_t row)> ExpandRow;
-    ZarvoEvent<void(std::int64_t row)> CollapseRow;
-    // Answers true when the owner compares rows; `result` -1, 0 or 1.
-    ZarvoEvent<bool(std::int64_t row1, std::int64_t row2, std::int64_t column, std::int64_t& result)> CompareRows;
-    // Effective row heights:
-    ZarvoEvent<void(const ContainerRef& container)> PopulateCell;
-    // content layer and row pictures:
-    ZarvoEvent<void(std::int64_t row)> RowWillRender;
-    // Cells, text, colours and lines: true when the owner drew the focused
-    // cell's outline (rectangle in unzoomed content points, owner's column).
-    ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)> DrawCellRect;
-    // headings: true when the owner painted the heading background or the
-    // heading caption itself (a heading-style cell's caption goes through
-    // CellTextPaint below).
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t width)>
-        HeadingBackGroundPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t column, std::int64_t x, std::int64_t y, std::int64_t width)>
-        HeadingTextPaint;
-    // Cells, text, colours and lines (text, colours and lines): true when
-    // the owner drew the grid lines of the cell (owner's column; `rect` in
-    // the target's units).
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)> GridlinePaint;
-    // Cell painting (true: the owner drew it, the grid draws nothing more of
-    // that piece). CellTextPaint: g clipped to the cell and scaled to grid
-    // units (pixels on group rows), the text's left, baseline and width;
-    // DisclosureWidgetPaint: the triangle's rectangle in grid units, which
-    // the owner may change; CellBackgroundPaint: g clipped to the cell in
-    // unzoomed points. Columns are the owner's.
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
-                    std::int64_t width)>
-        CellTextPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width,
-                    std::int64_t& height)>
-        DisclosureWidgetPaint;
-    ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)> CellBackgroundPaint;
-    // content layer and row pictures: the owner's drawing over the content
-    // and overlay layers (the answer is not used).
-    ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX,
-                    double offsetY)>
-        PaintScrollingLayer;
-    ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>
-        PaintOverlayLayer;
-    // input: hover and wheel (owner's columns; x, y of CellMouseMove
-    // cell-relative, unzoomed). MouseWheel answers true to take the scroll.
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellMouseEnter, CellMouseExit;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseMove;
-    ZarvoEvent<void()> MouseExit;
-    ZarvoEvent<bool(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY)> MouseWheel;
-    // input: a keyboard move from (startRow, startColumn) by the steps; the
-    // handler may change the target (owner's columns).
-    ZarvoEvent<void(std::int64_t startRow, std::int64_t startColumn, std::int64_t columnStep, std::int64_t rowStep,
-                    std::int64_t& row, std::int64_t& column)>
-        WillNavigateToCell;
-    // clipboard: a paste raises the editing events' CellDidEdit for each
-    // value it writes (reason 0), as typing does.
-    // mouse: the control level re-raised (view points); MouseDown and
-    // ConstructContextualMenu answer true to take the press or build the
-    // menu. CellClick (cell-relative, unzoomed) answers true to take the
-    // press of a cell; DoubleClick answers true when the owner handled it.
-    ZarvoEvent<bool(std::int64_t x, std::int64_t y)> MouseDown;
-    ZarvoEvent<void(std::int64_t x, std::int64_t y)> MouseDrag, MouseUp, MouseMove;
-    ZarvoEvent<void()> MouseEnter;
-    ZarvoEvent<void(const std::string& key)> KeyUp;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t x, std::int64_t y)>
-        ConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& hitItem)> ContextualMenuAction;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellClick;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column)> DoubleClick;
-    // containers: a live container is taken off the cell its Row and Column
-    // still name.
-    ZarvoEvent<void(const ContainerRef& container)> DepopulateCell;
-    // editing: the in-place editor's steps (owner's columns). CellWillEdit
-    // true cancels the edit and may change the text shown; CellKeyDown true
-    // consumes the key; CellDidEdit true means the owner dealt with the value
-    // (nothing stored), and the accept flag it leaves decides whether the
-    // edit may close; EditCellPaste true keeps the editor from pasting.
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const fw::Variant& value, std::string& text)>
-        CellWillEdit;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column)> CellLostFocus, CellGotFocus, CellAction;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::string& key,
-                    const std::shared_ptr<fw::TextEdit>& editor)>
-        CellKeyDown;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, std::int64_t reason, const std::string& text,
-                    fw::Variant& value, bool& accept)>
-        CellDidEdit;
-    ZarvoEvent<bool()> EditCellPaste;
-    // editing: a pop-up cell's choice (the list holds the chosen Index; true:
-    // the owner dealt with it) and the date picker's limits before it opens.
-    ZarvoEvent<bool(const ZarvoDataView::OptionListRef& list, std::int64_t row, std::int64_t column)>
-        CellPopupMenuAction;
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::shared_ptr<fw::Date>& earliest,
-                    std::shared_ptr<fw::Date>& latest, bool& flag)>
-        prepareDatePicker;
-    // keys and menus: KeyDown answers true to take the key; CellKeyDown
-    // receives the keys typed in the cell editor (its text control as
-    // `editor`). CellAction follows a check box toggled from the keyboard.
-    // The Edit handlers answer true when the owner handled the command. The
-    // contextual-menu events answer true when the owner built a menu or
-    // handled the choice; x and y are content points on the heading and
-    // cell-relative (unzoomed) on a cell. Owner's columns throughout.
-    ZarvoEvent<bool(const std::string& key)> KeyDown;
-    ZarvoEvent<bool()> EditCopyHandler, EditCutHandler, EditPasteHandler;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t column, std::int64_t x, std::int64_t y)>
-        HeadingConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& base, std::int64_t row, std::int64_t column, std::int64_t x,
-                    std::int64_t y)>
-        CellConstructContextualMenu;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t column)> HeadingContextualMenuAction;
-    ZarvoEvent<bool(const std::shared_ptr<fw::MenuItem>& item, std::int64_t row, std::int64_t column)>
-        CellContextualMenuAction;
-    // drags (owner's columns; positions as laid out where named): the
-    // column and row drags inside the grid, the system drag of rows and
-    // cells and drops. Boolean answers as each raise site names them.
-    ZarvoEvent<void(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y)> CellMouseDrag;
-    ZarvoEvent<bool(std::int64_t column)> ColumnDrag;
-    ZarvoEvent<bool(std::int64_t column, std::int64_t position)> ColumnDragTo;
-    ZarvoEvent<void(std::int64_t column, std::int64_t position)> ColumnReorder;
-    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, std::int64_t position)> DragReorderRows;
-    ZarvoEvent<bool(std::int64_t column)> SortColumn;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<std::int64_t>& rows,
-                    bool& removeRows)>
-        DragRows;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, const std::vector<fw::PairRef>& cells)> DragCells;
-    ZarvoEvent<bool(const std::vector<std::int64_t>& rows, const std::shared_ptr<fw::DragItem>& item,
-                    bool& removeRows)>
-        DragOut;
-    ZarvoEvent<bool(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* destination, std::int64_t action,
-                    bool& removeRows)>
-        DragAccepted;
-    ZarvoEvent<bool(std::int64_t row, std::int64_t column, const std::shared_ptr<fw::DragItem>& item,
-                    std::int64_t action)>
-        DragOver, CellDropObject;
-    ZarvoEvent<bool(std::int64_t& row, const std::shared_ptr<fw::DragItem>& item)> DropRows;
-    ZarvoEvent<bool(std::int64_t& row, std::int64_t& column, const std::shared_ptr<fw::DragItem>& item)> DropCells;
-    ZarvoEvent<void(const std::shared_ptr<fw::DragItem>& item, std::int64_t action)> DropObject;
-    ZarvoEvent<fw::PictureRef(const std::vector<std::int64_t>& rows)> RenderDraggedRows;
-    // printing: the owner may print a cell's content or background itself
-    // (true: the grid prints none of it) and draw the borders of a page's
-    // cells.
-    ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)> PrintCell, PrintCellBG;
-    ZarvoEvent<void(const std::vector<ZarvoDataView::CellInfoRef>& cells)> PrintCellBorders;
 
     // =====================================================================
     // Fields
@@ -2245,64 +1460,6 @@ public:
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
     std::map<ContainerRef, ContainerRef> CellContainerClones;
 
-    // ---- settings ----
-    bool mUsesSystemColors = true;
-    bool mUsesSystemHeaders = true;
-    bool mUsesSystemSortIndicators = true;
-    bool mControlCellsUseSystemFont = true;
-    bool mColumnsResizable = true;
-    bool mGridlinePaintEnabled = true;
-    bool iDrawsCellRect = true;
-    bool iFloatGroupRows = true;
-    bool mEnableDrag = false;
-    bool mPaintEmptyRows = false;
-    bool iSnapToRowTops = false;
-    bool iTabToEditableCellsOnly = false;
-    bool IRequiresSelection = false;
-    std::int64_t mSelectionType = 0;
-    std::int64_t mVerticalAlignment = 2;
-    std::int64_t miHeaderOffset = 0;
-    double mDragDelay = 0.8;
-    double mEditDelay = 0;
-    std::string mTextFont;
-    double mTextSize = 0;
-    bool mTextBold = false;
-    bool mTextItalic = false;
-    std::string mmInitialValue;
-    bool miUsesAlternatingRowColors = false;
-    std::int64_t miTextWrapMode = 0;
-    std::int64_t miHeadingHeight = 0;
-    bool miHasHeading = false;
-    std::string miGroupShowText, miGroupHideText;
-    std::int64_t miGridLinesHorizontal = 0;
-    std::int64_t miGridLinesVertical = 0;
-    bool miFlatHeader = false;
-    std::int64_t miCellPadding = 0;
-    double mHeadingTextSize = 0;
-    std::string mHeadingFont;
-    bool mColorIzedHeader = false;
-    bool iAccessColumnsByInsertionOrder = false;
-    bool HeadingWasSet = false;
-    std::int64_t mSortColumn = -1;
-
-    // ---- colours ----
-    fw::Color miTextColor = fw::Color::FromPacked(0x000000);
-    fw::Color miListBackgroundColorA = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorB = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorASYS = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListBackgroundColorBSYS = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListHighlightedTextColor = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miListDisabledHighlightColor = fw::Color::FromPacked(0xCCCCCC);
-    fw::Color miListDisabledTextColor = fw::Color::FromPacked(0x666666);
-    fw::Color miHeadingBGColor = fw::Color::FromPacked(0x444444);
-    fw::Color miHeadingTextColor = fw::Color::FromPacked(0xFFFFFF);
-    fw::Color miHeadingDisabledTextColor = fw::Color::FromPacked(0x666666);
-    fw::Color miListHighlightColor = fw::Color::FromPacked(0x000000);
-    fw::Color miHeadingSelectedBGColor = fw::Color::FromPacked(0x000000);
-    fw::Color miHeadingSelectedTextColor = fw::Color::FromPacked(0x000000);
-    fw::Color miGridLinesHorizontalColor = fw::Color::FromPacked(0x000000);
-    fw::Color miGridLinesVerticalColor = fw::Color::FromPacked(0x000000);
-
     // ---- folders and cell-height animations ----
     bool FolderAnimationTimer = false;
     double FolderAnimationStartTime = -1;
@@ -2352,72 +1509,8 @@ protected:
     // ---- the widget's resizes and button releases (live resizing) ----
     bool FilterEvent(QObject* watched, QEvent* event) override;
 
-    // ---- InputControllerHost (ViewKeys.cpp) ----
-    DataSource& InputStore() const override;
-    std::int64_t InputColumnCount() const override;
-    std::int64_t InputRowCount() const override;
-    OwnerColumn InputOwnerColumn(DisplayColumn column) const override;
-    std::int64_t InputSelectionType() const override;
-    bool InputCellSelectionMode() const override;
-    bool InputRaiseKeyDown(const std::string& key) override;
-    void InputRaiseCellAction(std::int64_t row, OwnerColumn column) override;
-    void InputRaiseChange() override;
-    bool InputFocusIsChild() override;
-    bool InputViewHasFocus() const override;
-    void InputTakeFocusBack() override;
-    void InputParkContainers() override;
-    bool InputCellHasContainer(std::int64_t row, OwnerColumn column) const override;
-    void InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) override;
-    bool InputEditorKey(const std::string& key) override;
-    void InputSetEditingCell(OptionalCell cell) override;
-    bool InputDateChoiceOpen() const override;
-    bool InputDatePickerUp() const override;
-    void InputCloseDateChoice() override;
-    void InputShowPopupMenu(std::int64_t row, OwnerColumn column) override;
-    void InputShowDatePicker(std::int64_t row, OwnerColumn column) override;
-    bool InputRowsPickedUp() const override;
-    void InputCancelRowPickup() override;
-    OptionalCell InputFocusedCell() const override;
-    void InputSetFocusedCell(OptionalCell cell) override;
-    GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
-    void InputScrollCellIntoView(std::int64_t row, OwnerColumn column) override;
-    void InputClearSelections() override;
-    void InputSelectRow(std::int64_t row) override;
-    void InputSelectCell(std::int64_t row, OwnerColumn column) override;
-    void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;
-    void InputInvalidate() override;
-    void InputInvalidateRow(std::int64_t row) override;
-    void InputInvalidateRowNow(std::int64_t row) override;
-    void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
-
-    // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
-    double LayoutViewWidth() const override;
-    bool LayoutAutoHideScrollers() const override;
-    bool LayoutVScrollerIsVisible() const override;
-    double LayoutScrollbarSpace() const override;
-    bool LayoutBordered() const override;
-    double LayoutZoom() const override;
-    double LayoutAppliedZoom() const override;
-    double LayoutBackingScale() const override;
-    std::int64_t LayoutContentWidth() const override;
-    void LayoutSetContentWidth(std::int64_t width) override;
+    // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
-
-    // ---- RowLayoutHost (ViewGeometry.cpp) ----
-    const DataSource& LayoutStore() const override;
-    std::int64_t LayoutRowHeight(std::int64_t row) override;
-    std::int64_t LayoutFloatingGroupHeading() const override;
-    std::int64_t LayoutFloatingGroupBottom() const override;
-    double LayoutScrollPositionY() const override;
-    std::int64_t LayoutHeadingSpaceScaled() override;
-    bool LayoutRowTopsFrozen() const override;
-    void LayoutSetTotalHeight(std::int64_t height) override;
-
-    // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    const DataSource& CoverageStore() const override;
-    std::int64_t CoverageRowTop(std::int64_t row) override;
-    std::int64_t CoverageRowHeight(std::int64_t row) override;
-    fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.

@@ -12,7 +12,9 @@
 // the state as references into this object; the rules are described here.
 // What the painting reads of the view (geometry, the layouts, attributes
 // with their fall-back, selection and focus, appearance) it reads through
-// the view it draws. Overridable steps (Render_RowSeg, iRenderCell) are
+// the view's public operations; the store, the canvas's zoom and backing
+// scale, the pointer and the canvas's clipping through its host
+// (GridRendererHost.h). Overridable steps (Render_RowSeg, iRenderCell) are
 // called through the view, so a subclass's drawing is used.
 //
 // Main thread only.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRendererHost.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -43,7 +46,7 @@ public:
     using GridCellRect = DataViewInternals::GridCellRect;
     using GridCellRects = DataViewInternals::GridCellRects;
 
-    explicit GridRenderer(DataViewInternals& view);
+    GridRenderer(DataViewInternals& view, GridRendererHost& host);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -297,6 +300,48 @@ public:
     // view is not open).
     fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
 
+    // =====================================================================
+    // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
+    // =====================================================================
+
+    // Builds the view's DraggingRowsImage: the owner's RenderDraggedRows
+    // picture as it is, else the dragged rows (DraggingRows) faded to three
+    // quarters of their opacity with their grid lines, or in cell selection
+    // mode the one selected cell or a card with the selection's text; then a
+    // drop shadow, on all four sides `forDragItem`, else above and below
+    // only. For rows DraggingRowsImageSpace becomes their height in points.
+    // Row segments are drawn through the view's Render_RowSeg.
+    void Render_DraggingRows(bool forDragItem);
+    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
+    // transparent): entry k keeps three quarters of the opacity, rounded up.
+    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
+    // The two picture builders of Render_DraggingRows (no shadow yet).
+    void Render_DraggedCellsImage();
+    void Render_DraggedRowsImage();
+
+    // =====================================================================
+    // Printing (ViewPrint.cpp)
+    // =====================================================================
+
+    // Lays rows out on one page of `g`, from `startRow` (its fraction: the
+    // part of that row printed on earlier pages), and draws them; returns the
+    // start row of the next page (not less than the row count: every row is
+    // printed; not greater than `startRow`: the page made no progress).
+    // `columns` are owner's columns in printing order (empty: every column);
+    // `widths` their unscaled widths, used only with a non-empty `columns` of
+    // the same length. The page is `pageWidth` x `pageHeight` (0: the size
+    // of g) at (`left`, `top`) of g; `scale` is lowered until the columns fit
+    // the page width. Each cell gets a CellInfo for the print events; a row
+    // of a quarter page or more that crosses the bottom is split.
+    double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+                      const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
+                      bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
+                      std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
+                      std::int64_t top);
+    // The height one page needs for the heading and every row, with the
+    // columns (empty: every column) fitted into `width` (-1: the view's).
+    std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
+
     // ---- state: lines and control images ----
     // Edges drawn by the last grid-line pass, by cell index.
     std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
@@ -315,6 +360,7 @@ private:
     std::unique_ptr<ContentPaintLists> paintLists_;
 
     DataViewInternals& view_;
+    GridRendererHost& host_;
 };
 
 }  // namespace ZarvoDataView::Internal

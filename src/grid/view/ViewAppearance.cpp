@@ -26,6 +26,9 @@ void DataViewInternals::setIsLiveResizing(bool on) {
     mIsLiveResizing = on;
 }
 
+// Live resizing follows the canvas's widget: a resize while a mouse
+// button is down starts it (or keeps it going); the button's release or
+// LiveResizeQuietMs without a further resize ends it.
 void DataViewInternals::LiveResizeStep(bool buttonDown) {
     if (!mIsLiveResizing) {
         if (!buttonDown) return;
@@ -62,6 +65,7 @@ void DataViewInternals::SetHelpTag(const std::string& text) {
     setHelpTag(text);
 }
 
+// The canvas's ThemeChanged, as the view handles it.
 void DataViewInternals::ViewThemeChanged() {
     InvalidateAllCells();
     doRaiseThemechanged();

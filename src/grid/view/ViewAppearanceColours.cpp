@@ -52,6 +52,8 @@ fw::Color Entry(const std::unordered_map<std::string, fw::Color>& dict, const ch
 
 }  // namespace
 
+// The system's colours by the view's own names, in the order a refresh
+// fills them (16 entries; a name the system does not know is left out).
 std::vector<std::pair<std::string, fw::Color>> DataViewInternals::ReadSystemColors(const QPalette& palette) {
     std::vector<std::pair<std::string, fw::Color>> out;
     out.reserve(std::size(kColourSources));
@@ -61,6 +63,10 @@ std::vector<std::pair<std::string, fw::Color>> DataViewInternals::ReadSystemColo
     return out;
 }
 
+// The two system stripe colours from the system's alternating row
+// colours: the first and the last (both the one colour when there is
+// one, both -1 when none). In a dark appearance every colour of `list`
+// gets transparency 240 (a faint stripe over the dark background).
 DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vector<fw::Color> list, bool dark) {
     SystemStripeColours out;
     if (dark) {
@@ -136,6 +142,8 @@ void DataViewInternals::doRaiseThemechanged() {
     iRedraw();
 }
 
+// List colours from the system. Setting switches alternating row colours
+// on; a change of value re-applies the theme.
 void DataViewInternals::setiUsesSystemColors(bool on) {
     const bool changed = on != mUsesSystemColors;
     mUsesSystemColors = on;
@@ -152,6 +160,10 @@ std::int64_t DataViewInternals::SystemFontSize() {
     return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
 }
 
+// Stores the system's list colours (both stripes, the unfocused
+// highlight, the disabled text, the highlight, the highlighted text and
+// the text colour) as the view's own colours; the system-colours switch
+// keeps its state. Heading colours are not copied.
 void DataViewInternals::iCopySystemColors() {
     const bool was = mUsesSystemColors;
     mUsesSystemColors = true;
@@ -166,6 +178,7 @@ void DataViewInternals::iCopySystemColors() {
     mUsesSystemColors = was;
 }
 
+// The system's selected-text colour, opaque.
 fw::Color DataViewInternals::HighlightedTextColor() const {
     const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
     const fw::Color c = fw::SystemColors::Named("selectedTextColor", palette).value_or(fw::Color());

@@ -30,6 +30,8 @@ bool RowPastEnd(const DataSource& store, std::int64_t row) { return row > store.
 
 }  // namespace
 
+// The cell's own entry `key` of its format dictionary; nothing when it
+// has none.
 std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, DisplayColumn column,
                                                                const char* key) const {
     const DataSource& store = Store();
@@ -42,6 +44,12 @@ std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, 
 
 // ---- alignment, background, text style ----
 
+// Each attribute's getter applies its fall-back where it has one; the
+// setters store and queue what the attribute needs repainted. Getters
+// marked "row checked" answer the empty value past the last row, and
+// their setters then do nothing.
+// Alignment: the cell's, the column's, then 1. The setter ignores a
+// negative column.
 std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     std::int64_t alignment = Store().CellAlignment(row, m.value);
@@ -56,6 +64,7 @@ void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, 
     InvalidateAllCells();
 }
 
+// Background: the cell's, the column's BGColor, the row's stripe colour.
 fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     fw::Color color = Store().CellBackgroundColor(row, m.value);
@@ -101,6 +110,7 @@ std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column
     return font.empty() ? iTextFont() : font;
 }
 
+// The cell's font, else the control's iTextFont (the column's is not read).
 std::string DataViewInternals::iCellFont(std::int64_t row, OwnerColumn column) const {
     return CellFontAt(row, mapColumn(column));
 }
@@ -109,6 +119,7 @@ void DataViewInternals::setiCellFont(std::int64_t row, OwnerColumn column, const
     MutableStore().setCellFont(row, mapColumn(column).value, font);
 }
 
+// Text colour: the cell's, the column's, the control's iTextColor, then 0.
 fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     fw::Color color = Store().CellTextColor(row, m.value);
@@ -149,6 +160,8 @@ MARQUELL_BORDER_ACCESSORS(Top)
 
 // ---- container, cue text, format string, help tag ----
 
+// Row checked. The cell's container, else the column's template; nil
+// gives the cell back to its column's template.
 DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -168,6 +181,7 @@ void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, 
     iInvalidateRow(row);
 }
 
+// Row checked. The cell's cue text, else the column's CueText.
 std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -184,6 +198,7 @@ void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, co
     iInvalidateRow(row);
 }
 
+// Row checked. The cell's format string, else the column's.
 std::string DataViewInternals::iCellFormatString(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -199,6 +214,7 @@ void DataViewInternals::setiCellFormatString(std::int64_t row, OwnerColumn colum
     Invalidate();
 }
 
+// Row checked; "" also for a column past the last.
 std::string DataViewInternals::iCellHelpTag(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -215,6 +231,10 @@ void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, co
 
 // ---- option list, picture, tag ----
 
+// Row checked. The cell's own list; else a fresh clone of the column's
+// list selecting the cell's value; else, when the column's Tag holds a
+// list, a clone of it made the cell's own. The setter keeps a clone;
+// a null list raises fw::NilObjectException.
 OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     DataSource& store = MutableStore();
@@ -241,6 +261,7 @@ void DataViewInternals::setiCellOptionList(std::int64_t row, OwnerColumn column,
     StoreCellOptionList(row, mapColumn(column), list);
 }
 
+// Row checked. Setting the very picture already stored does nothing.
 fw::ObjectRef DataViewInternals::iCellPicture(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -257,6 +278,7 @@ void DataViewInternals::setiCellPicture(std::int64_t row, OwnerColumn column, co
     iInvalidateCell(row, column);
 }
 
+// Row checked.
 fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -274,6 +296,12 @@ void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const 
 
 // ---- row stripes ----
 
+// Row stripes (the painting reads them too): whether the row takes the
+// first stripe colour, and the row's colour. Without alternating colours
+// every row takes colour A; a flat list without hidden rows alternates
+// by parity; otherwise hidden rows share the next shown row's stripe and
+// a group row restarts the alternation (RowBGSequence, filled forward
+// on demand).
 bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
     if (!miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
     const DataSource& store = *iDataSource;

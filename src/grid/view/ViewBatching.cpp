@@ -24,6 +24,11 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 
 // ---------------------------------------------------------------- timers
 
+// The four batching timers' actions. Each is a single-shot timer armed by
+// the operations that need its work; a burst of armings ends in one firing,
+// one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
+// Change 10 ms). The row layout is also run directly, with
+// AddRowCompleteTimer, where an operation needs it at once.
 void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
     if (!iDataSource) return;
@@ -54,6 +59,9 @@ void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
     ScrollerBounds = Calculate_ScrollerBounds();
 }
 
+// Repaints the rows recorded in InvalidRows. It takes the whole record
+// first and works on that, so rows invalidated while it runs stay
+// recorded (and the timer armed) for the next firing.
 void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     // Without a content size or a store the rows stay recorded for a later
     // firing.
@@ -69,6 +77,8 @@ void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     DraggingColumnImages.clear();
 }
 
+// The repaint of one queued row: its pictures dropped (and, once the view
+// has embedded containers, those of the row placed again).
 void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
     Clear_CachedRow(row);
     // The embedded cell containers of the row are placed over their cells
@@ -79,8 +89,12 @@ void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
     if (iDataSource) ZarvoRaise(Change);
 }
 
+// Arms ChangeTimer: Change is raised once for a burst of selection changes.
 void DataViewInternals::doRaiseChangeEvent() { Arm(ChangeTimer); }
 
+// The row layout's and column layout's re-sort by mSortColumn (when it
+// names a column): the store's column sort in the direction
+// mSortDesending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
     if (mSortColumn < 0 || mSortColumn >= iColumnCount()) return;
     doSort();
@@ -88,6 +102,8 @@ void DataViewInternals::SortRowsForLayout() {
 
 // ---------------------------------------------------------------- invalidation
 
+// Replaces the six row-picture caches and gridLineRects by empty ones and
+// empties RowSegCacheList and CachedLockedColRows, open or not.
 void DataViewInternals::DropRowPictures() {
     ReplaceSegmentCaches();
     // Released, not cleared in place.
@@ -96,22 +112,30 @@ void DataViewInternals::DropRowPictures() {
     CachedLockedColRows.clear();
 }
 
+// Drops every cached row picture and invalidates the canvas; nothing
+// before the canvas is open.
 void DataViewInternals::InvalidateAllCells() {
     if (!isOpen) return;
     DropRowPictures();
     Invalidate();
 }
 
+// Records the row in InvalidRows and arms RowInvalidateTimer; any row
+// number is accepted.
 void DataViewInternals::iInvalidateRow(std::int64_t row) {
     InvalidRows.insert(row);
     Arm(RowInvalidateTimer);
 }
 
+// The cell's whole row is queued (the column plays no part).
 void DataViewInternals::iInvalidateCell(std::int64_t row, OwnerColumn) {
     // A cell is repainted with its whole row; which column does not matter.
     iInvalidateRow(row);
 }
 
+// Repaints one cell now: drops its row's pictures and refreshes the band
+// of the cell across the content's width (a locked row shifted by the
+// scroll position).
 void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     // Both halves of the key are signed 32-bit numbers.
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
@@ -126,6 +150,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     RefreshRectScrollingLayer(0, top - 2, ScrollingLayerWidth(), r.Height + 4);
 }
 
+// Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
     Clear_CachedRow(row);
     const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0));
@@ -157,6 +182,9 @@ void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scroll
     if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(0));
 }
 
+// Brings a cell the store changed (a display column) into view: nothing
+// for a row outside the list or a column past the last; otherwise the
+// canvas scrolls its rectangle into the scroller area.
 void DataViewInternals::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
     iScrollCellIntoView(row, mapColumnGet(column), -1);
 }

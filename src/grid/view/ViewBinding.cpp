@@ -19,6 +19,12 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
 
 }  // namespace
 
+// Shows `store` (a new empty store when null): the view leaves the old
+// store's host list and joins the new one's. When the store changes,
+// what the view kept of the old one goes: the edit ends, LastClickedCell,
+// row tops, spans, overlaps, grid-line rectangles, hit rectangles and
+// row pictures are dropped, the heading is renewed and a row layout is
+// armed. Then the content size and the column layout follow the store.
 void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
     const DataSourceRef previous = iDataSource;
     if (previous) previous->removeHost(this);
@@ -48,8 +54,14 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
     Calculate_ColumnWidths();
 }
 
+// A new empty store (for subclasses and owners; the view's own code makes
+// its stores directly).
 DataSourceRef DataViewInternals::MakeNewDataSource() { return std::make_shared<DataSource>(); }
 
+// A second store reference, apart from the one shown; reading makes one
+// when none is set. Writing registers the view with it (never twice with
+// the store it shows, and leaving it never unregisters the view from the
+// store it shows).
 DataSourceRef DataViewInternals::iDataSourcex() {
     if (!mDataSource) mDataSource = std::make_shared<DataSource>();
     return mDataSource;
@@ -66,6 +78,7 @@ void DataViewInternals::setiDataSourcex(const DataSourceRef& store) {
     Calculate_ColumnWidths();
 }
 
+// Normalises every line end (CR LF, CR, LF) to LF.
 std::string DataViewInternals::NormalizeLineEnds(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -89,6 +102,10 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     if (isOpen) LoadInitialValue();
 }
 
+// Parses mInitialValue (line ends normalised to LF and stored back): with
+// the heading shown and no heading set explicitly the first line gives the
+// column headings (columns added as needed); every other line, empty ones
+// included, is appended as a row of tab-separated texts.
 void DataViewInternals::LoadInitialValue() {
     DataSource& store = MutableStore();
     mmInitialValue = NormalizeLineEnds(mmInitialValue);
@@ -113,6 +130,8 @@ void DataViewInternals::LoadInitialValue() {
     }
 }
 
+// The store's XML document of the listed rows (all for an empty list);
+// hidden rows are always marked.
 std::unique_ptr<pugi::xml_document> DataViewInternals::toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                              bool withParents, bool withPictures) const {
     return Store().toXML(rows, withColumns, withParents, withPictures, true);

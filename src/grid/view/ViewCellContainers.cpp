@@ -62,6 +62,12 @@ struct DrawingScope {
 
 }  // namespace
 
+// Draws the current look of `container` for the cell into (left, top,
+// width, height) of g through the drawing clone of its kind: the first
+// container of a kind is taken into use (embedded hidden in the grid with
+// a hidden clone), later ones of the same kind share that one's clone.
+// PopulateCell and the clone's PopulateValues fill the clone first; a
+// PopulateValues answering true leaves the cell empty.
 void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                                              std::int64_t column, std::int64_t width, std::int64_t height,
                                              std::int64_t left, std::int64_t top, fw::Color backColour,
@@ -124,6 +130,8 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     mDrawInto(clone, g, left, top, scale);
 }
 
+// Renders the container's widgets into g with its top-left corner at
+// (left, top), its points scaled by `scale`.
 void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                                   double scale) {
     if (FocusState() != 2) container.setEnabled(true);
@@ -136,6 +144,9 @@ void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std
     });
 }
 
+// Draws any control through a picture of it made at the backing scale,
+// with its top-left corner at (left, top) at its size in points; nothing
+// before the view is open.
 void DataViewInternals::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
     if (!isOpen) return;
     QWidget* widget = control.NativeWidget();

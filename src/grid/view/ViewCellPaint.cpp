@@ -152,7 +152,7 @@ void GridRenderer::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t r
     if (width <= 0) return;
     g.SetForeColor(colour);
     const std::int64_t ownerColumn = view_.mapColumnGet(DisplayColumn(column)).value;
-    const double unitScale = printing ? pageScale : view_.lZoom * view_.mBackingScale;
+    const double unitScale = printing ? pageScale : host_.RendererAppliedZoom() * host_.RendererBackingScale();
     std::shared_ptr<fw::Graphics> clipped = g.Clip(D(x), D(y), D(width), D(height));
     clipped->SetAntiAlias(false);
     clipped->SetScaleX(unitScale);
@@ -173,11 +173,11 @@ void GridRenderer::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t r
     }
 
     if (colour.Alpha() == 255) return;
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     if (store.hasCellHeights() && store.CellHasHeight(row, column) && rowHeight < D(height)) {
         g.FillRect(D(x), D(y), D(width), D(height));
     }
-    g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : view_.mBackingScale));
+    g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : host_.RendererBackingScale()));
 }
 
 namespace {
@@ -746,7 +746,7 @@ void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t
                                    bool opaqueBackground, std::int64_t containerOffsetX,
                                    std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
     (void)folder;  // the callers fill it in; the hierarchy steps ask the store
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     if (row < 0 || row > store.Count() - 1) return;
     if (column < 0 || column >= store.ColumnCount()) return;
     if (height <= 0 || width <= 0) return;
@@ -758,9 +758,9 @@ void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t
         g,        store,           x,       row,     column,  width,   height,
         scale,    background,      dropTarget,       groupRow,         y,       printing,
         opaqueBackground,          containerOffsetX, containerOffsetY, wrapAll, dragLook,
-        view_.mBackingScale,             view_.mZoom,
+        host_.RendererBackingScale(),             view_.Zoom(),
         [this](fw::Graphics& target, std::int64_t cx, std::int64_t cy, std::int64_t cw, std::int64_t ch,
-               bool clip) { view_.ClipGraphics(target, cx, cy, 0, 0, cw, ch, clip); }};
+               bool clip) { host_.RendererClip(target, cx, cy, 0, 0, cw, ch, clip); }};
     switch (type) {
     case CellType::Password: PasswordCellPainter(view_, request).Paint(); break;
     case CellType::CheckBox: CheckBoxCellPainter(view_, request).Paint(); break;

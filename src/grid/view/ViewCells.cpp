@@ -30,6 +30,8 @@ bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCe
 
 // ---- text and value ----
 
+// The cell's display text; past the last row "". Row -1: the column's
+// texts joined by LF; column -1: the row's texts joined by tabs.
 std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -37,6 +39,10 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
     return store.CellText(row, m.value);
 }
 
+// Stores `value` by the cell's effective type (pop-up: the option's
+// index; date: the date's seconds; others unchanged); with `refresh`
+// queues the row, raises CellTextChange while inDepopulate and arms the
+// re-sort when the sorted column (or a whole column) changed.
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
     const DisplayColumn m = mapColumn(column);
     DataSource& store = MutableStore();
@@ -83,6 +89,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     }
 }
 
+// The stored value; `defaultValue` past the last row or without a value.
 fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -99,6 +106,7 @@ std::int64_t DataViewInternals::CellTextSizeAt(std::int64_t row, DisplayColumn c
     return ZarvoGeometry::TruncToInteger(iTextSize());
 }
 
+// Text size: the cell's, else the control's iTextSize truncated.
 std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn column) const {
     return CellTextSizeAt(row, mapColumn(column));
 }
@@ -108,6 +116,7 @@ void DataViewInternals::setiCellTextSize(std::int64_t row, OwnerColumn column, s
     MutableStore().setCellTextsize(row, m.value, size);
 }
 
+// Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
 std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
@@ -128,6 +137,7 @@ void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn colum
     iInvalidateCell(row, column);
 }
 
+// Type: the cell's, else its column's Type.
 std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
@@ -141,6 +151,7 @@ void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::
     iInvalidateCell(row, column);
 }
 
+// Vertical alignment: the cell's, the column's, the control's, then 2.
 std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
@@ -158,11 +169,14 @@ void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn 
 
 // ---- text height ----
 
+// The width of the column at a display position (its WidthActual); 0
+// outside the grid.
 std::int64_t DataViewInternals::ColumnWidthAt(DisplayColumn column) const {
     const ListColumnRef record = ColumnRecordAt(column);
     return record ? record->WidthActual : 0;
 }
 
+// The height of `text` wrapped to `width` in that font, size and style.
 std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
                                                          const std::string& font, bool bold, bool italic,
                                                          std::int64_t size) {
@@ -178,6 +192,9 @@ std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text
     return ZarvoGeometry::TruncToInteger(std::ceil(g->StringHeight(text, wrapWidth)));
 }
 
+// The height the cell's text needs wrapped to `width` (the column's
+// width less the padding when negative), with the padding above and
+// below; -1 when there is nothing to measure.
 std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width) {
     const DisplayColumn c = mapColumn(column);
     const DataSource& store = Store();

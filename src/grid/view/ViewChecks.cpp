@@ -2,6 +2,10 @@
 // cell's state and whether its box is enabled, and the automatic check boxes
 // (a change in the first column reaches every descendant, the ancestors are
 // derived from their children and a column's check-all box follows).
+//
+// A check state is 0 (unchecked), 1 (checked) or 2 (mixed), kept by the
+// store per cell. The public members take the owner's column and map it
+// once; propagation then stays in that display column.
 
 #include "grid/view/DataViewInternals.h"
 
@@ -9,10 +13,13 @@
 
 namespace ZarvoDataView::Internal {
 
+// True exactly when the cell's state is 1; a mixed cell answers false.
 bool DataViewInternals::iCellCheck(std::int64_t row, OwnerColumn column) const {
     return Store().CellState(row, mapColumn(column).value) == 1;
 }
 
+// Stores 1 or 0 when the state differs; never propagates, even with
+// automatic check boxes on.
 void DataViewInternals::setiCellCheck(std::int64_t row, OwnerColumn column, bool checked) {
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
@@ -60,10 +67,19 @@ struct CascadeGuard {
 
 }  // namespace
 
+// Stores the state; an unchanged state does nothing at all. With
+// automatic check boxes on, a change in display column 0 is copied to
+// every descendant (cascade true) and the ancestors are recomputed from
+// their children; a column with a check-all box has that box recomputed.
+// Nothing yields to the event loop while the rows are walked. Each row of
+// the subtree is visited once: a parent whose children are being set is
+// recomputed once after them rather than after every child, and a
+// check-all box once at the end of the outermost change.
 void DataViewInternals::setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state) {
     SetCellStateAt(row, mapColumn(column), cascade, state);
 }
 
+// setiCellState for a display column (the propagation's own steps).
 void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool cascade, std::int64_t state) {
     DataSource& store = MutableStore();
     if (store.CellState(row, c.value) == state) return;
@@ -110,6 +126,9 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     }
 }
 
+// A row with children takes 1 when every child is 1, 0 when every child
+// is 0, else 2 (through the automatic rules without cascade); a row
+// without children keeps its state.
 void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn column) {
     const DataSource& store = Store();
     if (row < 0 || row >= store.Count()) return;
@@ -126,6 +145,9 @@ void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn col
     SetCellStateAt(row, column, false, derived);
 }
 
+// The column's check-all box from every row: 1 all checked (and at least
+// one row), 0 none checked or no rows, 2 otherwise. A change renews the
+// heading pictures.
 void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     const DataSource& store = Store();
     if (column.value < 0 || column.value >= store.ColumnCount()) return;

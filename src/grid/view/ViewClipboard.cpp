@@ -69,6 +69,7 @@ std::optional<fw::Date> ReadSQLDate(std::string_view text) {
 
 // ---- cutting and line ends ----
 
+// CR CR, then CR LF, then CR turned into LF.
 std::string DataViewInternals::NormalizePastedLineEnds(std::string_view text) {
     // Three passes, each from the left without overlap: CR CR, CR LF, CR.
     std::string a;
@@ -95,6 +96,7 @@ std::string DataViewInternals::NormalizePastedLineEnds(std::string_view text) {
     return b;
 }
 
+// The pieces between separators; an empty text gives none.
 std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     if (text.empty()) return pieces;
@@ -112,6 +114,7 @@ std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, ch
 
 // ---- selection as text ----
 
+// The field one cell gives (display column).
 std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode) {
     const DataSource& store = Store();
     const CellType type = EffectiveCellType(row, column);
@@ -137,6 +140,16 @@ std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn co
     return value.ToString();
 }
 
+// The clipboard text: one line per row, lines joined by CR LF with no
+// line end after the last, fields joined by tabs, no heading, no quoting.
+// Columns are display positions, left to right. Row selection: every
+// selected row (not its unselected children), each column's field. Cell
+// selection: the box around the selected cells, an empty field for a
+// cell of the box that is not selected. Fields: a date as YYYY-MM-DD, a
+// check box as its text, ":" and its state, a pop-up as the chosen
+// option's text (cell selection: the shown text), another cell as its
+// shown text (row selection: its stored value when it has one). A
+// password cell always gives an empty field. Changes nothing.
 std::string DataViewInternals::SelectionAsText() {
     const DataSource& store = Store();
     std::string text;
@@ -186,8 +199,17 @@ std::string DataViewInternals::SelectionAsText() {
 
 // ---- copy and cut ----
 
+// Puts SelectionAsText on the clipboard, also when it is empty.
 void DataViewInternals::iCopy() { fw::Clipboard::setText(SelectionAsText()); }
 
+// Puts SelectionAsText on the clipboard and takes away what it put there:
+// in cell selection the selected cells are emptied (password cells, which
+// are not copied, keep their value) and rows of which every cell is
+// selected are removed; in row selection the selected rows are removed.
+// A folder is removed only when all its descendants went to the
+// clipboard with it. Rows go through iRemoveRow, the focused, edited and
+// last clicked cells follow their rows, and Change is raised once when
+// rows went. An empty text changes nothing, the clipboard included.
 void DataViewInternals::iCut() {
     const std::string text = SelectionAsText();
     if (text.empty()) return;
@@ -269,6 +291,13 @@ void DataViewInternals::iCut() {
 
 // ---- paste ----
 
+// Converts one pasted value for the cell and stores it, first offering
+// it to the owner's CellDidEdit (reason 0) as a typed value would be: an
+// answer of true keeps the cell as it was. A date cell takes only
+// YYYY-MM-DD text; a check box "text:state" (a state other than 0, 1 or 2
+// leaves the state); a pop-up the option's text; other cells follow the
+// column's value type (numbers without "$" and "%" in the user's locale,
+// Booleans from "true", "yes" and "1"). True when the cell was written.
 bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const std::string& value) {
     const CellType type = EffectiveCellType(row, column);
     const OwnerColumn owner = mapColumnGet(column);
@@ -311,6 +340,16 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
     return true;
 }
 
+// Writes the clipboard text into the grid: line i to row start + i,
+// value j of a line to display column start + j. One selected cell, one
+// selected row or none (rows: after the last) starts a growing paste,
+// which writes every target and adds rows as needed; several selected
+// cells or rows start a clipped paste, which writes only selected targets
+// and adds none. Each value is converted for its cell (PasteValue);
+// CellTextChange follows every written cell; the written cells (rows)
+// are the selection afterwards. Line ends CR CR, CR LF, CR and LF all end
+// a line. Text of more than kPasteMaxLines lines, or with a line of more
+// than kPasteMaxValues values, is refused whole with a notice.
 void DataViewInternals::iPaste() {
     std::string clip = fw::Clipboard::TextAvailable() ? fw::Clipboard::Text() : std::string();
     std::string text = NormalizePastedLineEnds(clip);

@@ -5,6 +5,7 @@
 
 #include "grid/view/HeadingPress.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -19,69 +20,71 @@ void DataViewInternals::ReleaseOnHeading(double x, double y) { headingPress_->Re
 
 // ---- HeadingPressHost ----
 
-DataSource& DataViewInternals::PressStore() const { return MutableStore(); }
-std::int64_t DataViewInternals::PressColumnCount() const { return iColumnCount(); }
-std::int64_t DataViewInternals::PressRowCount() const { return iListCount(); }
-std::int64_t DataViewInternals::PressWidth(DisplayColumn column) const { return mColumnWidth(column); }
-std::int64_t DataViewInternals::PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
+DataSource& DataViewInternals::Hosts::PressStore() const { return view.MutableStore(); }
+std::int64_t DataViewInternals::Hosts::PressColumnCount() const { return view.iColumnCount(); }
+std::int64_t DataViewInternals::Hosts::PressRowCount() const { return view.iListCount(); }
+std::int64_t DataViewInternals::Hosts::PressWidth(DisplayColumn column) const { return view.mColumnWidth(column); }
+std::int64_t DataViewInternals::Hosts::PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+    return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
-OwnerColumn DataViewInternals::PressOwnerColumn(DisplayColumn column) const { return mapColumnGet(column); }
-double DataViewInternals::PressZoom() const { return lZoom; }
-double DataViewInternals::PressBackingScale() const { return mBackingScale; }
-std::int64_t DataViewInternals::PressCellPadding() const { return miCellPadding; }
-bool DataViewInternals::PressColumnsResizable() const { return mColumnsResizable; }
-void DataViewInternals::PressParkContainers() { AdjustContainers(-1000, -1000, false, false); }
-void DataViewInternals::PressEndEdit() { seteditingCell(std::nullopt); }
-std::int64_t DataViewInternals::PressCheckAllState(OwnerColumn column) const {
-    return iColumnCheckAllState(column);
+OwnerColumn DataViewInternals::Hosts::PressOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
+double DataViewInternals::Hosts::PressZoom() const { return view.lZoom; }
+double DataViewInternals::Hosts::PressBackingScale() const { return view.mBackingScale; }
+std::int64_t DataViewInternals::Hosts::PressCellPadding() const { return view.miCellPadding; }
+bool DataViewInternals::Hosts::PressColumnsResizable() const { return view.mColumnsResizable; }
+void DataViewInternals::Hosts::PressParkContainers() { view.AdjustContainers(-1000, -1000, false, false); }
+void DataViewInternals::Hosts::PressEndEdit() { view.seteditingCell(std::nullopt); }
+std::int64_t DataViewInternals::Hosts::PressCheckAllState(OwnerColumn column) const {
+    return view.iColumnCheckAllState(column);
 }
-void DataViewInternals::PressSetCheckAllState(OwnerColumn column, std::int64_t state) {
-    setiColumnCheckAllState(column, state);
+void DataViewInternals::Hosts::PressSetCheckAllState(OwnerColumn column, std::int64_t state) {
+    view.setiColumnCheckAllState(column, state);
 }
-void DataViewInternals::PressRowChecked(std::int64_t row, OwnerColumn column) {
-    ZarvoRaise(CellAction, row, column.value);
-    iInvalidateRow(row);
+void DataViewInternals::Hosts::PressRowChecked(std::int64_t row, OwnerColumn column) {
+    ZarvoRaise(view.CellAction, row, column.value);
+    view.iInvalidateRow(row);
 }
-std::int64_t DataViewInternals::PressResizingIndex() const { return ColumnResizingIndex(); }
-void DataViewInternals::PressSetResizingIndex(std::int64_t column) { setColumnResizingIndex(column); }
-void DataViewInternals::PressResizeTo(DisplayColumn column, std::int64_t x) {
-    Calculate_ColumnWidthsDrag(column, x);
+std::int64_t DataViewInternals::Hosts::PressResizingIndex() const { return view.ColumnResizingIndex(); }
+void DataViewInternals::Hosts::PressSetResizingIndex(std::int64_t column) { view.setColumnResizingIndex(column); }
+void DataViewInternals::Hosts::PressResizeTo(DisplayColumn column, std::int64_t x) {
+    view.Calculate_ColumnWidthsDrag(column, x);
 }
-void DataViewInternals::PressBoundsChanged() {
-    ScrollerBounds = Calculate_ScrollerBounds();
-    AdjustBounds(nullptr);
+void DataViewInternals::Hosts::PressBoundsChanged() {
+    view.ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.AdjustBounds(nullptr);
 }
-void DataViewInternals::PressLayOutColumns() { Calculate_ColumnWidths(); }
-void DataViewInternals::PressPlanPositions() { Calculate_ColDragNewPos(); }
-fw::PictureRef DataViewInternals::PressShadowed(const fw::PictureRef& picture, std::int64_t size) {
+void DataViewInternals::Hosts::PressLayOutColumns() { view.Calculate_ColumnWidths(); }
+void DataViewInternals::Hosts::PressPlanPositions() { view.Calculate_ColDragNewPos(); }
+fw::PictureRef DataViewInternals::Hosts::PressShadowed(const fw::PictureRef& picture, std::int64_t size) {
     return AddShadow(picture, size, false, false, true, true);
 }
-bool DataViewInternals::PressRaiseDrag(OwnerColumn column) { return ZarvoRaise(ColumnDrag, false, column.value); }
-bool DataViewInternals::PressRaiseDragTo(OwnerColumn column, std::int64_t position) {
-    return ZarvoRaise(ColumnDragTo, false, column.value, position);
+bool DataViewInternals::Hosts::PressRaiseDrag(OwnerColumn column) {
+    return ZarvoRaise(view.ColumnDrag, false, column.value);
 }
-void DataViewInternals::PressRaiseReorder(std::int64_t from, std::int64_t to) {
-    ZarvoRaise(ColumnReorder, from, to);
+bool DataViewInternals::Hosts::PressRaiseDragTo(OwnerColumn column, std::int64_t position) {
+    return ZarvoRaise(view.ColumnDragTo, false, column.value, position);
 }
-bool DataViewInternals::PressRaiseSortColumn(std::int64_t column) {
-    return ZarvoRaise(SortColumn, false, column);
+void DataViewInternals::Hosts::PressRaiseReorder(std::int64_t from, std::int64_t to) {
+    ZarvoRaise(view.ColumnReorder, from, to);
 }
-bool DataViewInternals::PressRaiseHeaderPressed(std::int64_t column) {
-    return ZarvoRaise(HeaderPressed, false, column);
+bool DataViewInternals::Hosts::PressRaiseSortColumn(std::int64_t column) {
+    return ZarvoRaise(view.SortColumn, false, column);
 }
-std::int64_t DataViewInternals::PressSortColumn() const { return mSortColumn; }
-void DataViewInternals::PressSetSortColumn(std::int64_t column) { mSortColumn = column; }
-bool DataViewInternals::PressSortDescending() const { return mSortDesending(); }
-void DataViewInternals::PressSetSortDescending(bool descending) { setmSortDesending(descending); }
-void DataViewInternals::PressSort() { doSort(nullptr); }
-void DataViewInternals::PressColumnsMoved() {
-    FindAllSpannedCells();
-    FindAllCellOverlaps();
-    CachedColumnWidths.clear();
+bool DataViewInternals::Hosts::PressRaiseHeaderPressed(std::int64_t column) {
+    return ZarvoRaise(view.HeaderPressed, false, column);
 }
-void DataViewInternals::PressColumnsResized() { gridLineRects.clear(); }
-void DataViewInternals::PressInvalidate() { Invalidate(); }
-void DataViewInternals::PressInvalidateAllCells() { InvalidateAllCells(); }
+std::int64_t DataViewInternals::Hosts::PressSortColumn() const { return view.mSortColumn; }
+void DataViewInternals::Hosts::PressSetSortColumn(std::int64_t column) { view.mSortColumn = column; }
+bool DataViewInternals::Hosts::PressSortDescending() const { return view.mSortDesending(); }
+void DataViewInternals::Hosts::PressSetSortDescending(bool descending) { view.setmSortDesending(descending); }
+void DataViewInternals::Hosts::PressSort() { view.doSort(nullptr); }
+void DataViewInternals::Hosts::PressColumnsMoved() {
+    view.FindAllSpannedCells();
+    view.FindAllCellOverlaps();
+    view.CachedColumnWidths.clear();
+}
+void DataViewInternals::Hosts::PressColumnsResized() { view.gridLineRects.clear(); }
+void DataViewInternals::Hosts::PressInvalidate() { view.Invalidate(); }
+void DataViewInternals::Hosts::PressInvalidateAllCells() { view.InvalidateAllCells(); }
 
 }  // namespace ZarvoDataView::Internal

@@ -15,6 +15,9 @@ namespace ZarvoDataView::Internal {
 
 // ---- numbering ----
 
+// Owner's column -> display position (through the store's ColumnMap
+// while iAccessColumnsByInsertionOrder is on), and back (the record's
+// Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
     if (!iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
     const auto& map = Store().ColumnMap();
@@ -29,23 +32,31 @@ OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
     return OwnerColumn(columns[static_cast<std::size_t>(column.value)]->Index);
 }
 
+// The stored record at a display position; null outside the grid (so a
+// write through it cannot reach the class-wide default column).
 ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
     const auto& columns = Store().Columns();
     if (column.value < 0 || column.value >= static_cast<std::int64_t>(columns.size())) return nullptr;
     return columns[static_cast<std::size_t>(column.value)];
 }
 
+// The record to read at a display position: the stored one, or the
+// class-wide default column outside the grid (never to be written).
 ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) const {
     ListColumnRef record = ColumnRecordAt(column);
     return record ? record : ListColumn::defaults();
 }
 
+// A new empty heading cache.
 void DataViewInternals::RenewHeadingCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
 
 // ---- adding, inserting, removing, counting ----
 
+// The store's column count; 0 without a store.
 std::int64_t DataViewInternals::iColumnCount() const { return iDataSource ? iDataSource->ColumnCount() : 0; }
 
+// Appends clones of iColumnDefaults up to n columns, then removes columns
+// from the right down to n.
 void DataViewInternals::setiColumnCount(std::int64_t n) {
     DataSource& store = MutableStore();
     while (store.ColumnCount() < n) store.AddColumn(CloneColumn(iColumnDefaults()), -1);
@@ -55,6 +66,7 @@ void DataViewInternals::setiColumnCount(std::int64_t n) {
     Invalidate();
 }
 
+// A clone of `record` at `position` (-1 appends).
 void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
     DataSource& store = MutableStore();
@@ -62,6 +74,8 @@ void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t pos
     store.AddColumn(record, position);
 }
 
+// Appends a clone of iColumnDefaults with that heading and field name
+// (and width expression).
 void DataViewInternals::iAddColumn(const std::string& heading, const std::string& fieldName) {
     DataSource& store = MutableStore();
     RenewHeadingCache();
@@ -77,6 +91,8 @@ void DataViewInternals::iAddColumn(const std::string& widthExpression, const std
     MutableStore().Columns().back()->WidthExpression = widthExpression;
 }
 
+// A new column after `column` (first for a negative one, last for one
+// past the end), a clone of iColumnDefaults with that heading.
 void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& heading) {
     DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
@@ -90,6 +106,7 @@ void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& hea
     store.Columns()[static_cast<std::size_t>(position)]->Heading = heading;
 }
 
+// Removes the column; a column outside the grid does nothing.
 void DataViewInternals::iRemoveColumn(OwnerColumn column) {
     DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
@@ -99,6 +116,8 @@ void DataViewInternals::iRemoveColumn(OwnerColumn column) {
     AddColumnCompleteTimer->setMode(1);
 }
 
+// The view's template for new columns (made from the class-wide default
+// column on first use); the setter keeps the record itself.
 ListColumnRef DataViewInternals::iColumnDefaults() {
     if (!miColumnDefaults) miColumnDefaults = ListColumn::defaults()->Clone();
     return miColumnDefaults;
@@ -113,12 +132,15 @@ ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
 
 // ---- whole records and lookups ----
 
+// The store's record itself; null outside the grid.
 ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
     Store();
     if (column.value < 0) return nullptr;
     return ColumnRecordAt(mapColumn(column));
 }
 
+// Replaces the record (the new one keeps the old one's ID); nothing
+// outside the grid; fw::NilObjectException for a null record.
 void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& record) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
@@ -132,6 +154,8 @@ void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& reco
     Invalidate();
 }
 
+// The first column with that field name (heading), letter case ignored,
+// as the owner numbers it; -1 when none.
 std::int64_t DataViewInternals::iColumnByFieldName(const std::string& name) const {
     return mapColumnGet(DisplayColumn(Store().ColumnByFieldName(name))).value;
 }
@@ -142,6 +166,11 @@ std::int64_t DataViewInternals::iColumnByTitle(const std::string& title) const {
 
 // ---- attributes ----
 
+// Column attributes. Getters of a column outside the grid answer the
+// class-wide default column's value where the record is read (or what
+// the store answers); setters that write the record never write that
+// shared default: outside the grid they do nothing. The store-backed
+// setters raise the store's fw::OutOfBoundsException.
 std::int64_t DataViewInternals::iColumnAlignment(OwnerColumn column) const {
     return Store().ColumnAlignment(mapColumn(column).value);
 }

@@ -124,6 +124,9 @@ void RepaintNow(CellContainer& container) {
 
 }  // namespace
 
+// The live container standing for the container the store gives a cell
+// (the same one, or the one of its kind the grid took into use); nothing
+// for a kind the grid has not drawn yet.
 DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const ContainerRef& assigned) const {
     if (!assigned) return nullptr;
     if (CellContainerClones.count(assigned) != 0) return assigned;
@@ -132,6 +135,12 @@ DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const Container
     return kind->second;
 }
 
+// Lays the live container of the cell under a view point over that cell
+// (activated: filled and shown) and parks every other live container;
+// returns the container now over the cell, or nothing (no cell, no
+// container, the heading band, a visible drawn scroll bar, rows being
+// dragged). `force` lays it out and fills it again when it already shows
+// the cell, unless `keepIfPlaced`.
 DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
                                                                     bool keepIfPlaced) {
     ActiveContainerCell.reset();
@@ -181,6 +190,14 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     return wanted;
 }
 
+// Takes the container off the cell it shows (DepopulateCell,
+// DepopulateValues), gives it the new cell's selection and background,
+// and parks it hidden beyond the view's right and bottom edges (a row or
+// column below 0) or lays it over the cell by the cell's rectangle, the
+// zoom, the indentation of column 0 and its own edge locks; `activate`
+// makes the cell the focused one, fills the container (PopulateValues,
+// PopulateCell) and shows it. Nothing before the view is open, nor when
+// the container shows the cell already, unless `force`.
 void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container,
                                         bool activate, bool force) {
     if (!isOpen || !container) return;
@@ -291,6 +308,13 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     if (isOpen) RepaintNow(*container);
 }
 
+// What a live container asks of its grid when the keyboard focus leaves
+// it: move the focused cell by a column step to the next cell that
+// qualifies (wrapping to the previous or next row) and scroll it into
+// view; activate a cell: park every live container, then lay the cell's
+// own over it and hand it the focus (kept while it takes it), or give
+// the grid the focus when the cell has no container that wants events.
+// Both are also used by the activation of cells from the keyboard.
 void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
     if (!iDataSource) return;
     const OptionalCell focused = FocusedCell();

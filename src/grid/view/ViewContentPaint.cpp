@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewHosts.h"
 #include "platform/draw/Graphics.h"
 #include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
@@ -74,9 +75,20 @@ struct GridRenderer::ContentPaintLists {
     }
 };
 
-GridRenderer::GridRenderer(DataViewInternals& view) : view_(view) {}
+GridRenderer::GridRenderer(DataViewInternals& view, GridRendererHost& host) : view_(view), host_(host) {}
 
 GridRenderer::~GridRenderer() = default;
+
+// ---- what the renderer reads of the view (GridRendererHost) ----
+
+const DataSource& DataViewInternals::Hosts::RendererStore() const { return view.Store(); }
+double DataViewInternals::Hosts::RendererAppliedZoom() const { return view.lZoom; }
+double DataViewInternals::Hosts::RendererBackingScale() const { return view.mBackingScale; }
+std::int64_t DataViewInternals::Hosts::RendererPointerY() { return view.RelativeMouseY(); }
+void DataViewInternals::Hosts::RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx,
+                                            std::int64_t dy, std::int64_t w, std::int64_t h, bool clip) {
+    view.ClipGraphics(g, x, y, dx, dy, w, h, clip);
+}
 
 GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWidth, double boundsLeft,
                                                                   double boundsWidth) {
@@ -110,9 +122,9 @@ GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double n
 GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
     FloatingHeading heading;
     if (!view_.iFloatGroupRows || view_.DraggingRowsImage || !view_.DraggingColumnImages.empty()) return heading;
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     const std::int64_t top = view_.RowFromY(
-        Trunc(view_.ScrollPositionY() / view_.mZoom + static_cast<double>(view_.Calculate_LockedRowSpace(false))),
+        Trunc(view_.ScrollPositionY() / view_.Zoom() + static_cast<double>(view_.Calculate_LockedRowSpace(false))),
         false);
     if (top < 0 || top >= store.Count()) return heading;
     std::int64_t f = -1;
@@ -125,9 +137,9 @@ GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::
     if (f < 0) return heading;
     const std::int64_t last = f + store.DeepChildCount(f);
     const std::int64_t groupBottom =
-        Trunc(static_cast<double>(view_.RowTop(last) + store.RowHeight(last)) * view_.lZoom +
+        Trunc(static_cast<double>(view_.RowTop(last) + store.RowHeight(last)) * host_.RendererAppliedZoom() +
               static_cast<double>(headingSpace) - view_.ScrollPositionY());
-    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * view_.lZoom);
+    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * host_.RendererAppliedZoom());
     const std::int64_t headingTop = std::min(headingSpace + view_.Calculate_LockedRowSpace(true) - 1, groupBottom - h);
     heading.row = f;
     heading.bottom = headingTop + h;
@@ -161,19 +173,19 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     // the overlay shows the columns and this layer keeps what it has.
     if (view_.ColumnDragImage || view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) return true;
 
-    const double left = view_.mbounds->left();
-    const double top = view_.mbounds->top();
+    const double left = view_.scrollBounds()->left();
+    const double top = view_.scrollBounds()->top();
     const double rawWidth =
-        std::min(static_cast<double>(view_.Width()), static_cast<double>(Trunc(view_.mbounds->width())));
+        std::min(static_cast<double>(view_.Width()), static_cast<double>(Trunc(view_.scrollBounds()->width())));
     if (rawWidth < 1) return true;
     const PaintSegments segments =
-        Calculate_PaintSegments(static_cast<double>(view_.Width()), left, view_.mbounds->width());
+        Calculate_PaintSegments(static_cast<double>(view_.Width()), left, view_.scrollBounds()->width());
     const std::int64_t W = segments.width;
     const std::int64_t k0 = segments.first;
     const std::int64_t L = std::max<std::int64_t>(0, view_.mLockedRowCount);
     const std::int64_t C = std::max<std::int64_t>(0, view_.mLockedColumnCount);
     const std::int64_t H = view_.Calculate_HeadingSpace(true);
-    const double bs = view_.mBackingScale;
+    const double bs = host_.RendererBackingScale();
     const std::int64_t columnCount = store.ColumnCount();
     const std::int64_t count = store.Count();
 
@@ -208,8 +220,9 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
-        lockedWidth = static_cast<double>(
-            Trunc(lockedWidth + static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) * view_.lZoom * bs));
+        lockedWidth =
+            static_cast<double>(Trunc(lockedWidth + static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) *
+                                                        host_.RendererAppliedZoom() * bs));
     const std::int64_t LW = Trunc(lockedWidth);
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = view_.iColumnCount() + 1;
@@ -310,7 +323,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             const std::int64_t seg = k0 + p;
             const fw::PictureRef pic = Render_AndCache_RowSeg(r, seg, static_cast<double>(W),
                                                               static_cast<double>(rowPxH), B[p], B[p + 1], false);
-            const double segX = static_cast<double>(seg * W) - ox * view_.mZoom;
+            const double segX = static_cast<double>(seg * W) - ox * view_.Zoom();
             if (isGroup && isFloating) {
                 lists.lockedRows.push_back(
                     {pic, view_.ScrollPositionX() - ox, view_.ScrollPositionY() - oy + floatingY + 1});
@@ -334,8 +347,8 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             if (!lp) {
                 // One pixel wider than the locked columns, so that both lines
                 // of the divider lie inside; the divider is drawn once.
-                lp = view_.Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C, view_.lZoom * bs,
-                                         true, nullptr);
+                lp = view_.Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C,
+                                         host_.RendererAppliedZoom() * bs, true, nullptr);
                 const int dpi = static_cast<int>(72 * bs);
                 lp->SetHorizontalResolution(dpi);
                 lp->SetVerticalResolution(dpi);
@@ -343,13 +356,13 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
                 lockedCache[key] = lp;
                 CachedLockedColRows.push_back(r);
             }
-            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * view_.lZoom;
+            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * host_.RendererAppliedZoom();
             const double limit = defaultRow > 0 ? static_cast<double>(view_.Height()) * 5 / defaultRow : 0;
             if (!CachedLockedColRows.empty() && static_cast<double>(CachedLockedColRows.size() - 1) > limit) {
                 lockedCache.erase(view_.SegmentKey(CachedLockedColRows.front(), 0));
                 CachedLockedColRows.erase(CachedLockedColRows.begin());
             }
-            const double x = 0 - ox * view_.lZoom - left;
+            const double x = 0 - ox * host_.RendererAppliedZoom() - left;
             (r < L ? lists.corner : lists.lockedColumns).push_back({lp, x, static_cast<double>(rowY)});
             if (gridLines) {
                 for (std::int64_t c = 0; c < C; ++c) {
@@ -377,7 +390,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
                 lastRect = rect;
                 lists.Add(into, lastKey, rect);
             }
-            const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * view_.lZoom;
+            const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * host_.RendererAppliedZoom();
             if (lastKey >= 0 && layerRight > static_cast<double>(lastRect.Right())) {
                 fw::Rect filler = lastRect;
                 filler.Left = lastRect.Right();
@@ -397,19 +410,19 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     };
 
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.mZoom), shiftY, 1.0);
+        drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.Zoom()), shiftY, 1.0);
     if (focusShown && focused->column >= C && focused->row >= L)
         Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
 
     drawPlaced(lists.lockedRows);
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.mZoom),
+        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.Zoom()),
                             shiftY, 1.0);
     if (focusShown && focused->row < L)
         Draw_CellRect(g, ox, oy - view_.ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
 
     const std::int64_t lockedShiftX = Trunc(std::max(0.0, left));
-    const std::int64_t lockedEventShiftX = Trunc(ox * view_.mZoom + left);
+    const std::int64_t lockedEventShiftX = Trunc(ox * view_.Zoom() + left);
     drawPlaced(lists.lockedColumns);
     if (focusShown && focused->column < C && focused->row >= L)
         Draw_CellRect(g, ox - view_.ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
@@ -452,7 +465,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
     if (!view_.iDataSource) return true;
     g.SetAntiAlias(false);
-    const double x = -(view_.mbounds->left() / view_.lZoom);
+    const double x = -(view_.scrollBounds()->left() / host_.RendererAppliedZoom());
     if (view_.ColumnDragImage) {
         view_.Draw_DraggingColumns(g, x, 0);
         g.SetAntiAlias(true);
@@ -471,10 +484,10 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
         if (!view_.DraggingRowsImage) return false;
         const double w = view_.DraggingRowsImage->Width();
         const double h = view_.DraggingRowsImage->Height();
-        const double bs = view_.mBackingScale;
+        const double bs = host_.RendererBackingScale();
         g.DrawPicture(view_.DraggingRowsImage,
-                      static_cast<double>(std::max<std::int64_t>(0, Trunc(view_.mbounds->left()))),
-                      static_cast<double>(view_.RelativeMouseY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
+                      static_cast<double>(std::max<std::int64_t>(0, Trunc(view_.scrollBounds()->left()))),
+                      static_cast<double>(host_.RendererPointerY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
     }
 
     if (view_.iHasHeading() && r.Top <= H) {

@@ -68,7 +68,7 @@ std::size_t CheckBoxKey(std::int64_t state, bool enabled, bool active) {
 }  // namespace
 
 fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
-    if (!view_.isOpen) return nullptr;
+    if (!view_.IsOpen()) return nullptr;
     const double s = view_.BackingScale();
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
@@ -146,7 +146,7 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
 }
 
 fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    if (!view_.isOpen) return fw::Picture::Create(1, 1);
+    if (!view_.IsOpen()) return fw::Picture::Create(1, 1);
     const double s = view_.BackingScale();
     const int w = PixelSide(width);
     const int h = PixelSide(height);

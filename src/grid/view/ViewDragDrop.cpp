@@ -91,6 +91,7 @@ bool OwnRawData(const fw::DragItem& item, std::string_view type) {
 
 // ---- Wiring ---------------------------------------------------------------------
 
+// Fills the canvas's drag-over, drop and edge-scroll slots.
 void DataViewInternals::ConnectDragEvents() {
     ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
                                             std::int64_t action) { return ViewDragOver(x, y, item, action); };
@@ -120,6 +121,9 @@ void DataViewInternals::ConnectDragEvents() {
 
 // ---- The drag data ----------------------------------------------------------------
 
+// The "rows" and "cels" data of a drag: the drag data of the rows (with
+// every descendant of a group row among them) or of the selected cells,
+// a password cell's value left out. The rows written are put in `rows`.
 std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = Store();
     rows.clear();
@@ -155,6 +159,8 @@ std::string DataViewInternals::DragCellsData() {
 
 // ---- Drag start ------------------------------------------------------------------
 
+// Starts the system drag of DraggingRows (the selection); `leaving`
+// when rows being reordered leave the grid. True when it started.
 bool DataViewInternals::doBeginDragItem(bool leaving) {
     if (dragTimer) dragTimer->setMode(0);
     if (CurrentDragItem) return false;
@@ -232,6 +238,7 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
     return true;
 }
 
+// Ends what the drag out left: rows still picked up are shown again.
 void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
     if (!iDataSource) return;
     // A drop outside the grids of this process: its action decides.
@@ -244,6 +251,7 @@ void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
     InvalidateAllCells();
 }
 
+// Removes the rows of the drag out (once) through the view's row removal.
 void DataViewInternals::RemoveDragOutRows() {
     if (DragOutRowsRemoved || !iDataSource) return;
     DragOutRowsRemoved = true;
@@ -265,6 +273,8 @@ void DataViewInternals::RemoveDragOutRows() {
     InvalidateAllCells();
 }
 
+// Called on the grid a drag started from by the grid it was dropped on;
+// the answer of DragAccepted.
 bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                             std::int64_t action) {
     bool move = action == fw::DragItem::ActionDefault || action == fw::DragItem::ActionMove;
@@ -279,6 +289,9 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 
 // ---- Drag over ------------------------------------------------------------------
 
+// The canvas's drag slots at its three levels. A drag-over answers true
+// to decline the drag at that level; the edge-scroll answer true keeps
+// the canvas from scrolling.
 bool DataViewInternals::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
     AdjustContainers(x, y, false, false);
@@ -330,6 +343,7 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
     return false;
 }
 
+// Takes away the gap of a "rows" drag that did not start here.
 void DataViewInternals::ClearDropPlaceholder() {
     if (!DropPlaceholderShown) return;
     DropPlaceholderShown = false;
@@ -343,6 +357,7 @@ void DataViewInternals::ClearDropPlaceholder() {
     Invalidate();
 }
 
+// A drag that leaves the grid without a drop takes its gap with it.
 void DataViewInternals::Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
     ZarvoScrollingCanvas::Event_DragExit(item, action);
     ClearDropPlaceholder();
@@ -492,6 +507,9 @@ bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     return !ShouldAutoscroll;
 }
 
+// One step of the dropped-rows animation the pre-render pass drives (the
+// folder and cell-height steps are with the rows); it clears its flag when
+// it ends.
 void DataViewInternals::HandleTimer_DragRowAnimation() {
     if (!iDataSource) return;
     gridLineRects.clear();

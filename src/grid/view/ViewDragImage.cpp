@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
 
@@ -44,7 +44,7 @@ std::string FirstLines(const std::string& text, std::size_t lines) {
 
 }  // namespace
 
-const std::array<std::uint8_t, 256>& DataViewInternals::DraggedRowsMaskArray() {
+const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) {
@@ -57,31 +57,31 @@ const std::array<std::uint8_t, 256>& DataViewInternals::DraggedRowsMaskArray() {
     return table;
 }
 
-void DataViewInternals::Render_DraggingRows(bool forDragItem) {
+void GridRenderer::Render_DraggingRows(bool forDragItem) {
     (void)DraggedRowsMaskArray();
-    DraggingRowsImage.reset();
-    if (fw::PictureRef own = ZarvoRaise(RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
-        DraggingRowsImage = std::move(own);
+    view_.DraggingRowsImage.reset();
+    if (fw::PictureRef own = ZarvoRaise(view_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
+        view_.DraggingRowsImage = std::move(own);
         return;
     }
-    if (!iDataSource) return;
+    if (!view_.iDataSource) return;
     if (DraggingRows.empty()) {
-        if (mCellSelectionMode) Render_DraggedCellsImage();
+        if (view_.mCellSelectionMode) Render_DraggedCellsImage();
     } else {
         Render_DraggedRowsImage();
     }
-    if (DraggingRowsImage) {
-        const std::int64_t size = TruncToInteger(15 * mBackingScale);
-        DraggingRowsImage = AddShadow(DraggingRowsImage, size, true, true, forDragItem, forDragItem);
+    if (view_.DraggingRowsImage) {
+        const std::int64_t size = TruncToInteger(15 * host_.RendererBackingScale());
+        view_.DraggingRowsImage = AddShadow(view_.DraggingRowsImage, size, true, true, forDragItem, forDragItem);
     }
 }
 
-void DataViewInternals::Render_DraggedCellsImage() {
-    const DataSource& store = Store();
+void GridRenderer::Render_DraggedCellsImage() {
+    const DataSource& store = host_.RendererStore();
     const std::vector<fw::PairRef> cells = store.SelectedCells();
     if (cells.empty()) return;
     if (cells.size() >= 2) {
-        const std::string text = FirstLines(SelectionAsText(), kCardMaxLines);
+        const std::string text = FirstLines(view_.SelectionAsText(), kCardMaxLines);
         const fw::PictureRef scratch = fw::Picture::Create(100, 100);
         fw::Graphics& measure = *scratch->Graphics();
         measure.SetTextSize(kCardTextSize);
@@ -96,46 +96,47 @@ void DataViewInternals::Render_DraggedCellsImage() {
         g.FillRect(0, 0, static_cast<double>(w), static_cast<double>(h));
         g.SetForeColor(fw::Color::FromPacked(kCardText));
         g.DrawString(text, 5, baseline, static_cast<double>(kCardWrap));
-        DraggingRowsImage = card;
+        view_.DraggingRowsImage = card;
         return;
     }
     // One cell: its picture at its own size, unselected.
     const std::int64_t row = cells.front()->Left.AsInt64();
     const std::int64_t column = cells.front()->Right.AsInt64();
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
-    if (static_cast<std::int64_t>(CachedColumnWidths.size()) < store.ColumnCount()) Calculate_ColumnWidths();
-    const OwnerColumn owner = mapColumnGet(DisplayColumn(column));
-    const ListColumnRef record = iColumn(owner);
-    const double bs = mBackingScale;
+    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < store.ColumnCount())
+        view_.Calculate_ColumnWidths();
+    const OwnerColumn owner = view_.mapColumnGet(DisplayColumn(column));
+    const ListColumnRef record = view_.iColumn(owner);
+    const double bs = host_.RendererBackingScale();
     const std::int64_t width = TruncToInteger(static_cast<double>(record ? record->WidthActual : 0) * bs);
     const auto at = static_cast<std::size_t>(column);
-    const std::int64_t left = at < colx.size() ? TruncToInteger(std::floor(colx[at])) : 0;
-    DraggingRowsImage = Render_RowSeg(row, left, width, static_cast<double>(iCellHeight(row, owner)), column, column,
-                                      bs, true, nullptr, true);
+    const std::int64_t left = at < view_.colx.size() ? TruncToInteger(std::floor(view_.colx[at])) : 0;
+    view_.DraggingRowsImage = view_.Render_RowSeg(row, left, width, static_cast<double>(view_.iCellHeight(row, owner)),
+                                                  column, column, bs, true, nullptr, true);
 }
 
-void DataViewInternals::Render_DraggedRowsImage() {
-    const DataSource& store = Store();
-    const double bs = mBackingScale;
-    const double z = lZoom;
-    const double Z = mZoom;
-    const double W = static_cast<double>(Width());
-    const double cbLeft = mbounds ? mbounds->left() : 0.0;
-    const double cbWidth = mbounds ? mbounds->width() : 0.0;
-    const std::int64_t lockedCount = mLockedColumnCount;
+void GridRenderer::Render_DraggedRowsImage() {
+    const DataSource& store = host_.RendererStore();
+    const double bs = host_.RendererBackingScale();
+    const double z = host_.RendererAppliedZoom();
+    const double Z = view_.Zoom();
+    const double W = static_cast<double>(view_.Width());
+    const double cbLeft = view_.scrollBounds() ? view_.scrollBounds()->left() : 0.0;
+    const double cbWidth = view_.scrollBounds() ? view_.scrollBounds()->width() : 0.0;
+    const std::int64_t lockedCount = view_.mLockedColumnCount;
 
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(ColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
     for (std::int64_t i = 0; i < lockedCount && i <= lastWidth; ++i)
-        lockedWidth += static_cast<double>(mColumnWidth(DisplayColumn(i))) * z;
+        lockedWidth += static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) * z;
 
     // Measuring: the rows' tops and the grid-line rectangles, the scrolling
     // columns' (shifted by the scroll position) and the locked columns'. A
     // cell spanning several rows or columns keeps its first rectangle.
-    gridLineRects.clear();
+    view_.gridLineRects.clear();
     const bool gridLines = GridlinePaintRequired();
-    const std::int64_t n = iColumnCount();
-    const double layerRight = static_cast<double>(ScrollingLayerWidth()) * z * bs;
+    const std::int64_t n = view_.iColumnCount();
+    const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * z * bs;
     GridCellRects scrolling;
     GridCellRects locked;
     std::unordered_set<std::int64_t> scrollingKeys;
@@ -151,12 +152,12 @@ void DataViewInternals::Render_DraggedRowsImage() {
             std::int64_t lastRow = 0;
             std::int64_t lastColumn = 0;
             for (std::int64_t c = 0; c < n; ++c) {
-                const bool visible = Find_ColumnIsVisible(DisplayColumn(c));
+                const bool visible = view_.Find_ColumnIsVisible(DisplayColumn(c));
                 const bool isLocked = c < lockedCount;
                 if (!visible && !isLocked) continue;
                 std::int64_t gr = r;
                 std::int64_t gc = c;
-                fw::Rect rect = Calculate_GridRect(gr, gc);
+                fw::Rect rect = view_.Calculate_GridRect(gr, gc);
                 rect.Top = TruncToInteger(y);
                 rect.Left = TruncToInteger(static_cast<double>(rect.Left) * bs);
                 rect.Height = TruncToInteger(static_cast<double>(rect.Height) * bs);
@@ -184,7 +185,7 @@ void DataViewInternals::Render_DraggedRowsImage() {
             }
         }
         rowTops.push_back(y);
-        y += static_cast<double>(RowHeightBase(r, true)) * bs * z;
+        y += static_cast<double>(view_.RowHeightBase(r, true)) * bs * z;
         DraggingRowsImageSpace = TruncToInteger(y);
     }
 
@@ -208,14 +209,15 @@ void DataViewInternals::Render_DraggedRowsImage() {
         for (int k = 0; k < 2; ++k) {
             const std::int64_t s = s0 + k;
             firstCol[k] = std::max<std::int64_t>(
-                0, Calculate_ColumnFromXY(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
-            lastCol[k] = Calculate_ColumnFromXY(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
+                0, view_.Calculate_ColumnFromXY(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
+            lastCol[k] =
+                view_.Calculate_ColumnFromXY(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
             if (lastCol[k] == -1) lastCol[k] = store.ColumnCount();
         }
         double top = rowTops.back();
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = RowHeightBase(r, true);
+            const std::int64_t base = view_.RowHeightBase(r, true);
             // A hidden row has nothing to show.
             if (base > 0 && pictureHeight > top) {
                 for (int k = 0; k < 2; ++k) {
@@ -231,7 +233,7 @@ void DataViewInternals::Render_DraggedRowsImage() {
                 }
             }
             top = i > 0 ? top - static_cast<double>(TruncToInteger(
-                                    static_cast<double>(RowHeightBase(DraggingRows[i - 1], true)) * z * bs))
+                                    static_cast<double>(view_.RowHeightBase(DraggingRows[i - 1], true)) * z * bs))
                         : 0.0;
         }
     }
@@ -242,11 +244,11 @@ void DataViewInternals::Render_DraggedRowsImage() {
         double top = static_cast<double>(fullHeight);
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = RowHeightBase(r, true);
+            const std::int64_t base = view_.RowHeightBase(r, true);
             top -= static_cast<double>(TruncToInteger(static_cast<double>(base) * z * bs));
             if (base > 0 && pictureHeight > top) {
                 const fw::PictureRef p =
-                    Render_RowSeg(r, 0, TruncToInteger(lockedWidth * bs),
+                    view_.Render_RowSeg(r, 0, TruncToInteger(lockedWidth * bs),
                                   static_cast<double>(TruncToInteger(static_cast<double>(base) * z)), 0,
                                   store.ColumnCount() - 1, z * bs, true, nullptr, true);
                 g.DrawPicture(p, 0, top, p->Width(), p->Height());
@@ -259,9 +261,18 @@ void DataViewInternals::Render_DraggedRowsImage() {
     const fw::PictureRef mask = image->CopyMask();
     mask->Transform(DraggedRowsMaskArray());
     image->ApplyMask(mask);
-    gridLineRects.clear();
-    reset_rowtops(0);
-    DraggingRowsImage = image;
+    view_.gridLineRects.clear();
+    view_.reset_rowtops(0);
+    view_.DraggingRowsImage = image;
 }
+
+// ---- the view's forwarders ----
+
+const std::array<std::uint8_t, 256>& DataViewInternals::DraggedRowsMaskArray() {
+    return GridRenderer::DraggedRowsMaskArray();
+}
+void DataViewInternals::Render_DraggingRows(bool forDragItem) { renderer_->Render_DraggingRows(forDragItem); }
+void DataViewInternals::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
+void DataViewInternals::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
 
 }  // namespace ZarvoDataView::Internal

@@ -29,10 +29,13 @@ fw::TextAlignment AlignmentOf(std::int64_t alignment) {
 
 }  // namespace
 
+// Repaints the editor now.
 void DataViewInternals::RefreshEditor() {
     if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
 }
 
+// The cell being edited, (row, display column); setting nothing ends the
+// edit (the editor is hidden), setting a cell places the editor over it.
 void DataViewInternals::seteditingCell(OptionalCell cell) {
     if (!Edit) {
         // Before the view opens there is no editor: only the cell is kept,
@@ -122,6 +125,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     editor->SetFocus();
 }
 
+// Places the editor over the edited cell again (after a scroll).
 void DataViewInternals::Adjust_EditCell() {
     if (!meditingCell || !Edit || !mbounds) return;
     const std::int64_t row = meditingCell->row;
@@ -158,6 +162,9 @@ void DataViewInternals::Adjust_EditCell() {
     RefreshEditor();
 }
 
+// True when the focused control of the view's window is the view or
+// inside it, or when the window has no focused control; false without a
+// window.
 bool DataViewInternals::FocusIsChild() {
     const std::shared_ptr<fw::Window> window = TrueWindow();
     if (!window) return false;
@@ -179,6 +186,7 @@ bool DataViewInternals::FocusIsChild() {
     return false;
 }
 
+// The first later column that is not hidden; `column` itself when none.
 DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) const {
     const DataSource& store = Store();
     for (std::int64_t c = column.value + 1; c < store.ColumnCount(); ++c)
@@ -186,6 +194,9 @@ DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) co
     return column;
 }
 
+// The next (direction above 0) or previous (below 0) row that is not
+// hidden, or with direction 0 the row itself when it is not hidden (else
+// the next); the row count when none follows, -1 when none precedes.
 std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
     const DataSource& store = Store();
     const std::int64_t count = store.Count();
@@ -201,6 +212,7 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
     return -1;
 }
 
+// A new value queues the new row, then the old one, for repaint.
 void DataViewInternals::setParentForDrag(std::int64_t row) {
     const std::int64_t old = mParentForDrag;
     if (old == row) return;

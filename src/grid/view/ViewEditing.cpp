@@ -80,6 +80,10 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 
 // ---------------------------------------------------------------- editing
 
+// Ends any edit (its text stored unless the owner refuses, which keeps
+// it open and drops this request) and opens the editor on the cell (an
+// owner's column). A cell outside the grid opens nothing and leaves the
+// keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = mapColumn(column);
     if (meditingCell && Edit) {
@@ -102,6 +106,11 @@ void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
 
 std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return Edit ? Edit->Editor() : nullptr; }
 
+// The one step that ends an edit (`column` the owner's): CellDidEdit,
+// then, unless the owner handled it or the edit was cancelled (reason 3),
+// the value stored and CellTextChange, CellAction. Answers whether the
+// edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
+// another cell edited, 3 Escape.
 bool DataViewInternals::HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                                   fw::Variant& value, std::int64_t reason) {
     const DisplayColumn storeColumn = mapColumn(OwnerColumn(column));
@@ -213,6 +222,7 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
     return true;
 }
 
+// The hover timer's action.
 void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
     if (!iDataSource) return;
     const OptionalCell cell = Find_CellFromXY(MousePositionX(), MousePositionY(), false, false);
@@ -225,6 +235,9 @@ void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
 
 // ---------------------------------------------------------------- focus
 
+// Moves the focused cell one step to the next cell keyboard navigation
+// may land on and scrolls it into view (`duration` seconds, -1 the
+// canvas's default). Without a focused cell nothing happens.
 void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap,
                                             double duration) {
     const OptionalCell focused = FocusedCell();
@@ -234,11 +247,16 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
     setFocusedCell(next);
 }
 
+// Hands the keyboard to the cell's container (an owner's column; the
+// other containers leave the view), or to the view when the cell has no
+// container that wants events; answers the cell's container, if any.
 DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t row, OwnerColumn column,
                                                                  bool keepFocus) {
     return ContainerActivateCell(row, mapColumn(column), keepFocus);
 }
 
+// True when the view is an ancestor of the control (not the control
+// itself).
 bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) const {
     if (!control) return false;
     // Up the parent chain; a control inside an embedded container (the cell
@@ -260,6 +278,8 @@ bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) con
 
 // ---------------------------------------------------------------- pop-up and date cells
 
+// Shows the option menu of a pop-up cell (an owner's column) and applies
+// the choice; returns once the menu has closed.
 void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
     const DataSource& store = Store();
@@ -302,6 +322,8 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     ZarvoRaise(CellAction, row, column.value);
 }
 
+// Opens the date picker under the cell (an owner's column) and returns;
+// the answer arrives through Handle_DateSelection.
 void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
     const DataSource& store = Store();
@@ -342,6 +364,8 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
                        latest, flag);
 }
 
+// The date picker's answer: a date stores it in the picker's cell, none
+// only closes.
 void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
     if (!iDataSource) return;

@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
@@ -51,12 +52,14 @@ std::string FormatDecimals(double value) {
 
 // ---------------------------------------------------------------- rows
 
-std::int64_t DataViewInternals::RowTop(std::int64_t row) { return rowLayout_.RowTop(*this, row); }
-void DataViewInternals::reset_rowtops(std::int64_t row) { rowLayout_.reset_rowtops(*this, row); }
+std::int64_t DataViewInternals::RowTop(std::int64_t row) { return rowLayout_.RowTop(*hosts_, row); }
+void DataViewInternals::reset_rowtops(std::int64_t row) { rowLayout_.reset_rowtops(*hosts_, row); }
 std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
-    return rowLayout_.RowFromY(*this, y, clampToCount);
+    return rowLayout_.RowFromY(*hosts_, y, clampToCount);
 }
 
+// Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
+// rows hidden only for a drag count as visible), else iRowHeight.
 std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
     if (Store().RowHidden(row, dragHiddenVisible)) return 0;
     return iRowHeight(row);
@@ -85,6 +88,7 @@ std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
     return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
 }
 
+// The content height from the rows, the heading and a dragged-rows image.
 void DataViewInternals::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
@@ -99,6 +103,8 @@ void DataViewInternals::AdjustScrollingLayerSize() {
     if (isOpen && x != 0 && x != ScrollingLayerHeight()) setScrollingLayerHeight(x);
 }
 
+// The area in which the content scrolls: right of the locked columns,
+// below the heading.
 fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
     const std::int64_t w = Width();
     const double z = lZoom;
@@ -118,6 +124,9 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
 
 // ---------------------------------------------------------------- cell rectangles
 
+// The cell's rectangle in content points (display column); `scaled`:
+// zoomed but not shifted by the scroll position; `toRightEdge`: the last
+// column reaches the view's right edge.
 fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
     if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
@@ -179,7 +188,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
 // ---------------------------------------------------------------- columns
 
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
-    return columnLayout_.Calculate_ColumnWidths(MutableStore(), *this, FitSettings());
+    return columnLayout_.Calculate_ColumnWidths(MutableStore(), *hosts_, FitSettings());
 }
 
 std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
@@ -188,9 +197,10 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 }
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
-    return columnLayout_.ColumnWidths(MutableStore(), *this, FitSettings());
+    return columnLayout_.ColumnWidths(MutableStore(), *hosts_, FitSettings());
 }
 
+// WidthActual of the column; 0 for -1 (and any column outside the grid).
 std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
     const DataSource& store = Store();
     if (column.value < 0 || column.value >= store.ColumnCount()) return 0;
@@ -206,7 +216,7 @@ double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::in
 }
 
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *this, FitSettings(), x, clampToLast, allowPastEnd);
+    return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *hosts_, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
 std::string DataViewInternals::iColumnWidths() const {
@@ -285,8 +295,9 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
     mColumnResizingIndex = column;
 }
 
+// Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
 void DataViewInternals::Calculate_ColDragNewPos() {
-    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(MutableStore(), *this, FitSettings(),
+    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(MutableStore(), *hosts_, FitSettings(),
                                                                    ColumnDraggingIndex, ColumnDragNewIndex);
 }
 
@@ -403,7 +414,8 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         Calculate_ColumnWidths();
     };
     if (!mAllowsUnderflow && mColumnResizingMode != 0 && mColumnUserResizingMode == 1) {
-        const std::int64_t total = std::accumulate(CachedColumnWidths.begin(), CachedColumnWidths.end(), std::int64_t{0});
+        const std::int64_t total =
+            std::accumulate(CachedColumnWidths.begin(), CachedColumnWidths.end(), std::int64_t{0});
         if (f / lZoom > static_cast<double>(total)) restore();
     }
     for (std::int64_t p = 0; p < count; ++p) {
@@ -421,24 +433,24 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
 // ---------------------------------------------------------------- spans and overlaps
 
-void DataViewInternals::FindAllSpannedCells() { coverage_.FindAllSpannedCells(*this); }
+void DataViewInternals::FindAllSpannedCells() { coverage_.FindAllSpannedCells(*hosts_); }
 void DataViewInternals::FindSpannedCellsForCell(std::int64_t row, DisplayColumn column) {
-    coverage_.FindSpannedCellsForCell(*this, row, column.value);
+    coverage_.FindSpannedCellsForCell(*hosts_, row, column.value);
 }
 void DataViewInternals::Clear_SpansForCell(std::int64_t row, DisplayColumn column) {
     coverage_.Clear_SpansForCell(row, column.value);
 }
-void DataViewInternals::FindAllCellOverlaps() { coverage_.FindAllCellOverlaps(*this); }
+void DataViewInternals::FindAllCellOverlaps() { coverage_.FindAllCellOverlaps(*hosts_); }
 void DataViewInternals::FindOverlapsForCell(std::int64_t row, DisplayColumn column) {
-    coverage_.FindOverlapsForCell(*this, row, column.value);
+    coverage_.FindOverlapsForCell(*hosts_, row, column.value);
 }
 fw::Rect DataViewInternals::Calculate_GridRect(std::int64_t& row, std::int64_t& column) {
-    return coverage_.Calculate_GridRect(*this, row, column);
+    return coverage_.Calculate_GridRect(*hosts_, row, column);
 }
 void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column,
                                            std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
                                            double scale) {
-    coverage_.Add_GridRectToDict(*this, row, column, into, x, y, scale, iColumnCount());
+    coverage_.Add_GridRectToDict(*hosts_, row, column, into, x, y, scale, iColumnCount());
 }
 
 std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column) const {
@@ -487,22 +499,22 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
 
 // ---------------------------------------------------------------- host values of the collaborators
 
-double DataViewInternals::LayoutViewWidth() const { return static_cast<double>(Width()); }
-bool DataViewInternals::LayoutAutoHideScrollers() const { return AutoHideScrollers(); }
-bool DataViewInternals::LayoutVScrollerIsVisible() const {
-    return const_cast<DataViewInternals*>(this)->VScrollerIsVisible();
+double DataViewInternals::Hosts::LayoutViewWidth() const { return static_cast<double>(view.Width()); }
+bool DataViewInternals::Hosts::LayoutAutoHideScrollers() const { return view.AutoHideScrollers(); }
+bool DataViewInternals::Hosts::LayoutVScrollerIsVisible() const {
+    return view.VScrollerIsVisible();
 }
-double DataViewInternals::LayoutScrollbarSpace() const {
-    return static_cast<double>(const_cast<DataViewInternals*>(this)->ScrollbarSpace());
+double DataViewInternals::Hosts::LayoutScrollbarSpace() const {
+    return static_cast<double>(view.ScrollbarSpace());
 }
-bool DataViewInternals::LayoutBordered() const { return Bordered(); }
-double DataViewInternals::LayoutZoom() const { return mZoom; }
-double DataViewInternals::LayoutAppliedZoom() const { return lZoom; }
-double DataViewInternals::LayoutBackingScale() const { return mBackingScale; }
-std::int64_t DataViewInternals::LayoutContentWidth() const { return ScrollingLayerWidth(); }
-void DataViewInternals::LayoutSetContentWidth(std::int64_t width) {
-    setScrollingLayerWidth(width);
-    ScrollerBounds = Calculate_ScrollerBounds();
+bool DataViewInternals::Hosts::LayoutBordered() const { return view.Bordered(); }
+double DataViewInternals::Hosts::LayoutZoom() const { return view.mZoom; }
+double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
+double DataViewInternals::Hosts::LayoutBackingScale() const { return view.mBackingScale; }
+std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
+void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
+    view.setScrollingLayerWidth(width);
+    view.ScrollerBounds = view.Calculate_ScrollerBounds();
 }
 ColumnFitSettings DataViewInternals::FitSettings() const {
     ColumnFitSettings f;
@@ -513,24 +525,24 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     f.ColumnResizingIndex = mColumnResizingIndex;
     return f;
 }
-const DataSource& DataViewInternals::LayoutStore() const { return Store(); }
-std::int64_t DataViewInternals::LayoutRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
-std::int64_t DataViewInternals::LayoutFloatingGroupHeading() const { return FloatingGroupHeading; }
-std::int64_t DataViewInternals::LayoutFloatingGroupBottom() const { return FloatingGroupBottom; }
-double DataViewInternals::LayoutScrollPositionY() const { return mbounds ? ScrollPositionY() : 0; }
-std::int64_t DataViewInternals::LayoutHeadingSpaceScaled() { return Calculate_HeadingSpace(true); }
-bool DataViewInternals::LayoutRowTopsFrozen() const { return DataSourceTempStorageForResizing != nullptr; }
-void DataViewInternals::LayoutSetTotalHeight(std::int64_t height) {
-    DataSource& store = MutableStore();
+const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
+std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
+std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.FloatingGroupHeading; }
+std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.FloatingGroupBottom; }
+double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
+std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
+bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.DataSourceTempStorageForResizing != nullptr; }
+void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
+    DataSource& store = view.MutableStore();
     const std::int64_t before = store.TotalRowsHeight();
     store.setTotalRowsHeight(height);
-    if (store.TotalRowsHeight() != before) AdjustScrollingLayerSize();
+    if (store.TotalRowsHeight() != before) view.AdjustScrollingLayerSize();
 }
-const DataSource& DataViewInternals::CoverageStore() const { return Store(); }
-std::int64_t DataViewInternals::CoverageRowTop(std::int64_t row) { return RowTop(row); }
-std::int64_t DataViewInternals::CoverageRowHeight(std::int64_t row) { return RowHeightBase(row, false); }
-fw::Rect DataViewInternals::CoverageCellRect(std::int64_t row, std::int64_t column) {
-    return Calculate_RectFromCell(row, DisplayColumn(column), true, false);
+const DataSource& DataViewInternals::Hosts::CoverageStore() const { return view.Store(); }
+std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.RowTop(row); }
+std::int64_t DataViewInternals::Hosts::CoverageRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
+fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
+    return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -9,6 +9,7 @@
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewHosts.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/Graphics.h"
 
@@ -131,6 +132,8 @@ void DataViewInternals::iEnableVibrantHeader() { heading_->iEnableVibrantHeader(
 
 void DataViewInternals::AdjustVibrantHeader() { heading_->AdjustVibrantHeader(); }
 
+// Switches the canvas's translucent background (its first flag is always
+// false here) and applies the theme colours again; the canvas's answer.
 bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                                         NSVisualEffectMaterials material) {
     const bool answer = ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
@@ -140,6 +143,8 @@ bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std:
 
 // ---- heading types and captions ----
 
+// Heading types and captions: type 1 makes a column unsortable, any other
+// type sortable (ascending when it was not). Column -1 addresses all.
 void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
     DataSource& store = MutableStore();
     auto apply = [type](ListColumn& record) {
@@ -169,6 +174,7 @@ std::string DataViewInternals::iHeading(OwnerColumn column) const {
     return iDataSource->ColumnHeading(d.value);
 }
 
+// Column -1: captions from a tab-separated text, in the store's order.
 void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text) {
     DataSource& store = MutableStore();
     if (column.value == -1) {
@@ -192,145 +198,150 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
 
 // ---- what the strip reads of the view ----
 
-const DataSource* DataViewInternals::HeadingStore() const { return iDataSource.get(); }
+const DataSource* DataViewInternals::Hosts::HeadingStore() const { return view.iDataSource.get(); }
 
-const DataSource& DataViewInternals::HeadingRequiredStore() const { return Store(); }
+const DataSource& DataViewInternals::Hosts::HeadingRequiredStore() const { return view.Store(); }
 
-const ColumnLayout& DataViewInternals::HeadingColumnLayout() const { return columnLayout_; }
+const ColumnLayout& DataViewInternals::Hosts::HeadingColumnLayout() const { return view.columnLayout_; }
 
-const std::vector<std::int64_t>& DataViewInternals::HeadingColumnWidths() { return ColumnWidths(); }
+const std::vector<std::int64_t>& DataViewInternals::Hosts::HeadingColumnWidths() { return view.ColumnWidths(); }
 
-std::int64_t DataViewInternals::HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
+std::int64_t DataViewInternals::Hosts::HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+    return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
 
-OwnerColumn DataViewInternals::HeadingOwnerColumn(DisplayColumn column) const { return mapColumnGet(column); }
-
-bool DataViewInternals::HeadingColumnHidden(DisplayColumn column) const {
-    return iColumnHidden(mapColumnGet(column));
+OwnerColumn DataViewInternals::Hosts::HeadingOwnerColumn(DisplayColumn column) const {
+    return view.mapColumnGet(column);
 }
 
-HeadingAppearance DataViewInternals::HeadingLook() const {
+bool DataViewInternals::Hosts::HeadingColumnHidden(DisplayColumn column) const {
+    return view.iColumnHidden(view.mapColumnGet(column));
+}
+
+HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     HeadingAppearance look;
-    look.backingScale = BackingScale();
-    look.zoom = mZoom;
-    look.appliedZoom = lZoom;
-    look.linuxScale = LinuxScale;
-    look.headingHeight = iHeadingHeight();
-    look.headerOffset = iHeaderOffset();
-    look.headerOffsetSetting = miHeaderOffset;
-    look.headingTextSize = iHeadingTextSize();
-    look.headingFont = iHeadingFont();
-    look.cellPadding = iCellPadding();
-    look.sortColumn = mSortColumn;
-    look.systemHeaders = mUsesSystemHeaders;
-    look.systemSortIndicators = mUsesSystemSortIndicators;
-    look.flatHeader = miFlatHeader;
-    look.colorizedHeader = mColorIzedHeader;
-    look.enabled = Enabled();
-    look.active = FocusState() != 2;
-    look.mojave = isMojave;
-    look.darkMode = isDarkMode;
-    look.bordered = Bordered();
-    look.headingBackground = miHeadingBGColor;
-    look.headingText = miHeadingTextColor;
-    look.headingDisabledText = iHeadingDisabledTextColor();
-    look.headingSelectedBackground = miHeadingSelectedBGColor;
-    look.headingSelectedText = miHeadingSelectedTextColor;
-    look.border = BorderColor;
-    look.systemHeadingText = NamedOr(SystemColorsDict, "HeadingTextColor", miHeadingTextColor);
+    look.backingScale = view.BackingScale();
+    look.zoom = view.mZoom;
+    look.appliedZoom = view.lZoom;
+    look.linuxScale = view.LinuxScale;
+    look.headingHeight = view.iHeadingHeight();
+    look.headerOffset = view.iHeaderOffset();
+    look.headerOffsetSetting = view.miHeaderOffset;
+    look.headingTextSize = view.iHeadingTextSize();
+    look.headingFont = view.iHeadingFont();
+    look.cellPadding = view.iCellPadding();
+    look.sortColumn = view.mSortColumn;
+    look.systemHeaders = view.mUsesSystemHeaders;
+    look.systemSortIndicators = view.mUsesSystemSortIndicators;
+    look.flatHeader = view.miFlatHeader;
+    look.colorizedHeader = view.mColorIzedHeader;
+    look.enabled = view.Enabled();
+    look.active = view.FocusState() != 2;
+    look.mojave = view.isMojave;
+    look.darkMode = view.isDarkMode;
+    look.bordered = view.Bordered();
+    look.headingBackground = view.miHeadingBGColor;
+    look.headingText = view.miHeadingTextColor;
+    look.headingDisabledText = view.iHeadingDisabledTextColor();
+    look.headingSelectedBackground = view.miHeadingSelectedBGColor;
+    look.headingSelectedText = view.miHeadingSelectedTextColor;
+    look.border = view.BorderColor;
+    look.systemHeadingText = NamedOr(view.SystemColorsDict, "HeadingTextColor", view.miHeadingTextColor);
     look.systemHeadingSelectedText =
-        NamedOr(SystemColorsDict, "HeadingSelectedTextColor", miHeadingSelectedTextColor);
+        NamedOr(view.SystemColorsDict, "HeadingSelectedTextColor", view.miHeadingSelectedTextColor);
     return look;
 }
 
-QPalette DataViewInternals::HeadingPalette() const {
-    return NativeHost() ? NativeHost()->Palette() : QApplication::palette();
+QPalette DataViewInternals::Hosts::HeadingPalette() const {
+    return view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
 }
 
-HeadingViewport DataViewInternals::HeadingView() {
-    HeadingViewport view;
-    view.width = static_cast<double>(Width());
-    view.height = static_cast<double>(Height());
-    if (mbounds) {
-        view.left = mbounds->left();
-        view.top = mbounds->top();
-        view.boundsWidth = mbounds->width();
+HeadingViewport DataViewInternals::Hosts::HeadingView() {
+    HeadingViewport viewport;
+    viewport.width = static_cast<double>(view.Width());
+    viewport.height = static_cast<double>(view.Height());
+    if (view.mbounds) {
+        viewport.left = view.mbounds->left();
+        viewport.top = view.mbounds->top();
+        viewport.boundsWidth = view.mbounds->width();
     }
-    view.headingSpace = Calculate_HeadingSpace(true);
-    view.contentWidth = ScrollingLayerWidth();
-    view.scrollbarSpace = VScrollerIsVisible() ? static_cast<double>(ScrollbarSpace()) : 0;
-    view.lockedColumns = mLockedColumnCount;
-    return view;
+    viewport.headingSpace = view.Calculate_HeadingSpace(true);
+    viewport.contentWidth = view.ScrollingLayerWidth();
+    viewport.scrollbarSpace = view.VScrollerIsVisible() ? static_cast<double>(view.ScrollbarSpace()) : 0;
+    viewport.lockedColumns = view.mLockedColumnCount;
+    return viewport;
 }
 
-std::int64_t DataViewInternals::HeadingPointerY() const { return PointerY(); }
+std::int64_t DataViewInternals::Hosts::HeadingPointerY() const { return view.PointerY(); }
 
-std::int64_t DataViewInternals::HeadingPointerContentX() { return MousePositionX(); }
+std::int64_t DataViewInternals::Hosts::HeadingPointerContentX() { return view.MousePositionX(); }
 
-bool DataViewInternals::HeadingPointerDown() const { return PointerButtonDown(); }
+bool DataViewInternals::Hosts::HeadingPointerDown() const { return view.PointerButtonDown(); }
 
-std::int64_t DataViewInternals::HeadingPressedColumn() const { return LastHeadingColumnMouseDown; }
+std::int64_t DataViewInternals::Hosts::HeadingPressedColumn() const { return view.LastHeadingColumnMouseDown; }
 
-bool DataViewInternals::HasHeadingOwnerPaint(HeadingOwnerPaint paint) const {
+bool DataViewInternals::Hosts::HasHeadingOwnerPaint(HeadingOwnerPaint paint) const {
     switch (paint) {
     case HeadingOwnerPaint::Background:
-        return static_cast<bool>(HeadingBackGroundPaint);
+        return static_cast<bool>(view.HeadingBackGroundPaint);
     case HeadingOwnerPaint::Caption:
-        return static_cast<bool>(HeadingTextPaint);
+        return static_cast<bool>(view.HeadingTextPaint);
     case HeadingOwnerPaint::CellCaption:
-        return static_cast<bool>(CellTextPaint);
+        return static_cast<bool>(view.CellTextPaint);
     }
     return false;
 }
 
-bool DataViewInternals::HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) {
-    return ZarvoRaise(HeadingBackGroundPaint, false, g, ownerColumn, std::int64_t{0}, width + 1);
+bool DataViewInternals::Hosts::HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) {
+    return ZarvoRaise(view.HeadingBackGroundPaint, false, g, ownerColumn, std::int64_t{0}, width + 1);
 }
 
-bool DataViewInternals::HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row,
+bool DataViewInternals::Hosts::HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row,
                                             std::int64_t ownerColumn, std::int64_t x, std::int64_t y,
                                             std::int64_t width) {
-    return cellStyle ? ZarvoRaise(CellTextPaint, false, g, row, ownerColumn, x, y, width)
-                     : ZarvoRaise(HeadingTextPaint, false, g, ownerColumn, x, y, width);
+    return cellStyle ? ZarvoRaise(view.CellTextPaint, false, g, row, ownerColumn, x, y, width)
+                     : ZarvoRaise(view.HeadingTextPaint, false, g, ownerColumn, x, y, width);
 }
 
-void DataViewInternals::HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x,
+void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x,
                                            std::int64_t width, std::int64_t height, std::int64_t align,
                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
                                            double size, fw::Color colour, bool printing, std::int64_t wrapMode,
                                            bool opaqueBackground) {
-    DrawString(g, text, x, 0, width, height, align, valign, font, bold, italic, size, colour, printing, wrapMode,
+    view.DrawString(g, text, x, 0, width, height, align, valign, font, bold, italic, size, colour, printing, wrapMode,
                opaqueBackground, 0);
 }
 
-fw::PictureRef DataViewInternals::HeadingCheckBox(std::int64_t state) { return Render_CheckBox(state, true); }
-
-void DataViewInternals::HeadingDragTimerStep() {
-    if (dragTimer) dragTimerRun(*dragTimer);
+fw::PictureRef DataViewInternals::Hosts::HeadingCheckBox(std::int64_t state) {
+    return view.Render_CheckBox(state, true);
 }
 
-void DataViewInternals::HeadingInvalidate() { Invalidate(); }
+void DataViewInternals::Hosts::HeadingDragTimerStep() {
+    if (view.dragTimer) view.dragTimerRun(*view.dragTimer);
+}
+
+void DataViewInternals::Hosts::HeadingInvalidate() { view.Invalidate(); }
 
 // The rows of a column picture: the visible and locked rows of the column at
 // their places in the view, y 0 at the view's top; the strip lays the
 // heading cell over them.
-fw::PictureRef DataViewInternals::HeadingColumnRows(std::int64_t column, std::int64_t width) {
-    const double s = BackingScale();
-    const double top = mbounds ? mbounds->top() : 0;
-    const double viewHeight = static_cast<double>(Height());
-    const double headingHeight = static_cast<double>(iHeadingHeight());
-    const DataSource& store = Store();
+fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, std::int64_t width) {
+    const double s = view.BackingScale();
+    const double top = view.mbounds ? view.mbounds->top() : 0;
+    const double viewHeight = static_cast<double>(view.Height());
+    const double headingHeight = static_cast<double>(view.iHeadingHeight());
+    const DataSource& store = view.Store();
 
     std::vector<std::int64_t> rows;
-    for (std::int64_t r = 0; r < mLockedRowCount; ++r) rows.push_back(r);
-    const std::int64_t first =
-        std::max<std::int64_t>(0, RowFromY(HeadingStrip::Trunc(-top / lZoom - headingHeight / lZoom), false) - 1);
-    const std::int64_t last = RowFromY(HeadingStrip::Trunc(-top / lZoom + viewHeight / lZoom + 100), false);
+    for (std::int64_t r = 0; r < view.mLockedRowCount; ++r) rows.push_back(r);
+    const std::int64_t first = std::max<std::int64_t>(
+        0, view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
+    const std::int64_t last =
+        view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
-        if (r >= mLockedRowCount) rows.push_back(r);
+        if (r >= view.mLockedRowCount) rows.push_back(r);
 
-    const bool rowsBelow = RowFromY(HeadingStrip::Trunc(viewHeight - top), true) < iListCount() - 1;
+    const bool rowsBelow = view.RowFromY(HeadingStrip::Trunc(viewHeight - top), true) < view.iListCount() - 1;
     const int pw = HeadingStrip::PixelSide(static_cast<double>(width));
     const int ph = HeadingStrip::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
@@ -342,35 +353,39 @@ fw::PictureRef DataViewInternals::HeadingColumnRows(std::int64_t column, std::in
     };
     std::unordered_map<std::int64_t, fw::Rect> lockedRects, rects;
     std::vector<Placed> lockedRows, otherRows;
-    const bool gridLines = GridlinePaintRequired();
-    const double columnLeft = static_cast<std::size_t>(column) < colx.size() && column >= 0
-                                  ? colx[static_cast<std::size_t>(column)]
-                                  : (colx.empty() ? 0.0 : colx.back());
+    const bool gridLines = view.GridlinePaintRequired();
+    const double columnLeft = static_cast<std::size_t>(column) < view.colx.size() && column >= 0
+                                  ? view.colx[static_cast<std::size_t>(column)]
+                                  : (view.colx.empty() ? 0.0 : view.colx.back());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const std::int64_t row = *it;
-        if (!iPaintEmptyRows() && row >= iListCount()) continue;
+        if (!view.iPaintEmptyRows() && row >= view.iListCount()) continue;
         std::int64_t c = column;
-        if (auto span = SpannedCells.find(Make_cellKey(row, column, false)); span != SpannedCells.end())
+        if (auto span = view.SpannedCells.find(view.Make_cellKey(row, column, false)); span != view.SpannedCells.end())
             c = span->second.Column();
         std::int64_t offset = HeadingStrip::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;
         double x = 0;
         if (row < store.Count() && store.isGroup(row)) {
             c = 0;
-            segmentWidth = HeadingStrip::Trunc(static_cast<double>(ScrollingLayerWidth()) * lZoom * s);
+            segmentWidth = HeadingStrip::Trunc(static_cast<double>(view.ScrollingLayerWidth()) * view.lZoom * s);
             x = -static_cast<double>(HeadingStrip::Trunc(columnLeft));
             offset = 0;
         }
-        const bool locked = row < mLockedRowCount;
-        const double y = locked ? static_cast<double>(HeadingStrip::Trunc((static_cast<double>(RowTop(row)) * lZoom +
-                                                              static_cast<double>(Calculate_HeadingSpace(true))) * s))
-                                : static_cast<double>(HeadingStrip::Trunc(std::floor(top + static_cast<double>(RowTop(row)) * lZoom +
-                                                                       headingHeight * mZoom +
-                                                                       static_cast<double>(iHeaderOffset())) * s));
-        const double h = std::ceil(static_cast<double>(RowHeightBase(row, false)) * lZoom);
+        const bool locked = row < view.mLockedRowCount;
+        const double y =
+            locked ? static_cast<double>(HeadingStrip::Trunc((static_cast<double>(view.RowTop(row)) * view.lZoom +
+                                                              static_cast<double>(view.Calculate_HeadingSpace(true))) *
+                                                             s))
+                   : static_cast<double>(HeadingStrip::Trunc(
+                         std::floor(top + static_cast<double>(view.RowTop(row)) * view.lZoom +
+                                    headingHeight * view.mZoom + static_cast<double>(view.iHeaderOffset())) *
+                         s));
+        const double h = std::ceil(static_cast<double>(view.RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)
-            Add_GridRectToDict(row, c, locked ? lockedRects : rects, -columnLeft / s, locked ? 0 : top, s);
-        fw::PictureRef rowPicture = Render_RowSeg(row, offset, segmentWidth, h, c, c, lZoom * s, true, nullptr);
+            view.Add_GridRectToDict(row, c, locked ? lockedRects : rects, -columnLeft / s, locked ? 0 : top, s);
+        fw::PictureRef rowPicture =
+            view.Render_RowSeg(row, offset, segmentWidth, h, c, c, view.lZoom * s, true, nullptr);
         if (rowPicture) (locked ? lockedRows : otherRows).push_back({rowPicture, x, y});
     }
     auto toCells = [](const std::unordered_map<std::int64_t, fw::Rect>& dict) {
@@ -382,10 +397,10 @@ fw::PictureRef DataViewInternals::HeadingColumnRows(std::int64_t column, std::in
     };
     for (const Placed& p : otherRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) drawGridLines(g, toCells(rects), 0, 0, 0, s);
+    if (gridLines) view.drawGridLines(g, toCells(rects), 0, 0, 0, s);
     for (const Placed& p : lockedRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
+    if (gridLines) view.drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
     return picture;
 }
 

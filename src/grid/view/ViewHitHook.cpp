@@ -53,6 +53,9 @@ QPointF Map(const QWidget* from, const QWidget* to, QPointF p) {
 
 }  // namespace
 
+// Installs the hook on the view's widget (from the constructor; it runs
+// before the canvas's own handling of the widget's events) and on the
+// widgets of each live container as it is laid over a cell.
 void DataViewInternals::InstallHitHook() {
     if (!hitHook_) hitHook_ = std::make_unique<HitHook>(*this);
     if (QWidget* own = NativeWidget()) own->installEventFilter(hitHook_.get());
@@ -67,6 +70,8 @@ void DataViewInternals::HookContainerWidgets(CellContainer& container) {
     for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(hitHook_.get());
 }
 
+// The widget a press at a view point belongs to: the view's own, or the
+// control of the live container placed over the cell there.
 QWidget* DataViewInternals::HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress) {
     QWidget* own = NativeWidget();
     if (!UseNativeScrollers()) {
@@ -87,6 +92,11 @@ QWidget* DataViewInternals::HitHookTarget(std::int64_t x, std::int64_t y, bool l
     return found;
 }
 
+// Routes a pointer event: wheel and gesture events over a container go
+// to the view; a press over a placed container goes to the control of
+// the container under the point (a left press gives it the focus); the
+// drags and the release of a press follow it there; everything else
+// goes to the view. True when the event was handed elsewhere.
 bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
     if (hitHookForwarding_ || !isOpen || IsClosed()) return false;
     QWidget* own = NativeWidget();

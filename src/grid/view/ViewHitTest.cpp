@@ -25,6 +25,14 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 
 }  // namespace
 
+// The cell (row, display column) under a content point (unzoomed, the
+// heading strip included at the top). Nothing without columns or for a
+// point left of the content or beyond its right edge. A point above the
+// first row gives a negative row; one below the last row gives row -1,
+// or -2 with `belowLastMarked`, or the last row with both flags; one
+// right of the last column gives the column count; a group row gives
+// column 0; taller cells from rows above and column spans give the cell
+// that covers the point. A pending row layout is run first.
 OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
                                                 bool belowLastIsLastRow) {
     // Rows added a moment ago are laid out first, so the search sees them.
@@ -70,6 +78,9 @@ OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, 
     return GridCell{row, column};
 }
 
+// The column under a point as the owner numbers it (view points with
+// `inView`, else content points); -1 left of the content, the column
+// count right of the last column.
 std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bool inView) {
     if (inView) {
         const fw::Point p = TranslatePointFromView(fw::Point(x, y));
@@ -81,6 +92,10 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
     return mapColumnGet(DisplayColumn(column)).value;
 }
 
+// Whether a cell-relative point (unzoomed) lies on the cell's drawn check
+// box; a hit records the cell in LastClickedCheckbox, a miss against a
+// recorded box clears it, a cell without a recorded box answers false
+// and leaves it alone.
 bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
     auto it = CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
     if (it == CheckBoxHitRects.end()) return false;
@@ -92,6 +107,10 @@ bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, s
     return false;
 }
 
+// The same for the disclosure triangle of a folder row (column 0, or 1
+// when column 0 is a row-number column), into LastClickedDisclosure; a
+// row whose triangle was not recorded uses the band 15 x depth + padding,
+// 12 wide, over the row's height.
 bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y) {
     if (!iRowIsFolder(cell.row)) return false;
     const DataSource& store = Store();
@@ -113,6 +132,7 @@ bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x,
     return false;
 }
 
+// The same for a group row's show/hide link, tested at a content point.
 bool DataViewInternals::hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y) {
     fw::Rect link = Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
     if (!iRowIsGroup(cell.row)) return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
@@ -16,6 +17,8 @@
 
 namespace ZarvoDataView::Internal {
 
+// Fills the canvas's key slot and the contextual-menu slots of the
+// scrolling level, and binds the Edit menu's commands.
 void DataViewInternals::ConnectKeyAndMenuEvents() {
     ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return ViewKeyDown(key); };
     ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
@@ -43,6 +46,8 @@ void DataViewInternals::ToggleCheckFromKey(std::int64_t row, DisplayColumn colum
     input_->ToggleCheckFromKey(row, column);
 }
 
+// Clear_CachedRow for every row from `top` to `bottom` that has a cached
+// picture: the cost follows the caches (the visible rows), not the range.
 void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
     std::set<std::int64_t> cached;
     for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
@@ -59,82 +64,91 @@ void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t b
 
 // ---- InputControllerHost ----
 
-DataSource& DataViewInternals::InputStore() const { return MutableStore(); }
-std::int64_t DataViewInternals::InputColumnCount() const { return iColumnCount(); }
-std::int64_t DataViewInternals::InputRowCount() const { return iListCount(); }
-OwnerColumn DataViewInternals::InputOwnerColumn(DisplayColumn column) const { return mapColumnGet(column); }
-std::int64_t DataViewInternals::InputSelectionType() const { return mSelectionType; }
-bool DataViewInternals::InputCellSelectionMode() const { return mCellSelectionMode; }
-bool DataViewInternals::InputRaiseKeyDown(const std::string& key) { return ZarvoRaise(KeyDown, false, key); }
-void DataViewInternals::InputRaiseCellAction(std::int64_t row, OwnerColumn column) {
-    ZarvoRaise(CellAction, row, column.value);
+DataSource& DataViewInternals::Hosts::InputStore() const { return view.MutableStore(); }
+std::int64_t DataViewInternals::Hosts::InputColumnCount() const { return view.iColumnCount(); }
+std::int64_t DataViewInternals::Hosts::InputRowCount() const { return view.iListCount(); }
+OwnerColumn DataViewInternals::Hosts::InputOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
+std::int64_t DataViewInternals::Hosts::InputSelectionType() const { return view.mSelectionType; }
+bool DataViewInternals::Hosts::InputCellSelectionMode() const { return view.mCellSelectionMode; }
+bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
+    return ZarvoRaise(view.KeyDown, false, key);
 }
-void DataViewInternals::InputRaiseChange() { doRaiseChangeEvent(); }
-bool DataViewInternals::InputFocusIsChild() { return FocusIsChild(); }
-bool DataViewInternals::InputViewHasFocus() const {
-    const std::shared_ptr<fw::Window> window = TrueWindow();
+void DataViewInternals::Hosts::InputRaiseCellAction(std::int64_t row, OwnerColumn column) {
+    ZarvoRaise(view.CellAction, row, column.value);
+}
+void DataViewInternals::Hosts::InputRaiseChange() { view.doRaiseChangeEvent(); }
+bool DataViewInternals::Hosts::InputFocusIsChild() { return view.FocusIsChild(); }
+bool DataViewInternals::Hosts::InputViewHasFocus() const {
+    const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
-    return focus.get() == this;
+    return focus.get() == &view;
 }
-void DataViewInternals::InputTakeFocusBack() {
-    AdjustContainers(-1, -1, false, false);
-    SetFocus();
+void DataViewInternals::Hosts::InputTakeFocusBack() {
+    view.AdjustContainers(-1, -1, false, false);
+    view.SetFocus();
 }
-void DataViewInternals::InputParkContainers() { AdjustContainers(-1000, -1000, false, false); }
-bool DataViewInternals::InputCellHasContainer(std::int64_t row, OwnerColumn column) const {
-    return iCellContainer(row, column) != nullptr;
+void DataViewInternals::Hosts::InputParkContainers() { view.AdjustContainers(-1000, -1000, false, false); }
+bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, OwnerColumn column) const {
+    return view.iCellContainer(row, column) != nullptr;
 }
-void DataViewInternals::InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) {
-    iActivateCell(row, column, keepFocus);
+void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) {
+    view.iActivateCell(row, column, keepFocus);
 }
-bool DataViewInternals::InputEditorKey(const std::string& key) {
-    if (!Edit) return false;
-    const std::shared_ptr<fw::Window> window = TrueWindow();
+bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
+    if (!view.Edit) return false;
+    const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
-    const std::shared_ptr<fw::TextEdit> editor = Edit->Editor();
+    const std::shared_ptr<fw::TextEdit> editor = view.Edit->Editor();
     if (!focus || !editor || focus != editor->AsControl()) return false;
-    const GridCell cell = meditingCell.value_or(GridCell{-1, -1});
-    ZarvoRaise(CellKeyDown, false, cell.row, mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
+    const GridCell cell = view.meditingCell.value_or(GridCell{-1, -1});
+    ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
-void DataViewInternals::InputSetEditingCell(OptionalCell cell) { seteditingCell(cell); }
-bool DataViewInternals::InputDateChoiceOpen() const { return dateChooserCell.has_value(); }
-bool DataViewInternals::InputDatePickerUp() const { return inPopup && dateChooserCell; }
-void DataViewInternals::InputCloseDateChoice() {
+void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
+bool DataViewInternals::Hosts::InputDateChoiceOpen() const { return view.dateChooserCell.has_value(); }
+bool DataViewInternals::Hosts::InputDatePickerUp() const { return view.inPopup && view.dateChooserCell; }
+void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
-    dateChooserCell.reset();
-    inPopup = false;
+    view.dateChooserCell.reset();
+    view.inPopup = false;
 }
-void DataViewInternals::InputShowPopupMenu(std::int64_t row, OwnerColumn column) { iShowPopupMenu(row, column); }
-void DataViewInternals::InputShowDatePicker(std::int64_t row, OwnerColumn column) { iShowDatePicker(row, column); }
-bool DataViewInternals::InputRowsPickedUp() const { return !DraggingRows.empty(); }
-void DataViewInternals::InputCancelRowPickup() {
-    MutableStore().CancelRowPickup(false);
-    DraggingRows.clear();
-    DraggingRowsImage = nullptr;
-    reset_rowtops(0);
-    InvalidateAllCells();
+void DataViewInternals::Hosts::InputShowPopupMenu(std::int64_t row, OwnerColumn column) {
+    view.iShowPopupMenu(row, column);
 }
-OptionalCell DataViewInternals::InputFocusedCell() const { return FocusedCell(); }
-void DataViewInternals::InputSetFocusedCell(OptionalCell cell) { setFocusedCell(cell); }
-GridCell DataViewInternals::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+void DataViewInternals::Hosts::InputShowDatePicker(std::int64_t row, OwnerColumn column) {
+    view.iShowDatePicker(row, column);
+}
+bool DataViewInternals::Hosts::InputRowsPickedUp() const { return !view.DraggingRows.empty(); }
+void DataViewInternals::Hosts::InputCancelRowPickup() {
+    view.MutableStore().CancelRowPickup(false);
+    view.DraggingRows.clear();
+    view.DraggingRowsImage = nullptr;
+    view.reset_rowtops(0);
+    view.InvalidateAllCells();
+}
+OptionalCell DataViewInternals::Hosts::InputFocusedCell() const { return view.FocusedCell(); }
+void DataViewInternals::Hosts::InputSetFocusedCell(OptionalCell cell) { view.setFocusedCell(cell); }
+GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                           bool wrap) {
-    return find_nextValidCell(start, columnStep, rowStep, wrap);
+    return view.find_nextValidCell(start, columnStep, rowStep, wrap);
 }
-void DataViewInternals::InputScrollCellIntoView(std::int64_t row, OwnerColumn column) {
-    iScrollCellIntoView(row, column, -1);
+void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, OwnerColumn column) {
+    view.iScrollCellIntoView(row, column, -1);
 }
-void DataViewInternals::InputClearSelections() { iClearSelections(); }
-void DataViewInternals::InputSelectRow(std::int64_t row) { setiSelected(row, true); }
-void DataViewInternals::InputSelectCell(std::int64_t row, OwnerColumn column) { setiSelected(row, column, true); }
-void DataViewInternals::InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) {
-    SetCellStateAt(row, column, cascade, state);
+void DataViewInternals::Hosts::InputClearSelections() { view.iClearSelections(); }
+void DataViewInternals::Hosts::InputSelectRow(std::int64_t row) { view.setiSelected(row, true); }
+void DataViewInternals::Hosts::InputSelectCell(std::int64_t row, OwnerColumn column) {
+    view.setiSelected(row, column, true);
 }
-void DataViewInternals::InputInvalidate() { Invalidate(); }
-void DataViewInternals::InputInvalidateRow(std::int64_t row) { iInvalidateRow(row); }
-void DataViewInternals::InputInvalidateRowNow(std::int64_t row) { InvalidateRowImmediatly(row); }
-void DataViewInternals::InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    Clear_CachedRowsBetween(top, bottom);
+void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade,
+                                                 std::int64_t state) {
+    view.SetCellStateAt(row, column, cascade, state);
+}
+void DataViewInternals::Hosts::InputInvalidate() { view.Invalidate(); }
+void DataViewInternals::Hosts::InputInvalidateRow(std::int64_t row) { view.iInvalidateRow(row); }
+void DataViewInternals::Hosts::InputInvalidateRowNow(std::int64_t row) { view.InvalidateRowImmediatly(row); }
+void DataViewInternals::Hosts::InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    view.Clear_CachedRowsBetween(top, bottom);
 }
 
 }  // namespace ZarvoDataView::Internal

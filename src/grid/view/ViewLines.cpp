@@ -56,8 +56,8 @@ void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t
     if (dotted) {
         dash = 2 * width;
         // The pattern is anchored to the content, not to the segment.
-        const double along = x1 != x2 ? static_cast<double>(x1) - view_.mbounds->left()
-                                      : static_cast<double>(y1) - view_.mbounds->top();
+        const double along = x1 != x2 ? static_cast<double>(x1) - view_.scrollBounds()->left()
+                                      : static_cast<double>(y1) - view_.scrollBounds()->top();
         phase = static_cast<double>(ZarvoGeometry::TruncToInteger(along));
     }
     g.StrokeLine(static_cast<double>(x1) + 0.5, static_cast<double>(y1) + 0.5, static_cast<double>(x2) + 0.5,
@@ -126,7 +126,7 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
         }
     };
 
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
     auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t style,
                     fw::Color colour) {
@@ -254,6 +254,8 @@ void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cell
     renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
 }
 
+// Removes every cell border from the store and repaints the view; does
+// nothing when the view shows no store.
 void DataViewInternals::iClearBorders() {
     if (!iDataSource) return;
     iDataSource->ClearBorders();

@@ -36,6 +36,9 @@ std::string OneLine(const std::string& text) {
 // Edit menu
 // ---------------------------------------------------------------------------
 
+// The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
+// when the command was handled (Paste: only when the text went into the
+// cell editor).
 bool DataViewInternals::EditCopy_Action() {
     if (ZarvoRaise(EditCopyHandler, false)) return true;
     // While a cell is edited the grid copies nothing (the editor's own
@@ -84,6 +87,9 @@ bool DataViewInternals::EditSelectAll_Action() {
 // Contextual menus
 // ---------------------------------------------------------------------------
 
+// The scrolling level's contextual menu (content points): records the
+// cell under the point in CMCell and whether it is on the heading, and
+// lets the owner fill the menu for that heading or cell.
 bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base,
                                                                   double px, double py) {
     std::int64_t x = Trunc(px);
@@ -124,6 +130,7 @@ bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::sha
     return false;
 }
 
+// The choice from that menu, reported for the recorded heading or cell.
 bool DataViewInternals::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
     GridCell cell = CMCell.value_or(GridCell{-1, -1});
     // The menu ran its own event loop: a recorded row that has gone from the

@@ -27,6 +27,11 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 
 }  // namespace
 
+// Fills the canvas's press, drag, release, move, enter and contextual
+// menu slots of the control and overlay levels, and the press and
+// release of the content level. The control level re-raises each event
+// to the owner (an owner answering true to MouseDown takes the whole
+// gesture); the overlay level takes nothing.
 void DataViewInternals::ConnectMouseEvents() {
     using Canvas = ZarvoScrollingCanvas;
     Canvas::MouseDown = [this](std::int64_t x, std::int64_t y) { return ZarvoRaise(MouseDown, false, x, y); };
@@ -60,6 +65,13 @@ void DataViewInternals::Event_DoubleClick(std::int64_t, std::int64_t) {
 
 void DataViewInternals::Event_KeyUp(const std::string& key) { ZarvoRaise(KeyUp, key); }
 
+// A press on the content (content points, unzoomed). Closes a pending
+// pop-up or date choice, records the gesture (PointerGesture.h
+// holds its state), raises CellClick, marks check boxes, disclosure triangles,
+// group links, pop-up and date cells for the release, changes the
+// selection (Command toggles, Shift extends from LastClickedCell) and
+// arms the hold timer. True when the grid takes the gesture: only then
+// do its drags and release come here.
 bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const double z = lZoom;
     const double L = mbounds ? mbounds->left() : 0.0;
@@ -275,6 +287,9 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     return true;
 }
 
+// The release of a press the content took (content points): the
+// selection the press left undecided, the double click, the check box,
+// disclosure, pop-up and date releases and the plain click.
 void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // An operating-system drag of rows or cells ends with its drop.
     if (CurrentDragItem) return;

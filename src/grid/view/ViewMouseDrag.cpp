@@ -19,6 +19,7 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 
 }  // namespace
 
+// A pointer movement of a press the content took (content points).
 void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
     const bool insideHold = ClickAndHoldRect && RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y));
@@ -83,9 +84,10 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
         DragSelectRows(x, y);
 }
 
-// The cell under the pointer for drag selection, inside the grid's rows and
-// columns (a point above the rows counts as the first row, one below the
-// last as the last row, one right of the last column as the last column).
+// The cell under the pointer (content points) for drag selection, inside the
+// grid's rows and columns (a point above the rows counts as the first row,
+// one below the last as the last row, one right of the last column as the
+// last column); nothing without rows, columns or a cell there.
 OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
     OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, true);
     if (!cell) return std::nullopt;
@@ -97,6 +99,8 @@ OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
     return cell;
 }
 
+// One step of drag selection of cells (the rectangle from the anchor
+// selected anew) and of rows (only the rows that change are touched).
 void DataViewInternals::DragSelectCells(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;

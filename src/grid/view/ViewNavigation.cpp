@@ -15,6 +15,8 @@ bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowH
 
 }  // namespace
 
+// True for every cell unless iTabToEditableCellsOnly is set; then only
+// for check-box, text, pop-up, date and password cells.
 bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
     if (!iTabToEditableCellsOnly) return true;
     switch (static_cast<CellType>(Store().CellType(row, column.value))) {
@@ -28,6 +30,13 @@ bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColu
     }
 }
 
+// The cell a keyboard move from `start` lands on (display columns): only
+// the sign of each step counts, the column move first. Hidden columns,
+// covered cells and (with iTabToEditableCellsOnly) cells that cannot
+// take the focus are passed over by a column move; hidden rows, group
+// rows, covered and unfocusable cells by a row move. `wrap` carries a
+// column move past either end of a row on to the previous or next row.
+// The owner may redirect the result through WillNavigateToCell.
 GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                                bool wrap) {
     const DataSource& store = Store();
@@ -113,6 +122,8 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
     return GridCell{row, column};
 }
 
+// Whether the column lies at least partly in the visible part of the
+// content (horizontally).
 bool DataViewInternals::Find_ColumnIsVisible(DisplayColumn column) const {
     const auto last = static_cast<std::int64_t>(colx.size()) - 1;
     if (column.value > last || column.value < 0) return false;

@@ -16,6 +16,8 @@
 
 namespace ZarvoDataView::Internal {
 
+// The view's positional key of a cell; with `translate` the column is an
+// owner's column and goes through mapColumn first.
 ViewCellKey DataViewInternals::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
     if (translate) column = mapColumn(OwnerColumn(column)).value;
     return ViewCellKey::Make(row, column);
@@ -27,6 +29,7 @@ int DataViewInternals::FocusState() const {
     return HasFocus() ? 0 : 1;
 }
 
+// Replaces the six row-segment caches with new empty ones.
 void DataViewInternals::ReplaceSegmentCaches() {
     mRenderedRows = std::make_shared<SegmentCache>();
     mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
@@ -36,6 +39,7 @@ void DataViewInternals::ReplaceSegmentCaches() {
     mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
 }
 
+// The row-segment cache of the current focus state.
 DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
     switch (FocusState()) {
     case 0: return mRenderedRows;
@@ -44,6 +48,7 @@ DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
     }
 }
 
+// The same for the locked columns (the focused one before opening).
 DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
     if (!isOpen) return mRenderedLockedColumnRows;
     switch (FocusState()) {

@@ -15,6 +15,7 @@ std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
 }  // namespace
 
+// Fills the canvas's move, exit and wheel slots with the handlers below.
 void DataViewInternals::ConnectPointerEvents() {
     ZarvoScrollingCanvas::MouseMoveScrollingLayer = [this](double x, double y) {
         return ViewMouseMoveScrollingLayer(x, y);
@@ -29,6 +30,10 @@ void DataViewInternals::ConnectPointerEvents() {
     };
 }
 
+// A pointer move with no button down (content points): follows the cell
+// under the pointer (CellMouseEnter, CellMouseExit, CellMouseMove, the
+// help tag), the heading column and the resize cursor on the heading.
+// True only on an inner column edge of the heading.
 bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     const double z = lZoom;
     const double m = mZoom;
@@ -156,6 +161,8 @@ void DataViewInternals::ViewMouseExit() {
     SetHelpTag("");
 }
 
+// Moves the embedded containers with the first wheel event of a gesture
+// and out of view with the second; always false.
 bool DataViewInternals::ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t, std::int64_t) {
     // The live containers follow the first wheel event of a gesture and are
     // moved out of view from the second on.
@@ -166,6 +173,9 @@ bool DataViewInternals::ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t 
     return false;
 }
 
+// The owner's MouseWheel first; with iSnapToRowTops a mostly vertical
+// scroll jumps to a row top, a mostly horizontal one loses its vertical
+// part.
 bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY) {
     if (ZarvoRaise(MouseWheel, false, Trunc(x), Trunc(y), Trunc(deltaX), Trunc(deltaY))) return true;
     if (!iSnapToRowTops) return false;

@@ -1,6 +1,7 @@
-// Printing: rows laid out on the pages of any graphics (a printer page, a PDF
-// page, a picture), one call per page, with the per-cell print events; and
-// the height one page needs for every row.
+// Printing, drawn by the renderer: rows laid out on the pages of any graphics
+// (a printer page, a PDF page, a picture), one call per page, with the
+// per-cell print events; and the height one page needs for every row. The
+// view's operations of the same names forward here.
 
 #include <QPalette>
 #include <QString>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
@@ -58,56 +59,57 @@ PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& s
 
 }  // namespace
 
-std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
+std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    DataSource& store = MutableStore();
-    const PrintedColumns printed = ResolveColumns(*this, store, columns);
-    if (width == -1) width = Width();
-    const std::vector<std::int64_t> widths = Calculate_ColumnWidths(printed.display, width);
+    const DataSource& store = host_.RendererStore();
+    const PrintedColumns printed = ResolveColumns(view_, store, columns);
+    if (width == -1) width = view_.Width();
+    const std::vector<std::int64_t> widths = view_.Calculate_ColumnWidths(printed.display, width);
     std::int64_t total = 0;
     for (std::int64_t w : widths) total += w;
     const double scale = total > 0 ? std::min(1.0, D(width) / D(total)) : 1.0;
-    std::int64_t height = Trunc(D(iHeadingHeight()) * scale);
+    std::int64_t height = Trunc(D(view_.iHeadingHeight()) * scale);
     const std::int64_t count = store.Count();
     for (std::int64_t row = 0; row < count; ++row) {
-        height = Trunc(D(height) + D(EffectiveRowHeight(row, exposeAllText, printed.display, widths, total)) * scale);
+        height =
+            Trunc(D(height) + D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, widths, total)) * scale);
     }
     return height;
 }
 
-double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
                                      const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
-    DataSource& store = MutableStore();
+    const DataSource& store = host_.RendererStore();
     if (!(scale > 0) || !std::isfinite(scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
     if (!std::isfinite(startRow) || startRow < 0)
         throw fw::InvalidArgumentException("The row to start a printed page at must not be negative");
 
     // Columns, page size, widths and the scale that fits them to the page.
-    const PrintedColumns printed = ResolveColumns(*this, store, columns);
+    const PrintedColumns printed = ResolveColumns(view_, store, columns);
     if (pageWidth == 0) pageWidth = Trunc(g.Width());
     if (pageHeight == 0) pageHeight = Trunc(g.Height());
     std::vector<std::int64_t> colWidths;
     if (!columns.empty() && widths.size() == columns.size()) {
         colWidths = widths;
     } else {
-        colWidths = Calculate_ColumnWidths(printed.display, Trunc(D(pageWidth) / scale));
+        colWidths = view_.Calculate_ColumnWidths(printed.display, Trunc(D(pageWidth) / scale));
     }
     std::int64_t total = 0;
     for (std::int64_t w : colWidths) total += w;
     const double eff = total > 0 ? std::min(scale, D(pageWidth) / D(total)) : scale;
-    const std::int64_t headingHeight = drawHeader ? Trunc(D(iHeadingHeight()) * eff) : 0;
+    const std::int64_t headingHeight = drawHeader ? Trunc(D(view_.iHeadingHeight()) * eff) : 0;
     const std::size_t n = printed.owner.size();
 
     // The system's text colour, for cells and columns without one.
     QPalette palette;
-    if (const QWidget* w = NativeWidget()) palette = w->palette();
+    if (const QWidget* w = view_.NativeWidget()) palette = w->palette();
     const fw::Color systemText = fw::SystemColors::Named("textColor", palette).value_or(fw::Color::RGB(0, 0, 0));
-    const std::string gridFont = iTextFont();
-    const double gridSize = iTextSize();
+    const std::string gridFont = view_.iTextFont();
+    const double gridSize = view_.iTextSize();
 
     // The first row, shifted up by the part already printed.
     const std::int64_t count = store.Count();
@@ -116,7 +118,7 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
     std::int64_t currentTop = headingHeight;
     if (row < count && fraction > 0) {
         const double first =
-            D(EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
+            D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
         currentTop = Trunc(D(headingHeight) - first);
     }
 
@@ -128,16 +130,16 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
         // bottom is the last one laid out.
         if (currentTop >= pageHeight) break;
         const std::int64_t height =
-            Trunc(D(EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
+            Trunc(D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
-        const std::int64_t ownRowHeight = iRowHeight(row);
+        const std::int64_t ownRowHeight = view_.iRowHeight(row);
         std::int64_t cellLeft = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t display = printed.display[j];
             const std::int64_t ownerColumn = printed.owner[j];
             const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
-            if (SpannedCells.count(Make_cellKey(row, display, false)) != 0) {
+            if (view_.SpannedCells.count(view_.Make_cellKey(row, display, false)) != 0) {
                 cellLeft += columnWidth;
                 continue;
             }
@@ -153,25 +155,25 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
             info->Y = top + currentTop;
             info->Width = width;
             info->RowHeight = height;
-            const std::int64_t own = iCellHeight(row, OwnerColumn(ownerColumn));
+            const std::int64_t own = view_.iCellHeight(row, OwnerColumn(ownerColumn));
             info->Height = own != ownRowHeight ? own : height;
-            info->BGColor = RowBGColor(row);
+            info->BGColor = view_.RowBGColor(row);
             if (store.HasCellFormats()) {
-                if (auto bg = CellFormatEntry(row, DisplayColumn(display), "BackgroundColor")) {
+                if (auto bg = view_.CellFormatEntry(row, DisplayColumn(display), "BackgroundColor")) {
                     info->BGColor = bg->AsColor();
                 }
             }
-            std::string font = iCellFont(row, OwnerColumn(ownerColumn));
+            std::string font = view_.iCellFont(row, OwnerColumn(ownerColumn));
             if (IsSystemFont(font)) font = gridFont;
             if (IsSystemFont(font)) font = "Helvetica";
-            double size = static_cast<double>(iCellTextSize(row, OwnerColumn(ownerColumn)));
+            double size = static_cast<double>(view_.iCellTextSize(row, OwnerColumn(ownerColumn)));
             if (size == 0) size = gridSize;
             if (size == 0) size = 12;
             info->TextFont = font;
             info->TextSize = Trunc(size);
-            info->Bold = iCellBold(row, OwnerColumn(ownerColumn));
-            info->Italic = iCellItalic(row, OwnerColumn(ownerColumn));
-            fw::Color text = iCellTextColor(row, OwnerColumn(ownerColumn));
+            info->Bold = view_.iCellBold(row, OwnerColumn(ownerColumn));
+            info->Italic = view_.iCellItalic(row, OwnerColumn(ownerColumn));
+            fw::Color text = view_.iCellTextColor(row, OwnerColumn(ownerColumn));
             if (text == fw::Color::NoColor()) text = store.Column(display)->TextColor;
             if (text == fw::Color::NoColor()) text = systemText;
             info->TextColor = text;
@@ -187,26 +189,27 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
     // default drawing.
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
         const CellInfoRef& info = *it;
-        if (ContainerRef container = store.CellContainer(info->Row, mapColumn(OwnerColumn(info->Column)).value);
+        if (DataViewInternals::ContainerRef container =
+                store.CellContainer(info->Row, view_.mapColumn(OwnerColumn(info->Column)).value);
             container && container->PrintCell(g, info)) {
             continue;
         }
-        if (drawBackground && !ZarvoRaise(PrintCellBG, false, g, info)) {
+        if (drawBackground && !ZarvoRaise(view_.PrintCellBG, false, g, info)) {
             // The printed rectangle exactly: the row's height goes in
             // unscaled and unrounded, so that at the page's scale it is the
             // printed height again.
-            Render_CellBG(g, info->X, info->Row, mapColumn(OwnerColumn(info->Column)).value, info->Width,
-                          info->RowHeight, D(info->RowHeight) / eff, info->BGColor, info->Y, true, eff);
+            view_.Render_CellBG(g, info->X, info->Row, view_.mapColumn(OwnerColumn(info->Column)).value, info->Width,
+                                info->RowHeight, D(info->RowHeight) / eff, info->BGColor, info->Y, true, eff);
         }
-        if (!ZarvoRaise(PrintCell, false, g, info)) {
-            const std::int64_t display = mapColumn(OwnerColumn(info->Column)).value;
-            const bool folder = info->Column == 0 && iRowIsFolder(info->Row);
-            Render_CellText(g, info->X, info->Row, display, info->Width, info->Height, eff, fw::Color::NoColor(),
-                            false, false, folder, info->Y, true, false, containerOffsetX, containerOffsetY,
-                            exposeAllText);
+        if (!ZarvoRaise(view_.PrintCell, false, g, info)) {
+            const std::int64_t display = view_.mapColumn(OwnerColumn(info->Column)).value;
+            const bool folder = info->Column == 0 && view_.iRowIsFolder(info->Row);
+            view_.Render_CellText(g, info->X, info->Row, display, info->Width, info->Height, eff, fw::Color::NoColor(),
+                                  false, false, folder, info->Y, true, false, containerOffsetX, containerOffsetY,
+                                  exposeAllText);
         }
     }
-    ZarvoRaise(PrintCellBorders, cells);
+    ZarvoRaise(view_.PrintCellBorders, cells);
 
     // The next page's start: a row split at the bottom carries its printed
     // part as the fraction.
@@ -221,14 +224,30 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
         for (std::size_t j = 0; j < n; ++j) {
             const double columnWidth = D(colWidths[j]) * eff;
             std::shared_ptr<fw::Graphics> band = g.Clip(D(left) + x, D(top), columnWidth, D(headingHeight));
-            Render_HeaderCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
+            view_.Render_HeaderCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
                               Trunc(columnWidth), headingHeight, eff, true, true, -1, false);
             x += D(Trunc(columnWidth));
         }
     }
 
-    Refresh();
+    view_.Refresh();
     return next;
+}
+
+// ---- the view's forwarders ----
+
+std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
+                                             std::int64_t width) {
+    return renderer_->iPrintHeight(exposeAllText, columns, width);
+}
+
+double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
+                                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
+                                     bool exposeAllText, std::int64_t containerOffsetX,
+                                     std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
+                                     double scale, std::int64_t left, std::int64_t top) {
+    return renderer_->iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText,
+                                 containerOffsetX, containerOffsetY, pageWidth, pageHeight, scale, left, top);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -60,6 +60,13 @@ void SetThen(DataViewInternals& view, T& field, V&& value, Then then) {
 
 // ---- cells: padding, text ----
 
+// Each setting is a getter and a setter; the getters give the value in
+// effect (system values while the system switches are on, defaults for
+// empty or 0 fields) and are what the painting and layout read. Values
+// are stored as given; the getters keep lengths that must not be
+// negative (heading height, header offset, cell padding) at 0 or more
+// and a text size that is not a positive finite number at the system
+// size.
 std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(miCellPadding); }
 
 void DataViewInternals::setiCellPadding(std::int64_t padding) {
@@ -89,6 +96,7 @@ double DataViewInternals::iTextSize() const {
     return UsableSize(mTextSize) ? mTextSize : fw::SystemFonts::SystemFontSize();
 }
 
+// Also sets the cell editor's text size once the view has its editor.
 void DataViewInternals::setiTextSize(double size) {
     mTextSize = size;
     iRerender();
@@ -183,6 +191,7 @@ void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
 
 // ---- group rows ----
 
+// The stored text, else the translated "Hide" / "Show" (context DataView).
 std::string DataViewInternals::iGroupHideText() const {
     if (!miGroupHideText.empty()) return miGroupHideText;
     return QCoreApplication::translate("DataView", "Hide").toStdString();
@@ -320,6 +329,8 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
     if (const ListColumnRef record = ColumnRecordAt(mapColumn(column))) record->SortDirection = direction;
 }
 
+// The sort column as the owner numbers it; -1 none. The setter neither
+// sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
     if (mSortColumn == -1) return -1;
     return mapColumnGet(DisplayColumn(mSortColumn)).value;
@@ -327,6 +338,10 @@ std::int64_t DataViewInternals::iSortColumn() const {
 
 void DataViewInternals::setiSortColumn(OwnerColumn column) { mSortColumn = mapColumn(column).value; }
 
+// False without a sort column; else whether its direction is -1. The
+// setter writes the sort column's direction (-1, or 1 for false or for
+// an unsortable column); it does nothing without a sort column in the
+// grid.
 bool DataViewInternals::mSortDesending() const {
     if (mSortColumn == -1) return false;
     return ColumnRecordForReading(DisplayColumn(mSortColumn))->SortDirection == -1;
@@ -339,13 +354,21 @@ void DataViewInternals::setmSortDesending(bool descending) {
     record->SortDirection = (descending && record->SortDirection != 0) ? -1 : 1;
 }
 
+// Sorts the rows by the sort column in its direction through the store,
+// then lays the rows out again and repaints (the sort of iSort and
+// iPressHeader; the owner's comparison belongs to the rows area's
+// doSort, which takes this place once both are together).
 void DataViewInternals::SortRowsNow() {
     doSort();
     Invalidate();
 }
 
+// Sorts now by the sort column.
 void DataViewInternals::iSort() { SortRowsNow(); }
 
+// A press on the column's heading from code: HeaderPressed first; a
+// sortable column becomes the sort column and the rows are sorted in
+// its direction.
 void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;

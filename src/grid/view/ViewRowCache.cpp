@@ -67,7 +67,7 @@ std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
 fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width, double height,
                                            std::int64_t first, std::int64_t last, double scale, bool paintBackgrounds,
                                            fw::PictureRef target, bool dragLook) {
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     view_.PopulatingContainer = true;
     struct Reset {
         bool& flag;
@@ -81,7 +81,7 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
     if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < columnCount) view_.Calculate_ColumnWidths();
 
     fw::PictureRef picture = target;
-    const double backing = view_.mBackingScale;
+    const double backing = host_.RendererBackingScale();
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
@@ -174,11 +174,11 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
     const std::uint64_t key = view_.SegmentKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
 
-    const double backing = view_.mBackingScale;
+    const double backing = host_.RendererBackingScale();
     fw::PictureRef picture =
         view_.Render_RowSeg(row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
                             ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last,
-                            view_.lZoom * backing, true, nullptr, forDrag);
+                            host_.RendererAppliedZoom() * backing, true, nullptr, forDrag);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
@@ -209,20 +209,20 @@ std::size_t GridRenderer::SegmentPictureCount() const {
 }
 
 fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, bool) {
-    if (!view_.isOpen) return fw::Picture::Create(1, 1);
-    const double backing = view_.mBackingScale;
-    const DataSource& store = view_.Store();
+    if (!view_.IsOpen()) return fw::Picture::Create(1, 1);
+    const double backing = host_.RendererBackingScale();
+    const DataSource& store = host_.RendererStore();
     return view_.Render_RowSeg(
         row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(view_.Width()) * backing),
-        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * view_.mZoom)), 0,
-        store.ColumnCount() - 1, view_.mZoom * backing, true, nullptr);
+        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * view_.Zoom())), 0,
+        store.ColumnCount() - 1, view_.Zoom() * backing, true, nullptr);
 }
 
 fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
     const DisplayColumn position = view_.mapColumn(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
-    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < view_.Store().ColumnCount())
+    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < host_.RendererStore().ColumnCount())
         view_.Calculate_ColumnWidths();
     const ListColumnRef record = view_.iColumn(column);
     const std::int64_t width = record ? record->WidthActual : 0;
@@ -250,7 +250,7 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
     }
     restore.edges.push_back(x);
     view_.colx.swap(restore.edges);
-    const std::int64_t columnCount = view_.Store().ColumnCount();
+    const std::int64_t columnCount = host_.RendererStore().ColumnCount();
     if (columnCount > 0) {
         restore.last = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1)));
         if (restore.last) {
@@ -264,34 +264,34 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
     // pixels (the segment would size a new one by the backing scale).
     const fw::PictureRef target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
                                                       static_cast<int>(ClampSide(static_cast<double>(height))),
-                                                      std::max(1.0, view_.mBackingScale));
+                                                      std::max(1.0, host_.RendererBackingScale()));
     return view_.Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
                                paintBackground, target);
 }
 
 void GridRenderer::Render_ChildRows(std::int64_t row) {
     view_.ChildRowsImage.reset();
-    const DataSource& store = view_.Store();
+    const DataSource& store = host_.RendererStore();
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
     };
-    const double backing = view_.mBackingScale;
+    const double backing = host_.RendererBackingScale();
     const int pictureWidth = clamp(static_cast<double>(view_.Width()) * backing);
     const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
     if (n <= 0) {
         view_.ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
         return;
     }
-    const double s = view_.lZoom * backing;
+    const double s = host_.RendererAppliedZoom() * backing;
     const std::int64_t lockedCount = view_.mLockedColumnCount;
     double lockedWidth = 0;
     const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
         lockedWidth += static_cast<double>(view_.mColumnWidth(DisplayColumn(j))) * s;
 
-    const double boundsLeft = view_.mbounds->left();
-    const double boundsTop = view_.mbounds->top();
+    const double boundsLeft = view_.scrollBounds()->left();
+    const double boundsTop = view_.scrollBounds()->top();
     const std::int64_t listCount = view_.iListCount();
     auto drawn = [&](std::int64_t r) {
         return !view_.iRowHidden(r) &&

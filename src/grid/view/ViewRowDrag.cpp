@@ -25,8 +25,13 @@ constexpr std::int64_t kFallbackGrabOffset = 200;
 
 }  // namespace
 
+// The press-and-hold timer's action.
 void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) { HoldingMouse(true); }
 
+// The press-and-hold pick-up (the hold timer's action with `byTimer`;
+// the drag gesture calls it at once): gathers the rows to drag, then
+// starts a system drag (after the hold time, or with reordering off) or
+// a reorder inside the grid (the rows picked up in the store).
 void DataViewInternals::HoldingMouse(bool byTimer) {
     if (!iDataSource) return;
     DataSource& store = MutableStore();
@@ -141,6 +146,8 @@ std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
     return line;
 }
 
+// One step of rows being dragged inside the grid: the insertion line,
+// the drop parent, leaving the content.
 void DataViewInternals::DragRowsStep(double x, double y) {
     const DataSource& store = Store();
     std::int64_t previousLine = DropInsertionAfterRow;
@@ -212,6 +219,7 @@ void DataViewInternals::DragRowsStep(double x, double y) {
     Invalidate();
 }
 
+// The end of a row reorder at the release (content points).
 void DataViewInternals::ReleaseRowReorder(double x, double y) {
     DragReordering = false;
     DataSource& store = MutableStore();

@@ -16,6 +16,9 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 }  // namespace
 
+// A row's own height: the store's default outside the list, else the
+// store's row height (on a failure of the store, the default, 1.2 times
+// it for a group row).
 std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const {
     const DataSource& s = Store();
     if (row < 0 || row > s.Count() - 1) return s.DefaultRowHeight();
@@ -33,6 +36,7 @@ std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const {
     }
 }
 
+// Stores a changed height and forgets the row tops from the row.
 void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     DataSource& s = MutableStore();
     if (s.RowHeight(row) == height) return;
@@ -47,6 +51,14 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     }
 }
 
+// The height a row is drawn at: its own, at least its tallest cell. With
+// `measure` (printing) the row's texts are measured in the given column
+// widths (every column and the computed widths when the lists are
+// empty), starting at the default height; progress and pop-up cells
+// count 15. `width` is the total the given widths were made for (-1 the
+// view's width); computed widths are always the view's layout. Cells with
+// an embedded container add nothing (containers are measured by the
+// editing code, which places them).
 std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measure,
                                                    const std::vector<std::int64_t>& columns,
                                                    const std::vector<std::int64_t>& widths, std::int64_t width) {
@@ -98,6 +110,8 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
     return r;
 }
 
+// The cell's height: the store's cell height when the store keeps any,
+// else the row's height.
 std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn c = mapColumn(column);
     const DataSource& s = Store();
@@ -105,6 +119,8 @@ std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column
     return iRowHeight(row);
 }
 
+// Changes the cell's height at once, or, with `animate` and the cell in
+// view, over kCellHeightAnimationMicros from its present height.
 void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
     const DisplayColumn c = mapColumn(column);
     DataSource& s = MutableStore();
@@ -143,6 +159,9 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
     RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
 }
 
+// One frame of the cell-height animations (the pre-render step calls it
+// while CellHeightAnimationTimer is set): each running animation's
+// height is stored; at most one finished animation ends per frame.
 void DataViewInternals::HandleTimer_CellHeightAnimation() {
     if (!iDataSource) return;
     if (CellHeightAnimatingDict.empty()) {

@@ -31,14 +31,26 @@ struct OnExit {
 
 // ---- Adding rows ------------------------------------------------------------------------
 
-// A row added under the store's CurrentParent lands inside the list: the row
-// tops cached past it no longer hold.
+// After a row was added: forgets the row tops past it when it landed
+// inside the cached ones (a row added under the store's CurrentParent lands
+// inside the list, and the row tops cached past it no longer hold), and arms
+// AddRowCompleteTimer.
 void DataViewInternals::NoteRowAdded() {
     const std::int64_t added = Store().LastIndex;
     if (added >= 0 && added < static_cast<std::int64_t>(RowTops.size()) - 1) reset_rowtops(added);
     AddRowCompleteTimer->setMode(1);
 }
 
+// Adding rows changes the store and arms AddRowCompleteTimer, whose
+// pass lays a burst out once. While the store's CurrentParent is set,
+// added rows become that row's children.
+// Cost when the pass is forced after every addition (a row scrolled into
+// view right after it is added): an appended row keeps the cached row
+// tops, a row landing inside them forgets only those past it, and a sort
+// forgets them only from the first row it moved. What stays per addition
+// is the sort itself while a sort column is set (the store's sort,
+// O(n log n)) and finding spans and overlaps again (O(cells with spans or
+// heights of their own)); add the rows first, then scroll, to pay once.
 void DataViewInternals::iAddRow() {
     MutableStore().AddRow();
     NoteRowAdded();
@@ -54,6 +66,7 @@ void DataViewInternals::iAddRow(const std::string& text) {
     NoteRowAdded();
 }
 
+// An empty row, then each value into the owner's column of its index.
 void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
     iAddRow();
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -65,6 +78,8 @@ void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const st
     NoteRowAdded();
 }
 
+// A child row after the parent's descendants; forgets the row tops from
+// the parent on and drops every row picture.
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
     MutableStore().AddChildRow(parent, texts);
     AddRowCompleteTimer->setMode(1);
@@ -86,6 +101,8 @@ void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::
     InvalidateAllCells();
 }
 
+// iAddRow(texts), then the new row marked as a folder; the view becomes
+// hierarchical.
 void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
     iAddRow(texts);
     setiRowIsFolder(Store().LastIndex, true);
@@ -94,6 +111,9 @@ void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
 
 // ---- Inserting and removing rows --------------------------------------------------------
 
+// Inserting at a display index: the store's insertion, the layout timer
+// armed, row tops forgotten from the row and the pictures of the rows
+// from there to the end dropped.
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
     MutableStore().InsertRow(row, texts, depth);
     AddRowCompleteTimer->setMode(1);
@@ -128,6 +148,9 @@ void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text,
     reset_rowtops(row);
 }
 
+// Removes the row with its descendants; the parent's check states (or
+// the check-all boxes of a top-level row) follow. A negative row does
+// nothing.
 void DataViewInternals::iRemoveRow(std::int64_t row) {
     DataSource& store = MutableStore();
     // The parent whose check states depend on the row, by ID: the parent is
@@ -179,6 +202,7 @@ void DataViewInternals::iDeleteAllRows() {
         if (store.Column(i)->HasCheckAllCheckBox) calculate_columnCheckAllState(DisplayColumn(i));
 }
 
+// Collapses a folder (no animation; the disclosure click animates).
 void DataViewInternals::iCollapseRow(std::int64_t row) {
     DataSource& store = MutableStore();
     Render_ChildRows(row);
@@ -201,6 +225,9 @@ void DataViewInternals::iUnhideAllRows() {
     reset_rowtops(0);
 }
 
+// Drops the pictures of `row` and of every row after it. Cost follows
+// the cached pictures: when more rows follow than pictures are cached,
+// every row picture is dropped instead.
 void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
     const std::int64_t count = Store().Count();
     if (row < 0) row = 0;
@@ -218,6 +245,12 @@ void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
 
 // ---- Expanding folders ------------------------------------------------------------------
 
+// Expands a folder with the owner's help: the folder becomes the store's
+// CurrentParent while ExpandRow lets the owner add its children, then
+// the previous CurrentParent is back (also when the handler throws), the
+// rows are sorted, row tops are forgotten once from the folder on and
+// the row-complete pass runs at once. Costs no call per child into
+// anything that costs O(rows).
 void DataViewInternals::doExpandRow(std::int64_t row) {
     DataSource& store = MutableStore();
     const std::int64_t previous = store.CurrentParent;
@@ -250,6 +283,9 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
     HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 }
 
+// One frame of the folder animation; the pre-render step calls it while
+// FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
+// once the eased progress passes 0.99.
 void DataViewInternals::HandleTimer_FolderAnimation() {
     if (!iDataSource) return;
     const double duration = 1000000.0 * mFolderAnimationDuration;
@@ -283,6 +319,8 @@ void DataViewInternals::HandleTimer_FolderAnimation() {
 
 // ---- Loading rows from XML ----------------------------------------------------------------
 
+// Loads rows from the store's XML form: appended when `insertAt` is
+// negative, otherwise inserted from that row on; then laid out at once.
 void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t insertAt) {
     DataSource& store = MutableStore();
     store.fromXML(document, insertAt);
@@ -294,6 +332,14 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 
 // ---- Sorting ------------------------------------------------------------------------------
 
+// Sorts the rows by mSortColumn: by the owner's CompareRows when a probe
+// comparison says the owner sorts, else by the store; then spans and
+// overlaps are found again, every row picture is dropped and an edit in
+// progress follows its row. Row tops are forgotten only from the first
+// row whose place changed. A store sort costs O(n log n) each call, so a
+// caller that forces the row-complete pass after every added row (for
+// instance scrolling each new row into view while a sort column is set)
+// pays it per row; batching the additions pays it once.
 void DataViewInternals::doSort(TimerKRM*) {
     DataSource& store = MutableStore();
     // The first row whose place the sort changed; -1 none.
@@ -343,8 +389,15 @@ void DataViewInternals::doSort(TimerKRM*) {
     }
 }
 
+// The owner's sort: adjacent exchanges, jumping forward after a row has
+// moved back. Rows only ever change places, so a handler that throws
+// leaves a permutation of the rows. Ends after at most n * n + 2n + 16
+// comparisons, so a comparison that is never "equal" or contradicts
+// itself cannot keep it going; results are read by their sign.
 void DataViewInternals::doCompareRowsSort() { RunCompareRowsSort(); }
 
+// doCompareRowsSort's work; answers the first row that changed place
+// (-1 none).
 std::int64_t DataViewInternals::RunCompareRowsSort() {
     DataSource& store = MutableStore();
     std::uint32_t rememberedID = DataSource::kMarkerRowID;
@@ -387,6 +440,8 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
 
 // ---- Effective cell attributes ----------------------------------------------------------
 
+// The cell's type: its own, else its column's; 0 for a negative row or
+// column.
 CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
     if (row < 0 || column.value < 0) return CellType::Default;
     const DataSource& store = Store();
@@ -513,6 +568,8 @@ void DataViewInternals::setiRowTag(std::int64_t row, const fw::Variant& tag) {
     iInvalidateRow(row);
 }
 
+// Whether the row's first cell lies within the vertical extent of the
+// view (both edges inclusive).
 bool DataViewInternals::iRowIsVisible(std::int64_t row) {
     const fw::Rect cell = Calculate_RectFromCell(row, DisplayColumn(0));
     const double scrollY = ScrollPositionY();

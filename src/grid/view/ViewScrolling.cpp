@@ -22,6 +22,7 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 }  // namespace
 
+// What a resize lays out again after the caches it drops.
 void DataViewInternals::LayOutAfterSizeChange() {
     AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.

@@ -13,6 +13,9 @@ namespace ZarvoDataView::Internal {
 
 // ---------------------------------------------------------------- selection
 
+// Rows are row indices. Columns of the public members are the owner's
+// (mapped once with mapColumn); isCellSelected and RowHasSelection take
+// display columns. The selection itself lives in the store.
 bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
 
 bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
@@ -21,6 +24,10 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
     return Store().Selected(row, c.value);
 }
 
+// Selecting or deselecting: nothing when the store already says so;
+// with single selection the whole selection is cleared first; then the
+// store is told, the row is queued for repaint, LastClickedCell moves to
+// the cell and Change is armed (doRaiseChangeEvent).
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
@@ -63,6 +70,8 @@ void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, boo
     if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
 }
 
+// With multiple selection, selects every selectable row (or cell, in cell
+// selection mode); one Change for the burst.
 void DataViewInternals::iSelectAll() {
     if (mSelectionType == 0) return;
     DataSource& store = MutableStore();
@@ -89,6 +98,8 @@ void DataViewInternals::iSelectAll() {
     doRaiseChangeEvent();
 }
 
+// Empties the store's selection, drops the pictures of the rows that had
+// any and invalidates the canvas; no Change.
 void DataViewInternals::iClearSelections() {
     DataSource& store = MutableStore();
     std::vector<std::int64_t> rows;
@@ -106,6 +117,7 @@ std::int64_t DataViewInternals::iSelCount() const { return Store().SelectionCoun
 
 std::vector<std::int64_t> DataViewInternals::iSelectedRows() const { return Store().SelectedRows(false); }
 
+// One (row, display column) per selected cell.
 std::vector<GridCell> DataViewInternals::iSelectedCells() const {
     std::vector<GridCell> cells;
     for (const fw::PairRef& cell : Store().SelectedCells())
@@ -118,6 +130,8 @@ std::int64_t DataViewInternals::iListIndex() const {
     return rows.empty() ? -1 : rows.front();
 }
 
+// Makes `row` the only selected row (none for a negative row), moves the
+// anchor and the focused cell to it and raises Change at once.
 void DataViewInternals::setiListIndex(std::int64_t row) {
     iClearSelections();
     if (row >= 0) MutableStore().setSelected(row, true);
@@ -148,6 +162,9 @@ OptionalCell DataViewInternals::FocusedCell() const {
     return GridCell{cell->Left.AsInt64(), cell->Right.AsInt64()};
 }
 
+// Queues the old and the new focused cell's rows, stores the cell in the
+// store (which keeps only a cell inside its rows and columns) and
+// invalidates the canvas. No comparison, no scrolling.
 void DataViewInternals::setFocusedCell(OptionalCell cell) {
     DataSource& store = MutableStore();
     // The cells are repainted with their rows (the stored column is a
@@ -159,6 +176,7 @@ void DataViewInternals::setFocusedCell(OptionalCell cell) {
     Invalidate();
 }
 
+// The focused cell with an owner's column.
 OptionalCell DataViewInternals::iFocusedCell() const {
     const OptionalCell cell = FocusedCell();
     if (!cell) return std::nullopt;

@@ -290,7 +290,7 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
             }
         }
     } restore{g, saved, keepFontAndSize, font, size};
-    ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
+    ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
 
     const std::string line = OneLine(native);
     const double G = g.Height();
@@ -329,7 +329,9 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     double left = x;
     switch (align) {
         case 2: left = x + w / 2 - inkWidth / 2; break;
-        case 3: left = x + w - inkWidth - kRightInset * view_.lZoom * view_.mBackingScale; break;
+        case 3:
+            left = x + w - inkWidth - kRightInset * host_.RendererAppliedZoom() * host_.RendererBackingScale();
+            break;
         case 4:
             left = decimalX;
             // Capitals centred in the box, whatever the vertical code.
@@ -392,7 +394,7 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     double suggestedWidth = 0;
     {
         Restore restore{g, saved};
-        ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
+        ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
         lines = g.WrapText(native.toStdString(), W, wrapMode == 1 ? fw::WrapMode::Words : fw::WrapMode::Characters);
         cap = g.CapHeight();
         lineHeight = g.TextHeight();
@@ -407,7 +409,7 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     }
 
     Restore restore{g, saved};
-    ApplyScreenFont(g, font, bold, italic, size, view_.mBackingScale * view_.mZoom);
+    ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
     const double G = g.Height();
     // The frame: at least a cap height and a pixel tall, at most the box.
     const double frameHeight = std::max(cap + 1, std::min(Hb, suggestedHeight));

@@ -294,7 +294,8 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
 }
 
 // A file reads as its text does, also when it is long enough for the stretches
-// already read to be let go; a file that cannot be read changes nothing.
+// already read (8 MiB each) to be let go twice; a file that cannot be read
+// changes nothing.
 TEST(GridXmlText, AFileReadsAsItsText) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -302,12 +303,16 @@ TEST(GridXmlText, AFileReadsAsItsText) {
     auto big = std::make_shared<DataSource>();
     big->AddColumn("Name");
     big->AddColumn("Host");
-    for (int r = 0; r < 120000; ++r) {
-        big->AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
+    for (int r = 0; r < 24000; ++r) {
+        big->AddRow(std::vector<std::string>{"Session " + std::to_string(r),
+                                             "host-" + std::to_string(r) + ".lan " + std::string(660, char('a' + r % 26))});
     }
     int k = 0;
     for (const DataSourceRef& source : {rich, big}) {
         const std::string text = Written(*source, {}, true, true, true, true, true);
+        if (source == big) {
+            EXPECT_GT(text.size(), std::size_t(2 * 8) << 20);
+        }
         const std::string path = folder.filePath(QString::number(k++) + ".xml").toStdString();
         std::ofstream(path, std::ios::binary) << text;
         auto byText = std::make_shared<DataSource>();

@@ -1,0 +1,45 @@
+# marquell_test_suites(<target> TIMEOUT <seconds> [EACH_TEST] [PROPERTIES <name> <value>...]):
+# one CTest test for each test suite of the GoogleTest program <target>, named
+# after the suite and running the suite's tests in one process (a process of
+# its own for each test would cost most of the run in starting processes),
+# labelled <target>; with EACH_TEST, one for each test instead (for the
+# programs whose tests are long and independent, so CTest runs them side by
+# side). PROPERTIES are set on each. The tests are listed when CTest runs,
+# once for each build of the program.
+#
+# A suite whose tests were all skipped counts as skipped: the programs with
+# tests/common/TestMain.cpp exit with MARQUELL_SKIPPED_EXIT_CODE then.
+
+set(MARQUELL_SKIPPED_EXIT_CODE 77)
+set(marquell_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
+
+function(marquell_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "EACH_TEST" "TIMEOUT" "PROPERTIES")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(each_test FALSE)
+  if(ARG_EACH_TEST)
+    set(each_test TRUE)
+  endif()
+  set(properties "")
+  foreach(value IN LISTS ARG_PROPERTIES)
+    string(APPEND properties " [==[${value}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(program [==[$<TARGET_FILE:${target}>]==])
+set(list_file [==[${list_file}]==])
+if(EXISTS \"\${program}\")
+  if(NOT EXISTS \"\${list_file}\" OR NOT \"\${list_file}\" IS_NEWER_THAN \"\${program}\"
+     OR NOT \"\${list_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\"
+     OR NOT \"\${list_file}\" IS_NEWER_THAN [==[${marquell_test_suites_script}]==])
+    include([==[${marquell_test_suites_script}]==])
+    marquell_write_test_suites(\"\${program}\" \"\${list_file}\" ${ARG_TIMEOUT} ${MARQUELL_SKIPPED_EXIT_CODE} ${each_test}
+                               [===[${properties}]===])
+  endif()
+  include(\"\${list_file}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()

@@ -1,0 +1,165 @@
+#include "terminal/SgrPen.h"
+
+#include <array>
+#include <charconv>
+
+namespace terminal {
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 16;  // as many as libvterm keeps
+constexpr int kMaxDigits = 3;
+constexpr int kMissing = -1;
+
+CellColor Indexed(int index) {
+    CellColor color;
+    color.kind = CellColor::Kind::Indexed;
+    color.index = static_cast<std::uint8_t>(index);
+    return color;
+}
+
+bool IsByte(int value) { return value >= 0 && value <= 255; }
+
+// The colour that the arguments from `at` (after 38 or 48) give, and how
+// many of them it takes; none when they are no colour of the forms read.
+std::size_t ReadColour(const int* args, std::size_t at, std::size_t count, CellColor& color) {
+    if (at < count && args[at] == 5 && at + 1 < count && IsByte(args[at + 1])) {
+        color = Indexed(args[at + 1]);
+        return 2;
+    }
+    if (at < count && args[at] == 2 && at + 3 < count && IsByte(args[at + 1]) && IsByte(args[at + 2]) &&
+        IsByte(args[at + 3])) {
+        color = CellColor{};
+        color.kind = CellColor::Kind::Rgb;
+        color.red = static_cast<std::uint8_t>(args[at + 1]);
+        color.green = static_cast<std::uint8_t>(args[at + 2]);
+        color.blue = static_cast<std::uint8_t>(args[at + 3]);
+        return 4;
+    }
+    return 0;
+}
+
+void AppendNumber(std::string& out, int value) {
+    char digits[8];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendColour(std::string& out, const CellColor& color, int code) {
+    if (color.kind == CellColor::Kind::Default) return;
+    out.push_back(';');
+    AppendNumber(out, code);
+    if (color.kind == CellColor::Kind::Indexed) {
+        out += ";5;";
+        AppendNumber(out, color.index);
+        return;
+    }
+    out += ";2;";
+    AppendNumber(out, color.red);
+    out.push_back(';');
+    AppendNumber(out, color.green);
+    out.push_back(';');
+    AppendNumber(out, color.blue);
+}
+
+}  // namespace
+
+std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
+    if (size < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
+    std::array<int, kMaxArguments> args{};
+    std::size_t count = 0;
+    int value = kMissing;
+    int digits = 0;
+    std::size_t at = 2;
+    for (;; ++at) {
+        if (at == size) return 0;
+        const char c = bytes[at];
+        if (c >= '0' && c <= '9') {
+            if (++digits > kMaxDigits) return 0;
+            value = (value == kMissing ? 0 : value * 10) + (c - '0');
+            continue;
+        }
+        if (c != ';' && c != 'm') return 0;
+        if (count == kMaxArguments) return 0;
+        args[count++] = value;
+        value = kMissing;
+        digits = 0;
+        if (c == 'm') break;
+    }
+    SgrPen pen = *this;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int code = args[i] == kMissing ? 0 : args[i];
+        switch (code) {
+            case 0: pen = SgrPen{}; break;
+            case 1:
+                // Bold brightens the first eight colours, as it does the ones set after it.
+                pen.attrs.bold = true;
+                if (pen.fg.kind == CellColor::Kind::Indexed && pen.fg.index < 8) pen.fg.index += 8;
+                break;
+            case 22: pen.attrs.bold = false; break;
+            case 3: case 23: pen.attrs.italic = code == 3; break;
+            case 4: case 21: case 24:
+                pen.underline = code == 4 ? 1 : code == 21 ? 2 : 0;
+                pen.attrs.underline = pen.underline != 0;
+                break;
+            case 5: case 25: pen.attrs.blink = code == 5; break;
+            case 7: case 27: pen.attrs.reverse = code == 7; break;
+            case 9: case 29: pen.attrs.strike = code == 9; break;
+            case 39: pen.fg = CellColor{}; break;
+            case 49: pen.bg = CellColor{}; break;
+            case 38:
+            case 48: {
+                CellColor color;
+                const std::size_t taken = ReadColour(args.data(), i + 1, count, color);
+                if (taken == 0) return 0;
+                (code == 38 ? pen.fg : pen.bg) = color;
+                i += taken;
+                break;
+            }
+            default:
+                if (code >= 10 && code <= 19) {
+                    pen.font = static_cast<std::uint8_t>(code - 10);
+                } else if (code >= 30 && code <= 37) {
+                    pen.fg = Indexed(code - 30 + (pen.attrs.bold ? 8 : 0));
+                } else if (code >= 90 && code <= 97) {
+                    pen.fg = Indexed(code - 90 + 8);
+                } else if (code >= 40 && code <= 47) {
+                    pen.bg = Indexed(code - 40);
+                } else if (code >= 100 && code <= 107) {
+                    pen.bg = Indexed(code - 100 + 8);
+                } else {
+                    return 0;
+                }
+        }
+    }
+    *this = pen;
+    return at + 1;
+}
+
+void SgrPen::AppendSetting(std::string& out) const {
+    // From the reset on; bold before the colours, which it would brighten
+    // after them; the colours in a sequence of their own when one would
+    // hold more arguments than libvterm keeps.
+    const auto colourArguments = [](const CellColor& color) {
+        return color.kind == CellColor::Kind::Default ? 0 : color.kind == CellColor::Kind::Indexed ? 3 : 5;
+    };
+    const std::size_t arguments = 1 + attrs.bold + attrs.italic + (underline == 0 ? 0 : underline == 3 ? 2 : 1) + attrs.blink + attrs.reverse +
+                                  attrs.strike + (font != 0) + colourArguments(fg) + colourArguments(bg);
+    out += "\x1b[0";
+    if (attrs.bold) out += ";1";
+    if (attrs.italic) out += ";3";
+    if (underline != 0) out += underline == 1 ? ";4" : underline == 2 ? ";21" : ";4:3";
+    if (attrs.blink) out += ";5";
+    if (attrs.reverse) out += ";7";
+    if (attrs.strike) out += ";9";
+    if (font != 0) {
+        out.push_back(';');
+        AppendNumber(out, 10 + font);
+    }
+    if (arguments > kMaxArguments) out += "m\x1b[39";  // (the foreground is set after it)
+    AppendColour(out, fg, 38);
+    AppendColour(out, bg, 48);
+    out.push_back('m');
+}
+
+}  // namespace terminal
