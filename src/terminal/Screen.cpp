@@ -35,6 +35,39 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 using Cells = std::span<const CompactCell>;
 
+// A cell as words in registers, to store a whole cell at a time (a cell
+// copied field by field, or through a cell just built in memory, costs
+// several times as much).
+class CellWords {
+public:
+    explicit CellWords(const CompactCell& cell) {
+        std::memcpy(&combining_, reinterpret_cast<const unsigned char*>(&cell) + 4, sizeof combining_);
+        std::memcpy(&penAndWidth_, reinterpret_cast<const unsigned char*>(&cell) + 8, sizeof penAndWidth_);
+        std::memcpy(&ch_, &cell, sizeof ch_);
+    }
+    void StoreAt(CompactCell* at) const { StoreAt(at, ch_); }
+    // Stores the cell with the character `ch` instead of its own.
+    void StoreAt(CompactCell* at, char32_t ch) const {
+        auto* out = reinterpret_cast<unsigned char*>(at);
+        const std::uint32_t word = static_cast<std::uint32_t>(ch);
+        std::memcpy(out, &word, sizeof word);
+        std::memcpy(out + 4, &combining_, sizeof combining_);
+        std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
+    }
+
+private:
+    std::uint32_t ch_ = 0;
+    std::uint32_t combining_ = 0;
+    std::uint32_t penAndWidth_ = 0;
+};
+
+// Sets cells [from, to) to `value`.
+void FillCells(std::vector<CompactCell>& cells, std::size_t from, std::size_t to, const CompactCell& value) {
+    const CellWords words(value);
+    CompactCell* out = cells.data();
+    for (std::size_t at = from; at < to; ++at) words.StoreAt(out + at);
+}
+
 // Appends the cells [from, to) of a line as text; blank cells read as blanks.
 void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
@@ -142,6 +175,23 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
 
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
+// The end of the printable ASCII from `at` in `p[0, size)`: the first byte
+// from `at` that is none, or `size`. Looks at eight bytes at a time.
+std::size_t PrintableAsciiEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    while (at + 8 <= size) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, p + at, sizeof x);
+        const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
+        const std::uint64_t above = ((x + kOnes) | x) & kHigh;       // a byte above 0x7E
+        if ((below | above) != 0) break;
+        at += 8;
+    }
+    while (at < size && p[at] >= 0x20 && p[at] <= 0x7E) ++at;
+    return at;
+}
+
 // A run of text bytes (printable ASCII, and bytes of 0x80 and above that may
 // be UTF-8): where it ends, and how far the screen may place it.
 struct TextRun {
@@ -158,7 +208,7 @@ TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
-    std::size_t end = at;
+    std::size_t end = PrintableAsciiEnd(p, at, size);
     for (; end < size && IsTextByte(p[end]); ++end) {
         if (p[end] < 0x80) continue;
         if (firstHigh == size) {
@@ -240,8 +290,8 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
     vt_ = vterm_new(rows_, cols_);
     if (vt_ == nullptr) throw fw::OutOfMemoryException("the terminal emulator could not be created");
     vterm_set_utf8(vt_, 1);
-    lines_.assign(static_cast<std::size_t>(rows_), BlankLine());
-    altLines_.assign(static_cast<std::size_t>(rows_), BlankLine());
+    lines_.Assign(static_cast<std::size_t>(rows_), BlankLine());
+    altLines_.Assign(static_cast<std::size_t>(rows_), BlankLine());
     damage_.assign(static_cast<std::size_t>(rows_), 1);
     vterm_output_set_callback(vt_, &Screen::OnOutput, this);
     state_ = vterm_obtain_state(vt_);
@@ -700,8 +750,16 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
         // Plain characters followed by plain characters: a cell each.
         std::size_t plain = at;
         if (p[at] < 0x80) {
+            // (In a run of text, the bytes below 0x80 are printable ASCII.)
+            // Byte by byte at first: between UTF-8 characters they are few.
             const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols_ - 1 - end));
-            while (plain < stop && p[plain + 1] < 0x80) ++plain;
+            for (int n = 0; plain < stop && p[plain + 1] < 0x80;) {
+                ++plain;
+                if (++n == 4) {
+                    plain = PrintableAsciiEnd(p, plain + 1, stop + 1) - 1;
+                    break;
+                }
+            }
         }
         if (plain > at) {
             const int count = static_cast<int>(plain - at);
@@ -751,21 +809,20 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
 }
 
 void Screen::PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count) {
-    PenIndex pen = GlyphPen();
+    CompactCell cell;  // single width, no combining character
+    cell.pen = GlyphPen();
+    CellWords words(cell);
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(col + i);
         CompactCell& target = cells[at];
-        if (target.width != 1 || target.ch == CompactCell::kWideTail) {
-            // Over half of a wide character: its other half is blanked.
+        if (target.width != 1 || target.ch == CompactCell::kWideTail) [[unlikely]] {
+            // Over half of a wide character.
             RefreshPens();
-            pen = penIndex_;
-            if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = BlankCell();
-            if (target.width == 2 && at + 1 < cells.size()) cells[at + 1] = BlankCell();
-            target.width = 1;
+            cell.pen = penIndex_;
+            words = CellWords(cell);
+            BlankOtherHalf(cells, at, 1);
         }
-        target.ch = static_cast<unsigned char>(text[i]);
-        target.combining = 0;
-        target.pen = pen;
+        words.StoreAt(&target, static_cast<unsigned char>(text[i]));
     }
 }
 
@@ -781,9 +838,7 @@ void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t 
     }
     RefreshPens();
     const PenIndex pen = penIndex_;
-    // Writing over half of a wide character blanks its other half.
-    if (target.ch == CompactCell::kWideTail && at > 0) cells[at - 1] = BlankCell();
-    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size()) cells[at + 1] = BlankCell();
+    BlankOtherHalf(cells, at, width);
 
     CompactCell cell;
     cell.ch = ch;
@@ -797,6 +852,15 @@ void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t 
         tail.pen = pen;
         tail.width = 0;
         cells[at + 1] = tail;
+    }
+}
+
+void Screen::BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width) {
+    // Only its own other half: a half that an earlier write left alone
+    // blanks nothing.
+    if (cells[at].ch == CompactCell::kWideTail && at > 0 && cells[at - 1].width == 2) cells[at - 1] = BlankCell();
+    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size() && cells[at + 1].ch == CompactCell::kWideTail) {
+        cells[at + 1] = BlankCell();
     }
 }
 
@@ -862,7 +926,7 @@ std::span<const CompactCell> Screen::CellsOf(std::size_t index, std::vector<Comp
     }
     const auto& buffer = Buffer();
     const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
     return buffer[row].cells;
 }
 
@@ -870,7 +934,7 @@ bool Screen::ContinuedAt(std::size_t index) const {
     if (index < scrollback_.Size()) return scrollback_.ContinuedAt(index);
     const auto& buffer = Buffer();
     const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
     return buffer[row].continued;
 }
 
@@ -878,7 +942,7 @@ LineSize Screen::SizeAt(std::size_t index) const {
     if (index < scrollback_.Size()) return LineSize::Normal;
     const auto& buffer = Buffer();
     const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
+    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
     return buffer[row].size;
 }
 
@@ -979,8 +1043,8 @@ void Screen::CompactPens() {
             for (const CompactCell& cell : row.cells) used[cell.pen] = true;
         }
     };
-    mark(lines_);
-    mark(altLines_);
+    mark(lines_.Slots());
+    mark(altLines_.Slots());
     scrollback_.MarkPens(used);
     const std::vector<PenIndex> remap = pens_.Compact(used);
     const auto apply = [&](std::vector<Row>& buffer) {
@@ -988,19 +1052,10 @@ void Screen::CompactPens() {
             for (CompactCell& cell : row.cells) cell.pen = remap[cell.pen];
         }
     };
-    apply(lines_);
-    apply(altLines_);
+    apply(lines_.Slots());
+    apply(altLines_.Slots());
     scrollback_.RemapPens(remap);
     PenChanged();  // both indexes may have moved or gone
-}
-
-void Screen::RotateRows(std::vector<Row>::iterator first, std::vector<Row>::iterator middle,
-                        std::vector<Row>::iterator last) {
-    // Moves, not std::rotate's swaps: a line feed scrolls the whole screen.
-    rotated_.assign(std::make_move_iterator(first), std::make_move_iterator(middle));
-    const auto end = std::move(middle, last, first);
-    std::move(rotated_.begin(), rotated_.end(), end);
-    rotated_.clear();
 }
 
 Pen Screen::BlankPen() const {
@@ -1054,32 +1109,33 @@ void Screen::CompactMarks() {
             for (CompactCell& cell : row.cells) visit(cell);
         }
     };
-    apply(lines_, mark);
-    apply(altLines_, mark);
+    apply(lines_.Slots(), mark);
+    apply(altLines_.Slots(), mark);
     scrollback_.VisitUnpackedCells(mark);
     const std::vector<char32_t> remap = marks_.Compact(used);
     const auto renumber = [&](CompactCell& cell) {
         if (MarkTable::IsRef(cell.combining)) cell.combining = remap[MarkTable::IndexOf(cell.combining)];
     };
-    apply(lines_, renumber);
-    apply(altLines_, renumber);
+    apply(lines_.Slots(), renumber);
+    apply(altLines_.Slots(), renumber);
     scrollback_.VisitUnpackedCells(renumber);
 }
 
 Screen::Row Screen::BlankLine() {
     Row line;
-    line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
+    BlankOut(line);
     return line;
 }
 
 void Screen::EraseCells(Row& line, int from, int to) {
-    const CompactCell blank = BlankCell();
+    const int start = std::max(from, 0);
     const int end = std::min<int>(to, static_cast<int>(line.cells.size()));
-    for (int col = std::max(from, 0); col < end; ++col) line.cells[static_cast<std::size_t>(col)] = blank;
+    if (start < end) FillCells(line.cells, static_cast<std::size_t>(start), static_cast<std::size_t>(end), BlankCell());
 }
 
 void Screen::BlankOut(Row& line) {
-    line.cells.assign(static_cast<std::size_t>(cols_), BlankCell());
+    line.cells.resize(static_cast<std::size_t>(cols_));
+    FillCells(line.cells, 0, line.cells.size(), BlankCell());
     line.continued = false;
     line.size = LineSize::Normal;
 }
@@ -1180,18 +1236,18 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
     if (rightward == 0 && rect.start_col == 0 && rect.end_col == self->cols_) {
         // Whole lines move; the lines scrolled out are reused, blanked, for
         // the lines scrolled in.
-        const int n = std::min(std::abs(downward), height);
-        const auto first = buffer.begin() + rect.start_row;
-        const auto last = buffer.begin() + rect.end_row;
+        const auto n = static_cast<std::size_t>(std::min(std::abs(downward), height));
+        const auto first = static_cast<std::size_t>(rect.start_row);
+        const auto last = static_cast<std::size_t>(rect.end_row);
         if (downward > 0) {
-            if (rect.start_row == 0 && !self->alt_) {
-                for (int r = 0; r < n; ++r) self->PushScrollback(buffer[static_cast<std::size_t>(r)]);
+            if (first == 0 && !self->alt_) {
+                for (std::size_t r = 0; r < n; ++r) self->PushScrollback(buffer[r]);
             }
-            self->RotateRows(first, first + n, last);
-            for (auto it = last - n; it != last; ++it) self->BlankOut(*it);
+            buffer.Rotate(first, first + n, last);
+            for (std::size_t r = last - n; r < last; ++r) self->BlankOut(buffer[r]);
         } else if (downward < 0) {
-            self->RotateRows(first, last - n, last);
-            for (auto it = first; it != first + n; ++it) self->BlankOut(*it);
+            buffer.Rotate(first, last - n, last);
+            for (std::size_t r = first; r < first + n; ++r) self->BlankOut(buffer[r]);
         }
         if (self->wrapPending_ && self->lastGlyph_.row >= rect.start_row && self->lastGlyph_.row < rect.end_row) {
             self->lastGlyph_.row -= downward;
@@ -1293,7 +1349,7 @@ int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
         case VTERM_PROP_ALTSCREEN: {
             const bool alt = val->boolean != 0;
             if (alt && !self->alt_) {
-                self->altLines_.assign(static_cast<std::size_t>(self->rows_), self->BlankLine());
+                self->altLines_.Assign(static_cast<std::size_t>(self->rows_), self->BlankLine());
             }
             self->alt_ = alt;
             self->wrapPending_ = false;
@@ -1322,10 +1378,8 @@ int Screen::OnBell(void* user) {
 void Screen::ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
                           VTermPos* delta) {
     CompactCell blank;  // default colours: the new area has no pen yet
-    for (auto& line : buffer) {
-        line.cells.resize(static_cast<std::size_t>(cols), blank);
-        if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
-    }
+    // Rows first, at their width: a line that goes to the scrollback keeps
+    // what lies past the new width.
     int oldRows = static_cast<int>(buffer.size());
     if (rows < oldRows) {
         int excess = oldRows - rows;
@@ -1353,7 +1407,6 @@ void Screen::ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool wit
             for (int r = 0; r < pulled; ++r) {
                 Row line;
                 scrollback_.PopBack(line.cells, line.continued);
-                line.cells.resize(static_cast<std::size_t>(cols), blank);
                 buffer.insert(buffer.begin(), std::move(line));
             }
             if (delta != nullptr) delta->row += pulled;
@@ -1362,6 +1415,10 @@ void Screen::ResizeBuffer(std::vector<Row>& buffer, int rows, int cols, bool wit
         Row line;
         line.cells.assign(static_cast<std::size_t>(cols), blank);
         buffer.insert(buffer.end(), static_cast<std::size_t>(extra), line);
+    }
+    for (auto& line : buffer) {
+        line.cells.resize(static_cast<std::size_t>(cols), blank);
+        if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
     }
 }
 
@@ -1376,14 +1433,18 @@ int Screen::OnResize(int rows, int cols, VTermPos* delta, void* user) {
         }
         return 0;
     };
+    std::vector<Row> lines = self->lines_.Take();
     if (self->alt_) {
-        self->ResizeBuffer(self->altLines_, rows, cols, false, cursor.row, delta);
-        self->ResizeBuffer(self->lines_, rows, cols, true, lastUsedRow(self->lines_), nullptr);
+        std::vector<Row> altLines = self->altLines_.Take();
+        self->ResizeBuffer(altLines, rows, cols, false, cursor.row, delta);
+        self->altLines_.Put(std::move(altLines));
+        self->ResizeBuffer(lines, rows, cols, true, lastUsedRow(lines), nullptr);
     } else {
-        self->ResizeBuffer(self->lines_, rows, cols, true, cursor.row, delta);
-        self->altLines_.assign(static_cast<std::size_t>(rows),
+        self->ResizeBuffer(lines, rows, cols, true, cursor.row, delta);
+        self->altLines_.Assign(static_cast<std::size_t>(rows),
                                Row{std::vector<CompactCell>(static_cast<std::size_t>(cols)), false});
     }
+    self->lines_.Put(std::move(lines));
     self->rows_ = rows;
     self->cols_ = cols;
     self->damage_.assign(static_cast<std::size_t>(rows), 1);

@@ -31,6 +31,7 @@
 
 #include "terminal/Cells.h"
 #include "terminal/ControlScanner.h"
+#include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SgrPen.h"
 
@@ -47,10 +48,6 @@ struct Cell {
     static constexpr char32_t kWideTail = CompactCell::kWideTail;
     bool IsBlank() const { return ch == 0 || ch == U' '; }
 };
-
-// How a line is drawn: at its size, twice as wide, or as the top or the
-// bottom half of a line twice as wide and twice as high.
-enum class LineSize : std::uint8_t { Normal, DoubleWidth, DoubleHeightTop, DoubleHeightBottom };
 
 // A copy of one line, as LineAt gives it.
 struct Line {
@@ -263,18 +260,14 @@ private:
     // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
     // of a wide character, its other half is blanked.
     void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks, int width);
+    // Blanks the other half of the wide character that a glyph of `width`
+    // put at `at` writes over half of.
+    void BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width);
 
-    struct Row {
-        std::vector<CompactCell> cells;
-        bool continued = false;  // the terminal wrapped the line above into this one
-        LineSize size = LineSize::Normal;
-    };
+    using Row = ScreenRows::Row;
 
-    // std::rotate of rows (the first row of `middle` becomes the first).
-    void RotateRows(std::vector<Row>::iterator first, std::vector<Row>::iterator middle,
-                    std::vector<Row>::iterator last);
-    std::vector<Row>& Buffer() { return alt_ ? altLines_ : lines_; }
-    const std::vector<Row>& Buffer() const { return alt_ ? altLines_ : lines_; }
+    ScreenRows& Buffer() { return alt_ ? altLines_ : lines_; }
+    const ScreenRows& Buffer() const { return alt_ ? altLines_ : lines_; }
     PenIndex InternPen(const Pen& pen);
     void CompactPens();
     // The pen of the next glyph in the table. Interning it may compact the
@@ -321,9 +314,8 @@ private:
     int cols_;
     std::size_t scrollbackLimit_;
 
-    std::vector<Row> lines_;     // the normal screen
-    std::vector<Row> altLines_;  // the alternate screen
-    std::vector<Row> rotated_;   // RotateRows' rows in passing (kept for its capacity)
+    ScreenRows lines_;     // the normal screen
+    ScreenRows altLines_;  // the alternate screen
     bool alt_ = false;
     ScrollbackRing scrollback_;
     std::uint64_t dropped_ = 0;

@@ -28,22 +28,24 @@ void Fit(std::string& data, std::size_t bytes) {
 void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued) {
     line.continued = continued;
     line.length = static_cast<std::uint32_t>(cells.size());
-    // One pass: the characters as bytes while they are plain, and the count
-    // of pen runs.
+    // One pass over the cells: the characters as bytes, whether they are all
+    // plain and whether they share one pen. Blocks of cells without a branch
+    // (a loop that does the same for every cell costs a fraction of one that
+    // branches), stopping after the block where a cell is not plain.
+    constexpr std::size_t kBlock = 16;
     if (line.data.size() < cells.size()) line.data.resize(cells.size());
     char* out = line.data.data();
-    std::uint32_t runs = 0;
-    bool onlyDefault = true;
+    const PenIndex firstPen = cells.empty() ? PenTable::kDefault : cells.front().pen;
     bool plain = true;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const CompactCell& cell = cells[i];
-        if (!IsPlain(cell)) {
-            plain = false;
-            break;
+    bool onePen = true;
+    for (std::size_t from = 0; from < cells.size() && plain; from += kBlock) {
+        const std::size_t to = std::min(cells.size(), from + kBlock);
+        for (std::size_t i = from; i < to; ++i) {
+            const CompactCell& cell = cells[i];
+            plain &= IsPlain(cell);
+            onePen &= cell.pen == firstPen;
+            out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
         }
-        out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
-        if (i == 0 || cell.pen != cells[i - 1].pen) ++runs;
-        onlyDefault = onlyDefault && cell.pen == PenTable::kDefault;
     }
     line.plain = plain;
     if (!plain) {
@@ -52,7 +54,12 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
         std::memcpy(line.data.data(), cells.data(), cells.size() * sizeof(CompactCell));
         return;
     }
-    if (onlyDefault) runs = 0;
+    std::uint32_t runs = 0;
+    if (!onePen) {
+        for (std::size_t i = 0; i < cells.size(); ++i) runs += i == 0 || cells[i].pen != cells[i - 1].pen ? 1 : 0;
+    } else if (firstPen != PenTable::kDefault) {
+        runs = 1;
+    }
     line.runs = runs;
     Fit(line.data, cells.size() + runs * sizeof(PenRun));
     if (runs == 0) return;
