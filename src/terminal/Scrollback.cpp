@@ -23,11 +23,34 @@ void Fit(std::string& data, std::size_t bytes) {
     }
 }
 
+// Whether every cell is plain, stopping at the first that is not.
+bool AllPlain(std::span<const CompactCell> cells) {
+    return std::all_of(cells.begin(), cells.end(), [](const CompactCell& cell) { return IsPlain(cell); });
+}
+
 }  // namespace
+
+std::uint32_t ScrollbackRing::RunCount(std::span<const CompactCell> cells) {
+    std::uint32_t runs = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) runs += i == 0 || cells[i].pen != cells[i - 1].pen ? 1 : 0;
+    // One run in the default pen is kept as none.
+    return runs == 1 && cells.front().pen == PenTable::kDefault ? 0 : runs;
+}
 
 void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued) {
     line.continued = continued;
     line.length = static_cast<std::uint32_t>(cells.size());
+    // A buffer too small for a byte a cell (a new slot, or one that held a
+    // shorter line) is sized once, for the line as it is kept, rather than
+    // first for its bytes and then for its cells: a line that is not plain is
+    // known from its cells first.
+    if (line.data.size() < cells.size()) {
+        if (!AllPlain(cells)) {
+            PackCells(line, cells);
+            return;
+        }
+        Fit(line.data, cells.size() + RunCount(cells) * sizeof(PenRun));
+    }
     // One pass over the cells: the characters as bytes, whether they are all
     // plain and whether they share one pen. Blocks of cells without a branch
     // (a loop that does the same for every cell costs a fraction of one that
@@ -47,19 +70,12 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
             out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
         }
     }
-    line.plain = plain;
     if (!plain) {
-        line.runs = 0;
-        Fit(line.data, cells.size() * sizeof(CompactCell));
-        std::memcpy(line.data.data(), cells.data(), cells.size() * sizeof(CompactCell));
+        PackCells(line, cells);
         return;
     }
-    std::uint32_t runs = 0;
-    if (!onePen) {
-        for (std::size_t i = 0; i < cells.size(); ++i) runs += i == 0 || cells[i].pen != cells[i - 1].pen ? 1 : 0;
-    } else if (firstPen != PenTable::kDefault) {
-        runs = 1;
-    }
+    line.plain = true;
+    const std::uint32_t runs = onePen ? (firstPen == PenTable::kDefault ? 0 : 1) : RunCount(cells);
     line.runs = runs;
     Fit(line.data, cells.size() + runs * sizeof(PenRun));
     if (runs == 0) return;
@@ -71,6 +87,13 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
             runOut += sizeof run;
         }
     }
+}
+
+void ScrollbackRing::PackCells(PackedLine& line, std::span<const CompactCell> cells) {
+    line.plain = false;
+    line.runs = 0;
+    Fit(line.data, cells.size() * sizeof(CompactCell));
+    if (!cells.empty()) std::memcpy(line.data.data(), cells.data(), cells.size() * sizeof(CompactCell));
 }
 
 bool ScrollbackRing::Push(std::span<const CompactCell> cells, bool continued) {

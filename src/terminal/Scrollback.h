@@ -67,6 +67,11 @@ private:
     const PackedLine& Slot(std::size_t index) const { return slots_[(head_ + index) % slots_.size()]; }
     PackedLine& Slot(std::size_t index) { return slots_[(head_ + index) % slots_.size()]; }
     static void Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued);
+    // The pen runs a plain line keeps (none when all its cells are in the
+    // default pen).
+    static std::uint32_t RunCount(std::span<const CompactCell> cells);
+    // Keeps `cells` in `line` as they are (a line that is not plain).
+    static void PackCells(PackedLine& line, std::span<const CompactCell> cells);
 
     std::size_t limit_;
     std::vector<PackedLine> slots_;

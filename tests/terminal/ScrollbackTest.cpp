@@ -106,6 +106,51 @@ TEST(ScrollbackRing, DropsTheOldestWhenFullAndReusesItsStorage) {
     }
 }
 
+TEST(ScrollbackRing, ASlotTakesLinesOfAnyKindAndLengthInTurn) {
+    // Two slots, so every kind of line lands in a slot that held each other
+    // kind, longer and shorter: plain in the default pen, plain with pen runs,
+    // wide characters, and a long line plain up to a wide character at its end.
+    std::vector<std::vector<CompactCell>> lines;
+    for (const PackCase& kind : PackCases()) lines.push_back(kind.cells);
+    lines.push_back(Cells(std::u32string(300, U'p')));
+    std::vector<CompactCell> coloured = Cells(std::u32string(250, U'c'), 4);
+    for (std::size_t i = 100; i < 180; ++i) coloured[i].pen = 9;
+    lines.push_back(coloured);
+    std::vector<CompactCell> wideAtEnd = Cells(std::u32string(200, U'w') + U"\u65e5?", 3);
+    wideAtEnd[200].width = 2;
+    wideAtEnd[201].ch = CompactCell::kWideTail;
+    wideAtEnd[201].width = 0;
+    lines.push_back(wideAtEnd);
+    lines.push_back(Cells(std::u32string(400, U'\u00e9'), 1));
+    std::vector<CompactCell> manyWide;
+    for (int i = 0; i < 150; ++i) {
+        std::vector<CompactCell> pair = Cells(U"\u672c?", 2);
+        pair[0].width = 2;
+        pair[1].ch = CompactCell::kWideTail;
+        pair[1].width = 0;
+        manyWide.insert(manyWide.end(), pair.begin(), pair.end());
+    }
+    lines.push_back(manyWide);
+
+    ScrollbackRing ring(2);
+    std::vector<CompactCell> out;
+    std::size_t previous = 0;
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        for (std::size_t step = 0; step < lines.size(); ++step) {
+            const std::size_t now = (first + step * 3) % lines.size();
+            ring.Push(lines[now], step % 2 == 0);
+            ring.Unpack(ring.Size() - 1, out);
+            EXPECT_TRUE(SameCells(out, lines[now])) << "line " << now << " after " << first << ", step " << step;
+            EXPECT_EQ(ring.ContinuedAt(ring.Size() - 1), step % 2 == 0);
+            if (step > 0) {
+                ring.Unpack(ring.Size() - 2, out);
+                EXPECT_TRUE(SameCells(out, lines[previous])) << "the line before " << now;
+            }
+            previous = now;
+        }
+    }
+}
+
 TEST(ScrollbackRing, PopBackTakesTheNewestAndTheRingGrowsAgainInOrder) {
     ScrollbackRing ring(3);
     for (const char32_t* text : {U"a", U"b", U"c", U"d"}) ring.Push(Cells(text), false);  // a dropped
