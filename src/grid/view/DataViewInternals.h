@@ -7,17 +7,20 @@
 // raises the events that reach the control's owner. It is a thin class over
 // collaborators that hold the work (docs/architecture.md, "The grid stack"):
 //
-//   ColumnLayout   column widths, edges, fitting, the widths text
-//   RowLayout      row tops and the row at a height
-//   CellCoverage   spans and cells covered by taller cells
-//   HeadingStrip   the heading strip, its cache and column pictures
-//   HeadingPress   the heading press, column reordering and resizing
+//   ColumnLayout     column widths, edges, fitting, the widths text
+//   RowLayout        row tops and the row at a height
+//   CellCoverage     spans and cells covered by taller cells
+//   HeadingStrip     the heading strip, its cache and column pictures
+//   HeadingPress     the heading press, column reordering and resizing
 //   InputController  the keyboard
+//   GridRenderer     row pictures, cells, text, lines, control images,
+//                    drag pictures, printing and PDF
 //
-// and, from the rendering and input code, the renderer and the input and
-// editing controller. The names the behaviour is described with
-// stay here (fields as references into the collaborators, operations as
-// forwarding members), so each rule can be found by its name.
+// They read and change the view through one adapter of their host
+// interfaces (ViewHosts.h). The names the behaviour is described with stay
+// here (fields as references into the collaborators or in the plain structs
+// the view is built on, operations as forwarding members), so each rule can
+// be found by its name.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -29,81 +32,17 @@
 // report goes back through mapColumnGet. Everything inside works with display
 // positions. Row numbers are row indices of the store's list.
 //
-// Events: ZarvoEvent slots (ZarvoEvent.h); an empty slot is "no handler" and
-// each raise site names the answer that absence gives. The view's own events
-// hide the canvas's events of the same name; the view handles the canvas's
-// through ZarvoScrollingCanvas::Name, which its constructor fills.
+// Events: DataViewEvents.h. The view handles the canvas's own events through
+// ZarvoScrollingCanvas::Name, which its constructor fills.
 //
 // Failures: the view catches nothing. A nil argument or a missing store
 // raises fw::NilObjectException, a row or column outside the grid
 // fw::OutOfBoundsException where the operation says so, a value of the wrong
 // kind fw::TypeMismatchException.
 //
-// The class is one unit spread over files by concern:
-//   DataViewInternals.cpp   construction, open and close, window and focus
-//                           states, pre-render, backing scale
-//   ViewAppearance.cpp      theme changes, live resizing, tool tips
-//   ViewGeometry.cpp        heading space, scroller area, cell rectangles,
-//                           row tops and columns as the layout sees them,
-//                           locked rows and columns
-//   ViewScrolling.cpp       size, scroll and zoom changes; scrolling cells
-//                           and rows into view
-//   ViewColumns.cpp         column operations and column numbering
-//   ViewCells.cpp           cell text and values, the remaining accessors,
-//                           text heights
-//   ViewAttributes.cpp      cell attributes with their fall-back
-//   ViewProperties.cpp      configuration properties, sort state, heading press
-//   ViewChecks.cpp          check boxes and check states
-//   ViewRows.cpp            adding, inserting and removing rows, folders,
-//                           expanding, sorting, row attributes
-//   ViewRowHeights.cpp      effective row heights, animated cell heights
-//   ViewBatching.cpp        the batching timers, the store's notifications,
-//                           invalidation
-//   ViewBinding.cpp         binding a store, the initial value, XML
-//   ViewSelection.cpp       row and cell selection, the focused cell
-//   ViewPaintServices.cpp   what the painting code provides to the rest
-//                           (row caches, redraws, system headings, easing)
-//   ViewEditServices.cpp    what the editing code provides to the rest
-//                           (the edited cell, editor and container placement)
-// Drawing:
-//   ViewContentPaint.cpp    the content and overlay layers: segments, locked
-//                           rows and columns, floating group heading, drag
-//                           gap, folder animation, focus rectangle
-//   ViewRowCache.cpp        row-segment pictures and their caches, whole
-//                           rows, single cells, child rows, drag shadows
-//   ViewHeading.cpp         the heading operations forwarded to the strip,
-//                           its host interface, heading types and captions
-//   ViewCellPaint.cpp       cell backgrounds and cell content by type, the
-//                           hierarchy column, group rows, the focus frame
-//   ViewCellContainers.cpp  embedded containers drawn into cells
-//   ViewControlImages.cpp   check box, pop-up, date and progress images
-//   ViewText.cpp            text by encoding, one line truncated or
-//                           decimal-aligned, wrapped text
-//   ViewAppearanceColours.cpp  system colours, stripes and fonts
-//   ViewLines.cpp           line styles, grid lines and cell borders
-// Input and editing:
-//   ViewHitTest.cpp         the gesture state, the cell, column and widget
-//                           under a point
-//   ViewPointer.cpp         hover, pointer exit, the wheel
-//   ViewMouse.cpp           the press, drag and release levels; clicks,
-//                           selection, double clicks, check boxes, folders
-//   ViewKeys.cpp            the keyboard forwarded to InputController;
-//                           its host
-//   ViewMenus.cpp           the Edit menu and contextual menus
-//   ViewNavigation.cpp      the next cell a key or Tab moves to
-//   ViewEditing.cpp         in-place editing, pop-up and date cells
-//   ViewClipboard.cpp       selection as text, copy, cut and paste
-//   ViewContainers.cpp      placing cell containers over cells
-//   ViewHitHook.cpp         routing presses to a placed container's widgets
-//   ViewColumnDrag.cpp      the heading press, column reordering and
-//                           resizing forwarded to HeadingPress; its host
-//   ViewMouseDrag.cpp       the drag gesture on the content, drag selection
-//   ViewRowDrag.cpp         press-and-hold pick-up, row reordering
-//   ViewDragDrop.cpp        the system drag of rows and cells, drag over,
-//                           drop, edge scrolling, the gap animation
-//   ViewDragImage.cpp       the picture of dragged rows and cells
-//   ViewPrint.cpp           rows laid out and drawn onto pages
-//   ViewPdf.cpp             the grid saved as a PDF document
+// The class is one unit spread over files by concern: DataViewInternals.cpp
+// and the View*.cpp files, each opening with what it holds (the sections
+// below name them; docs/architecture.md's code map lists them).
 //
 // Main thread only.
 
@@ -132,6 +71,11 @@
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/ViewSettings.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/EditDragState.h"
+#include "grid/view/CheckCascade.h"
+#include "grid/view/ControlPictures.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -157,7 +101,14 @@ class HeadingPress;
 class HeadingStrip;
 class InputController;
 
-class DataViewInternals : public DataViewEvents, public DataSourceHost, public ViewSettings {
+class DataViewInternals : public DataViewEvents,
+                          public DataSourceHost,
+                          public ViewSettings,
+                          public ColumnSizing,
+                          public ViewAnimations,
+                          public EditDragState,
+                          public CheckCascade,
+                          public ControlPictures {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -950,11 +901,6 @@ public:
     std::vector<std::int64_t>& ColumnDragNewPositions;
     bool& ColDragAnimating;
 
-    // ---- native control images: state, held by the renderer ----
-    std::array<fw::PictureRef, 12>& CheckBoxImages;
-    std::array<fw::PictureRef, 5>& CheckBoxNamedImages;
-    std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef>& PopupCalImages;
-
     // =====================================================================
     // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
     // ViewAppearanceColours.cpp, ViewLines.cpp)
@@ -1379,11 +1325,7 @@ public:
                       std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
                       std::int64_t top);
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
-    // Writes the rows to a PDF file at `path` as `info` says (and fills in
-    // what it settled there): the file is replaced only once the whole
-    // document is written. True when written; a file that cannot be written
-    // or a page too small for a row raises fw::IOException or
-    // fw::InvalidArgumentException and leaves an existing file as it was.
+    // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
     // The last export's settings (a new default record when there are none).
     PDF_Info_KRMRef PDF_Info();
@@ -1408,8 +1350,6 @@ public:
     std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
 
-    // ---- caches of the painting ----
-
     // ---- layout, as the collaborators hold it ----
     std::vector<std::int64_t>& RowTops = rowLayout_.RowTops;
     std::vector<bool>& RowBGSequence = rowLayout_.RowBGSequence;
@@ -1427,14 +1367,7 @@ public:
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
 
-    // ---- column fitting, resizing and dragging ----
-    std::int64_t mColumnResizingMode = 0;
-    std::int64_t mColumnUserResizingMode = 0;
-    bool mAllowsOverflow = false;
-    bool mAllowsUnderflow = false;
-    bool mUseTempDataSourceForColumnResize = false;
-    DataSourceRef DataSourceTempStorageForResizing;
-    std::int64_t mColumnResizingIndex = -1;
+    // ---- column resizing and dragging ----
     // The heading press and its column drags, after the strip and the
     // gesture it shares; its state goes by its names here.
     std::unique_ptr<HeadingPress> headingPress_;
@@ -1443,60 +1376,16 @@ public:
     std::vector<std::string>& DragResizeColumnOrigins;
     // The input controller (after the gesture state it shares).
     std::unique_ptr<InputController> input_;
-    bool mZoomScalesColumnWidths = false;
-    ListColumnRef miColumnDefaults;
 
     // ---- per-cell records ----
-    // Running cell-height animations in the order they started (a restarted
-    // cell keeps its place); see HandleTimer_CellHeightAnimation.
-    struct CellHeightAnimation {
-        double StartTime = 0;  // fw::Microseconds() when it began
-        std::int64_t StartHeight = 0;
-        std::int64_t DestinationHeight = 0;
-    };
-    std::vector<std::pair<ViewCellKey, CellHeightAnimation>> CellHeightAnimatingDict;
     std::set<std::int64_t> InvalidRows;
     RectCache CheckBoxHitRects, DisclosureHitRects;
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
     std::map<ContainerRef, ContainerRef> CellContainerClones;
 
-    // ---- folders and cell-height animations ----
-    bool FolderAnimationTimer = false;
-    double FolderAnimationStartTime = -1;
-    std::int64_t FolderAnimationStartRow = -1;
-    std::int64_t FolderAnimationEndRow = -1;
-    std::int64_t FolderAnimationMax = 0;
-    bool FolderAnimationExpanding = false;
-    double FolderAnimationpercent = 1.0;
-    fw::PictureRef ChildRowsImage;
-    double mFolderAnimationDuration = 0;
-    // Row ID of the row whose cell is edited; -1 when no edit is open.
-    std::int64_t LastEditingRow = -1;
-    bool CellHeightAnimationTimer = false;
-    // Check states: rows whose children are being set (row IDs, outermost
-    // first), the nesting of state changes and the check-all boxes to
-    // recompute when the outermost change ends.
-    std::vector<std::uint32_t> checkCascadeRows_;
-    int checkChangeDepth_ = 0;
-    std::set<std::int64_t> pendingCheckAllColumns_;
-
-    // ---- gesture, editing and drag state (painting and input code) ----
-    std::int64_t mParentForDrag = -1;
-    std::int64_t DropInsertionAfterRow = -2;
-    OptionalCell meditingCell;
-    OptionalCell dateChooserCell;
-    bool DragRowAnimationTimer = false;
-    bool DragrowAnimationRendered = true;
-    bool PopulatingContainer = false;
-    bool inDepopulate = false;
-    bool inThemeChanged = false;
-    fw::PictureRef DraggingRowsImage;
-    fw::PictureRef CheckboxCheckedPic, CheckboxInactiveCheckedPic, CheckboxUncheckedPic, CheckboxMixedPic,
-        CheckboxInactiveMixedPic, PopupArrowsImage, PopupCalImage;
-    bool CHeckBoxImageValid = false;
-
-    // ---- the cell editor and the native side ----
+    // ---- the cell editor, theme changes and live resizing ----
     std::shared_ptr<CellEdit> Edit;
+    bool inThemeChanged = false;
     bool mIsLiveResizing = false;
 
 protected:

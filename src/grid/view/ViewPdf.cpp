@@ -96,6 +96,11 @@ void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
                               info->ExposeAllText, 0, 0, info->Width, info->Height, 1.0, 0, 0);
 }
 
+// Writes the rows to a PDF file at `path` as `info` says (and fills in what it
+// settled there): the file is replaced only once the whole document is
+// written. True when written; a file that cannot be written or a page too
+// small for a row raises fw::IOException or fw::InvalidArgumentException and
+// leaves an existing file as it was.
 bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& given) {
     mPDF_Info = given;
     if (!given) throw fw::NilObjectException("No settings were given for the PDF export");

@@ -1,0 +1,23 @@
+#pragma once
+// The pictures the grid view's check box, pop-up and date cells are drawn
+// with, as the view holds them: the five named check box pictures, the
+// pop-up arrows and the last date picture, and whether the check box
+// pictures still match the backing scale and appearance. The view
+// (DataViewInternals) is built on it, so each field goes by its own name in
+// the view's code. Plain data; the renderer draws them
+// (ViewControlImages.cpp) and keeps its own pictures by state and size
+// (GridRenderer.h); a theme change drops them (ViewAppearanceColours.cpp).
+//
+// Main thread only.
+
+#include "platform/draw/Picture.h"
+
+namespace ZarvoDataView::Internal {
+
+struct ControlPictures {
+    fw::PictureRef CheckboxCheckedPic, CheckboxInactiveCheckedPic, CheckboxUncheckedPic, CheckboxMixedPic,
+        CheckboxInactiveMixedPic, PopupArrowsImage, PopupCalImage;
+    bool CHeckBoxImageValid = false;
+};
+
+}  // namespace ZarvoDataView::Internal
