@@ -650,12 +650,14 @@ void Screen::Write(std::string_view bytes) {
         // the changes applied.
         const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
         const bool behind = columnBehind_ >= 0 || penBehind_;  // libvterm is to be told something anyway
-        if (run.end - at < kMinRun && !behind) {
-            SgrPen scratch;
-            if (!mayChain || ColourChangesThenGlyph(p, run.end, size, scratch) == 0) {
-                at = run.end;
-                continue;
-            }
+        // The pen after the colour changes that follow (read once, and again
+        // only if libvterm's own reading below changes the pen it starts from).
+        const SgrPen chainedFrom = pen_;
+        SgrPen chained = pen_;
+        const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
+        if (run.end - at < kMinRun && !behind && chainEnd == 0) {
+            at = run.end;
+            continue;
         }
         tracker_.Feed(bytes.substr(tracked, at - tracked));
         tracked = at;
@@ -665,8 +667,10 @@ void Screen::Write(std::string_view bytes) {
         }
         Feed(bytes.substr(fed, at - fed));
         fed = at;
-        SgrPen chained = pen_;  // the pen after the colour changes that follow
-        const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
+        if (chainEnd != 0 && pen_ != chainedFrom) {
+            chained = pen_;
+            ColourChangesThenGlyph(p, run.end, size, chained);
+        }
         if (chainEnd != 0) pens_.Prefetch(chained.ToPen());  // looked up after the run is placed
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);

@@ -143,7 +143,8 @@ void SgrPen::AppendSetting(std::string& out) const {
     const auto colourArguments = [](const CellColor& color) {
         return color.kind == CellColor::Kind::Default ? 0 : color.kind == CellColor::Kind::Indexed ? 3 : 5;
     };
-    const std::size_t arguments = 1 + attrs.bold + attrs.italic + (underline == 0 ? 0 : underline == 3 ? 2 : 1) + attrs.blink + attrs.reverse +
+    const std::size_t underlineArguments = underline == 0 ? 0 : underline == 3 ? 2 : 1;
+    const std::size_t arguments = 1 + attrs.bold + attrs.italic + underlineArguments + attrs.blink + attrs.reverse +
                                   attrs.strike + (font != 0) + colourArguments(fg) + colourArguments(bg);
     out += "\x1b[0";
     if (attrs.bold) out += ";1";
