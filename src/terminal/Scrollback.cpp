@@ -56,7 +56,6 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     // (a loop that does the same for every cell costs a fraction of one that
     // branches), stopping after the block where a cell is not plain.
     constexpr std::size_t kBlock = 16;
-    if (line.data.size() < cells.size()) line.data.resize(cells.size());
     char* out = line.data.data();
     const PenIndex firstPen = cells.empty() ? PenTable::kDefault : cells.front().pen;
     bool plain = true;
