@@ -10,6 +10,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/core/Text.h"
 
@@ -38,7 +39,7 @@ bool PasteClipboardText(Field& field) {
 
 template <class Field, class Self>
 bool PasteHandlerOf<Field, Self>::_EditPaste_Action() {
-    if (HandlePaste && HandlePaste(static_cast<Self&>(*this))) return true;
+    if (ZarvoRaise(HandlePaste, false, static_cast<Self&>(*this))) return true;
     return PasteClipboardText(*this);
 }
 
@@ -235,17 +236,11 @@ void CellEdit::TextField1_GotFocus() { RaiseGotFocus(); }
 void CellEdit::TextField1_TextChange() { RaiseTextChange(); }
 bool CellEdit::TextField1_HandlePaste() { return RaisePaste(); }
 
-void CellEdit::RaiseGotFocus() {
-    if (mGotFocus) mGotFocus(*this);
-}
-void CellEdit::RaiseLostFocus() {
-    if (mlostfocus) mlostfocus(*this);
-}
-bool CellEdit::RaiseKeyDown(const std::string& key) { return mKeyDown ? mKeyDown(*this, key) : false; }
-void CellEdit::RaiseTextChange() {
-    if (mTextChange) mTextChange(*this);
-}
-bool CellEdit::RaisePaste() { return HandlePaste ? HandlePaste(*this) : false; }
+void CellEdit::RaiseGotFocus() { ZarvoRaise(mGotFocus, *this); }
+void CellEdit::RaiseLostFocus() { ZarvoRaise(mlostfocus, *this); }
+bool CellEdit::RaiseKeyDown(const std::string& key) { return ZarvoRaise(mKeyDown, false, *this, key); }
+void CellEdit::RaiseTextChange() { ZarvoRaise(mTextChange, *this); }
+bool CellEdit::RaisePaste() { return ZarvoRaise(HandlePaste, false, *this); }
 
 // ---- properties
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/core/Text.h"
@@ -306,7 +307,7 @@ void ZarvoDatePicker::handleKeyPressReset() { keyPressBuffer.clear(); }
 void ZarvoDatePicker::doDateSelected(const DateRef& date) {
     auto self = shared_from_this();  // the callback may let go of this picker
     if (auto parent = Parent()) {
-        if (mDelegate) mDelegate(parent, date);
+        ZarvoRaise(mDelegate, parent, date);
     }
     SelectionCloseTimer.setMode(fw::Timer::ModeSingle);
 }
@@ -348,7 +349,7 @@ void ZarvoDatePicker::DismissalTimer_action() {
     dismissalPending_ = false;
     fw::Guard("ZarvoDatePicker.Close", [&] {
         if (auto parent = Parent()) {
-            if (mDelegate) mDelegate(parent, nullptr);
+            ZarvoRaise(mDelegate, parent, nullptr);
         }
     });
     auto& refs = delegateRefs();

@@ -9,14 +9,14 @@
 
 #include <unordered_map>
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Text.h"
 #include "platform/widgets/App.h"
 #include "undo/MorvaneSupport.h"
 
 bool UndoMenuItem::DoUpdateMenuText(const std::string& text, bool enabled,
                                     const std::shared_ptr<fw::Control>& control) {
-    if (!OnUpdateMenuText) return false;
-    return OnUpdateMenuText(*this, text, enabled, control);
+    return ZarvoRaise(OnUpdateMenuText, false, *this, text, enabled, control);
 }
 
 namespace MorvaneInternals {

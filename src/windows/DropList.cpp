@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "sessions/FileTypes1.h"
@@ -44,7 +45,7 @@ void DropList::ApplyLayout() {
 
 void DropList::HandleOpen() {
     AcceptFileDrop(FileTypes1::Any().Name);
-    if (open) open();
+    ZarvoRaise(open);
 }
 
 bool DropList::HandleDragOver(std::int64_t row) {

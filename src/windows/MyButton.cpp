@@ -1,5 +1,6 @@
 #include "windows/MyButton.h"
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
@@ -18,7 +19,7 @@ void myButton::setEnabled(bool enabled) {
 
 void myButton::push() {
     fw::Guard("myButton.push", [&] {
-        if (Action) Action();
+        ZarvoRaise(Action);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
@@ -185,7 +186,7 @@ void SessionList::HandleCollapseRow(std::int64_t row) {
 
 bool SessionList::HandleDoubleClick() {
     fw::Guard("SessionList.DoubleClick", [&] {
-        if (DoubleClickEvent) DoubleClickEvent();
+        ZarvoRaise(DoubleClickEvent);
     });
     return false;
 }

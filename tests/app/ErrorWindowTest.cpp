@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/ErrorWindow.h"
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
@@ -298,18 +299,21 @@ TEST_F(ErrorWindowTest, UnsavedTablesKeptBesideTheLastGoodPreferences) {
 TEST_F(ErrorWindowTest, Screenshot) {
     ErrorWindowSink sink;
     QImage image;
+    QRect typed;
     QTimer::singleShot(0, [&] {
         auto w = ErrorWindow::Instance();
         w->TextArea2()->setText("I pressed Launch on a group of three sessions.");
         QApplication::processEvents();
         image = w->NativeWidget()->grab().toImage();
+        typed = testing_support::AreaOf(w->TextArea2()->NativeWidget(), w->NativeWidget());
         w->PushButton2()->Push();
     });
     fw::ReportError(std::make_exception_ptr(fw::OutOfBoundsException("x")), "ShortcutListWindow.LaunchButton.Action");
     ASSERT_FALSE(image.isNull());
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(image.save(QString::fromStdString((folder / "error-window.png").string())));
+    EXPECT_TRUE(testing_support::SavePicture(image, "error-window.png"));
+    // What the user typed shows in its field, dark on light.
+    EXPECT_GT(testing_support::DarkPixels(image, typed), 100) << "the typed text is not drawn";
+    EXPECT_LT(testing_support::DarkPixels(image, typed), typed.width() * typed.height() / 3);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <fstream>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Folders.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
@@ -244,10 +244,10 @@ public:
     static constexpr const char* kNames[] = {"bash", "dash", "zsh", "fish"};
 
     LoginShells() {
-        EXPECT_TRUE(dir_.isValid());
-        const QString bin = dir_.filePath("bin");
+        EXPECT_FALSE(folder_.Path().empty());
+        const QString bin = dir_ + "/bin";
         QDir().mkpath(bin);
-        QDir().mkpath(dir_.filePath("work"));
+        QDir().mkpath(dir_ + "/work");
         const QString show = bin + "/show";
         QFile file(show);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -258,12 +258,12 @@ public:
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* program : {"ssh", "telnet", "ftp", "sftp"}) QFile::link(show, bin + "/" + program);
-        QFile(dir_.filePath(".zshrc")).open(QIODevice::WriteOnly);  // no first-run dialogue
+        QFile(dir_ + "/.zshrc").open(QIODevice::WriteOnly);  // no first-run dialogue
 
         env_ = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"HOME", "ZDOTDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            env_.insert(name, dir_.path());
-        env_.insert("HISTFILE", dir_.filePath("history"));
+            env_.insert(name, dir_);
+        env_.insert("HISTFILE", dir_ + "/history");
         env_.insert("PATH", bin + ":" + env_.value("PATH", "/usr/bin:/bin"));
         env_.insert("LC_ALL", "C.UTF-8");
         env_.remove("ENV");
@@ -271,7 +271,7 @@ public:
     }
 
     // The folder the lines run in; a value that ran a command leaves a file here.
-    QString WorkDir() const { return dir_.filePath("work"); }
+    QString WorkDir() const { return dir_ + "/work"; }
 
     // Runs `lines` in each of the shells at once; gives each one's standard
     // output, line by line, in the order of kNames.
@@ -328,7 +328,8 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    testing_support::TempFolder folder_{"shells"};
+    QString dir_ = QString::fromStdString(folder_.Path());
     QProcessEnvironment env_;
 };
 

@@ -193,14 +193,12 @@ TEST(ImportDialog, PromptAndInitialFolder) {
     EXPECT_EQ(Globals::ReadOldPrefs::Prompt(),
               "Please locate the Preferences file inside the Marquell Folder in your Preferences Folder");
     FreshPreferences prefs;
-    const char* home = std::getenv("HOME");
-    const std::string previousHome = home != nullptr ? home : "";
-    ::setenv("HOME", prefs.Path("home").c_str(), 1);
+    testing_support::EnvironmentOverride environment;
+    environment.Set("HOME", prefs.Path("home").string());
     const fs::path preferences = prefs.Path("home") / "Library" / "Preferences";
     EXPECT_EQ(Globals::ReadOldPrefs::InitialFolder(), preferences);
     fs::create_directories(preferences / "Marquell");
     EXPECT_EQ(Globals::ReadOldPrefs::InitialFolder(), preferences / "Marquell");
-    ::setenv("HOME", previousHome.c_str(), 1);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
+#include "common/Folders.h"
 #include "common/Testing.h"
 #include "terminal/Settings.h"
 
@@ -29,11 +29,16 @@ void Write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A path inside `folder`.
+QString In(const testing_support::TempFolder& folder, const char* name) {
+    return QString::fromStdString((folder / name).string());
+}
+
 const std::vector<std::string> kBuiltIn = {"Basic", "Pro", "Homebrew", "Ocean"};
 
 TEST(TerminalSettings, MissingFileIsWrittenWithTheBuiltInSetsAndReadBack) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("marquell-terminal/preferences.json");
+    testing_support::TempFolder folder;
+    const QString path = In(folder, "marquell-terminal/preferences.json");
     testing_support::RecordingErrorSink sink;
     SettingsStore store;
     store.Load(path);
@@ -50,8 +55,8 @@ TEST(TerminalSettings, MissingFileIsWrittenWithTheBuiltInSetsAndReadBack) {
 }
 
 TEST(TerminalSettings, PreferencesAreWrittenForTheUserAloneWhateverTheUmask) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("config/marquell-terminal/preferences.json");
+    testing_support::TempFolder folder;
+    const QString path = In(folder, "config/marquell-terminal/preferences.json");
     const mode_t old = ::umask(0);
     SettingsStore store;
     store.Load(path);
@@ -61,13 +66,13 @@ TEST(TerminalSettings, PreferencesAreWrittenForTheUserAloneWhateverTheUmask) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("config")).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(In(folder, "config")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u) << "a configuration folder made for the file is private too";
 }
 
 TEST(TerminalSettings, OwnSetsAndDefaultAreHonoured) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("preferences.json");
+    testing_support::TempFolder folder;
+    const QString path = In(folder, "preferences.json");
     Write(path, R"({"defaultSettings":"Night","settingsSets":[
         {"id":"7","name":"Day","fontSize":11,"foreground":"#000000","background":"#ffffff","cursor":"#808080","selection":"#aaccff"},
         {"id":"9","name":"Night","fontSize":15.5,"foreground":"#eeeeee","background":"#101010","cursor":"#ffffff","selection":"#333366"}]})");
@@ -90,8 +95,8 @@ struct DamagedCase {
 class DamagedPreferences : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedPreferences, FallBackToTheBuiltInSetsWithANotice) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("preferences.json");
+    testing_support::TempFolder folder;
+    const QString path = In(folder, "preferences.json");
     Write(path, GetParam().file);
     testing_support::RecordingErrorSink sink;
     SettingsStore store;

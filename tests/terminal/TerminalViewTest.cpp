@@ -7,13 +7,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
-#include <QTimer>
 
 #include <chrono>
 #include <cmath>
@@ -171,10 +169,7 @@ TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged) {
     // Nothing more painted for a while.
     const auto quiet = [&] {
         const std::size_t before = recorder.rects.size();
-        QEventLoop loop;
-        QTimer::singleShot(150, &loop, &QEventLoop::quit);
-        loop.exec();
-        return recorder.rects.size() == before;
+        return !WaitFor([&] { return recorder.rects.size() != before; }, 150);
     };
     // Quiet first: the prompt painted, nothing pending.
     ASSERT_TRUE(WaitFor(quiet));

@@ -1,5 +1,6 @@
 // Renders the group editor to a PNG file for review: three groups, the
-// tabbed one selected with its window bounds in the fields.
+// tabbed one selected with its window bounds in the fields; the groups'
+// names and the bounds must show in the picture.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "sessions/Globals.h"
@@ -42,11 +44,22 @@ TEST_F(GroupEditWIndowScreenshot, ThreeGroups) {
     window->Listbox1()->setListIndex(0);
     QApplication::processEvents();
     const QImage image = window->NativeWidget()->grab().toImage();
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
     ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QString::fromStdString((folder / "group-editor.png").string())));
+    EXPECT_TRUE(testing_support::SavePicture(image, "group-editor.png"));
     EXPECT_GE(image.width(), 368);
+    QWidget* shown = window->NativeWidget();
+    using testing_support::AreaOf;
+    using testing_support::DarkPixels;
+    EXPECT_GT(DarkPixels(image, AreaOf(window->Listbox1()->NativeWidget(), shown)), 100)
+        << "the groups' names are not drawn";
+    for (const auto& [name, field] : {std::pair{"XPosition", window->XPosition()},
+                                      std::pair{"YPosition", window->YPosition()},
+                                      std::pair{"WPosition", window->WPosition()},
+                                      std::pair{"HPosition", window->HPosition()}}) {
+        const QRect area = AreaOf(field->NativeWidget(), shown);
+        EXPECT_GT(DarkPixels(image, area), 15) << name << "'s bounds are not drawn";
+        EXPECT_LT(DarkPixels(image, area), area.width() * area.height() / 3) << name << " is drawn dark";
+    }
     EXPECT_TRUE(window->GroupBox1()->IsEnabled());
     EXPECT_TRUE(sink.reports.empty());
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Scheduler.h"
@@ -191,10 +192,12 @@ TEST_F(ManWinTest, ANameTheShellWouldReadReachesManUnchanged) {
 
 TEST_F(ManWinTest, WithoutManOrColTheViewStaysEmptyAndANoticeSaysWhy) {
     folder.Page("hello.1", "hello", "greets the world");
-    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", folder.Path().c_str(), 1);
-    const std::string text = ManPages::FormatPage(folder.Path() / "hello.1");
-    ::setenv("PATH", path.c_str(), 1);
+    std::string text;
+    {
+        testing_support::EnvironmentOverride environment;
+        environment.Set("PATH", folder.Path().string());
+        text = ManPages::FormatPage(folder.Path() / "hello.1");
+    }
     EXPECT_EQ(text, "");
     ASSERT_EQ(sink.notices.size(), 1u);
     EXPECT_EQ(sink.notices[0].rfind("The manual page could not be shown: ", 0), 0u) << sink.notices[0];
@@ -305,9 +308,13 @@ TEST_F(ManWinTest, Screenshot) {
     window->manlist()->setListIndex(2);
     QApplication::processEvents();
     const QImage image = window->NativeWidget()->grab().toImage();
-    const fs::path shots = fs::path(MARQUELL_BINARY_DIR) / "screenshots";
-    fs::create_directories(shots);
-    ASSERT_TRUE(image.save(QString::fromStdString((shots / "man-pages-window.png").string())));
+    ASSERT_TRUE(testing_support::SavePicture(image, "man-pages-window.png"));
+    // The seven pages' names in the list, the chosen page's text beside it.
+    QWidget* shown = window->NativeWidget();
+    EXPECT_GT(testing_support::DarkPixels(image, testing_support::AreaOf(window->manlist()->NativeWidget(), shown)), 7 * 15)
+        << "the pages' names are not drawn";
+    EXPECT_GT(testing_support::DarkPixels(image, testing_support::AreaOf(window->view()->NativeWidget(), shown)), 30)
+        << "the page's text is not drawn";
 }
 
 }  // namespace

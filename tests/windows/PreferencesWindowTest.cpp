@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/PreferencesStore.h"
@@ -335,10 +336,18 @@ TEST_F(PreferencesWindowTest, Screenshot) {
     window->StripeListBackground()->setValue(false);
     QApplication::processEvents();
     const QImage image = window->NativeWidget()->grab().toImage();
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(image.save(QString::fromStdString((folder / "preferences-window.png").string())));
+    ASSERT_TRUE(testing_support::SavePicture(image, "preferences-window.png"));
     EXPECT_GE(image.width(), 410);
+    // The check boxes' titles and the buttons' captions show.
+    QWidget* shown = window->NativeWidget();
+    for (const auto& [name, control] : {std::pair<const char*, fw::Control*>{"ShowStatusMenu", window->ShowStatusMenu().get()},
+                                        {"StripeListBackground", window->StripeListBackground().get()},
+                                        {"SaveButton", window->SaveButton().get()},
+                                        {"CancelButton", window->CancelButton().get()}}) {
+        const QRect area = testing_support::AreaOf(control->NativeWidget(), shown);
+        EXPECT_GT(testing_support::DarkPixels(image, area), 15) << name << "'s text is not drawn";
+        EXPECT_LT(testing_support::DarkPixels(image, area), area.width() * area.height() / 3) << name << " is drawn dark";
+    }
 }
 
 }  // namespace

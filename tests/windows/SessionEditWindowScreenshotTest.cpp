@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/Pictures.h"
 #include "platform/draw/SystemColors.h"
 #include "windows/SessionEditWindowTesting.h"
 
@@ -21,21 +22,8 @@ namespace {
 
 using windows_testing::Record;
 
-// Where `control` shows in the picture of `window`.
-QRect AreaOf(const fw::Control& control, QWidget* window) {
-    QWidget* widget = control.NativeWidget();
-    return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
-}
-
-// How many pixels of `area` are dark (text, outlines) on a light picture.
-int DarkPixels(const QImage& image, const QRect& area) {
-    int dark = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return dark;
-}
+using testing_support::AreaOf;
+using testing_support::DarkPixels;
 
 class SessionEditWindowScreenshot : public windows_testing::SessionEditorTest {
 protected:
@@ -79,9 +67,7 @@ TEST_F(SessionEditWindowScreenshot, AnSshSessionInLight) {
     editor->setTitle("Editing web");
     QApplication::processEvents();
     const QImage image = editor->NativeWidget()->grab().toImage();
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(image.save(QString::fromStdString((folder / "session-editor-ssh-light.png").string())));
+    ASSERT_TRUE(testing_support::SavePicture(image, "session-editor-ssh-light.png"));
     EXPECT_GE(image.width(), 372);
     EXPECT_GE(image.height(), 590);
     // The window's light background, and the record's texts drawn in their
@@ -92,12 +78,12 @@ TEST_F(SessionEditWindowScreenshot, AnSshSessionInLight) {
                                       std::pair{"Address", editor->Address()},
                                       std::pair{"Login", editor->Login()},
                                       std::pair{"Port", editor->Port()}}) {
-        const QRect area = AreaOf(*field, window);
+        const QRect area = AreaOf(field->NativeWidget(), window);
         EXPECT_TRUE(image.rect().contains(area)) << name;
         EXPECT_GT(DarkPixels(image, area), 15) << name << "'s text is not drawn";
         EXPECT_LT(DarkPixels(image, area), area.width() * area.height() / 3) << name << " is drawn dark";
     }
-    EXPECT_GT(DarkPixels(image, AreaOf(*editor->Forwarding(), window)), 100) << "the forwarding rows are not drawn";
+    EXPECT_GT(DarkPixels(image, AreaOf(editor->Forwarding()->NativeWidget(), window)), 100) << "the forwarding rows are not drawn";
     EXPECT_TRUE(sink.reports.empty());
 }
 

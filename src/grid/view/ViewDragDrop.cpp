@@ -429,7 +429,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     DraggingRowsImage.reset();
     DropPlaceholderShown = false;
     DropInsertionAfterRow = -2;
-    if (DropRows && DropRows(row, item)) {
+    if (ZarvoRaise(DropRows, false, row, item)) {
         setParentForDrag(-1);
         AdjustScrollingLayerSize();
         return;
@@ -460,7 +460,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
 void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid) {
     std::int64_t row = LastDragOverCell->row;
     std::int64_t ownerColumn = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
-    if (DropCells && DropCells(row, ownerColumn, item)) {
+    if (ZarvoRaise(DropCells, false, row, ownerColumn, item)) {
         AdjustScrollingLayerSize();
         return;
     }

@@ -976,11 +976,14 @@ TEST_F(DesktopTest, TheTrayMenuOfAThousandSessionsIsSentAsTheUserOpensIt) {
         // the sessions window too. (The menu is not read meanwhile: the
         // application serves the panel alone, as it does for a user.)
         const QRect beside(220, kWindowY + kWindowH + 20, 100, 150);
-        const bool drawn = WaitFor([&] { return MenuDrawnIn(testing_support::ScreenPicture(x), beside); }, 5000);
         std::string layout;
         EXPECT_TRUE(WaitFor([&] { return Occurrences(layout = TrayMenuLayout(), "\"Session ") >= sessionsSent; },
                             20000))
             << shot << ": " << Occurrences(layout, "\"Session ") << " session items sent";
+        // Asked for its items, the panel has selected the item: the submenu
+        // opens within its delay, with what the panel had read by then, and
+        // draws nothing more later (so a long wait for the items is no use).
+        const bool drawn = WaitFor([&] { return MenuDrawnIn(testing_support::ScreenPicture(x), beside); }, 1500);
         Drawn();
         std::fprintf(stderr, "%s: sent after %.2f s; the panel drew its items: %s\n", shot.c_str(),
                      std::chrono::duration<double>(Clock::now() - started).count(), drawn ? "yes" : "no");

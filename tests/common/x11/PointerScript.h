@@ -4,7 +4,9 @@
 // the program's drag loop runs.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDragMoveEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
@@ -22,13 +24,6 @@
 
 namespace testing_support {
 
-// Where an event of a window or widget of this program happened, on the screen.
-inline std::optional<QPoint> ScreenPosition(QObject* receiver, QPoint local) {
-    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->mapToGlobal(local);
-    if (auto* window = qobject_cast<QWindow*>(receiver)) return window->mapToGlobal(local);
-    return std::nullopt;
-}
-
 // The screen position of the latest pointer event of `type` that Qt handed
 // to a widget or window of this program while the watch lives.
 class PointerEventWatch : public QObject {
@@ -38,19 +33,58 @@ public:
     const std::optional<QPoint>& Last() const { return last_; }
 
 protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != type_) return false;
-        if (type_ == QEvent::DragMove) {
-            if (auto at = ScreenPosition(receiver, static_cast<QDragMoveEvent*>(event)->position().toPoint())) last_ = at;
-        } else if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event)) {
-            last_ = pointer->globalPosition().toPoint();
-        }
+        if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event)) last_ = pointer->globalPosition().toPoint();
         return false;
     }
 
 private:
     QEvent::Type type_;
     std::optional<QPoint> last_;
+};
+
+// The answers the windows of this program gave to the drag's moves while
+// the watch lives: where the latest move was, on the screen, and whether the
+// window took the drop there. A drag inside this program holds a window's
+// answer as soon as the window has given it, until its next move: a release
+// then drops when the answer was yes and cancels the drag when it was no.
+class DragAnswerWatch : public QObject {
+public:
+    struct Answer {
+        QPoint at;
+        bool accepted = false;
+    };
+
+    DragAnswerWatch() { qApp->installEventFilter(this); }
+    ~DragAnswerWatch() override { qApp->removeEventFilter(this); }
+    DragAnswerWatch(const DragAnswerWatch&) = delete;
+    DragAnswerWatch& operator=(const DragAnswerWatch&) = delete;
+
+    const std::optional<Answer>& Last() const { return last_; }
+    // How many answers have been given.
+    int Count() const { return count_; }
+
+protected:
+    // The window's answer is known only once the move has been delivered:
+    // the watch delivers it itself (through the window's own filters and
+    // widgets, as Qt would) and reads the answer after.
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(receiver);
+        if (delivering_ || window == nullptr || event->type() != QEvent::DragMove) return false;
+        delivering_ = true;
+        QCoreApplication::sendEvent(window, event);
+        delivering_ = false;
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        last_ = Answer{window->mapToGlobal(move->position().toPoint()), move->isAccepted()};
+        ++count_;
+        return true;
+    }
+
+private:
+    bool delivering_ = false;
+    std::optional<Answer> last_;
+    int count_ = 0;
 };
 
 // Moves the pointer to `to` (over a window of this program) and waits until
@@ -72,15 +106,16 @@ inline bool PressAt(xtest::XPointer& pointer, QPoint at) {
 
 // A drag with the button already down, scripted while the caller runs the
 // system's drag loop (the grid's drag, DragItem::Drag) during this object's
-// life: from `from` towards `to` in steps, then over `to` until the drag's
-// move there has reached its target and `onHover()` holds, and the release
-// there. When that never comes, or the loop still runs long after the
-// release, Escape and another release end it: no hang. At the end the
-// button is up.
+// life: from `from` towards `to` in steps, then over `to` until `onHover()`
+// holds and, after that, the target has taken the drop at the pointer's
+// latest place; then the release there, which drops. When that never comes,
+// or the loop still runs long after the release, Escape and another release
+// end it: no hang. At the end the button is up.
 class DragAlong {
 public:
     DragAlong(xtest::XPointer& pointer, QPoint from, QPoint to, std::function<bool()> onHover = {})
         : pointer_(pointer), from_(from), to_(to), onHover_(std::move(onHover)) {
+        if (!onHover_) hoverFrom_ = 0;
         steps_.setInterval(40);
         QObject::connect(&steps_, &QTimer::timeout, [this] { Step(); });
         steps_.start();
@@ -93,7 +128,7 @@ public:
     DragAlong(const DragAlong&) = delete;
     DragAlong& operator=(const DragAlong&) = delete;
 
-    // Whether the button came up over `to` with the drag heard there.
+    // Whether the button came up over `to` with the drop taken there.
     bool Released() const { return released_; }
 
 private:
@@ -103,37 +138,42 @@ private:
     void Step() {
         ++step_;
         if (step_ <= kMoves) {
-            pointer_.MoveTo(from_.x() + (to_.x() - from_.x()) * step_ / kMoves,
-                            from_.y() + (to_.y() - from_.y()) * step_ / kMoves);
+            MoveTo(QPoint(from_.x() + (to_.x() - from_.x()) * step_ / kMoves,
+                          from_.y() + (to_.y() - from_.y()) * step_ / kMoves));
         } else if (!released_ && step_ < kGiveUp) {
-            if (over_.Last() == at_ && (!onHover_ || onHover_())) {
-                // Released at the next step when it still holds: the target's
-                // answer has reached the drag loop by then.
-                if (heard_) {
-                    pointer_.Button(false);
-                    released_ = true;
-                }
-                heard_ = true;
-            } else {
-                heard_ = false;
-                // A pixel to and fro, so the target keeps hearing the drag.
-                at_ = at_ == to_ ? to_ + QPoint(1, 0) : to_;
-                pointer_.MoveTo(at_.x(), at_.y());
+            if (onHover_ && !onHover_()) {
+                hoverFrom_.reset();
+            } else if (!hoverFrom_) {
+                // Only an answer to a move made while it holds counts.
+                hoverFrom_ = answers_.Count();
+            } else if (const auto& answer = answers_.Last();
+                       answers_.Count() > *hoverFrom_ && answer->at == at_ && answer->accepted) {
+                pointer_.Button(false);
+                released_ = true;
+                return;
             }
+            // A pixel to and fro, so the target answers again.
+            MoveTo(at_ == to_ ? to_ + QPoint(1, 0) : to_);
         } else if (step_ == kGiveUp) {
             pointer_.Escape();
             pointer_.Button(false);
         }
     }
 
+    void MoveTo(QPoint at) {
+        at_ = at;
+        pointer_.MoveTo(at.x(), at.y());
+    }
+
     xtest::XPointer& pointer_;
     QPoint from_, to_;
-    QPoint at_ = to_;
+    QPoint at_ = from_;
     std::function<bool()> onHover_;
-    PointerEventWatch over_{QEvent::DragMove};
+    // The count of answers when `onHover()` was last seen to start holding.
+    std::optional<int> hoverFrom_;
+    DragAnswerWatch answers_;
     QTimer steps_;
     int step_ = 0;
-    bool heard_ = false;
     bool released_ = false;
 };
 

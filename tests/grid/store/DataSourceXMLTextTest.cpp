@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <QTemporaryDir>
 #include <pugixml.hpp>
 
+#include "common/Folders.h"
 #include "StoreTestSupport.h"
 #include "grid/store/DataSource.h"
 #include "platform/core/Errors.h"
@@ -297,8 +297,8 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
 // already read (8 MiB each) to be let go twice; a file that cannot be read
 // changes nothing.
 TEST(GridXmlText, AFileReadsAsItsText) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    testing_support::TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
     auto rich = RichStore();
     auto big = std::make_shared<DataSource>();
     big->AddColumn("Name");
@@ -313,7 +313,7 @@ TEST(GridXmlText, AFileReadsAsItsText) {
         if (source == big) {
             EXPECT_GT(text.size(), std::size_t(2 * 8) << 20);
         }
-        const std::string path = folder.filePath(QString::number(k++) + ".xml").toStdString();
+        const std::string path = (folder / (std::to_string(k++) + ".xml")).string();
         std::ofstream(path, std::ios::binary) << text;
         auto byText = std::make_shared<DataSource>();
         auto byFile = std::make_shared<DataSource>();
@@ -325,7 +325,7 @@ TEST(GridXmlText, AFileReadsAsItsText) {
     }
     auto s = Target(-1);
     const std::string before = Snapshot(*s);
-    EXPECT_THROW(s->ReadXMLFile(folder.filePath("missing.xml").toStdString(), -1), fw::IOException);
+    EXPECT_THROW(s->ReadXMLFile((folder / "missing.xml").string(), -1), fw::IOException);
     EXPECT_EQ(Snapshot(*s), before);
 }
 

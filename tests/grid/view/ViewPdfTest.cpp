@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <map>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Folders.h"
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -76,7 +76,7 @@ bool HaveReader() { return !QStandardPaths::findExecutable("pdfinfo").isEmpty();
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
     std::shared_ptr<TestView> view = OpenView(400, 300);
-    QTemporaryDir dir;
+    testing_support::TempFolder dir;
 
     explicit Fixture(int rows) {
         DataSource& s = *view->iDataSource;
@@ -91,7 +91,7 @@ struct Fixture {
         view->Calculate_ColumnWidths();
     }
     ~Fixture() { ListColumn::resetDefaults(); }
-    QString Path(const char* name) const { return dir.filePath(name); }
+    QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }
 };
 
 TEST(ViewPdf, ADefaultExportIsOnePageAsWideAsTheGridWithTheDocumentInformation) {

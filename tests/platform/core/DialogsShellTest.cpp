@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/QtDialogs.h"
+#include "common/Folders.h"
 #include "common/Testing.h"
 #include "platform/core/Shell.h"
 
@@ -102,16 +102,16 @@ TEST(Links, TheRecordingOpenerKeepsTheLinks) {
 // ------------------------------------------------------------------ shell
 
 TEST(Shell, AnArgumentVectorReachesTheProgramUninterpreted) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    testing_support::TempFolder dir;
+    ASSERT_FALSE(dir.Path().empty());
     fw::ShellOptions options;
-    options.workingDirectory = dir.path().toStdString();
+    options.workingDirectory = dir.Path();
     const fw::ShellResult result = fw::Shell::Execute({"echo", "$(touch x)", "a b; touch y", "*"}, options);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "$(touch x) a b; touch y *\n");
-    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("x")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("y")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "y"));
 }
 
 TEST(Shell, ExitCodesOutputsAndInput) {

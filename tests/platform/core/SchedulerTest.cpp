@@ -248,11 +248,15 @@ TEST_P(QtSchedulerNested, RepeatingTimerKeepsFiringInsideANestedEventLoop) {
     std::function<void()> quitNested;
     int ticks = 0;
     int ticksInsideNested = -1;
+    // The nested loop ends at its third tick (on a busy machine the timer may
+    // already have ticked more than once before the loop starts).
+    int lastTick = -1;
     const TimerHandle repeating = scheduler.CreateTimer(scheduler.Now() + 1000, 1000, [&](TimerHandle) {
-        if (++ticks == 4 && quitNested) quitNested();
+        if (++ticks == lastTick && quitNested) quitNested();
     });
     scheduler.CreateTimer(scheduler.Now() + 500, 0, [&](TimerHandle) {
         const int before = ticks;
+        lastTick = before + 3;
         GetParam().run(quitNested);
         ticksInsideNested = ticks - before;
         outer.quit();

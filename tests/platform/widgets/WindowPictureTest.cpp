@@ -1,10 +1,9 @@
 // A window holding one of every control, saved as a picture so that its look
-// can be reviewed (window-controls.png in the build folder).
+// can be reviewed (screenshots/window-controls.png in the build folder), and
+// checked where the test knows what is drawn.
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Controls.h"
@@ -38,7 +38,7 @@ TEST_F(WindowPicture, EveryControlInOneWindow) {
     fw::Add<fw::PushButton>(window, "Button", {20, 40, 100, 26}, "Launch")->setDefault(true);
     fw::Add<fw::CheckBox>(window, "Checked", {140, 40, 120, 22}, "Checked")->setState(1);
     fw::Add<fw::CheckBox>(window, "Mixed", {270, 40, 120, 22}, "Mixed")->setState(2);
-    fw::Add<fw::TextField>(window, "Field", {20, 80, 180, 24}, "Text field");
+    auto field = fw::Add<fw::TextField>(window, "Field", {20, 80, 180, 24}, "Text field");
     auto password = fw::Add<fw::TextField>(window, "Password", {210, 80, 120, 24}, "secret");
     password->setPassword(true);
     auto popup = fw::Add<fw::PopupMenu>(window, "Protocol", {340, 80, 130, 24});
@@ -72,10 +72,12 @@ TEST_F(WindowPicture, EveryControlInOneWindow) {
     list->setListIndex(0);
 
     auto canvas = fw::Add<fw::Canvas>(window, "Canvas", {320, 250, 140, 130});
-    canvas->OnPaint = [](fw::Canvas&, fw::Graphics& g, const std::vector<fw::Rect>&) {
-        g.SetForeColor(fw::Color::RGB(230, 240, 255));
+    const fw::Color paper = fw::Color::RGB(230, 240, 255);
+    const fw::Color ink = fw::Color::RGB(40, 80, 160);
+    canvas->OnPaint = [paper, ink](fw::Canvas&, fw::Graphics& g, const std::vector<fw::Rect>&) {
+        g.SetForeColor(paper);
         g.FillRect(0, 0, g.Width(), g.Height());
-        g.SetForeColor(fw::Color::RGB(40, 80, 160));
+        g.SetForeColor(ink);
         g.DrawRect(0, 0, g.Width(), g.Height());
         g.FillOval(20, 20, 40, 40);
         g.DrawString("Canvas", 10, 90);
@@ -95,11 +97,16 @@ TEST_F(WindowPicture, EveryControlInOneWindow) {
     EXPECT_EQ(image.width(), 640);
     EXPECT_GT(image.height(), 480);  // the menu bar is above the content
 
-    const QString inTemp = QDir(QString::fromStdString(::testing::TempDir())).filePath("window-controls.png");
-    ASSERT_TRUE(image.save(inTemp));
-    const QString review = QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath("window-controls.png");
-    QFile::remove(review);
-    EXPECT_TRUE(QFile::copy(inTemp, review));
+    // The canvas's own painting where it stands: its paper, the disc's middle
+    // and the frame's corner in ink; the text field's text, dark on light.
+    const QPoint at = testing_support::AreaOf(canvas->NativeWidget(), window->NativeWidget()).topLeft();
+    EXPECT_EQ(image.pixelColor(at + QPoint(100, 20)), paper.ToQColor());
+    EXPECT_EQ(image.pixelColor(at + QPoint(40, 40)), ink.ToQColor()) << "the disc is not drawn";
+    EXPECT_EQ(image.pixelColor(at), ink.ToQColor()) << "the frame is not drawn";
+    const QRect typed = testing_support::AreaOf(field->NativeWidget(), window->NativeWidget());
+    EXPECT_GT(testing_support::DarkPixels(image, typed), 30) << "the text field's text is not drawn";
+
+    EXPECT_TRUE(testing_support::SavePicture(image, "window-controls.png"));
 }
 
 }  // namespace
