@@ -580,10 +580,15 @@ protected:
         // at each start: the user closes that window.
         if (!Installed("telnet") &&
             WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000)) {
-            const auto offer = WindowNamed(desktop(), "Install Telnet?");
-            if (offer && Activate(desktop(), *offer)) Keys(desktop(), {"alt+F4"});
-            EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 5000))
-                << "the offer to install telnet did not close";
+            // (A busy desktop may take the window's activation before its
+            // keyboard focus arrives and lose the key: the user presses again.)
+            bool closed = false;
+            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                const auto offer = WindowNamed(desktop(), "Install Telnet?");
+                if (offer && Activate(desktop(), *offer)) Keys(desktop(), {"alt+F4"});
+                closed = WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 5000);
+            }
+            EXPECT_TRUE(closed) << "the offer to install telnet did not close";
         }
         return app;
     }
