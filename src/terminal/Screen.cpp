@@ -114,8 +114,9 @@ std::size_t WholeUtf8End(std::string_view bytes, char next = 0) {
 }
 
 // The character of the well-formed UTF-8 sequence at `at` in `p` (shortest
-// form, within `size`) and its length, or a length of 0.
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
+// form, within `size`) and its length, or a length of 0. (Inlined: text is
+// decoded a character at a time.)
+[[gnu::always_inline]] inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
     const unsigned char lead = p[at];
     if (lead < 0x80) {
         c = lead;
@@ -780,7 +781,8 @@ void Screen::TellLibvterm() {
     settingPen_ = false;
 }
 
-Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bool whole) {
+// (Flattened: the glyph readers and the common placements inlined into its loop.)
+[[gnu::flatten]] Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bool whole) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     PlacedRun run;
