@@ -116,7 +116,8 @@ std::size_t WholeUtf8End(std::string_view bytes, char next = 0) {
 // The character of the well-formed UTF-8 sequence at `at` in `p` (shortest
 // form, within `size`) and its length, or a length of 0. (Inlined: text is
 // decoded a character at a time.)
-[[gnu::always_inline]] inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
+[[gnu::always_inline]] inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size,
+                                                     char32_t& c) {
     const unsigned char lead = p[at];
     if (lead < 0x80) {
         c = lead;
@@ -898,7 +899,8 @@ void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t 
     CompactCell& target = cells[at];
     if (marks.empty() && target.ch != CompactCell::kWideTail) {
         // The common cases: a character without marks over a single-width
-        // cell, or a wide one over a cell that is no half of one.
+        // cell, or a wide one over anything but the right half of one (which
+        // blanks nothing: see BlankOtherHalf).
         if (width == 1 && target.width == 1) {
             target.ch = ch;
             target.combining = 0;
