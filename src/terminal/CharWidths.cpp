@@ -11,11 +11,8 @@ namespace terminal {
 
 namespace {
 
-constexpr char32_t kCharacters = 0x110000;
+using char_widths::kCharacters;
 constexpr char32_t kBase = 0xE9;  // the character placed before the one asked about
-
-// The kind of every character asked about so far (Unknown: not asked yet).
-std::array<std::atomic<CharKind>, kCharacters> gKinds{};
 
 // A terminal of one short row on which libvterm places a character after
 // another; its glyphs tell the character's kind.
@@ -92,19 +89,16 @@ CharKind Ask(char32_t c) {
 
 }  // namespace
 
-CharKind KindOf(char32_t c) {
-    if (c < 0x80) return c >= 0x20 && c < 0x7F ? CharKind::Narrow : CharKind::Other;
+std::array<std::atomic<CharKind>, kCharacters> char_widths::gKinds{};
+
+CharKind char_widths::AskKind(char32_t c) {
+    if (c < 0x80) return KindOf(c);
+    if (c >= kCharacters) return CharKind::Other;
     // C1 controls, surrogates and the two noncharacters that libvterm's
     // decoder refuses are no text.
-    if (c < 0xA0 || c >= kCharacters || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
-        return CharKind::Other;
-    }
-    std::atomic<CharKind>& known = gKinds[c];
-    CharKind kind = known.load(std::memory_order_relaxed);
-    if (kind == CharKind::Unknown) {
-        kind = Ask(c);
-        known.store(kind, std::memory_order_relaxed);
-    }
+    const bool refused = c < 0xA0 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF;
+    const CharKind kind = refused ? CharKind::Other : Ask(c);
+    gKinds[c].store(kind, std::memory_order_relaxed);
     return kind;
 }
 

@@ -5,13 +5,32 @@
 // itself, so each character is put to libvterm once, on a terminal of its
 // own, and the answer kept for the whole program.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace terminal {
 
 enum class CharKind : std::uint8_t { Unknown, Narrow, Wide, Combining, Other };
 
+namespace char_widths {
+constexpr char32_t kCharacters = 0x110000;
+// The kind of every character asked about so far (Unknown: not asked yet).
+extern std::array<std::atomic<CharKind>, kCharacters> gKinds;
+// Asks libvterm (once a character) and keeps the answer in gKinds.
+CharKind AskKind(char32_t c);
+}  // namespace char_widths
+
 // The kind of `c` as libvterm places it in UTF-8 mode. Safe from any thread.
-CharKind KindOf(char32_t c);
+// Inline: text is classified a character at a time, and a character asked
+// about before is one load from the table.
+inline CharKind KindOf(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F ? CharKind::Narrow : CharKind::Other;
+    if (c < char_widths::kCharacters) {
+        const CharKind kind = char_widths::gKinds[c].load(std::memory_order_relaxed);
+        if (kind != CharKind::Unknown) [[likely]] return kind;
+    }
+    return char_widths::AskKind(c);
+}
 
 }  // namespace terminal

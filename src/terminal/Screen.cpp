@@ -114,24 +114,46 @@ std::size_t WholeUtf8End(std::string_view bytes, char next = 0) {
 }
 
 // The character of the well-formed UTF-8 sequence at `at` in `p` (shortest
-// form, within `size`) and its length, or a length of 0.
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
+// form, within `size`) and its length, or a length of 0. (Inlined: text is
+// decoded a character at a time.)
+[[gnu::always_inline]] inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t at, std::size_t size,
+                                                     char32_t& c) {
     const unsigned char lead = p[at];
     if (lead < 0x80) {
         c = lead;
         return 1;
     }
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > size) return 0;
-    c = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char b = p[at + i];
-        if (b < 0x80 || b > 0xBF) return 0;
-        c = (c << 6) | (b & 0x3F);
+    const auto continues = [&](std::size_t i) { return (p[at + i] & 0xC0) == 0x80; };
+    const auto bits = [&](std::size_t i) { return static_cast<char32_t>(p[at + i] & 0x3F); };
+    if (lead < 0xC2) return 0;  // a continuation byte, or the lead of an overlong form
+    if (lead < 0xE0) {
+        if (at + 2 > size || !continues(1)) return 0;
+        c = (static_cast<char32_t>(lead & 0x1F) << 6) | bits(1);
+        return 2;
     }
-    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return c >= kShortest[length] ? length : 0;
+    if (lead < 0xF0) {
+        if (at + 3 > size || !continues(1) || !continues(2)) return 0;
+        c = (static_cast<char32_t>(lead & 0x0F) << 12) | (bits(1) << 6) | bits(2);
+        return c >= 0x800 ? 3 : 0;
+    }
+    if (lead > 0xF4 || at + 4 > size || !continues(1) || !continues(2) || !continues(3)) return 0;
+    c = (static_cast<char32_t>(lead & 0x07) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
+    return c >= 0x10000 ? 4 : 0;
+}
+
+// A character read from UTF-8 with its kind; a length of 0 where the bytes
+// are no well-formed character.
+struct TextChar {
+    char32_t ch = 0;
+    std::size_t length = 0;
+    CharKind kind = CharKind::Other;
+};
+
+TextChar ReadChar(const unsigned char* p, std::size_t at, std::size_t size) {
+    TextChar c;
+    c.length = DecodeUtf8(p, at, size, c.ch);
+    if (c.length != 0) c.kind = KindOf(c.ch);
+    return c;
 }
 
 // A glyph of a run of text: a character and the marks that combine with it.
@@ -147,30 +169,69 @@ struct Glyph {
     std::u32string_view Marks() const { return {marks.data(), markCount}; }
 };
 
-// Reads the glyph at `at` in the text `p[0, size)`: its character and the
-// marks that follow it. Answers the offset after it, or `at` when the bytes
-// there are no character. A mark with no character before it is a glyph of
-// its own (kind Combining, its marks the ones that follow).
+// Reads the glyphs of the text `p[0, size)`. Finding where a glyph's marks
+// end reads the character after them: it is kept for the glyph that it
+// starts, so that text read glyph after glyph is decoded once.
+class GlyphReader {
+public:
+    GlyphReader(const unsigned char* p, std::size_t size) : p_(p), size_(size) {}
+
+    // Reads the glyph at `at`: its character and the marks that follow it.
+    // Answers the offset after it, or `at` when the bytes there are no
+    // character. A mark with no character before it is a glyph of its own
+    // (kind Combining, its marks the ones that follow).
+    std::size_t Read(std::size_t at, Glyph& glyph) {
+        glyph.markCount = 0;
+        if (p_[at] < 0x80 && (at + 1 == size_ || p_[at + 1] < 0x80)) {  // a plain character with no mark after it
+            glyph.ch = p_[at];
+            glyph.kind = CharKind::Narrow;
+            return at + 1;
+        }
+        const TextChar c = at == aheadAt_ ? ahead_ : ReadChar(p_, at, size_);
+        if (c.length == 0 || c.kind == CharKind::Other) return at;
+        glyph.ch = c.ch;
+        glyph.kind = c.kind;
+        std::size_t next = at + c.length;
+        while (next < size_ && p_[next] >= 0x80) {
+            const TextChar mark = ReadChar(p_, next, size_);
+            if (mark.length == 0 || mark.kind != CharKind::Combining) {
+                aheadAt_ = next;
+                ahead_ = mark;
+                break;
+            }
+            if (glyph.markCount < Glyph::kMaxMarks) glyph.marks[glyph.markCount++] = mark.ch;
+            next += mark.length;
+        }
+        return next;
+    }
+
+private:
+    const unsigned char* p_;
+    std::size_t size_;
+    std::size_t aheadAt_ = std::string_view::npos;  // where `ahead_` starts
+    TextChar ahead_;
+};
+
+// The cells of a wide character without marks: its left half, and its right.
+CompactCell WideHead(char32_t ch, PenIndex pen) {
+    CompactCell cell;
+    cell.ch = ch;
+    cell.pen = pen;
+    cell.width = 2;
+    return cell;
+}
+
+CompactCell WideTail(PenIndex pen) {
+    CompactCell tail;
+    tail.ch = CompactCell::kWideTail;
+    tail.pen = pen;
+    tail.width = 0;
+    return tail;
+}
+
+// The glyph at `at` alone (see GlyphReader::Read).
 std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, Glyph& glyph) {
-    glyph.markCount = 0;
-    if (p[at] < 0x80 && (at + 1 == size || p[at + 1] < 0x80)) {  // a plain character with no mark after it
-        glyph.ch = p[at];
-        glyph.kind = CharKind::Narrow;
-        return at + 1;
-    }
-    const std::size_t length = DecodeUtf8(p, at, size, glyph.ch);
-    if (length == 0) return at;
-    glyph.kind = KindOf(glyph.ch);
-    if (glyph.kind == CharKind::Other) return at;
-    std::size_t next = at + length;
-    char32_t mark = 0;
-    while (next < size && p[next] >= 0x80) {
-        const std::size_t markLength = DecodeUtf8(p, next, size, mark);
-        if (markLength == 0 || KindOf(mark) != CharKind::Combining) break;
-        if (glyph.markCount < Glyph::kMaxMarks) glyph.marks[glyph.markCount++] = mark;
-        next += markLength;
-    }
-    return next;
+    return GlyphReader(p, size).Read(at, glyph);
 }
 
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
@@ -227,10 +288,11 @@ TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
 // row: the one in its last column and the one that wraps (with any marks
 // before them), or all of the text from the first bytes that are none.
 std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t size) {
+    GlyphReader reader(p, size);
     Glyph glyph;
     std::size_t next = at;
     for (int n = 0; n < 2 && next < size;) {
-        const std::size_t after = ReadGlyph(p, next, size, glyph);
+        const std::size_t after = reader.Read(next, glyph);
         if (after == next) return size - at;
         next = after;
         if (glyph.kind != CharKind::Combining) ++n;
@@ -720,7 +782,8 @@ void Screen::TellLibvterm() {
     settingPen_ = false;
 }
 
-Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bool whole) {
+// (Flattened: the glyph readers and the common placements inlined into its loop.)
+[[gnu::flatten]] Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bool whole) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     PlacedRun run;
@@ -740,8 +803,9 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
     Glyph glyphs[2];
     Glyph* glyph = &glyphs[0];
     Glyph* following = &glyphs[1];
+    GlyphReader reader(p, size);
     std::size_t at = 0;
-    std::size_t next = ReadGlyph(p, 0, size, *glyph);
+    std::size_t next = reader.Read(0, *glyph);
     if (next > 0 && glyph->kind == CharKind::Combining) {
         // Marks before any character: libvterm combines them (or not) with
         // what it placed last.
@@ -771,10 +835,10 @@ Screen::PlacedRun Screen::PutTextRun(std::string_view text, int row, int col, bo
             end += count;
             last = end - 1;
             at = plain;
-            next = ReadGlyph(p, at, size, *glyph);
+            next = reader.Read(at, *glyph);
             continue;
         }
-        const std::size_t afterNext = ReadGlyph(p, next, size, *following);
+        const std::size_t afterNext = reader.Read(next, *following);
         if (afterNext == next) break;
         const int width = glyph->Width();
         if (end + width > cols_ - 1) {
@@ -833,12 +897,22 @@ void Screen::PutPlainCells(std::vector<CompactCell>& cells, int col, const char*
 void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
                       int width) {
     CompactCell& target = cells[at];
-    if (width == 1 && marks.empty() && target.width == 1 && target.ch != CompactCell::kWideTail) {
-        // The common case: a single-width character over a single-width cell.
-        target.ch = ch;
-        target.combining = 0;
-        target.pen = GlyphPen();
-        return;
+    if (marks.empty() && target.ch != CompactCell::kWideTail) {
+        // The common cases: a character without marks over a single-width
+        // cell, or a wide one over anything but the right half of one (which
+        // blanks nothing: see BlankOtherHalf).
+        if (width == 1 && target.width == 1) {
+            target.ch = ch;
+            target.combining = 0;
+            target.pen = GlyphPen();
+            return;
+        }
+        if (width == 2) {
+            const PenIndex pen = GlyphPen();
+            target = WideHead(ch, pen);
+            if (at + 1 < cells.size()) cells[at + 1] = WideTail(pen);
+            return;
+        }
     }
     RefreshPens();
     const PenIndex pen = penIndex_;
@@ -850,13 +924,7 @@ void Screen::PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t 
     cell.combining = InternMarks(marks);
     cell.width = static_cast<std::uint32_t>(width);
     cells[at] = cell;
-    if (width == 2 && at + 1 < cells.size()) {
-        CompactCell tail;
-        tail.ch = CompactCell::kWideTail;
-        tail.pen = pen;
-        tail.width = 0;
-        cells[at + 1] = tail;
-    }
+    if (width == 2 && at + 1 < cells.size()) cells[at + 1] = WideTail(pen);
 }
 
 void Screen::BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width) {

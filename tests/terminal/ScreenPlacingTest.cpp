@@ -132,6 +132,33 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"MarkAfterAColourChange", 20, {E E E E E E E E E "\x1b[31m" ACUTE E E E E E E E E}},
         PlacingCase{"MarkAfterACursorMove", 20, {E E E E E E E E E "\x1b[3G" ACUTE E E E E E E E E}},
         PlacingCase{"MarksBeforeAnyCharacter", 20, {ACUTE DOT E E E E E E E E E}},
+        // Runs of wide characters wrapping from every column parity, over
+        // characters and halves of wide characters one column off, with marks.
+        PlacingCase{"WideCharactersWrapFromEveryColumn", 9,
+                    {WIDE WIDE WIDE WIDE WIDE WIDE WIDE WIDE WIDE "\r\n" "a" WIDE WIDE WIDE WIDE WIDE WIDE WIDE WIDE
+                     "\r\n" "ab" WIDE WIDE WIDE WIDE WIDE WIDE WIDE "c" WIDE WIDE WIDE WIDE}},
+        PlacingCase{"WideCharactersOverOthersOneColumnOff", 12,
+                    {WIDE WIDE WIDE WIDE WIDE WIDE WIDE WIDE "\r" "a" WIDE WIDE WIDE WIDE WIDE "\r" WIDE WIDE WIDE
+                     WIDE "x" "\r\n" "abcdefghijkl" "\x1b[2;2H" WIDE WIDE WIDE WIDE E "\x1b[2;1H" E WIDE WIDE WIDE
+                     "\x1b[2;3H" WIDE WIDE WIDE "yz"}},
+        PlacingCase{"MarksAfterWideCharactersInARun", 20,
+                    {WIDE ACUTE WIDE DOT ACUTE E WIDE ACUTE "xyz" WIDE WIDE ACUTE DOT ACUTE DOT ACUTE DOT "a" WIDE
+                     ACUTE E E WIDE, ACUTE WIDE WIDE WIDE WIDE ACUTE WIDE}},
+        // Characters outside the basic plane: wide (U+1F600, U+2000B),
+        // narrow (U+1D11E), a mark (U+E0100) and the last character, in runs,
+        // at the wrap and cut between writes.
+        PlacingCase{"CharactersOutsideTheBasicPlane", 11,
+                    {E "\xf0\x9f\x98\x80" "\xf0\xa0\x80\x8b" "\xf0\x9d\x84\x9e" WIDE "\xf3\xa0\x84\x80" E
+                     "\xf0\x9f\x98\x80" "\xf0\x9f\x98\x80" "\xf4\x8f\xbf\xbf" "\xf0\x9d\x84\x9e" E E "\xf0\x9f",
+                     "\x98\x80" "\xf0\xa0\x80\x8b" "\xf0\xa0", "\x80\x8b" E "\xf3\xa0\x84\x80" "\xf0\x9f\x98\x80"
+                     "\xf0\x9f\x98\x80" "\xf0\x9f\x98\x80" E E "\xf0", "\x9d\x84\x9e" E E E E E}},
+        // Invalid UTF-8 cut between writes: a character cut short and not
+        // completed, over-long forms of two, three and four bytes, beyond the
+        // last character, a stray continuation byte.
+        PlacingCase{"InvalidUtf8CutBetweenWrites", 20,
+                    {E E E E "\xe6\x97", "x" E E E E "\xe0", "\x80\xaf" E E E "\xf0\x80", "\x80\xaf" E E E E,
+                     "\xc1", "\xbf" E E "\xf4\x90", "\x80\x80" E E E "\xf0\x9f\x98", "\x1b[31m" E E E "\x80", E E E
+                     "\xe6", "\x97", "\xa5" E E E E E E E}},
         // Pieces cut inside characters.
         PlacingCase{"CharactersCutBetweenWrites", 10,
                     {E E E E E "\xe6", "\x97\xa5" E E E E "\xc3", "\xa9" E E E "e\xcc", "\x81" E E E E E}},

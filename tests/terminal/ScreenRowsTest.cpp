@@ -247,6 +247,17 @@ std::string Lines(int from, int to) {
     return out;
 }
 
+// Lines of wide characters (U+65E5, U+1F600), narrow ones and a mark, each a
+// line and a half long.
+std::string WideLines(int from, int to) {
+    std::string out;
+    for (int n = from; n <= to; ++n) {
+        out += "\r\n" + std::to_string(n);
+        for (int i = 0; i < 9; ++i) out += "\xe6\x97\xa5\xf0\x9f\x98\x80 e\xcc\x81\xc3\xa9";
+    }
+    return out;
+}
+
 struct RowsCase {
     const char* name;
     std::vector<Step> steps;
@@ -298,6 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ResizingAfterRegionsScrolled",
                  {{Lines(1, 10) + "\x1b[2;4r\x1b[4H" + Lines(11, 14) + "\x1b[r"}, {"", 4, 48}, {"", 8, 48},
                   {Lines(15, 18)}}},
+        // Lines of wide characters and of characters outside the basic
+        // plane that wrap from either column parity, into the scrollback.
+        RowsCase{"WideAndSupplementaryCharactersScrollIntoTheScrollback",
+                 {{WideLines(1, 12) + "\r\na" + WideLines(13, 20) + "\r\n\xf0\x9f\x98\x80\xf0\x9d\x84\x9e" +
+                   WideLines(21, 30)}}},
         // A wide character written over the first half of another leaves
         // that one's second half alone; a character later written there
         // blanks nothing else (placed by the screen, and by libvterm).
