@@ -113,9 +113,6 @@ public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
     using SegmentCacheRef = std::shared_ptr<SegmentCache>;
-    // Cached heading pictures, keyed by the display column.
-    using HeadingCache = std::unordered_map<std::int64_t, fw::PictureRef>;
-    using HeadingCacheRef = std::shared_ptr<HeadingCache>;
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
@@ -592,7 +589,6 @@ public:
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
     void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
     void HandleTimer_CellHeightAnimation();
-    static constexpr double kCellHeightAnimationMicros = 200000;
 
     // =====================================================================
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
@@ -725,66 +721,19 @@ public:
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     std::unique_ptr<GridRenderer> renderer_;
-
-    // One cell of a row segment as the segment paints it: the display column
-    // painted, its left edge in the segment's picture (device pixels, may be
-    // negative for a span that starts left of the segment) and its width;
-    // `filler` for the area right of the last column.
-    struct SegmentCell {
-        std::int64_t column = 0;
-        double x = 0;
-        std::int64_t width = 0;
-        bool filler = false;
-        friend bool operator==(const SegmentCell&, const SegmentCell&) = default;
-    };
-    // The content layer's segments: width W in points and the first segment
-    // index k0 at the content's scroll position.
-    struct PaintSegments {
-        std::int64_t width = 1;
-        std::int64_t first = 0;
-        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
-    };
-    // A painted row's top and height in the layer's pixels.
-    struct PaintRowPlace {
-        std::int64_t top = 0;
-        std::int64_t height = 0;
-        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
-    };
-    // The floating group heading of a paint; row -1 for none.
-    struct FloatingHeading {
-        std::int64_t row = -1;
-        std::int64_t bottom = 0;
-    };
-    static std::vector<SegmentCell> Plan_RowSegCells(const std::vector<double>& colx, std::int64_t columnCount,
-                                                     std::int64_t offset, std::int64_t width, std::int64_t first,
-                                                     std::int64_t last,
-                                                     const std::function<std::int64_t(std::int64_t)>& spanningColumn,
-                                                     const std::function<std::int64_t(std::int64_t)>& span,
-                                                     double lastScaledWidth);
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                          double height, std::int64_t first, std::int64_t last, double scale,
                                          bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
     fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                           double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
     static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
-    static std::array<double, 4> ShadowComponents(fw::Color color);
-    static std::array<std::int64_t, 4> ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                     bool right);
     static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                     bool left, bool right);
-    static PaintSegments Calculate_PaintSegments(double viewWidth, double boundsLeft, double boundsWidth);
-    static std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
-                                                        std::int64_t last);
-    static PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
-                                        std::int64_t headingSpace, double oy, bool ownHeight);
     bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
                                    double oy);
     bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
     fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
-    FloatingHeading Calculate_FloatingGroupHeading(std::int64_t headingSpace);
-    static void DrawLockedDivider(fw::Graphics& g, double x, double height);
-    std::size_t SegmentPictureCount() const;
 
     // ---- content layer and row pictures: state, held by the renderer ----
     SegmentCacheRef& mRenderedRows;
@@ -814,34 +763,7 @@ public:
     // =====================================================================
 
     // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
-    using HeadingStripPlan = Internal::HeadingStripPlan;
-    using HeadingCellSpan = Internal::HeadingCellSpan;
-    using SortTriangleShape = Internal::SortTriangleShape;
-    using HeadingTextColours = Internal::HeadingTextColours;
-    using HeadingCellMetrics = Internal::HeadingCellMetrics;
-    using OwnHeadingLook = Internal::OwnHeadingLook;
-    using VibrantHeaderFrame = Internal::VibrantHeaderFrame;
-    using VibrantHeaderInputs = Internal::VibrantHeaderInputs;
-    static HeadingStripPlan PlanHeadingStrip(double left, double contentTop, double viewWidth,
-                                             bool headerViewMode, bool staticHeader,
-                                             std::int64_t headerOffset);
-    static std::vector<HeadingCellSpan> PlanHeadingSegment(const std::vector<double>& colx,
-                                                           const std::vector<double>& scaledWidths,
-                                                           const std::vector<std::int64_t>& actualWidths,
-                                                           std::int64_t columnCount, double x, double width,
-                                                           double scale, std::int64_t pictureWidth);
-    static std::int64_t LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
-                                           std::int64_t lockedCount, double zoom);
     static fw::Color mhsv(double hue, double saturation, double value, double alpha);
-    static SortTriangleShape SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
-                                             double cellHeight, double pixelScale);
-    static fw::Color HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders, bool enabled,
-                                         bool printing, bool drawBackground);
-    static HeadingCellMetrics HeadingCellMetricsFor(double columnTextSize, std::int64_t viewTextSize,
-                                                    double systemFontSize, double scale, std::int64_t padding,
-                                                    std::int64_t width, bool checkAllBox, bool sortIndicator);
-    static void PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x, double width,
-                                          double height);
 
     // Column -1 addresses every column.
     void setiHeaderType(OwnerColumn column, std::int64_t type);
@@ -849,7 +771,6 @@ public:
     void setiHeading(OwnerColumn column, const std::string& text);
 
     // Native control images, forwarded to GridRenderer (GridRenderer.h describes the rules).
-    static int CheckBoxSlot(std::int64_t state, bool lively);
     fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
     fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
     fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
@@ -873,12 +794,8 @@ public:
     fw::PictureRef Render_MacHeaderCell(double width, double height, bool pressed, std::int64_t direction);
     void Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
                              double height);
-    bool HeadingCellPressed(std::int64_t column);
-    fw::Color HeadingStripBackground() const;
     fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
     static const std::array<std::uint8_t, 256>& maskArray();
-    static std::int64_t ColumnDragStep(std::int64_t current, std::int64_t destination);
-    static VibrantHeaderFrame CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in);
     void iEnableVibrantHeader();
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
@@ -923,7 +840,6 @@ public:
     void iCopySystemColors();
     fw::Color HighlightedTextColor() const;
 
-    static fw::Color SoftenedFocusColor(fw::Color color);
     void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
@@ -936,11 +852,8 @@ public:
                          bool wrapAll, bool dragLook = false);
 
     // ---- cells: painting by type, hierarchy, group rows, pictures, controls ----
-    fw::Color FocusFrameBaseColor(bool focused) const;
     static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
-    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
-    static fw::Color LightenedGroupColor(fw::Color color);
     // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
     struct CellStringCall {
         std::string text;
@@ -1111,8 +1024,6 @@ public:
     void iCopy();
     void iCut();
     void iPaste();
-    static constexpr std::size_t kPasteMaxLines = 100000;
-    static constexpr std::size_t kPasteMaxValues = 1000;
 
     std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
     bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
@@ -1211,10 +1122,6 @@ public:
     void ConnectKeyAndMenuEvents();
     // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
-    bool KeyAction();
-    bool KeyTab(bool backwards);
-    bool KeyNavigate(char code, bool command, bool shift);
-    void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
     void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
 
     // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
@@ -1234,9 +1141,6 @@ public:
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);
-    void ReleaseColumnReorder();
-    void ReleaseColumnResize();
-    void ReleaseOnHeading(double x, double y);
     bool iAllowColumnReorder = false;
 
     // =====================================================================
@@ -1310,9 +1214,6 @@ public:
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
-    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
-    void Render_DraggedCellsImage();
-    void Render_DraggedRowsImage();
 
     // =====================================================================
     // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)

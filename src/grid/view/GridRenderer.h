@@ -8,8 +8,10 @@
 // (dragged rows and their gap, the folder animation's style), the control
 // images' caches and the edges the last grid-line pass drew.
 //
-// The view keeps every operation by its name as a one-line forwarder, and
-// the state as references into this object; the rules are described here.
+// The view keeps the operations its behaviour is described with as one-line
+// forwarders and their state as references into this object; the planning
+// steps and looks used only here (and by their tests) are reached here
+// directly. The rules are described here.
 // What the painting reads of the view (geometry, the layouts, attributes
 // with their fall-back, selection and focus, appearance) it reads through
 // the view's public operations; the store, the canvas's zoom and backing
@@ -39,12 +41,38 @@ class GridRenderer {
 public:
     using SegmentCache = DataViewInternals::SegmentCache;
     using SegmentCacheRef = DataViewInternals::SegmentCacheRef;
-    using SegmentCell = DataViewInternals::SegmentCell;
-    using PaintSegments = DataViewInternals::PaintSegments;
-    using PaintRowPlace = DataViewInternals::PaintRowPlace;
-    using FloatingHeading = DataViewInternals::FloatingHeading;
     using GridCellRect = DataViewInternals::GridCellRect;
     using GridCellRects = DataViewInternals::GridCellRects;
+
+    // One cell of a row segment as the segment paints it: the display column
+    // painted, its left edge in the segment's picture (device pixels, may be
+    // negative for a span that starts left of the segment) and its width;
+    // `filler` for the area right of the last column.
+    struct SegmentCell {
+        std::int64_t column = 0;
+        double x = 0;
+        std::int64_t width = 0;
+        bool filler = false;
+        friend bool operator==(const SegmentCell&, const SegmentCell&) = default;
+    };
+    // The content layer's segments: width W in points and the first segment
+    // index k0 at the content's scroll position.
+    struct PaintSegments {
+        std::int64_t width = 1;
+        std::int64_t first = 0;
+        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
+    };
+    // A painted row's top and height in the layer's pixels.
+    struct PaintRowPlace {
+        std::int64_t top = 0;
+        std::int64_t height = 0;
+        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
+    };
+    // The floating group heading of a paint; row -1 for none.
+    struct FloatingHeading {
+        std::int64_t row = -1;
+        std::int64_t bottom = 0;
+    };
 
     GridRenderer(DataViewInternals& view, GridRendererHost& host);
     ~GridRenderer();

@@ -318,7 +318,7 @@ void CellTextPainter::DisclosureWidget() {
                                                   : (1 - v.FolderAnimationpercent) * 1.62;
         }
         const std::vector<double> figure =
-            DataViewInternals::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
+            GridRenderer::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
         g.SetForeColor(textColor);
         g.FillPolygon(std::span<const double>(figure));
     }
@@ -447,7 +447,7 @@ void CellTextPainter::GroupHeading() {
                                           Trunc(D(th) / 2), Trunc(D(th) / 2));
         textColor = v.iListHighlightedTextColor();
     } else {
-        textColor = DataViewInternals::LightenedGroupColor(textColor);
+        textColor = GridRenderer::LightenedGroupColor(textColor);
     }
     g.SetForeColor(textColor);
     const bool hovered = v.LastMousingCell && v.LastMousingCell->row == r.row;
@@ -772,12 +772,6 @@ void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t
 
 // ---- the view's operations, forwarded to its renderer ----
 
-fw::Color DataViewInternals::SoftenedFocusColor(fw::Color color) {
-    return GridRenderer::SoftenedFocusColor(color);
-}
-fw::Color DataViewInternals::FocusFrameBaseColor(bool focused) const {
-    return renderer_->FocusFrameBaseColor(focused);
-}
 void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
                                       double scale) {
     renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
@@ -785,12 +779,6 @@ void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double of
 void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                        std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
     GridRenderer::mFillRoundRect(g, x, y, width, height, arcWidth, arcHeight);
-}
-std::vector<double> DataViewInternals::DisclosureFigure(double x, double y, double scale, double rotation) {
-    return GridRenderer::DisclosureFigure(x, y, scale, rotation);
-}
-fw::Color DataViewInternals::LightenedGroupColor(fw::Color color) {
-    return GridRenderer::LightenedGroupColor(color);
 }
 void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,

@@ -26,6 +26,8 @@ namespace ZarvoDataView::Internal {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr std::size_t kPasteMaxLines = 100000;
+constexpr std::size_t kPasteMaxValues = 1000;
 
 bool IsDateType(CellType type) { return type == CellType::Date || type == CellType::DateTime; }
 

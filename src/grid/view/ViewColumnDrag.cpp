@@ -14,9 +14,6 @@ namespace ZarvoDataView::Internal {
 bool DataViewInternals::ViewMouseDownHeading(double x, double y) { return headingPress_->ViewMouseDownHeading(x, y); }
 bool DataViewInternals::DragColumnStep(double x, double y) { return headingPress_->DragColumnStep(x, y); }
 bool DataViewInternals::DragResizeStep(double x, double y) { return headingPress_->DragResizeStep(x, y); }
-void DataViewInternals::ReleaseColumnReorder() { headingPress_->ReleaseColumnReorder(); }
-void DataViewInternals::ReleaseColumnResize() { headingPress_->ReleaseColumnResize(); }
-void DataViewInternals::ReleaseOnHeading(double x, double y) { headingPress_->ReleaseOnHeading(x, y); }
 
 // ---- HeadingPressHost ----
 

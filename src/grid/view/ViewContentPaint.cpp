@@ -504,25 +504,6 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
 
 // ---- the view's forwarders ----
 
-DataViewInternals::PaintSegments DataViewInternals::Calculate_PaintSegments(double viewWidth, double boundsLeft,
-                                                                            double boundsWidth) {
-    return GridRenderer::Calculate_PaintSegments(viewWidth, boundsLeft, boundsWidth);
-}
-std::vector<std::int64_t> DataViewInternals::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
-                                                                std::int64_t last) {
-    return GridRenderer::Build_PaintRowList(lockedRows, first, last);
-}
-DataViewInternals::PaintRowPlace DataViewInternals::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight,
-                                                                   double s, std::int64_t headingSpace, double oy,
-                                                                   bool ownHeight) {
-    return GridRenderer::Place_PaintRow(rowTop, nextRowTop, baseHeight, s, headingSpace, oy, ownHeight);
-}
-DataViewInternals::FloatingHeading DataViewInternals::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
-    return renderer_->Calculate_FloatingGroupHeading(headingSpace);
-}
-void DataViewInternals::DrawLockedDivider(fw::Graphics& g, double x, double height) {
-    GridRenderer::DrawLockedDivider(g, x, height);
-}
 bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                                   double ox, double oy) {
     return renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);

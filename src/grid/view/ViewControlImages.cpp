@@ -164,9 +164,6 @@ fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width
 
 // ---- the view's operations, forwarded to its renderer ----
 
-int DataViewInternals::CheckBoxSlot(std::int64_t state, bool lively) {
-    return GridRenderer::CheckBoxSlot(state, lively);
-}
 fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
     return renderer_->Render_CheckBox(state, enabled);
 }

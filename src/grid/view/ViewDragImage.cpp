@@ -268,11 +268,6 @@ void GridRenderer::Render_DraggedRowsImage() {
 
 // ---- the view's forwarders ----
 
-const std::array<std::uint8_t, 256>& DataViewInternals::DraggedRowsMaskArray() {
-    return GridRenderer::DraggedRowsMaskArray();
-}
 void DataViewInternals::Render_DraggingRows(bool forDragItem) { renderer_->Render_DraggingRows(forDragItem); }
-void DataViewInternals::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
-void DataViewInternals::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
 
 }  // namespace ZarvoDataView::Internal

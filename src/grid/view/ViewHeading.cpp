@@ -26,62 +26,11 @@ fw::Color NamedOr(const std::unordered_map<std::string, fw::Color>& colours, con
 
 // ---- the heading's operations, forwarded ----
 
-HeadingStripPlan DataViewInternals::PlanHeadingStrip(double left, double contentTop, double viewWidth,
-                                                     bool headerViewMode, bool staticHeader,
-                                                     std::int64_t headerOffset) {
-    return HeadingStrip::PlanHeadingStrip(left, contentTop, viewWidth, headerViewMode, staticHeader, headerOffset);
-}
-
-std::vector<HeadingCellSpan> DataViewInternals::PlanHeadingSegment(const std::vector<double>& colx,
-                                                                   const std::vector<double>& scaledWidths,
-                                                                   const std::vector<std::int64_t>& actualWidths,
-                                                                   std::int64_t columnCount, double x, double width,
-                                                                   double scale, std::int64_t pictureWidth) {
-    return HeadingStrip::PlanHeadingSegment(colx, scaledWidths, actualWidths, columnCount, x, width, scale,
-                                            pictureWidth);
-}
-
-std::int64_t DataViewInternals::LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
-                                                   std::int64_t lockedCount, double zoom) {
-    return HeadingStrip::LockedHeadingWidth(actualWidths, lockedCount, zoom);
-}
-
 fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, double alpha) {
     return HeadingStrip::mhsv(hue, saturation, value, alpha);
 }
 
-SortTriangleShape DataViewInternals::SortTriangleFor(bool pointsUp, double cellLeft, double cellWidth,
-                                                     double cellHeight, double pixelScale) {
-    return HeadingStrip::SortTriangleFor(pointsUp, cellLeft, cellWidth, cellHeight, pixelScale);
-}
-
-fw::Color DataViewInternals::HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders,
-                                                 bool enabled, bool printing, bool drawBackground) {
-    return HeadingStrip::HeadingTextColorFor(colours, systemHeaders, enabled, printing, drawBackground);
-}
-
-HeadingCellMetrics DataViewInternals::HeadingCellMetricsFor(double columnTextSize, std::int64_t viewTextSize,
-                                                            double systemFontSize, double scale,
-                                                            std::int64_t padding, std::int64_t width,
-                                                            bool checkAllBox, bool sortIndicator) {
-    return HeadingStrip::HeadingCellMetricsFor(columnTextSize, viewTextSize, systemFontSize, scale, padding, width,
-                                               checkAllBox, sortIndicator);
-}
-
-void DataViewInternals::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x,
-                                                  double width, double height) {
-    HeadingStrip::PaintOwnHeadingBackground(g, look, x, width, height);
-}
-
 const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() { return HeadingStrip::maskArray(); }
-
-std::int64_t DataViewInternals::ColumnDragStep(std::int64_t current, std::int64_t destination) {
-    return HeadingStrip::ColumnDragStep(current, destination);
-}
-
-VibrantHeaderFrame DataViewInternals::CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in) {
-    return HeadingStrip::CalculateVibrantHeaderFrame(in);
-}
 
 void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
     heading_->Draw_StaticHeader(g, headerViewMode);
@@ -119,10 +68,6 @@ void DataViewInternals::Render_SortTriangle(fw::Graphics& g, bool pointsUp, doub
                                             double height) {
     heading_->Render_SortTriangle(g, pointsUp, left, top, width, height);
 }
-
-bool DataViewInternals::HeadingCellPressed(std::int64_t column) { return heading_->HeadingCellPressed(column); }
-
-fw::Color DataViewInternals::HeadingStripBackground() const { return heading_->HeadingStripBackground(); }
 
 fw::PictureRef DataViewInternals::render_Column(std::int64_t column, bool translucent, std::int64_t width) {
     return heading_->render_Column(column, translucent, width);

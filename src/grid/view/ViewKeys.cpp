@@ -37,14 +37,6 @@ void DataViewInternals::ConnectKeyAndMenuEvents() {
 // ---- the key operations, forwarded ----
 
 bool DataViewInternals::ViewKeyDown(const std::string& key) { return input_->ViewKeyDown(key); }
-bool DataViewInternals::KeyAction() { return input_->KeyAction(); }
-bool DataViewInternals::KeyTab(bool backwards) { return input_->KeyTab(backwards); }
-bool DataViewInternals::KeyNavigate(char code, bool command, bool shift) {
-    return input_->KeyNavigate(code, command, shift);
-}
-void DataViewInternals::ToggleCheckFromKey(std::int64_t row, DisplayColumn column) {
-    input_->ToggleCheckFromKey(row, column);
-}
 
 // Clear_CachedRow for every row from `top` to `bottom` that has a cached
 // picture: the cost follows the caches (the visible rows), not the range.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/HeadingPress.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
@@ -333,7 +334,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     if (ColumnDraggingIndex > -1) {
-        ReleaseColumnReorder();
+        headingPress_->ReleaseColumnReorder();
         return;
     }
     if (inDoubleClick) {
@@ -364,14 +365,14 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     if (ColumnResizingIndex() > -1) {
-        ReleaseColumnResize();
+        headingPress_->ReleaseColumnResize();
         return;
     }
     HoldingTimer->setMode(0);
     const double strip = ScrollPositionY() / lZoom;
     if (x > 0 && x < static_cast<double>(ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
         y < strip + static_cast<double>(Calculate_HeadingSpace(false))) {
-        ReleaseOnHeading(x, y);
+        headingPress_->ReleaseOnHeading(x, y);
         return;
     }
 

@@ -429,13 +429,6 @@ fw::PictureRef GridRenderer::AddShadow(const fw::PictureRef& source, std::int64_
 
 // ---- the view's forwarders ----
 
-std::vector<DataViewInternals::SegmentCell> DataViewInternals::Plan_RowSegCells(
-    const std::vector<double>& colx, std::int64_t columnCount, std::int64_t offset, std::int64_t width,
-    std::int64_t first, std::int64_t last, const std::function<std::int64_t(std::int64_t)>& spanningColumn,
-    const std::function<std::int64_t(std::int64_t)>& span, double lastScaledWidth) {
-    return GridRenderer::Plan_RowSegCells(colx, columnCount, offset, width, first, last, spanningColumn, span,
-                                          lastScaledWidth);
-}
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
                                                 bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
@@ -447,7 +440,6 @@ fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::
                                                          bool forDrag) {
     return renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
 }
-std::size_t DataViewInternals::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
 fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
     return renderer_->Render_Row(row, offset, unused);
 }
@@ -455,15 +447,8 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
     return renderer_->iRenderCell(row, column, paintBackground);
 }
 void DataViewInternals::Render_ChildRows(std::int64_t row) { renderer_->Render_ChildRows(row); }
-std::array<double, 4> DataViewInternals::ShadowComponents(fw::Color color) {
-    return GridRenderer::ShadowComponents(color);
-}
 void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
     GridRenderer::CGSetShadow(g, dx, dy, blur, color);
-}
-std::array<std::int64_t, 4> DataViewInternals::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                             bool right) {
-    return GridRenderer::ShadowMargins(size, above, below, left, right);
 }
 fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                             bool left, bool right) {

@@ -13,6 +13,7 @@ namespace ZarvoDataView::Internal {
 namespace {
 
 constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
+constexpr double kCellHeightAnimationMicros = 200000;
 
 }  // namespace
 

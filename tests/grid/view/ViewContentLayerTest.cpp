@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Window.h"
@@ -634,7 +635,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(view->SegmentPictureCount(), 5u);
+    EXPECT_LE(view->renderer_->SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {

@@ -10,8 +10,11 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+
+using ZarvoDataView::Internal::GridRenderer;
 
 namespace {
 
@@ -51,7 +54,7 @@ protected:
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
         view->DraggingRows = std::move(rows);
         view->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->Render_DraggedRowsImage();
+        view->renderer_->Render_DraggedRowsImage();
         return view->DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
@@ -114,7 +117,7 @@ protected:
     QImage DragPicture() {
         view->DraggingRows = {1};
         view->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->Render_DraggedRowsImage();
+        view->renderer_->Render_DraggedRowsImage();
         return view->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
@@ -202,7 +205,7 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     // A content of no width.
     view->mbounds->setWidth(0);
     view->DraggingRows = {0, 1};
-    view->Render_DraggedRowsImage();
+    view->renderer_->Render_DraggedRowsImage();
     ASSERT_TRUE(view->DraggingRowsImage);
     EXPECT_EQ(view->DraggingRowsImage->Width(), 1);
     EXPECT_EQ(view->DraggingRowsImage->Height(), 40);
@@ -229,7 +232,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    view->Render_DraggedCellsImage();
+    view->renderer_->Render_DraggedCellsImage();
     const fw::PictureRef card = view->DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
@@ -251,7 +254,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
 }
 
 TEST_F(DragImageTest, TheFadeKeepsThreeQuartersOfTheOpacity) {
-    const auto& table = DataViewInternals::DraggedRowsMaskArray();
+    const auto& table = GridRenderer::DraggedRowsMaskArray();
     EXPECT_EQ(table[0], 63);
     EXPECT_EQ(table[128], 159);
     EXPECT_EQ(table[255], 255);

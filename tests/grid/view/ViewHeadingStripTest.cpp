@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
 
+using ZarvoDataView::Internal::HeadingStrip;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
@@ -293,13 +295,13 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 }
 
 TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
-    DataViewInternals::OwnHeadingLook look;
+    ZarvoDataView::Internal::OwnHeadingLook look;
     look.background = fw::Color::RGB(200, 200, 200);
     look.selectedBackground = fw::Color::RGB(0, 0, 200);
     for (bool sort : {false, true}) {
         look.sortColumn = sort;
         fw::RecordingGraphics tiny(10, 1);
-        DataViewInternals::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
+        HeadingStrip::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
         EXPECT_EQ(CountCalls(tiny, "FillRect"), 1) << sort;
         // Only the edges (or the sort column's outline) remain besides the fill.
         EXPECT_EQ(static_cast<int>(tiny.Calls().size()), sort ? 2 : 3) << sort;
@@ -334,7 +336,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     // A column 10 points from its place slides there in eight frames.
     std::vector<std::int64_t> gaps;
     for (std::int64_t at = 0; at != 10;) {
-        at = DataViewInternals::ColumnDragStep(at, 10);
+        at = HeadingStrip::ColumnDragStep(at, 10);
         gaps.push_back(10 - at);
     }
     EXPECT_EQ(gaps, (std::vector<std::int64_t>{8, 6, 5, 4, 3, 2, 1, 0}));
@@ -375,8 +377,8 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
 }
 
 TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
-    using In = DataViewInternals::VibrantHeaderInputs;
-    using Frame = DataViewInternals::VibrantHeaderFrame;
+    using In = ZarvoDataView::Internal::VibrantHeaderInputs;
+    using Frame = ZarvoDataView::Internal::VibrantHeaderFrame;
     In in;
     in.boundsLeft = 0;
     in.boundsTop = 0;
@@ -388,13 +390,13 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     in.zoom = 1.5;
     in.staticHeader = true;
     // Static, no offset, equal zooms: exactly the top ceil(22 x 1.5) points.
-    EXPECT_EQ(DataViewInternals::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
+    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
     in.bordered = true;
-    EXPECT_EQ(DataViewInternals::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
+    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
     in.bordered = false;
     in.staticHeader = false;
     in.boundsTop = 40;  // pulled down: the heading follows
-    EXPECT_EQ(DataViewInternals::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
+    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
 
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();

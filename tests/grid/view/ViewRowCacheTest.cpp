@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 
+using ZarvoDataView::Internal::GridRenderer;
 using namespace view_testing;
 
 namespace {
 
-using Cell = DataViewInternals::SegmentCell;
+using Cell = GridRenderer::SegmentCell;
 
 TEST(ViewCellKeyTest, PacksTheColumnHighAndTheRowLow) {
     struct Case {
@@ -69,7 +71,7 @@ const std::vector<double> kEdges = {0, 100, 200, 300, 400};
 std::vector<Cell> Plan(std::int64_t offset, std::int64_t width, std::int64_t first, std::int64_t last,
                        std::function<std::int64_t(std::int64_t)> spanning = {},
                        std::function<std::int64_t(std::int64_t)> span = {}, double lastScaled = 100) {
-    return DataViewInternals::Plan_RowSegCells(kEdges, 4, offset, width, first, last, spanning, span, lastScaled);
+    return GridRenderer::Plan_RowSegCells(kEdges, 4, offset, width, first, last, spanning, span, lastScaled);
 }
 
 TEST(RowSegmentPlanTest, CellsOfASegment) {
@@ -92,7 +94,7 @@ TEST(RowSegmentPlanTest, SpansArePaintedOnceFromTheirOwnColumn) {
 
 TEST(RowSegmentPlanTest, ZeroWidthColumnsAreSkipped) {
     const std::vector<double> edges = {0, 100, 100, 200};
-    const auto cells = DataViewInternals::Plan_RowSegCells(edges, 3, 0, 300, 0, 2, {}, {}, 100);
+    const auto cells = GridRenderer::Plan_RowSegCells(edges, 3, 0, 300, 0, 2, {}, {}, 100);
     EXPECT_EQ(cells, (std::vector<Cell>{{0, 0, 100}, {2, 100, 101}}));
 }
 
@@ -174,11 +176,11 @@ TEST(DragShadowTest, MarginsAndOffsets) {
                           {30, true, true, true, true, {15, 10, 30, 21}},
                           {0, true, true, true, true, {0, 0, 0, 0}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(DataViewInternals::ShadowMargins(c.size, c.above, c.below, c.left, c.right), c.margins) << c.size;
+        EXPECT_EQ(GridRenderer::ShadowMargins(c.size, c.above, c.below, c.left, c.right), c.margins) << c.size;
     }
-    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(255, 0, 0)), (std::array<double, 4>{1, 0, 0, 1}));
-    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(0, 0, 0, 102))[3], 0.6);
-    EXPECT_EQ(DataViewInternals::ShadowComponents(fw::Color::RGB(0, 0, 0, 255))[3], 0);
+    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(255, 0, 0)), (std::array<double, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(0, 0, 0, 102))[3], 0.6);
+    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(0, 0, 0, 255))[3], 0);
 }
 
 TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
