@@ -200,14 +200,26 @@ TEST_F(ErrorWindowTest, ReportNeverHoldsTheExceptionMessage) {
         w.PushButton1()->Push();
     });
     ASSERT_EQ(links.links.size(), 1u);
+    // (A frame without a symbol shows its address, which may hold "42".)
+    const fw::ErrorReport made = fw::MakeReport(error, "LoginTimer.Action");
+    const auto withoutFrames = [&](std::string text) {
+        for (const std::string& frame : made.stack) {
+            for (const std::string& form : {frame, ErrorWindow::PercentEncode(frame)}) {
+                if (form.empty()) continue;
+                for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
+                    text.erase(at, form.size());
+                }
+            }
+        }
+        return text;
+    };
     for (const std::string& text : {shown, links.links[0]}) {
         EXPECT_EQ(text.find(kSecret), std::string::npos) << text;
         EXPECT_EQ(text.find(ErrorWindow::PercentEncode(kSecret)), std::string::npos);
         EXPECT_EQ(text.find("refused"), std::string::npos);
-        EXPECT_EQ(text.find("42"), std::string::npos);
+        EXPECT_EQ(withoutFrames(text).find("42"), std::string::npos) << text;
     }
     // Exactly the four headed lines and the stack's frames.
-    const fw::ErrorReport made = fw::MakeReport(error, "LoginTimer.Action");
     EXPECT_EQ(ErrorWindow::Instance()->TextArea1()->Text(), ErrorWindow::ReportText(Report(made.className, made.location, made.stack)));
     EXPECT_NE(shown.find("Error: InvalidArgumentException in LoginTimer.Action\r"), std::string::npos);
     EXPECT_FALSE(made.stack.empty());
