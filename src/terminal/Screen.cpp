@@ -472,6 +472,7 @@ void Screen::Complete(const Control& control) {
             } else if (control.IsEscape("", 'c')) {
                 charsets_ = Charsets{};
                 savedCharsets_ = {};
+                designated_ = false;
                 wideColumns_ = false;
                 insertMode_ = false;
                 newlineMode_ = false;
@@ -630,13 +631,20 @@ void Screen::DesignateCharset(const Control& control) {
         ++g;
     }
     charsets_.designations[g] = control.intermediates + control.final;
+    designated_ = true;
 }
 
 void Screen::RestoreCharsets(const Charsets& saved) {
     static constexpr std::array<std::string_view, 4> kShifts = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
     charsets_ = saved;
     std::string bytes;
-    for (const std::string& designation : saved.designations) bytes += "\x1b" + designation;
+    // Until a set is designated libvterm keeps the sets it starts with, and
+    // gets no designation here: it reads text after one (even of ASCII)
+    // otherwise, and would place a combining character after a character
+    // in the last column on the next row.
+    if (designated_) {
+        for (const std::string& designation : saved.designations) bytes += "\x1b" + designation;
+    }
     bytes += kShifts[static_cast<std::size_t>(saved.shiftedIn)];
     Input(bytes);
 }

@@ -362,6 +362,7 @@ private:
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     Charsets charsets_;  // libvterm does not save them with the cursor
+    bool designated_ = false;  // a set was designated since the last full reset
     std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;

@@ -58,6 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"CombiningCharactersKeptInScrollback", 2, 10,
                      "Z\xcc\xb5\xcc\xa1\r\nq\xcc\x87\xcc\xa3\r\nx\r\ny",
                      "Z\xcc\xb5\xcc\xa1\nq\xcc\x87\xcc\xa3\nx\ny"},
+        // A scroll by a region's height or more moves all of its lines out:
+        // into the scrollback from a region at the top of the normal screen,
+        // as xterm does, else erased.
+        ContentsCase{"ScrollByTheScreensHeightOrMoreKeepsEveryLine", 4, 10, "l1\r\nl2\r\nl3\r\nl4\x1b[10S\x1b[Hafter",
+                     "l1\nl2\nl3\nl4\nafter"},
+        ContentsCase{"ScrollByARegionsHeightAtTheTopKeepsItsLines", 5, 10,
+                     "l1\r\nl2\r\nl3\r\nl4\r\nl5\x1b[1;3r\x1b[3S\x1b[r\x1b[5Hafter", "l1\nl2\nl3\n\n\n\nl4\nafter"},
+        ContentsCase{"ScrollByMoreThanARegionsHeightElsewhereErasesIt", 5, 10,
+                     "l1\r\nl2\r\nl3\r\nl4\r\nl5\x1b[2;4r\x1b[10S\x1b[r", "l1\n\n\n\nl5"},
+        ContentsCase{"ScrollByMoreThanTheAlternateScreensHeightKeepsNothing", 3, 10,
+                     "l1\r\nl2\r\nl3\x1b[?1049ha1\r\na2\r\na3\x1b[10S\x1b[?1049l", "l1\nl2\nl3"},
+        ContentsCase{"LineFeedsOnAScreenOfOneRowKeepEveryLine", 1, 10, "a1\r\nb2\r\nc3\x1b[5Sd", "a1\nb2\nc3\n  d"},
         ContentsCase{"EraseDisplayClearsWrap", 4, 10, "0123456789abc\x1b[H\x1b[2Jx", "x"},
         ContentsCase{"OverwriteWithCarriageReturn", 3, 10, "hello\rj", "jello"},
         // libvterm itself never returns from a repeat with nothing to repeat.
@@ -82,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "\u2500\u2500q"},
         ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
                      "\x1b(0q\x1b[?1049h\x1b(Bq\x1b[?1049lq\x1b(B", "\u2500\u2500"},
+        ContentsCase{"CombiningInTheLastColumnAfterTheAlternateScreen", 3, 10,
+                     "\x1b[?1049h\x1b[?1049l\x1b[1;10He\xcc\x81\rx", "x        e\xcc\x81"},
         // Switching columns clears the screen, homes the cursor and resets
         // the margins (the last line feed scrolls the whole screen).
         ContentsCase{"ColumnModeClearsAndHomes", 5, 10, "abc\r\ndef\x1b[2;3r\x1b[?3hX\x1b[5;1H\r\nY",
