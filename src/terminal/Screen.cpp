@@ -304,7 +304,7 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 Screen::~Screen() { vterm_free(vt_); }
 
 void Screen::Input(std::string_view bytes) {
-    CatchUpLibvterm();
+    CatchUpLibvterm(bytes);
     // libvterm decodes a piece of text into a buffer on the stack sized by the
     // piece: large writes go in slices (sequences may span slices, UTF-8
     // characters do not).
@@ -627,9 +627,12 @@ void Screen::Write(std::string_view bytes) {
             // one can move a cursor that waits to wrap.)
             if (tracker_.Ground() && tracker_.PlainTextSafe()) {
                 if (fed < at) {  // on the pen that libvterm leaves
+                    const SgrPen before = pen_;
                     Feed(bytes.substr(fed, at - fed));
-                    pen = pen_;
-                    pen.Read(bytes.data() + at, length);
+                    if (pen_ != before) {
+                        pen = pen_;
+                        pen.Read(bytes.data() + at, length);
+                    }
                 }
                 SetPen(pen);
                 fed = tracked = at + length;
@@ -649,7 +652,7 @@ void Screen::Write(std::string_view bytes) {
         // A run that colour changes and a glyph follow is placed whole, and
         // the changes applied.
         const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
-        const bool behind = columnBehind_ >= 0 || penBehind_;  // libvterm is to be told something anyway
+        const bool behind = columnBehind_ >= 0;  // libvterm is to be told the column anyway
         // The pen after the colour changes that follow (read once, and again
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = pen_;
@@ -702,7 +705,16 @@ void Screen::SetPen(const SgrPen& pen) {
     penBehind_ = true;
 }
 
-void Screen::TellLibvterm() {
+bool Screen::MayReadPen(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = 0;; ++at) {
+        at = PrintableAsciiEnd(p, at, bytes.size());
+        if (at == bytes.size()) return false;
+        if (p[at] != '\r' && p[at] != '\n') return true;
+    }
+}
+
+void Screen::TellLibvterm(bool pen) {
     catchUp_.clear();
     if (columnBehind_ >= 0) {  // cursor horizontal absolute, 1-based
         char column[12];
@@ -711,7 +723,7 @@ void Screen::TellLibvterm() {
         catchUp_.push_back('G');
         columnBehind_ = -1;
     }
-    if (penBehind_) {
+    if (pen) {
         pen_.AppendSetting(catchUp_);
         penBehind_ = false;
     }
