@@ -241,18 +241,40 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
 // The separators that give a colour cut short at the end of a select graphic
 // rendition (38 or 48 without its kind, its index or all of red, green and
 // blue) its missing arguments: libvterm would read some of them from the
-// arguments of an earlier sequence. (As many as it keeps arguments.)
+// arguments of an earlier sequence. (As many as it keeps arguments, each
+// sub-parameter counted as one of them.) A colour with sub-parameters (after
+// ':') in it or after it is read otherwise, and gets none.
 std::string ColourPadding(const Control& control) {
     constexpr std::size_t kMaxArguments = 16;
-    // (No 38 or 48 without an 8; sub-parameters are read otherwise.)
-    if (control.params.find('8') == std::string::npos || control.params.find(':') != std::string::npos) return {};
-    const std::vector<int> args = control.Numbers();
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    constexpr int kWithSubParameters = -2;
+    // (No 38 or 48 without an 8.)
+    if (control.params.find('8') == std::string::npos) return {};
+    std::vector<int> args;
+    std::size_t kept = 1;  // arguments and sub-parameters, as libvterm keeps them
+    std::size_t plainFrom = 0;  // the arguments from here on have no sub-parameters
+    int value = -1;
+    bool sub = false;
+    for (const char c : control.params) {
+        if (c == ';' || c == ':') ++kept;
+        if (c == ';') {
+            args.push_back(sub ? kWithSubParameters : value);
+            if (sub) plainFrom = args.size();
+            value = -1;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c >= '0' && c <= '9') {
+            value = value < 0 ? c - '0' : std::min(value * 10 + (c - '0'), 100000);
+        }
+    }
+    args.push_back(sub ? kWithSubParameters : value);
+    if (sub) return {};
+    for (std::size_t i = plainFrom; i < args.size(); ++i) {
         if (args[i] != 38 && args[i] != 48) continue;
         const std::size_t needs = i + 1 == args.size() ? 0 : args[i + 1] == 5 ? 1 : args[i + 1] == 2 ? 3 : 0;
         if (i + 1 + needs >= args.size()) {
             const std::size_t missing = i + 2 + needs - args.size();
-            return std::string(std::min(missing, kMaxArguments - std::min(args.size(), kMaxArguments)), ';');
+            return std::string(std::min(missing, kMaxArguments - std::min(kept, kMaxArguments)), ';');
         }
         i += 1 + needs;
     }

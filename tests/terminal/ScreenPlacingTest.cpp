@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a\x1b[31mbc\x1b[38;5mde\x1b[38;5;300mfg\x1b[38;2;1;2mhi\x1b[38;2;1;2;3;4mjk"
                      "\x1b[48;2;300;1;1mlm\x1b[1;2;3;4;5;7;9;1;3;4;5;7;9;1;3;4;5;7mno\x1b[0001;0031mpq"
                      "\x1b[38:2::1:2:3mrs\x1b[?1mtu\x1b[ mvw\x1b[38;6;1mxy\x1b[99mz."}},
+        // A colour cut short after sub-parameters, after a pen the screen
+        // set (libvterm would read the rest from another sequence).
+        PlacingCase{"ColourCutShortAfterSubParameters", 40,
+                    {"a\x1b[1;5;4mbc\x1b[:;38mde\x1b[32m\x1b[4:3;48mfg\x1b[1m\x1b[38:5:1;38;2mhi."}},
         // Colour changes cut by the end of a write, at each end of a
         // write, and a mark in the next write after one.
         PlacingCase{"ColourChangeCutBetweenWrites", 40,
