@@ -4,18 +4,6 @@ namespace terminal {
 
 namespace {
 
-std::uint64_t ColorKey(const CellColor& color) {
-    std::uint64_t payload = 0;
-    switch (color.kind) {
-        case CellColor::Kind::Default: break;
-        case CellColor::Kind::Indexed: payload = color.index; break;
-        case CellColor::Kind::Rgb:
-            payload = (std::uint64_t{color.red} << 16) | (std::uint64_t{color.green} << 8) | color.blue;
-            break;
-    }
-    return (static_cast<std::uint64_t>(color.kind) << 24) | payload;
-}
-
 CellColor Canonical(const CellColor& color) {
     CellColor out;
     out.kind = color.kind;
@@ -33,13 +21,6 @@ CellColor Canonical(const CellColor& color) {
 PenTable::PenTable() {
     pens_.push_back(Pen{});
     Rehash(16);
-}
-
-std::uint64_t PenTable::Key(const Pen& pen) {
-    const CellAttrs& a = pen.attrs;
-    const std::uint64_t attrs = (a.bold ? 1u : 0u) | (a.italic ? 2u : 0u) | (a.underline ? 4u : 0u) |
-                                (a.reverse ? 8u : 0u) | (a.strike ? 16u : 0u) | (a.blink ? 32u : 0u);
-    return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
 }
 
 std::uint64_t PenTable::Hash(std::uint64_t key) {
@@ -78,25 +59,18 @@ void PenTable::Rehash(std::size_t capacity) {
     }
 }
 
-std::optional<PenIndex> PenTable::Find(const Pen& pen) const {
-    const std::uint64_t key = Key(pen);
-    const std::uint64_t hash = Hash(key);
-    const Recent& recent = recent_[hash % kRecent];
-    if (recent.key == key) return recent.index;
-    const std::uint64_t value = slots_[SlotOf(key, hash)];
+std::optional<PenIndex> PenTable::FindNew(std::uint64_t key) const {
+    const std::uint64_t value = slots_[SlotOf(key, Hash(key))];
     if (value == kFree) return std::nullopt;
-    Remember(key, hash, IndexIn(value));
+    Remember(key, IndexIn(value));
     return IndexIn(value);
 }
 
-PenIndex PenTable::Intern(const Pen& pen) {
-    const std::uint64_t key = Key(pen);
+PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
     const std::uint64_t hash = Hash(key);
-    const Recent& recent = recent_[hash % kRecent];
-    if (recent.key == key) return recent.index;
     const std::size_t slot = SlotOf(key, hash);
     if (slots_[slot] != kFree) {
-        Remember(key, hash, IndexIn(slots_[slot]));
+        Remember(key, IndexIn(slots_[slot]));
         return IndexIn(slots_[slot]);
     }
     const auto index = static_cast<PenIndex>(pens_.size());
@@ -106,7 +80,7 @@ PenIndex PenTable::Intern(const Pen& pen) {
     } else {
         slots_[slot] = SlotValue(hash, index);
     }
-    Remember(key, hash, index);
+    Remember(key, index);
     return index;
 }
 

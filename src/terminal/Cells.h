@@ -69,8 +69,8 @@ static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 // an open-addressing hash table, at most half full, whose slots hold a pen's
 // index with a part of its key's hash: a pen not in the table is known as
 // such from the slots alone, without reading the pens. The pens found last
-// are kept in a small cache in front of it (output sets the same few pens
-// over and over).
+// are kept, by their whole key, in a small direct-mapped cache in front of it
+// (output sets the same few pens over and over).
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -79,12 +79,23 @@ public:
     PenTable();
 
     // The index of the pen, added when the table does not hold it yet.
-    PenIndex Intern(const Pen& pen);
-    std::optional<PenIndex> Find(const Pen& pen) const;
+    PenIndex Intern(const Pen& pen) {
+        const std::uint64_t key = Key(pen);
+        const Recent& recent = recent_[RecentSlot(key)];
+        return recent.key == key ? recent.index : InternNew(key, pen);
+    }
+    std::optional<PenIndex> Find(const Pen& pen) const {
+        const std::uint64_t key = Key(pen);
+        const Recent& recent = recent_[RecentSlot(key)];
+        if (recent.key == key) return recent.index;
+        return FindNew(key);
+    }
     // Starts bringing the part of the table where `pen` is looked up into the
-    // processor's cache (a pen looked up soon after).
+    // processor's cache (a pen looked up soon after, not found last).
     void Prefetch(const Pen& pen) const {
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(Hash(Key(pen))) & (slots_.size() - 1)]);
+        const std::uint64_t key = Key(pen);
+        if (recent_[RecentSlot(key)].key == key) return;
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(Hash(key)) & (slots_.size() - 1)]);
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
@@ -96,9 +107,30 @@ public:
 
 private:
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // a free slot
-    static constexpr std::size_t kRecent = 64;
+    static constexpr int kRecentBits = 6;
 
-    static std::uint64_t Key(const Pen& pen);
+    // Intern and Find past the cache.
+    PenIndex InternNew(std::uint64_t key, const Pen& pen);
+    std::optional<PenIndex> FindNew(std::uint64_t key) const;
+    // A pen's attributes and colours packed in 58 bits.
+    static std::uint64_t Key(const Pen& pen) {
+        const CellAttrs& a = pen.attrs;
+        const std::uint64_t attrs = std::uint64_t{a.bold} | std::uint64_t{a.italic} << 1 |
+                                    std::uint64_t{a.underline} << 2 | std::uint64_t{a.reverse} << 3 |
+                                    std::uint64_t{a.strike} << 4 | std::uint64_t{a.blink} << 5;
+        return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+    }
+    static std::uint64_t ColorKey(const CellColor& color) {
+        const std::uint64_t rgb = (std::uint64_t{color.red} << 16) | (std::uint64_t{color.green} << 8) | color.blue;
+        const std::uint64_t payload = color.kind == CellColor::Kind::Rgb       ? rgb
+                                      : color.kind == CellColor::Kind::Indexed ? color.index
+                                                                               : 0;
+        return (static_cast<std::uint64_t>(color.kind) << 24) | payload;
+    }
+    // The cache entry of the pen with `key`.
+    static std::size_t RecentSlot(std::uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
+    }
     static std::uint64_t Hash(std::uint64_t key);
     // The slot that holds the pen with `key` (whose hash is `hash`), or the
     // free slot where it goes.
@@ -107,9 +139,7 @@ private:
     static PenIndex IndexIn(std::uint64_t slot) { return static_cast<PenIndex>(slot & 0xFFFFFFFFu); }
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
-    void Remember(std::uint64_t key, std::uint64_t hash, PenIndex index) const {
-        recent_[hash % kRecent] = Recent{key, index};
-    }
+    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Recent{key, index}; }
 
     struct Recent {
         std::uint64_t key = kFree;  // no pen's key
@@ -118,7 +148,7 @@ private:
 
     std::vector<Pen> pens_;
     std::vector<std::uint64_t> slots_;  // the upper half of the key's hash, and the pen's index; kFree: free
-    mutable std::array<Recent, kRecent> recent_{};
+    mutable std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
 };
 
 // The combining characters of the cells that have more than one, each

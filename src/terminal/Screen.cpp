@@ -303,18 +303,40 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
 // The separators that give a colour cut short at the end of a select graphic
 // rendition (38 or 48 without its kind, its index or all of red, green and
 // blue) its missing arguments: libvterm would read some of them from the
-// arguments of an earlier sequence. (As many as it keeps arguments.)
+// arguments of an earlier sequence. (As many as it keeps arguments, each
+// sub-parameter counted as one of them.) A colour with sub-parameters (after
+// ':') in it or after it is read otherwise, and gets none.
 std::string ColourPadding(const Control& control) {
     constexpr std::size_t kMaxArguments = 16;
-    // (No 38 or 48 without an 8; sub-parameters are read otherwise.)
-    if (control.params.find('8') == std::string::npos || control.params.find(':') != std::string::npos) return {};
-    const std::vector<int> args = control.Numbers();
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    constexpr int kWithSubParameters = -2;
+    // (No 38 or 48 without an 8.)
+    if (control.params.find('8') == std::string::npos) return {};
+    std::vector<int> args;
+    std::size_t kept = 1;  // arguments and sub-parameters, as libvterm keeps them
+    std::size_t plainFrom = 0;  // the arguments from here on have no sub-parameters
+    int value = -1;
+    bool sub = false;
+    for (const char c : control.params) {
+        if (c == ';' || c == ':') ++kept;
+        if (c == ';') {
+            args.push_back(sub ? kWithSubParameters : value);
+            if (sub) plainFrom = args.size();
+            value = -1;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c >= '0' && c <= '9') {
+            value = value < 0 ? c - '0' : std::min(value * 10 + (c - '0'), 100000);
+        }
+    }
+    args.push_back(sub ? kWithSubParameters : value);
+    if (sub) return {};
+    for (std::size_t i = plainFrom; i < args.size(); ++i) {
         if (args[i] != 38 && args[i] != 48) continue;
         const std::size_t needs = i + 1 == args.size() ? 0 : args[i + 1] == 5 ? 1 : args[i + 1] == 2 ? 3 : 0;
         if (i + 1 + needs >= args.size()) {
             const std::size_t missing = i + 2 + needs - args.size();
-            return std::string(std::min(missing, kMaxArguments - std::min(args.size(), kMaxArguments)), ';');
+            return std::string(std::min(missing, kMaxArguments - std::min(kept, kMaxArguments)), ';');
         }
         i += 1 + needs;
     }
@@ -366,7 +388,7 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 Screen::~Screen() { vterm_free(vt_); }
 
 void Screen::Input(std::string_view bytes) {
-    CatchUpLibvterm();
+    CatchUpLibvterm(bytes);
     // libvterm decodes a piece of text into a buffer on the stack sized by the
     // piece: large writes go in slices (sequences may span slices, UTF-8
     // characters do not).
@@ -697,9 +719,12 @@ void Screen::Write(std::string_view bytes) {
             // one can move a cursor that waits to wrap.)
             if (tracker_.Ground() && tracker_.PlainTextSafe()) {
                 if (fed < at) {  // on the pen that libvterm leaves
+                    const SgrPen before = pen_;
                     Feed(bytes.substr(fed, at - fed));
-                    pen = pen_;
-                    pen.Read(bytes.data() + at, length);
+                    if (pen_ != before) {
+                        pen = pen_;
+                        pen.Read(bytes.data() + at, length);
+                    }
                 }
                 SetPen(pen);
                 fed = tracked = at + length;
@@ -719,7 +744,7 @@ void Screen::Write(std::string_view bytes) {
         // A run that colour changes and a glyph follow is placed whole, and
         // the changes applied.
         const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
-        const bool behind = columnBehind_ >= 0 || penBehind_;  // libvterm is to be told something anyway
+        const bool behind = columnBehind_ >= 0;  // libvterm is to be told the column anyway
         // The pen after the colour changes that follow (read once, and again
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = pen_;
@@ -772,7 +797,16 @@ void Screen::SetPen(const SgrPen& pen) {
     penBehind_ = true;
 }
 
-void Screen::TellLibvterm() {
+bool Screen::MayReadPen(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = 0;; ++at) {
+        at = PrintableAsciiEnd(p, at, bytes.size());
+        if (at == bytes.size()) return false;
+        if (p[at] != '\r' && p[at] != '\n') return true;
+    }
+}
+
+void Screen::TellLibvterm(bool pen) {
     catchUp_.clear();
     if (columnBehind_ >= 0) {  // cursor horizontal absolute, 1-based
         char column[12];
@@ -781,7 +815,7 @@ void Screen::TellLibvterm() {
         catchUp_.push_back('G');
         columnBehind_ = -1;
     }
-    if (penBehind_) {
+    if (pen) {
         pen_.AppendSetting(catchUp_);
         penBehind_ = false;
     }

@@ -215,11 +215,19 @@ private:
     void Feed(std::string_view bytes);
     void Input(std::string_view bytes);
     // libvterm is told what the screen did since it last read: where the
-    // cursor went and what the pen became.
-    void CatchUpLibvterm() {
-        if (columnBehind_ >= 0 || penBehind_) TellLibvterm();
+    // cursor went and what the pen became. Its pen draws nothing (glyphs and
+    // blanks take the screen's), so before it reads `next` it is told the pen
+    // only when `next` may read or report the pen (anything but plain text,
+    // carriage returns and line feeds).
+    void CatchUpLibvterm(std::string_view next) {
+        const bool pen = penBehind_ && MayReadPen(next);
+        if (columnBehind_ >= 0 || pen) TellLibvterm(pen);
     }
-    void TellLibvterm();
+    void CatchUpLibvterm() {
+        if (columnBehind_ >= 0 || penBehind_) TellLibvterm(penBehind_);
+    }
+    static bool MayReadPen(std::string_view bytes);
+    void TellLibvterm(bool pen);
     // The pen that a colour change applied here gives.
     void SetPen(const SgrPen& pen);
     // A control that the screen answers itself: libvterm never sees its

@@ -1,6 +1,5 @@
 #include "terminal/SgrPen.h"
 
-#include <array>
 #include <charconv>
 
 namespace terminal {
@@ -20,23 +19,70 @@ CellColor Indexed(int index) {
 
 bool IsByte(int value) { return value >= 0 && value <= 255; }
 
-// The colour that the arguments from `at` (after 38 or 48) give, and how
-// many of them it takes; none when they are no colour of the forms read.
-std::size_t ReadColour(const int* args, std::size_t at, std::size_t count, CellColor& color) {
-    if (at < count && args[at] == 5 && at + 1 < count && IsByte(args[at + 1])) {
-        color = Indexed(args[at + 1]);
-        return 2;
+// Reads a sequence's arguments one at a time, each with the byte that ends
+// it (';' or the final 'm').
+class ArgumentReader {
+public:
+    ArgumentReader(const char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+    // The next argument (kMissing when it is empty) and whether it is the
+    // last; false when the bytes hold no more arguments of the forms read
+    // (too many digits, another byte, the end of the bytes, one argument too
+    // many).
+    bool Next(int& value, bool& last) {
+        if (++count_ > kMaxArguments) return false;
+        value = kMissing;
+        for (int digits = 0;; ++at_) {
+            if (at_ == size_) return false;
+            const char c = bytes_[at_];
+            if (c >= '0' && c <= '9') {
+                if (++digits > kMaxDigits) return false;
+                value = (value == kMissing ? 0 : value * 10) + (c - '0');
+                continue;
+            }
+            if (c != ';' && c != 'm') return false;
+            ++at_;
+            last = c == 'm';
+            return true;
+        }
     }
-    if (at < count && args[at] == 2 && at + 3 < count && IsByte(args[at + 1]) && IsByte(args[at + 2]) &&
-        IsByte(args[at + 3])) {
-        color = CellColor{};
-        color.kind = CellColor::Kind::Rgb;
-        color.red = static_cast<std::uint8_t>(args[at + 1]);
-        color.green = static_cast<std::uint8_t>(args[at + 2]);
-        color.blue = static_cast<std::uint8_t>(args[at + 3]);
-        return 4;
+    // An argument that is not the last.
+    bool NextBefore(int& value) {
+        bool last = false;
+        return Next(value, last) && !last;
     }
-    return 0;
+    // The offset after the final byte.
+    std::size_t End() const { return at_; }
+
+private:
+    const char* bytes_;
+    std::size_t size_;
+    std::size_t at_ = 2;  // after ESC [
+    std::size_t count_ = 0;
+};
+
+// The colour that the arguments after 38 or 48 give (`last`: the one read
+// ended the sequence); false when they are no colour of the forms read.
+bool ReadColour(ArgumentReader& reader, bool& last, CellColor& color) {
+    int kind = 0;
+    if (last || !reader.Next(kind, last) || last) return false;
+    if (kind == 5) {
+        int index = 0;
+        if (!reader.Next(index, last) || !IsByte(index)) return false;
+        color = Indexed(index);
+        return true;
+    }
+    int red = 0, green = 0, blue = 0;
+    if (kind != 2 || !reader.NextBefore(red) || !reader.NextBefore(green) || !reader.Next(blue, last) ||
+        !IsByte(red) || !IsByte(green) || !IsByte(blue)) {
+        return false;
+    }
+    color = CellColor{};
+    color.kind = CellColor::Kind::Rgb;
+    color.red = static_cast<std::uint8_t>(red);
+    color.green = static_cast<std::uint8_t>(green);
+    color.blue = static_cast<std::uint8_t>(blue);
+    return true;
 }
 
 void AppendNumber(std::string& out, int value) {
@@ -66,30 +112,15 @@ void AppendColour(std::string& out, const CellColor& color, int code) {
 
 std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
     if (size < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
-    std::array<int, kMaxArguments> args{};
-    std::size_t count = 0;
-    int value = kMissing;
-    int digits = 0;
-    std::size_t at = 2;
-    for (;; ++at) {
-        if (at == size) return 0;
-        const char c = bytes[at];
-        if (c >= '0' && c <= '9') {
-            if (++digits > kMaxDigits) return 0;
-            value = (value == kMissing ? 0 : value * 10) + (c - '0');
-            continue;
-        }
-        if (c != ';' && c != 'm') return 0;
-        if (count == kMaxArguments) return 0;
-        args[count++] = value;
-        value = kMissing;
-        digits = 0;
-        if (c == 'm') break;
-    }
+    // Applied one argument at a time, to a copy kept only when the whole
+    // sequence is of the forms read.
+    ArgumentReader reader(bytes, size);
     SgrPen pen = *this;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int code = args[i] == kMissing ? 0 : args[i];
+    for (bool last = false; !last;) {
+        int code = 0;
+        if (!reader.Next(code, last)) return 0;
         switch (code) {
+            case kMissing:
             case 0: pen = SgrPen{}; break;
             case 1:
                 // Bold brightens the first eight colours, as it does the ones set after it.
@@ -108,14 +139,9 @@ std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
             case 39: pen.fg = CellColor{}; break;
             case 49: pen.bg = CellColor{}; break;
             case 38:
-            case 48: {
-                CellColor color;
-                const std::size_t taken = ReadColour(args.data(), i + 1, count, color);
-                if (taken == 0) return 0;
-                (code == 38 ? pen.fg : pen.bg) = color;
-                i += taken;
+            case 48:
+                if (!ReadColour(reader, last, code == 38 ? pen.fg : pen.bg)) return 0;
                 break;
-            }
             default:
                 if (code >= 10 && code <= 19) {
                     pen.font = static_cast<std::uint8_t>(code - 10);
@@ -133,7 +159,7 @@ std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
         }
     }
     *this = pen;
-    return at + 1;
+    return reader.End();
 }
 
 void SgrPen::AppendSetting(std::string& out) const {

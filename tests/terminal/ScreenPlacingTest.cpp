@@ -2,8 +2,8 @@
 // the cells without libvterm, and the colour changes between them applied to
 // the pen) compared with libvterm's placing of the same bytes, written in the
 // same pieces: the edges of a line, combining and wide characters, colour
-// changes of every form, pieces cut anywhere, and the modes that leave text
-// to libvterm.
+// changes of every form, pieces cut anywhere, the modes that leave text to
+// libvterm, and a pen table compacted while the text is placed.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,12 @@ std::string Describe(const terminal::Cell& cell) {
 // libvterm differ after the same pieces; empty when they end alike. libvterm's
 // own pen shows last: the cursor saved with it, the pen reset, then restored
 // for a character.
-std::string Difference(int rows, int cols, std::vector<std::string> pieces) {
+std::string Difference(int rows, int cols, std::vector<std::string> pieces,
+                       std::size_t penLimit = Screen::kDefaultPenLimit) {
     Screen fast(rows, cols, 20);
     Screen reference(rows, cols, 20);
     reference.SetPlainTextFastPath(false);
+    fast.SetPenLimit(penLimit);  // (the reference's pen table is never compacted)
     pieces.push_back("\x1b" "7\x1b[m\x1b" "8*");
     for (const std::string& piece : pieces) {
         fast.Write(piece);
@@ -84,12 +86,26 @@ struct PlacingCase {
     const char* name;
     int cols;
     std::vector<std::string> pieces;  // written one after the other
+    std::size_t penLimit = Screen::kDefaultPenLimit;  // the pen table's size at which it is compacted
 };
 
 class ScreenPlacing : public ::testing::TestWithParam<PlacingCase> {};
 
 TEST_P(ScreenPlacing, EndsAsLibvtermWould) {
-    EXPECT_EQ(Difference(4, GetParam().cols, GetParam().pieces), "");
+    EXPECT_EQ(Difference(4, GetParam().cols, GetParam().pieces, GetParam().penLimit), "");
+}
+
+// `count` words, each in a 24-bit colour of its own from `first` on (every
+// third one a background, every fourth one bold too), four to a line.
+std::string TrueColourWords(int first, int count) {
+    std::string out;
+    for (int i = first; i < first + count; ++i) {
+        const std::string rgb = std::to_string(i % 256) + ";" + std::to_string(i / 256 % 256) + ";7";
+        out += i % 3 == 0 ? "\x1b[48;2;" + rgb + "m" : i % 4 == 0 ? "\x1b[1;38;2;" + rgb + "m" : "\x1b[38;2;" + rgb + "m";
+        out += "word ";
+        if (i % 4 == 3) out += "\x1b[0m\r\n";
+    }
+    return out;
 }
 
 // "é" (two bytes), "日" (three bytes, two cells), U+0301 and U+0323 (marks).
@@ -200,12 +216,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a\x1b[31mbc\x1b[38;5mde\x1b[38;5;300mfg\x1b[38;2;1;2mhi\x1b[38;2;1;2;3;4mjk"
                      "\x1b[48;2;300;1;1mlm\x1b[1;2;3;4;5;7;9;1;3;4;5;7;9;1;3;4;5;7mno\x1b[0001;0031mpq"
                      "\x1b[38:2::1:2:3mrs\x1b[?1mtu\x1b[ mvw\x1b[38;6;1mxy\x1b[99mz."}},
+        // A colour cut short after sub-parameters, after a pen the screen
+        // set (libvterm would read the rest from another sequence).
+        PlacingCase{"ColourCutShortAfterSubParameters", 40,
+                    {"a\x1b[1;5;4mbc\x1b[:;38mde\x1b[32m\x1b[4:3;48mfg\x1b[1m\x1b[38:5:1;38;2mhi."}},
         // Colour changes cut by the end of a write, at each end of a
         // write, and a mark in the next write after one.
         PlacingCase{"ColourChangeCutBetweenWrites", 40,
                     {"abcd\x1b[38;2;1", "0;20;30mefgh\x1b[1;3", "1mijkl\x1b", "[44mmnop\x1b[", "0mqrst"}},
         PlacingCase{"ColourChangesAtTheEndsOfWrites", 40,
                     {"abcd\x1b[31m", "efgh", "\x1b[1mijkl", "mnop\x1b[0m", "\x1b[32m", "qrst"}},
+        PlacingCase{"TrueColoursCutBetweenWrites", 40,
+                    {"ab\x1b[38;2;1", "0;2", "0;30mcd\x1b[48;2;", "1;2;3mef\x1b[38;2;4;5;6", "mgh\x1b[1;38;2;7;8;9m",
+                     "ij\x1b", "[48;2;10;11;12mkl\x1b[0m", "mn"}},
+        // A pen table that fills and is compacted while text is placed,
+        // with colours used before it again after it: those still shown
+        // and those gone with the lines dropped from the scrollback.
+        PlacingCase{"PenTableCompactedMidRun", 24, {TrueColourWords(0, 200)}, 8},
+        PlacingCase{"SameColoursAfterCompaction", 24,
+                    {TrueColourWords(0, 12), TrueColourWords(100, 150), TrueColourWords(0, 12) + TrueColourWords(8, 2),
+                     TrueColourWords(100, 150), TrueColourWords(0, 12)},
+                    8},
         PlacingCase{"MarkAfterAColourChangeAfterAWord", 40,
                     {"abc\x1b[31m" ACUTE "def\x1b[32mgh" ACUTE "ij\x1b[33m", ACUTE "kl"}},
         PlacingCase{"WideCharactersAndMarksBetweenColourChanges", 40,
