@@ -25,6 +25,7 @@
 
 #include <malloc.h>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,17 +324,38 @@ std::shared_ptr<DataSource> ThroughFile(const DataSource& source) {
     return store;
 }
 
-void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
+// The page faults this process has taken so far (those served without
+// reading a file).
+std::int64_t PageFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times `road` from a store to a new one; the check, `afterwards` and the new
+// store's teardown are not timed. Counter: the page faults of a round trip.
+template <class Road, class Afterwards = void (*)()>
+void RoundTripBenchmark(benchmark::State& state, Road road, Afterwards afterwards = [] {}) {
     auto source = TreeStore(state.range(0));
+    std::int64_t faults = 0;
     for (auto _ : state) {
-        auto store = ThroughFile(*source);
+        const std::int64_t before = PageFaults();
+        auto store = road(*source);
         state.PauseTiming();
-        std::remove(XmlFilePath().c_str());
-        if (store->Count() != source->Count() || store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3))
+        faults += PageFaults() - before;
+        afterwards();
+        if (store->Count() != source->Count() ||
+            store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3)) {
             state.SkipWithError("rows lost");
+        }
         store.reset();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
+    RoundTripBenchmark(state, ThroughFile, [] { std::remove(XmlFilePath().c_str()); });
 }
 BENCHMARK(BM_StoreXMLFileRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -357,20 +379,6 @@ std::shared_ptr<DataSource> ThroughDocument(const DataSource& source) {
     auto store = std::make_shared<DataSource>();
     store->fromXML(*Reparsed(*source.toXML({}, true, true, false, true)), -1);
     return store;
-}
-
-// Times `road` from a store to a new one; the check and the new store's
-// teardown are not timed.
-template <class Road>
-void RoundTripBenchmark(benchmark::State& state, Road road) {
-    auto source = TreeStore(state.range(0));
-    for (auto _ : state) {
-        auto store = road(*source);
-        state.PauseTiming();
-        if (store->Count() != source->Count()) state.SkipWithError("rows lost");
-        store.reset();
-        state.ResumeTiming();
-    }
 }
 
 void BM_StoreXMLTextRoundTrip(benchmark::State& state) { RoundTripBenchmark(state, ThroughFileText); }
