@@ -8,8 +8,9 @@
 //
 // The XML round trip through a file: WriteXML streaming into the file, then
 // ReadXMLFile filling a new store from it (the file mapped, not copied); for
-// information also through a text held in memory (ReadXML) and through a
-// pugixml document. The clock (wall time: the file goes through the kernel)
+// information also through the file read into a text held in memory
+// (ReadXML), through a text written to memory and read back (WriteXMLText,
+// ReadXML) and through a pugixml document. The clock (wall time: the file goes through the kernel)
 // stops when the new store holds every row; the new store's teardown and the
 // file's removal are not timed. Peak memory is the growth of the resident set's high-water mark in
 // a child process over the round trip, against the allocator's bytes of the
@@ -24,6 +25,7 @@
 
 #include <malloc.h>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,6 @@
 #include <ostream>
 #include <random>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ namespace {
 
 using ZarvoDataView::Internal::DataSource;
 using ZarvoDataView::Internal::store::TextArena;
+using ZarvoDataView::Internal::store::TextBuffer;
 
 constexpr int kColumns = 4;
 
@@ -245,32 +247,7 @@ BENCHMARK(BM_XmlTextWriteAndParse)->Arg(100000)->Unit(benchmark::kMillisecond)->
 
 // ---- XML as text: the streaming writer and reader ------------------------------------
 
-// A stream buffer that appends to a string (no copy at the end).
-class StringSink : public std::streambuf {
-public:
-    explicit StringSink(std::string& text) : text_(text) {}
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof()) text_.push_back(static_cast<char>(c));
-        return c;
-    }
-
-private:
-    std::string& text_;
-};
-
-std::string WrittenText(const DataSource& store) {
-    std::string text;
-    StringSink sink(text);
-    std::ostream out(&sink);
-    store.WriteXML(out, {}, true, true, false, true, true);
-    return text;
-}
+TextBuffer WrittenText(const DataSource& store) { return store.WriteXMLText({}, true, true, false, true, true); }
 
 void BM_StoreWriteXMLText(benchmark::State& state) {
     auto store = TreeStore(state.range(0));
@@ -286,41 +263,47 @@ void BM_StoreWriteXMLText(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWriteXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The text written to memory, in a buffer sized once from an estimate.
+void BM_StoreWriteXMLToMemory(benchmark::State& state) {
+    auto store = TreeStore(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TextBuffer text = WrittenText(*store);
+        bytes = text.size();
+        state.PauseTiming();
+        text = TextBuffer();  // its pages go back to the system untimed
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StoreWriteXMLToMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_StoreReadXMLText(benchmark::State& state) {
     auto source = TreeStore(state.range(0));
-    const std::string text = WrittenText(*source);
+    const TextBuffer text = WrittenText(*source);
     std::shared_ptr<DataSource> store;
     for (auto _ : state) {
         state.PauseTiming();
         store.reset();
         store = std::make_shared<DataSource>();
         state.ResumeTiming();
-        store->ReadXML(text, -1);
+        store->ReadXML(text.view(), -1);
     }
     if (store->Count() != source->Count()) state.SkipWithError("rows lost");
 }
 BENCHMARK(BM_StoreReadXMLText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The store saved to a file as text and the file read back into a string, as
-// a document goes to disk and comes back. The string's room is reserved
-// once and the file appended to it a block at a time, so that each byte of
-// the text is written once (a string made at its full size first is filled
-// with zeros and then overwritten: on a machine where first touching a page
-// is dear, that costs as much again as the reading).
-std::string TextThroughFile(const DataSource& store) {
+// The store saved to a file as text and the file read back into memory, as
+// a document goes to disk and comes back: the file is read straight into a
+// text buffer of its size (see TextBuffer.h: huge pages where the system has
+// them, so that the fresh pages of the text cost few faults).
+TextBuffer TextThroughFile(const DataSource& store) {
     const std::string path = "/tmp/marquell-bench-grid-" + std::to_string(getpid()) + ".xml";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         store.WriteXML(file, {}, true, true, false, true, true);
     }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(file.tellg()));
-    file.seekg(0);
-    std::vector<char> block(std::size_t(1) << 20);
-    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
-        text.append(block.data(), static_cast<std::size_t>(file.gcount()));
-    }
+    TextBuffer text = TextBuffer::FromFile(path);
     std::remove(path.c_str());
     return text;
 }
@@ -341,47 +324,70 @@ std::shared_ptr<DataSource> ThroughFile(const DataSource& source) {
     return store;
 }
 
-void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
+// The page faults this process has taken so far (those served without
+// reading a file).
+std::int64_t PageFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times `road` from a store to a new one; the check, `afterwards` and the new
+// store's teardown are not timed. Counter: the page faults of a round trip.
+template <class Road, class Afterwards = void (*)()>
+void RoundTripBenchmark(benchmark::State& state, Road road, Afterwards afterwards = [] {}) {
     auto source = TreeStore(state.range(0));
+    std::int64_t faults = 0;
     for (auto _ : state) {
-        auto store = ThroughFile(*source);
+        const std::int64_t before = PageFaults();
+        auto store = road(*source);
         state.PauseTiming();
-        std::remove(XmlFilePath().c_str());
-        if (store->Count() != source->Count() || store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3))
+        faults += PageFaults() - before;
+        afterwards();
+        if (store->Count() != source->Count() ||
+            store->CellText(store->Count() - 1, 3) != source->CellText(source->Count() - 1, 3)) {
             state.SkipWithError("rows lost");
+        }
         store.reset();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StoreXMLFileRoundTrip(benchmark::State& state) {
+    RoundTripBenchmark(state, ThroughFile, [] { std::remove(XmlFilePath().c_str()); });
 }
 BENCHMARK(BM_StoreXMLFileRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Written to a file as text, the file read into a text and that read back into
 // a new store.
-void BM_StoreXMLTextRoundTrip(benchmark::State& state) {
-    auto source = TreeStore(state.range(0));
-    for (auto _ : state) {
-        auto store = std::make_shared<DataSource>();
-        store->ReadXML(TextThroughFile(*source), -1);
-        state.PauseTiming();
-        if (store->Count() != source->Count()) state.SkipWithError("rows lost");
-        store.reset();
-        state.ResumeTiming();
-    }
+std::shared_ptr<DataSource> ThroughFileText(const DataSource& source) {
+    auto store = std::make_shared<DataSource>();
+    store->ReadXML(TextThroughFile(source).view(), -1);
+    return store;
 }
+
+// Written to a text in memory and that read back into a new store.
+std::shared_ptr<DataSource> ThroughMemoryText(const DataSource& source) {
+    auto store = std::make_shared<DataSource>();
+    store->ReadXML(WrittenText(source).view(), -1);
+    return store;
+}
+
+// Through a document: built, saved as text, parsed and read.
+std::shared_ptr<DataSource> ThroughDocument(const DataSource& source) {
+    auto store = std::make_shared<DataSource>();
+    store->fromXML(*Reparsed(*source.toXML({}, true, true, false, true)), -1);
+    return store;
+}
+
+void BM_StoreXMLTextRoundTrip(benchmark::State& state) { RoundTripBenchmark(state, ThroughFileText); }
 BENCHMARK(BM_StoreXMLTextRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The same through a document: built, saved as text, parsed and read.
-void BM_StoreXMLDocumentRoundTrip(benchmark::State& state) {
-    auto source = TreeStore(state.range(0));
-    for (auto _ : state) {
-        auto store = std::make_shared<DataSource>();
-        store->fromXML(*Reparsed(*source->toXML({}, true, true, false, true)), -1);
-        state.PauseTiming();
-        if (store->Count() != source->Count()) state.SkipWithError("rows lost");
-        store.reset();
-        state.ResumeTiming();
-    }
-}
+void BM_StoreXMLMemoryRoundTrip(benchmark::State& state) { RoundTripBenchmark(state, ThroughMemoryText); }
+BENCHMARK(BM_StoreXMLMemoryRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_StoreXMLDocumentRoundTrip(benchmark::State& state) { RoundTripBenchmark(state, ThroughDocument); }
 BENCHMARK(BM_StoreXMLDocumentRoundTrip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // ---- Peak memory of a round trip -------------------------------------------------------
@@ -454,20 +460,17 @@ void BM_PeakMemoryFileRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_PeakMemoryFileRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_PeakMemoryTextRoundTrip(benchmark::State& state) {
-    PeakBenchmark(state, [](const DataSource& source) {
-        auto store = std::make_shared<DataSource>();
-        store->ReadXML(TextThroughFile(source), -1);
-        benchmark::DoNotOptimize(store->Count());
-    });
+    PeakBenchmark(state, [](const DataSource& source) { benchmark::DoNotOptimize(ThroughFileText(source)->Count()); });
 }
 BENCHMARK(BM_PeakMemoryTextRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+void BM_PeakMemoryMemoryRoundTrip(benchmark::State& state) {
+    PeakBenchmark(state, [](const DataSource& source) { benchmark::DoNotOptimize(ThroughMemoryText(source)->Count()); });
+}
+BENCHMARK(BM_PeakMemoryMemoryRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_PeakMemoryDocumentRoundTrip(benchmark::State& state) {
-    PeakBenchmark(state, [](const DataSource& source) {
-        auto store = std::make_shared<DataSource>();
-        store->fromXML(*Reparsed(*source.toXML({}, true, true, false, true)), -1);
-        benchmark::DoNotOptimize(store->Count());
-    });
+    PeakBenchmark(state, [](const DataSource& source) { benchmark::DoNotOptimize(ThroughDocument(source)->Count()); });
 }
 BENCHMARK(BM_PeakMemoryDocumentRoundTrip)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -479,7 +482,8 @@ int main(int argc, char** argv) {
                      {"peer", "QStandardItemModel under a QSortFilterProxyModel (case-insensitive), for the sorts"},
                      {"clock", "wall time until the sorted order, the document, the text or the filled store is there"},
                      {"round trips", "the store read in one iteration reuses the text blocks the store of the one before left"},
-                     {"text round trip", "the file read into a string reserved once, 1 MB blocks appended"},
+                     {"text round trip", "the file read straight into a text buffer of its size (huge pages where the system has them)"},
+                     {"memory round trip", "the text written to a buffer sized once from a sample of the rows, then read"},
                      {"peak memory", "in a child process, with no text blocks kept from earlier stores at its start"}});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

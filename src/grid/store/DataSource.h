@@ -93,6 +93,7 @@
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/store/RowPictureCodec.h"
+#include "grid/store/TextBuffer.h"
 #include "platform/core/Color.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Pair.h"
@@ -409,6 +410,11 @@ public:
     // before anything is written.
     void WriteXML(std::ostream& out, const std::vector<std::int64_t>& rowIndexes, bool withColumns,
                   bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration = false) const;
+    // The same text in memory, in a buffer sized once: its length is
+    // estimated from a sample of the rows written first (the buffer grows,
+    // without copying, should the estimate fall short).
+    store::TextBuffer WriteXMLText(const std::vector<std::int64_t>& rowIndexes, bool withColumns, bool withHierarchy,
+                                   bool withPictures, bool withHidden, bool withDeclaration = false) const;
     // Reads a document from its UTF-8 text as fromXML(document, insertAt)
     // reads the document that pugixml parses from that text with its default
     // options, without building it (one row's elements at a time; see

@@ -735,6 +735,43 @@ void DataSource::WriteXML(std::ostream& stream, const std::vector<std::int64_t>&
     out.Flush();
 }
 
+store::TextBuffer DataSource::WriteXMLText(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
+                                           bool withHierarchy, bool withPictures, bool withHidden,
+                                           bool withDeclaration) const {
+    const std::vector<std::int64_t> rows = RowsToWrite(rowIndexes, withHierarchy);
+    auto write = [&](store::TextBuffer& text, const std::vector<std::int64_t>& written) {
+        store::TextBufferSink sink(text);
+        std::ostream stream(&sink);
+        TextOut out(stream);
+        if (withDeclaration) out.Raw("<?xml version=\"1.0\"?>");
+        WriteTable(out, written, withColumns, withHierarchy, withPictures, withHidden);
+        out.Flush();
+    };
+    auto length = [&](const std::vector<std::int64_t>& written) {
+        store::TextBuffer text;
+        write(text, written);
+        return text.size();
+    };
+    // The length of the document without rows and with an evenly spread
+    // sample of them gives the bytes of an average row.
+    constexpr std::size_t kSample = 256;
+    std::vector<std::int64_t> sample;
+    const std::size_t step = std::max<std::size_t>(1, rows.size() / kSample);
+    for (std::size_t i = 0; i < rows.size() && sample.size() < kSample; i += step) sample.push_back(rows[i]);
+    const std::size_t frame = length({});
+    const double perRow = sample.empty() ? 0.0
+                                         : static_cast<double>(std::max(length(sample), frame) - frame) /
+                                               static_cast<double>(sample.size());
+    // A little over the estimate, so that a sample of rows shorter than the
+    // average rarely leaves the buffer short.
+    const auto estimate = static_cast<std::size_t>(perRow * static_cast<double>(rows.size()) * 1.02) + frame + 4096;
+
+    store::TextBuffer text;
+    text.reserve(estimate);
+    write(text, rows);
+    return text;
+}
+
 std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<fw::PairRef>& cells) const {
     auto document = std::make_unique<pugi::xml_document>();
     pugi::xml_node root = document->append_child("cels");
