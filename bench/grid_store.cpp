@@ -59,6 +59,7 @@ using ZarvoDataView::Internal::store::TextArena;
 
 constexpr int kFolderChildren = 100000;
 constexpr int kDragged = 10000;
+constexpr int kMmapThreshold = 32 << 20;  // the most glibc raises it to by itself on 64-bit systems
 
 using RowTexts = std::array<std::string, 4>;
 
@@ -531,10 +532,19 @@ BENCHMARK(BM_Qt_MemoryPerRow)->Apply(SizesAndSets)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // glibc raises its mmap and trim thresholds the first time a large block
+    // is freed (up to 32 MiB and twice that). Until then the free top of the
+    // heap is handed back after every teardown and the next build faults its
+    // pages in afresh, so whichever benchmark ran first paid for fresh pages
+    // and the others did not. Starting at the raised thresholds makes every
+    // benchmark, ours and the peer's, run in the heap the others already had.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, 2 * kMmapThreshold);
     StateConditions({{"rows", "100,000 and 1,000,000 rows of four text columns"},
                      {"texts", "set 0: 3 to 14 bytes; set 1: 20 to 60 bytes (a login name shorter)"},
                      {"clock", "CPU time until the last operation returns; text making and teardown not timed"},
                      {"appends", "each side builds once untimed, then times rebuilds; nothing handed back to the system between"},
+                     {"heap", "glibc, mmap threshold 32 MiB and trim threshold 64 MiB from the start"},
                      {"memory", "the store's kept spare text blocks handed back before its memory is measured"},
                      {"peer", "QStandardItemModel, four columns, rows as lists of QStandardItem"}});
     benchmark::RunSpecifiedBenchmarks();
