@@ -557,6 +557,9 @@ private:
                     bool withPictures, bool withHidden) const;
     // The rows toXML writes (every listed row for an empty list), checked.
     std::vector<std::int64_t> RowsToWrite(const std::vector<std::int64_t>& rowIndexes, bool withHierarchy) const;
+    // The text of WriteXML for rows already checked by RowsToWrite.
+    void WriteRowsAsText(std::ostream& stream, const std::vector<std::int64_t>& rows, bool withColumns,
+                         bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const;
     template <class Node>
     void CellFromNode(const Node& cell, std::int64_t row, std::int64_t column);
     template <class Node>

@@ -728,7 +728,12 @@ std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int
 
 void DataSource::WriteXML(std::ostream& stream, const std::vector<std::int64_t>& rowIndexes, bool withColumns,
                           bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const {
-    const std::vector<std::int64_t> rows = RowsToWrite(rowIndexes, withHierarchy);
+    WriteRowsAsText(stream, RowsToWrite(rowIndexes, withHierarchy), withColumns, withHierarchy, withPictures,
+                    withHidden, withDeclaration);
+}
+
+void DataSource::WriteRowsAsText(std::ostream& stream, const std::vector<std::int64_t>& rows, bool withColumns,
+                                 bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const {
     TextOut out(stream);
     if (withDeclaration) out.Raw("<?xml version=\"1.0\"?>");
     WriteTable(out, rows, withColumns, withHierarchy, withPictures, withHidden);
@@ -742,10 +747,7 @@ store::TextBuffer DataSource::WriteXMLText(const std::vector<std::int64_t>& rowI
     auto write = [&](store::TextBuffer& text, const std::vector<std::int64_t>& written) {
         store::TextBufferSink sink(text);
         std::ostream stream(&sink);
-        TextOut out(stream);
-        if (withDeclaration) out.Raw("<?xml version=\"1.0\"?>");
-        WriteTable(out, written, withColumns, withHierarchy, withPictures, withHidden);
-        out.Flush();
+        WriteRowsAsText(stream, written, withColumns, withHierarchy, withPictures, withHidden, withDeclaration);
     };
     auto length = [&](const std::vector<std::int64_t>& written) {
         store::TextBuffer text;
