@@ -20,6 +20,14 @@
 
 namespace testing_support {
 
+// Where the tests' pictures go for a person to look at: <build>/screenshots,
+// made when missing.
+inline std::filesystem::path ScreenshotsFolder() {
+    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 // A new folder under the system's temporary folder ("marquell-<label>-…"),
 // removed with everything in it at the end.
 class TempFolder {

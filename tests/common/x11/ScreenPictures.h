@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "common/EventLoop.h"
+#include "common/Pictures.h"
 #include "common/x11/XPointer.h"
 
 namespace testing_support {
@@ -28,11 +29,7 @@ inline QImage ScreenPicture(const xtest::XPointer& x) {
 }
 
 // Saves `picture` as <build>/screenshots/<name> (`name` may hold folders).
-inline void SaveScreenPicture(const QImage& picture, const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots" / name;
-    std::filesystem::create_directories(path.parent_path());
-    picture.save(QString::fromStdString(path.string()));
-}
+inline void SaveScreenPicture(const QImage& picture, const std::string& name) { SavePicture(picture, name); }
 
 inline void SaveScreen(const xtest::XPointer& x, const std::string& name) { SaveScreenPicture(ScreenPicture(x), name); }
 
