@@ -28,6 +28,14 @@ inline std::filesystem::path ScreenshotsFolder() {
     return folder;
 }
 
+// Where the picture `name` (which may hold folders) goes in that folder, its
+// own folder made when missing.
+inline std::filesystem::path ScreenshotPath(const std::string& name) {
+    const std::filesystem::path path = ScreenshotsFolder() / name;
+    std::filesystem::create_directories(path.parent_path());
+    return path;
+}
+
 // A new folder under the system's temporary folder ("marquell-<label>-…"),
 // removed with everything in it at the end.
 class TempFolder {

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "common/EventLoop.h"
-#include "common/Pictures.h"
+#include "common/Folders.h"
 #include "common/x11/XPointer.h"
 
 namespace testing_support {
@@ -29,7 +29,9 @@ inline QImage ScreenPicture(const xtest::XPointer& x) {
 }
 
 // Saves `picture` as <build>/screenshots/<name> (`name` may hold folders).
-inline void SaveScreenPicture(const QImage& picture, const std::string& name) { SavePicture(picture, name); }
+inline void SaveScreenPicture(const QImage& picture, const std::string& name) {
+    picture.save(QString::fromStdString(ScreenshotPath(name).string()));
+}
 
 inline void SaveScreen(const xtest::XPointer& x, const std::string& name) { SaveScreenPicture(ScreenPicture(x), name); }
 
