@@ -120,10 +120,3 @@ void CanvasTiledLayer::Draw(fw::Graphics& g, const fw::Rect& visible, double res
     }
 }
 
-void CanvasTiledLayer::DrawExisting(fw::Graphics& g, double left, double top, double fx, double fy) const {
-    for (const auto& [key, tile] : tiles_) {
-        const fw::Rect t = TileRect(key);
-        g.DrawPicture(tile.picture, left + static_cast<double>(t.Left) * fx, top + static_cast<double>(t.Top) * fy,
-                      static_cast<double>(t.Width) * fx, static_cast<double>(t.Height) * fy);
-    }
-}

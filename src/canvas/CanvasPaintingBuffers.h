@@ -58,8 +58,6 @@ public:
     // point (x, y) at (left + x * fx, top + y * fy).
     void Draw(fw::Graphics& g, const fw::Rect& visible, double resolution, const Painter& paint, double left,
               double top, double fx, double fy);
-    // Draws the tiles that exist, as Draw does, painting nothing.
-    void DrawExisting(fw::Graphics& g, double left, double top, double fx, double fy) const;
 
 private:
     struct Tile {

@@ -11,6 +11,7 @@
 
 #include "app/EasyStatusItem.h"
 #include "app/GroupsMenu.h"
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/draw/Graphics.h"
@@ -55,8 +56,6 @@ TEST(StatusIcon, IsTheTextCutOutOfAnOpaqueRoundedRectangle) {
         }
         EXPECT_GT(holes, 10);
         // For review: the icon on a light and on a dark panel, eight times its size.
-        const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(folder);
         QImage review(w * 16, c.height * 8, QImage::Format_RGB32);
         review.fill(QColor(235, 235, 235));
         QPainter painter(&review);
@@ -67,7 +66,7 @@ TEST(StatusIcon, IsTheTextCutOutOfAnOpaqueRoundedRectangle) {
         inverted.invertPixels(QImage::InvertRgb);
         painter.drawImage(w * 8, 0, inverted);
         painter.end();
-        review.save(QString::fromStdString((folder / ("status-icon-" + std::to_string(c.bar) + ".png")).string()));
+        testing_support::SavePicture(review, "status-icon-" + std::to_string(c.bar) + ".png");
     }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/TelnetCheck.h"
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/RunningTerminal.h"
 #include "common/Testing.h"
@@ -299,9 +300,7 @@ TEST_F(TelnetCheckTest, Screenshot) {
     auto w = InstallTelnet::Instance();
     QApplication::processEvents();
     const QImage image = w->NativeWidget()->grab().toImage();
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(image.save(QString::fromStdString((folder / "install-telnet-window.png").string())));
+    EXPECT_TRUE(testing_support::SavePicture(image, "install-telnet-window.png"));
 }
 
 }  // namespace

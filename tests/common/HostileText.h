@@ -92,8 +92,7 @@ protected:
     void SetUp() override {
         image = std::filesystem::path(temp_.Path()) / "picture.png";
         WritePicture(image);
-        shots = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(shots);
+        shots = ScreenshotsFolder();
     }
 
     std::filesystem::path image, shots;

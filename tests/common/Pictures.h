@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Folders.h"
+
 namespace testing_support {
 
-// Saves `picture` as <build>/screenshots/<name>; whether it was written.
+// Saves `picture` as <build>/screenshots/<name> (`name` may hold folders);
+// whether it was written.
 inline bool SavePicture(const QImage& picture, const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots" / name;
-    std::filesystem::create_directories(path.parent_path());
-    return picture.save(QString::fromStdString(path.string()));
+    return picture.save(QString::fromStdString(ScreenshotPath(name).string()));
 }
 
 // Where `widget` shows in the picture of `window` (which holds it).

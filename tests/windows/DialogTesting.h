@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "common/Pictures.h"
+
 namespace dialog_testing {
 
 // Runs `action` once the event loop turns, i.e. inside the modal wait of the
@@ -20,9 +22,7 @@ inline void WhenShown(std::function<void()> action) { QTimer::singleShot(0, std:
 // Saves the widget's picture as build/test/screenshots/<name>.png; returns it.
 inline QImage Screenshot(QWidget* widget, const std::string& name) {
     const QImage image = widget->grab().toImage();
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    testing_support::SavePicture(image, name + ".png");
     return image;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/draw/SystemColors.h"
@@ -68,9 +69,7 @@ protected:
         }
         QApplication::processEvents();
         const QImage image = window->NativeWidget()->grab().toImage();
-        const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(folder);
-        image.save(QString::fromStdString((folder / ("sessions-window-" + name + ".png")).string()));
+        testing_support::SavePicture(image, "sessions-window-" + name + ".png");
         window->Close();
         return image;
     }

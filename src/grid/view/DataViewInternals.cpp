@@ -12,6 +12,8 @@
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 
+#include <utility>
+
 namespace ZarvoDataView::Internal {
 
 namespace {
@@ -139,11 +141,11 @@ DataViewInternals::~DataViewInternals() {
     }
 }
 
-DataSource& DataViewInternals::MutableStore() const {
+const DataSource& DataViewInternals::Store() const {
     if (!iDataSource) throw fw::NilObjectException("The grid shows no data store.");
     return *iDataSource;
 }
-const DataSource& DataViewInternals::Store() const { return MutableStore(); }
+DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
 
 void DataViewInternals::ViewOpen() {
     // Dragged text, rows and cells may be dropped on the view.

@@ -1305,7 +1305,7 @@ protected:
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.
     const DataSource& Store() const;
-    DataSource& MutableStore() const;
+    DataSource& MutableStore();
 
 private:
     // Keeps the store's weak reference to this view alive exactly as long

@@ -65,8 +65,6 @@ std::vector<std::string> StackFrameNames(const std::vector<void*>& addresses) {
     return out;
 }
 
-std::vector<std::string> CaptureStack(int skip) { return StackFrameNames(CaptureStackAddresses(skip + 1)); }
-
 RuntimeException::RuntimeException(std::string message, int errorNumber)
     : message_(std::move(message)), errorNumber_(errorNumber), addresses_(CaptureStackAddresses(1)) {}
 

@@ -14,10 +14,6 @@
 
 namespace fw {
 
-// Captures the current call stack as readable frames, innermost first,
-// leaving out `skip` frames of the caller's own machinery.
-std::vector<std::string> CaptureStack(int skip = 0);
-
 // The return addresses of the current call stack, innermost first, leaving
 // out `skip` frames of the caller's own machinery: cheap to take, named only
 // when shown (StackFrameNames).

@@ -1426,10 +1426,6 @@ void TerminalClient::SetWindowBounds(const TerminalSpecifier& window, const Boun
                              TerminalValue::Integer(b.right), TerminalValue::Integer(b.bottom)}));
 }
 
-std::int64_t TerminalClient::WindowIdOf(const TerminalSpecifier& window) {
-    return IntegerOf(Get(window, TerminalProperty::Id));
-}
-
 std::vector<std::string> TerminalClient::SettingsSetIds() {
     return Get(TerminalSpecifier::SettingsSets(), TerminalProperty::Id).AsTextList();
 }

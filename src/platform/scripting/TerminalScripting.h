@@ -370,7 +370,6 @@ public:
     };
     Bounds WindowBounds(const TerminalSpecifier& window);
     void SetWindowBounds(const TerminalSpecifier& window, const Bounds& bounds);
-    std::int64_t WindowIdOf(const TerminalSpecifier& window);
 
     std::vector<std::string> SettingsSetIds();
     std::vector<std::string> SettingsSetNames();

@@ -201,11 +201,6 @@ std::shared_ptr<Window> App::FrontWindow() {
     return nullptr;
 }
 
-std::shared_ptr<Control> App::FocusedControl() {
-    auto front = FrontWindow();
-    return front != nullptr ? front->Focus() : nullptr;
-}
-
 void App::NoteOpened(const std::shared_ptr<fw::Window>& window) {
     auto& list = Windows();
     auto it = FindWindow(window.get());

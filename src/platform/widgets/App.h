@@ -81,8 +81,6 @@ public:
     static std::shared_ptr<fw::Window> Window(std::int64_t index);
     // The frontmost visible window, or null.
     static std::shared_ptr<fw::Window> FrontWindow();
-    // The control with the keyboard focus in the front window, or null.
-    static std::shared_ptr<Control> FocusedControl();
 
     // ---- menus ----
     std::shared_ptr<fw::MenuBar> MenuBar() const { return menuBar_; }

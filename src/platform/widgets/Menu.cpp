@@ -330,16 +330,6 @@ std::vector<std::shared_ptr<MenuItem>> MenuItem::Descendants() const {
     return out;
 }
 
-MenuBar* MenuItem::OwningBar() const {
-    const MenuItem* item = this;
-    while (item != nullptr) {
-        if (auto* bar = dynamic_cast<const MenuBar*>(item)) return const_cast<MenuBar*>(bar);
-        auto parent = item->Parent();
-        item = parent.get();
-    }
-    return nullptr;
-}
-
 QMenu* MenuItem::NativeMenu() {
     QMenu* menu = SubMenu();
     FillMenu();

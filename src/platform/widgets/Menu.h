@@ -166,8 +166,6 @@ protected:
     // Rebuilds the Qt menu's list of actions from the children (a bar lays
     // its menus out again).
     virtual void Rebuild();
-    // The bar this item belongs to (through its parents), or null.
-    MenuBar* OwningBar() const;
     // The bar whose menu this item is (its parent), or null.
     MenuBar* ShownByBar() const;
     // Called after the child list changed (the Qt menu, when made, has

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "common/EventLoop.h"
+#include "common/Folders.h"
 #include "common/x11/XPointer.h"
 
 namespace testing_support {
@@ -29,9 +30,7 @@ inline QImage ScreenPicture(const xtest::XPointer& x) {
 
 // Saves `picture` as <build>/screenshots/<name> (`name` may hold folders).
 inline void SaveScreenPicture(const QImage& picture, const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots" / name;
-    std::filesystem::create_directories(path.parent_path());
-    picture.save(QString::fromStdString(path.string()));
+    picture.save(QString::fromStdString(ScreenshotPath(name).string()));
 }
 
 inline void SaveScreen(const xtest::XPointer& x, const std::string& name) { SaveScreenPicture(ScreenPicture(x), name); }

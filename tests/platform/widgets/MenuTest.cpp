@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/widgets/App.h"
@@ -60,10 +61,8 @@ TEST(MenuText, SeparatorsAreLinesAloneAndPlainTextsShowAsWritten) {
     EXPECT_EQ(ShownMenu(*menu), expected);
 
     // For review: the menu as drawn.
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
     menu->adjustSize();
-    EXPECT_TRUE(menu->grab().save(QString::fromStdString((folder / "menu-texts.png").string())));
+    EXPECT_TRUE(testing_support::SavePicture(menu->grab().toImage(), "menu-texts.png"));
 }
 
 TEST(MenuText, TheQtMenuFollowsEachChangeOfTheChildren) {
