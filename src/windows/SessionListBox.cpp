@@ -234,7 +234,10 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         if (found == nullptr) return false;
         auto record = RecordOf(*found);
         if (record == nullptr) return false;
-        const std::string cmd = TerminalAccess::DictToCommand(record);
+        // A session whose stored values make no command line is listed all
+        // the same, its command shown as not launchable (a launch tells why).
+        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
+        const std::string cmd = command.Launchable() ? command.line : std::string(kNotLaunchable);
         const std::string label = Globals::ReadText(record, Globals::Keys::SessionLabel);
 
         g.SetTextSize(13);

@@ -9,6 +9,7 @@
 #include "canvas/CanvasTesting.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "common/UnwritableSessions.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/CheckBox.h"
@@ -343,6 +344,35 @@ TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight
     Globals::sessions->Remove("1000");
     fw::RecordingGraphics gone(300, 20);
     EXPECT_FALSE(list->HandleCellTextPaint(gone, 1, 0, 20, 14));
+}
+
+// A stored session whose values make no command line (a control character
+// in any field that goes into one) is listed with its label and "cannot be
+// launched" where its command would be; painting it reports nothing, so the
+// application goes on.
+TEST_F(SessionListPaintTest, ASessionWhoseCommandCannotBeMadeIsListedAsNotLaunchable) {
+    testing_support::RecordingErrorSink sink;
+    Globals::AllSessionsExpanded = true;
+    const auto sessions = testing_support::UnwritableSessions();
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        Globals::sessions->Set(std::to_string(1000 + i), sessions[i].record);
+    }
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), static_cast<std::int64_t>(sessions.size()) + 1);
+    for (std::int64_t row = 1; row < list->ListCount(); ++row) {
+        SCOPED_TRACE(list->Cell(row, 0));
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        const auto draws = g.Lines("DrawString");
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[1].find(SessionList::kNotLaunchable), std::string::npos) << draws[1];
+    }
+    // The whole window's paint, as at start.
+    window->setWidth(600);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->NativeWidget()->grab().isNull());
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
 }
 
 }  // namespace
