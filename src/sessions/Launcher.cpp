@@ -9,6 +9,7 @@
 
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Secret.h"
 #include "platform/core/ParseInt.h"
@@ -129,7 +130,7 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
                                 : protocol;
 
         if (tabIndex > 0 && TabbedWindow().empty()) {
-            fw::ReportNotice("\"" + title + "\" was not opened: the window of its tabbed launch did not open.");
+            fw::ReportNotice("\"" + fw::DisplayLabel(title) + "\" was not opened: the window of its tabbed launch did not open.");
             return;
         }
 
@@ -138,7 +139,7 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
         // A stored value that no shell can carry: the session opens nothing,
         // not an empty shell, and the user is told which value to mend.
         if (!made.Launchable()) {
-            fw::ReportNotice("\"" + title + "\" was not opened: " + made.refusal);
+            fw::ReportNotice("\"" + fw::DisplayLabel(title) + "\" was not opened: " + made.refusal);
             return;
         }
         std::string command = std::move(made.line);
