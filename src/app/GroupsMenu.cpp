@@ -73,8 +73,8 @@ void GroupMenu::Constructor(const std::string& groupKey) {
         }
         for (const std::string& key : SessionSelection::KeysInLabelOrder(sessions)) {
             const auto record = sessions.Value(fw::Variant(key)).AsObject<fw::Dictionary>();
-            Add(*this, myItems,
-                SessionMenuItem::Create(fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel)), record));
+            const std::string label = fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
+            Add(*this, myItems, SessionMenuItem::Create(label, record));
         }
     });
 }

@@ -130,7 +130,8 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
                                 : protocol;
 
         if (tabIndex > 0 && TabbedWindow().empty()) {
-            fw::ReportNotice("\"" + fw::DisplayLabel(title) + "\" was not opened: the window of its tabbed launch did not open.");
+            fw::ReportNotice("\"" + fw::DisplayLabel(title) +
+                             "\" was not opened: the window of its tabbed launch did not open.");
             return;
         }
 
