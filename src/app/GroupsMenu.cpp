@@ -1,5 +1,6 @@
 #include "app/GroupsMenu.h"
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
@@ -43,7 +44,8 @@ void GroupsMenu::Constructor() {
         for (const auto& entry : *Globals::groups) {
             const auto record = entry.value.AsObject<fw::Dictionary>();
             Add(*this, myItems,
-                GroupMenuItem::Create(Globals::ReadText(record, Globals::Keys::Label), Globals::ReadText(entry.key)));
+                GroupMenuItem::Create(fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::Label)),
+                                      Globals::ReadText(entry.key)));
         }
     });
 }
@@ -71,7 +73,8 @@ void GroupMenu::Constructor(const std::string& groupKey) {
         }
         for (const std::string& key : SessionSelection::KeysInLabelOrder(sessions)) {
             const auto record = sessions.Value(fw::Variant(key)).AsObject<fw::Dictionary>();
-            Add(*this, myItems, SessionMenuItem::Create(Globals::ReadText(record, Globals::Keys::SessionLabel), record));
+            const std::string label = fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
+            Add(*this, myItems, SessionMenuItem::Create(label, record));
         }
     });
 }

@@ -82,6 +82,14 @@ std::string Describe(std::string_view bytes) {
     return buffer;
 }
 
+// A value that no command line can carry. Its class name stays
+// "InvalidArgumentException"; the type only lets CommandOf tell this refusal
+// of a stored value from every other failure.
+class UnwritableValue final : public fw::InvalidArgumentException {
+public:
+    using fw::InvalidArgumentException::InvalidArgumentException;
+};
+
 // Throws when `value` holds a character that cannot be written into a
 // command line: a control character or a byte that is not UTF-8. `what`
 // names the value ("The Address").
@@ -89,9 +97,8 @@ void CheckWritable(std::string_view value, std::string_view what) {
     for (std::size_t i = 0; i < value.size();) {
         const Piece piece = PieceAt(value, i);
         if (piece.control) {
-            throw fw::InvalidArgumentException(
-                std::string(what) + " holds " + Describe(value.substr(i, piece.length)) +
-                ", which no command line can carry; remove it from the value.");
+            throw UnwritableValue(std::string(what) + " holds " + Describe(value.substr(i, piece.length)) +
+                                  ", which no command line can carry; remove it from the value.");
         }
         i += piece.length;
     }
@@ -233,6 +240,99 @@ std::string ShellPath(std::string_view path) {
 
 // --- Command lines ------------------------------------------------------------------
 
+namespace {
+
+// The builders proper: they throw, UnwritableValue for a value no command
+// line can carry.
+
+std::string BuildSSH(const fw::Dictionary& r) {
+    const std::string port = Text(r, K::Port);
+    const std::string login = Text(r, K::Login);
+    const bool hasAddress = Present(r, K::Address);
+    const std::string address = hasAddress ? Text(r, K::Address) : std::string();
+    // The destination word begins with the login when there is one, else
+    // with the address.
+    const bool endMarker = !login.empty() ? StartsWithDash(login) : StartsWithDash(address);
+
+    std::string command = "ssh ";
+    if (!port.empty()) command += "-p " + Word(port, "The Port") + " ";
+    if (Present(r, K::Forwarding)) command += ForwardingOptions(Text(r, K::Forwarding), endMarker);
+    if (endMarker) command += "-- ";
+    if (!login.empty()) command += Word(login, "The Login") + "@";
+    if (hasAddress) command += Word(address, "The Address");
+    return command;
+}
+
+std::string BuildTelnet(const fw::Dictionary& r) {
+    const bool hasLogin = Present(r, K::Login);
+    const bool hasAddress = Present(r, K::Address);
+    const bool hasPort = Present(r, K::Port);
+    const std::string login = Text(r, K::Login);
+    const std::string address = Text(r, K::Address);
+    const std::string port = Text(r, K::Port);
+    // Host and port are both operands, and option parsers that permute
+    // their arguments read a later operand as an option too.
+    const bool endMarker = (hasAddress && StartsWithDash(address)) || (hasPort && StartsWithDash(port));
+
+    std::string command = "telnet";
+    if (hasLogin) command += " -l " + OptionArgument(login, endMarker, "The Login");
+    if (endMarker) command += " --";
+    if (hasAddress) command += " " + Word(address, "The Address");
+    if (hasPort) command += " " + Word(port, "The Port");
+    return command;
+}
+
+std::string BuildFTP(const fw::Dictionary& r) {
+    std::string word;        // the one operand, as the shell reads it back
+    std::string written;     // the same, as shell words
+    if (Present(r, K::Login)) {
+        const std::string login = Text(r, K::Login);
+        word += login + "@";
+        written += Word(login, "The Login") + "@";
+    }
+    if (Present(r, K::Address)) {
+        const std::string address = Text(r, K::Address);
+        word += address;
+        written += Word(address, "The Address");
+    }
+    if (Present(r, K::Port)) {
+        const std::string port = Text(r, K::Port);
+        word += ":" + port;
+        written += ":" + Word(port, "The Port");
+    }
+    return std::string("ftp ") + (StartsWithDash(word) ? "-- " : "") + written;
+}
+
+std::string BuildSFTP(const fw::Dictionary& r) {
+    const bool hasLogin = Present(r, K::Login);
+    const bool hasAddress = Present(r, K::Address);
+    const std::string login = Text(r, K::Login);
+    const std::string address = Text(r, K::Address);
+    const std::string destination = (hasLogin ? login + "@" : std::string()) + (hasAddress ? address : std::string());
+    const bool endMarker = StartsWithDash(destination);
+
+    std::string command = "sftp ";
+    if (Present(r, K::Port)) command += "-P " + OptionArgument(Text(r, K::Port), endMarker, "The Port") + " ";
+    if (endMarker) command += "-- ";
+    if (hasLogin) command += Word(login, "The Login") + "@";
+    if (hasAddress) command += Word(address, "The Address");
+    return command;
+}
+
+// The builder of the record's protocol, or the stored command.
+std::string BuildCommand(const fw::Dictionary& r) {
+    const std::string protocol = Text(r, K::Protocol);
+    if (fw::EqualsCI(protocol, "SSH")) return BuildSSH(r);
+    if (fw::EqualsCI(protocol, "Telnet")) return BuildTelnet(r);
+    if (fw::EqualsCI(protocol, "FTP")) return BuildFTP(r);
+    if (fw::EqualsCI(protocol, "SFTP")) return BuildSFTP(r);
+    if (fw::EqualsCI(protocol, "Custom Command")) return Text(r, K::CustomCommand);
+    if (fw::EqualsCI(protocol, "File Drop")) return Text(r, K::FileDropCommand);
+    return {};
+}
+
+}  // namespace
+
 std::string DictToCommand(const fw::DictionaryRef& record) {
     return Reported("TerminalAccess.DictToCommand", [&]() -> std::string {
         const fw::Dictionary& r = Record(record);
@@ -241,96 +341,36 @@ std::string DictToCommand(const fw::DictionaryRef& record) {
         if (fw::EqualsCI(protocol, "Telnet")) return DictToTelnet(record);
         if (fw::EqualsCI(protocol, "FTP")) return DictToFTP(record);
         if (fw::EqualsCI(protocol, "SFTP")) return DictToSFTP(record);
-        if (fw::EqualsCI(protocol, "Custom Command")) return Text(r, K::CustomCommand);
-        if (fw::EqualsCI(protocol, "File Drop")) return Text(r, K::FileDropCommand);
-        return {};
+        return BuildCommand(r);
     });
+}
+
+SessionCommand CommandOf(const fw::DictionaryRef& record) {
+    SessionCommand result;
+    fw::Guard("TerminalAccess.DictToCommand", [&] {
+        try {
+            result.line = BuildCommand(Record(record));
+        } catch (const UnwritableValue& refused) {
+            result.refusal = refused.Message();
+        }
+    });
+    return result;
 }
 
 std::string DictToSSH(const fw::DictionaryRef& record) {
-    return Reported("TerminalAccess.DictToSSH", [&] {
-        const fw::Dictionary& r = Record(record);
-        const std::string port = Text(r, K::Port);
-        const std::string login = Text(r, K::Login);
-        const bool hasAddress = Present(r, K::Address);
-        const std::string address = hasAddress ? Text(r, K::Address) : std::string();
-        // The destination word begins with the login when there is one, else
-        // with the address.
-        const bool endMarker = !login.empty() ? StartsWithDash(login) : StartsWithDash(address);
-
-        std::string command = "ssh ";
-        if (!port.empty()) command += "-p " + Word(port, "The Port") + " ";
-        if (Present(r, K::Forwarding)) command += ForwardingOptions(Text(r, K::Forwarding), endMarker);
-        if (endMarker) command += "-- ";
-        if (!login.empty()) command += Word(login, "The Login") + "@";
-        if (hasAddress) command += Word(address, "The Address");
-        return command;
-    });
+    return Reported("TerminalAccess.DictToSSH", [&] { return BuildSSH(Record(record)); });
 }
 
 std::string DictToTelnet(const fw::DictionaryRef& record) {
-    return Reported("TerminalAccess.DictToTelnet", [&] {
-        const fw::Dictionary& r = Record(record);
-        const bool hasLogin = Present(r, K::Login);
-        const bool hasAddress = Present(r, K::Address);
-        const bool hasPort = Present(r, K::Port);
-        const std::string login = Text(r, K::Login);
-        const std::string address = Text(r, K::Address);
-        const std::string port = Text(r, K::Port);
-        // Host and port are both operands, and option parsers that permute
-        // their arguments read a later operand as an option too.
-        const bool endMarker = (hasAddress && StartsWithDash(address)) || (hasPort && StartsWithDash(port));
-
-        std::string command = "telnet";
-        if (hasLogin) command += " -l " + OptionArgument(login, endMarker, "The Login");
-        if (endMarker) command += " --";
-        if (hasAddress) command += " " + Word(address, "The Address");
-        if (hasPort) command += " " + Word(port, "The Port");
-        return command;
-    });
+    return Reported("TerminalAccess.DictToTelnet", [&] { return BuildTelnet(Record(record)); });
 }
 
 std::string DictToFTP(const fw::DictionaryRef& record) {
-    return Reported("TerminalAccess.DictToFTP", [&] {
-        const fw::Dictionary& r = Record(record);
-        std::string word;        // the one operand, as the shell reads it back
-        std::string written;     // the same, as shell words
-        if (Present(r, K::Login)) {
-            const std::string login = Text(r, K::Login);
-            word += login + "@";
-            written += Word(login, "The Login") + "@";
-        }
-        if (Present(r, K::Address)) {
-            const std::string address = Text(r, K::Address);
-            word += address;
-            written += Word(address, "The Address");
-        }
-        if (Present(r, K::Port)) {
-            const std::string port = Text(r, K::Port);
-            word += ":" + port;
-            written += ":" + Word(port, "The Port");
-        }
-        return std::string("ftp ") + (StartsWithDash(word) ? "-- " : "") + written;
-    });
+    return Reported("TerminalAccess.DictToFTP", [&] { return BuildFTP(Record(record)); });
 }
 
 std::string DictToSFTP(const fw::DictionaryRef& record) {
-    return Reported("TerminalAccess.DictToSFTP", [&] {
-        const fw::Dictionary& r = Record(record);
-        const bool hasLogin = Present(r, K::Login);
-        const bool hasAddress = Present(r, K::Address);
-        const std::string login = Text(r, K::Login);
-        const std::string address = Text(r, K::Address);
-        const std::string destination = (hasLogin ? login + "@" : std::string()) + (hasAddress ? address : std::string());
-        const bool endMarker = StartsWithDash(destination);
-
-        std::string command = "sftp ";
-        if (Present(r, K::Port)) command += "-P " + OptionArgument(Text(r, K::Port), endMarker, "The Port") + " ";
-        if (endMarker) command += "-- ";
-        if (hasLogin) command += Word(login, "The Login") + "@";
-        if (hasAddress) command += Word(address, "The Address");
-        return command;
-    });
+    return Reported("TerminalAccess.DictToSFTP", [&] { return BuildSFTP(Record(record)); });
 }
 
 std::string ForwardingDataToCommand(std::string_view forwarding) {

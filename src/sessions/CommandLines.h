@@ -57,6 +57,21 @@ namespace TerminalAccess {
 // with "TerminalAccess.DictToCommand" and gives "".
 std::string DictToCommand(const fw::DictionaryRef& record);
 
+// The record's command line as DictToCommand makes it, for the places that
+// show or launch a stored session: a value that no command line can carry
+// (rule 1) is not a failure here but the session's state, told in `refusal`
+// (the message DictToCommand would report: "The Address holds a control
+// character (U+0001), which no command line can carry; ...") with an empty
+// `line`. Any other failure (a null record) is reported with
+// "TerminalAccess.DictToCommand" and gives an empty line and no refusal.
+// Reads only the record (safe while painting).
+struct SessionCommand {
+    std::string line;
+    std::string refusal;
+    bool Launchable() const noexcept { return refusal.empty(); }
+};
+SessionCommand CommandOf(const fw::DictionaryRef& record);
+
 // The builders, whatever the record's `Protocol` says. Failures are reported
 // with "TerminalAccess.DictToSSH" (and so on) and give "".
 //   ssh  [-p Port ][forwarding options][Login@][Address]

@@ -9,6 +9,7 @@
 
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Secret.h"
 #include "platform/core/ParseInt.h"
@@ -129,17 +130,20 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
                                 : protocol;
 
         if (tabIndex > 0 && TabbedWindow().empty()) {
-            fw::ReportNotice("\"" + title + "\" was not opened: the window of its tabbed launch did not open.");
+            fw::ReportNotice("\"" + fw::DisplayLabel(title) +
+                             "\" was not opened: the window of its tabbed launch did not open.");
             return;
         }
 
         const std::vector<std::string> bounds = LaunchBounds(session, group);
-        std::string command = DictToCommand(session);
-        // The builders give no line for a value no shell can carry (they
-        // report which): such a session opens nothing, not an empty shell.
-        const bool built = fw::EqualsCI(protocol, "SSH") || fw::EqualsCI(protocol, "Telnet") ||
-                           fw::EqualsCI(protocol, "FTP") || fw::EqualsCI(protocol, "SFTP");
-        if (built && command.empty()) return;
+        SessionCommand made = CommandOf(session);
+        // A stored value that no shell can carry: the session opens nothing,
+        // not an empty shell, and the user is told which value to mend.
+        if (!made.Launchable()) {
+            fw::ReportNotice("\"" + fw::DisplayLabel(title) + "\" was not opened: " + made.refusal);
+            return;
+        }
+        std::string command = std::move(made.line);
         // Copies of the password here: `password`, the keyring's answer, and
         // `pair->Right`, which takes its buffer over; both are wiped when the
         // launch is made or given up (the guards, on every way out). The

@@ -17,7 +17,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "terminal/Pty.h"
 
 namespace terminal {
@@ -180,8 +182,11 @@ void TerminalView::SetCustomTitle(const std::string& title) {
 }
 
 QString TerminalView::DisplayTitle() const {
-    if (!customTitle_.empty()) return QString::fromStdString(customTitle_);
-    if (!screen_->Title().empty()) return QString::fromStdString(screen_->Title());
+    // Titles come from scripts and from the programs in the tab: shown with
+    // their control characters visible and isolated, so that nothing they
+    // hold reaches the window name raw or reorders what is around them.
+    if (!customTitle_.empty()) return fw::ToQString(fw::DisplayLabel(customTitle_));
+    if (!screen_->Title().empty()) return fw::ToQString(fw::DisplayLabel(screen_->Title()));
     return QString::fromStdString(shellName_.empty() ? std::string("Terminal") : shellName_);
 }
 

@@ -49,8 +49,9 @@ public:
 
     const std::string& CustomTitle() const { return customTitle_; }
     void SetCustomTitle(const std::string& title);
-    // What the tab shows: its custom title, else the title the program set,
-    // else the shell's name.
+    // What the tab and its window show: its custom title, else the title the
+    // program set (either as fw::DisplayLabel shows a label), else the
+    // shell's name.
     QString DisplayTitle() const;
 
     const SettingsSet& Settings() const { return settings_; }

@@ -6,6 +6,7 @@
 
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Text.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Globals.h"
@@ -67,7 +68,7 @@ void DropList::Load() {
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return fw::CompareCI(a.first, b.first) < 0; });
     for (const auto& [label, record] : found) {
-        AddRow(std::vector<std::string>{label});
+        AddRow(std::vector<std::string>{fw::DisplayLabel(label)});
         setRowTag(LastIndex(), fw::Variant(record));
     }
 }

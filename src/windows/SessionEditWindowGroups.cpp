@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
@@ -35,7 +36,8 @@ void SessionEditWindow::SetupGroupMenu() {
             const std::string key = Globals::ReadText(groups->Key(i));
             const fw::Variant value = groups->ValueAt(i);
             const fw::DictionaryRef record = value.IsObject() ? value.AsObject<fw::Dictionary>() : nullptr;
-            menu->AddItem(Globals::ReadText(record, Globals::Keys::Label), fw::Variant(key))->setPlainText(true);
+            menu->AddItem(fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::Label)), fw::Variant(key))
+                ->setPlainText(true);
         }
         GroupMenu = menu;
         if (mgroups == nullptr) mgroups = std::make_shared<fw::Dictionary>();

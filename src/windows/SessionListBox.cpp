@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
@@ -224,9 +225,11 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
             }
         }
         g.SetTextUnit(fw::TextUnit::Pixel);
+        // Labels are drawn as labels are shown everywhere: on one line (a line
+        // break would run over the next row), isolated from the command line.
         if (IsFolderRow(row)) {
             g.SetTextSize(13);
-            g.DrawString(Cell(row, 0), static_cast<double>(x), static_cast<double>(y));
+            g.DrawString(fw::DisplayLabel(Cell(row, 0)), static_cast<double>(x), static_cast<double>(y));
             return true;
         }
         if (Globals::sessions == nullptr) return false;
@@ -234,8 +237,11 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         if (found == nullptr) return false;
         auto record = RecordOf(*found);
         if (record == nullptr) return false;
-        const std::string cmd = TerminalAccess::DictToCommand(record);
-        const std::string label = Globals::ReadText(record, Globals::Keys::SessionLabel);
+        // A session whose stored values make no command line is listed all
+        // the same, its command shown as not launchable (a launch tells why).
+        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
+        const std::string cmd = command.Launchable() ? command.line : std::string(kNotLaunchable);
+        const std::string label = fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
 
         g.SetTextSize(13);
         g.DrawString(label, static_cast<double>(x), static_cast<double>(y - 1));

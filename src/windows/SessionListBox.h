@@ -53,6 +53,9 @@ class SessionList : public ZarvoDataView::DataView {
 public:
     static constexpr const char* kGroupTag = "Group";
     static constexpr const char* kSessionTag = "Session";
+    // Shown in place of the command line of a session whose stored values
+    // make none (a control character in its address, for one).
+    static constexpr const char* kNotLaunchable = "cannot be launched: edit the session";
 
     SessionList();
     std::string ClassName() const override { return "SessionList"; }

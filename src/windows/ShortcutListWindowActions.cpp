@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "sessions/Globals.h"
@@ -88,7 +89,7 @@ void ShortcutListWindow::EditButton_Action() {
         const std::string key = SelectedSessionKey(*list_);
         if (key.empty()) return;
         fw::DictionaryRef record = SessionRecord(key);
-        const std::string title = "Editing " + Globals::ReadText(record, Globals::Keys::SessionLabel);
+        const std::string title = "Editing " + fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
         if (WindowServices::EditSession) WindowServices::EditSession(title, Self(), record);
         if (record) Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
         Globals::SavePrefsSoon();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "sessions/Globals.h"
@@ -104,7 +105,8 @@ std::shared_ptr<fw::MenuItem> ShortcutListWindow::SetupGroupMenu(const fw::Dicti
             const std::string key = Globals::groups->Key(i).ToString();
             auto group = Globals::groups->ValueAt(i).AsObject<fw::Dictionary>();
             if (group == nullptr) continue;
-            menu->AddItem(Globals::ReadText(group, Globals::Keys::Label), fw::Variant(key))->setPlainText(true);
+            menu->AddItem(fw::DisplayLabel(Globals::ReadText(group, Globals::Keys::Label)), fw::Variant(key))
+                ->setPlainText(true);
         }
 
         if (record != nullptr) {

@@ -3,6 +3,10 @@
 // item name.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,14 +14,17 @@
 #include "app/App.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "common/UnwritableSessions.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/PropertyList.h"
 #include "platform/widgets/CheckBox.h"
 #include "sessions/Globals.h"
+#include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
+#include "windows/SessionExport.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
@@ -182,6 +189,116 @@ TEST_F(AppTest, MenuItemsReachTheirHandlersByName) {
     EXPECT_TRUE(Choose("HelpImportSettingsfromMarquellv2"));
     EXPECT_EQ(Globals::sessions->Count(), 0);
     WindowServices::ShowGroupEditor = savedGroups;
+}
+
+// Sessions stored with a value that no command line can carry, one for each
+// field that goes into a command line, in one group: the application starts
+// with them as it does (its Open step, then its sessions window, drawn), the
+// status-bar menu lists them, an export writes them, and a launch of each is
+// refused with a notice. Nothing of it is a failure (the fixture checks that
+// no report was made: a report ends the application).
+TEST_F(AppTest, StartsWithStoredSessionsWhoseCommandsCannotBeMadeAndReachesItsSessionsWindow) {
+    const auto unwritable = testing_support::UnwritableSessions();
+    auto stored = std::make_shared<fw::Dictionary>();
+    auto members = std::make_shared<fw::Dictionary>();
+    members->Set("0", "True");
+    for (std::size_t i = 0; i < unwritable.size(); ++i) {
+        auto record = unwritable[i].record;
+        record->Set("Groups", fw::Variant(members));
+        stored->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(record));
+    }
+    auto group = std::make_shared<fw::Dictionary>();
+    group->Set("Label", "Shared");
+    group->Set("Expanded", "True");
+    auto groups = std::make_shared<fw::Dictionary>();
+    groups->Set("0", fw::Variant(group));
+    fw::Dictionary preferences;
+    preferences.Set("AllSessionsExpanded", "True");
+    preferences.Set("Groups", fw::Variant(groups));
+    preferences.Set("Sessions", fw::Variant(stored));
+    std::filesystem::create_directories(prefs.File().parent_path());
+    fw::WritePropertyListFile(prefs.File(), preferences, 0600);
+
+    app->Event_Open();
+    ASSERT_EQ(Globals::sessions->Count(), static_cast<std::int64_t>(unwritable.size()));
+    box->setValue(true);
+    auto window = ShortcutListWindow::Instance();
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    QApplication::processEvents();
+    SessionList& list = *window->SessionListBox();
+    // "All Sessions" and the group open, each with every session.
+    EXPECT_EQ(list.ListCount(), 2 + 2 * static_cast<std::int64_t>(unwritable.size()));
+    EXPECT_FALSE(list.NativeWidget()->grab().isNull());
+    EXPECT_TRUE(window->NativeWidget()->isVisible());
+
+    // The status-bar menu, with its submenus.
+    app->UpdateStatusMenu();
+    ASSERT_NE(app->StatusMenu, nullptr);
+    QMenu* menu = app->StatusMenu->NativeMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu(); sub != nullptr && !sub->actions().isEmpty()) {
+            sub->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            sub->hide();
+        }
+    }
+    menu->hide();
+
+    // An export keeps the values as they are.
+    const auto exported = prefs.Path("export.mq3");
+    ASSERT_TRUE(SessionExport::WriteExportFile(Globals::sessions, exported));
+    const auto back = fw::ReadPropertyListFile(exported);
+    EXPECT_EQ(Globals::ReadText(back->Lookup("1000").AsObject<fw::Dictionary>(), "Address"), "bad\x01host");
+
+    // A launch is refused with a notice that names the value.
+    for (const auto& session : unwritable) {
+        SCOPED_TRACE(session.name);
+        sink.notices.clear();
+        TerminalAccess::LaunchSession(session.record, -1, nullptr);
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_NE(sink.notices[0].find(session.field + " holds a control character (U+0001)"), std::string::npos)
+            << sink.notices[0];
+    }
+    EXPECT_TRUE(Globals::myTermInfos.empty());
+}
+
+// The same value through File > Import Sessions: the file is taken, its
+// session listed and drawn, and the application goes on.
+TEST_F(AppTest, ImportsASessionWhoseAddressHoldsAControlCharacterAndGoesOn) {
+    app->Event_Open();
+    auto window = ShortcutListWindow::Instance();
+    window->Show();
+    QApplication::processEvents();
+    auto session = std::make_shared<fw::Dictionary>();
+    session->Set("SessionLabel", "shared by a colleague");
+    session->Set("Protocol", "SSH");
+    session->Set("Address", "bad\x01host");
+    session->Set("Port", "22");
+    session->Set("Login", "joe");
+    fw::Dictionary file;
+    file.Set("1000", fw::Variant(session));
+    const auto path = prefs.Path("session-address-control-character.mq3");
+    fw::WritePropertyListFile(path, file, 0600);
+
+    fw::ScriptedDialogs dialogs;
+    dialogs.AnswerOpen({path.string()});
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
+    ASSERT_EQ(Globals::sessions->Count(), 1);
+    const auto record = Globals::sessions->ValueAt(0).AsObject<fw::Dictionary>();
+    EXPECT_EQ(Globals::ReadText(record, "Address"), "bad\x01host") << "a value is never altered";
+    SessionList& list = *window->SessionListBox();
+    list.Load();
+    const std::int64_t all = list.AllSessionsRow();
+    ASSERT_GE(all, 0);
+    list.setExpanded(all, true);
+    ASSERT_EQ(list.ListCount(), 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(list.NativeWidget()->grab().isNull());
+    EXPECT_TRUE(window->NativeWidget()->isVisible());
 }
 
 }  // namespace

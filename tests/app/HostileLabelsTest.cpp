@@ -28,6 +28,7 @@
 #include "common/FrameworkTesting.h"
 #include "common/HostileText.h"
 #include "common/Testing.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Text.h"
 #include "platform/widgets/Controls.h"
 #include "sessions/Globals.h"
@@ -159,8 +160,10 @@ TEST_F(HostileLabelsTest, TheGroupsMenuListsEveryLabel) {
     }
     for (const HostileText& label : hostile) {
         SCOPED_TRACE(label.name);
-        EXPECT_EQ(std::count(groups.begin(), groups.end(), label.text), 1);
-        EXPECT_EQ(std::count(sessions.begin(), sessions.end(), label.text), 2);  // All Sessions and its group
+        // Shown on one line, control characters visible, isolated.
+        const std::string shown = fw::DisplayLabel(label.text);
+        EXPECT_EQ(std::count(groups.begin(), groups.end(), shown), 1);
+        EXPECT_EQ(std::count(sessions.begin(), sessions.end(), shown), 2);  // All Sessions and its group
     }
     // The menu as the status-bar item shows it, with a group's submenu open.
     QMenu* native = menu->NativeMenu();
@@ -203,6 +206,44 @@ TEST_F(HostileLabelsTest, TheSessionEditorShowsTheLabelInItsFieldAndTitle) {
         Save(editor->NativeWidget(), std::string("editor-") + hostile[i].name);
         editor->Close();
     }
+    SessionEditWindow::ResizeDurationMs() = previousDuration;
+    SessionEditWindow::SetSettingsSetSource(previousSource);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The editor as the sessions window's Edit opens it: its title, the X
+// window name, carries the label with its control characters shown and the
+// label isolated, so no override inside it reaches past it.
+TEST_F(HostileLabelsTest, TheEditorsTitleShowsTheLabelOnOneLineIsolated) {
+    testing_support::RecordingErrorSink sink;
+    const auto previousSource =
+        SessionEditWindow::SetSettingsSetSource([] { return std::optional<std::vector<std::string>>(std::vector<std::string>{"Basic"}); });
+    const int previousDuration = SessionEditWindow::ResizeDurationMs();
+    SessionEditWindow::ResizeDurationMs() = 0;
+    auto window = ShortcutListWindow::OpenNew();
+    window->Show();
+    SessionList& list = *window->SessionListBox();
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(hostile[i].name);
+        const std::string key = std::to_string(1000 + i);
+        std::int64_t row = 0;
+        while (row < list.ListCount() && list.Cell(row, 1) != key) ++row;
+        ASSERT_LT(row, list.ListCount());
+        list.setListIndex(row);
+        window->EditButton_Action();
+        auto editor = SessionEditWindow::Existing();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->NativeWidget()->windowHandle(), nullptr);
+        const QString title = editor->NativeWidget()->windowHandle()->title();
+        EXPECT_EQ(title, fw::ToQString("Editing " + fw::DisplayLabel(hostile[i].text)));
+        for (const QChar c : title) EXPECT_NE(c.category(), QChar::Other_Control);
+        if (hostile[i].text.find_first_of("\x01\n\xe2") != std::string::npos) {
+            EXPECT_TRUE(title.startsWith(QString("Editing ") + QChar(0x2068))) << title.toStdString();
+            EXPECT_TRUE(title.endsWith(QChar(0x2069))) << title.toStdString();
+        }
+        editor->Close();
+    }
+    window->Close();
     SessionEditWindow::ResizeDurationMs() = previousDuration;
     SessionEditWindow::SetSettingsSetSource(previousSource);
     EXPECT_TRUE(sink.reports.empty());

@@ -16,6 +16,7 @@
 
 #include "common/Folders.h"
 #include "common/Testing.h"
+#include "common/UnwritableSessions.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "sessions/CommandLines.h"
@@ -212,6 +213,22 @@ TEST_P(Refused, ReportedNeverAltered) {
         << report.message;
 }
 
+// The sessions list and the launcher ask CommandOf: the same refusal is the
+// session's state, told and never reported (a report ends the application).
+TEST_P(Refused, CommandOfTellsTheRefusalWithoutReportingIt) {
+    const std::string reported = [&] {
+        testing_support::RecordingErrorSink sink;
+        DictToCommand(GetParam().record);
+        return sink.reports.empty() ? std::string() : sink.reports[0].message;
+    }();
+    testing_support::RecordingErrorSink sink;
+    const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(GetParam().record);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_FALSE(command.Launchable());
+    EXPECT_EQ(command.line, "");
+    EXPECT_EQ(command.refusal, reported);
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
     RefusedCase{"NewlineInAddress", Rec({{"Protocol", "SSH"}, {"Login", "joe"}, {"Address", "a\nb"}}),
                 "TerminalAccess.DictToSSH", "The Address", "a control character (U+000A)"},
@@ -232,6 +249,33 @@ INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
     RefusedCase{"ControlInForwardingCell", Rec({{"Protocol", "SSH"}, {"Forwarding", kRow1 + "\rR\tx\x01\t1"}, {"Address", "h"}}),
                 "TerminalAccess.DictToSSH", "Cell 2 of forwarding row 2", "a control character (U+0001)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every field that goes into a command line, one record each.
+TEST(CommandOf, EveryCommandLineFieldHoldingAControlCharacterIsToldAsItsRefusal) {
+    for (const auto& session : testing_support::UnwritableSessions()) {
+        SCOPED_TRACE(session.name);
+        testing_support::RecordingErrorSink sink;
+        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(session.record);
+        EXPECT_TRUE(sink.reports.empty());
+        EXPECT_FALSE(command.Launchable());
+        EXPECT_EQ(command.refusal.rfind(session.field + " holds a control character (U+0001)", 0), 0u) << command.refusal;
+    }
+}
+
+TEST(CommandOf, GivesTheCommandLineOfASoundRecordAndReportsOnlyAMissingOne) {
+    testing_support::RecordingErrorSink sink;
+    const auto ssh = TerminalAccess::CommandOf(Rec({{"Protocol", "SSH"}, {"Login", "joe"}, {"Address", "server1"}}));
+    EXPECT_TRUE(ssh.Launchable());
+    EXPECT_EQ(ssh.line, "ssh joe@server1");
+    const auto custom = TerminalAccess::CommandOf(Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "top\x01"}}));
+    EXPECT_TRUE(custom.Launchable()) << "the user's own command is used as stored";
+    EXPECT_TRUE(sink.reports.empty());
+    const auto none = TerminalAccess::CommandOf(nullptr);
+    EXPECT_TRUE(none.Launchable());
+    EXPECT_EQ(none.line, "");
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].location, "TerminalAccess.DictToCommand");
+}
 
 // --- Every login shell reads the words back ---------------------------------------
 

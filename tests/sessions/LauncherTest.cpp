@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "common/UnwritableSessions.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Dialogs.h"
 #include "common/RunningTerminal.h"
@@ -130,9 +131,28 @@ TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
 TEST_F(TerminalLaunch, SessionWhoseCommandLineIsRefusedOpensNothing) {
     LaunchSession(Rec({{"Protocol", "SSH"}, {"Address", "host\nrm -rf ~"}, {"SessionLabel", "Refused"}}), -1, nullptr);
     EXPECT_TRUE(Globals::myTermInfos.empty());
-    ASSERT_EQ(sink_.reports.size(), 1u);
-    EXPECT_NE(sink_.reports[0].message.find("control character"), std::string::npos);
-    sink_.reports.clear();
+    // A stored value is no failure of the application: a notice, which ends nothing.
+    EXPECT_TRUE(sink_.reports.empty());
+    ASSERT_EQ(sink_.notices.size(), 1u);
+    EXPECT_EQ(sink_.notices[0].rfind("\"Refused\" was not opened: The Address holds a control character (U+000A)", 0), 0u)
+        << sink_.notices[0];
+}
+
+TEST_F(TerminalLaunch, EveryCommandLineFieldHoldingAControlCharacterIsRefusedWithANotice) {
+    const auto windows = Client().Windows().size();
+    for (const auto& session : testing_support::UnwritableSessions()) {
+        SCOPED_TRACE(session.name);
+        sink_.notices.clear();
+        for (const std::int64_t tab : {std::int64_t{-1}, std::int64_t{0}}) {
+            LaunchSession(session.record, tab, nullptr);
+            EXPECT_TRUE(sink_.reports.empty());
+            ASSERT_EQ(sink_.notices.size(), tab < 0 ? 1u : 2u);
+            EXPECT_NE(sink_.notices.back().find(session.field + " holds a control character (U+0001)"), std::string::npos)
+                << sink_.notices.back();
+        }
+    }
+    EXPECT_TRUE(Globals::myTermInfos.empty());
+    EXPECT_EQ(Client().Windows().size(), windows) << "a refused session opened a window";
 }
 
 TEST_F(TerminalLaunch, CommandAndTitleReachTheTerminalAsGiven) {

@@ -265,3 +265,34 @@ TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab's title as the window name shows it: no control character, and
+// a title that is not plain ASCII isolated (U+2068 ... U+2069).
+void ExpectShownSafely(const QString& shown) {
+    for (const QChar c : shown) EXPECT_NE(c.category(), QChar::Other_Control) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069))) << shown.toStdString();
+}
+
+}  // namespace
+
+TEST_F(TerminalViewTest, TitlesShowTheirControlCharactersVisiblyAndIsolated) {
+    // A session's label set as the custom title by a launch: kept as set,
+    // shown safely.
+    const std::string label = "a\x01" "b\x1b[31m\a\u202Egpj.exe\nnext";
+    view_->SetCustomTitle(label);
+    EXPECT_EQ(view_->CustomTitle(), label);
+    ExpectShownSafely(view_->DisplayTitle());
+    EXPECT_TRUE(view_->DisplayTitle().contains(QChar(0x2401)));
+    EXPECT_TRUE(view_->DisplayTitle().contains(QChar(0x202E)));
+    // A title the program in the tab sets (OSC 2).
+    view_->SetCustomTitle("");
+    TypeKeys("printf '\\033]2;\\342\\200\\256exe.txt\\007'");
+    Press(Qt::Key_Return, {}, "\r");
+    ASSERT_TRUE(WaitFor([&] { return view_->DisplayTitle().contains(QChar(0x202E)); })) << view_->DisplayTitle().toStdString();
+    ExpectShownSafely(view_->DisplayTitle());
+    // Plain ASCII is shown as it is.
+    view_->SetCustomTitle("Marker");
+    EXPECT_EQ(view_->DisplayTitle(), QString("Marker"));
+}

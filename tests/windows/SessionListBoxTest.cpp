@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "canvas/CanvasTesting.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "common/UnwritableSessions.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/CheckBox.h"
@@ -343,6 +346,86 @@ TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight
     Globals::sessions->Remove("1000");
     fw::RecordingGraphics gone(300, 20);
     EXPECT_FALSE(list->HandleCellTextPaint(gone, 1, 0, 20, 14));
+}
+
+// Labels with line breaks, control characters and a right-to-left override,
+// of a group and of a session: each is drawn on one line (a line break would
+// start a second line over the next row), control characters visible, the
+// label isolated so that its override cannot reach the command line.
+TEST_F(SessionListPaintTest, LabelsAreDrawnOnOneLineWithTheirControlsShownAndIsolated) {
+    testing_support::RecordingErrorSink sink;
+    const std::vector<std::string> labels = {"first line\nsecond line", "cr\rlf\r\nend", "a\x01" "b\x1b[31m\a",
+                                             "\u202Egpj.exe", "para\u2029graph\u2028line"};
+    Globals::AllSessionsExpanded = true;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        Globals::groups->Set(std::to_string(i), Group(labels[i]));
+        Globals::sessions->Set(std::to_string(1000 + i), Session(labels[i], {}));
+    }
+    OpenList();
+    list->Load();
+    std::size_t drawn = 0;
+    for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+        const std::string text = list->Cell(row, 0);
+        if (std::find(labels.begin(), labels.end(), text) == labels.end()) continue;
+        SCOPED_TRACE(text);
+        fw::RecordingGraphics g(300, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        std::vector<fw::GraphicsCall> draws;
+        for (const auto& call : g.Calls()) {
+            if (call.name == "DrawString") draws.push_back(call);
+        }
+        ASSERT_FALSE(draws.empty());
+        EXPECT_EQ(draws[0].text, fw::DisplayLabel(text));
+        EXPECT_EQ(draws[0].text.find_first_of("\r\n\x01\x1b\a"), std::string::npos);
+        EXPECT_EQ(draws[0].text.rfind("\u2068", 0), 0u) << "not isolated";
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 2 * labels.size());  // each group row and each session row
+    // Drawn for real, a group's label with a line break leaves the rows
+    // below it alone: its ink stays within its own line. (A session row's
+    // command line is placed by the cell's height, so the group row, which
+    // draws its label alone, is the one measured.)
+    for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+        if (list->Cell(row, 0) != labels[0] || !list->IsFolderRow(row)) continue;
+        SCOPED_TRACE(row);
+        fw::RecordingGraphics g(300, 60, true);
+        ASSERT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        int inkBelow = 0;
+        for (int y = 20; y < 60; ++y) {
+            for (int x = 0; x < 300; ++x) inkBelow += g.Picture()->Pixel(x, y).Alpha() != 255 ? 1 : 0;
+        }
+        EXPECT_EQ(inkBelow, 0);
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A stored session whose values make no command line (a control character
+// in any field that goes into one) is listed with its label and "cannot be
+// launched" where its command would be; painting it reports nothing, so the
+// application goes on.
+TEST_F(SessionListPaintTest, ASessionWhoseCommandCannotBeMadeIsListedAsNotLaunchable) {
+    testing_support::RecordingErrorSink sink;
+    Globals::AllSessionsExpanded = true;
+    const auto sessions = testing_support::UnwritableSessions();
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        Globals::sessions->Set(std::to_string(1000 + i), sessions[i].record);
+    }
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), static_cast<std::int64_t>(sessions.size()) + 1);
+    for (std::int64_t row = 1; row < list->ListCount(); ++row) {
+        SCOPED_TRACE(list->Cell(row, 0));
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        const auto draws = g.Lines("DrawString");
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[1].find(SessionList::kNotLaunchable), std::string::npos) << draws[1];
+    }
+    // The whole window's paint, as at start.
+    window->setWidth(600);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->NativeWidget()->grab().isNull());
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "app/e2e/ApplicationTesting.h"
 #include "common/EventLoop.h"
+#include "common/UnwritableSessions.h"
 #include "common/XServer.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
@@ -133,6 +135,47 @@ TEST(Application, ASecondInstanceLeavesTheFirstOnesSavesAlone) {
     }
     EXPECT_TRUE(first.Quit());
     EXPECT_EQ(home.ReadPreferences()->Value("ShortcutListWindowX").AsInt64(), 40);
+}
+
+// Sessions stored with a control character in each value that goes into a
+// command line: the application reaches its sessions window, shows no error
+// window, keeps running and quits as usual.
+TEST(Application, StartsWithStoredSessionsThatNoCommandLineCanCarry) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Home home;
+    auto sessions = e2e::Rec({});
+    const auto unwritable = testing_support::UnwritableSessions();
+    for (std::size_t i = 0; i < unwritable.size(); ++i) {
+        sessions->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(unwritable[i].record));
+    }
+    home.Write(*e2e::Rec({{"ShortcutListWindowX", 100},
+                          {"ShortcutListWindowY", 120},
+                          {"ShortcutListWindowW", 360},
+                          {"ShortcutListWindowH", 420},
+                          {"AllSessionsExpanded", true},
+                          {"Groups", fw::Variant(e2e::Rec({}))},
+                          {"Sessions", fw::Variant(sessions)}}));
+    xtest::XPointer x;
+    ASSERT_TRUE(x.ok());
+    Marquell app(home);
+    ASSERT_TRUE(app.Started());
+    const auto shows = [&](const std::string& name) {
+        const auto names = x.WindowNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const auto names = [&] {
+        std::string all;
+        for (const auto& name : x.WindowNames()) all += " \"" + name + "\"";
+        return all;
+    };
+    ASSERT_TRUE(WaitFor([&] { return shows("Marquell 3"); }, 20000)) << "the sessions window did not show:" << names();
+    EXPECT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 360, 420); }, 20000));
+    EXPECT_TRUE(WaitForStillScreen(x)) << "the first paint never settled";
+    SaveScreen(x, "application-unwritable-sessions.png");
+    // The list has been drawn with every session: an error would show its window now.
+    EXPECT_FALSE(WaitFor([&] { return shows("An Error has Occured"); }, 2000)) << "the error window showed:" << names();
+    EXPECT_TRUE(app.Running()) << app.Ending();
+    EXPECT_TRUE(app.Quit()) << app.Ending();
 }
 
 }  // namespace

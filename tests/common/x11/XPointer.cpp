@@ -1,6 +1,7 @@
 #include "common/x11/XPointer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -47,6 +48,41 @@ void XPointer::Key(const std::string& keysymName) {
     XTestFakeKeyEvent(connection_->display, code, True, 0);
     XTestFakeKeyEvent(connection_->display, code, False, 0);
     XFlush(connection_->display);
+}
+
+std::vector<std::string> XPointer::WindowNames() const {
+    std::vector<std::string> names;
+    if (!ok()) return names;
+    Display* display = connection_->display;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const auto nameOf = [&](Window window) -> std::string {
+        for (const Atom property : {netName, static_cast<Atom>(XA_WM_NAME)}) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data != nullptr) {
+                std::string name(reinterpret_cast<const char*>(data), format == 8 ? count : 0);
+                XFree(data);
+                if (!name.empty()) return name;
+            }
+        }
+        return {};
+    };
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return names;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        std::string name = nameOf(children[i]);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    if (children != nullptr) XFree(children);
+    return names;
 }
 
 XPointer::Pixels XPointer::Screenshot() const {

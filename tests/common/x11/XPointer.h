@@ -35,6 +35,10 @@ public:
     };
     Pixels Screenshot() const;
 
+    // The names of the mapped windows below the root, as the X server holds
+    // them (_NET_WM_NAME, else WM_NAME; their bytes as set), in stacking order.
+    std::vector<std::string> WindowNames() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection_;

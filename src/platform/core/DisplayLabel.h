@@ -1,0 +1,30 @@
+#pragma once
+// How a label is shown: a session's or a group's name, a file's name, a
+// title a program set — any text a user's file or another program may hold —
+// wherever it is drawn (the sessions list, the menus and the status-bar menu,
+// window titles, notices).
+
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// `label` as it is shown: on one line, with nothing hidden and nothing that
+// reorders the text around it.
+//  - Control characters are shown visibly: U+0000..U+001F as their control
+//    pictures U+2400..U+241F (a line feed as U+240A, so the label stays on
+//    one line), DEL as U+2421; the C1 controls U+0080..U+009F and each byte
+//    that is not UTF-8 as U+FFFD; the line and paragraph separators U+2028 and
+//    U+2029 as U+2424.
+//  - A label holding anything but printable ASCII is set between FIRST STRONG
+//    ISOLATE (U+2068) and POP DIRECTIONAL ISOLATE (U+2069): its direction
+//    comes from its own first strong character, and no override or embedding
+//    inside it reaches past its end. Isolates inside the label are balanced
+//    first (a U+2069 that closes none of them is left out, one still open is
+//    closed at the end), so that the closing U+2069 is the label's own.
+//  - A label of printable ASCII alone, which can reorder nothing, is returned
+//    as it is.
+// The result is well-formed UTF-8.
+std::string DisplayLabel(std::string_view label);
+
+}  // namespace fw

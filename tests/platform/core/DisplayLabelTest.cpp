@@ -1,0 +1,44 @@
+// How a label is shown: control characters visible and on one line, and the
+// label isolated so that no bidirectional override inside it reaches past it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/DisplayLabel.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+struct LabelCase {
+    const char* name;
+    std::string label;
+    std::string shown;
+};
+
+// U+2068 FIRST STRONG ISOLATE ... U+2069 POP DIRECTIONAL ISOLATE.
+std::string Isolated(const std::string& inside) { return "\u2068" + inside + "\u2069"; }
+
+}  // namespace
+
+TEST(DisplayLabel, ShowsControlsOnOneLineAndIsolatesTheLabel) {
+    const std::vector<LabelCase> cases = {
+        {"printable ASCII as it is", "web & <b>db</b> [*]", "web & <b>db</b> [*]"},
+        {"empty", "", ""},
+        {"C0 controls as their pictures", std::string("a\x01" "b\x1b[31m\a", 9), Isolated("a\u2401b\u241b[31m\u2407")},
+        {"NUL and DEL", std::string("n\0d\x7f", 4), Isolated("n\u2400d\u2421")},
+        {"line breaks stay on one line", "one\ntwo\r\nthree\tfour", Isolated("one\u240atwo\u240d\u240athree\u2409four")},
+        {"line and paragraph separators", "a\u2028b\u2029c", Isolated("a\u2424b\u2424c")},
+        {"C1 controls and bytes that are no UTF-8", "a\xc2\x85" "b\xff" "c", Isolated("a\ufffdb\ufffdc")},
+        {"an override stays inside", "\u202Egpj.exe", Isolated("\u202Egpj.exe")},
+        {"non-ASCII letters", "Zürich مرحبا", Isolated("Zürich مرحبا")},
+        {"a stray pop cannot close the label's isolate", "\u2069\u202Eexe", Isolated("\u202Eexe")},
+        {"an isolate left open is closed inside", "\u2067abc", Isolated("\u2067abc\u2069")},
+        {"balanced isolates are kept", "\u2066a\u2069\u2069b", Isolated("\u2066a\u2069b")},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fw::DisplayLabel(c.label), c.shown);
+        EXPECT_TRUE(fw::IsValidUtf8(fw::DisplayLabel(c.label)));
+    }
+}
