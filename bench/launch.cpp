@@ -354,11 +354,14 @@ BENCHMARK(BM_LaunchColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 // A tabbed group of `state.range(0)` sessions in a fresh Terminal: the time
 // until every tab shows its command's output, and each tab's own cost (its
 // new-tab key press and its launch). Counters: tab 5's and the last tab's
-// cost (medians over the iterations) and their ratio.
+// cost (medians over the iterations) and their ratio; the median cost of a
+// tab of the first half and of the second half (every tab of every
+// iteration, the first left out) and their ratio, which a busy machine moves
+// less than a single tab's.
 void BM_TabbedGroup(benchmark::State& state) {
     const int tabs = static_cast<int>(state.range(0));
     const fw::TerminalClientOptions shared = fw::AppleScript::DefaultClientOptions();
-    std::vector<double> fifth, last, totals;
+    std::vector<double> fifth, last, totals, firstHalf, secondHalf;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -405,12 +408,20 @@ void BM_TabbedGroup(benchmark::State& state) {
         totals.push_back(total);
         fifth.push_back(costs[std::min<std::size_t>(4, costs.size() - 1)]);
         last.push_back(costs.back());
+        // Every tab of each half (the first launch, which opens the window,
+        // left out): one slow tab moves a median little.
+        const auto middle = costs.begin() + static_cast<std::ptrdiff_t>(costs.size() / 2);
+        firstHalf.insert(firstHalf.end(), costs.begin() + 1, middle);
+        secondHalf.insert(secondHalf.end(), middle, costs.end());
         state.ResumeTiming();
     }
     state.counters["all_shown_ms"] = Median(totals);
     state.counters["tab5_ms"] = Median(fifth);
     state.counters["last_tab_ms"] = Median(last);
     state.counters["last_over_tab5"] = Median(fifth) > 0 ? Median(last) / Median(fifth) : 0;
+    state.counters["first_half_tab_ms"] = Median(firstHalf);
+    state.counters["second_half_tab_ms"] = Median(secondHalf);
+    state.counters["second_over_first_half"] = Median(firstHalf) > 0 ? Median(secondHalf) / Median(firstHalf) : 0;
 }
 BENCHMARK(BM_TabbedGroup)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

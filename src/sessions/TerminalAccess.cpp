@@ -83,7 +83,11 @@ TerminalInterface::~TerminalInterface() = default;
 
 void TerminalInterface::Launch(const LaunchScriptParts& given, const std::optional<LoginPair>& login) {
     LaunchScriptParts parts = given;
-    parts.terminalWasRunning = TerminalIsRunning();
+    // Only a launch that opens a window reads whether the Terminal ran (the
+    // window a Terminal opens at its start is closed then); a tab launch
+    // goes without the extra connection and round trip.
+    const bool opensWindow = !parts.tabForm || parts.tabIndex == 0;
+    if (opensWindow) parts.terminalWasRunning = TerminalIsRunning();
     const fw::AppleScriptResult result = AppleScript::RunText(BuildLaunchScript(parts));
     const auto tab = ParseLaunchResult(result.DisplayText());
     if (!tab) return;  // no usable result: no id, no timer, never done

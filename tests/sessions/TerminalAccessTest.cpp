@@ -361,6 +361,32 @@ TEST_F(TerminalAccessOffline, TabLaunchWithoutItsWindowOpensNothing) {
     EXPECT_TRUE(sink_.reports.empty());
 }
 
+// Whether the Terminal runs is asked by the launches that open a window
+// alone: the answer decides whether the Terminal's own first window is closed.
+TEST_F(TerminalAccessOffline, OnlyWindowLaunchesAskWhetherTheTerminalRuns) {
+    struct Case {
+        const char* form;
+        std::optional<std::int64_t> tabIndex;  // none: the new-window form
+        int asked;
+    };
+    const Case cases[] = {{"new window", std::nullopt, 1}, {"tab form, index 0", 0, 1},
+                          {"tab form, index 1", 1, 0}, {"tab form, index 49", 49, 0}};
+    for (const Case& c : cases) {
+        int asked = 0;
+        TerminalAccess::SetTerminalIsRunningCheck([&] {
+            ++asked;
+            return true;
+        });
+        if (c.tabIndex) {
+            TerminalInterface launch("T", "ls", "", true, {}, std::nullopt, *c.tabIndex, "345");
+        } else {
+            TerminalInterface launch("T", "ls", "", true, {}, std::nullopt);
+        }
+        EXPECT_EQ(asked, c.asked) << c.form;
+    }
+    EXPECT_TRUE(sink_.reports.empty());
+}
+
 TEST_F(TerminalAccessOffline, CancelledFileChoiceLaunchesNothing) {
     fw::ScriptedDialogs dialogs;  // no answer queued: the choice is cancelled
     TerminalAccess::LaunchSession(Rec({{"Protocol", "File Drop"}, {"FileDropCommand", "open [filepath]"}}), -1,

@@ -13,7 +13,9 @@
 // sessions in twenty groups, the panel reads the tray menu's groups alone,
 // a group's sessions when the user opens it, no more once it is closed, and
 // nothing when the focus comes and goes. Then an SSH session whose password
-// is in the keyring logs in by itself.
+// is in the keyring logs in by itself. A tabbed group launched twice with
+// the pointer, under openbox and with no window manager at all, opens a
+// window of its own each time, whose tabs run the group's commands.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a message, when a program of the desktop is missing (scripts/deps.sh
@@ -226,6 +228,18 @@ public:
 
     const std::string& Problem() const { return problem_; }
     const QProcessEnvironment& Environment() const { return environment_; }
+
+    // Ends the window manager: the desktop goes on without one (its windows
+    // stay where they are, undecorated, and nothing moves the focus).
+    void StopWindowManager() {
+        windowManager_.reset();
+        WaitFor([&] { return Xdotool({"search", "--class", "openbox"}).empty(); }, 10000);
+    }
+    // Starts it again; whether it started.
+    bool StartWindowManager() {
+        windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
+        return WaitFor([&] { return !Xdotool({"search", "--class", "openbox"}).empty(); }, 10000);
+    }
 
     // xdotool's output lines.
     std::vector<std::string> Xdotool(const QStringList& arguments) const {
@@ -1096,6 +1110,133 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     Shot(x, "12-ssh-logged-in.png");
     terminal.Quit();
     EXPECT_TRUE(app->Quit());
+}
+
+// ---- a tabbed group launched twice ----
+
+// A tabbed group of three Custom Command sessions, launched from the sessions
+// window with the pointer alone (the group's row clicked, then Launch), once
+// and then again after the sessions window is raised: each launch opens a
+// window of its own whose three tabs run their commands.
+class TabbedGroupTest : public DesktopTest {
+protected:
+    static constexpr int kMembers = 3;
+
+    // The marker that member `i` prints (its command computes the number).
+    static std::string Marker(int i) { return "MEMBER" + std::to_string(i) + "X" + std::to_string(6 * (i + 1)); }
+
+    void WriteGroup() {
+        auto sessions = Rec({});
+        for (int i = 0; i < kMembers; ++i) {
+            sessions->Set(std::to_string(1000 + i),
+                          fw::Variant(Rec({{"SessionLabel", "Member " + std::to_string(i)},
+                                           {"Protocol", "Custom Command"},
+                                           {"CustomCommand", "echo MEMBER" + std::to_string(i) + "X$((6*" +
+                                                                 std::to_string(i + 1) + "))"},
+                                           {"Groups", fw::Variant(Rec({{"0", "1"}}))}})));
+        }
+        home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                           {"ShortcutListWindowY", kWindowY},
+                           {"ShortcutListWindowW", kWindowW},
+                           {"ShortcutListWindowH", kWindowH},
+                           {"AllSessionsExpanded", false},
+                           // No offer to install telnet: without a window
+                           // manager it could not be closed with a key.
+                           {"nowarn", true},
+                           {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Lab"},
+                                                                             {"Expanded", false},
+                                                                             {"Tabbed", 1}}))}}))},
+                           {"Sessions", fw::Variant(sessions)}}));
+    }
+
+    // The windows whose tabs show every member's marker.
+    std::size_t WindowsShowingTheGroup(fw::TerminalClient& terminal) {
+        std::size_t windows = 0;
+        for (const auto& [id, contents] : TabContents(terminal)) {
+            int shown = 0;
+            for (int i = 0; i < kMembers; ++i) {
+                for (const auto& tab : contents) {
+                    if (Shows(tab, Marker(i))) {
+                        ++shown;
+                        break;
+                    }
+                }
+            }
+            if (shown == kMembers) ++windows;
+        }
+        return windows;
+    }
+
+    // Raises the sessions window, clicks the group's row and Launch, and
+    // waits until `windows` windows show the group; whether they did.
+    bool Launch(const std::string& window, bool windowManager, std::size_t windows, const std::string& shot) {
+        if (windowManager) {
+            EXPECT_TRUE(Activate(desktop(), window));
+        } else {
+            desktop().Xdotool({"windowraise", QString::fromStdString(window)});
+        }
+        Drawn();
+        const auto bounds = GeometryOf(desktop(), window);
+        EXPECT_TRUE(bounds);
+        if (!bounds) return false;
+        // Points of the window, from the top left corner of its content (a
+        // window manager's frame left out): the menu bar, then the list at
+        // 43 (its first row "All Sessions", the group's row below it) and
+        // the Launch button at 5,22 (48 wide, 15 high).
+        const int top = bounds->height - kWindowH;
+        const auto click = [&](int x, int y) {
+            desktop().Xdotool({"mousemove", "--window", QString::fromStdString(window), QString::number(x),
+                               QString::number(y), "click", "1"});
+        };
+        click(60, top + 43 + kRowHeight + kRowHeight / 2);
+        Drawn();
+        Shot(x, shot + "-row.png");
+        click(5 + 24, top + 22 + 7);
+        auto terminal = TerminalOf(home());
+        const auto started = std::chrono::steady_clock::now();
+        const bool shown = WaitFor([&] { return WindowsShowingTheGroup(terminal) >= windows; }, 60000);
+        std::fprintf(stderr, "%s: %zu window(s) show the group after %.2f s\n", shot.c_str(),
+                     WindowsShowingTheGroup(terminal),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        Drawn();
+        Shot(x, shot + ".png");
+        return shown;
+    }
+
+    void LaunchTwice(bool windowManager, const std::string& name) {
+        WriteGroup();
+        if (!windowManager) desktop().StopWindowManager();
+        std::string window;
+        auto app = Start(window);
+        ASSERT_FALSE(window.empty());
+        Step("the tabbed group launched (" + name + ")");
+        EXPECT_TRUE(Launch(window, windowManager, 1, name + "-1-first-launch"))
+            << "the group's first launch did not run its commands in one window";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+        Step("the tabbed group launched again (" + name + ")");
+        EXPECT_TRUE(Launch(window, windowManager, 2, name + "-2-second-launch"))
+            << "the group launched again did not run its commands in a window of its own";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+        EXPECT_TRUE(app->Quit());
+    }
+
+    void TearDown() override {
+        DesktopTest::TearDown();
+        // The next test of this run has its window manager again.
+        if (!windowManagerStopped_) return;
+        EXPECT_TRUE(desktop().StartWindowManager()) << "openbox did not start again";
+    }
+
+    // The height of a row of the sessions list.
+    static constexpr int kRowHeight = 20;
+    bool windowManagerStopped_ = false;
+};
+
+TEST_F(TabbedGroupTest, LaunchedAgainItOpensAWindowOfItsOwn) { LaunchTwice(true, "30-tabbed"); }
+
+TEST_F(TabbedGroupTest, LaunchedAgainWithoutAWindowManagerItOpensAWindowOfItsOwn) {
+    windowManagerStopped_ = true;
+    LaunchTwice(false, "31-tabbed-no-wm");
 }
 
 }  // namespace
