@@ -182,9 +182,11 @@ void Window::ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& 
     }
     visible_ = true;
     // The window system placing and sizing the window as it appears is not
-    // a move or resize of the window's own.
+    // a move or resize of the window's own. A minimized window comes back as
+    // it was before (maximized or not).
     ++silentGeometry_;
     top_->show();
+    if (top_->isMinimized()) top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
     --silentGeometry_;
     lastRaisedSize_ = content_->size();
     lastRaisedPos_ = QPoint(static_cast<int>(Left()), static_cast<int>(Top()));
