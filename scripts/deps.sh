@@ -1,29 +1,51 @@
 #!/usr/bin/env bash
-# deps.sh [PACKAGE...]: installs the Debian packages that building and testing
-# need, and the packages named, when missing.
+# deps.sh [--app] [PACKAGE...]: installs the Debian packages that building and
+# testing need (with --app: only those that building and running the
+# application need), and the packages named, when missing.
 set -euo pipefail
 
-packages=(
+only_app=false
+if [ "${1:-}" = "--app" ]; then
+  only_app=true
+  shift
+fi
+
+# Building and running the application (scripts/start.sh): the compiler and
+# build tools, Qt and the libraries, the session bus and a keyring for the
+# passwords, the manual pages the manual-page browser shows, the MIME
+# database that learns the session files' type.
+app_packages=(
   g++ cmake ninja-build pkg-config ccache
-  clang libclang-rt-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libsecret-1-dev libvterm-dev
+  dbus gnome-keyring
+  man-db bsdextrautils groff-base
+  shared-mime-info
+  bash
+)
+
+# The tests, benchmarks and fuzz harnesses besides (scripts/test.sh).
+test_packages=(
+  clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  dbus gnome-keyring libsecret-tools
+  libsecret-tools
   xvfb libx11-dev libxtst-dev openbox
   poppler-utils
-  desktop-file-utils shared-mime-info
-  bash dash zsh fish
-  man-db bsdextrautils groff-base
+  desktop-file-utils
+  dash zsh fish
   python3
-  "$@"
 )
+
+packages=("${app_packages[@]}")
+if ! $only_app; then packages+=("${test_packages[@]}"); fi
+packages+=("$@")
 
 # The desktop the end-to-end test runs the application on (window manager,
 # panel with a system tray, SSH server, input tool): installed when the
 # system offers them; without them that test skips and says why.
-desktop_packages=(openbox xfce4-panel openssh-server xdotool)
+desktop_packages=()
+if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool); fi
 
 missing_of() {
   local p

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the application.
+# Installs what the application needs and is missing (not what only the
+# tests need: scripts/test.sh installs that), builds the application and
+# starts it.
 #
 # A second start with nothing to rebuild takes a few seconds: the package
-# installer (scripts/deps.sh) runs only when it changed since it last
-# succeeded here (build/.deps-stamp) or a package it names is missing (one
-# dpkg-query for all of them), and CMake configures only when needed
-# (scripts/build.sh).
+# installer (scripts/deps.sh --app) runs only when it changed since it last
+# succeeded here (build/.deps-app-stamp) or a package it names for the
+# application is missing (one dpkg-query for all of them), and CMake
+# configures only when needed (scripts/build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$root/build"
 
-stamp=$root/build/.deps-stamp
+stamp=$root/build/.deps-app-stamp
 packages_present() {
-  local packages=()
-  eval "$(sed -n '/^packages=(/,/^)/p' "$root/scripts/deps.sh")"
-  ((${#packages[@]})) || return 1
+  local app_packages=()
+  eval "$(sed -n '/^app_packages=(/,/^)/p' "$root/scripts/deps.sh")"
+  ((${#app_packages[@]})) || return 1
   local status
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null) || return 1
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}\n' "${app_packages[@]}" 2>/dev/null) || return 1
   ! grep -qv '^ii ' <<<"$status"
 }
 if ! { [ "$stamp" -nt "$root/scripts/deps.sh" ] && packages_present; }; then
-  "$root/scripts/deps.sh"
+  "$root/scripts/deps.sh" --app
   touch "$stamp"
 fi
 

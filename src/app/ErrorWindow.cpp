@@ -19,6 +19,7 @@
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "platform/widgets/App.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/QtDialogs.h"
 #include "sessions/Globals.h"
@@ -87,8 +88,13 @@ void DefaultEnd(int code) {
 void DefaultNotice(std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    auto* box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), QString(),
-                                QMessageBox::Ok);
+    // A notice tells of something that did not work: a warning, centred on
+    // the application's front window (the sessions window) rather than on
+    // the screen.
+    const auto front = fw::App::FrontWindow();
+    QWidget* over = front != nullptr ? front->NativeWidget() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
+                                QMessageBox::Ok, over);
     fw::SetPlainMessageTexts(*box, fw::ToQString(message));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

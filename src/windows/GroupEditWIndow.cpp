@@ -19,6 +19,11 @@ std::weak_ptr<GroupEditWIndow>& CurrentWindow() {
 constexpr std::int64_t kLaidOutWidth = 343;
 constexpr std::int64_t kLaidOutHeight = 285;
 constexpr std::int64_t kWidening = 25;
+// Once opened, the window keeps what its layout needs: the laid-out width,
+// where the bounds box's fields begin at its left edge and Cancel stays clear
+// of "+" and "-", and room for two rows of the grid above the bounds box.
+constexpr std::int64_t kLeastListHeight = 44;
+constexpr std::int64_t kBelowTheList = 111;  // the bounds box and the buttons below the grid, as opened
 
 std::shared_ptr<fw::PushButton> AddButtonTo(const std::shared_ptr<fw::Window>& window, const char* name,
                                             const fw::Rect& bounds, const char* caption) {
@@ -194,6 +199,7 @@ void GroupEditWIndow::Listbox1_Open() {
         // its last paint).
         grid.setHeight(grid.fw::Control::Height() - groupBox1_->Height());
         groupBox1_->setVisible(true);
+        setMinSize(kLaidOutWidth, kLeastListHeight + kBelowTheList);
         Morvane::IgnoreUndos(listbox1_, true);
         grid.setColumnType(kLabelColumn, 3);
 

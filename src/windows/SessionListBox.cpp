@@ -192,12 +192,21 @@ bool SessionList::HandleDoubleClick() {
     return false;
 }
 
+namespace {
+
+// The cell's width and height in points: the grid hands its cells' graphics
+// in device pixels, scaled by the screen's pixels per point.
+double PointsWide(const fw::Graphics& g) { return g.ScaleX() > 0 ? g.Width() / g.ScaleX() : g.Width(); }
+double PointsHigh(const fw::Graphics& g) { return g.ScaleY() > 0 ? g.Height() / g.ScaleY() : g.Height(); }
+
+}  // namespace
+
 bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, std::int64_t) {
     return fw::GuardOr("SessionList.CellBackgroundPaint", false, [&] {
         if (UsesSystemColors()) return false;
         if (Selected(row)) return false;
-        const double width = g.Width();
-        const double height = g.Height();
+        const double width = PointsWide(g);
+        const double height = PointsHigh(g);
         g.SetForeColor(Globals::BGColor);
         g.FillRect(0, 0, width, height);
         if (!SessionListServices::StripeListBackground()) return true;
@@ -248,11 +257,11 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         const auto w = static_cast<std::int64_t>(std::trunc(g.StringWidth(label)));
 
         g.SetTextSize(9);
-        const double cellWidth = g.Width();
+        const double cellWidth = PointsWide(g);
         const double left = static_cast<double>(x + w + 10);
         const double right = cellWidth - (g.StringWidth(cmd) + 12);
         const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
-        const double cmdY = g.Height() / 2 - 2 + g.TextHeight() / 2;
+        const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
         const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
         if (room > 0) {
             if (auto shortened = g.TruncateText(cmd, room)) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -246,6 +247,30 @@ TEST_F(ErrorWindowTest, NoticesNeitherShowTheWindowNorEnd) {
     EXPECT_EQ(notices, std::vector<std::string>{"No keyring is available: passwords are not kept."});
     EXPECT_TRUE(ends.empty());
     for (std::int64_t i = 0; i < fw::App::WindowCount(); ++i) EXPECT_FALSE(fw::App::Window(i)->Visible());
+}
+
+TEST_F(ErrorWindowTest, TheShownNoticeIsAWarningCentredOnTheFrontWindow) {
+    ErrorWindow::Settings().notice = nullptr;  // the notice as the application shows it
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 400);
+    sessions->setTitle("Marquell 3");
+    sessions->Show();
+    sessions->setLeft(40);
+    sessions->setTop(60);
+    ErrorWindowSink sink;
+    fw::ReportNotice("The Terminal could not be reached.");
+    QMessageBox* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) shown = box;
+    }
+    ASSERT_NE(shown, nullptr) << "no notice shows";
+    EXPECT_EQ(shown->text().toStdString(), "The Terminal could not be reached.");
+    EXPECT_EQ(shown->icon(), QMessageBox::Warning) << "a notice tells of a failure";
+    EXPECT_EQ(shown->parentWidget(), sessions->NativeWidget());
+    const QPoint centre = sessions->NativeWidget()->frameGeometry().center();
+    EXPECT_LE((shown->frameGeometry().center() - centre).manhattanLength(), 4)
+        << "the notice is not centred on the window";
+    shown->close();
+    sessions->Close();
 }
 
 TEST_F(ErrorWindowTest, WindowLayoutAndTexts) {

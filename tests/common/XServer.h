@@ -24,8 +24,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // Starts Xvfb (1024 × 768, 24 bits) and sets DISPLAY; false when none
-    // starts within ten seconds.
-    bool Start() {
+    // starts within `patience`.
+    bool Start(std::chrono::seconds patience = std::chrono::seconds(10)) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         const pid_t pid = fork();
@@ -47,7 +47,7 @@ public:
         pid_ = pid;
         std::string display;
         pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < deadline) {
             if (poll(&p, 1, 100) <= 0) continue;
             char c = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -169,6 +172,59 @@ TEST_F(GroupEditWIndowTest, AGroupWithoutLabelShowsEmptyAndOneThatIsNoDictionary
     EXPECT_EQ(Column(2), (std::vector<std::string>{"0", "1", "3"}));
     EXPECT_EQ(grid().CellState(1, 0), 1);
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// The control's rectangle in the window's content.
+QRect InWindow(const fw::Control& control, const fw::Window& window) {
+    QWidget* widget = control.NativeWidget();
+    return QRect(widget->mapTo(window.ContentWidget(), QPoint(0, 0)), widget->size());
+}
+
+TEST_F(GroupEditWIndowTest, ShrunkAsFarAsItGoesItsControlsStayApart) {
+    Open();
+    QWidget* top = window->NativeWidget();
+    top->resize(150, 120);  // what dragging the window's corner asks for
+    QCoreApplication::processEvents();
+    EXPECT_GE(window->Width(), 343);
+    EXPECT_GE(window->Height(), 155);
+    const std::vector<std::pair<const char*, std::shared_ptr<fw::Control>>> controls{
+        {"grid", window->Listbox1()},        {"Save", window->SaveButton()},   {"Cancel", window->CancelButton()},
+        {"+", window->AddButton()},          {"-", window->DeleteButton()},    {"bounds box", window->GroupBox1()},
+        {"Select", window->PushButton1()},   {"X:", window->Label2()},         {"X", window->XPosition()},
+        {"Window Position:", window->Label1()}};
+    const QRect content(QPoint(0, 0), window->ContentWidget()->size());
+    for (const auto& [name, control] : controls) {
+        const QRect place = InWindow(*control, *window);
+        EXPECT_TRUE(content.contains(place)) << name << " is cut off by the window's edge";
+    }
+    // The window's own controls (those in the bounds box stand inside it).
+    for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t j = i + 1; j < 6; ++j) {
+            EXPECT_FALSE(InWindow(*controls[i].second, *window).intersects(InWindow(*controls[j].second, *window)))
+                << controls[i].first << " and " << controls[j].first << " overlap";
+        }
+    }
+    const QRect box = InWindow(*window->GroupBox1(), *window);
+    for (std::size_t i = 6; i < controls.size(); ++i) {
+        EXPECT_TRUE(box.contains(InWindow(*controls[i].second, *window))) << controls[i].first << " leaves its box";
+    }
+    EXPECT_GE(InWindow(*window->Listbox1(), *window).height(), 44) << "no room for two rows";
+}
+
+TEST_F(GroupEditWIndowTest, TheNewRowsNameBoxStaysWithinItsRow) {
+    Open();
+    window->AddButton()->Push();
+    const std::int64_t row = grid().LastIndex();
+    QWidget* box = nullptr;
+    for (QLineEdit* field : grid().NativeWidget()->findChildren<QLineEdit*>()) {
+        if (field->isVisible()) box = field;
+    }
+    ASSERT_NE(box, nullptr) << "no name box shows";
+    // The cell where the grid shows it, and the box, in the grid's own coordinates.
+    const fw::Rect cell = grid().ViewRectFromCell(row, GroupEditWIndow::kLabelColumn);
+    const QRect place(box->mapTo(grid().NativeWidget(), QPoint(0, 0)), box->size());
+    EXPECT_GE(place.top(), cell.Top) << "the name box reaches over the row above";
+    EXPECT_GE(place.left(), cell.Left);
 }
 
 TEST_F(GroupEditWIndowTest, ACellChangeStoresLabelAndTabbedIntoTheWorkingCopyOnly) {

@@ -337,6 +337,24 @@ TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight
     m.SetTextSize(9);
     EXPECT_EQ(draws[1].numbers[0], std::trunc(300 - (m.StringWidth(cmd) + 12)));
 
+    // At 2 pixels a point (the grid hands the cell's graphics in pixels,
+    // scaled by 2) the command still stands at the cell's right, in points.
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        fw::RecordingGraphics scaled(300 * scale, 20 * scale);
+        scaled.SetScaleX(scale);
+        scaled.SetScaleY(scale);
+        EXPECT_TRUE(list->HandleCellTextPaint(scaled, 1, 0, 20, 14));
+        std::vector<fw::GraphicsCall> shown;
+        for (const auto& call : scaled.Calls()) {
+            if (call.name == "DrawString") shown.push_back(call);
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, cmd);
+        EXPECT_EQ(shown[1].numbers[0], draws[1].numbers[0]) << "the command leaves the cell";
+        EXPECT_EQ(shown[1].numbers[1], draws[1].numbers[1]);
+    }
+
     // A folder row draws its own text; column 1 is the grid's.
     fw::RecordingGraphics folder(300, 20);
     EXPECT_TRUE(list->HandleCellTextPaint(folder, 0, 0, 20, 14));

@@ -253,6 +253,33 @@ TEST_F(ShortcutListWindowTest, BoundsOffEveryScreenAreMovedOntoOne) {
     EXPECT_TRUE(area.intersects(content));
 }
 
+// A stored place that reaches past an edge of the screen's available area.
+struct PartlyOffCase {
+    const char* name;
+    int x, y;
+};
+
+TEST_F(ShortcutListWindowTest, AStoredFramePartlyOffTheAvailableAreaIsMovedInsideIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const PartlyOffCase& c : {PartlyOffCase{"above the top (under a top panel)", 100, area.top() - 20},
+                                   PartlyOffCase{"past the left edge", area.left() - 60, 100},
+                                   PartlyOffCase{"past the right edge", area.right() - 100, 100},
+                                   PartlyOffCase{"past the bottom", 100, area.bottom() - 100}}) {
+        SCOPED_TRACE(c.name);
+        Preferences::prefaddvalue("ShortcutListWindowX", c.x);
+        Preferences::prefaddvalue("ShortcutListWindowY", c.y);
+        Preferences::prefaddvalue("ShortcutListWindowW", 240);
+        Preferences::prefaddvalue("ShortcutListWindowH", 300);
+        Open();
+        const QRect frame = window->NativeWidget()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "the frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                          << "x" << frame.height() << " leaves the available area";
+        EXPECT_EQ(window->Width(), 240);
+        EXPECT_EQ(window->Height(), 300);
+        window->Close();
+    }
+}
+
 TEST_F(ShortcutListWindowTest, APressBelowTheRowsMovesTheWindowOrClearsTheSelection) {
     Open();
     Select({"web"});

@@ -133,7 +133,9 @@ void DataViewInternals::Adjust_EditCell() {
     if (r.Width <= 0 && r.Height <= 0) return;
     const double z = lZoom;
     double w = static_cast<double>(r.Width);
-    std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z);
+    // The editor is placed in the coordinates of the view's own place: the
+    // view's Left and Top count.
+    std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(Left()));
     if (meditingCell->column == 0 && iDataSource) {
         if (iHierarchical() && !iDataSource->isGroup(row)) {
             w = static_cast<double>(Trunc(w - 15 * z));
@@ -144,7 +146,7 @@ void DataViewInternals::Adjust_EditCell() {
             left = Trunc(static_cast<double>(left) + static_cast<double>(depth) * 15 * z);
         }
     }
-    std::int64_t top = Trunc(mbounds->top() + static_cast<double>(r.Top) * z);
+    std::int64_t top = Trunc(mbounds->top() + static_cast<double>(r.Top) * z + static_cast<double>(Top()));
     std::int64_t width = Trunc(w * z);
     std::int64_t height = Trunc(static_cast<double>(r.Height) * z);
     left -= 3;

@@ -37,7 +37,7 @@ struct OpenDialogOptions {
     enum class Mode { File, Folder, FileOrFolder };
     std::string title;
     std::string prompt;          // the message (Qt's dialog shows it as the title when there is none)
-    std::string initialFolder;   // empty: the dialog's own choice
+    std::string initialFolder;   // empty: the user's home folder
     std::vector<FileFilter> filters;
     Mode mode = Mode::File;
     bool multiple = false;       // several files (Mode::File only)
@@ -46,7 +46,7 @@ struct OpenDialogOptions {
 struct SaveDialogOptions {
     std::string title;
     std::string prompt;  // the label of the file-name field
-    std::string initialFolder;
+    std::string initialFolder;   // empty: the user's home folder
     std::string suggestedName;
     std::vector<FileFilter> filters;
 };

@@ -1,5 +1,6 @@
 #include "platform/widgets/QtDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +18,12 @@ namespace {
 QWidget* DialogParent() {
     auto front = App::FrontWindow();
     return front != nullptr ? front->NativeWidget() : nullptr;
+}
+
+// Where a file dialog opens: the folder asked for, the user's home folder
+// when none is (not the program's working folder).
+QString StartFolder(const std::string& initialFolder) {
+    return initialFolder.empty() ? QDir::homePath() : ToQString(initialFolder);
 }
 
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
@@ -72,7 +79,7 @@ std::vector<std::string> QtDialogs::ChooseOpen(const OpenDialogOptions& options)
     // Qt's file dialog has no message line: the prompt titles the dialog
     // when no title is given.
     const std::string& title = options.title.empty() ? options.prompt : options.title;
-    FileOrFolderDialog dialog(DialogParent(), WindowTitleText(title), ToQString(options.initialFolder));
+    FileOrFolderDialog dialog(DialogParent(), WindowTitleText(title), StartFolder(options.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     switch (options.mode) {
         case OpenDialogOptions::Mode::File:
@@ -96,7 +103,7 @@ std::vector<std::string> QtDialogs::ChooseOpen(const OpenDialogOptions& options)
 }
 
 std::optional<std::string> QtDialogs::ChooseSave(const SaveDialogOptions& options) {
-    QFileDialog dialog(DialogParent(), WindowTitleText(options.title), ToQString(options.initialFolder));
+    QFileDialog dialog(DialogParent(), WindowTitleText(options.title), StartFolder(options.initialFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.prompt.empty()) dialog.setLabelText(QFileDialog::FileName, ToQString(options.prompt));

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -24,6 +26,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/core/WindowFrame.h"
 #include "platform/core/ZarvoEvent.h"
 
 namespace fw {
@@ -182,9 +185,11 @@ void Window::ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& 
     }
     visible_ = true;
     // The window system placing and sizing the window as it appears is not
-    // a move or resize of the window's own.
+    // a move or resize of the window's own. A minimized window comes back as
+    // it was before (maximized or not).
     ++silentGeometry_;
     top_->show();
+    if (top_->isMinimized()) top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
     --silentGeometry_;
     lastRaisedSize_ = content_->size();
     lastRaisedPos_ = QPoint(static_cast<int>(Left()), static_cast<int>(Top()));
@@ -356,8 +361,51 @@ void Window::LayoutTop() {
     if (top_ == nullptr || content_ == nullptr) return;
     const int mbh = MenuBarHeight();
     if (qtMenuBar_ != nullptr) qtMenuBar_->setGeometry(0, 0, top_->width(), mbh);
-    content_->setGeometry(0, mbh, top_->width(), std::max(0, top_->height() - mbh));
+    const QRect below(0, mbh, top_->width(), std::max(0, top_->height() - mbh));
+    if (ContentScrolls()) {
+        scroller_->setGeometry(below);  // the content keeps its own size
+    } else {
+        content_->setGeometry(below);
+    }
     fw::Control::HostResized(content_);
+}
+
+bool Window::ContentScrolls() const { return scroller_ != nullptr && content_ != nullptr; }
+
+// The height the content may take on the window's screen: the screen's
+// available height less the frame (the title bar) and the menu bar; 0 when
+// there is no screen.
+int Window::RoomForContent() const {
+    if (top_ == nullptr) return 0;
+    const QScreen* screen = top_->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return 0;
+    const int frame = top_->isVisible() ? top_->frameGeometry().height() - top_->geometry().height() : TitleBarHeight();
+    return std::max(0, screen->availableGeometry().height() - frame - MenuBarHeight());
+}
+
+// Puts the content into a scrolling area inside the window, or back into
+// the window itself.
+void Window::ScrollContent(bool scroll) {
+    if (top_ == nullptr || content_ == nullptr || scroll == ContentScrolls()) return;
+    if (scroll) {
+        scroller_ = new QScrollArea(top_);
+        scroller_->setFrameShape(QFrame::NoFrame);
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroller_->setWidgetResizable(false);
+        const QSize size = content_->size();
+        scroller_->setWidget(content_);
+        content_->resize(size);
+        scroller_->show();
+    } else {
+        const QSize size = content_->size();
+        scroller_->takeWidget();
+        content_->setParent(top_);
+        content_->resize(size);
+        content_->show();
+        delete scroller_.data();
+    }
 }
 
 void Window::ApplySizeLimits() {
@@ -420,14 +468,31 @@ void Window::SetContentGeometry(std::int64_t left, std::int64_t top, std::int64_
     if (closed_ || top_ == nullptr) return;
     ++internalGeometry_;
     const int mbh = MenuBarHeight();
-    const int w = detail::ClampInt(std::max<std::int64_t>(0, width));
-    const int h = detail::ClampInt(std::max<std::int64_t>(0, height)) + mbh;
+    int w = detail::ClampInt(std::max<std::int64_t>(0, width));
+    const int contentHeight = detail::ClampInt(std::max<std::int64_t>(0, height));
+    int h = contentHeight + mbh;
+    // A fixed size taller than the screen allows: the window takes the room
+    // there is, the content scrolls inside it, beside a scroll bar.
+    const int room = RoomForContent();
+    const bool scroll = !resizable_ && room > 0 && contentHeight > room;
+    ScrollContent(scroll);
+    if (scroll) {
+        content_->resize(w, contentHeight);
+        w += scroller_->verticalScrollBar()->sizeHint().width();
+        h = room + mbh;
+    }
     if (!resizable_) top_->setFixedSize(w, h);
     const bool moving = left != Left() || top != Top();
     if (moving) {
         top_->setGeometry(detail::ClampInt(left), detail::ClampInt(top) - mbh, w, h);
     } else {
         top_->resize(w, h);
+    }
+    if (const QScreen* screen = top_->screen(); scroll && screen != nullptr) {
+        // As tall as the room, the window starts at the room's top.
+        const int frameTop = top_->isVisible() ? top_->geometry().y() - top_->frameGeometry().y() : TitleBarHeight();
+        const int roomTop = screen->availableGeometry().top() + frameTop;
+        if (top_->geometry().y() != roomTop) top_->setGeometry(top_->geometry().x(), roomTop, w, h);
     }
     LayoutTop();
     --internalGeometry_;
@@ -519,6 +584,11 @@ void Window::PlaceOnFirstShow(const std::shared_ptr<Window>& parent) {
             break;
         }
     }
+    // The whole frame (its title bar too, once known) on the screen's
+    // available area, as far as it fits.
+    const int frameHeight = size.height() + (top_->isVisible() ? 0 : TitleBarHeight());
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - size.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - frameHeight)));
     top_->move(at);
 }
 

@@ -30,7 +30,10 @@
 //
 // Geometry: Left, Top, Width and Height are the content area's, in screen
 // points (below the title bar and the window's own menu bar); Bounds is the
-// whole frame. The controls' positions are content coordinates.
+// whole frame. The controls' positions are content coordinates. A window of
+// fixed size (not resizable) taller than its screen's available height is
+// shown as tall as the screen allows, with its content, at its full size,
+// scrolling vertically inside it (Tab scrolls to the control it reaches).
 //
 // Window order: the application keeps its windows front to back (App.h):
 // opening adds a window at the front, Show and activation bring it to the
@@ -66,6 +69,7 @@
 
 class QEventLoop;
 class QMenuBar;
+class QScrollArea;
 class QWidget;
 class QKeyEvent;
 
@@ -260,6 +264,9 @@ private:
     void ApplyFlags();
     void PlaceOnFirstShow(const std::shared_ptr<Window>& parent);
     void LayoutTop();
+    int RoomForContent() const;
+    void ScrollContent(bool scroll);
+    bool ContentScrolls() const;
     void ApplySizeLimits();
     int MenuBarHeight() const;
     void SetContentGeometry(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height);
@@ -277,6 +284,9 @@ private:
     QPointer<QWidget> top_;
     QPointer<QWidget> content_;
     QPointer<QMenuBar> qtMenuBar_;
+    // Holds the content of a window of fixed size taller than the screen's
+    // room, which scrolls there (null otherwise).
+    QPointer<QScrollArea> scroller_;
     detail::EventBridge<Window>* bridge_ = nullptr;
     std::int64_t handle_ = 0;
     bool opened_ = false;

@@ -18,8 +18,11 @@
 // window of its own each time, whose tabs run the group's commands.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
-// with a message, when a program of the desktop is missing (scripts/deps.sh
-// installs them) or no X server starts; the SSH test also when not root.
+// with a line naming the missing programs and their packages, when a program
+// of the desktop is not installed (scripts/deps.sh installs them); the SSH
+// test also when not root. A desktop that is installed but does not start
+// (a loaded machine is given a minute for each of its programs) fails every
+// test with a line naming what did not start.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -40,12 +43,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/e2e/ApplicationTesting.h"
@@ -65,7 +70,13 @@ using e2e::Marquell;
 using e2e::Rec;
 using testing_support::WaitFor;
 
+// Why the tests skip (a program of the desktop is missing) or fail (the
+// desktop did not start); set once, before the first test.
 std::string skipReason;
+std::string startFailure;
+// How long each program of the desktop may take to start: a minute, what a
+// sanitizer build needs on a machine at a load of 20.
+constexpr auto kStartPatience = 60s;
 // What ends the run's programs and removes its users and folders however the
 // run ends; set in main.
 desktop_run::Run* run = nullptr;
@@ -125,6 +136,13 @@ public:
     Background& operator=(const Background&) = delete;
     bool Running() const { return process_.state() == QProcess::Running; }
     QProcess& Process() { return process_; }
+    // How it ended, for a message.
+    std::string Ending() const {
+        if (Running()) return "is still running";
+        if (process_.error() == QProcess::FailedToStart) return "could not be started";
+        if (process_.exitStatus() == QProcess::CrashExit) return "crashed";
+        return "exited with " + std::to_string(process_.exitCode());
+    }
 
 private:
     QProcess process_;
@@ -192,10 +210,7 @@ public:
         bus_ = std::make_unique<Background>("dbus-daemon", QStringList{"--session", "--nofork", "--print-address=1"},
                                             environment_, true);
         QProcess& bus = bus_->Process();
-        if (!WaitFor([&] { return bus.canReadLine(); }, 10000)) {
-            problem_ = "the D-Bus daemon did not start";
-            return;
-        }
+        if (!Started(*bus_, "the D-Bus daemon", [&] { return bus.canReadLine(); })) return;
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
         environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
         home.desktop.insert("DBUS_SESSION_BUS_ADDRESS", address);
@@ -205,25 +220,26 @@ public:
             "gnome-keyring-daemon", QStringList{"--foreground", "--unlock", "--components=secrets"}, environment_);
         keyring_->Process().write(kKeyringPassword);
         keyring_->Process().closeWriteChannel();
-        if (!WaitFor([&] { return NameOwned("org.freedesktop.secrets"); }, 10000)) {
-            problem_ = "the keyring daemon did not start";
+        if (!Started(*keyring_, "the keyring daemon (gnome-keyring-daemon)",
+                     [&] { return NameOwned("org.freedesktop.secrets"); })) {
             return;
         }
 
         Step("starting the desktop: openbox");
         windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
-        if (!WaitFor([&] { return !Xdotool({"search", "--class", "openbox"}).empty(); }, 10000)) {
-            problem_ = "openbox did not start";
+        if (!Started(*windowManager_, "the window manager (openbox)",
+                     [&] { return !Xdotool({"search", "--class", "openbox"}).empty(); })) {
             return;
         }
 
-        Step("starting the desktop: xfce4-panel and its system tray");
+        Step("starting the desktop: xfce4-panel and its system tray", 180);
         panel_ = std::make_unique<Background>("xfce4-panel", QStringList{}, environment_);
-        if (!WaitFor([&] { return NameOwned("org.kde.StatusNotifierWatcher"); }, 20000)) {
-            problem_ = "xfce4-panel's system tray did not start";
+        if (!Started(*panel_, "xfce4-panel's system tray (org.kde.StatusNotifierWatcher on the bus)",
+                     [&] { return NameOwned("org.kde.StatusNotifierWatcher"); }) ||
+            !Started(*panel_, "xfce4-panel's window",
+                     [&] { return !Xdotool({"search", "--onlyvisible", "--class", "xfce4-panel"}).empty(); })) {
             return;
         }
-        WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "xfce4-panel"}).empty(); }, 10000);
     }
 
     const std::string& Problem() const { return problem_; }
@@ -266,6 +282,16 @@ public:
     Home home;
 
 private:
+    // Waits until `started` holds, at most kStartPatience and no longer than
+    // `program` runs; otherwise the problem names `what` and how the
+    // program fared.
+    bool Started(const Background& program, const std::string& what, const std::function<bool()>& started) {
+        if (WaitFor([&] { return started() || !program.Running(); }, kStartPatience) && started()) return true;
+        problem_ = what + " did not start within " + std::to_string(kStartPatience.count()) + " s (the program " +
+                   program.Ending() + ")";
+        return false;
+    }
+
     QProcessEnvironment environment_;
     std::string problem_;
     // Ended in the reverse order.
@@ -547,8 +573,9 @@ class DesktopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!skipReason.empty()) return;
+        if (!startFailure.empty()) return;
         desktop_ = new Desktop;
-        if (!desktop_->Problem().empty()) skipReason = desktop_->Problem() + "; the desktop test is not run";
+        if (!desktop_->Problem().empty()) startFailure = desktop_->Problem();
     }
     static void TearDownTestSuite() {
         Step("the desktop ends");
@@ -557,6 +584,7 @@ protected:
     }
     void SetUp() override {
         if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+        ASSERT_TRUE(startFailure.empty()) << "the desktop did not start: " << startFailure;
         ASSERT_TRUE(x.ok());
     }
     void TearDown() override {
@@ -1239,22 +1267,39 @@ TEST_F(TabbedGroupTest, LaunchedAgainWithoutAWindowManagerItOpensAWindowOfItsOwn
     LaunchTwice(false, "31-tabbed-no-wm");
 }
 
+// The programs of the desktop that are not installed, with their Debian
+// packages, as the reason to skip; empty when all are there.
+std::string MissingPrograms() {
+    static constexpr std::pair<const char*, const char*> kPrograms[] = {
+        {"Xvfb", "xvfb"},
+        {"openbox", "openbox"},
+        {"xfce4-panel", "xfce4-panel"},
+        {"xdotool", "xdotool"},
+        {"dbus-daemon", "dbus-daemon"},
+        {"dbus-send", "dbus-bin"},
+        {"dbus-monitor", "dbus-bin"},
+        {"gnome-keyring-daemon", "gnome-keyring"},
+        {"secret-tool", "libsecret-tools"},
+    };
+    std::string missing;
+    for (const auto& [program, package] : kPrograms) {
+        if (Installed(program)) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + program + " (package " + package + ")";
+    }
+    if (missing.empty()) return missing;
+    return "not installed: " + missing + "; scripts/deps.sh installs them; the desktop test is not run";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     desktop_run::Run thisRun;
     run = &thisRun;
     ::testing::InitGoogleTest(&argc, argv);
-    for (const char* program : {"xfce4-panel", "openbox", "xdotool", "dbus-daemon", "dbus-send",
-                                "gnome-keyring-daemon", "secret-tool"}) {
-        if (!Installed(program)) {
-            skipReason = std::string(program) + " is not installed (scripts/deps.sh installs it); the desktop test is not run";
-            break;
-        }
-    }
+    skipReason = MissingPrograms();
     testing_support::XServer xserver;
-    if (skipReason.empty() && !xserver.Start()) {
-        skipReason = "no X server could be started (is Xvfb installed?); the desktop test is not run";
+    if (skipReason.empty() && !xserver.Start(kStartPatience)) {
+        startFailure = "the X server (Xvfb) did not start within " + std::to_string(kStartPatience.count()) + " s";
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // the test's own Qt needs no screen
     int result = 1;

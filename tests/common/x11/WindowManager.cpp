@@ -1,6 +1,7 @@
 #include "common/x11/WindowManager.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,6 +69,26 @@ bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
                                           &child) != 0;
     XCloseDisplay(display);
     return ok;
+}
+
+bool WindowManager::Minimized(unsigned long id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (XGetWindowProperty(display, static_cast<Window>(id), wmState, 0, 2, False, wmState, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        // WM_STATE: the state (a CARD32, held in a long), then the icon window.
+        iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+    }
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(display);
+    return iconic;
 }
 
 }  // namespace xtest

@@ -23,6 +23,9 @@ public:
     // Where the X server shows the top-left corner of the window `id`, in
     // screen coordinates; false when it cannot be asked.
     static bool ScreenPosition(unsigned long id, int& x, int& y);
+    // Whether the window manager has the window `id` minimized (its WM_STATE
+    // is IconicState).
+    static bool Minimized(unsigned long id);
 
 private:
     pid_t pid_ = -1;

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
@@ -121,6 +123,47 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
     EXPECT_EQ(w->Height(), 150);
     w->Close();
     EXPECT_EQ(w->Width(), 260);  // a closed window keeps answering
+}
+
+// Whether `control` shows inside the window's area on the screen.
+bool ShownInWindow(const fw::Control& control, const fw::Window& window) {
+    QWidget* widget = control.NativeWidget();
+    QWidget* top = window.NativeWidget();
+    const QRect place(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    return top->rect().contains(place) && widget->visibleRegion().boundingRect() == widget->rect();
+}
+
+TEST_F(WindowTest, AFixedSizeTallerThanTheScreenScrollsInsideTheRoomThereIs) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int tall = area.height() + 300;
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 372, 300);
+    w->setResizable(false);
+    auto field = fw::Add<fw::TextField>(w, "Field", {10, 10, 100, 22});
+    auto save = fw::Add<fw::PushButton>(w, "Save", {192, 265, 80, 20}, "Save");
+    save->setLockTop(false);
+    save->setLockBottom(true);
+    w->Open();
+    w->setHeight(tall);
+    // The content keeps its size; the window fits the screen's room.
+    EXPECT_EQ(w->Width(), 372);
+    EXPECT_EQ(w->Height(), tall);
+    EXPECT_EQ(save->Top(), tall - 35);
+    QWidget* top = w->NativeWidget();
+    EXPECT_LE(top->frameGeometry().height(), area.height());
+    EXPECT_GE(top->frameGeometry().top(), area.top());
+    EXPECT_GT(top->width(), 372) << "no room for the scroll bar beside the content";
+    EXPECT_FALSE(ShownInWindow(*save, *w)) << "the bottom of the content is below the window";
+    // Tab reaches Save and brings it into view.
+    field->SetFocus();
+    testing_support::Key(field->NativeWidget(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(top->focusWidget(), save->NativeWidget()) << "Tab did not reach Save";
+    EXPECT_TRUE(ShownInWindow(*save, *w)) << "Save cannot be reached";
+    // Short again, the window is its content's size.
+    w->setHeight(300);
+    EXPECT_EQ(w->Height(), 300);
+    EXPECT_EQ(top->width(), 372);
+    EXPECT_TRUE(ShownInWindow(*save, *w));
+    w->Close();
 }
 
 TEST_F(WindowTest, ShowModalRunsALoopInWhichTimersFire) {

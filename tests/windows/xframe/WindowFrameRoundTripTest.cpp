@@ -57,10 +57,9 @@ bool Settled(const fw::Window& window) {
     return ContentOnScreen(window) == QPoint(static_cast<int>(window.Left()), static_cast<int>(window.Top()));
 }
 
-TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart) {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    CountingSink sink;
-    sessions_testing::FreshPreferences prefs;
+// Empty tables and the sessions window's stored content bounds: 300, 369,
+// 240 × 330.
+void StoreSessionsWindowBounds() {
     Preferences::initprefs();
     Globals::sessions = std::make_shared<fw::Dictionary>();
     Globals::groups = std::make_shared<fw::Dictionary>();
@@ -68,6 +67,13 @@ TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart)
     Preferences::prefaddvalue("ShortcutListWindowY", 369);
     Preferences::prefaddvalue("ShortcutListWindowW", 240);
     Preferences::prefaddvalue("ShortcutListWindowH", 330);
+}
+
+TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    CountingSink sink;
+    sessions_testing::FreshPreferences prefs;
+    StoreSessionsWindowBounds();
 
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
@@ -95,6 +101,45 @@ TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart)
         EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowY").AsInt64(), 369) << "stored as it came back";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
+}
+
+// Each way a minimized window may have been left: as it was, or maximized.
+struct MinimizedCase {
+    const char* name;
+    bool maximized;
+};
+
+TEST(WindowFrameRoundTrip, AMinimizedSessionsWindowComesBackWhenShown) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    CountingSink sink;
+    sessions_testing::FreshPreferences prefs;
+    StoreSessionsWindowBounds();
+    auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+    window->Show();
+    ASSERT_TRUE(WaitFor([&] { return Settled(*window); }, 5000)) << "never shown framed and at rest";
+    QWidget* top = window->NativeWidget();
+    const auto id = top->winId();
+    for (const MinimizedCase& c : {MinimizedCase{"as it was", false}, MinimizedCase{"maximized", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.maximized) {
+            top->showMaximized();
+            ASSERT_TRUE(WaitFor([&] { return top->isMaximized(); }, 5000)) << "not maximized";
+        }
+        top->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return xtest::WindowManager::Minimized(id) && top->isMinimized(); }, 5000))
+            << "the window manager did not minimize the window";
+        // What the tray's "Show Sessions Window", the Windows menu and a
+        // second launch do.
+        window->Show();
+        EXPECT_TRUE(WaitFor([&] { return !xtest::WindowManager::Minimized(id) && !top->isMinimized(); }, 5000))
+            << "shown, the window is still minimized";
+        EXPECT_TRUE(WaitFor([&] { return top->windowHandle()->isExposed(); }, 5000)) << "not on the screen";
+        EXPECT_EQ(top->isMaximized(), c.maximized) << "not back as it was before it was minimized";
+        if (c.maximized) top->showNormal();
+    }
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front();
 }
 
