@@ -9,9 +9,11 @@
 #include <sys/utsname.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QFontInfo>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -78,5 +80,42 @@ inline void FillModel(QStandardItemModel& model, int rows) {
         model.appendRow(items);
     }
 }
+
+// What a grid view shows on a page, which a peer is given: its row height,
+// heading height, column widths and text font.
+struct PageGeometry {
+    int rowHeight = 0;
+    int headingHeight = 0;
+    std::vector<int> columnWidths;
+    QFont font;
+};
+
+// The page geometry of an open view showing rows (`firstColumn` names its
+// first display column, whose text font is taken).
+template <class View, class Column>
+PageGeometry PageGeometryOf(View& view, Column firstColumn) {
+    PageGeometry g;
+    g.rowHeight = static_cast<int>(view.RowTop(1) - view.RowTop(0));
+    g.headingHeight = static_cast<int>(view.Calculate_HeadingSpace(true));
+    for (const auto width : view.ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
+    const std::string family = view.CellFontAt(0, firstColumn);
+    g.font = QApplication::font();
+    if (!family.empty() && family != "System" && family != "SmallSystem")
+        g.font.setFamily(QString::fromStdString(family));
+    if (const auto size = view.CellTextSizeAt(0, firstColumn); size > 0) g.font.setPointSizeF(static_cast<double>(size));
+    return g;
+}
+
+// Rows of one height, as a Qt program sets it.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    explicit FixedHeightDelegate(int height) : height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
 
 }  // namespace sample_sessions

@@ -227,41 +227,13 @@ void BM_View_Scroll10000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_View_Scroll10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What our view shows on a page: its row height, heading height, column
-// widths and text font, which the peer is given.
-struct Geometry {
-    int rowHeight = 0;
-    int headingHeight = 0;
-    std::vector<int> columnWidths;
-    QFont font;
-};
+// What our view shows on a page, which the peer is given.
+using Geometry = sample_sessions::PageGeometry;
+using sample_sessions::FixedHeightDelegate;
 
 Geometry OurGeometry() {
-    OpenedView& v = View();
-    Geometry g;
-    g.rowHeight = static_cast<int>(v.view->RowTop(1) - v.view->RowTop(0));
-    g.headingHeight = static_cast<int>(v.view->Calculate_HeadingSpace(true));
-    for (const std::int64_t width : v.view->ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
-    const std::string family = v.view->CellFontAt(0, ZarvoDataView::Internal::DisplayColumn(0));
-    g.font = QApplication::font();
-    if (!family.empty() && family != "System" && family != "SmallSystem") g.font.setFamily(QString::fromStdString(family));
-    if (const std::int64_t size = v.view->CellTextSizeAt(0, ZarvoDataView::Internal::DisplayColumn(0)); size > 0) {
-        g.font.setPointSizeF(static_cast<double>(size));
-    }
-    return g;
+    return sample_sessions::PageGeometryOf(*View().view, ZarvoDataView::Internal::DisplayColumn(0));
 }
-
-// Rows of one height, as a Qt program sets it.
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    explicit FixedHeightDelegate(int height) : height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-
-private:
-    int height_;
-};
 
 // QTreeView over a QStandardItemModel with the same rows and columns, shown
 // offscreen at the same size with our view's row height, heading height,

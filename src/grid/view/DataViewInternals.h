@@ -178,6 +178,8 @@ public:
 
     // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
     std::int64_t RowTop(std::int64_t row);
+    // The laid-out height of rows first .. last (RowLayout::RowsHeight).
+    std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
     void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
     std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);

@@ -128,6 +128,13 @@ public:
     // `first` .. `last` (first is raised to locked - 1).
     static std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
                                                         std::int64_t last);
+    // The rows a content paint of `area` walks (`s` layer pixels per content
+    // unit): the locked rows, then `first` to the last row laid out within
+    // the area; during a folder animation also the rows it moves into the
+    // area. What the paint walks follows what the area shows, whatever the
+    // rows outside it or the animated folder's size.
+    void PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeometry::DoubleRect& area, double s,
+                       std::int64_t lockedRows, std::int64_t first, bool folderAnimating);
     // A painted row's top and height in the layer's pixels: `s` pixels per
     // content unit, `headingSpace` above the rows, `oy` the vertical origin;
     // `ownHeight` rows (the last data row, rows past it, locked rows) take
@@ -162,9 +169,31 @@ public:
     // Total number of segment pictures held by the three normal caches.
     std::size_t SegmentPictureCount() const;
 
+    // What the paints have visited since the counts were last cleared (counts,
+    // not clocks, so that a test can tell a paint's cost follows what it
+    // shows): rows walked by the content layer's pass, segment pictures
+    // rendered for it, cells handed to the grid-line pass and the cells its
+    // edge lookups looked at, and the descendants that child-rows pictures
+    // looked at and drew.
+    struct PaintCounts {
+        std::int64_t rows = 0;
+        std::int64_t segments = 0;
+        std::int64_t gridCells = 0;
+        std::int64_t edgeCells = 0;
+        std::int64_t childRowsVisited = 0;
+        std::int64_t childRowsDrawn = 0;
+    };
+    const PaintCounts& PaintVisits() const { return paintCounts_; }
+    void ForgetPaintVisits() { paintCounts_ = {}; }
+
     // The heights of the folder's descendants into FolderAnimationMax (device
     // pixels, hidden rows 0) and the picture of the rows, ChildRowsImage.
+    // Only the descendants the picture can show are drawn: those above the
+    // view's bottom edge, as far as the picture's clamped height reaches.
     void Render_ChildRows(std::int64_t row);
+    // FolderAnimationMax alone, from the row layout (kept when the folder has
+    // no descendants); answers the number of descendants.
+    std::int64_t Measure_ChildRows(std::int64_t row);
 
     // ---- state: row-segment caches ----
     // One cache per focus state (focused, unfocused, inactive window) for the
@@ -386,6 +415,7 @@ private:
     // once they have grown (made on first use).
     struct ContentPaintLists;
     std::unique_ptr<ContentPaintLists> paintLists_;
+    PaintCounts paintCounts_;
 
     DataViewInternals& view_;
     GridRendererHost& host_;

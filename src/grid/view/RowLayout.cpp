@@ -15,21 +15,43 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 std::int64_t RowLayout::RowTop(RowLayoutHost& host, std::int64_t row) {
+    const std::int64_t floating = host.LayoutFloatingGroupHeading();
+    if (floating >= 0 && row == floating && row < host.LayoutStore().Count())
+        return Trunc(static_cast<double>(host.LayoutFloatingGroupBottom() - host.LayoutRowHeight(row)) +
+                     (host.LayoutScrollPositionY() - static_cast<double>(host.LayoutHeadingSpaceScaled())) /
+                         host.LayoutAppliedZoom());
+    return LaidOutTop(host, row);
+}
+
+std::int64_t RowLayout::LaidOutTop(RowLayoutHost& host, std::int64_t row) {
     const DataSource& store = host.LayoutStore();
     const std::int64_t count = store.Count();
     if (row < 0) return 0;
     if (row > count - 1)
         return Trunc(static_cast<double>(row - count) * static_cast<double>(store.DefaultRowHeight()) +
                      static_cast<double>(store.TotalRowsHeight()));
-    const std::int64_t floating = host.LayoutFloatingGroupHeading();
-    if (floating >= 0 && row == floating)
-        return Trunc(static_cast<double>(host.LayoutFloatingGroupBottom() - host.LayoutRowHeight(row)) +
-                     (host.LayoutScrollPositionY() - static_cast<double>(host.LayoutHeadingSpaceScaled())) /
-                         host.LayoutAppliedZoom());
     if (row < static_cast<std::int64_t>(RowTops.size())) return RowTops[static_cast<std::size_t>(row)];
     if (!store.hasRowHeights()) return row * store.DefaultRowHeight();
     FillRowTops(host);
     return RowTops[static_cast<std::size_t>(row)];
+}
+
+std::int64_t RowLayout::RowsHeight(RowLayoutHost& host, std::int64_t first, std::int64_t last) {
+    first = std::max<std::int64_t>(first, 0);
+    if (last < first) return 0;
+    const std::int64_t count = host.LayoutStore().Count();
+    if (count <= 0) return 0;
+    // The end of the last row: the next row's top, or the total height after
+    // the last row (filled first, so that the total is the layout's).
+    std::int64_t end = 0;
+    if (last >= count - 1) {
+        end = LaidOutTop(host, count - 1) + host.LayoutRowHeight(count - 1);
+        last = count - 1;
+    } else {
+        end = LaidOutTop(host, last + 1);
+    }
+    if (first > last) return 0;
+    return end - LaidOutTop(host, first);
 }
 
 void RowLayout::FillRowTops(RowLayoutHost& host) {

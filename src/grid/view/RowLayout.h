@@ -55,6 +55,10 @@ public:
 
     // Top of a row in row coordinates.
     std::int64_t RowTop(RowLayoutHost& host, std::int64_t row);
+    // The laid-out height of the rows first .. last (hidden rows count 0; the
+    // floating group heading counts where it is laid out, not where it
+    // floats); 0 when last < first. Costs what two row tops cost.
+    std::int64_t RowsHeight(RowLayoutHost& host, std::int64_t first, std::int64_t last);
     // Forgets the cached tops below `row` (a negative row counts as 0).
     void reset_rowtops(const RowLayoutHost& host, std::int64_t row);
     // The row at height y: -1 above row 0; past the total height, the row
@@ -62,6 +66,8 @@ public:
     std::int64_t RowFromY(RowLayoutHost& host, std::int64_t y, bool clampToCount);
 
 private:
+    // Top of a row as laid out, wherever the floating group heading floats.
+    std::int64_t LaidOutTop(RowLayoutHost& host, std::int64_t row);
     // Fills RowTops to the last row and reports the total height to the host.
     void FillRowTops(RowLayoutHost& host);
 };

@@ -108,6 +108,38 @@ std::vector<std::int64_t> GridRenderer::Build_PaintRowList(std::int64_t lockedRo
     return rows;
 }
 
+void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeometry::DoubleRect& area, double s,
+                                 std::int64_t lockedRows, std::int64_t first, bool folderAnimating) {
+    const double bottom = std::ceil(area.bottom());
+    // The rows laid out within the area.
+    const std::int64_t last = view_.RowFromY(Trunc(bottom), false);
+    FillPaintRowList(rows, lockedRows, first, last);
+    if (!folderAnimating) return;
+
+    // A folder animation moves rows: closing, the rows after the folder sit
+    // lower than laid out (they come from within the area); opening, the
+    // rows after the new children sit higher, by the part of the children's
+    // height not shown yet. Those are walked as far as they are moved into
+    // the area, never past the area's bottom plus the children's full
+    // height. The first row after the moved boundary is walked whenever it
+    // lies in that reach, for the row shift it sets.
+    const std::int64_t reach =
+        view_.RowFromY(Trunc(bottom + static_cast<double>(view_.FolderAnimationMax)), false);
+    const bool expanding = view_.FolderAnimationExpanding;
+    const std::int64_t boundary = (expanding ? view_.FolderAnimationEndRow : view_.FolderAnimationStartRow) + 1;
+    std::int64_t movedLast = boundary;
+    if (expanding && view_.ChildRowsImage && s > 0) {
+        const double shown = view_.ChildRowsImage->Height() * view_.FolderAnimationpercent;
+        const double raised = (static_cast<double>(view_.FolderAnimationMax) - shown) / host_.RendererBackingScale();
+        movedLast = view_.RowFromY(Trunc(bottom + std::ceil(std::max(0.0, raised) / s)) + 1, false);
+    } else if (expanding) {
+        movedLast = reach;
+    }
+    const std::int64_t from = std::max({boundary, first, rows.empty() ? first : rows.back() + 1});
+    const std::int64_t to = std::min(std::max(movedLast, boundary), reach);
+    for (std::int64_t r = from; r <= to; ++r) rows.push_back(r);
+}
+
 GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                                          std::int64_t headingSpace, double oy, bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
@@ -196,11 +228,11 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         std::max<std::int64_t>(0, view_.RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
     if (const auto overlap = view_.OverlappedRows.find(first); overlap != view_.OverlappedRows.end())
         first = overlap->second;
-    const std::int64_t last =
-        view_.RowFromY(Trunc(std::ceil(area.bottom()) + static_cast<double>(view_.FolderAnimationMax)), false);
     first = std::max(first, L - 1);
 
     if (columnCount == 0) return true;
+    const bool folderAnimating = view_.FolderAnimationEndRow > -1 && view_.FolderAnimationpercent < 1;
+    if (folderAnimating && !view_.ChildRowsImage) Render_ChildRows(view_.FolderAnimationStartRow);
 
     if (!paintLists_) paintLists_ = std::make_unique<ContentPaintLists>();
     ContentPaintLists& lists = *paintLists_;
@@ -227,7 +259,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = view_.iColumnCount() + 1;
 
-    FillPaintRowList(lists.rows, L, first, last);
+    PlanPaintRows(lists.rows, area, s, L, first, folderAnimating);
     const FloatingHeading floating = Calculate_FloatingGroupHeading(H);
     view_.FloatingGroupHeading = floating.row;
     if (floating.row >= 0) {
@@ -237,7 +269,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     }
 
     std::int64_t rowShift = 0;
-    const bool folderAnimating = view_.FolderAnimationEndRow > -1 && view_.FolderAnimationpercent < 1;
+    paintCounts_.rows += static_cast<std::int64_t>(lists.rows.size());
     for (std::size_t i = lists.rows.size(); i-- > 0;) {
         const std::int64_t r = lists.rows[i];
         if (r < 0 || store.RowHidden(r, false)) continue;
@@ -345,6 +377,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             fw::PictureRef lp;
             if (const auto found = lockedCache.find(key); found != lockedCache.end()) lp = found->second;
             if (!lp) {
+                ++paintCounts_.segments;
                 // One pixel wider than the locked columns, so that both lines
                 // of the divider lie inside; the divider is drawn once.
                 lp = view_.Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C,

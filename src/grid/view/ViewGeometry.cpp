@@ -53,6 +53,9 @@ std::string FormatDecimals(double value) {
 // ---------------------------------------------------------------- rows
 
 std::int64_t DataViewInternals::RowTop(std::int64_t row) { return rowLayout_.RowTop(*hosts_, row); }
+std::int64_t DataViewInternals::RowsHeight(std::int64_t first, std::int64_t last) {
+    return rowLayout_.RowsHeight(*hosts_, first, last);
+}
 void DataViewInternals::reset_rowtops(std::int64_t row) { rowLayout_.reset_rowtops(*hosts_, row); }
 std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
     return rowLayout_.RowFromY(*hosts_, y, clampToCount);

@@ -14,6 +14,56 @@ namespace ZarvoDataView::Internal {
 namespace {
 constexpr fw::Color kEtchLight = fw::Color::FromPacked(0xFFFFFF);
 constexpr fw::Color kEtchDark = fw::Color::FromPacked(0x8F8F8F);
+
+// The painted cells that have one of their edges (say every left edge) at
+// each position, ordered by where each starts along that edge, with the
+// longest extent along it among them.
+class EdgeIndex {
+public:
+    using Cell = DataViewInternals::GridCellRect;
+
+    void Add(std::int64_t at, std::int64_t start, std::int64_t length, const Cell* cell) {
+        Line& line = lines_[at];
+        line.cells.push_back({start, start + length, cell});
+        line.longest = std::max(line.longest, length);
+    }
+    // Done once all cells are in.
+    void Order() {
+        for (auto& [at, line] : lines_)
+            std::sort(line.cells.begin(), line.cells.end(),
+                      [](const Entry& a, const Entry& b) { return a.start < b.start; });
+    }
+    // Calls visit(cell) for every cell whose edge lies at `at` and which
+    // starts before `to` and ends after `from` along it; answers how many
+    // cells it looked at. No cell that starts at or before from - longest
+    // can end after `from`, so those are never looked at.
+    template <typename Visit>
+    std::int64_t VisitAlong(std::int64_t at, std::int64_t from, std::int64_t to, Visit&& visit) const {
+        const auto found = lines_.find(at);
+        if (found == lines_.end()) return 0;
+        const Line& line = found->second;
+        auto it = std::upper_bound(line.cells.begin(), line.cells.end(), from - line.longest,
+                                   [](std::int64_t value, const Entry& e) { return value < e.start; });
+        std::int64_t looked = 0;
+        for (; it != line.cells.end() && it->start < to; ++it) {
+            ++looked;
+            if (from < it->end) visit(it->cell);
+        }
+        return looked;
+    }
+
+private:
+    struct Entry {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        const Cell* cell = nullptr;
+    };
+    struct Line {
+        std::vector<Entry> cells;
+        std::int64_t longest = 0;
+    };
+    std::unordered_map<std::int64_t, Line> lines_;
+};
 }  // namespace
 
 void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
@@ -92,6 +142,7 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
     DrawnGridLinesB = {};
     DrawnGridLinesR = {};
     if (cellRects.empty()) return;
+    paintCounts_.gridCells += static_cast<std::int64_t>(cellRects.size());
 
     std::vector<const GridCellRect*> cells;
     cells.reserve(cellRects.size());
@@ -103,27 +154,26 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
     // than one grid cell shares an edge with cells that are not its index
     // neighbours (the cell right of a column span, the cell under a row
     // span): those are found by their rectangles and recorded too, so that
-    // no edge is drawn twice.
-    using EdgeMap = std::unordered_map<std::int64_t, std::vector<const GridCellRect*>>;
-    EdgeMap byTop, byBottom, byLeft, byRight;
+    // no edge is drawn twice. Each edge position keeps its cells ordered
+    // along the edge, so a lookup visits only the cells that can run along
+    // the asking cell: the whole pass costs what the painted cells cost.
+    EdgeIndex byTop, byBottom, byLeft, byRight;
     for (const GridCellRect* cell : cells) {
-        byTop[cell->rect.Top].push_back(cell);
-        byBottom[cell->rect.Bottom()].push_back(cell);
-        byLeft[cell->rect.Left].push_back(cell);
-        byRight[cell->rect.Right()].push_back(cell);
+        const fw::Rect& r = cell->rect;
+        byTop.Add(r.Top, r.Left, r.Width, cell);
+        byBottom.Add(r.Bottom(), r.Left, r.Width, cell);
+        byLeft.Add(r.Left, r.Top, r.Height, cell);
+        byRight.Add(r.Right(), r.Top, r.Height, cell);
     }
-    // Records `side` of every painted cell whose edge in `map` lies at `at`
+    for (EdgeIndex* index : {&byTop, &byBottom, &byLeft, &byRight}) index->Order();
+    // Records `side` of every painted cell whose edge in `index` lies at `at`
     // and which runs along `rect` (overlapping it across that edge).
-    auto recordAlong = [](const EdgeMap& map, std::int64_t at, const fw::Rect& rect, bool horizontalEdge,
-                          std::set<std::int64_t>& side) {
-        const auto found = map.find(at);
-        if (found == map.end()) return;
-        for (const GridCellRect* other : found->second) {
-            const fw::Rect& o = other->rect;
-            const bool along = horizontalEdge ? (o.Left < rect.Right() && rect.Left < o.Right())
-                                              : (o.Top < rect.Bottom() && rect.Top < o.Bottom());
-            if (along) side.insert(other->index);
-        }
+    auto recordAlong = [this](const EdgeIndex& index, std::int64_t at, const fw::Rect& rect, bool horizontalEdge,
+                              std::set<std::int64_t>& side) {
+        const std::int64_t from = horizontalEdge ? rect.Left : rect.Top;
+        const std::int64_t to = horizontalEdge ? rect.Right() : rect.Bottom();
+        paintCounts_.edgeCells +=
+            index.VisitAlong(at, from, to, [&side](const GridCellRect* other) { side.insert(other->index); });
     };
 
     const DataSource& store = host_.RendererStore();

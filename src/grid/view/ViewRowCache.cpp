@@ -173,6 +173,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
     }
     const std::uint64_t key = view_.SegmentKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
+    ++paintCounts_.segments;
 
     const double backing = host_.RendererBackingScale();
     fw::PictureRef picture =
@@ -269,16 +270,25 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
                                paintBackground, target);
 }
 
+std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
+    const DataSource& store = host_.RendererStore();
+    const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
+    if (n <= 0) return 0;
+    const double s = host_.RendererAppliedZoom() * host_.RendererBackingScale();
+    const std::int64_t last = std::min(row + n, view_.iListCount() - 1);
+    view_.FolderAnimationMax = ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RowsHeight(row + 1, last)) * s);
+    return n;
+}
+
 void GridRenderer::Render_ChildRows(std::int64_t row) {
     view_.ChildRowsImage.reset();
-    const DataSource& store = host_.RendererStore();
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
     };
     const double backing = host_.RendererBackingScale();
     const int pictureWidth = clamp(static_cast<double>(view_.Width()) * backing);
-    const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
+    const std::int64_t n = Measure_ChildRows(row);
     if (n <= 0) {
         view_.ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
         return;
@@ -292,10 +302,20 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
 
     const double boundsLeft = view_.scrollBounds()->left();
     const double boundsTop = view_.scrollBounds()->top();
-    const std::int64_t listCount = view_.iListCount();
-    auto drawn = [&](std::int64_t r) {
-        return !view_.iRowHidden(r) &&
-               static_cast<double>(view_.RowTop(r)) + boundsTop < static_cast<double>(view_.Height());
+    const std::int64_t lastChild = std::min(row + n, view_.iListCount() - 1);
+    // The descendants drawn, top down: those not hidden whose top lies above
+    // the view's bottom edge, as far as the picture reaches. Row tops only
+    // grow, so the walk ends at the first row below the edge; a row starting
+    // below the picture's bottom (its height is clamped) shows nothing.
+    // `drawRow(r)` draws each in turn, false when r starts below the picture
+    // (which ends the walk).
+    auto walk = [&](auto&& drawRow) {
+        for (std::int64_t r = row + 1; r <= lastChild; ++r) {
+            ++paintCounts_.childRowsVisited;
+            if (static_cast<double>(view_.RowTop(r)) + boundsTop >= static_cast<double>(view_.Height())) return;
+            if (view_.iRowHidden(r)) continue;
+            if (!drawRow(r)) return;
+        }
     };
 
     struct Entry {
@@ -304,17 +324,13 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     };
     std::vector<Entry> entries;
     double drawnHeight = 0;
-    double totalHeight = 0;
-    for (std::int64_t i = 1; i <= n && row + i < listCount; ++i) {
-        const std::int64_t r = row + i;
-        const double h = static_cast<double>(view_.RowHeightBase(r, false)) * s;
-        if (drawn(r)) {
-            entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
-            drawnHeight += h;
-        }
-        totalHeight += h;
-    }
-    view_.FolderAnimationMax = ZarvoGeometry::TruncToInteger(totalHeight);
+    walk([&](std::int64_t r) {
+        if (ZarvoGeometry::TruncToInteger(drawnHeight) > kMaxSide) return false;
+        ++paintCounts_.childRowsDrawn;
+        entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
+        drawnHeight += static_cast<double>(view_.RowHeightBase(r, false)) * s;
+        return true;
+    });
     auto image = fw::Picture::Create(pictureWidth, clamp(drawnHeight));
     fw::Graphics& g = *image->Graphics();
 
@@ -365,11 +381,13 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     if (lockedCount > 0 && boundsLeft < 0) {
         std::vector<fw::PictureRef> unscrolled;
         double lockedY = 0;
-        for (std::int64_t i = 1; i <= n && row + i < listCount; ++i) {
-            if (!drawn(row + i)) continue;
-            unscrolled.push_back(Render_Row(row + i, 0));
+        walk([&](std::int64_t r) {
+            if (ZarvoGeometry::TruncToInteger(lockedY) > kMaxSide) return false;
+            ++paintCounts_.childRowsDrawn;
+            unscrolled.push_back(Render_Row(r, 0));
             lockedY += unscrolled.back()->Height();
-        }
+            return true;
+        });
         for (auto it = unscrolled.rbegin(); it != unscrolled.rend(); ++it) {
             const double h = (*it)->Height();
             lockedY -= h;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
@@ -275,7 +276,9 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         restoreParent();
     }
     reset_rowtops(row);
-    Render_ChildRows(row);
+    // The animation's full height; its picture is drawn by the first frame
+    // that shows it.
+    renderer_->Measure_ChildRows(row);
     gridLineRects.clear();
     ChildRowsImage.reset();
     InvalidateAllCells();
