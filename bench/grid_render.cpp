@@ -23,6 +23,10 @@
 // Each clock stops when the paint call (ours: the paint entry into a picture;
 // Qt: render into the QImage) has returned with the frame drawn.
 //
+// A page whose first cell holds 10 MB of text (one pasted line) is painted
+// cold beside QTreeView holding the same: the frame costs what the cell
+// shows, not what it holds.
+//
 // Goals: warm frame under 2 ms, cold under 15 ms, row 900,000 within 1.2 x
 // of row 0, scrolling a page faster than QTreeView.
 
@@ -40,6 +44,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +53,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
@@ -119,20 +125,20 @@ DataSourceRef RenderStore() {
     return store;
 }
 
-// The view, open in a headless window, showing the store with its heading,
-// painted once (so it knows its size).
+// The view, open in a headless window, showing the store (by default the
+// million rows) with its heading, painted once (so it knows its size).
 struct OpenedView {
     std::shared_ptr<fw::Window> window;
     std::shared_ptr<BenchView> view;
     fw::PictureRef frame;
-    OpenedView() {
+    explicit OpenedView(const DataSourceRef& store = RenderStore()) {
         window = std::make_shared<fw::Window>(fw::Window::Frame::Document, kViewWidth + 40, kViewHeight + 40);
         view = std::make_shared<BenchView>();
         view->Place(window, "List", {0, 0, kViewWidth, kViewHeight});
         window->Open();
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
-        view->iSetDataSource(RenderStore());
+        view->iSetDataSource(store);
         view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
@@ -227,6 +233,46 @@ void BM_View_Scroll10000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_View_Scroll10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A page of rows whose first cell holds a text of 10 MB (one pasted line):
+// the first frame, every row painted, costs what the cell shows, not what it
+// holds. The peer's first cell holds the same text.
+constexpr int kHugeCellRows = 30;
+constexpr std::size_t kHugeCellBytes = 10'000'000;
+
+const std::string& HugeCellText() {
+    static const std::string text = [] {
+        std::string t;
+        t.reserve(kHugeCellBytes + 64);
+        while (t.size() < kHugeCellBytes) t += "ssh admin@host-17.example.net -p 2222 ";
+        return t;
+    }();
+    return text;
+}
+
+OpenedView& HugeCellView() {
+    static OpenedView* opened = [] {
+        auto store = std::make_shared<DataSource>();
+        for (const char* heading : kHeadings) store->AddColumn(heading);
+        for (int i = 0; i < kHugeCellRows; ++i) store->AddRow(RowTexts(i));
+        store->setCellValue(0, 0, fw::Variant(HugeCellText()));
+        return new OpenedView(store);
+    }();
+    return *opened;
+}
+
+void BM_View_FullFrameCold_10MBCell(benchmark::State& state) {
+    OpenedView& v = HugeCellView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.view->DropCaches();
+        state.ResumeTiming();
+        v.Paint();
+    }
+    state.SetLabel("30 rows, the first cell 10 MB; row pictures dropped first");
+    LabelIfNothingPainted(state, *v.view);
+}
+BENCHMARK(BM_View_FullFrameCold_10MBCell)->Unit(benchmark::kMillisecond);
+
 // What our view shows on a page, which the peer is given.
 using Geometry = sample_sessions::PageGeometry;
 using sample_sessions::FixedHeightDelegate;
@@ -244,8 +290,8 @@ struct QtPeer {
     QTreeView view;
     FixedHeightDelegate delegate{geometry.rowHeight};
     QImage image{kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied};
-    QtPeer() {
-        sample_sessions::FillModel(model, kRows);
+    explicit QtPeer(int rows = kRows) {
+        sample_sessions::FillModel(model, rows);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
         view.setItemDelegate(&delegate);
@@ -325,6 +371,24 @@ void BM_QTreeView_ScrollOnePage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QTreeView_ScrollOnePage)->Unit(benchmark::kMillisecond);
+
+// The same 30 rows and 10 MB first cell in a QTreeView of the same size.
+void BM_QTreeView_FullFrameCold_10MBCell(benchmark::State& state) {
+    static QtPeer* peer = [] {
+        auto* p = new QtPeer(kHugeCellRows);
+        p->model.item(0, 0)->setText(QString::fromStdString(HugeCellText()));
+        p->Render();
+        return p;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPixmapCache::clear();
+        state.ResumeTiming();
+        peer->Render();
+    }
+    state.SetLabel("30 rows, the first cell 10 MB; pixmap cache cleared first");
+}
+BENCHMARK(BM_QTreeView_FullFrameCold_10MBCell)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

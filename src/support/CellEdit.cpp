@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
 #include <utility>
 
+#include "platform/core/Errors.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/core/Text.h"
@@ -24,16 +27,28 @@ bool IsPasteKey(const fw::Control& field, QObject* watched, QEvent* event) {
     return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
 }
 
-// The control's own paste: the clipboard's text replaces the selection;
-// false when the clipboard holds no text.
+// The control's own paste: the clipboard's text replaces the selection,
+// unless the field would then hold too much (refused with a notice); false
+// when the clipboard holds no text.
 template <class Field>
 bool PasteClipboardText(Field& field) {
     if (!fw::Clipboard::TextAvailable()) return false;
-    field.setSelText(fw::Clipboard::Text());
+    const std::string text = fw::Clipboard::Text();
+    const std::size_t held = field.Text().size();
+    const std::size_t kept = held - std::min(held, field.SelText().size());
+    if (PastedTextFitsCell(kept + text.size())) field.setSelText(text);
     return true;
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the size of pasted text
+
+bool PastedTextFitsCell(std::size_t bytes) {
+    if (bytes <= kCellPasteMaxBytes) return true;
+    fw::ReportNotice("The clipboard text was not pasted: a cell would hold more than 65,536 bytes.");
+    return false;
+}
 
 // ------------------------------------------------------------------ paste-aware text controls
 

@@ -46,6 +46,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,17 @@
 class QEvent;
 class QObject;
 
+// ------------------------------------------------------------------ the size of pasted text
+
+// The most bytes of text a paste may leave in one cell, or in the cell
+// editor's field: a paste that would leave more is refused whole, and the
+// cell (or field) keeps what it holds.
+inline constexpr std::size_t kCellPasteMaxBytes = 65536;
+
+// Whether a paste that leaves `bytes` bytes in one cell may go ahead; when it
+// may not, the user is told so with a notice.
+bool PastedTextFitsCell(std::size_t bytes);
+
 // ------------------------------------------------------------------ paste-aware text controls
 
 // The paste-aware face both share, over the text control class Field; Self
@@ -71,8 +83,10 @@ public:
 
     // The handler of the menu command "EditPaste": raises HandlePaste; when
     // that answers true the command is handled; otherwise, with text on the
-    // clipboard, replaces the selection with it (handled), and with none
-    // leaves the command to the next handler (false).
+    // clipboard, replaces the selection with it (handled; refused with a
+    // notice, the text unchanged, when the field would then hold more than
+    // kCellPasteMaxBytes), and with none leaves the command to the next
+    // handler (false).
     bool _EditPaste_Action();
 
     bool HandleMenuCommand(std::string_view itemName) override;

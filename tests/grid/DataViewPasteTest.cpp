@@ -12,6 +12,7 @@
 #include "grid/GridTesting.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
+#include "support/CellEdit.h"
 
 using namespace grid_testing;
 
@@ -81,9 +82,9 @@ TEST_F(DataViewPasteTest, BinaryTextLandsValueForValue) {
 
 TEST_F(DataViewPasteTest, ALargeTextLandsWhole) {
     testing_support::RecordingErrorSink sink;
-    // One value of 4 MB (more than a column keeps in its text blocks), then
-    // 5,000 lines of three values of 200 bytes.
-    std::string text(std::size_t(4) << 20, 'v');
+    // One value of the most a cell takes, then 5,000 lines of three values
+    // of 200 bytes: each column gets more than it keeps in one text block.
+    std::string text(kCellPasteMaxBytes, 'v');
     for (int i = 0; i < 5000; ++i) {
         text += '\n';
         for (int c = 0; c < 3; ++c) text += (c > 0 ? "\t" : "") + std::string(200, static_cast<char>('a' + (i + c) % 26));
@@ -92,9 +93,16 @@ TEST_F(DataViewPasteTest, ALargeTextLandsWhole) {
     fw::Clipboard::setText(text);
     grid->Paste();
     ExpectCells(*grid, ClipboardRows());
-    EXPECT_EQ(grid->store().CellText(0, 0).size(), std::size_t(4) << 20);
+    EXPECT_EQ(grid->store().CellText(0, 0).size(), kCellPasteMaxBytes);
     EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
+
+    // One byte more in that value: the whole text is refused with a notice.
+    auto refused = EmptyGrid(3);
+    fw::Clipboard::setText("v" + text);
+    refused->Paste();
+    EXPECT_EQ(refused->store().Count(), 0);
+    EXPECT_EQ(sink.notices.size(), 1u);
 }
 
 TEST_F(DataViewPasteTest, BinaryTextOfTooManyLinesIsRefusedAndChangesNothing) {

@@ -363,6 +363,32 @@ TEST_P(CellEditPaste, TheOwnerMayTakeTheEditMenusPasteOver) {
     EXPECT_EQ(editor->Text(), c.text);
 }
 
+TEST_F(CellEditTest, APasteThatWouldOverfillTheFieldIsRefusedWithANotice) {
+    testing_support::RecordingErrorSink sink;
+    // "ab" with "a" selected: the paste would leave one byte too many.
+    fw::Clipboard::setText(std::string(kCellPasteMaxBytes, 'x'));
+    for (const bool multiline : {false, true}) {
+        SCOPED_TRACE(multiline);
+        sink.notices.clear();
+        edit->setMultiline(multiline);
+        auto editor = edit->Editor();
+        editor->SetFocus();
+        const auto select = [&] {
+            editor->setText("ab");
+            editor->setSelStart(0);
+            editor->setSelLength(1);
+        };
+        select();
+        EXPECT_TRUE(multiline ? edit->TextArea1()->_EditPaste_Action() : edit->TextField1()->_EditPaste_Action());
+        EXPECT_EQ(editor->Text(), "ab");
+        select();
+        Key(editor->AsControl()->NativeWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor->Text(), "ab");
+        ASSERT_EQ(sink.notices.size(), 2u);
+        EXPECT_EQ(sink.notices[0], "The clipboard text was not pasted: a cell would hold more than 65,536 bytes.");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CellEditPaste,
     ::testing::Combine(::testing::Values(PasteCase{"OwnerTakesIt", true, "clip", true, "ab"},

@@ -20,6 +20,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Clipboard.h"
+#include "support/CellEdit.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -350,8 +351,9 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
 // and adds none. Each value is converted for its cell (PasteValue);
 // CellTextChange follows every written cell; the written cells (rows)
 // are the selection afterwards. Line ends CR CR, CR LF, CR and LF all end
-// a line. Text of more than kPasteMaxLines lines, or with a line of more
-// than kPasteMaxValues values, is refused whole with a notice.
+// a line. Text of more than kPasteMaxLines lines, with a line of more
+// than kPasteMaxValues values, or with a value of more than
+// kCellPasteMaxBytes bytes, is refused whole with a notice.
 void DataViewInternals::iPaste() {
     std::string clip = fw::Clipboard::TextAvailable() ? fw::Clipboard::Text() : std::string();
     std::string text = NormalizePastedLineEnds(clip);
@@ -368,10 +370,20 @@ void DataViewInternals::iPaste() {
         return;
     }
     for (std::string_view line : lines) {
-        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1 > kPasteMaxValues) {
+        std::size_t values = 1;
+        std::size_t longest = 0;
+        std::size_t from = 0;
+        for (std::size_t at = line.find('\t'); at != std::string_view::npos; at = line.find('\t', from)) {
+            longest = std::max(longest, at - from);
+            from = at + 1;
+            ++values;
+        }
+        longest = std::max(longest, line.size() - from);
+        if (values > kPasteMaxValues) {
             fw::ReportNotice("The clipboard text was not pasted: a line has more than 1,000 values.");
             return;
         }
+        if (!PastedTextFitsCell(longest)) return;
     }
     if (lines.empty()) return;
 

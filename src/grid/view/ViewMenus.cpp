@@ -3,6 +3,8 @@
 // point is recorded when the menu is built and named again when the user
 // chooses an item.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +63,9 @@ bool DataViewInternals::EditPaste_Action() {
         if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
             std::string text = fw::Clipboard::Text();
             if (!Edit->Multiline()) text = OneLine(text);
-            editor->setSelText(text);
+            const std::size_t held = editor->Text().size();
+            const std::size_t kept = held - std::min(held, editor->SelText().size());
+            if (PastedTextFitsCell(kept + text.size())) editor->setSelText(text);
             return true;
         }
     }

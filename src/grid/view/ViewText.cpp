@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -169,6 +171,70 @@ qsizetype SeparatorPosition(const QString& text) {
     return at < 0 ? 0 : at + 1;
 }
 
+// A screen line is shortened from the end (or ends) of its text that it
+// keeps. A text of up to twice kFirstEndBytes is read whole; of a longer one
+// only that end (both, for the middle) is read, first kFirstEndBytes long,
+// then four times longer each time, until it is wider than the width on its
+// own (the line cannot fit, and what is kept of that end lies inside it),
+// until the ends take the whole text, or until kMostEndBytes. So the work of
+// shortening follows what the width can show, not the length of the text.
+constexpr std::size_t kFirstEndBytes = 256;
+constexpr std::size_t kMostEndBytes = std::size_t{1} << 18;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Whether the four bytes at `at` are a regional indicator (the halves of a
+// flag), U+1F1E6 to U+1F1FF.
+bool IsRegionalIndicatorAt(std::string_view text, std::size_t at) {
+    return at + 4 <= text.size() && text.compare(at, 3, "\xF0\x9F\x87") == 0 &&
+           static_cast<unsigned char>(text[at + 3]) >= 0xA6 && static_cast<unsigned char>(text[at + 3]) <= 0xBF;
+}
+
+// How many regional indicators stand right before `at`.
+std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t at) {
+    std::size_t count = 0;
+    while (at >= 4 * (count + 1) && IsRegionalIndicatorAt(text, at - 4 * (count + 1))) ++count;
+    return count;
+}
+
+// A cut at `at` inside a run of regional indicators moved back so that it
+// keeps the run's pairs (its flags) whole, also when the text is read from
+// the cut on or joined there to another piece.
+std::size_t BetweenPairs(std::string_view text, std::size_t at) {
+    if (!IsRegionalIndicatorAt(text, at)) return at;
+    return RegionalIndicatorsBefore(text, at) % 2 == 1 ? at - 4 : at;
+}
+
+// The first `bytes` bytes of the text, ending before a whole character.
+std::string_view Head(std::string_view text, std::size_t bytes) {
+    std::size_t end = std::min(bytes, text.size());
+    while (end > 0 && end < text.size() && IsContinuationByte(text[end])) --end;
+    return text.substr(0, BetweenPairs(text, end));
+}
+
+// The last `bytes` bytes of the text, starting at a whole character.
+std::string_view Tail(std::string_view text, std::size_t bytes) {
+    std::size_t start = text.size() - std::min(bytes, text.size());
+    while (start < text.size() && IsContinuationByte(text[start])) ++start;
+    return text.substr(BetweenPairs(text, start));
+}
+
+// The line a screen drawing shortens to `width` at `place` (see
+// kFirstEndBytes): the text on one line, or the ends of it that can show.
+// A long text is read by those ends alone.
+std::string LineToShorten(const fw::Graphics& g, std::string_view text, double width, fw::TruncationPlace place) {
+    const auto read = [](std::string_view bytes) { return OneLine(GridRenderer::stringToNSString(bytes, "UTF-8")); };
+    const bool head = place != fw::TruncationPlace::Start;
+    const bool tail = place != fw::TruncationPlace::End;
+    for (std::size_t bytes = kFirstEndBytes;; bytes *= 4) {
+        if (text.size() <= 2 * bytes) return read(text);
+        const std::string first = head ? read(Head(text, bytes)) : std::string();
+        const std::string last = tail ? read(Tail(text, bytes)) : std::string();
+        const bool wider = (!head || g.StringWidth(first) > width) && (!tail || g.StringWidth(last) > width);
+        if (wider || bytes >= kMostEndBytes) return first + last;
+    }
+}
+
 }  // namespace
 
 std::string GridRenderer::DecimalSeparator() {
@@ -239,10 +305,10 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
                                        const std::string& font, bool bold, bool italic, double size,
                                        fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
     (void)opaqueBg;
-    const QString native = stringToNSString(text, "UTF-8");
     const double pad = static_cast<double>(padding);
 
     if (printing) {
+        const QString native = stringToNSString(text, "UTF-8");
         g.SetTextFont(font);
         g.SetTextSize(static_cast<double>(static_cast<float>(size)));
         g.SetForeColor(colour);
@@ -292,27 +358,34 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     } restore{g, saved, keepFontAndSize, font, size};
     ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
 
-    const std::string line = OneLine(native);
     const double G = g.Height();
     const double cap = g.CapHeight();
     // The box's bottom edge, counted upward from the graphics' bottom.
     const double B = std::trunc(G - h - y);
 
+    const auto shorten = [&](fw::TruncationPlace place) {
+        return g.TruncateText(LineToShorten(g, text, w, place), w, place);
+    };
     std::optional<std::string> shortened;
     double decimalX = 0;
     switch (align) {
         case 0:
-        case 1: shortened = g.TruncateText(line, w, fw::TruncationPlace::End); break;
-        case 2: shortened = g.TruncateText(line, w, fw::TruncationPlace::Middle); break;
-        case 3: shortened = g.TruncateText(line, w, fw::TruncationPlace::Start); break;
+        case 1: shortened = shorten(fw::TruncationPlace::End); break;
+        case 2: shortened = shorten(fw::TruncationPlace::Middle); break;
+        case 3: shortened = shorten(fw::TruncationPlace::Start); break;
         case 4: {
+            // A long text without the separator's bytes is read only where it
+            // can show, like a right-aligned one.
+            const bool whole = text.size() <= 2 * kFirstEndBytes || text.find(DecimalSeparator()) != std::string::npos;
+            const QString native = whole ? stringToNSString(text, "UTF-8") : QString();
             if (const qsizetype p = SeparatorPosition(native); p > 0) {
                 // The characters before the separator end on the right edge;
                 // the line is never shortened.
                 keepFontAndSize = true;
                 decimalX = x + w - g.StringWidth(OneLine(native.left(p - 1)));
-                shortened = line;
+                shortened = OneLine(native);
             } else {
+                const std::string line = LineToShorten(g, text, w, fw::TruncationPlace::Start);
                 decimalX = x + w - std::min(w, g.StringWidth(line));
                 shortened = g.TruncateText(line, w, fw::TruncationPlace::Start);
             }
@@ -322,7 +395,8 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     }
     if (!shortened || shortened->empty()) return;
 
-    const double inkWidth = g.TextInkBounds(*shortened).width();
+    // Only centred and right-aligned lines are placed by their ink.
+    const double inkWidth = align == 2 || align == 3 ? g.TextInkBounds(*shortened).width() : 0.0;
     double baseline = std::trunc(B + h / 2 - cap / 2);
     if (valign == 1) baseline = std::trunc(B + h - cap - pad);
     if (valign == 3) baseline = B + pad;

@@ -1124,6 +1124,7 @@ std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font, doub
 
 double Graphics::LayoutWidth(const QString& text) const {
     if (text.isEmpty()) return 0.0;
+    measuredCharacters_ += text.size();
     const auto layout = LayOut(text, LayoutFont(), TextAscent(), TextHeight(), 0, QTextOption::NoWrap);
     double width = 0.0;
     for (int i = 0; i < layout->lineCount(); ++i) width = std::max(width, layout->lineAt(i).naturalTextWidth());
@@ -1134,7 +1135,9 @@ double Graphics::StringWidth(std::string_view text) const { return LayoutWidth(P
 
 double Graphics::StringHeight(std::string_view text, double wrapWidth) const {
     if (text.empty()) return 0.0;
-    const auto layout = LayOut(PrepareLines(ToQString(text)), LayoutFont(), TextAscent(), TextHeight(), wrapWidth,
+    const QString prepared = PrepareLines(ToQString(text));
+    measuredCharacters_ += prepared.size();
+    const auto layout = LayOut(prepared, LayoutFont(), TextAscent(), TextHeight(), wrapWidth,
                                QTextOption::WrapAtWordBoundaryOrAnywhere);
     return layout->lineCount() * TextHeight();
 }
@@ -1189,6 +1192,7 @@ std::vector<TextLineInfo> Graphics::WrapText(std::string_view text, double width
     const QString source = ToQString(text);
     std::vector<qsizetype> origin;
     const QString prepared = PrepareLines(source, &origin);
+    measuredCharacters_ += prepared.size();
     const auto layout = LayOut(prepared, LayoutFont(), TextAscent(), TextHeight(), width,
                                mode == WrapMode::Words ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                        : QTextOption::WrapAnywhere);
@@ -1214,7 +1218,9 @@ std::vector<TextLineInfo> Graphics::WrapText(std::string_view text, double width
 
 QRectF Graphics::TextInkBounds(std::string_view text) const {
     if (text.empty()) return QRectF();
-    const QRectF r = Metrics().tightBoundingRect(OneLine(ToQString(text)));
+    const QString line = OneLine(ToQString(text));
+    measuredCharacters_ += line.size();
+    const QRectF r = Metrics().tightBoundingRect(line);
     return QRectF(r.x() / kTextScale, r.y() / kTextScale, r.width() / kTextScale, r.height() / kTextScale);
 }
 

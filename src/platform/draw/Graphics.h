@@ -274,6 +274,10 @@ public:
     // The bounds of the ink of the text on one line, relative to its
     // baseline origin (y negative above the baseline).
     QRectF TextInkBounds(std::string_view text) const;
+    // How many characters (UTF-16 code units) this graphics has laid out to
+    // measure text, for any of the calls above, since it was made: the work
+    // a measuring caller did, whatever the time it took.
+    std::int64_t MeasuredCharacters() const noexcept { return measuredCharacters_; }
     // The font of the current text settings with its point size set to the
     // text size in units (so it draws at the same size on a 72-dpi device;
     // on another device scale it by 72 / the device's dpi).
@@ -345,6 +349,7 @@ private:
 
     mutable std::optional<QFont> font_;
     mutable std::optional<QFontMetricsF> metrics_;
+    mutable std::int64_t measuredCharacters_ = 0;
     // The sub-graphics Clip made last (reused once only this graphics holds it).
     std::shared_ptr<Graphics> lastClip_;
 };

@@ -11,6 +11,7 @@
 #include "grid/store/ListColumn.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
+#include "support/CellEdit.h"
 
 using namespace view_testing;
 using ZarvoDataView::OptionList;
@@ -463,6 +464,42 @@ TEST_F(ViewClipboardTest, APasteTooLargeIsRefusedWithANotice) {
     v->iPaste();
     EXPECT_EQ(v->store().CellText(0, 0), "y");
     EXPECT_EQ(sink.notices.size(), 2u);
+}
+
+TEST_F(ViewClipboardTest, AValueTooLargeForACellIsRefusedWithANoticeAndNothingChanges) {
+    testing_support::RecordingErrorSink sink;
+    const std::string most(kCellPasteMaxBytes, 'm');
+    const std::string tooMuch(kCellPasteMaxBytes + 1, 'x');
+    struct Case {
+        const char* name;
+        std::string clip;
+        bool pasted;
+    };
+    const std::vector<Case> cases = {
+        {"one line of one value", tooMuch, false},
+        {"the second value of a line", "a\t" + tooMuch, false},
+        {"the last line", "a\tb\n" + tooMuch, false},
+        {"a line ended by CR LF", tooMuch + "\r\n", false},
+        {"values of the most bytes", most + "\t" + most, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = Grid(2, {{"keep", "this"}});
+        v->store().setSelected(0, true);
+        sink.notices.clear();
+        fw::Clipboard::setText(c.clip);
+        v->iPaste();
+        if (c.pasted) {
+            EXPECT_EQ(v->store().CellText(0, 0).size(), kCellPasteMaxBytes);
+            EXPECT_TRUE(sink.notices.empty());
+            continue;
+        }
+        EXPECT_EQ(v->store().Count(), 1);
+        EXPECT_EQ(Column(*v, 0), (std::vector<std::string>{"keep"}));
+        EXPECT_EQ(Column(*v, 1), (std::vector<std::string>{"this"}));
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_EQ(sink.notices[0], "The clipboard text was not pasted: a cell would hold more than 65,536 bytes.");
+    }
 }
 
 TEST_F(ViewClipboardTest, NoCellReceivesATabOrALineEnd) {

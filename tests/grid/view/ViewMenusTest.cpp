@@ -3,12 +3,14 @@
 // from its construction to the choice.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "common/Testing.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
@@ -98,6 +100,37 @@ TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
         fw::Clipboard::setText(c.clip);
         EXPECT_TRUE(view->HandleMenuCommand("EditPaste"));
         EXPECT_EQ(editor->Text(), c.text) << c.multiline;
+    }
+}
+
+TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) {
+    testing_support::RecordingErrorSink sink;
+    view->seteditingCell(GridCell{1, 1});
+    view->Edit->setVisible(true);
+    struct Case {
+        bool multiline;
+        std::size_t clip;  // bytes on the clipboard, replacing "cd" of "abcdef"
+        bool pasted;
+    };
+    for (const Case& c : {Case{true, kCellPasteMaxBytes - 4, true}, Case{true, kCellPasteMaxBytes - 3, false},
+                          Case{false, kCellPasteMaxBytes, false}}) {
+        SCOPED_TRACE(c.clip);
+        view->Edit->setMultiline(c.multiline);
+        auto editor = view->Edit->Editor();
+        editor->setText("abcdef");
+        editor->setSelStart(2);
+        editor->setSelLength(2);
+        sink.notices.clear();
+        fw::Clipboard::setText(std::string(c.clip, 'x'));
+        EXPECT_TRUE(view->HandleMenuCommand("EditPaste"));
+        if (c.pasted) {
+            EXPECT_EQ(editor->Text().size(), kCellPasteMaxBytes);
+            EXPECT_TRUE(sink.notices.empty());
+        } else {
+            EXPECT_EQ(editor->Text(), "abcdef");
+            EXPECT_EQ(editor->SelText(), "cd");
+            EXPECT_EQ(sink.notices.size(), 1u);
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OpenGridView.h"
@@ -164,6 +166,91 @@ TEST_F(ViewTextDrawing, DecimalAlignmentLinesUpTheSeparator) {
     const auto cut = Line("123456789012345678901234567890", x, 0, 40, 20, 4).at(0);
     EXPECT_TRUE(StartsWith(cut.text, kEllipsis));
     EXPECT_DOUBLE_EQ(cut.x, x);
+}
+
+// Texts of a few kilobytes, longer than what a narrow box shows, of the
+// kinds a line may hold.
+std::vector<std::string> LongTexts() {
+    const auto repeat = [](const std::string& unit, std::size_t bytes, const std::string& start = {}) {
+        std::string text = start;
+        while (text.size() < bytes) text += unit;
+        return text;
+    };
+    return {
+        repeat("ssh admin@host-17 -p 2222 ", 2600),
+        repeat("Sessions at example.org, 4.5 ", 1500),
+        repeat("line one\r\nline two\rline three\n", 3000, std::string(250, 'x')),
+        repeat("e\xCC\x81" "a\xCC\x88o\xCC\x83 ", 2200),
+        repeat("\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBB\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3", 3400),
+        // Flags (pairs of regional indicators) and a lone one after them: the
+        // end read starts at an odd one of the run.
+        repeat("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2400, "abc") +
+            "\xF0\x9F\x87\xA9",
+        repeat("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xF0\x9F\x91\x8D\xF0\x9F\x8F"
+               "\xBD ",
+               2500),
+        repeat("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 ",
+               2300),
+    };
+}
+
+TEST_F(ViewTextDrawing, ALongLineIsShortenedAsWhenItWasMeasuredWhole) {
+    // The line drawn is the whole text shortened by the graphics, as a
+    // short text is, whatever of it was read.
+    fw::RecordingGraphics m(300, 200);
+    m.SetTextFont("System");
+    m.SetTextSize(12);
+    struct Alignment {
+        int align;
+        fw::TruncationPlace place;
+    };
+    const Alignment alignments[] = {{1, fw::TruncationPlace::End},
+                                    {2, fw::TruncationPlace::Middle},
+                                    {3, fw::TruncationPlace::Start},
+                                    {4, fw::TruncationPlace::Start}};
+    const std::vector<std::string> texts = LongTexts();
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const std::string& text = texts[t];
+        for (double w : {4.0, 45.0, 260.0, 1200.0}) {
+            for (const Alignment& a : alignments) {
+                if (a.align == 4 && text.find('.') != std::string::npos) continue;  // placed by its separator
+                SCOPED_TRACE(testing::Message() << "text " << t << ", width " << w << ", align " << a.align);
+                const std::optional<std::string> expected = m.TruncateText(text, w, a.place);
+                const auto drawn = Line(text, 0, 0, w, 20, a.align);
+                if (!expected) {
+                    EXPECT_TRUE(drawn.empty());
+                    continue;
+                }
+                ASSERT_EQ(drawn.size(), 1u);
+                EXPECT_EQ(drawn[0].text, *expected);
+            }
+        }
+    }
+}
+
+TEST_F(ViewTextDrawing, ShorteningAHugeLineMeasuresOnlyWhatCanShow) {
+    std::string huge;
+    while (huge.size() < 10'000'000) huge += "ssh admin@host-17 -p 2222 ";
+    // Texts of the same ends, one of 16 KB.
+    const std::string head = huge.substr(0, 8000);
+    const std::string tail = huge.substr(huge.size() - 8000);
+    for (int align : {1, 2, 3, 4}) {
+        SCOPED_TRACE(align);
+        const auto draw = [&](const std::string& text) {
+            fw::RecordingGraphics g(300, 200);
+            v->DrawStringTruncated(g, text, 10, 0, 200, 20, align, 2, "System", false, false, 12, fw::Color(),
+                                   false, false, 0);
+            const auto drawn = Strings(g);
+            return std::pair{g.MeasuredCharacters(), drawn.size() == 1 ? drawn[0].text : std::string()};
+        };
+        const auto [measured, text] = draw(huge);
+        const auto [sameMeasured, sameText] = draw(head + tail);
+        EXPECT_EQ(text, sameText);
+        EXPECT_TRUE(text.find(kEllipsis) != std::string::npos) << text;
+        // About what a few widths of the box hold, not ten million.
+        EXPECT_LT(measured, 10'000);
+        EXPECT_EQ(measured, sameMeasured);
+    }
 }
 
 TEST_F(ViewTextDrawing, FontsColoursAndSettingsOfTheScreenLine) {
