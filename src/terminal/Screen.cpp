@@ -472,12 +472,25 @@ bool Screen::Answer(const Control& control) {
             ReportMode(mode, wideColumns_);
             return true;
         }
-        if (mode == 1049) {
+        if (mode == 47 || mode == 1049) {
             ReportMode(mode, alt_);
             return true;
         }
     }
     return false;
+}
+
+void Screen::ShowAlternate(bool alternate) {
+    if (alternate == alt_) return;
+    if (!alternate) {
+        Input("\x1b[?1047l");
+        return;
+    }
+    // libvterm clears the alternate screen as it switches to it: what that
+    // showed is put back.
+    std::vector<Row> shown = altLines_.Take();
+    Input("\x1b[?1047h");
+    altLines_.Put(std::move(shown));
 }
 
 void Screen::Complete(const Control& control) {
@@ -523,6 +536,7 @@ void Screen::Complete(const Control& control) {
                 for (const int mode : control.Numbers()) {
                     switch (mode) {
                         case 3: SetColumnMode(set); break;
+                        case 47: ShowAlternate(set); break;
                         case 1048:
                             if (set) {
                                 savedCharsets_[alt_ ? 1 : 0] = charsets_;

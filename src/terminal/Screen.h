@@ -245,6 +245,8 @@ private:
     void ReportColours(const Control& control);
     std::string ColourSpec(const CellColor& color, bool foreground);
     void SetColumnMode(bool wide);
+    // Switches to the alternate screen and back without clearing it.
+    void ShowAlternate(bool alternate);
     void DesignateCharset(const Control& control);
     void RestoreCharsets(const Charsets& saved);
     // How much of a run of text PutTextRun placed, and how much of the rest

@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "\u2500\u2500q"},
         ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
                      "\x1b(0q\x1b[?1049h\x1b(Bq\x1b[?1049lq\x1b(B", "\u2500\u2500"},
+        // Mode 47 switches screens without clearing the alternate one.
+        ContentsCase{"AlternateScreenWithoutClearingLeavesTheNormalOneAlone", 3, 10,
+                     "NORMAL\n\x1b[?47h\x1b#8\x1b[?47l", "NORMAL"},
+        ContentsCase{"AlternateScreenWithoutClearingShowsWhatItShowedBefore", 3, 10,
+                     "NORMAL\n\x1b[?47h\x1b[Halt\x1b[?47l\x1b[?47h", "alt"},
         ContentsCase{"CombiningInTheLastColumnAfterTheAlternateScreen", 3, 10,
                      "\x1b[?1049h\x1b[?1049l\x1b[1;10He\xcc\x81\rx", "x        e\xcc\x81"},
         // Switching columns clears the screen, homes the cursor and resets
@@ -275,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Version", "\x1b[>q\x1b[>0q", "\x1bP>|Terminal(3.2.0)\x1b\\\x1bP>|Terminal(3.2.0)\x1b\\"},
         AnswerCase{"AlternateScreenModeReset", "\x1b[?1049$p", "\x1b[?1049;2$y"},
         AnswerCase{"AlternateScreenModeSet", "\x1b[?1049h\x1b[?1049$p", "\x1b[?1049;1$y"},
+        AnswerCase{"AlternateScreenWithoutClearingMode", "\x1b[?47$p\x1b[?47h\x1b[?47$p\x1b[?47l\x1b[?47$p",
+                   "\x1b[?47;2$y\x1b[?47;1$y\x1b[?47;2$y"},
         AnswerCase{"ColumnMode", "\x1b[?3$p\x1b[?3h\x1b[?3$p", "\x1b[?3;2$y\x1b[?3;1$y"},
         AnswerCase{"BracketedPasteMode", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y"},
         AnswerCase{"StandardModes", "\x1b[4h\x1b[4$p\x1b[20$p\x1b[4;20l\x1b[20h\x1b[4$p\x1b[20$p\x1b[2$p",
