@@ -437,6 +437,7 @@ void Screen::Feed(std::string_view bytes) {
         if (Answer(control)) {
             Input("\x18");
         } else {
+            Prepare(control);
             Input(bytes.substr(last, 1));
             Complete(control);
         }
@@ -480,6 +481,91 @@ bool Screen::Answer(const Control& control) {
     return false;
 }
 
+void Screen::Prepare(const Control& control) {
+    const int screen = RestoredCursorScreen(control);
+    if (screen < 0 || screen == savedCursorIn_) return;
+    LoadSavedCursor(screen);
+    // libvterm read other sequences since: it reads the control again, up
+    // to its final byte.
+    std::string again = "\x1b";
+    if (control.kind == Control::Kind::Csi) {
+        again.push_back('[');
+        if (control.leader != 0) again.push_back(control.leader);
+        again += control.params;
+    }
+    again += control.intermediates;
+    Input(again);
+}
+
+int Screen::RestoredCursorScreen(const Control& control) const {
+    const int current = alt_ ? 1 : 0;
+    if (control.IsEscape("", '8')) return current;
+    if (control.IsCsi('?', "", 'l')) {
+        // (Leaving the alternate screen restores the normal screen's cursor.)
+        for (const int mode : control.Numbers()) {
+            if (mode == 1049) return 0;
+            if (mode == 1048) return current;
+        }
+    }
+    return -1;
+}
+
+Screen::SavedCursor Screen::CursorToSave() const {
+    SavedCursor cursor;
+    cursor.saved = true;
+    vterm_state_get_cursorpos(state_, &cursor.pos);
+    cursor.pen = pen_;
+    cursor.visible = cursor_.visible;
+    cursor.blink = cursor_.blink;
+    cursor.shape = cursor_.shape;
+    return cursor;
+}
+
+void Screen::LoadSavedCursor(int screen) {
+    const SavedCursor now = CursorToSave();
+    SavedCursor load = savedCursors_[static_cast<std::size_t>(screen)];
+    if (!load.saved) {  // none saved: the home position and the default pen
+        load.visible = now.visible;
+        load.blink = now.blink;
+        load.shape = now.shape;
+    }
+    const bool sameLook = load.visible == now.visible && load.blink == now.blink && load.shape == now.shape;
+    const auto setLook = [&](const SavedCursor& cursor) {
+        std::string bytes;
+        cursor.pen.AppendSetting(bytes);
+        if (!sameLook) {
+            bytes += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+            // The cursor style (DECSCUSR): 1 blinking block, 3 underline, 5 bar; one more: steady.
+            const int style = cursor.shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 3
+                              : cursor.shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 5
+                                                                                : 1;
+            bytes += "\x1b[" + std::to_string(style + (cursor.blink ? 0 : 1)) + " q";
+        }
+        Input(bytes);
+    };
+    const bool wrap = wrapPending_;
+    const VTermPos origin = CursorOrigin().value_or(VTermPos{0, 0});
+    setLook(load);
+    MoveCursorTo(load.pos, origin);
+    Input("\x1b" "7");
+    setLook(now);
+    MoveCursorTo(now.pos, origin);
+    wrapPending_ = wrap;
+    savedCursorIn_ = screen;
+}
+
+std::optional<VTermPos> Screen::CursorOrigin() {
+    if (!PrivateMode(6)) return std::nullopt;
+    Input("\x1b[H");
+    VTermPos origin;
+    vterm_state_get_cursorpos(state_, &origin);
+    return origin;
+}
+
+void Screen::MoveCursorTo(VTermPos pos, VTermPos origin) {
+    Input("\x1b[" + std::to_string(pos.row - origin.row + 1) + ";" + std::to_string(pos.col - origin.col + 1) + "H");
+}
+
 void Screen::ShowAlternate(bool alternate) {
     if (alternate == alt_) return;
     if (!alternate) {
@@ -502,11 +588,14 @@ void Screen::Complete(const Control& control) {
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
                 savedCharsets_[alt_ ? 1 : 0] = charsets_;
+                SaveCursor(alt_ ? 1 : 0);
             } else if (control.IsEscape("", '8')) {
                 RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
             } else if (control.IsEscape("", 'c')) {
                 charsets_ = Charsets{};
                 savedCharsets_ = {};
+                savedCursors_ = {};
+                savedCursorIn_ = 0;
                 designated_ = false;
                 wideColumns_ = false;
                 insertMode_ = false;
@@ -540,6 +629,7 @@ void Screen::Complete(const Control& control) {
                         case 1048:
                             if (set) {
                                 savedCharsets_[alt_ ? 1 : 0] = charsets_;
+                                SaveCursor(alt_ ? 1 : 0);
                             } else {
                                 RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
                             }
@@ -548,6 +638,7 @@ void Screen::Complete(const Control& control) {
                             // The cursor is saved on the normal screen, before the switch.
                             if (set) {
                                 savedCharsets_[0] = charsets_;
+                                SaveCursor(0);
                             } else {
                                 RestoreCharsets(savedCharsets_[0]);
                             }
@@ -571,19 +662,21 @@ bool Screen::PrivateMode(int mode) {
 void Screen::ReportCursor() {
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
-    if (PrivateMode(6)) {
-        // Origin mode: the position counts from the margins' corner, where
-        // the cursor goes home. It comes back to where it was.
-        const bool wrap = wrapPending_;
-        Input("\x1b[H");
-        VTermPos origin;
-        vterm_state_get_cursorpos(state_, &origin);
-        pos.row -= origin.row;
-        pos.col -= origin.col;
-        Input("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H");
+    // In origin mode the position counts from the margins' corner. The
+    // cursor comes back to where it was.
+    const bool wrap = wrapPending_;
+    if (const std::optional<VTermPos> origin = CursorOrigin()) {
+        MoveCursorTo(pos, *origin);
+        pos.row -= origin->row;
+        pos.col -= origin->col;
         wrapPending_ = wrap;
     }
     Reply("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "R");
+}
+
+void Screen::SaveCursor(int screen) {
+    savedCursors_[static_cast<std::size_t>(screen)] = CursorToSave();
+    savedCursorIn_ = screen;
 }
 
 void Screen::ReportMode(int mode, bool set) {
@@ -1489,6 +1582,7 @@ int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
             break;
         case VTERM_PROP_REVERSE: self->reverseVideo_ = val->boolean != 0; break;
         case VTERM_PROP_CURSORSHAPE: self->cursor_.shape = val->number; break;
+        case VTERM_PROP_CURSORBLINK: self->cursor_.blink = val->boolean != 0; break;
         case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
         default: break;
     }

@@ -157,6 +157,19 @@ TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
     EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "shell$");
 }
 
+TEST(Screen, EachScreenRestoresThePenSavedWithItsCursor) {
+    Screen screen(3, 10);
+    screen.Write("\x1b[31m\x1b" "7\x1b[?1049h\x1b[32m\x1b" "7\x1b[?1049l\x1b[0m\x1b" "8N");
+    screen.Write("\x1b[?1049h\x1b[0m\x1b" "8A");
+    const terminal::Cell alternate = screen.LineAt(0).cells[0];
+    screen.Write("\x1b[?1049l");
+    const terminal::Cell normal = screen.LineAt(0).cells[0];
+    EXPECT_EQ(normal.ch, U'N');
+    EXPECT_EQ(normal.fg, (terminal::CellColor{terminal::CellColor::Kind::Indexed, 1}));
+    EXPECT_EQ(alternate.ch, U'A');
+    EXPECT_EQ(alternate.fg, (terminal::CellColor{terminal::CellColor::Kind::Indexed, 2}));
+}
+
 TEST(Screen, TitleAndColoursAreRecorded) {
     Screen screen(3, 10);
     std::string title;
@@ -269,6 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"CursorPosition", "\x1b[4;20r\x1b[8;3H\x1b[6n", "\x1b[8;3R"},
         AnswerCase{"CursorPositionInOriginModeFromTheMargins", "\x1b[4;20r\x1b[?6h\x1b[5;1H\x1b[6n", "\x1b[5;1R"},
+        // Each screen has a saved cursor of its own.
+        AnswerCase{"NormalScreenRestoresItsSavedCursorAfterTheAlternateOne",
+                   "\x1b[7;5H\x1b" "7\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b" "8\x1b[6n", "\x1b[7;5R"},
+        AnswerCase{"NormalScreenRestoresItsSavedCursorAfterTheAlternateOneWithoutSaving",
+                   "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "7\x1b[?1047l\x1b" "8\x1b[6n", "\x1b[7;5R"},
+        AnswerCase{"AlternateScreenRestoresItsOwnSavedCursor",
+                   "\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b[?1049h\x1b[H\x1b" "8\x1b[6n", "\x1b[15;7R"},
+        AnswerCase{"AlternateScreenThatSavedNoCursorRestoresHome",
+                   "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "8\x1b[6n", "\x1b[1;1R"},
         AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
                    "\x1b[5;2R\x1b[5;3R"},
         AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
