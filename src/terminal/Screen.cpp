@@ -447,10 +447,16 @@ void Screen::Feed(std::string_view bytes) {
 }
 
 bool Screen::Answer(const Control& control) {
-    // libvterm never returns from the repeat sequence when no character it
-    // can repeat came before (none yet, or a combining character on its
-    // own): a repeat with nothing to repeat does nothing.
-    if (control.IsCsi(0, "", 'b')) return !repeatable_;
+    // The repeat sequence writes the last glyph again as many times, wrapping
+    // as text does (libvterm's own stops at the right margin, and never
+    // returns when no character it can repeat came before). A repeat with
+    // nothing to repeat (none yet, or a combining character on its own)
+    // does nothing.
+    if (control.IsCsi(0, "", 'b')) {
+        Input("\x18");  // (libvterm drops what it read of the sequence)
+        if (repeatable_) Repeat(control.Numbers().front());
+        return true;
+    }
     if (control.IsCsi(0, "", 'n') && control.params == "6") {
         ReportCursor();
         return true;
@@ -564,6 +570,23 @@ std::optional<VTermPos> Screen::CursorOrigin() {
 
 void Screen::MoveCursorTo(VTermPos pos, VTermPos origin) {
     Input("\x1b[" + std::to_string(pos.row - origin.row + 1) + ";" + std::to_string(pos.col - origin.col + 1) + "H");
+}
+
+void Screen::Repeat(int count) {
+    constexpr int kMaxCount = 65535;  // the largest argument xterm takes
+    constexpr std::size_t kPiece = 4096;
+    count = std::clamp(count, 1, kMaxCount);
+    std::string glyph;
+    for (const char32_t c : repeatGlyph_) AppendUtf8(glyph, c);
+    if (glyph.empty()) return;
+    const int perPiece = std::max(1, static_cast<int>(kPiece / glyph.size()));
+    std::string piece;
+    for (int i = 0; i < std::min(count, perPiece); ++i) piece += glyph;
+    while (count > 0) {
+        const int n = std::min(count, perPiece);
+        Input(std::string_view(piece).substr(0, static_cast<std::size_t>(n) * glyph.size()));
+        count -= n;
+    }
 }
 
 void Screen::ShowAlternate(bool alternate) {
@@ -1019,6 +1042,9 @@ void Screen::TellLibvterm(bool pen) {
     lastGlyph_ = VTermPos{row, last};
     lastGlyphEnd_ = end;
     repeatable_ = true;
+    const CompactCell& lastCell = cells[static_cast<std::size_t>(last)];
+    repeatGlyph_.assign(1, lastCell.ch);
+    repeatGlyph_.append(marks_.MarksOf(lastCell));
     changed_ = true;
     Damage(row);
     columnBehind_ = end;  // libvterm's cursor follows before it next reads
@@ -1414,6 +1440,8 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
     self->repeatable_ = info->width > 0;
+    self->repeatGlyph_.assign(1, info->chars[0]);
+    self->repeatGlyph_.append(marks, count);
     self->changed_ = true;
     self->Damage(pos.row);
     return 1;

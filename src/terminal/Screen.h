@@ -261,6 +261,8 @@ private:
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);
+    // Writes the last glyph `count` more times, wrapping as text does.
+    void Repeat(int count);
     // In origin mode, the corner that cursor positions count from (the
     // margins' top left one), where libvterm's cursor is then left; outside
     // origin mode none (the screen's own), the cursor left where it is.
@@ -403,6 +405,7 @@ private:
     // The controls answered or completed here rather than by libvterm.
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
+    std::u32string repeatGlyph_;  // the last glyph: its character and marks
     Charsets charsets_;  // libvterm does not save them with the cursor
     bool designated_ = false;  // a set was designated since the last full reset
     std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen

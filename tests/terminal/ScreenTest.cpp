@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"RepeatWithNothingToRepeatDoesNothing", 3, 10, "\x1b[3bok", "ok"},
         ContentsCase{"RepeatOfALoneCombiningCharacterDoesNothing", 3, 10, "\xcc\x81\x1b[bok", "ok"},
         ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"},
+        // A repeat wraps as writing the character that many times would.
+        ContentsCase{"RepeatWrapsAtTheRightMargin", 3, 80, "x\x1b[100b|", std::string(101, 'x') + "|"},
+        ContentsCase{"RepeatWrapsACharacterWithItsMarks", 3, 5, "ab\xcc\x81\x1b[5b|",
+                     "a" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "|"},
+        ContentsCase{"RepeatWrapsAWideCharacter", 3, 5, "\xe6\x97\xa5\x1b[2b|", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5|"},
         // libvterm passes over bytes from 0x80 up inside an escape and starts a
         // control sequence at "[" after intermediates: still nothing to repeat.
         ContentsCase{"RepeatAfterHighBytesInAnEscapeDoesNothing", 3, 10, "\x1b\x91\xc3[3bok", "ok"},
