@@ -458,7 +458,11 @@ bool Screen::Answer(const Control& control) {
         return true;
     }
     if (control.IsCsi(0, "", 'n') && control.params == "6") {
-        ReportCursor();
+        ReportCursor(false);
+        return true;
+    }
+    if (control.IsCsi('?', "", 'n') && control.params == "6") {
+        ReportCursor(true);
         return true;
     }
     if (control.IsCsi('>', "", 'q')) {  // the terminal's name and version
@@ -682,7 +686,7 @@ bool Screen::PrivateMode(int mode) {
     return answer.find(";1$y") != std::string::npos;
 }
 
-void Screen::ReportCursor() {
+void Screen::ReportCursor(bool extended) {
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
     // In origin mode the position counts from the margins' corner. The
@@ -694,7 +698,9 @@ void Screen::ReportCursor() {
         pos.col -= origin->col;
         wrapPending_ = wrap;
     }
-    Reply("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "R");
+    // (The DEC form adds the page, always the first.)
+    Reply(std::string(extended ? "\x1b[?" : "\x1b[") + std::to_string(pos.row + 1) + ";" +
+          std::to_string(pos.col + 1) + (extended ? ";1R" : "R"));
 }
 
 void Screen::SaveCursor(int screen) {

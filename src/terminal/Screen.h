@@ -254,7 +254,8 @@ private:
     }
     // Whether libvterm has a private mode set (asked through its mode report).
     bool PrivateMode(int mode);
-    void ReportCursor();
+    // The cursor position report; `extended`: the DEC form, with the page.
+    void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
     void ReportColours(const Control& control);
     std::string ColourSpec(const CellColor& color, bool foreground);

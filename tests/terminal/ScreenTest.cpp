@@ -296,6 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b[?1049h\x1b[H\x1b" "8\x1b[6n", "\x1b[15;7R"},
         AnswerCase{"AlternateScreenThatSavedNoCursorRestoresHome",
                    "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "8\x1b[6n", "\x1b[1;1R"},
+        // The DEC form of the report counts from the margins in origin mode
+        // too, and names the page.
+        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3;1R"},
+        AnswerCase{"ExtendedCursorPositionInOriginModeFromTheMargins", "\x1b[5;20r\x1b[?6h\x1b[H\x1b[?6n",
+                   "\x1b[?1;1;1R"},
         AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
                    "\x1b[5;2R\x1b[5;3R"},
         AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
