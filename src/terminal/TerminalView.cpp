@@ -98,6 +98,11 @@ int ControlCode(int key) {
     }
 }
 
+GlyphCache::Style StyleOf(const Pen& pen) {
+    if (pen.attrs.bold) return pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold;
+    return pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular;
+}
+
 bool IsWordChar(char32_t c) {
     if (c == 0 || c == U' ' || c == CompactCell::kWideTail) return false;
     static const std::u32string kBreaks = U"\"'`()[]{}<>|;,";
@@ -204,9 +209,9 @@ void TerminalView::UpdateFonts() {
     italicFont_.setItalic(true);
     boldItalicFont_ = boldFont_;
     boldItalicFont_.setItalic(true);
-    glyphs_.Reset({font_, boldFont_, italicFont_, boldItalicFont_});
     const QFontMetricsF metrics(font_);
     cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
+    glyphs_.Reset({font_, boldFont_, italicFont_, boldItalicFont_}, cellWidth_);
     cellHeight_ = std::max(1.0, std::ceil(metrics.lineSpacing()));
     ascent_ = metrics.ascent();
     verticalScrollBar()->setSingleStep(1);
@@ -401,8 +406,9 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             }
 
             // Glyphs: runs in one style and colour drawn as glyph runs; a
-            // character that needs text layout (a combining character, one
-            // the fonts make several glyphs of) is drawn as text on its own.
+            // character that needs text layout (one with combining
+            // characters, one the fonts make several glyphs of) is drawn on
+            // its own, inside its cells.
             for (int col = 0; col < count;) {
                 const CompactCell& cell = cells[static_cast<std::size_t>(col)];
                 const Pen& pen = screen.PenAt(cell.pen);
@@ -413,9 +419,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 }
                 QColor fg, bg;
                 colours(col, fg, bg);
-                const GlyphCache::Style style =
-                    pen.attrs.bold ? (pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold)
-                                   : (pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular);
+                const GlyphCache::Style style = StyleOf(pen);
                 int end = col + 1;
                 while (end < count) {
                     const CompactCell& next = cells[static_cast<std::size_t>(end)];
@@ -436,8 +440,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                     if (glyph.Drawable()) {
                         batch.Add(glyph, at * cellWidth_);
                     } else {
-                        painter.setFont(glyphs_.FontOf(style));
-                        painter.drawText(QPointF(at * cellWidth_, y + ascent_), CellText(screen, c));
+                        DrawCluster(painter, c, style, at, y);
                     }
                 }
                 batch.Draw(painter, y + ascent_);
@@ -463,6 +466,12 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     });
 }
 
+void TerminalView::DrawCluster(QPainter& painter, const CompactCell& cell, GlyphCache::Style style, int col,
+                               double top) {
+    glyphs_.DrawCluster(painter, CellText(*screen_, cell), style, std::max(1, static_cast<int>(cell.width)),
+                        QPointF(col * cellWidth_, top + ascent_), cellHeight_, ascent_);
+}
+
 void TerminalView::ScaleForLine(QPainter& painter, LineSize size, int row) const {
     // Drawn at twice the width (and height) from the row's top left corner;
     // a double-height row shows the top or the bottom half of its line.
@@ -474,7 +483,7 @@ void TerminalView::ScaleForLine(QPainter& painter, LineSize size, int row) const
     painter.translate(0, -top);
 }
 
-void TerminalView::PaintCursor(QPainter& painter, int row) const {
+void TerminalView::PaintCursor(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const LineSize size = screen_->SizeAt(screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row));
     painter.save();
@@ -483,7 +492,7 @@ void TerminalView::PaintCursor(QPainter& painter, int row) const {
     painter.restore();
 }
 
-void TerminalView::PaintCursorCell(QPainter& painter, int row) const {
+void TerminalView::PaintCursorCell(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
     const bool focused = hasFocus() && window()->isActiveWindow();
@@ -510,9 +519,8 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) const {
         if (cursor.col < static_cast<int>(cells.size())) {
             const CompactCell& under = cells[static_cast<std::size_t>(cursor.col)];
             if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
-                painter.setFont(screen_->PenAt(under.pen).attrs.bold ? boldFont_ : font_);
                 painter.setPen(settings_.background);
-                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(*screen_, under));
+                DrawCluster(painter, under, StyleOf(screen_->PenAt(under.pen)), cursor.col, cell.top());
             }
         }
     }
