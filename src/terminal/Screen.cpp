@@ -234,6 +234,18 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
+// A character of the DEC special graphics set as xterm shows it where
+// libvterm maps it otherwise: '_' is a blank, 'y' and 'z' are U+2264 and
+// U+2265 (libvterm's slanted forms are missing from common fonts).
+char32_t AsXtermGraphics(char32_t c) {
+    switch (c) {
+        case U'_': return U' ';
+        case 0x2A7D: return 0x2264;
+        case 0x2A7E: return 0x2265;
+        default: return c;
+    }
+}
+
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
 // The end of the printable ASCII from `at` in `p[0, size)`: the first byte
@@ -790,6 +802,11 @@ void Screen::DesignateCharset(const Control& control) {
     }
     charsets_.designations[g] = control.intermediates + control.final;
     designated_ = true;
+}
+
+bool Screen::GraphicsShifted() const {
+    const std::string& set = charsets_.designations[static_cast<std::size_t>(charsets_.shiftedIn)];
+    return set.size() == 2 && set[1] == '0';
 }
 
 void Screen::RestoreCharsets(const Charsets& saved) {
@@ -1437,8 +1454,8 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     char32_t marks[VTERM_MAX_CHARS_PER_CELL];
     std::size_t count = 0;
     for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
-    self->PutGlyph(line.cells, static_cast<std::size_t>(pos.col), info->chars[0], std::u32string_view(marks, count),
-                   width);
+    const char32_t ch = self->designated_ && self->GraphicsShifted() ? AsXtermGraphics(info->chars[0]) : info->chars[0];
+    self->PutGlyph(line.cells, static_cast<std::size_t>(pos.col), ch, std::u32string_view(marks, count), width);
     // A glyph at column 0 of the next row that follows with no cursor move
     // in between got there by the terminal's wrap (also when a wide glyph did
     // not fit at the end of this row).
@@ -1446,7 +1463,7 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
     self->repeatable_ = info->width > 0;
-    self->repeatGlyph_.assign(1, info->chars[0]);
+    self->repeatGlyph_.assign(1, ch);
     self->repeatGlyph_.append(marks, count);
     self->changed_ = true;
     self->Damage(pos.row);

@@ -284,6 +284,8 @@ private:
     int RestoredCursorScreen(const Control& control) const;
     void DesignateCharset(const Control& control);
     void RestoreCharsets(const Charsets& saved);
+    // The DEC special graphics set is the one that text is read in.
+    bool GraphicsShifted() const;
     // How much of a run of text PutTextRun placed, and how much of the rest
     // then goes to libvterm before the screen places text again.
     struct PlacedRun {

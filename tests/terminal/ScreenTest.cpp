@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The cursor is saved and restored with its character sets.
         ContentsCase{"CharsetsRestoredWithTheCursor", 3, 10, "\x1b(0qqq\x1b" "7\x1b(Bxx\x1b" "8qqq\x1b(B",
                      "\u2500\u2500\u2500\u2500\u2500\u2500"},
+        // As xterm shows them: '_' a blank, 'y' and 'z' as U+2264 and U+2265.
+        ContentsCase{"SpecialGraphicsAsXtermShowsThem", 3, 10, "\x1b(0_qyz_\x1b(B_", " \u2500\u2264\u2265 _"},
         ContentsCase{"ShiftedCharsetRestoredWithTheCursor", 3, 10, "\x1b)0\x0eq\x1b" "7\x0fx\x1b" "8q\x0fq",
                      "\u2500\u2500q"},
         ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
