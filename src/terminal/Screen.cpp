@@ -499,6 +499,10 @@ bool Screen::Answer(const Control& control) {
             ReportMode(mode, alt_);
             return true;
         }
+        if (mode == 1048) {
+            ReportMode(mode, savedCursors_[alt_ ? 1 : 0].saved);
+            return true;
+        }
     }
     return false;
 }

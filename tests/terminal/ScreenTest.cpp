@@ -298,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b[?1049h\x1b[H\x1b" "8\x1b[6n", "\x1b[15;7R"},
         AnswerCase{"AlternateScreenThatSavedNoCursorRestoresHome",
                    "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "8\x1b[6n", "\x1b[1;1R"},
+        AnswerCase{"SavedCursorMode", "\x1b[?1048$p\x1b" "7\x1b[?1048$p\x1b[?1047h\x1b[?1048$p",
+                   "\x1b[?1048;2$y\x1b[?1048;1$y\x1b[?1048;2$y"},
         // The DEC form of the report counts from the margins in origin mode
         // too, and names the page.
         AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3;1R"},
