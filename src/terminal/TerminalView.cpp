@@ -280,6 +280,7 @@ void TerminalView::ScheduleRepaint() {
 
 void TerminalView::RepaintDamage() {
     lastRepaint_ = std::chrono::steady_clock::now();
+    DropChangedSelection();
     const Screen& screen = *screen_;
     const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
     const std::uint64_t top = screen.Dropped() + first;
@@ -303,6 +304,24 @@ void TerminalView::RepaintDamage() {
     screen_->ClearDamage();
     shownTop_ = top;
     shownScrollback_ = scrollback;
+}
+
+void TerminalView::DropChangedSelection() {
+    const CellPos from = std::min(selectionStart_, selectionEnd_);
+    const CellPos to = std::max(selectionStart_, selectionEnd_);
+    if (selecting_ || !(from < to)) return;
+    // Only when a row of the screen that it takes changed.
+    const Screen& screen = *screen_;
+    const std::uint64_t firstRow = screen.Dropped() + screen.ScrollbackSize();
+    bool touched = false;
+    for (int row = 0; row < screen.Rows() && !touched; ++row) {
+        const std::uint64_t line = firstRow + static_cast<std::uint64_t>(row);
+        touched = line >= from.line && line <= to.line && screen.RowDamaged(row);
+    }
+    if (!touched || SelectedText() == selectedText_) return;
+    selectionStart_ = selectionEnd_ = selectionAnchor_ = CellPos{};
+    selectedText_.clear();
+    viewport()->update();
 }
 
 void TerminalView::scrollContentsBy(int, int) {
@@ -717,9 +736,10 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         if (ForwardMouse(event, false)) return;
         if (event->button() != Qt::LeftButton || !selecting_) return;
         selecting_ = false;
+        selectedText_ = SelectedText();
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (selectionStart_ != selectionEnd_ && clipboard->supportsSelection()) {
-            clipboard->setText(SelectedText(), QClipboard::Selection);
+            clipboard->setText(selectedText_, QClipboard::Selection);
         }
     });
 }
@@ -744,8 +764,9 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         selecting_ = false;
         selectionStart_ = {at.line, from};
         selectionEnd_ = {at.line, to};
+        selectedText_ = SelectedText();
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+        if (clipboard->supportsSelection()) clipboard->setText(selectedText_, QClipboard::Selection);
         viewport()->update();
     });
 }

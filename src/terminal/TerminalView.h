@@ -110,6 +110,10 @@ private:
     // at most once a frame.
     void ScheduleRepaint();
     void RepaintDamage();
+    // As xterm does, the selection goes when the text under it changed (the
+    // screen cleared, output written over it); it stays while output
+    // scrolls it.
+    void DropChangedSelection();
     CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
     bool ForwardMouse(QMouseEvent* event, bool pressed);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
@@ -149,6 +153,7 @@ private:
     CellPos selectionStart_;
     CellPos selectionEnd_;
     CellPos selectionAnchor_;
+    QString selectedText_;  // the selection's text when it was made
 };
 
 }  // namespace terminal

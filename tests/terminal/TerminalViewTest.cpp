@@ -155,6 +155,49 @@ TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {
     EXPECT_EQ(view_->SelectedText(), "ME");
 }
 
+// A selection stays while output scrolls it and goes once the text under it
+// changed, as in xterm.
+TEST_F(TerminalViewTest, SelectionGoesWhenTheTextUnderItChanges) {
+    const QColor highlight = view_->Settings().selection;
+    const auto highlighted = [&] {
+        const QImage image = view_->viewport()->grab().toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == highlight) return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::string change;  // what the shell runs once the text is selected
+    };
+    const std::vector<Case> cases = {
+        {"cleared", "printf '\\033[H\\033[2J'\r"},
+        {"written over", "printf '\\033[1;1HWRITTEN OVER\\n'\r"},
+    };
+    for (const Case& c : cases) {
+        view_->Type("printf '\\033[H\\033[2JSELECT ME\\n'\r");
+        ASSERT_TRUE(WaitFor([&] { return RowOf("SELECT ME") == 0; })) << view_->Contents();
+        const QSizeF cell = view_->CellSize();
+        const double y = 0.5 * cell.height();
+        Mouse(QEvent::MouseButtonPress, {cell.width() * 0.2, y}, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, {cell.width() * 9.2, y}, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, {cell.width() * 9.2, y}, Qt::LeftButton);
+        ASSERT_EQ(view_->SelectedText(), "SELECT ME");
+        ASSERT_TRUE(WaitFor(highlighted)) << c.name;
+
+        view_->Type("echo OTHER OUTPUT\r");
+        ASSERT_TRUE(WaitForText("\nOTHER OUTPUT\n")) << view_->Contents();
+        EXPECT_EQ(view_->SelectedText(), "SELECT ME") << c.name;
+        EXPECT_TRUE(highlighted()) << c.name << ": output below the selection leaves it";
+
+        view_->Type(c.change);
+        EXPECT_TRUE(WaitFor([&] { return !highlighted(); })) << c.name << ": the selection goes";
+        EXPECT_EQ(view_->SelectedText(), "") << c.name;
+    }
+}
+
 // Records the rectangles that the viewport is asked to paint.
 class PaintRecorder : public QObject {
 public:
