@@ -593,9 +593,10 @@ void Screen::MoveCursorTo(VTermPos pos, VTermPos origin) {
 }
 
 void Screen::Repeat(int count) {
-    constexpr int kMaxCount = 65535;  // the largest argument xterm takes
     constexpr std::size_t kPiece = 4096;
-    count = std::clamp(count, 1, kMaxCount);
+    // At most a screenful: beyond it more would only scroll the same glyph
+    // into the scrollback, at a program's asking for a few bytes.
+    count = std::clamp(count, 1, rows_ * cols_);
     std::string glyph;
     for (const char32_t c : repeatGlyph_) AppendUtf8(glyph, c);
     if (glyph.empty()) return;

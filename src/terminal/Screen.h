@@ -262,7 +262,8 @@ private:
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);
-    // Writes the last glyph `count` more times, wrapping as text does.
+    // Writes the last glyph `count` more times (at most a screenful),
+    // wrapping as text does.
     void Repeat(int count);
     // In origin mode, the corner that cursor positions count from (the
     // margins' top left one), where libvterm's cursor is then left; outside

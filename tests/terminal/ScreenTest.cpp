@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"RepeatWrapsAtTheRightMargin", 3, 80, "x\x1b[100b|", std::string(101, 'x') + "|"},
         ContentsCase{"RepeatWrapsACharacterWithItsMarks", 3, 5, "ab\xcc\x81\x1b[5b|",
                      "a" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "|"},
+        ContentsCase{"RepeatWritesAtMostAScreenful", 2, 4, "x\x1b[100b|", "xxxxxxxxx|"},
         ContentsCase{"RepeatWrapsAWideCharacter", 3, 5, "\xe6\x97\xa5\x1b[2b|", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5|"},
         // libvterm passes over bytes from 0x80 up inside an escape and starts a
         // control sequence at "[" after intermediates: still nothing to repeat.
