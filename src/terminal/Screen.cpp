@@ -1934,7 +1934,8 @@ void OutputTracker::CsiFinal(unsigned char b) {
     std::size_t at = 0;
     while (at <= params_.size()) {
         const std::size_t end = std::min(params_.find(';', at), params_.size());
-        const std::string_view param = std::string_view(params_).substr(at, end - at);
+        std::string_view param = std::string_view(params_).substr(at, end - at);
+        while (param.size() > 1 && param.front() == '0') param.remove_prefix(1);  // (libvterm reads "04" as 4)
         if (privateMarker_ == 0 && param == "4") insert_ = set;
         // Origin mode and left/right margins: sticky once set.
         if (privateMarker_ == '?' && set && (param == "6" || param == "69")) unsafe_ = true;
