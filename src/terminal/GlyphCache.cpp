@@ -6,12 +6,14 @@
 
 namespace terminal {
 
-void GlyphCache::Reset(const std::array<QFont, kStyles>& fonts) {
+void GlyphCache::Reset(const std::array<QFont, kStyles>& fonts, double cellWidth) {
     fonts_ = fonts;
+    cellWidth_ = cellWidth;
     rawFonts_.clear();
     for (const QFont& font : fonts_) rawFonts_.push_back(QRawFont::fromFont(font));
     for (auto& known : asciiKnown_) known.fill(false);
     others_.clear();
+    for (auto& clusters : clusters_) clusters.clear();
 }
 
 GlyphCache::Glyph GlyphCache::Find(char32_t c, Style style) {
@@ -46,6 +48,59 @@ GlyphCache::Glyph GlyphCache::Lookup(char32_t c, Style style) {
     const QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) return {};
     return {FontIndex(runs[0].rawFont()), runs[0].glyphIndexes()[0]};
+}
+
+std::vector<GlyphCache::Placed> GlyphCache::LayOut(const QString& text, Style style, int cells) {
+    std::vector<Placed> placed;
+    QTextLayout layout(text, fonts_[style]);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const double span = cells * cellWidth_;
+    const QPointF baseline(0, line.y() + line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const int font = FontIndex(run.rawFont());
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(indexes);
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            QPointF at = positions[i] - baseline;
+            // Past the cells (a mark the font does not attach to the
+            // character): centred on them, at the height it was given.
+            if (!placed.empty() && at.x() > span - 0.5) at.setX((span - advances[i].x()) / 2);
+            placed.push_back(Placed{font, indexes[i], at});
+        }
+    }
+    return placed;
+}
+
+void GlyphCache::DrawCluster(QPainter& painter, const QString& text, Style style, int cells, QPointF origin,
+                             double height, double ascent) {
+    QHash<QString, std::vector<Placed>>& clusters = clusters_[style];
+    auto it = clusters.find(text);
+    if (it == clusters.end()) {
+        if (clusters.size() >= kMaxClusters) clusters.clear();
+        it = clusters.insert(text, LayOut(text, style, cells));
+    }
+    painter.save();
+    painter.setClipRect(QRectF(origin.x(), origin.y() - ascent, cells * cellWidth_, height), Qt::IntersectClip);
+    // One glyph run for each font, in the order they come.
+    for (std::size_t first = 0; first < it->size();) {
+        const int font = (*it)[first].font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        std::size_t end = first;
+        for (; end < it->size() && (*it)[end].font == font; ++end) {
+            indexes.append((*it)[end].index);
+            positions.append((*it)[end].at);
+        }
+        clusterRun_.setRawFont(rawFonts_[static_cast<std::size_t>(font)]);
+        clusterRun_.setGlyphIndexes(indexes);
+        clusterRun_.setPositions(positions);
+        painter.drawGlyphRun(origin, clusterRun_);
+        first = end;
+    }
+    painter.restore();
 }
 
 int GlyphCache::FontIndex(const QRawFont& font) {

@@ -3,14 +3,17 @@
 // then drawn as glyph runs at the cells' positions, with no text layout on
 // every paint. A character the style's own font lacks (a CJK ideograph in
 // DejaVu Sans Mono) is laid out once to learn the fallback font and glyph
-// that Qt chooses for it; one that lays out as several glyphs is left to
-// the caller to draw as text.
+// that Qt chooses for it. A character with combining marks, or one that lays
+// out as several glyphs, is a cluster: laid out once too, and drawn inside
+// its own cells (text layout puts the marks that the font does not attach to
+// the character after it, over the next cell).
 
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPointF>
 #include <QRawFont>
+#include <QString>
 #include <QVector>
 
 #include <array>
@@ -31,11 +34,19 @@ public:
         bool Drawable() const { return font >= 0; }
     };
 
-    // The fonts of the four styles; forgets every glyph found so far.
-    void Reset(const std::array<QFont, kStyles>& fonts);
+    // The fonts of the four styles and the width of a cell; forgets every
+    // glyph found so far.
+    void Reset(const std::array<QFont, kStyles>& fonts, double cellWidth);
     const QFont& FontOf(Style style) const { return fonts_[style]; }
 
     Glyph Find(char32_t c, Style style);
+
+    // Draws the cluster `text` (a character and its marks) that takes
+    // `cells` cells from `origin` (the left end of its first cell, on the
+    // baseline) with the painter's pen, inside those cells. A mark the
+    // layout puts past the character's cells is centred on them.
+    void DrawCluster(QPainter& painter, const QString& text, Style style, int cells, QPointF origin, double height,
+                     double ascent);
 
     // Gathers glyphs for one colour and draws them together.
     class Batch {
@@ -63,7 +74,18 @@ public:
     };
 
 private:
+    // A glyph of a cluster: its font, index and place from the cluster's
+    // origin.
+    struct Placed {
+        int font = 0;
+        std::uint32_t index = 0;
+        QPointF at;
+    };
+    // Clusters kept laid out, each style at most this many (then forgotten).
+    static constexpr qsizetype kMaxClusters = 4096;
+
     Glyph Lookup(char32_t c, Style style);
+    std::vector<Placed> LayOut(const QString& text, Style style, int cells);
     int FontIndex(const QRawFont& font);
 
     std::array<QFont, kStyles> fonts_;
@@ -71,6 +93,9 @@ private:
     std::array<std::array<Glyph, 128>, kStyles> ascii_{};
     std::array<std::array<bool, 128>, kStyles> asciiKnown_{};
     QHash<std::uint64_t, Glyph> others_;
+    double cellWidth_ = 1;
+    std::array<QHash<QString, std::vector<Placed>>, kStyles> clusters_;
+    QGlyphRun clusterRun_;
 };
 
 }  // namespace terminal

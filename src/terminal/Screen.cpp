@@ -234,6 +234,18 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
+// A character of the DEC special graphics set as xterm shows it where
+// libvterm maps it otherwise: '_' is a blank, 'y' and 'z' are U+2264 and
+// U+2265 (libvterm's slanted forms are missing from common fonts).
+char32_t AsXtermGraphics(char32_t c) {
+    switch (c) {
+        case U'_': return U' ';
+        case 0x2A7D: return 0x2264;
+        case 0x2A7E: return 0x2265;
+        default: return c;
+    }
+}
+
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
 // The end of the printable ASCII from `at` in `p[0, size)`: the first byte
@@ -437,6 +449,7 @@ void Screen::Feed(std::string_view bytes) {
         if (Answer(control)) {
             Input("\x18");
         } else {
+            Prepare(control);
             Input(bytes.substr(last, 1));
             Complete(control);
         }
@@ -446,12 +459,22 @@ void Screen::Feed(std::string_view bytes) {
 }
 
 bool Screen::Answer(const Control& control) {
-    // libvterm never returns from the repeat sequence when no character it
-    // can repeat came before (none yet, or a combining character on its
-    // own): a repeat with nothing to repeat does nothing.
-    if (control.IsCsi(0, "", 'b')) return !repeatable_;
+    // The repeat sequence writes the last glyph again as many times, wrapping
+    // as text does (libvterm's own stops at the right margin, and never
+    // returns when no character it can repeat came before). A repeat with
+    // nothing to repeat (none yet, or a combining character on its own)
+    // does nothing.
+    if (control.IsCsi(0, "", 'b')) {
+        Input("\x18");  // (libvterm drops what it read of the sequence)
+        if (repeatable_) Repeat(control.Numbers().front());
+        return true;
+    }
     if (control.IsCsi(0, "", 'n') && control.params == "6") {
-        ReportCursor();
+        ReportCursor(false);
+        return true;
+    }
+    if (control.IsCsi('?', "", 'n') && control.params == "6") {
+        ReportCursor(true);
         return true;
     }
     if (control.IsCsi('>', "", 'q')) {  // the terminal's name and version
@@ -472,12 +495,132 @@ bool Screen::Answer(const Control& control) {
             ReportMode(mode, wideColumns_);
             return true;
         }
-        if (mode == 1049) {
+        if (mode == 47 || mode == 1049) {
             ReportMode(mode, alt_);
+            return true;
+        }
+        if (mode == 1048) {
+            ReportMode(mode, savedCursors_[alt_ ? 1 : 0].saved);
             return true;
         }
     }
     return false;
+}
+
+void Screen::Prepare(const Control& control) {
+    const int screen = RestoredCursorScreen(control);
+    if (screen < 0 || screen == savedCursorIn_) return;
+    LoadSavedCursor(screen);
+    // libvterm read other sequences since: it reads the control again, up
+    // to its final byte.
+    std::string again = "\x1b";
+    if (control.kind == Control::Kind::Csi) {
+        again.push_back('[');
+        if (control.leader != 0) again.push_back(control.leader);
+        again += control.params;
+    }
+    again += control.intermediates;
+    Input(again);
+}
+
+int Screen::RestoredCursorScreen(const Control& control) const {
+    const int current = alt_ ? 1 : 0;
+    if (control.IsEscape("", '8')) return current;
+    if (control.IsCsi('?', "", 'l')) {
+        // (Leaving the alternate screen restores the normal screen's cursor.)
+        for (const int mode : control.Numbers()) {
+            if (mode == 1049) return 0;
+            if (mode == 1048) return current;
+        }
+    }
+    return -1;
+}
+
+Screen::SavedCursor Screen::CursorToSave() const {
+    SavedCursor cursor;
+    cursor.saved = true;
+    vterm_state_get_cursorpos(state_, &cursor.pos);
+    cursor.pen = pen_;
+    cursor.visible = cursor_.visible;
+    cursor.blink = cursor_.blink;
+    cursor.shape = cursor_.shape;
+    return cursor;
+}
+
+void Screen::LoadSavedCursor(int screen) {
+    const SavedCursor now = CursorToSave();
+    SavedCursor load = savedCursors_[static_cast<std::size_t>(screen)];
+    if (!load.saved) {  // none saved: the home position and the default pen
+        load.visible = now.visible;
+        load.blink = now.blink;
+        load.shape = now.shape;
+    }
+    const bool sameLook = load.visible == now.visible && load.blink == now.blink && load.shape == now.shape;
+    const auto setLook = [&](const SavedCursor& cursor) {
+        std::string bytes;
+        cursor.pen.AppendSetting(bytes);
+        if (!sameLook) {
+            bytes += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+            // The cursor style (DECSCUSR): 1 blinking block, 3 underline, 5 bar; one more: steady.
+            const int style = cursor.shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 3
+                              : cursor.shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 5
+                                                                                : 1;
+            bytes += "\x1b[" + std::to_string(style + (cursor.blink ? 0 : 1)) + " q";
+        }
+        Input(bytes);
+    };
+    const bool wrap = wrapPending_;
+    const VTermPos origin = CursorOrigin().value_or(VTermPos{0, 0});
+    setLook(load);
+    MoveCursorTo(load.pos, origin);
+    Input("\x1b" "7");
+    setLook(now);
+    MoveCursorTo(now.pos, origin);
+    wrapPending_ = wrap;
+    savedCursorIn_ = screen;
+}
+
+std::optional<VTermPos> Screen::CursorOrigin() {
+    if (!PrivateMode(6)) return std::nullopt;
+    Input("\x1b[H");
+    VTermPos origin;
+    vterm_state_get_cursorpos(state_, &origin);
+    return origin;
+}
+
+void Screen::MoveCursorTo(VTermPos pos, VTermPos origin) {
+    Input("\x1b[" + std::to_string(pos.row - origin.row + 1) + ";" + std::to_string(pos.col - origin.col + 1) + "H");
+}
+
+void Screen::Repeat(int count) {
+    constexpr std::size_t kPiece = 4096;
+    // At most a screenful: beyond it more would only scroll the same glyph
+    // into the scrollback, at a program's asking for a few bytes.
+    count = std::clamp(count, 1, rows_ * cols_);
+    std::string glyph;
+    for (const char32_t c : repeatGlyph_) AppendUtf8(glyph, c);
+    if (glyph.empty()) return;
+    const int perPiece = std::max(1, static_cast<int>(kPiece / glyph.size()));
+    std::string piece;
+    for (int i = 0; i < std::min(count, perPiece); ++i) piece += glyph;
+    while (count > 0) {
+        const int n = std::min(count, perPiece);
+        Input(std::string_view(piece).substr(0, static_cast<std::size_t>(n) * glyph.size()));
+        count -= n;
+    }
+}
+
+void Screen::ShowAlternate(bool alternate) {
+    if (alternate == alt_) return;
+    if (!alternate) {
+        Input("\x1b[?1047l");
+        return;
+    }
+    // libvterm clears the alternate screen as it switches to it: what that
+    // showed is put back.
+    std::vector<Row> shown = altLines_.Take();
+    Input("\x1b[?1047h");
+    altLines_.Put(std::move(shown));
 }
 
 void Screen::Complete(const Control& control) {
@@ -489,11 +632,14 @@ void Screen::Complete(const Control& control) {
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
                 savedCharsets_[alt_ ? 1 : 0] = charsets_;
+                SaveCursor(alt_ ? 1 : 0);
             } else if (control.IsEscape("", '8')) {
                 RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
             } else if (control.IsEscape("", 'c')) {
                 charsets_ = Charsets{};
                 savedCharsets_ = {};
+                savedCursors_ = {};
+                savedCursorIn_ = 0;
                 designated_ = false;
                 wideColumns_ = false;
                 insertMode_ = false;
@@ -523,9 +669,11 @@ void Screen::Complete(const Control& control) {
                 for (const int mode : control.Numbers()) {
                     switch (mode) {
                         case 3: SetColumnMode(set); break;
+                        case 47: ShowAlternate(set); break;
                         case 1048:
                             if (set) {
                                 savedCharsets_[alt_ ? 1 : 0] = charsets_;
+                                SaveCursor(alt_ ? 1 : 0);
                             } else {
                                 RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
                             }
@@ -534,6 +682,7 @@ void Screen::Complete(const Control& control) {
                             // The cursor is saved on the normal screen, before the switch.
                             if (set) {
                                 savedCharsets_[0] = charsets_;
+                                SaveCursor(0);
                             } else {
                                 RestoreCharsets(savedCharsets_[0]);
                             }
@@ -554,22 +703,26 @@ bool Screen::PrivateMode(int mode) {
     return answer.find(";1$y") != std::string::npos;
 }
 
-void Screen::ReportCursor() {
+void Screen::ReportCursor(bool extended) {
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
-    if (PrivateMode(6)) {
-        // Origin mode: the position counts from the margins' corner, where
-        // the cursor goes home. It comes back to where it was.
-        const bool wrap = wrapPending_;
-        Input("\x1b[H");
-        VTermPos origin;
-        vterm_state_get_cursorpos(state_, &origin);
-        pos.row -= origin.row;
-        pos.col -= origin.col;
-        Input("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H");
+    // In origin mode the position counts from the margins' corner. The
+    // cursor comes back to where it was.
+    const bool wrap = wrapPending_;
+    if (const std::optional<VTermPos> origin = CursorOrigin()) {
+        MoveCursorTo(pos, *origin);
+        pos.row -= origin->row;
+        pos.col -= origin->col;
         wrapPending_ = wrap;
     }
-    Reply("\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "R");
+    // (The DEC form adds the page, always the first.)
+    Reply(std::string(extended ? "\x1b[?" : "\x1b[") + std::to_string(pos.row + 1) + ";" +
+          std::to_string(pos.col + 1) + (extended ? ";1R" : "R"));
+}
+
+void Screen::SaveCursor(int screen) {
+    savedCursors_[static_cast<std::size_t>(screen)] = CursorToSave();
+    savedCursorIn_ = screen;
 }
 
 void Screen::ReportMode(int mode, bool set) {
@@ -654,6 +807,11 @@ void Screen::DesignateCharset(const Control& control) {
     }
     charsets_.designations[g] = control.intermediates + control.final;
     designated_ = true;
+}
+
+bool Screen::GraphicsShifted() const {
+    const std::string& set = charsets_.designations[static_cast<std::size_t>(charsets_.shiftedIn)];
+    return set.size() == 2 && set[1] == '0';
 }
 
 void Screen::RestoreCharsets(const Charsets& saved) {
@@ -912,6 +1070,9 @@ void Screen::TellLibvterm(bool pen) {
     lastGlyph_ = VTermPos{row, last};
     lastGlyphEnd_ = end;
     repeatable_ = true;
+    const CompactCell& lastCell = cells[static_cast<std::size_t>(last)];
+    repeatGlyph_.assign(1, lastCell.ch);
+    repeatGlyph_.append(marks_.MarksOf(lastCell));
     changed_ = true;
     Damage(row);
     columnBehind_ = end;  // libvterm's cursor follows before it next reads
@@ -1298,8 +1459,8 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     char32_t marks[VTERM_MAX_CHARS_PER_CELL];
     std::size_t count = 0;
     for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
-    self->PutGlyph(line.cells, static_cast<std::size_t>(pos.col), info->chars[0], std::u32string_view(marks, count),
-                   width);
+    const char32_t ch = self->designated_ && self->GraphicsShifted() ? AsXtermGraphics(info->chars[0]) : info->chars[0];
+    self->PutGlyph(line.cells, static_cast<std::size_t>(pos.col), ch, std::u32string_view(marks, count), width);
     // A glyph at column 0 of the next row that follows with no cursor move
     // in between got there by the terminal's wrap (also when a wide glyph did
     // not fit at the end of this row).
@@ -1307,6 +1468,8 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     self->lastGlyph_ = pos;
     self->lastGlyphEnd_ = pos.col + width;
     self->repeatable_ = info->width > 0;
+    self->repeatGlyph_.assign(1, ch);
+    self->repeatGlyph_.append(marks, count);
     self->changed_ = true;
     self->Damage(pos.row);
     return 1;
@@ -1475,6 +1638,7 @@ int Screen::OnSetTermProp(VTermProp prop, VTermValue* val, void* user) {
             break;
         case VTERM_PROP_REVERSE: self->reverseVideo_ = val->boolean != 0; break;
         case VTERM_PROP_CURSORSHAPE: self->cursor_.shape = val->number; break;
+        case VTERM_PROP_CURSORBLINK: self->cursor_.blink = val->boolean != 0; break;
         case VTERM_PROP_MOUSE: self->mouseMode_ = val->number; break;
         default: break;
     }
@@ -1770,7 +1934,8 @@ void OutputTracker::CsiFinal(unsigned char b) {
     std::size_t at = 0;
     while (at <= params_.size()) {
         const std::size_t end = std::min(params_.find(';', at), params_.size());
-        const std::string_view param = std::string_view(params_).substr(at, end - at);
+        std::string_view param = std::string_view(params_).substr(at, end - at);
+        while (param.size() > 1 && param.front() == '0') param.remove_prefix(1);  // (libvterm reads "04" as 4)
         if (privateMarker_ == 0 && param == "4") insert_ = set;
         // Origin mode and left/right margins: sticky once set.
         if (privateMarker_ == '?' && set && (param == "6" || param == "69")) unsafe_ = true;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +94,7 @@ struct CursorState {
     int row = 0;
     int col = 0;
     bool visible = true;
+    bool blink = true;
     int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
@@ -211,6 +213,15 @@ private:
         std::array<std::string, 4> designations{"(B", ")B", "*B", "+B"};
         int shiftedIn = 0;
     };
+    // What libvterm saves with the cursor (ESC 7).
+    struct SavedCursor {
+        bool saved = false;  // saved since the last full reset
+        VTermPos pos{0, 0};
+        SgrPen pen;
+        bool visible = true;
+        bool blink = true;
+        int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    };
 
     void Feed(std::string_view bytes);
     void Input(std::string_view bytes);
@@ -233,6 +244,9 @@ private:
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
+    // What the screen does before libvterm reads the final byte of
+    // `control` (which it then reads as if nothing came between).
+    void Prepare(const Control& control);
     // What the screen adds to libvterm's handling of `control`.
     void Complete(const Control& control);
     void Reply(std::string_view bytes) {
@@ -240,13 +254,39 @@ private:
     }
     // Whether libvterm has a private mode set (asked through its mode report).
     bool PrivateMode(int mode);
-    void ReportCursor();
+    // The cursor position report; `extended`: the DEC form, with the page.
+    void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
     void ReportColours(const Control& control);
     std::string ColourSpec(const CellColor& color, bool foreground);
     void SetColumnMode(bool wide);
+    // Switches to the alternate screen and back without clearing it.
+    void ShowAlternate(bool alternate);
+    // Writes the last glyph `count` more times (at most a screenful),
+    // wrapping as text does.
+    void Repeat(int count);
+    // In origin mode, the corner that cursor positions count from (the
+    // margins' top left one), where libvterm's cursor is then left; outside
+    // origin mode none (the screen's own), the cursor left where it is.
+    // (libvterm tells neither: the cursor goes home to learn it.)
+    std::optional<VTermPos> CursorOrigin();
+    // Moves libvterm's cursor to `pos` on the screen, when its positions
+    // count from `origin`.
+    void MoveCursorTo(VTermPos pos, VTermPos origin);
+    // The cursor as libvterm would save it now.
+    SavedCursor CursorToSave() const;
+    // Keeps the cursor that libvterm just saved as that of `screen`.
+    void SaveCursor(int screen);
+    // Puts the saved cursor of `screen` (0 normal, 1 alternate) in
+    // libvterm's one place for a saved cursor; libvterm's cursor, pen and
+    // cursor look stay as they are.
+    void LoadSavedCursor(int screen);
+    // The screen whose saved cursor `control` restores, or -1.
+    int RestoredCursorScreen(const Control& control) const;
     void DesignateCharset(const Control& control);
     void RestoreCharsets(const Charsets& saved);
+    // The DEC special graphics set is the one that text is read in.
+    bool GraphicsShifted() const;
     // How much of a run of text PutTextRun placed, and how much of the rest
     // then goes to libvterm before the screen places text again.
     struct PlacedRun {
@@ -369,9 +409,17 @@ private:
     // The controls answered or completed here rather than by libvterm.
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
+    std::u32string repeatGlyph_;  // the last glyph: its character and marks
     Charsets charsets_;  // libvterm does not save them with the cursor
     bool designated_ = false;  // a set was designated since the last full reset
     std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen
+    // What libvterm saves with the cursor, kept for each screen (normal,
+    // alternate): libvterm keeps one for both, and is given the right one
+    // before it restores it (Prepare).
+    std::array<SavedCursor, 2> savedCursors_;
+    // The screen whose saved cursor libvterm holds (at first, and after a
+    // full reset, what libvterm holds counts as the normal screen's).
+    int savedCursorIn_ = 0;
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage

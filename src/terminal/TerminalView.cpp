@@ -100,6 +100,11 @@ int ControlCode(int key) {
     }
 }
 
+GlyphCache::Style StyleOf(const Pen& pen) {
+    if (pen.attrs.bold) return pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold;
+    return pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular;
+}
+
 bool IsWordChar(char32_t c) {
     if (c == 0 || c == U' ' || c == CompactCell::kWideTail) return false;
     static const std::u32string kBreaks = U"\"'`()[]{}<>|;,";
@@ -209,9 +214,9 @@ void TerminalView::UpdateFonts() {
     italicFont_.setItalic(true);
     boldItalicFont_ = boldFont_;
     boldItalicFont_.setItalic(true);
-    glyphs_.Reset({font_, boldFont_, italicFont_, boldItalicFont_});
     const QFontMetricsF metrics(font_);
     cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
+    glyphs_.Reset({font_, boldFont_, italicFont_, boldItalicFont_}, cellWidth_);
     cellHeight_ = std::max(1.0, std::ceil(metrics.lineSpacing()));
     ascent_ = metrics.ascent();
     verticalScrollBar()->setSingleStep(1);
@@ -280,6 +285,7 @@ void TerminalView::ScheduleRepaint() {
 
 void TerminalView::RepaintDamage() {
     lastRepaint_ = std::chrono::steady_clock::now();
+    DropChangedSelection();
     const Screen& screen = *screen_;
     const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
     const std::uint64_t top = screen.Dropped() + first;
@@ -303,6 +309,24 @@ void TerminalView::RepaintDamage() {
     screen_->ClearDamage();
     shownTop_ = top;
     shownScrollback_ = scrollback;
+}
+
+void TerminalView::DropChangedSelection() {
+    const CellPos from = std::min(selectionStart_, selectionEnd_);
+    const CellPos to = std::max(selectionStart_, selectionEnd_);
+    if (selecting_ || !(from < to)) return;
+    // Only when a row of the screen that it takes changed.
+    const Screen& screen = *screen_;
+    const std::uint64_t firstRow = screen.Dropped() + screen.ScrollbackSize();
+    bool touched = false;
+    for (int row = 0; row < screen.Rows() && !touched; ++row) {
+        const std::uint64_t line = firstRow + static_cast<std::uint64_t>(row);
+        touched = line >= from.line && line <= to.line && screen.RowDamaged(row);
+    }
+    if (!touched || SelectedText() == selectedText_) return;
+    selectionStart_ = selectionEnd_ = selectionAnchor_ = CellPos{};
+    selectedText_.clear();
+    viewport()->update();
 }
 
 void TerminalView::scrollContentsBy(int, int) {
@@ -406,8 +430,9 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             }
 
             // Glyphs: runs in one style and colour drawn as glyph runs; a
-            // character that needs text layout (a combining character, one
-            // the fonts make several glyphs of) is drawn as text on its own.
+            // character that needs text layout (one with combining
+            // characters, one the fonts make several glyphs of) is drawn on
+            // its own, inside its cells.
             for (int col = 0; col < count;) {
                 const CompactCell& cell = cells[static_cast<std::size_t>(col)];
                 const Pen& pen = screen.PenAt(cell.pen);
@@ -418,9 +443,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 }
                 QColor fg, bg;
                 colours(col, fg, bg);
-                const GlyphCache::Style style =
-                    pen.attrs.bold ? (pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold)
-                                   : (pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular);
+                const GlyphCache::Style style = StyleOf(pen);
                 int end = col + 1;
                 while (end < count) {
                     const CompactCell& next = cells[static_cast<std::size_t>(end)];
@@ -441,8 +464,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                     if (glyph.Drawable()) {
                         batch.Add(glyph, at * cellWidth_);
                     } else {
-                        painter.setFont(glyphs_.FontOf(style));
-                        painter.drawText(QPointF(at * cellWidth_, y + ascent_), CellText(screen, c));
+                        DrawCluster(painter, c, style, at, y);
                     }
                 }
                 batch.Draw(painter, y + ascent_);
@@ -468,6 +490,12 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     });
 }
 
+void TerminalView::DrawCluster(QPainter& painter, const CompactCell& cell, GlyphCache::Style style, int col,
+                               double top) {
+    glyphs_.DrawCluster(painter, CellText(*screen_, cell), style, std::max(1, static_cast<int>(cell.width)),
+                        QPointF(col * cellWidth_, top + ascent_), cellHeight_, ascent_);
+}
+
 void TerminalView::ScaleForLine(QPainter& painter, LineSize size, int row) const {
     // Drawn at twice the width (and height) from the row's top left corner;
     // a double-height row shows the top or the bottom half of its line.
@@ -479,7 +507,7 @@ void TerminalView::ScaleForLine(QPainter& painter, LineSize size, int row) const
     painter.translate(0, -top);
 }
 
-void TerminalView::PaintCursor(QPainter& painter, int row) const {
+void TerminalView::PaintCursor(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const LineSize size = screen_->SizeAt(screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row));
     painter.save();
@@ -488,7 +516,7 @@ void TerminalView::PaintCursor(QPainter& painter, int row) const {
     painter.restore();
 }
 
-void TerminalView::PaintCursorCell(QPainter& painter, int row) const {
+void TerminalView::PaintCursorCell(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
     const bool focused = hasFocus() && window()->isActiveWindow();
@@ -515,9 +543,8 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) const {
         if (cursor.col < static_cast<int>(cells.size())) {
             const CompactCell& under = cells[static_cast<std::size_t>(cursor.col)];
             if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
-                painter.setFont(screen_->PenAt(under.pen).attrs.bold ? boldFont_ : font_);
                 painter.setPen(settings_.background);
-                painter.drawText(QPointF(cell.left(), cell.top() + ascent_), CellText(*screen_, under));
+                DrawCluster(painter, under, StyleOf(screen_->PenAt(under.pen)), cursor.col, cell.top());
             }
         }
     }
@@ -714,9 +741,10 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         if (ForwardMouse(event, false)) return;
         if (event->button() != Qt::LeftButton || !selecting_) return;
         selecting_ = false;
+        selectedText_ = SelectedText();
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (selectionStart_ != selectionEnd_ && clipboard->supportsSelection()) {
-            clipboard->setText(SelectedText(), QClipboard::Selection);
+            clipboard->setText(selectedText_, QClipboard::Selection);
         }
     });
 }
@@ -741,8 +769,9 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         selecting_ = false;
         selectionStart_ = {at.line, from};
         selectionEnd_ = {at.line, to};
+        selectedText_ = SelectedText();
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+        if (clipboard->supportsSelection()) clipboard->setText(selectedText_, QClipboard::Selection);
         viewport()->update();
     });
 }

@@ -111,11 +111,18 @@ private:
     // at most once a frame.
     void ScheduleRepaint();
     void RepaintDamage();
+    // As xterm does, the selection goes when the text under it changed (the
+    // screen cleared, output written over it); it stays while output
+    // scrolls it.
+    void DropChangedSelection();
     CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
     bool ForwardMouse(QMouseEvent* event, bool pressed);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
-    void PaintCursor(QPainter& painter, int row) const;
-    void PaintCursorCell(QPainter& painter, int row) const;
+    void PaintCursor(QPainter& painter, int row);
+    void PaintCursorCell(QPainter& painter, int row);
+    // Draws a cell's character that needs text layout (see GlyphCache),
+    // at column `col` of the row whose top is at `top`.
+    void DrawCluster(QPainter& painter, const CompactCell& cell, GlyphCache::Style style, int col, double top);
     // Scales the painter for a row (on screen) that shows a line of `size`.
     void ScaleForLine(QPainter& painter, LineSize size, int row) const;
 
@@ -147,6 +154,7 @@ private:
     CellPos selectionStart_;
     CellPos selectionEnd_;
     CellPos selectionAnchor_;
+    QString selectedText_;  // the selection's text when it was made
 };
 
 }  // namespace terminal

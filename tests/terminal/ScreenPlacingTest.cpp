@@ -180,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {E E E E E "\xe6", "\x97\xa5" E E E E "\xc3", "\xa9" E E E "e\xcc", "\x81" E E E E E}},
         // Modes that move text or change the characters leave it to libvterm.
         PlacingCase{"InsertMode", 12, {E E E E E E E E "\r\x1b[4h" WIDE E E E E E E "\x1b[4l" E E E E E E}},
+        PlacingCase{"InsertModeSetWithALeadingZero", 10, {"\x1b[04h?;l w[Hhver\x1b[d\x1b[mgh\xcc\x81" "3m10"}},
         PlacingCase{"LineDrawingSet", 12, {"\x1b(0" "qqqq" E E E E E E "qqqq" "\x1b(B" E E E E E E}},
         PlacingCase{"ShiftedIntoG1", 12, {"\x1b)0\x0e" "qqqq" E E E E E E "\x0f" E E E E E E E E}},
         PlacingCase{"OtherCodingSystem", 12, {"\x1b%@" E E E E E E E E "\x1b%G" E E E E E E E E}},

@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"RepeatWithNothingToRepeatDoesNothing", 3, 10, "\x1b[3bok", "ok"},
         ContentsCase{"RepeatOfALoneCombiningCharacterDoesNothing", 3, 10, "\xcc\x81\x1b[bok", "ok"},
         ContentsCase{"RepeatRepeatsTheLastCharacter", 3, 10, "ab\x1b[3b!", "abbbb!"},
+        // A repeat wraps as writing the character that many times would.
+        ContentsCase{"RepeatWrapsAtTheRightMargin", 3, 80, "x\x1b[100b|", std::string(101, 'x') + "|"},
+        ContentsCase{"RepeatWrapsACharacterWithItsMarks", 3, 5, "ab\xcc\x81\x1b[5b|",
+                     "a" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "|"},
+        ContentsCase{"RepeatWritesAtMostAScreenful", 2, 4, "x\x1b[100b|", "xxxxxxxxx|"},
+        ContentsCase{"RepeatWrapsAWideCharacter", 3, 5, "\xe6\x97\xa5\x1b[2b|", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5|"},
         // libvterm passes over bytes from 0x80 up inside an escape and starts a
         // control sequence at "[" after intermediates: still nothing to repeat.
         ContentsCase{"RepeatAfterHighBytesInAnEscapeDoesNothing", 3, 10, "\x1b\x91\xc3[3bok", "ok"},
@@ -90,10 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The cursor is saved and restored with its character sets.
         ContentsCase{"CharsetsRestoredWithTheCursor", 3, 10, "\x1b(0qqq\x1b" "7\x1b(Bxx\x1b" "8qqq\x1b(B",
                      "\u2500\u2500\u2500\u2500\u2500\u2500"},
+        // As xterm shows them: '_' a blank, 'y' and 'z' as U+2264 and U+2265.
+        ContentsCase{"SpecialGraphicsAsXtermShowsThem", 3, 10, "\x1b(0_qyz_\x1b(B_", " \u2500\u2264\u2265 _"},
         ContentsCase{"ShiftedCharsetRestoredWithTheCursor", 3, 10, "\x1b)0\x0eq\x1b" "7\x0fx\x1b" "8q\x0fq",
                      "\u2500\u2500q"},
         ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
                      "\x1b(0q\x1b[?1049h\x1b(Bq\x1b[?1049lq\x1b(B", "\u2500\u2500"},
+        // Mode 47 switches screens without clearing the alternate one.
+        ContentsCase{"AlternateScreenWithoutClearingLeavesTheNormalOneAlone", 3, 10,
+                     "NORMAL\n\x1b[?47h\x1b#8\x1b[?47l", "NORMAL"},
+        ContentsCase{"AlternateScreenWithoutClearingShowsWhatItShowedBefore", 3, 10,
+                     "NORMAL\n\x1b[?47h\x1b[Halt\x1b[?47l\x1b[?47h", "alt"},
         ContentsCase{"CombiningInTheLastColumnAfterTheAlternateScreen", 3, 10,
                      "\x1b[?1049h\x1b[?1049l\x1b[1;10He\xcc\x81\rx", "x        e\xcc\x81"},
         // Switching columns clears the screen, homes the cursor and resets
@@ -150,6 +163,19 @@ TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
     screen.Write("\x1b[?1049l");
     EXPECT_FALSE(screen.AltScreen());
     EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "shell$");
+}
+
+TEST(Screen, EachScreenRestoresThePenSavedWithItsCursor) {
+    Screen screen(3, 10);
+    screen.Write("\x1b[31m\x1b" "7\x1b[?1049h\x1b[32m\x1b" "7\x1b[?1049l\x1b[0m\x1b" "8N");
+    screen.Write("\x1b[?1049h\x1b[0m\x1b" "8A");
+    const terminal::Cell alternate = screen.LineAt(0).cells[0];
+    screen.Write("\x1b[?1049l");
+    const terminal::Cell normal = screen.LineAt(0).cells[0];
+    EXPECT_EQ(normal.ch, U'N');
+    EXPECT_EQ(normal.fg, (terminal::CellColor{terminal::CellColor::Kind::Indexed, 1}));
+    EXPECT_EQ(alternate.ch, U'A');
+    EXPECT_EQ(alternate.fg, (terminal::CellColor{terminal::CellColor::Kind::Indexed, 2}));
 }
 
 TEST(Screen, TitleAndColoursAreRecorded) {
@@ -264,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"CursorPosition", "\x1b[4;20r\x1b[8;3H\x1b[6n", "\x1b[8;3R"},
         AnswerCase{"CursorPositionInOriginModeFromTheMargins", "\x1b[4;20r\x1b[?6h\x1b[5;1H\x1b[6n", "\x1b[5;1R"},
+        // Each screen has a saved cursor of its own.
+        AnswerCase{"NormalScreenRestoresItsSavedCursorAfterTheAlternateOne",
+                   "\x1b[7;5H\x1b" "7\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b" "8\x1b[6n", "\x1b[7;5R"},
+        AnswerCase{"NormalScreenRestoresItsSavedCursorAfterTheAlternateOneWithoutSaving",
+                   "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "7\x1b[?1047l\x1b" "8\x1b[6n", "\x1b[7;5R"},
+        AnswerCase{"AlternateScreenRestoresItsOwnSavedCursor",
+                   "\x1b[?1049h\x1b[15;7H\x1b" "7\x1b[?1049l\x1b[?1049h\x1b[H\x1b" "8\x1b[6n", "\x1b[15;7R"},
+        AnswerCase{"AlternateScreenThatSavedNoCursorRestoresHome",
+                   "\x1b[7;5H\x1b" "7\x1b[?1047h\x1b[15;7H\x1b" "8\x1b[6n", "\x1b[1;1R"},
+        AnswerCase{"SavedCursorMode", "\x1b[?1048$p\x1b" "7\x1b[?1048$p\x1b[?1047h\x1b[?1048$p",
+                   "\x1b[?1048;2$y\x1b[?1048;1$y\x1b[?1048;2$y"},
+        // The DEC form of the report counts from the margins in origin mode
+        // too, and names the page.
+        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3;1R"},
+        AnswerCase{"ExtendedCursorPositionInOriginModeFromTheMargins", "\x1b[5;20r\x1b[?6h\x1b[H\x1b[?6n",
+                   "\x1b[?1;1;1R"},
         AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
                    "\x1b[5;2R\x1b[5;3R"},
         AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
@@ -275,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Version", "\x1b[>q\x1b[>0q", "\x1bP>|Terminal(3.2.0)\x1b\\\x1bP>|Terminal(3.2.0)\x1b\\"},
         AnswerCase{"AlternateScreenModeReset", "\x1b[?1049$p", "\x1b[?1049;2$y"},
         AnswerCase{"AlternateScreenModeSet", "\x1b[?1049h\x1b[?1049$p", "\x1b[?1049;1$y"},
+        AnswerCase{"AlternateScreenWithoutClearingMode", "\x1b[?47$p\x1b[?47h\x1b[?47$p\x1b[?47l\x1b[?47$p",
+                   "\x1b[?47;2$y\x1b[?47;1$y\x1b[?47;2$y"},
         AnswerCase{"ColumnMode", "\x1b[?3$p\x1b[?3h\x1b[?3$p", "\x1b[?3;2$y\x1b[?3;1$y"},
         AnswerCase{"BracketedPasteMode", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y"},
         AnswerCase{"StandardModes", "\x1b[4h\x1b[4$p\x1b[20$p\x1b[4;20l\x1b[20h\x1b[4$p\x1b[20$p\x1b[2$p",

@@ -13,13 +13,17 @@
 #include <QPaintEvent>
 #include <QPixmap>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "terminal/Settings.h"
 #include "terminal/TerminalView.h"
@@ -151,6 +155,49 @@ TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {
     EXPECT_EQ(view_->SelectedText(), "ME");
 }
 
+// A selection stays while output scrolls it and goes once the text under it
+// changed, as in xterm.
+TEST_F(TerminalViewTest, SelectionGoesWhenTheTextUnderItChanges) {
+    const QColor highlight = view_->Settings().selection;
+    const auto highlighted = [&] {
+        const QImage image = view_->viewport()->grab().toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == highlight) return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::string change;  // what the shell runs once the text is selected
+    };
+    const std::vector<Case> cases = {
+        {"cleared", "printf '\\033[H\\033[2J'\r"},
+        {"written over", "printf '\\033[1;1HWRITTEN OVER\\n'\r"},
+    };
+    for (const Case& c : cases) {
+        view_->Type("printf '\\033[H\\033[2JSELECT ME\\n'\r");
+        ASSERT_TRUE(WaitFor([&] { return RowOf("SELECT ME") == 0; })) << view_->Contents();
+        const QSizeF cell = view_->CellSize();
+        const double y = 0.5 * cell.height();
+        Mouse(QEvent::MouseButtonPress, {cell.width() * 0.2, y}, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, {cell.width() * 9.2, y}, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, {cell.width() * 9.2, y}, Qt::LeftButton);
+        ASSERT_EQ(view_->SelectedText(), "SELECT ME");
+        ASSERT_TRUE(WaitFor(highlighted)) << c.name;
+
+        view_->Type("echo OTHER OUTPUT\r");
+        ASSERT_TRUE(WaitForText("\nOTHER OUTPUT\n")) << view_->Contents();
+        EXPECT_EQ(view_->SelectedText(), "SELECT ME") << c.name;
+        EXPECT_TRUE(highlighted()) << c.name << ": output below the selection leaves it";
+
+        view_->Type(c.change);
+        EXPECT_TRUE(WaitFor([&] { return !highlighted(); })) << c.name << ": the selection goes";
+        EXPECT_EQ(view_->SelectedText(), "") << c.name;
+    }
+}
+
 // Records the rectangles that the viewport is asked to paint.
 class PaintRecorder : public QObject {
 public:
@@ -250,6 +297,74 @@ TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
     EXPECT_NEAR(inkEnd(wide), 8 * cell, 2 * cell);
     EXPECT_NEAR(inkEnd(tall), 8 * cell, 2 * cell);
     EXPECT_NEAR(inkEnd(tall + 1), 8 * cell, 2 * cell);
+}
+
+// Every combining character is drawn on its character's cell, also those
+// that have no precomposed form with it: the next cell shows what it shows
+// beside the character alone.
+TEST_F(TerminalViewTest, DrawsCombiningCharactersOnTheirCharactersCell) {
+    struct Case {
+        std::string marked;  // a character with its marks, then "|"
+        std::string plain;   // the character alone, then "|"
+    };
+    const std::vector<Case> cases = {
+        {"Z\xcc\xb5\xcc\xa1|", "Z|"},
+        {"e\xcc\x81\xcc\xa3\xcc\xb0|", "e|"},
+        {"a\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85|", "a|"},
+    };
+    std::string script = "printf '\\033[H\\033[2J";
+    std::string shown;
+    for (const Case& c : cases) {
+        for (const std::string* line : {&c.marked, &c.plain}) {
+            for (const unsigned char b : *line) {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, b < 0x80 ? "%c" : "\\%03o", b);
+                script += octal;
+            }
+            script += "\\n";
+            shown += *line + "\n";
+        }
+    }
+    view_->Type(script + "'\r");
+    ASSERT_TRUE(WaitForText(shown)) << view_->Contents();
+
+    const QColor background = view_->Settings().background;
+    const QSizeF cell = view_->CellSize();
+    QImage image;
+    // The pixels wholly inside a cell, row by row.
+    const auto pixels = [&](int row, int col) {
+        std::vector<QRgb> out;
+        const int y0 = static_cast<int>(std::ceil(row * cell.height()));
+        const int y1 = static_cast<int>(std::floor((row + 1) * cell.height()));
+        const int x0 = static_cast<int>(std::ceil(col * cell.width()));
+        const int x1 = static_cast<int>(std::floor((col + 1) * cell.width()));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) out.push_back(image.pixel(x, y));
+        }
+        return out;
+    };
+    const auto hasInk = [&](const std::vector<QRgb>& cellPixels) {
+        return std::any_of(cellPixels.begin(), cellPixels.end(), [&](QRgb p) { return QColor(p) != background; });
+    };
+    const int lastRow = RowOf(cases.back().plain);
+    ASSERT_GE(lastRow, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        image = view_->viewport()->grab().toImage();
+        return hasInk(pixels(lastRow, 1));
+    }));
+    const QString review = QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath("terminal-combining-marks.png");
+    QFile::remove(review);
+    EXPECT_TRUE(image.save(review));
+
+    for (const Case& c : cases) {
+        const int marked = RowOf(c.marked);
+        const int plain = RowOf(c.plain);
+        ASSERT_GE(marked, 0);
+        ASSERT_GE(plain, 0);
+        EXPECT_TRUE(pixels(marked, 0) != pixels(plain, 0)) << c.marked << ": the marks are drawn on the character's cell";
+        EXPECT_TRUE(pixels(marked, 1) == pixels(plain, 1)) << c.marked << ": the next cell shows only its own character";
+        EXPECT_FALSE(hasInk(pixels(marked, 2))) << c.marked << ": nothing is drawn further on";
+    }
 }
 
 TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
