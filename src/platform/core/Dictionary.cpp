@@ -107,6 +107,18 @@ const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
 }
 
+// Called when `sole` holds the last reference to its object: what the other
+// holders (perhaps on other threads) did with it happens before what comes
+// next. They each let go with a release decrement of the count; the copy's
+// increment is a read-modify-write of the same count, which reads the last of
+// them, and an acquire-release one (libstdc++'s count), so it synchronises
+// with them in a form ThreadSanitizer follows (it does not follow a
+// standalone fence after reading use_count()).
+template <class T>
+void TakeBack(const std::shared_ptr<T>& sole) noexcept {
+    [[maybe_unused]] const std::shared_ptr<T> acquired = sole;
+}
+
 }  // namespace
 
 Dictionary::StorageRef Dictionary::EmptyStorage() {
@@ -141,8 +153,7 @@ Dictionary::Storage& Dictionary::Unshared() const {
     if (data_.use_count() != 1) {
         data_ = std::make_shared<Storage>(*data_);
     } else {
-        // The last other holder (perhaps on another thread) is done with it.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        TakeBack(data_);
     }
     return *data_;
 }
