@@ -107,16 +107,22 @@ const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
 }
 
-// Called when `sole` holds the last reference to its object: what the other
-// holders (perhaps on other threads) did with it happens before what comes
-// next. They each let go with a release decrement of the count; the copy's
-// increment is a read-modify-write of the same count, which reads the last of
-// them, and an acquire-release one (libstdc++'s count), so it synchronises
-// with them in a form ThreadSanitizer follows (it does not follow a
-// standalone fence after reading use_count()).
+// Called when `sole` holds the last reference to its object (use_count() read
+// 1): what the other holders (perhaps on other threads) did with it happens
+// before what comes next. They each let go with a release decrement of the
+// count. An acquire fence after the read of the count synchronises with them;
+// ThreadSanitizer does not follow standalone fences (GCC refuses them under
+// it), so its builds take a copy instead: the copy's increment is an
+// acquire-release read-modify-write of the same count (libstdc++'s), which
+// reads the last decrement. The fence costs nothing here; the copy's two
+// atomic operations would cost more than a Set.
 template <class T>
-void TakeBack(const std::shared_ptr<T>& sole) noexcept {
+void TakeBack([[maybe_unused]] const std::shared_ptr<T>& sole) noexcept {
+#if defined(__SANITIZE_THREAD__)
     [[maybe_unused]] const std::shared_ptr<T> acquired = sole;
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
 }
 
 }  // namespace
