@@ -357,6 +357,15 @@ void Dictionary::RemoveAll() noexcept {
     version_ = NextVersion();
 }
 
+void Dictionary::ShrinkToFit() {
+    Own();
+    if (data_->dead != 0) Compact();
+    if (data_->items.capacity() == data_->items.size()) return;
+    Storage& data = Unshared();
+    previous_.reset();
+    data.items.shrink_to_fit();
+}
+
 void Dictionary::Rehash(Storage& data, std::size_t slotCount) {
     data.slotTable.assign(slotCount, 0);
     data.usedSlots = 0;

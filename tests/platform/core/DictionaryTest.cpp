@@ -210,6 +210,27 @@ TEST(Dictionary, CopiesAreIndependentOnceEitherChanges) {
     EXPECT_EQ(assigned.Count(), 26);
 }
 
+// Giving back the room for more entries keeps what a dictionary holds, its
+// order and its version, and leaves a copy that shares the entries alone.
+TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
+    Dictionary d;
+    for (int i = 0; i < 40; ++i) d.Set(i, "value " + std::to_string(i));
+    for (int i = 0; i < 30; i += 3) d.Remove(i);  // gaps, compacted first
+    const DictionaryRef clone = d.Clone();
+    const Dictionary before(d);
+    const std::uint64_t version = d.Version();
+    d.ShrinkToFit();
+    EXPECT_EQ(d.Version(), version);
+    EXPECT_EQ(KeyTexts(d), KeyTexts(before));
+    EXPECT_EQ(d.Values(), before.Values());
+    d.Set(100, "after");
+    d.Set(1, "changed");
+    EXPECT_EQ(d.Count(), before.Count() + 1);
+    EXPECT_EQ(d.Value(1), Variant("changed"));
+    EXPECT_EQ(clone->Value(1), Variant("value 1"));
+    EXPECT_EQ(KeyTexts(*clone), KeyTexts(before));
+}
+
 // A copy read on another thread and let go there hands the entries back: the
 // next change takes them over in place (no copy) and sees everything the
 // other thread did with them. Nothing else orders the two threads here (the
