@@ -1,10 +1,13 @@
 // Loading a large preferences file: the preferences store opens a file of
 // about 60 MB (the session table as the application saves it) and reads it;
 // Globals::LoadPrefs, as the application's start-up runs it, opens the store
-// and makes the session and group tables from it.
+// and makes the session and group tables from it. Two files of the same size:
+// "large" records (every field filled, 70,139 sessions) and "small" ones (a
+// label, a protocol, an address, a login and a group, 175,000 sessions), in
+// which what each value and dictionary costs besides its text weighs most.
 // Goal: the time in proportion to the file (a few seconds at most) and the
 // memory it takes at its peak a small multiple of the file (at most about 3x).
-// The same file is read by every benchmark of a run.
+// The same file of each shape is read by every benchmark of a run.
 // Reported per run: the file's size, the peak of the process's resident
 // memory above what it held before the load (VmHWM after resetting it, minus
 // VmRSS before, once the allocator has given its free memory back) and that
@@ -33,10 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kTargetBytes = std::size_t(60) << 20;
+// Sessions in the file of each shape: about 60 MB each.
+constexpr int kLargeSessions = 70139;
+constexpr int kSmallSessions = 175000;
 
 // A session record as the application stores it: texts, a groups table.
-std::shared_ptr<fw::Dictionary> Record(int i) {
+std::shared_ptr<fw::Dictionary> LargeRecord(int i) {
     auto record = std::make_shared<fw::Dictionary>();
     const std::string n = std::to_string(i);
     record->Set("SessionLabel", "Session " + n + " on the build farm");
@@ -57,6 +62,26 @@ std::shared_ptr<fw::Dictionary> Record(int i) {
     return record;
 }
 
+// A session with little more than the fields a new one gets: a label, a
+// protocol, an address and one group.
+std::shared_ptr<fw::Dictionary> SmallRecord(int i) {
+    auto record = std::make_shared<fw::Dictionary>();
+    const std::string n = std::to_string(i);
+    record->Set("SessionLabel", "Session " + n);
+    record->Set("Protocol", i % 3 == 0 ? "ssh" : i % 3 == 1 ? "sftp" : "telnet");
+    record->Set("Address", "host-" + std::to_string(i % 997) + ".example.net");
+    record->Set("Login", "user" + std::to_string(i % 31));
+    auto groups = std::make_shared<fw::Dictionary>();
+    groups->Set(std::to_string(i % 50), "True");
+    record->Set("Groups", fw::Variant(groups));
+    return record;
+}
+
+// The two shapes of the file, by the benchmarks' argument.
+enum class Shape { Large, Small };
+
+Shape ShapeOf(const benchmark::State& state) { return state.range(0) == 0 ? Shape::Large : Shape::Small; }
+
 // A folder of its own, removed when the program ends.
 struct ScratchFolder {
     fs::path path = fs::temp_directory_path() / ("marquell-bench-prefs-" + std::to_string(::getpid()));
@@ -67,29 +92,33 @@ struct ScratchFolder {
     }
 };
 
-// Writes the file once per process; returns its path and size.
-const fs::path& LargeFile(std::size_t* size) {
+// Writes a preferences file of `count` sessions made by `record` into the
+// configuration home `home`; returns its path.
+template <class MakeRecord>
+fs::path WriteFile(const fs::path& home, MakeRecord record, int count) {
+    // Where the application's own store looks for it (XDG_CONFIG_HOME/marquell).
+    const fs::path folder = home / "marquell";
+    fs::create_directories(folder);
+    auto sessions = std::make_shared<fw::Dictionary>();
+    for (int i = 1000; i < 1000 + count; ++i) sessions->Set(std::to_string(i), fw::Variant(record(i)));
+    fw::Dictionary root;
+    root.Set("Sessions", fw::Variant(sessions));
+    root.Set("Groups", fw::Variant(std::make_shared<fw::Dictionary>()));
+    root.Set("AllSessionsExpanded", "True");
+    const fs::path file = folder / "org.marquell.Marquell.plist";
+    fw::WritePropertyListFile(file, root, 0600);
+    return file;
+}
+
+// The file of `shape`, both written once per process, each in a
+// configuration home of its own; makes that home the application's
+// (XDG_CONFIG_HOME) and gives the file's size.
+const fs::path& PreferencesFile(Shape shape, std::size_t* size) {
     static const ScratchFolder scratch;
-    static const fs::path path = [] {
-        // Where the application's own store looks for it (XDG_CONFIG_HOME/marquell).
-        const fs::path folder = scratch.path / "marquell";
-        fs::create_directories(folder);
-        ::setenv("XDG_CONFIG_HOME", scratch.path.c_str(), 1);
-        auto sessions = std::make_shared<fw::Dictionary>();
-        std::size_t bytes = 0;
-        const std::size_t perRecord = fw::WritePropertyList(*Record(0)).size();
-        for (int i = 1000; bytes < kTargetBytes; ++i) {
-            sessions->Set(std::to_string(i), fw::Variant(Record(i)));
-            bytes += perRecord;
-        }
-        fw::Dictionary root;
-        root.Set("Sessions", fw::Variant(sessions));
-        root.Set("Groups", fw::Variant(std::make_shared<fw::Dictionary>()));
-        root.Set("AllSessionsExpanded", "True");
-        const fs::path file = folder / "org.marquell.Marquell.plist";
-        fw::WritePropertyListFile(file, root, 0600);
-        return file;
-    }();
+    static const fs::path large = WriteFile(scratch.path / "large", LargeRecord, kLargeSessions);
+    static const fs::path small = WriteFile(scratch.path / "small", SmallRecord, kSmallSessions);
+    const fs::path& path = shape == Shape::Large ? large : small;
+    ::setenv("XDG_CONFIG_HOME", path.parent_path().parent_path().c_str(), 1);
     *size = fs::file_size(path);
     return path;
 }
@@ -109,7 +138,8 @@ long StatusKiB(const char* field) {
 template <class Load, class Before = void (*)()>
 void Measure(benchmark::State& state, Load load, Before before = [] {}) {
     std::size_t size = 0;
-    const fs::path& file = LargeFile(&size);
+    const Shape shape = ShapeOf(state);
+    const fs::path& file = PreferencesFile(shape, &size);
     long peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -130,7 +160,8 @@ void Measure(benchmark::State& state, Load load, Before before = [] {}) {
     state.counters["peak_MB"] = static_cast<double>(peakKiB) * 1024 / 1e6;
     state.counters["peak_x_file"] = static_cast<double>(peakKiB) * 1024 / static_cast<double>(size);
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
-    state.SetLabel("generated preferences file, " + std::to_string(size >> 20) + " MiB, Release build");
+    state.SetLabel(std::string(shape == Shape::Large ? "large" : "small") + " records, generated preferences file, " +
+                   std::to_string(size >> 20) + " MiB, Release build");
 }
 
 void BM_PreferencesStoreLoad(benchmark::State& state) {
@@ -166,9 +197,10 @@ void BM_GlobalsLoadPrefs(benchmark::State& state) {
     state.counters["sessions"] = static_cast<double>(Globals::sessions ? Globals::sessions->Count() : 0);
 }
 
-BENCHMARK(BM_PreferencesStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GlobalsLoadPrefs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PeerPugixmlParseInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: the large records; 1: the small ones.
+BENCHMARK(BM_PreferencesStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
+BENCHMARK(BM_GlobalsLoadPrefs)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
+BENCHMARK(BM_PeerPugixmlParseInPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
 
 }  // namespace
 

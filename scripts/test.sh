@@ -11,17 +11,10 @@ mkdir -p "$root/build"
 # The fuzz harnesses build with clang too (their corpora replay in the tests below).
 "$root/scripts/fuzz.sh" --build-only
 
-export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR=$runtime
-export XDG_CONFIG_HOME=$runtime/config
-export XDG_DATA_HOME=$runtime/data
-export HOME_FOR_TESTS=$runtime
+source "$root/scripts/test-env.sh"
 
 exec dbus-run-session -- bash -c '
   printf "marquell-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1 || true

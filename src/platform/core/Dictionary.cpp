@@ -107,6 +107,24 @@ const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
 }
 
+// Called when `sole` holds the last reference to its object (use_count() read
+// 1): what the other holders (perhaps on other threads) did with it happens
+// before what comes next. They each let go with a release decrement of the
+// count. An acquire fence after the read of the count synchronises with them;
+// ThreadSanitizer does not follow standalone fences (GCC refuses them under
+// it), so its builds take a copy instead: the copy's increment is an
+// acquire-release read-modify-write of the same count (libstdc++'s), which
+// reads the last decrement. The fence costs nothing here; the copy's two
+// atomic operations would cost more than a Set.
+template <class T>
+void TakeBack([[maybe_unused]] const std::shared_ptr<T>& sole) noexcept {
+#if defined(__SANITIZE_THREAD__)
+    [[maybe_unused]] const std::shared_ptr<T> acquired = sole;
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+
 }  // namespace
 
 Dictionary::StorageRef Dictionary::EmptyStorage() {
@@ -141,8 +159,7 @@ Dictionary::Storage& Dictionary::Unshared() const {
     if (data_.use_count() != 1) {
         data_ = std::make_shared<Storage>(*data_);
     } else {
-        // The last other holder (perhaps on another thread) is done with it.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        TakeBack(data_);
     }
     return *data_;
 }
@@ -338,6 +355,15 @@ void Dictionary::RemoveAll() noexcept {
     std::unique_ptr<std::vector<NestedCopy>> releasedHanded = std::move(handed_);
     lazy_ = false;
     version_ = NextVersion();
+}
+
+void Dictionary::ShrinkToFit() {
+    Own();
+    if (data_->dead != 0) Compact();
+    if (data_->items.capacity() == data_->items.size()) return;
+    Storage& data = Unshared();
+    previous_.reset();
+    data.items.shrink_to_fit();
 }
 
 void Dictionary::Rehash(Storage& data, std::size_t slotCount) {

@@ -101,6 +101,11 @@ public:
     bool RemoveIfPresent(const Variant& key);
     void RemoveAll() noexcept;
 
+    // Gives back the room kept for entries still to come: for a dictionary
+    // that is complete (one just read from a file). Keeps the entries, their
+    // order and the version; like a change, it ends what Find handed out.
+    void ShrinkToFit();
+
     std::vector<Variant> Keys() const;
     std::vector<Variant> Values() const;
 

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
@@ -357,16 +359,25 @@ void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::pa
 
 // The store's writer thread. The main thread hands it a copy of the store's
 // top level (Hand); the thread turns the newest one into the document and
-// writes it, then tells the store on the main thread (through a queued call
-// to an object of the main thread, dropped when the writer ends first). What
-// the two threads share is behind the mutex; the values a copy shares with
-// the store are only read on both sides (the store never changes a stored
-// value in place). The writer ends with the store, after writing the save
-// still waiting.
+// writes it, then leaves what the store is to be told (the outcome of each
+// write) behind the mutex and wakes the main thread through an eventfd, whose
+// notifier tells the store from the event loop (what is still untold when the
+// writer ends is dropped). What the two threads share is behind the mutex;
+// the values a copy shares with the store are only read on both sides (the
+// store never changes a stored value in place). The writer ends with the
+// store, after writing the save still waiting.
 class PreferencesStore::Writer {
 public:
+    // IOException when the main thread cannot be woken (no eventfd).
     explicit Writer(PreferencesStore& store)
-        : store_(&store), file_(store.FilePath()), backup_(store.BackupPath()), thread_([this] { Run(); }) {}
+        : store_(&store),
+          file_(store.FilePath()),
+          backup_(store.BackupPath()),
+          wake_(OpenWake()),
+          notifier_(wake_, QSocketNotifier::Read),
+          thread_([this] { Run(); }) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] { TellStore(); });
+    }
 
     ~Writer() {
         {
@@ -375,6 +386,8 @@ public:
         }
         changed_.notify_all();
         thread_.join();
+        notifier_.setEnabled(false);
+        ::close(wake_);
     }
 
     Writer(const Writer&) = delete;
@@ -443,31 +456,62 @@ private:
             }
             // Values the store has replaced since are freed here, off the main thread.
             root.reset();
-            try {
-                PreferencesStore* store = store_;
-                QMetaObject::invokeMethod(
-                    &receiver_, [store, failure, notice] { store->BackgroundWriteDone(failure, notice); },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                // No memory to tell the main thread: the failure still counts (below).
-            }
             lock.lock();
-            writing_ = false;
             failed_ = !failure.empty();
+            try {
+                untold_.push_back(Outcome{std::move(failure), std::move(notice)});
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+            } catch (...) {
+                // No memory to tell the main thread: the failure still counts (above).
+            }
+            writing_ = false;
             changed_.notify_all();
         }
     }
 
+    static int OpenWake() {
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) {
+            throw IOException(std::string("The preferences cannot be saved in the background (eventfd: ") +
+                              std::strerror(errno) + ").");
+        }
+        return fd;
+    }
+
+    // On the main thread, from its event loop: tells the store what the
+    // writes since the last time came to, in their order.
+    void TellStore() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
+        std::vector<Outcome> told;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            told.swap(untold_);
+        }
+        PreferencesStore* const store = store_;  // telling it may end the writer
+        for (const Outcome& outcome : told) store->BackgroundWriteDone(outcome.failure, outcome.notice);
+    }
+
+    // What one write came to: why it failed (empty when it did not) and what
+    // the user is to be told about the values written.
+    struct Outcome {
+        std::string failure;
+        std::string notice;
+    };
+
     PreferencesStore* const store_;
     const std::filesystem::path file_;
     const std::filesystem::path backup_;
-    // Belongs to the main thread (made there with the writer): the writer's
-    // calls to the store run there, and only while it exists.
-    QObject receiver_;
+    // Written by the writer thread after each write; read (and its notifier
+    // made and used) on the main thread, which made the writer.
+    const int wake_;
+    QSocketNotifier notifier_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     DictionaryRef waiting_;  // the newest save not yet taken
+    std::vector<Outcome> untold_;  // outcomes of writes the store has not been told yet
     bool writing_ = false;
     bool failed_ = false;
     bool stop_ = false;

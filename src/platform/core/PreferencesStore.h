@@ -134,7 +134,9 @@ public:
     // values as they are now (a copy of its top level that shares the values,
     // which the store never changes in place) go to the store's writer
     // thread, which makes the document and writes it atomically. Returns at
-    // once; false when this process may not save. Saves are written in the
+    // once; false when this process may not save; fw::IOException when the
+    // writer thread cannot be made (no file descriptor left to wake the main
+    // thread with). Saves are written in the
     // order they were asked for; one asked for while another is being written
     // waits, replacing any save that was waiting (it holds the same changes
     // and newer ones). A failed write loses nothing: the values stay in

@@ -495,7 +495,12 @@ public:
         dictionary_->Set(key, std::move(value));
     }
 
-    DictionaryRef Take() { return std::move(dictionary_); }
+    // The dictionary, complete: without room kept for more entries (a file of
+    // many small dictionaries would otherwise take a third more memory).
+    DictionaryRef Take() {
+        dictionary_->ShrinkToFit();
+        return std::move(dictionary_);
+    }
 
 private:
     DictionaryRef dictionary_ = std::make_shared<Dictionary>();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -206,6 +208,52 @@ TEST(Dictionary, CopiesAreIndependentOnceEitherChanges) {
     assigned = copy;
     copy.RemoveAll();
     EXPECT_EQ(assigned.Count(), 26);
+}
+
+// Giving back the room for more entries keeps what a dictionary holds, its
+// order and its version, and leaves a copy that shares the entries alone.
+TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
+    Dictionary d;
+    for (int i = 0; i < 40; ++i) d.Set(i, "value " + std::to_string(i));
+    for (int i = 0; i < 30; i += 3) d.Remove(i);  // gaps, compacted first
+    const DictionaryRef clone = d.Clone();
+    const Dictionary before(d);
+    const std::uint64_t version = d.Version();
+    d.ShrinkToFit();
+    EXPECT_EQ(d.Version(), version);
+    EXPECT_EQ(KeyTexts(d), KeyTexts(before));
+    EXPECT_EQ(d.Values(), before.Values());
+    d.Set(100, "after");
+    d.Set(1, "changed");
+    EXPECT_EQ(d.Count(), before.Count() + 1);
+    EXPECT_EQ(d.Value(1), Variant("changed"));
+    EXPECT_EQ(clone->Value(1), Variant("value 1"));
+    EXPECT_EQ(KeyTexts(*clone), KeyTexts(before));
+}
+
+// A copy read on another thread and let go there hands the entries back: the
+// next change takes them over in place (no copy) and sees everything the
+// other thread did with them. Nothing else orders the two threads here (the
+// flag is relaxed, the join comes after the change), so a ThreadSanitizer
+// build reports the change when the hand-back is not an acquire it sees.
+TEST(Dictionary, EntriesLetGoOnAnotherThreadAreTakenOverInPlace) {
+    Dictionary d;
+    for (int i = 0; i < 100; ++i) d.Set(i, "value " + std::to_string(i));
+    const Variant* before = d.Find(7);
+    std::atomic<bool> letGo{false};
+    std::size_t readThere = 0;
+    std::thread reader([copy = d.Clone(), &letGo, &readThere]() mutable {
+        for (const auto& entry : *copy) readThere += entry.value.ToString().size();
+        copy.reset();
+        letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+    d.Set(7, "changed");
+    reader.join();
+    EXPECT_EQ(d.Find(7), before) << "taken over without a copy";
+    EXPECT_EQ(d.Value(7), Variant("changed"));
+    EXPECT_EQ(d.Count(), 100);
+    EXPECT_GT(readThere, 0u);
 }
 
 // A lazy deep copy behaves as a deep copy, whatever is read or changed first.
