@@ -1,26 +1,32 @@
 // The application's start-up with many sessions: from the start of a process
-// until its sessions window is shown and painted, with a preferences file of
-// 5,000 or 50,000 sessions prepared in a private configuration folder.
+// until its main thread is idle (the sessions window shown, painted and
+// everything queued behind it done), with a preferences file of 5,000 or
+// 50,000 sessions prepared in a private configuration folder
+// (PreparedSessions.h).
 //
 // Each measurement is a new process (forked before any Qt object exists)
 // that runs the application's own start-up: the QApplication, the
 // application object, its Open step (the preferences file read, the hidden
 // preferences window, the Telnet check), then the sessions window with its
 // list filled and the status-bar item with its groups menu built (the
-// built-in settings show it). The process reports when the window is shown
-// and painted, and is ended there.
-//
-// The prepared file, written by the application's own save in a process of
-// its own: SSH sessions "web-<n>" (address, login, port) spread over 50
-// groups; "All Sessions" and the first two groups expanded, the other groups
-// collapsed. Goals: 5,000 sessions under 1 s, 50,000 under 5 s, the time
-// growing in proportion to the sessions.
+// built-in settings show it). Once the sessions window is shown the process
+// waits until its event loop has had nothing to do for 400 ms and reports
+// when its work ended (and the main thread's CPU time until then); it is
+// ended there. The time is until that end; counter cpu_ms the main thread's
+// CPU time, shown_ms until the window was first shown. Goals: 50,000
+// sessions under 3 s.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QObject>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -32,10 +38,12 @@
 #include <system_error>
 
 #include <poll.h>
+#include <sys/types.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PreparedSessions.h"
 #include "app/Startup.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
@@ -46,103 +54,199 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using prepared_sessions::Clock;
+using prepared_sessions::PreparedFolder;
+using prepared_sessions::ProgramArguments;
 
-constexpr int kGroups = 50;
-constexpr int kExpandedGroups = 2;
 constexpr int kLimitSeconds = 300;
 
-// The arguments of the application's process.
-struct ProgramArguments {
-    char name[9] = "Marquell";
-    char* argv[2] = {name, nullptr};
-    int argc = 1;
+// What the child reports: when its work ended and when the window was first
+// shown (steady clock, shared by the processes), and its main thread's CPU
+// time until the end.
+struct Report {
+    std::int64_t idleAt = 0;
+    std::int64_t shownAt = 0;
+    std::int64_t cpuNs = 0;
 };
 
-// Runs `work` in a child process; its exit code (-1 when it did not end
-// normally).
-int InChild(const std::function<int()>& work) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(work());
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+std::int64_t Ticks(Clock::time_point t) { return t.time_since_epoch().count(); }
 
-// The configuration folder holding the preferences file of `sessions`
-// sessions (written on first use, then kept for the program's run).
-std::filesystem::path PreparedFolder(int sessions) {
-    static std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-bench-startup-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
-    const std::filesystem::path folder = root / std::to_string(sessions);
-    if (std::filesystem::exists(folder)) return folder;
-    std::filesystem::create_directories(folder);
-    const int written = InChild([&] {
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        ProgramArguments arguments;
-        QCoreApplication app(arguments.argc, arguments.argv);
-        Preferences::initprefs();
-        Globals::groups = std::make_shared<fw::Dictionary>();
-        for (int g = 0; g < kGroups; ++g) {
-            auto group = std::make_shared<fw::Dictionary>();
-            group->Set(std::string(Globals::Keys::Label), "Group " + std::to_string(g));
-            group->Set(std::string(Globals::Keys::Expanded), g < kExpandedGroups ? "True" : "False");
-            Globals::groups->Set(std::to_string(g), group);
+// ---- a tray host of the benchmark's own ----
+//
+// On a private session bus (dbus-daemon), a StatusNotifierWatcher that says
+// a host is present and, as a panel does, reads the menu of every item that
+// registers (its "Menu" property, then com.canonical.dbusmenu.GetLayout of
+// the whole menu) and again whenever the item says its layout changed. It
+// runs in a process of its own, started before any Qt object of this one.
+
+}  // namespace
+
+// Outside the unnamed namespace: moc reads it.
+namespace startup_bench {
+
+class TrayHost : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ RegisteredStatusNotifierItems)
+
+public:
+    bool IsStatusNotifierHostRegistered() const { return true; }
+    int ProtocolVersion() const { return 0; }
+    QStringList RegisteredStatusNotifierItems() const { return items_; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) {
+        items_.append(service);
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+        get << QString("org.kde.StatusNotifierItem") << QString("Menu");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 60000);
+        if (reply.arguments().isEmpty()) return;
+        const QVariant menu = qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+        const QString path = qvariant_cast<QDBusObjectPath>(menu).path();
+        if (path.isEmpty()) return;
+        QDBusConnection::sessionBus().connect(service, path, "com.canonical.dbusmenu", "LayoutUpdated", this,
+                                              SLOT(LayoutUpdated()));
+        menus_.append({service, path});
+        ReadLayouts();
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+    void LayoutUpdated() { ReadLayouts(); }
+
+private:
+    // The whole menu of every item, as a panel reads it.
+    void ReadLayouts() {
+        for (const auto& [service, path] : menus_) {
+            QDBusMessage layout = QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "GetLayout");
+            layout << 0 << -1 << QStringList();
+            QDBusConnection::sessionBus().call(layout, QDBus::Block, 60000);
         }
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        for (int i = 0; i < sessions; ++i) {
-            auto session = std::make_shared<fw::Dictionary>();
-            session->Set(std::string(Globals::Keys::SessionLabel), "web-" + std::to_string(i));
-            session->Set(std::string(Globals::Keys::Protocol), "SSH");
-            session->Set(std::string(Globals::Keys::Address), "host-" + std::to_string(i) + ".example.net");
-            session->Set(std::string(Globals::Keys::Login), "user" + std::to_string(i % 31));
-            session->Set(std::string(Globals::Keys::Port), "22");
-            auto memberships = std::make_shared<fw::Dictionary>();
-            memberships->Set(std::to_string(i % kGroups), "1");
-            session->Set(std::string(Globals::Keys::Groups), memberships);
-            Globals::sessions->Set(std::to_string(1000 + i), session);
+    }
+
+    QStringList items_;
+    QList<QPair<QString, QString>> menus_;
+};
+
+}  // namespace startup_bench
+
+namespace {
+
+using startup_bench::TrayHost;
+
+// A private session bus and the host on it, for the life of this object;
+// Address() empty when either could not be started.
+class PrivateTrayHost {
+public:
+    PrivateTrayHost() {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        std::fflush(nullptr);
+        bus_ = ::fork();
+        if (bus_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
+            ::_exit(127);
         }
-        Globals::AllSessionsExpanded = true;
-        Globals::SavePrefs();
-        Preferences::MyPref.reset();
-        fw::PreferencesStore::ResetShared();
-        return 0;
-    });
-    if (written != 0) std::filesystem::remove_all(folder);
-    return folder;
-}
+        ::close(out[1]);
+        std::string address;
+        char c = 0;
+        pollfd wait{out[0], POLLIN, 0};
+        while (::poll(&wait, 1, 5000) == 1 && ::read(out[0], &c, 1) == 1 && c != '\n') address += c;
+        ::close(out[0]);
+        if (address.empty()) return;
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        std::fflush(nullptr);
+        host_ = ::fork();
+        if (host_ == 0) {
+            ::close(ready[0]);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+            ProgramArguments arguments;
+            QCoreApplication app(arguments.argc, arguments.argv);
+            TrayHost host;
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            const bool registered =
+                bus.registerService("org.kde.StatusNotifierWatcher") &&
+                bus.registerObject("/StatusNotifierWatcher", &host,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+            const char answer = registered ? 1 : 0;
+            if (::write(ready[1], &answer, 1) != 1 || !registered) ::_exit(1);
+            ::_exit(app.exec());
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        pollfd started{ready[0], POLLIN, 0};
+        if (::poll(&started, 1, 10000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == 1) address_ = address;
+        ::close(ready[0]);
+    }
+    ~PrivateTrayHost() {
+        for (const pid_t pid : {host_, bus_}) {
+            if (pid <= 0) continue;
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    PrivateTrayHost(const PrivateTrayHost&) = delete;
+    PrivateTrayHost& operator=(const PrivateTrayHost&) = delete;
+
+    const std::string& Address() const { return address_; }
+
+private:
+    pid_t bus_ = -1;
+    pid_t host_ = -1;
+    std::string address_;
+};
 
 // In the child: the application's start-up, as its entry point runs it; once
-// the sessions window is shown and painted, one byte to `report` and the end.
-int StartApplication(const std::filesystem::path& folder, int report) {
+// the sessions window is shown and the event loop idle, the Report to
+// `report` and the end. `bus`: the session bus with a tray host, or empty
+// for none.
+int StartApplication(const std::filesystem::path& folder, const std::string& bus, int report) {
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    if (bus.empty()) {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    }
     ProgramArguments arguments;
     QApplication app(arguments.argc, arguments.argv);
+    prepared_sessions::IdleWatch idle;
     Startup::CreateApplication();
+    Report result;
     QTimer watch;
-    watch.setInterval(0);
+    watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto window = ShortcutListWindow::Existing();
         if (window == nullptr || !window->Visible()) return;
-        if (QWidget* widget = window->NativeWidget()) widget->repaint();
-        const char shown = 1;
-        if (::write(report, &shown, 1) != 1) ::_exit(3);
+        if (result.shownAt == 0) result.shownAt = Ticks(Clock::now());
+        if (!idle.Quiet()) return;
+        result.idleAt = Ticks(idle.LastWorkEnd());
+        result.cpuNs = idle.CpuAtWorkEnd().count();
+        if (::write(report, &result, sizeof result) != sizeof result) ::_exit(3);
         ::_exit(0);
     });
     watch.start();
     return Startup::Run() == 0 ? 2 : 4;
 }
 
-void BM_StartupUntilTheSessionsWindowIsShown(benchmark::State& state) {
+void BM_StartupUntilIdle(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
+    const bool withHost = state.range(1) != 0;
     const std::filesystem::path folder = PreparedFolder(sessions);
     if (!std::filesystem::exists(folder)) {
         state.SkipWithError("the preferences file could not be prepared");
         return;
     }
+    static PrivateTrayHost host;
+    if (withHost && host.Address().empty()) {
+        state.SkipWithError("no tray host (dbus-daemon could not be started)");
+        return;
+    }
+    const std::string bus = withHost ? host.Address() : std::string();
+    double cpuMs = 0, shownMs = 0;
     for (auto _ : state) {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) {
@@ -154,30 +258,38 @@ void BM_StartupUntilTheSessionsWindowIsShown(benchmark::State& state) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(pipeEnds[0]);
-            ::_exit(StartApplication(folder, pipeEnds[1]));
+            ::_exit(StartApplication(folder, bus, pipeEnds[1]));
         }
         ::close(pipeEnds[1]);
         pollfd wait{pipeEnds[0], POLLIN, 0};
-        char shown = 0;
-        const bool reported = ::poll(&wait, 1, kLimitSeconds * 1000) == 1 && ::read(pipeEnds[0], &shown, 1) == 1;
-        const auto end = Clock::now();
+        Report report;
+        const bool reported = ::poll(&wait, 1, kLimitSeconds * 1000) == 1 &&
+                              ::read(pipeEnds[0], &report, sizeof report) == sizeof report;
         ::close(pipeEnds[0]);
         if (child > 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
         }
         if (!reported) {
-            state.SkipWithError("the sessions window was not shown within the limit");
+            state.SkipWithError("the application was not idle within the limit");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const auto since = [&](std::int64_t ticks) {
+            return std::chrono::duration<double>(Clock::time_point(Clock::duration(ticks)) - start).count();
+        };
+        state.SetIterationTime(since(report.idleAt));
+        shownMs += since(report.shownAt) * 1000;
+        cpuMs += static_cast<double>(report.cpuNs) / 1e6;
     }
     state.counters["sessions"] = sessions;
+    state.counters["tray_host"] = withHost ? 1 : 0;
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["shown_ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_StartupUntilTheSessionsWindowIsShown)
-    ->Arg(5000)
-    ->Arg(50000)
+BENCHMARK(BM_StartupUntilIdle)
+    ->ArgsProduct({{5000, 50000}, {0, 1}})
+    ->ArgNames({"sessions", "tray_host"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -199,15 +311,22 @@ bool TelnetOnPath() {
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    prepared_sessions::UseQtEventDispatcher();
     std::printf(
-        "startup: a new process per measurement, from fork to the sessions window shown and painted, the\n"
-        "application's own start-up (Qt platform %s, no tray host, telnet %s); preferences file prepared by the\n"
-        "application's save: SSH sessions over %d groups, \"All Sessions\" and %d groups expanded. Goals: 5,000\n"
-        "sessions < 1 s, 50,000 < 5 s, growing in proportion.\n",
-        std::getenv("QT_QPA_PLATFORM"), TelnetOnPath() ? "on PATH" : "missing (its install window opens)", kGroups,
-        kExpandedGroups);
+        "startup: a new process per measurement, from fork until the main thread is idle (the sessions window\n"
+        "shown and painted, its event loop then without work for 400 ms; the time is until its work ended), the\n"
+        "application's own start-up (Qt platform %s, Qt's own event dispatcher, telnet %s), without a tray host\n"
+        "(tray_host:0) and with one of the benchmark's own on a private session bus that reads the whole menu at\n"
+        "each change as a panel does (tray_host:1); preferences file prepared by the application's save: SSH\n"
+        "sessions over %d groups, \"All Sessions\" and %d groups expanded. cpu_ms: the main thread's CPU time;\n"
+        "shown_ms: until the window was first shown. Goal: 50,000 sessions < 3 s with and without a tray host.\n",
+        std::getenv("QT_QPA_PLATFORM"), TelnetOnPath() ? "on PATH" : "missing (its install window opens)",
+        prepared_sessions::kGroups, prepared_sessions::kExpandedGroups);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    prepared_sessions::RemovePreparedFolders();
     return 0;
 }
+
+#include "startup.moc"
