@@ -191,7 +191,7 @@ public:
             const bool saving = Globals::SavePrefsPending();
             if (saving) savePending_ = true;
             if (!saving && savePending_ && savedAt_ == Clock::time_point{}) savedAt_ = now;
-            if (Quiet()) {
+            if (!saving && Milliseconds(lastWorkEnd_, now) >= kQuietMs) {
                 idle = true;
                 loop.quit();
             } else if (now > limit) {
@@ -215,11 +215,7 @@ public:
     // pending; then the work ended at LastWorkEnd, with the main thread's
     // CPU time CpuAtWorkEnd.
     bool Quiet() const {
-        const Clock::time_point now = Clock::now();
-        // The stretch this check runs in is work too unless the loop has
-        // just woken for it.
-        return !Globals::SavePrefsPending() && Milliseconds(lastWorkEnd_, now) >= kQuietMs &&
-               Milliseconds(awakeSince_, now) < kWorkMs;
+        return !Globals::SavePrefsPending() && Milliseconds(lastWorkEnd_, Clock::now()) >= kQuietMs;
     }
     Clock::time_point LastWorkEnd() const { return lastWorkEnd_; }
     std::chrono::nanoseconds CpuAtWorkEnd() const { return cpuAtWorkEnd_; }
