@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -213,7 +214,10 @@ int StartApplication(const std::filesystem::path& folder, const std::string& bus
     }
     ProgramArguments arguments;
     QApplication app(arguments.argc, arguments.argv);
-    prepared_sessions::IdleWatch idle;
+    // Made once the event loop runs (its dispatcher exists then), before the
+    // sessions window that Run queues.
+    std::unique_ptr<prepared_sessions::IdleWatch> idle;
+    QTimer::singleShot(0, qApp, [&] { idle = std::make_unique<prepared_sessions::IdleWatch>(); });
     Startup::CreateApplication();
     Report result;
     QTimer watch;
@@ -222,9 +226,9 @@ int StartApplication(const std::filesystem::path& folder, const std::string& bus
         const auto window = ShortcutListWindow::Existing();
         if (window == nullptr || !window->Visible()) return;
         if (result.shownAt == 0) result.shownAt = Ticks(Clock::now());
-        if (!idle.Quiet()) return;
-        result.idleAt = Ticks(idle.LastWorkEnd());
-        result.cpuNs = idle.CpuAtWorkEnd().count();
+        if (idle == nullptr || !idle->Quiet()) return;
+        result.idleAt = Ticks(idle->LastWorkEnd());
+        result.cpuNs = idle->CpuAtWorkEnd().count();
         if (::write(report, &result, sizeof result) != sizeof result) ::_exit(3);
         ::_exit(0);
     });
