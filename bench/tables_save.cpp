@@ -21,6 +21,18 @@
 //                              the parts of a save: the tables' stored form,
 //                              the property-list document, the atomic write
 //                              with the backup and fsync
+//   ApplicationSave            what the user waits for: the session editor's
+//                              Save in the running application (the sessions
+//                              window on a prepared preferences file, SSH
+//                              sessions over 50 groups, "All Sessions" open;
+//                              SessionsWindowBench.h), from the click until the
+//                              main thread's event loop is idle again (the
+//                              record written, the list and the status-bar
+//                              menu brought up to date, the save handed to the
+//                              writer): the main thread's CPU time; idle_ms the
+//                              wall time until idle, saved_ms until the
+//                              preferences file was replaced. Run first, each
+//                              size in a process of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +48,8 @@
 #include <memory>
 #include <string>
 
+#include "PreparedSessions.h"
+#include "SessionsWindowBench.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
@@ -205,6 +219,28 @@ BENCHMARK(BM_FileWrite)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->U
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The application's Save first: its processes are forked before this
+    // one makes any Qt object.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    prepared_sessions::UseQtEventDispatcher();
+    std::printf(
+        "tables_save: ApplicationSave is the session editor's Save in the running application (Qt platform %s),\n"
+        "from the click until the main thread is idle again: the main thread's CPU time; idle_ms: wall time until\n"
+        "idle; saved_ms: until the preferences file is replaced. Goals: <= 100 ms at 5,000 sessions, <= 500 ms at\n"
+        "50,000.\n",
+        std::getenv("QT_QPA_PLATFORM"));
+    for (const int sessions : prepared_sessions::SessionCounts()) {
+        if (!std::filesystem::exists(prepared_sessions::PreparedFolder(sessions))) {
+            std::printf("tables_save: the preferences file of %d sessions could not be prepared\n", sessions);
+            continue;
+        }
+        const int code = sessions_window_bench::RunForSize(sessions, sessions >= 50000 ? 3 : 5,
+                                                           {{"ApplicationSave", sessions_window_bench::BM_Save}}, argc,
+                                                           argv);
+        if (code != 0) std::printf("tables_save: the run with %d sessions ended with code %d\n", sessions, code);
+    }
+    prepared_sessions::RemovePreparedFolders();
+
     std::printf(
         "tables_save: saving the session and group tables (5,000 and 50,000 SSH sessions, %d groups) to a private\n"
         "preferences folder under %s; real time. BM_SaveTablesInBackground's time is what the main thread is\n"

@@ -216,7 +216,7 @@ struct Look {
 
 Look LookOf(const fw::MenuItem& item, bool hostReads) {
     const QString text = hostReads && item.PlainText() ? TrayHostText(item.Text()) : item.NativeAction()->text();
-    return Look{text, item.IsSeparator(), item.Count() > 0};
+    return Look{text, item.IsSeparator(), item.HasChildren()};
 }
 
 Look LookOf(const QAction& action) { return Look{action.text(), action.isSeparator(), action.menu() != nullptr}; }
@@ -274,7 +274,7 @@ void EasyStatusItem::ShowItem(QAction& action, const std::shared_ptr<fw::MenuIte
     action.setCheckable(look.isCheckable());
     action.setChecked(look.isChecked());
     QMenu* submenu = action.menu();
-    if (item->Count() == 0) {
+    if (!item->HasChildren()) {
         if (submenu != nullptr) {
             action.setMenu(nullptr);
             delete submenu;

@@ -2,6 +2,7 @@
 
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "windows/SessionSelection.h"
@@ -39,13 +40,16 @@ void GroupsMenu::Constructor() {
         Add(*this, myItems, ShowGroupsMenuItem::Create());
         Add(*this, myItems, fw::MenuItem::Create("-"));
         const std::string all(Globals::kAllSessions);
-        Add(*this, myItems, GroupMenuItem::Create(all, all));
+        const bool anySession = Globals::sessions != nullptr && Globals::sessions->Count() > 0;
+        Add(*this, myItems, GroupMenuItem::Create(all, all, anySession));
         if (Globals::groups == nullptr) throw fw::NilObjectException("There is no group table.");
+        const std::unordered_set<std::string> withSessions = GroupsWithSessions();
         for (const auto& entry : *Globals::groups) {
             const auto record = entry.value.AsObject<fw::Dictionary>();
+            const std::string key = Globals::ReadText(entry.key);
             Add(*this, myItems,
-                GroupMenuItem::Create(fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::Label)),
-                                      Globals::ReadText(entry.key)));
+                GroupMenuItem::Create(fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::Label)), key,
+                                      withSessions.contains(fw::Fold(key))));
         }
     });
 }
@@ -81,22 +85,50 @@ void GroupMenu::Constructor(const std::string& groupKey) {
 
 // ---- GroupMenuItem ----
 
-std::shared_ptr<GroupMenuItem> GroupMenuItem::Create(const std::string& title, const std::string& groupKey) {
+std::shared_ptr<GroupMenuItem> GroupMenuItem::Create(const std::string& title, const std::string& groupKey,
+                                                     bool hasSessions) {
     auto item = std::make_shared<GroupMenuItem>();
-    item->Constructor(title, groupKey);
+    item->Constructor(title, groupKey, hasSessions);
     return item;
 }
 
-void GroupMenuItem::Constructor(const std::string& title, const std::string& groupKey) {
+void GroupMenuItem::Constructor(const std::string& title, const std::string& groupKey, bool hasSessions) {
     fw::Guard("GroupMenuItem.Constructor", [&] {
         setPlainText(true);
         setText(title);
-        mymenu = GroupMenu::Create(groupKey);
-        // An item shows its children as its submenu: the GroupMenu's items
-        // move here, and the GroupMenu keeps its list of them.
-        mymenu->RemoveAll();
-        for (const auto& item : mymenu->myItems) Append(item);
+        // The submenu is built when it is first needed (shown, or its items
+        // read), from the tables as they are then.
+        setChildMaker(
+            [groupKey](fw::MenuItem& self) {
+                auto& item = static_cast<GroupMenuItem&>(self);
+                item.mymenu = GroupMenu::Create(groupKey);
+                // An item shows its children as its submenu: the GroupMenu's
+                // items move here, and the GroupMenu keeps its list of them.
+                item.mymenu->RemoveAll();
+                for (const auto& child : item.mymenu->myItems) item.Append(child);
+            },
+            hasSessions);
     });
+}
+
+std::shared_ptr<GroupMenu> GroupMenuItem::Submenu() {
+    Count();  // builds it when it is not built yet
+    return mymenu;
+}
+
+std::unordered_set<std::string> GroupsWithSessions() {
+    std::unordered_set<std::string> keys;
+    if (Globals::sessions == nullptr) return keys;
+    const fw::Variant groupsKey{std::string(Globals::Keys::Groups)};
+    for (const auto& entry : *Globals::sessions) {
+        const auto record = entry.value.AsObject<fw::Dictionary>();
+        if (record == nullptr) continue;
+        const fw::Variant* groups = record->Find(groupsKey);
+        const auto memberships = groups != nullptr ? groups->AsObject<fw::Dictionary>() : nullptr;
+        if (memberships == nullptr) continue;
+        for (const auto& membership : *memberships) keys.insert(fw::Fold(Globals::ReadText(membership.key)));
+    }
+    return keys;
 }
 
 // ---- SessionMenuItem ----

@@ -7,8 +7,11 @@
 //
 // Group and session labels are shown as written.
 //
-// A menu is built from the tables in one go and never changed afterwards:
-// whoever shows it builds a new one when it needs the current tables. Its
+// A menu is built from the tables and never changed afterwards: whoever
+// shows it builds a new one when it needs the current tables. A group's
+// submenu is built when it is first needed (shown, or its items read), so a
+// menu costs the groups it lists and the submenus opened, not every session
+// of every group. Its
 // session items hold the session table's own records (an edited session
 // launches with its new values), and a tabbed group launch reads the group
 // record when it is chosen. The whole tree lives as long as its root is held.
@@ -17,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -44,15 +48,25 @@ public:
 };
 
 // An item of the groups menu that opens a group's submenu. The submenu's
-// items are shown as this item's children; `mymenu` keeps the GroupMenu that
-// built them, with its list of items.
+// items are shown as this item's children, built when first needed;
+// `mymenu` keeps the GroupMenu that built them, with its list of items (null
+// until then). `hasSessions`: whether the group has a session, so whether
+// the item has a submenu at all.
 class GroupMenuItem : public fw::MenuItem {
 public:
-    static std::shared_ptr<GroupMenuItem> Create(const std::string& title, const std::string& groupKey);
+    static std::shared_ptr<GroupMenuItem> Create(const std::string& title, const std::string& groupKey,
+                                                 bool hasSessions);
     std::string ClassName() const override { return "GroupMenuItem"; }
-    void Constructor(const std::string& title, const std::string& groupKey);
+    void Constructor(const std::string& title, const std::string& groupKey, bool hasSessions);
+    // The submenu, built now when it was not yet.
+    std::shared_ptr<GroupMenu> Submenu();
     std::shared_ptr<GroupMenu> mymenu;
 };
+
+// The keys of the groups that at least one session belongs to, case-folded
+// (fw::Fold: a membership matches its group whatever the letter case), from
+// one pass over the session table.
+std::unordered_set<std::string> GroupsWithSessions();
 
 class SessionMenuItem : public fw::MenuItem {
 public:

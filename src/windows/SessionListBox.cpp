@@ -1,7 +1,10 @@
 #include "windows/SessionListBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/ZarvoEvent.h"
@@ -106,7 +109,8 @@ bool SessionList::IsFolderRow(std::int64_t row) { return RowTag(row).ToString() 
 std::int64_t SessionList::AllSessionsRow() {
     const std::int64_t count = ListCount();
     for (std::int64_t row = 0; row < count; ++row) {
-        if (IsFolderRow(row) && Cell(row, 1) == Globals::kAllSessions) return row;
+        // Folder rows stand at the top level.
+        if (RowDepth(row) == 0 && IsFolderRow(row) && Cell(row, 1) == Globals::kAllSessions) return row;
     }
     return -1;
 }
@@ -114,35 +118,202 @@ std::int64_t SessionList::AllSessionsRow() {
 void SessionList::Load() {
     fw::Guard("SessionList.Load", [&] {
         const std::int64_t remembered = ListIndex();
-        DeleteAllRows();
-
-        AddFolder(std::string(Globals::kAllSessions));
-        std::int64_t row = LastIndex();
-        setCell(row, 1, std::string(Globals::kAllSessions));
-        setRowTag(row, kGroupTag);
-
-        if (Globals::groups != nullptr) {
-            // Opening a folder adds rows and sorts, so each row is reached
-            // through LastIndex right after it was added.
-            for (const auto& entry : Globals::groups->Keys()) {
-                auto record = RecordOf(Globals::groups->Lookup(entry));
-                AddFolder(Globals::ReadText(record, Globals::Keys::Label));
-                row = LastIndex();
-                setCell(row, 1, entry.ToString());
-                setRowTag(row, kGroupTag);
-                if (Globals::ReadBoolean(record, Globals::Keys::Expanded, false)) setExpanded(row, true);
-            }
-        }
-        if (Globals::AllSessionsExpanded) {
-            const std::int64_t all = AllSessionsRow();
-            if (all >= 0) setExpanded(all, true);
-        }
-        Sort();
+        if (!UpdateRows()) Rebuild();
+        ClearSelections();
         setListIndex(remembered < ListCount() ? remembered : -1);
     });
     fw::Guard("SessionList.Load", [&] {
         if (SessionListServices::UpdateStatusMenu) SessionListServices::UpdateStatusMenu();
     });
+}
+
+void SessionList::Rebuild() {
+    ++counts_.rebuilds;
+    DeleteAllRows();
+
+    AddFolder(std::string(Globals::kAllSessions));
+    std::int64_t row = LastIndex();
+    setCell(row, 1, std::string(Globals::kAllSessions));
+    setRowTag(row, kGroupTag);
+    ++counts_.rowsAdded;
+
+    if (Globals::groups != nullptr) {
+        // Opening a folder adds rows and sorts, so each row is reached
+        // through LastIndex right after it was added.
+        for (const auto& entry : Globals::groups->Keys()) {
+            auto record = RecordOf(Globals::groups->Lookup(entry));
+            AddFolder(Globals::ReadText(record, Globals::Keys::Label));
+            row = LastIndex();
+            setCell(row, 1, entry.ToString());
+            setRowTag(row, kGroupTag);
+            ++counts_.rowsAdded;
+            if (Globals::ReadBoolean(record, Globals::Keys::Expanded, false)) setExpanded(row, true);
+        }
+    }
+    if (Globals::AllSessionsExpanded) {
+        const std::int64_t all = AllSessionsRow();
+        if (all >= 0) setExpanded(all, true);
+    }
+    Sort();
+}
+
+namespace {
+
+// A folder row as the tables describe it: its key, its text and whether it
+// is open.
+struct FolderWanted {
+    std::string text;
+    bool open = false;
+    bool seen = false;
+};
+
+// A session as a folder lists it: its place in the session table, its key,
+// its label and its record.
+struct SessionWanted {
+    std::int64_t place = 0;
+    std::string key;
+    std::string label;
+    fw::DictionaryRef record;
+    bool shown = false;
+};
+
+}  // namespace
+
+std::vector<std::int64_t> SessionList::FolderRows() {
+    std::vector<std::int64_t> folders;
+    const std::int64_t count = ListCount();
+    for (std::int64_t row = 0; row < count; ++row) {
+        if (RowDepth(row) == 0) folders.push_back(row);
+    }
+    return folders;
+}
+
+bool SessionList::UpdateRows() {
+    if (ListCount() == 0) return false;
+    // The folder rows the tables ask for, by key.
+    std::unordered_map<std::string, FolderWanted> wanted;
+    wanted[std::string(Globals::kAllSessions)] = {std::string(Globals::kAllSessions), Globals::AllSessionsExpanded};
+    if (Globals::groups != nullptr) {
+        for (const auto& entry : *Globals::groups) {
+            const auto record = RecordOf(entry.value);
+            const bool added =
+                wanted
+                    .try_emplace(entry.key.ToString(),
+                                 FolderWanted{Globals::ReadText(record, Globals::Keys::Label),
+                                              Globals::ReadBoolean(record, Globals::Keys::Expanded, false)})
+                    .second;
+            // Two group keys that the list cannot tell apart: built afresh.
+            if (!added) return false;
+        }
+    }
+    // Another set of folders, or another text on one, is a rebuild: the
+    // folders' order and everything under them change.
+    const std::vector<std::int64_t> folders = FolderRows();
+    if (folders.size() != wanted.size()) return false;
+    for (const std::int64_t row : folders) {
+        if (RowTag(row).ToString() != kGroupTag) return false;
+        const auto found = wanted.find(Cell(row, 1));
+        if (found == wanted.end() || found->second.seen || found->second.text != Cell(row, 0)) return false;
+        found->second.seen = true;
+    }
+    // Each folder from the last up, so that the rows changed under one do
+    // not move the folders still to be looked at.
+    bool moved = false;
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        const FolderWanted& state = wanted.at(Cell(*folder, 1));
+        if (state.open != Expanded(*folder)) {
+            setExpanded(*folder, state.open);  // adds or removes its rows
+            continue;
+        }
+        if (state.open) moved = UpdateChildren(*folder) || moved;
+    }
+    if (moved) Sort();
+    return true;
+}
+
+bool SessionList::UpdateChildren(std::int64_t folder) {
+    const std::string key = Cell(folder, 1);
+    const bool everySession = fw::EqualsCI(Cell(folder, 0), Globals::kAllSessions);
+    // The sessions the folder lists, in the table's order (the order a
+    // rebuild adds them in).
+    std::vector<SessionWanted> sessions;
+    std::unordered_map<std::string, std::size_t> byKey;
+    if (Globals::sessions != nullptr) {
+        std::int64_t place = 0;
+        for (const auto& entry : *Globals::sessions) {
+            auto record = RecordOf(entry.value);
+            if (everySession || BelongsTo(record, key)) {
+                byKey.emplace(entry.key.ToString(), sessions.size());
+                sessions.push_back({place, entry.key.ToString(),
+                                    Globals::ReadText(record, Globals::Keys::SessionLabel), std::move(record)});
+            }
+            ++place;
+        }
+    }
+    // The rows shown: kept when they show the session as it is, removed
+    // otherwise (a label that changed is added again, to be sorted).
+    std::vector<std::int64_t> gone;
+    std::int64_t kept = 0;
+    std::int64_t row = folder + 1;
+    const std::int64_t count = ListCount();
+    for (; row < count && RowDepth(row) > 0; ++row) {
+        const auto found = byKey.find(Cell(row, 1));
+        SessionWanted* session = found != byKey.end() ? &sessions[found->second] : nullptr;
+        if (session == nullptr || session->shown || RowTag(row).ToString() != kSessionTag ||
+            Cell(row, 0) != session->label) {
+            gone.push_back(row);
+            continue;
+        }
+        session->shown = true;
+        ++kept;
+        if (CellTag(row, 1).AsObject<fw::Dictionary>() != session->record) {
+            setCellTag(row, 1, fw::Variant(session->record));
+        }
+    }
+    std::vector<const SessionWanted*> added;
+    for (const SessionWanted& session : sessions) {
+        if (!session.shown) added.push_back(&session);
+    }
+    if (gone.empty() && added.empty()) return false;
+
+    // Rows with equal labels are ordered by when they were added, the last
+    // added first, as a rebuild adds them in the table's order: a session
+    // added here goes first among the rows whose label equals its own, which
+    // is its place only when no such row shows a session later in the table.
+    // Otherwise, or when much changed, the folder's rows are added afresh.
+    bool afresh = static_cast<std::int64_t>(gone.size() + added.size()) > std::max<std::int64_t>(kept / 4, 64);
+    if (!afresh && !added.empty()) {
+        std::unordered_map<std::string, std::int64_t> lastPlace;  // folded label -> last place shown
+        for (const SessionWanted& session : sessions) {
+            if (session.shown) lastPlace[fw::Fold(session.label)] = session.place;
+        }
+        for (const SessionWanted* session : added) {
+            const auto tie = lastPlace.find(fw::Fold(session->label));
+            if (tie != lastPlace.end() && tie->second > session->place) {
+                afresh = true;
+                break;
+            }
+        }
+    }
+    if (afresh) {
+        ++counts_.foldersRefilled;
+        setExpanded(folder, false);
+        setExpanded(folder, true);
+        return false;  // opening sorts
+    }
+    for (auto r = gone.rbegin(); r != gone.rend(); ++r) {
+        RemoveRow(*r);
+        ++counts_.rowsRemoved;
+    }
+    for (const SessionWanted* session : added) {
+        AddChildRow(folder, std::vector<fw::Variant>{fw::Variant(session->label)});
+        const std::int64_t at = LastIndex();
+        setCell(at, 1, session->key);
+        setCellTag(at, 1, fw::Variant(session->record));
+        setRowTag(at, kSessionTag);
+        ++counts_.rowsAdded;
+    }
+    return !added.empty();
 }
 
 void SessionList::HandleExpandRow(std::int64_t row) {
@@ -159,6 +330,7 @@ void SessionList::HandleExpandRow(std::int64_t row) {
                 setCell(added, 1, sessionKey.ToString());
                 setCellTag(added, 1, fw::Variant(record));
                 setRowTag(added, kSessionTag);
+                ++counts_.rowsAdded;
             }
         }
         Sort();

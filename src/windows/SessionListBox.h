@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/DataView.h"
 #include "platform/core/Variant.h"
@@ -60,9 +61,25 @@ public:
     SessionList();
     std::string ClassName() const override { return "SessionList"; }
 
-    // Rebuilds every row from the tables, restores the folders' open state,
-    // sorts by label and selects the row at the previously selected position.
+    // Brings every row in line with the tables, restores the folders' open
+    // state, sorts by label and selects the row at the previously selected
+    // position: the rows a rebuild from the tables would give, in the same
+    // order (rows with equal labels too). Rows that already show their
+    // session as it is stay; only the rows of sessions added, removed,
+    // relabelled or moved between groups change, so a change costs the rows
+    // it touches (and one pass over the tables), not every row. Another set
+    // of groups, or a group relabelled, rebuilds every row.
     void Load();
+
+    // What the list has changed since it was made, for tests of what a
+    // change costs.
+    struct ChangeCounts {
+        std::int64_t rebuilds = 0;         // every row built afresh
+        std::int64_t foldersRefilled = 0;  // one open folder's rows added afresh
+        std::int64_t rowsAdded = 0;        // folder and session rows added
+        std::int64_t rowsRemoved = 0;      // rows removed one at a time
+    };
+    const ChangeCounts& Counts() const noexcept { return counts_; }
 
     // Raised when the grid reports a double click.
     std::function<void()> DoubleClickEvent;
@@ -86,4 +103,18 @@ public:
     bool IsFolderRow(std::int64_t row);
     // The row whose key column holds "All Sessions" (folder rows only), or -1.
     std::int64_t AllSessionsRow();
+
+private:
+    // Every row afresh from the tables.
+    void Rebuild();
+    // The rows changed in place; false when the folders themselves differ
+    // from the tables (and nothing was changed).
+    bool UpdateRows();
+    // An open folder's rows brought in line with the tables; true when rows
+    // were added (the list is then to be sorted).
+    bool UpdateChildren(std::int64_t folder);
+    // The top-level rows, in display order.
+    std::vector<std::int64_t> FolderRows();
+
+    ChangeCounts counts_;
 };

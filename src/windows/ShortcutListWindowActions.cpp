@@ -102,7 +102,9 @@ bool ShortcutListWindow::SelectAndEditNewSession(const std::string& key) {
     list_->Load();
     std::int64_t start = list_->AllSessionsRow();
     if (start >= 0) {
-        list_->setExpanded(start, true);
+        // An open folder already shows every session: opening it again
+        // would only add the same rows afresh.
+        if (!list_->Expanded(start)) list_->setExpanded(start, true);
     } else {
         start = 0;
     }

@@ -84,16 +84,16 @@ TEST_F(GroupsMenuTest, GroupsListTheirSessionsByLabelWithALaunchItem) {
     // The items hold the table's own records, and the launch item its group.
     const auto servers = std::dynamic_pointer_cast<GroupMenuItem>(menu->myItems[4]);
     ASSERT_NE(servers, nullptr);
-    ASSERT_EQ(servers->mymenu->myItems.size(), 5u);
-    const auto launch = std::dynamic_pointer_cast<LaunchGroupMenuItem>(servers->mymenu->myItems[0]);
+    ASSERT_EQ(servers->Submenu()->myItems.size(), 5u);
+    const auto launch = std::dynamic_pointer_cast<LaunchGroupMenuItem>(servers->Submenu()->myItems[0]);
     ASSERT_NE(launch, nullptr);
     EXPECT_EQ(launch->myID, "0");
     EXPECT_FALSE(launch->tabbed);
-    const auto db = std::dynamic_pointer_cast<SessionMenuItem>(servers->mymenu->myItems[2]);
+    const auto db = std::dynamic_pointer_cast<SessionMenuItem>(servers->Submenu()->myItems[2]);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->myDict, Globals::sessions->Value("1001").AsObject<fw::Dictionary>());
     const auto unnamed = std::dynamic_pointer_cast<GroupMenuItem>(menu->myItems[6]);
-    EXPECT_TRUE(std::dynamic_pointer_cast<LaunchGroupMenuItem>(unnamed->mymenu->myItems[0])->tabbed);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LaunchGroupMenuItem>(unnamed->Submenu()->myItems[0])->tabbed);
 }
 
 TEST_F(GroupsMenuTest, ShowItemsOpenTheirWindows) {
@@ -119,7 +119,7 @@ protected:
         GroupsMenuTest::TearDown();
     }
     std::shared_ptr<GroupMenu> Submenu(const GroupsMenu& menu, std::size_t index) {
-        return std::dynamic_pointer_cast<GroupMenuItem>(menu.myItems.at(index))->mymenu;
+        return std::dynamic_pointer_cast<GroupMenuItem>(menu.myItems.at(index))->Submenu();
     }
     testing_support::RunningTerminal terminal;
     testing_support::ScopedScriptOptions options{terminal.ClientOptions()};

@@ -126,7 +126,17 @@ QKeySequence MenuItem::ParseShortcut(std::string_view text) {
 
 // ------------------------------------------------------------------ MenuItem
 
+namespace {
+std::int64_t& Made() {
+    static std::int64_t made = 0;
+    return made;
+}
+}  // namespace
+
+std::int64_t MenuItem::MadeCount() noexcept { return Made(); }
+
 MenuItem::MenuItem(std::string text, Variant tag) : text_(std::move(text)), tag_(std::move(tag)) {
+    ++Made();
     action_ = new QAction(nullptr);
     ActionRegistry()[action_] = this;
     action_->setShortcutContext(Qt::WidgetShortcut);
@@ -224,6 +234,26 @@ void MenuItem::setKeyboardShortcut(std::string shortcut) {
     action_->setShortcut(sequence_);
 }
 
+std::int64_t MenuItem::Count() const {
+    MakeChildren();
+    return static_cast<std::int64_t>(children_.size());
+}
+
+void MenuItem::setChildMaker(std::function<void(MenuItem&)> maker, bool hasChildren) {
+    childMaker_ = std::move(maker);
+    makerHasChildren_ = hasChildren;
+    // A shown item with a submenu to come gets its (empty) Qt menu now, as
+    // its first child would give it.
+    if (childMaker_ && hasChildren && menu_ == nullptr && !action_->associatedObjects().isEmpty()) SubMenu();
+}
+
+void MenuItem::MakeChildren() const {
+    if (!childMaker_) return;
+    const auto maker = std::move(childMaker_);
+    childMaker_ = nullptr;
+    maker(const_cast<MenuItem&>(*this));
+}
+
 std::shared_ptr<MenuItem> MenuItem::Item(std::int64_t index) const {
     if (index < 0 || index >= Count()) {
         throw OutOfBoundsException("MenuItem.Item: index " + std::to_string(index) + " outside 0 .. " +
@@ -260,7 +290,7 @@ void MenuItem::Insert(std::int64_t index, const std::shared_ptr<MenuItem>& item)
 
 void MenuItem::ShowChild(std::size_t index) {
     const auto& child = children_[index];
-    if (!child->children_.empty()) child->SubMenu();
+    if (child->HasChildren()) child->SubMenu();
     QAction* before = index + 1 < children_.size() ? children_[index + 1]->action_ : nullptr;
     menu_->insertAction(before, child->action_);
 }
@@ -278,11 +308,13 @@ void MenuItem::Remove(std::int64_t index) {
 }
 
 void MenuItem::Remove(const std::shared_ptr<MenuItem>& item) {
+    MakeChildren();
     auto it = std::find(children_.begin(), children_.end(), item);
     if (it != children_.end()) Remove(it - children_.begin());
 }
 
 void MenuItem::RemoveAll() {
+    childMaker_ = nullptr;
     for (const auto& child : children_) child->parent_.reset();
     children_.clear();
     if (menu_ != nullptr) menu_->clear();
@@ -296,6 +328,7 @@ std::shared_ptr<MenuItem> MenuItem::AddItem(std::string text, Variant tag) {
 }
 
 std::shared_ptr<MenuItem> MenuItem::Child(std::string_view name) const {
+    MakeChildren();
     for (const auto& child : children_) {
         if (EqualsCI(child->name_, name)) return child;
     }
@@ -304,6 +337,7 @@ std::shared_ptr<MenuItem> MenuItem::Child(std::string_view name) const {
 
 std::shared_ptr<MenuItem> MenuItem::Find(std::string_view name) const {
     if (EqualsCI(name_, name)) return std::const_pointer_cast<MenuItem>(shared_from_this());
+    MakeChildren();
     for (const auto& child : children_) {
         if (auto found = child->Find(name)) return found;
     }
@@ -312,6 +346,7 @@ std::shared_ptr<MenuItem> MenuItem::Find(std::string_view name) const {
 
 std::shared_ptr<MenuItem> MenuItem::FindShortcut(const QKeySequence& keys) const {
     if (keys.isEmpty()) return nullptr;
+    MakeChildren();
     for (const auto& child : children_) {
         if (!child->visible_) continue;
         if (!child->sequence_.isEmpty() && child->sequence_ == keys) return child;
@@ -321,6 +356,7 @@ std::shared_ptr<MenuItem> MenuItem::FindShortcut(const QKeySequence& keys) const
 }
 
 std::vector<std::shared_ptr<MenuItem>> MenuItem::Descendants() const {
+    MakeChildren();
     std::vector<std::shared_ptr<MenuItem>> out;
     for (const auto& child : children_) {
         out.push_back(child);
@@ -350,13 +386,15 @@ QMenu* MenuItem::SubMenu() {
                 App::UpdateMenus(bar);
             }
         });
-        if (ShownByBar() != nullptr || children_.size() <= kFilledAtOnce) FillMenu();
+        // Children still to be made are made when the menu is first shown.
+        if (ShownByBar() != nullptr || (!childMaker_ && children_.size() <= kFilledAtOnce)) FillMenu();
     }
     return menu_.data();
 }
 
 void MenuItem::FillMenu() {
     if (menu_ == nullptr || menuFilled_) return;
+    MakeChildren();
     menuFilled_ = true;
     if (MenuBar* bar = ShownByBar()) {
         bar->Present();
@@ -366,8 +404,9 @@ void MenuItem::FillMenu() {
 }
 
 void MenuItem::AddChildActionsTo(QMenu& menu) {
+    MakeChildren();
     for (const auto& child : children_) {
-        if (!child->children_.empty()) child->SubMenu();
+        if (child->HasChildren()) child->SubMenu();
         menu.addAction(child->action_);
     }
 }
@@ -385,7 +424,7 @@ void MenuItem::ChildrenChanged() {
 
 void MenuItem::Rebuild() {
     if (menu_ == nullptr) {
-        if (!children_.empty()) NativeMenu();
+        if (HasChildren()) NativeMenu();
         return;
     }
     if (MenuBar* bar = ShownByBar()) {
@@ -400,7 +439,7 @@ void MenuItem::Rebuild() {
 std::shared_ptr<MenuItem> MenuItem::PopUp() { return PopUp(Pointer::GlobalPosition()); }
 
 std::shared_ptr<MenuItem> MenuItem::PopUp(const Point& global) {
-    if (children_.empty()) return nullptr;
+    if (!HasChildren()) return nullptr;
     QMenu* menu = NativeMenu();
     auto self = shared_from_this();
     ++detail::PopUpDepth();

@@ -75,6 +75,9 @@ public:
     MenuItem& operator=(const MenuItem&) = delete;
 
     static std::shared_ptr<MenuItem> Create(std::string text = {}, Variant tag = {});
+    // How many items the process has made so far (for tests of what a
+    // change costs).
+    static std::int64_t MadeCount() noexcept;
 
     std::string ClassName() const override { return "MenuItem"; }
 
@@ -109,7 +112,7 @@ public:
     QKeySequence Shortcut() const noexcept { return sequence_; }
 
     // ---- children ----
-    std::int64_t Count() const noexcept { return static_cast<std::int64_t>(children_.size()); }
+    std::int64_t Count() const;
     // OutOfBoundsException outside 0 .. Count() - 1.
     std::shared_ptr<MenuItem> Item(std::int64_t index) const;
     void Append(const std::shared_ptr<MenuItem>& item);
@@ -130,6 +133,15 @@ public:
     std::shared_ptr<MenuItem> Parent() const { return parent_.lock(); }
     // Every item below this one, depth first, in menu order.
     std::vector<std::shared_ptr<MenuItem>> Descendants() const;
+    // Children made when first needed: `maker` appends them the first time
+    // anything reads or changes the children (Count, Item, a walk, a Qt menu
+    // or a tray host showing them), once; until then HasChildren answers
+    // `hasChildren` without making them. So a menu of many submenus costs
+    // what is opened of it, not every item below.
+    void setChildMaker(std::function<void(MenuItem&)> maker, bool hasChildren);
+    // Whether the item has children (or will have them once made), without
+    // making them.
+    bool HasChildren() const noexcept { return childMaker_ ? makerHasChildren_ : !children_.empty(); }
 
     // ---- showing ----
     // Shows the children as a pop-up menu at the pointer (or at `global`)
@@ -179,6 +191,8 @@ private:
     void ShowText();
     // Adds the child at `index` to the Qt menu in its place.
     void ShowChild(std::size_t index);
+    // Runs the child maker, when one is waiting.
+    void MakeChildren() const;
     // The Qt menu of an item shown as a submenu: made when missing, filled
     // at once when small, otherwise when first shown (FillMenu).
     QMenu* SubMenu();
@@ -197,6 +211,8 @@ private:
     QKeySequence sequence_;
     std::weak_ptr<MenuItem> parent_;
     std::vector<std::shared_ptr<MenuItem>> children_;
+    mutable std::function<void(MenuItem&)> childMaker_;
+    bool makerHasChildren_ = false;
     QAction* action_ = nullptr;
     QPointer<QMenu> menu_;
     bool menuFilled_ = false;

@@ -1,0 +1,326 @@
+#pragma once
+// The sessions window driven as a user drives it, for the benchmarks that
+// time its actions (session_actions.cpp, and the application's Save in
+// tables_save.cpp): a new process with the application's own start-up on a
+// prepared preferences file (PreparedSessions.h), and one benchmark function
+// per action, each timed from the action until the main thread's event loop
+// is idle again: the time is the main thread's CPU time; idle_ms the wall
+// time until idle, saved_ms until the preferences file was replaced.
+//
+// The session editor asks the Terminal for its settings sets: here it is
+// answered "Basic" without one. A Delete's question is answered "Delete",
+// an import's file dialog with a file of kImported sessions.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PreparedSessions.h"
+#include "app/Startup.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/PropertyList.h"
+#include "platform/widgets/App.h"
+#include "platform/widgets/Menu.h"
+#include "platform/widgets/PushButton.h"
+#include "platform/widgets/TextField.h"
+#include "sessions/Globals.h"
+#include "windows/SessionEditWindow.h"
+#include "windows/ShortcutListWindow.h"
+#include "windows/WindowServices.h"
+
+namespace sessions_window_bench {
+
+using prepared_sessions::Clock;
+using prepared_sessions::MainThreadWork;
+
+inline constexpr int kImported = 10;
+
+inline std::shared_ptr<ShortcutListWindow> Window() { return ShortcutListWindow::Existing(); }
+inline SessionList& List() { return *Window()->SessionListBox(); }
+
+// Runs the event loop until the main thread is idle (untimed preparation).
+inline void Settle() {
+    bool idle = false;
+    prepared_sessions::TimeUntilIdle([] {}, idle);
+}
+
+// Times `action`; adds the figures to the iteration.
+inline void Time(benchmark::State& state, const std::function<void()>& action, double& idleMs, double& savedMs) {
+    bool idle = false;
+    const MainThreadWork work = prepared_sessions::TimeUntilIdle(action, idle);
+    if (!idle) state.SkipWithError("the event loop was not idle within the limit");  // its round still ends
+    state.SetIterationTime(work.cpuMs / 1000.0);
+    idleMs += work.idleMs;
+    if (work.savedMs >= 0) savedMs += work.savedMs;
+}
+
+inline void Report(benchmark::State& state, double idleMs, double savedMs) {
+    state.counters["idle_ms"] = benchmark::Counter(idleMs, benchmark::Counter::kAvgIterations);
+    if (savedMs > 0) state.counters["saved_ms"] = benchmark::Counter(savedMs, benchmark::Counter::kAvgIterations);
+    state.counters["sessions"] = static_cast<double>(Globals::sessions->Count());
+    state.counters["rows"] = static_cast<double>(List().ListCount());
+}
+
+// The first row, from `from` on, that is a session row.
+inline std::int64_t SessionRowFrom(std::int64_t from) {
+    SessionList& list = List();
+    for (std::int64_t row = std::max<std::int64_t>(from, 0); row < list.ListCount(); ++row) {
+        if (!list.IsFolderRow(row)) return row;
+    }
+    return -1;
+}
+
+// The row that shows session `key`, or -1.
+inline std::int64_t RowOfSession(const std::string& key) {
+    SessionList& list = List();
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        if (!list.IsFolderRow(row) && list.Cell(row, 1) == key) return row;
+    }
+    return -1;
+}
+
+inline void CloseEditor() {
+    if (auto editor = SessionEditWindow::Existing()) {
+        if (editor->Visible()) editor->CancelButton_Action();
+    }
+    Settle();
+}
+
+// The key of the session the open editor edits.
+inline std::string EditedKey() {
+    const auto editor = SessionEditWindow::Existing();
+    if (editor == nullptr || editor->msession == nullptr) return {};
+    for (const auto& entry : *Globals::sessions) {
+        if (entry.value.AsObject<fw::Dictionary>() == editor->msession) return entry.key.ToString();
+    }
+    return {};
+}
+
+// Closes the editor and removes the session it edited (a round's new
+// session or copy) from the table and the list.
+inline void RemoveEditedSession() {
+    const std::string key = EditedKey();
+    CloseEditor();
+    Globals::sessions->Remove(fw::Variant(key));
+    List().Load();
+    Settle();
+}
+
+// A press and release at `point` of the list's widget.
+inline void Click(QWidget* widget, QPoint point) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const bool press = type == QEvent::MouseButtonPress;
+        QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), Qt::LeftButton,
+                          press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// A click on the disclosure triangle of the "All Sessions" row.
+inline void ClickAllSessionsTriangle() {
+    SessionList& list = List();
+    const std::int64_t row = list.AllSessionsRow();
+    list.ScrollRowIntoView(row);
+    const fw::Rect cell = list.ViewRectFromCell(row, 0);
+    Click(list.NativeWidget(), QPoint(static_cast<int>(cell.Left) + 10, static_cast<int>(cell.Top + cell.Height / 2)));
+}
+
+inline void BM_New(benchmark::State& state) {
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        Time(state, [] { Window()->NewButton()->push(); }, idleMs, savedMs);
+        state.PauseTiming();
+        if (SessionEditWindow::Existing() == nullptr || !SessionEditWindow::Existing()->Visible()) {
+            state.SkipWithError("no editor was shown");
+            break;
+        }
+        RemoveEditedSession();
+        state.ResumeTiming();
+    }
+    Report(state, idleMs, savedMs);
+}
+
+inline void BM_Save(benchmark::State& state) {
+    double idleMs = 0, savedMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        List().setListIndex(SessionRowFrom(List().AllSessionsRow()));
+        Window()->EditButton()->push();
+        Settle();
+        const auto editor = SessionEditWindow::Existing();
+        auto label = std::dynamic_pointer_cast<fw::TextField>(editor->Control("SessionLabel"));
+        label->setText("edited-" + std::to_string(++round));
+        state.ResumeTiming();
+        Time(state, [&] { editor->SaveButton_Action(); }, idleMs, savedMs);
+    }
+    Report(state, idleMs, savedMs);
+}
+
+inline void BM_Clone(benchmark::State& state) {
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        List().setListIndex(SessionRowFrom(List().AllSessionsRow()));
+        Settle();
+        state.ResumeTiming();
+        Time(state, [] { Window()->CloneButton()->push(); }, idleMs, savedMs);
+        state.PauseTiming();
+        RemoveEditedSession();
+        state.ResumeTiming();
+    }
+    Report(state, idleMs, savedMs);
+}
+
+inline void BM_GroupToggle(benchmark::State& state) {
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::int64_t row = SessionRowFrom(List().AllSessionsRow());
+        auto base = fw::MenuItem::Create();
+        Window()->SessionListBox_CellConstructContextualMenu(base, row, 0, 5, 5);
+        std::shared_ptr<fw::MenuItem> groupItem;
+        for (const auto& item : base->Descendants()) {
+            if (!item->Tag().IsNil()) groupItem = item;  // the last group of the Groups submenu
+        }
+        Settle();
+        state.ResumeTiming();
+        Time(state, [&] { Window()->SessionListBox_ContextualMenuAction(groupItem); }, idleMs, savedMs);
+    }
+    Report(state, idleMs, savedMs);
+}
+
+inline void BM_Delete(benchmark::State& state) {
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Two new sessions, selected.
+        std::vector<std::string> keys;
+        for (int i = 0; i < 2; ++i) {
+            keys.push_back(Globals::NewSessionKey(*Globals::sessions));
+            Globals::sessions->Set(fw::Variant(keys.back()), fw::Variant(prepared_sessions::SessionRecord(900000 + i)));
+        }
+        List().Load();
+        List().ClearSelections();
+        for (const std::string& key : keys) List().setSelected(RowOfSession(key), true);
+        Settle();
+        state.ResumeTiming();
+        Time(state, [] { Window()->DeleteButton()->push(); }, idleMs, savedMs);
+        if (Globals::sessions->HasKey(fw::Variant(keys.front()))) {
+            state.SkipWithError("nothing was deleted");
+            break;
+        }
+    }
+    Report(state, idleMs, savedMs);
+}
+
+// Clicks "All Sessions"' disclosure triangle so that the folder ends `open`
+// (opened or closed first, untimed, when it already is).
+inline void ClickToOpen(benchmark::State& state, bool open) {
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (List().Expanded(List().AllSessionsRow()) == open) {
+            ClickAllSessionsTriangle();
+            Settle();
+        }
+        state.ResumeTiming();
+        Time(state, [] { ClickAllSessionsTriangle(); }, idleMs, savedMs);
+        if (Globals::AllSessionsExpanded != open) {
+            state.SkipWithError(open ? "\"All Sessions\" did not expand" : "\"All Sessions\" did not collapse");
+            break;
+        }
+    }
+    Report(state, idleMs, savedMs);
+}
+
+inline void BM_Collapse(benchmark::State& state) { ClickToOpen(state, false); }
+inline void BM_Expand(benchmark::State& state) { ClickToOpen(state, true); }
+
+inline void BM_Import(benchmark::State& state) {
+    const std::filesystem::path file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "import.mq3";
+    {
+        fw::Dictionary exported;
+        for (int i = 0; i < kImported; ++i)
+            exported.Set(fw::Variant(std::to_string(i)), fw::Variant(prepared_sessions::SessionRecord(800000 + i)));
+        fw::WritePropertyListFile(file, exported);
+    }
+    fw::ScriptedDialogs dialogs;
+    double idleMs = 0, savedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::int64_t before = Globals::sessions->Count();
+        const auto kept = std::make_shared<fw::Dictionary>(*Globals::sessions);
+        dialogs.AnswerOpen({file.string()});
+        state.ResumeTiming();
+        Time(state, [] { Window()->HandleMenuCommand("FileImport"); }, idleMs, savedMs);
+        state.PauseTiming();
+        if (Globals::sessions->Count() != before + kImported) {
+            state.SkipWithError("the sessions were not imported");
+            break;
+        }
+        std::vector<fw::Variant> added;
+        for (const auto& entry : *Globals::sessions) {
+            if (!kept->HasKey(entry.key)) added.push_back(entry.key);
+        }
+        for (const fw::Variant& key : added) Globals::sessions->Remove(key);
+        List().Load();
+        Settle();
+        state.ResumeTiming();
+    }
+    Report(state, idleMs, savedMs);
+}
+
+using Action = void (*)(benchmark::State&);
+
+// In a new process: the application's start-up on the prepared file of
+// `sessions` sessions, then the benchmarks `actions` ("<name>/<sessions>",
+// `rounds` rounds each) with Google Benchmark's arguments. Its exit code (0
+// when all ran).
+inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std::string, Action>>& actions, int argc,
+                      char** argv) {
+    return prepared_sessions::InChild([&] {
+        const std::filesystem::path folder = prepared_sessions::PreparedFolder(sessions);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        prepared_sessions::ProgramArguments arguments;
+        QApplication app(arguments.argc, arguments.argv);
+        Startup::CreateApplication();
+        SessionEditWindow::SetSettingsSetSource([] { return std::optional<std::vector<std::string>>({"Basic"}); });
+        WindowServices::ConfirmAction = [](const std::string&, const std::string&, const std::string&,
+                                           const std::shared_ptr<fw::Window>&) { return true; };
+        QTimer::singleShot(0, qApp, [&] {
+            fw::Guard("App.Open", [] { ShortcutListWindow::Instance(); });
+            Settle();
+            for (const auto& [name, function] : actions) {
+                std::string fullName = name;
+                fullName += '/';
+                fullName += std::to_string(sessions);
+                benchmark::RegisterBenchmark(fullName.c_str(), function)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(rounds);
+            }
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            std::fflush(nullptr);
+            ::_exit(0);  // the application's close would save the tables
+        });
+        return fw::App::Current().Run() == 0 ? 2 : 4;
+    });
+}
+
+}  // namespace sessions_window_bench
