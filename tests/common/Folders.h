@@ -20,22 +20,6 @@
 
 namespace testing_support {
 
-// Where the tests' pictures go for a person to look at: <build>/screenshots,
-// made when missing.
-inline std::filesystem::path ScreenshotsFolder() {
-    const std::filesystem::path folder = std::filesystem::path(MARQUELL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-// Where the picture `name` (which may hold folders) goes in that folder, its
-// own folder made when missing.
-inline std::filesystem::path ScreenshotPath(const std::string& name) {
-    const std::filesystem::path path = ScreenshotsFolder() / name;
-    std::filesystem::create_directories(path.parent_path());
-    return path;
-}
-
 // A new folder under the system's temporary folder ("marquell-<label>-…"),
 // removed with everything in it at the end.
 class TempFolder {

@@ -20,6 +20,7 @@
 
 #include "common/Folders.h"
 #include "common/FrameworkTesting.h"
+#include "common/Screenshots.h"
 
 namespace testing_support {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/Folders.h"
+#include "common/Screenshots.h"
 
 namespace testing_support {
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "common/EventLoop.h"
-#include "common/Folders.h"
+#include "common/Screenshots.h"
 #include "common/x11/XPointer.h"
 
 namespace testing_support {
