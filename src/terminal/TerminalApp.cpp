@@ -106,11 +106,6 @@ void TerminalApp::Added(TerminalWindow* window) {
     BringToFront(window);
 }
 
-TerminalView* TerminalApp::NewTabInFrontWindow() {
-    if (windows_.empty()) return NewWindow()->CurrentTab();
-    return windows_.front()->AddTab(settings_.Default(), true);
-}
-
 TerminalWindow* TerminalApp::WindowById(std::int64_t id) const {
     for (TerminalWindow* window : windows_) {
         if (window->Id() == id) return window;

@@ -43,8 +43,6 @@ public:
     // A new window with one tab running the shell, shown at the front.
     // Throws fw::IOException when the shell cannot be started.
     TerminalWindow* NewWindow();
-    // A new tab in the front window, selected; a new window when there is none.
-    TerminalView* NewTabInFrontWindow();
 
     const std::vector<TerminalWindow*>& Windows() const { return windows_; }  // front to back
     TerminalWindow* WindowById(std::int64_t id) const;

@@ -45,7 +45,6 @@ public:
     void Type(std::string_view bytes);
 
     std::string Contents() const { return screen_->Contents(); }
-    const Screen& GetScreen() const { return *screen_; }
 
     const std::string& CustomTitle() const { return customTitle_; }
     void SetCustomTitle(const std::string& title);
