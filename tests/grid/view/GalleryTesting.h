@@ -34,7 +34,7 @@
 
 namespace gallery_testing {
 
-class GalleryView : public view_testing::TestView {
+class GalleryView : public view_testing::GridView {
 public:
     std::int64_t frameWidth = 0;
     std::int64_t frameHeight = 0;
@@ -100,7 +100,7 @@ inline std::vector<Look> Looks() {
 }
 
 // The first row whose first cell reads `text`; -1 when none.
-inline std::int64_t RowOf(view_testing::TestView& v, const std::string& text) {
+inline std::int64_t RowOf(view_testing::GridView& v, const std::string& text) {
     for (std::int64_t r = 0; r < v.store().Count(); ++r)
         if (v.store().CellText(r, 0) == text) return r;
     return -1;

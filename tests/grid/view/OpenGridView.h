@@ -17,12 +17,12 @@ using grid_fixture::DataSource;
 using grid_fixture::DataViewInternals;
 using grid_fixture::DisplayColumn;
 using grid_fixture::Grid;
-using TestView = grid_fixture::GridView;
+using grid_fixture::GridView;
 
-inline std::shared_ptr<TestView> OpenView(
+inline std::shared_ptr<GridView> OpenView(
     std::int64_t width, std::int64_t height,
     std::shared_ptr<canvas_testing::FakeNativeHost> host = canvas_testing::TransientHost()) {
-    return grid_fixture::OpenView<TestView>(width, height, std::move(host));
+    return grid_fixture::OpenView<GridView>(width, height, std::move(host));
 }
 
 }  // namespace grid_view_testing

@@ -21,12 +21,12 @@
 namespace {
 
 using input_testing::GridCell;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OptionalCell;
 using view_testing::OwnerColumn;
 using ContainerRef = view_testing::DataViewInternals::ContainerRef;
 
-class KeyView : public InputView {
+class KeyView : public GridView {
 public:
     using DataViewInternals::Event_KeyDown;
 };

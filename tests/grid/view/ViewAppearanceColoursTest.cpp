@@ -97,7 +97,7 @@ TEST(ViewAppearanceColours, HighlightedTextColourIsOpaque) {
 
 // ---- the refresh and the theme change ----
 
-std::shared_ptr<grid_view_testing::TestView> OpenWithPalette(const QPalette& palette) {
+std::shared_ptr<grid_view_testing::GridView> OpenWithPalette(const QPalette& palette) {
     auto host = canvas_testing::TransientHost();
     host->palette = palette;
     return OpenView(200, 100, host);

@@ -22,8 +22,8 @@ constexpr fw::Color kRed = fw::Color::FromPacked(0xFF0000);
 constexpr fw::Color kGreen = fw::Color::FromPacked(0x00FF00);
 constexpr fw::Color kBlue = fw::Color::FromPacked(0x0000FF);
 
-using Step = std::function<void(CountingView&, ListColumn&)>;
-using Read = std::function<std::string(CountingView&)>;
+using Step = std::function<void(GridView&, ListColumn&)>;
+using Read = std::function<std::string(GridView&)>;
 
 // One attribute of cell (0, 1): what each level sets and what is read after
 // each step (the constant first, then column, control and cell added in that
@@ -45,72 +45,72 @@ struct Level {
 TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
     const Step none;
     const std::vector<Level> levels = {
-        {"Alignment", [](CountingView& v) { return Text(v.iCellAlignment(0, 1)); }, "1",
-         [](CountingView&, ListColumn& c) { c.Alignment = 2; }, "2", none, "2",
-         [](CountingView& v, ListColumn&) { v.setiCellAlignment(0, 1, 3); }, "3"},
-        {"BackgroundColor", [](CountingView& v) { return Text(v.iCellBackgroundColor(0, 1)); }, Text(kBlue),
-         [](CountingView&, ListColumn& c) { c.BGColor = kGreen; }, Text(kGreen), none, Text(kGreen),
-         [](CountingView& v, ListColumn&) { v.setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
-        {"TextColor", [](CountingView& v) { return Text(v.iCellTextColor(0, 1)); }, Text(fw::Color::FromPacked(0)),
-         [](CountingView&, ListColumn& c) { c.TextColor = kGreen; }, Text(kGreen),
-         [](CountingView& v, ListColumn& c) {
+        {"Alignment", [](GridView& v) { return Text(v.iCellAlignment(0, 1)); }, "1",
+         [](GridView&, ListColumn& c) { c.Alignment = 2; }, "2", none, "2",
+         [](GridView& v, ListColumn&) { v.setiCellAlignment(0, 1, 3); }, "3"},
+        {"BackgroundColor", [](GridView& v) { return Text(v.iCellBackgroundColor(0, 1)); }, Text(kBlue),
+         [](GridView&, ListColumn& c) { c.BGColor = kGreen; }, Text(kGreen), none, Text(kGreen),
+         [](GridView& v, ListColumn&) { v.setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
+        {"TextColor", [](GridView& v) { return Text(v.iCellTextColor(0, 1)); }, Text(fw::Color::FromPacked(0)),
+         [](GridView&, ListColumn& c) { c.TextColor = kGreen; }, Text(kGreen),
+         [](GridView& v, ListColumn& c) {
              c.TextColor = fw::Color::NoColor();
              v.setiTextColor(kBlue);
          },
-         Text(kBlue), [](CountingView& v, ListColumn&) { v.setiCellTextColor(0, 1, kRed); }, Text(kRed)},
-        {"Font", [](CountingView& v) { return v.iCellFont(0, 1); }, "System",
-         [](CountingView&, ListColumn& c) { c.TextFont = "Column Font"; }, "System",
-         [](CountingView& v, ListColumn&) { v.setiTextFont("Control Font"); }, "Control Font",
-         [](CountingView& v, ListColumn&) { v.setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
-        {"Bold", [](CountingView& v) { return Text(v.iCellBold(0, 1)); }, "False",
-         [](CountingView&, ListColumn& c) { c.TextBold = true; }, "False",
-         [](CountingView& v, ListColumn&) { v.setiTextBold(true); }, "False",
-         [](CountingView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
-        {"Italic", [](CountingView& v) { return Text(v.iCellItalic(0, 1)); }, "False",
-         [](CountingView&, ListColumn& c) { c.TextItalic = true; }, "False",
-         [](CountingView& v, ListColumn&) { v.setiTextItalic(true); }, "False",
-         [](CountingView& v, ListColumn&) { v.setiCellItalic(0, 1, true); }, "True"},
-        {"CueText", [](CountingView& v) { return v.iCellCueText(0, 1); }, "",
-         [](CountingView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
-         [](CountingView& v, ListColumn&) { v.setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
-        {"FormatString", [](CountingView& v) { return v.iCellFormatString(0, 1); }, "",
-         [](CountingView&, ListColumn& c) { c.FormatString = "0.0"; }, "0.0", none, "0.0",
-         [](CountingView& v, ListColumn&) { v.setiCellFormatString(0, 1, "#"); }, "#"},
-        {"HelpTag", [](CountingView& v) { return v.iCellHelpTag(0, 1); }, "", none, "", none, "",
-         [](CountingView& v, ListColumn&) { v.setiCellHelpTag(0, 1, "help"); }, "help"},
-        {"Tag", [](CountingView& v) { return v.iCellTag(0, 1).ToString(); }, "",
-         [](CountingView&, ListColumn& c) { c.Tag = fw::Variant("column tag"); }, "", none, "",
-         [](CountingView& v, ListColumn&) { v.setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
-        {"BorderTop", [](CountingView& v) { return Text(v.iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
-         [](CountingView& v, ListColumn&) { v.setiCellBorderTop(0, 1, 2); }, "2"},
-        {"BorderLeft", [](CountingView& v) { return Text(v.iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
-         [](CountingView& v, ListColumn&) { v.setiCellBorderLeft(0, 1, 3); }, "3"},
-        {"BorderRight", [](CountingView& v) { return Text(v.iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
-         [](CountingView& v, ListColumn&) { v.setiCellBorderRight(0, 1, 1); }, "1"},
-        {"BorderBottom", [](CountingView& v) { return Text(v.iCellBorderBottom(0, 1)); }, "0", none, "0", none,
-         "0", [](CountingView& v, ListColumn&) { v.setiCellBorderBottom(0, 1, 4); }, "4"},
-        {"BorderColorTop", [](CountingView& v) { return Text(v.iCellBorderColorTop(0, 1)); },
+         Text(kBlue), [](GridView& v, ListColumn&) { v.setiCellTextColor(0, 1, kRed); }, Text(kRed)},
+        {"Font", [](GridView& v) { return v.iCellFont(0, 1); }, "System",
+         [](GridView&, ListColumn& c) { c.TextFont = "Column Font"; }, "System",
+         [](GridView& v, ListColumn&) { v.setiTextFont("Control Font"); }, "Control Font",
+         [](GridView& v, ListColumn&) { v.setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
+        {"Bold", [](GridView& v) { return Text(v.iCellBold(0, 1)); }, "False",
+         [](GridView&, ListColumn& c) { c.TextBold = true; }, "False",
+         [](GridView& v, ListColumn&) { v.setiTextBold(true); }, "False",
+         [](GridView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
+        {"Italic", [](GridView& v) { return Text(v.iCellItalic(0, 1)); }, "False",
+         [](GridView&, ListColumn& c) { c.TextItalic = true; }, "False",
+         [](GridView& v, ListColumn&) { v.setiTextItalic(true); }, "False",
+         [](GridView& v, ListColumn&) { v.setiCellItalic(0, 1, true); }, "True"},
+        {"CueText", [](GridView& v) { return v.iCellCueText(0, 1); }, "",
+         [](GridView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
+         [](GridView& v, ListColumn&) { v.setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
+        {"FormatString", [](GridView& v) { return v.iCellFormatString(0, 1); }, "",
+         [](GridView&, ListColumn& c) { c.FormatString = "0.0"; }, "0.0", none, "0.0",
+         [](GridView& v, ListColumn&) { v.setiCellFormatString(0, 1, "#"); }, "#"},
+        {"HelpTag", [](GridView& v) { return v.iCellHelpTag(0, 1); }, "", none, "", none, "",
+         [](GridView& v, ListColumn&) { v.setiCellHelpTag(0, 1, "help"); }, "help"},
+        {"Tag", [](GridView& v) { return v.iCellTag(0, 1).ToString(); }, "",
+         [](GridView&, ListColumn& c) { c.Tag = fw::Variant("column tag"); }, "", none, "",
+         [](GridView& v, ListColumn&) { v.setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
+        {"BorderTop", [](GridView& v) { return Text(v.iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { v.setiCellBorderTop(0, 1, 2); }, "2"},
+        {"BorderLeft", [](GridView& v) { return Text(v.iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { v.setiCellBorderLeft(0, 1, 3); }, "3"},
+        {"BorderRight", [](GridView& v) { return Text(v.iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { v.setiCellBorderRight(0, 1, 1); }, "1"},
+        {"BorderBottom", [](GridView& v) { return Text(v.iCellBorderBottom(0, 1)); }, "0", none, "0", none,
+         "0", [](GridView& v, ListColumn&) { v.setiCellBorderBottom(0, 1, 4); }, "4"},
+        {"BorderColorTop", [](GridView& v) { return Text(v.iCellBorderColorTop(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](CountingView& v, ListColumn&) { v.setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
-        {"BorderColorLeft", [](CountingView& v) { return Text(v.iCellBorderColorLeft(0, 1)); },
+         [](GridView& v, ListColumn&) { v.setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
+        {"BorderColorLeft", [](GridView& v) { return Text(v.iCellBorderColorLeft(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](CountingView& v, ListColumn&) { v.setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
-        {"BorderColorRight", [](CountingView& v) { return Text(v.iCellBorderColorRight(0, 1)); },
+         [](GridView& v, ListColumn&) { v.setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
+        {"BorderColorRight", [](GridView& v) { return Text(v.iCellBorderColorRight(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](CountingView& v, ListColumn&) { v.setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
-        {"BorderColorBottom", [](CountingView& v) { return Text(v.iCellBorderColorBottom(0, 1)); },
+         [](GridView& v, ListColumn&) { v.setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
+        {"BorderColorBottom", [](GridView& v) { return Text(v.iCellBorderColorBottom(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](CountingView& v, ListColumn&) { v.setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
-        {"OptionList", [](CountingView& v) {
+         [](GridView& v, ListColumn&) { v.setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
+        {"OptionList", [](GridView& v) {
              auto list = v.iCellOptionList(0, 1);
              return list ? list->StringValue() : std::string("nil");
          },
          "nil",
-         [](CountingView&, ListColumn& c) {
+         [](GridView&, ListColumn& c) {
              c.OptionList = std::make_shared<OptionList>(1, std::vector<std::string>{"a", "b"});
          },
          "b", none, "b",
-         [](CountingView& v, ListColumn&) {
+         [](GridView& v, ListColumn&) {
              v.setiCellOptionList(0, 1, std::make_shared<OptionList>(0, std::vector<std::string>{"own"}));
          },
          "own"},

@@ -21,23 +21,23 @@ protected:
 // store is the caller), its period, and what counts its work.
 struct Batch {
     const char* name;
-    std::function<void(TestView&)> arm;
-    std::function<TimerKRM&(TestView&)> timer;
+    std::function<void(GridView&)> arm;
+    std::function<TimerKRM&(GridView&)> timer;
     double period;
-    std::function<int(TestView&)> work;
+    std::function<int(GridView&)> work;
 };
 
 TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
     const Batch batches[] = {
-        {"rows", [](TestView& v) { v.store().setCount(true, v.store().Count() + 1); },
-         [](TestView& v) -> TimerKRM& { return *v.AddRowCompleteTimer; }, 5, [](TestView& v) { return v.rowPasses; }},
-        {"columns", [](TestView& v) { v.store().AddColumn("c"); },
-         [](TestView& v) -> TimerKRM& { return *v.AddColumnCompleteTimer; }, 10,
-         [](TestView& v) { return v.columnPasses; }},
-        {"row repaints", [](TestView& v) { v.store().RaiseRowChanged(3, false); },
-         [](TestView& v) -> TimerKRM& { return *v.RowInvalidateTimer; }, 5, [](TestView& v) { return v.refreshes; }},
-        {"change", [](TestView& v) { v.doRaiseChangeEvent(); },
-         [](TestView& v) -> TimerKRM& { return *v.ChangeTimer; }, 10, [](TestView& v) { return v.changes; }},
+        {"rows", [](GridView& v) { v.store().setCount(true, v.store().Count() + 1); },
+         [](GridView& v) -> TimerKRM& { return *v.AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
+        {"columns", [](GridView& v) { v.store().AddColumn("c"); },
+         [](GridView& v) -> TimerKRM& { return *v.AddColumnCompleteTimer; }, 10,
+         [](GridView& v) { return v.columnPasses; }},
+        {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
+         [](GridView& v) -> TimerKRM& { return *v.RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
+        {"change", [](GridView& v) { v.doRaiseChangeEvent(); },
+         [](GridView& v) -> TimerKRM& { return *v.ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {
         SCOPED_TRACE(b.name);
@@ -189,7 +189,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
 }
 
 TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
-    auto fillCaches = [](TestView& v) {
+    auto fillCaches = [](GridView& v) {
         for (auto* cache : {&v.mRenderedRows, &v.mRenderedRowsUnfocus, &v.mRenderedRowsInactive,
                             &v.mRenderedLockedColumnRows, &v.mRenderedLockedColumnRowsUnfocus,
                             &v.mRenderedLockedColumnRowsInactive})
@@ -198,7 +198,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
         v.RowSegCacheList.emplace_back(1, 0);
         v.CachedLockedColRows.push_back(1);
     };
-    TestView closed;
+    GridView closed;
     fillCaches(closed);
     closed.InvalidateAllCells();
     EXPECT_EQ(closed.mRenderedRows->size(), 1u);

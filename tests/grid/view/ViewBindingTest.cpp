@@ -20,7 +20,7 @@ protected:
 
     // Whether the store's notifications reach the view (a count change arms
     // the row layout).
-    static bool Notifies(DataSource& store, TestView& view) {
+    static bool Notifies(DataSource& store, GridView& view) {
         view.AddRowCompleteTimer->setMode(0);
         store.RaiseCountChanged();
         const bool reached = view.AddRowCompleteTimer->Mode() == 1;
@@ -135,7 +135,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestView view;
+        GridView view;
         view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
         view.miHasHeading = c.heading;
         view.HeadingWasSet = c.headingWasSet;

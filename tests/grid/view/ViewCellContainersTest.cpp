@@ -49,7 +49,7 @@ std::shared_ptr<SwatchCell> NewSwatch() {
 
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<grid_view_testing::TestView> v = grid_view_testing::OpenView(400, 300);
+    std::shared_ptr<grid_view_testing::GridView> v = grid_view_testing::OpenView(400, 300);
     Fixture() {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;

@@ -20,13 +20,13 @@ using grid_fixture::ListColumnRef;
 using grid_fixture::OptionList;
 using grid_fixture::OwnerColumn;
 
-using CountingView = grid_fixture::GridView;
+using grid_fixture::GridView;
 
 // A view over `columns` columns headed "C0", "C1", ... and `rows` rows whose
 // cells read "r<row>c<column>".
 struct ViewFixture {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<CountingView> view = std::make_shared<CountingView>();
+    std::shared_ptr<GridView> view = std::make_shared<GridView>();
 
     ViewFixture(int columns = 3, int rows = 3) {
         DataSource& store = *view->iDataSource;

@@ -26,7 +26,7 @@ namespace {
 
 // Watches what the cell painter hands the text drawers and how it saves and
 // restores the drawing state.
-class CellView : public grid_view_testing::TestView {
+class CellView : public grid_view_testing::GridView {
 public:
     std::vector<CellStringCall> strings;
     std::vector<std::vector<std::int64_t>> clips;  // x, y, w, h of each save

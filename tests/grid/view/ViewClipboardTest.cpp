@@ -23,7 +23,7 @@ constexpr std::int64_t kCheckBox = 2, kPopUp = 5, kDate = 6, kPassword = 8;
 class ViewClipboardTest : public testing_support::ClipboardTest {
 protected:
     // An open view with `columns` columns and one row per line of texts.
-    std::shared_ptr<TestView> Grid(std::int64_t columns, const std::vector<std::vector<std::string>>& rows,
+    std::shared_ptr<GridView> Grid(std::int64_t columns, const std::vector<std::vector<std::string>>& rows,
                                    bool cellMode = false, std::int64_t selectionType = 1) {
         auto view = OpenView();
         view->store().setColumnCount(columns);
@@ -35,7 +35,7 @@ protected:
         return view;
     }
 
-    static std::vector<std::string> Column(TestView& v, std::int64_t column) {
+    static std::vector<std::string> Column(GridView& v, std::int64_t column) {
         std::vector<std::string> texts;
         for (std::int64_t r = 0; r < v.store().Count(); ++r) texts.push_back(v.store().CellText(r, column));
         return texts;

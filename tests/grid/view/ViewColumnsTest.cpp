@@ -164,18 +164,18 @@ TEST(ViewColumns, AttributeSettersWriteTheRecord) {
 TEST(ViewColumns, SettersOutsideTheGridLeaveTheClassWideDefaultColumnAlone) {
     struct Case {
         const char* name;
-        std::function<void(CountingView&)> set;
+        std::function<void(GridView&)> set;
     };
     const std::vector<Case> cases = {
-        {"CheckAll", [](CountingView& v) { v.setiColumnCheckAll(5, true); }},
-        {"CheckAllState", [](CountingView& v) { v.setiColumnCheckAllState(5, 2); }},
-        {"Hidden", [](CountingView& v) { v.setiColumnHidden(5, true); }},
-        {"Hidden below", [](CountingView& v) { v.setiColumnHidden(-3, true); }},
-        {"Resizable", [](CountingView& v) { v.setiColumnResizable(5, false); }},
-        {"Alignment", [](CountingView& v) { v.setiColumnAlignment(5, 3); }},
-        {"SortDirection", [](CountingView& v) { v.setiColumnSortDirection(5, 0); }},
-        {"SortDirection below", [](CountingView& v) { v.setiColumnSortDirection(-4, 0); }},
-        {"SortDesending", [](CountingView& v) {
+        {"CheckAll", [](GridView& v) { v.setiColumnCheckAll(5, true); }},
+        {"CheckAllState", [](GridView& v) { v.setiColumnCheckAllState(5, 2); }},
+        {"Hidden", [](GridView& v) { v.setiColumnHidden(5, true); }},
+        {"Hidden below", [](GridView& v) { v.setiColumnHidden(-3, true); }},
+        {"Resizable", [](GridView& v) { v.setiColumnResizable(5, false); }},
+        {"Alignment", [](GridView& v) { v.setiColumnAlignment(5, 3); }},
+        {"SortDirection", [](GridView& v) { v.setiColumnSortDirection(5, 0); }},
+        {"SortDirection below", [](GridView& v) { v.setiColumnSortDirection(-4, 0); }},
+        {"SortDesending", [](GridView& v) {
              v.setiSortColumn(5);
              v.setmSortDesending(false);
          }},

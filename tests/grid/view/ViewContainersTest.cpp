@@ -30,7 +30,7 @@ using input_testing::FieldCell;
 
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<input_testing::InputView> v = input_testing::OpenInputView(400, 300);
+    std::shared_ptr<input_testing::GridView> v = input_testing::OpenInputView(400, 300);
     std::shared_ptr<FieldCell> cell = FieldCell::Make();
     std::vector<std::string> log;
 
@@ -193,7 +193,7 @@ TEST(ViewContainers, ANarrowedLastColumnContainerKeepsItsOwnWidth) {
 
 TEST(ViewContainers, NothingMovesBeforeTheViewIsOpen) {
     fw::ScopedVirtualScheduler clock;
-    input_testing::InputView unopened;
+    input_testing::GridView unopened;
     auto c = std::make_shared<FieldCell>();
     unopened.AdjustContainer(0, DisplayColumn(0), c, true, true);
     EXPECT_EQ(c->Row, -1);

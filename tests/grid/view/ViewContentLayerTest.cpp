@@ -30,10 +30,10 @@ namespace {
 
 // A view whose focus state a test may choose (a headless window is never
 // the active one), with the zoom in effect readable.
-class LayerView : public TestView {
+class LayerView : public GridView {
 public:
     int state = -1;
-    int FocusState() const override { return state < 0 ? TestView::FocusState() : state; }
+    int FocusState() const override { return state < 0 ? GridView::FocusState() : state; }
     using DataViewInternals::lZoom;
 };
 
@@ -647,7 +647,7 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     EXPECT_EQ(row->Width(), 300);
     EXPECT_EQ(row->Height(), view->store().RowHeight(1));
 
-    TestView unopened;
+    GridView unopened;
     unopened.RowWillRender = [&](std::int64_t r) { rendered.push_back(r + 100); };
     const fw::PictureRef none = unopened.Render_Row(0, 0);
     EXPECT_EQ(none->Width(), 1);

@@ -23,7 +23,7 @@ TEST(ViewControlImages, CheckBoxSlotsFollowStateAndLiveliness) {
 
 TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {
     fw::ScopedVirtualScheduler clock;
-    auto unopened = std::make_shared<TestView>();
+    auto unopened = std::make_shared<GridView>();
     EXPECT_EQ(unopened->Render_CheckBox(1, true), nullptr);
 
     auto view = OpenView();
@@ -63,7 +63,7 @@ TEST(ViewControlImages, PopupAndDatePicturesAreCached) {
 
 TEST(ViewControlImages, ProgressBarIsRedrawnIntoOneBufferOfTheAskedSize) {
     fw::ScopedVirtualScheduler clock;
-    auto unopened = std::make_shared<TestView>();
+    auto unopened = std::make_shared<GridView>();
     auto none = unopened->Render_ProgressBar(0.5, 100, 10);
     EXPECT_EQ(none->PixelWidth(), 1);
 

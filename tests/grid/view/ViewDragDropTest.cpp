@@ -28,7 +28,7 @@
 namespace {
 
 using input_testing::Grid;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OpenInputView;
 using view_testing::GridCell;
 
@@ -103,20 +103,20 @@ protected:
     }
     void TearDown() override { fw::DragItem::setRunner(nullptr); }
 
-    static void MakeRows(InputView& v, const std::string& prefix, std::int64_t n) {
+    static void MakeRows(GridView& v, const std::string& prefix, std::int64_t n) {
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
         v.reset_rowtops(0);
         v.AdjustScrollingLayerSize();
     }
-    static std::vector<std::string> Texts(InputView& v) {
+    static std::vector<std::string> Texts(GridView& v) {
         std::vector<std::string> texts;
         for (std::int64_t r = 0; r < v.store().Count(); ++r) texts.push_back(v.store().CellText(r, 0));
         return texts;
     }
     // Starts a drag of the given rows of `v` (selected) as the hold timer
     // does; the runner then plays `steps` and answers `result`.
-    bool DragRowsOf(InputView& v, const std::vector<std::int64_t>& rows, std::vector<DragStep> steps,
+    bool DragRowsOf(GridView& v, const std::vector<std::int64_t>& rows, std::vector<DragStep> steps,
                     Qt::DropAction result, const std::function<void(std::size_t)>& after = nullptr) {
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
@@ -131,7 +131,7 @@ protected:
         return v.doBeginDragItem(false);
     }
 
-    std::shared_ptr<InputView> a, b;
+    std::shared_ptr<GridView> a, b;
     std::string carried;
 };
 
@@ -398,7 +398,7 @@ protected:
         }
     }
     // Drags the selected cell (row, column) of `from` to the cell under `at` in `to`.
-    void DragCell(InputView& from, std::int64_t row, std::int64_t column, InputView& to, QPoint at) {
+    void DragCell(GridView& from, std::int64_t row, std::int64_t column, GridView& to, QPoint at) {
         from.CurrentDragItem.reset();
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);

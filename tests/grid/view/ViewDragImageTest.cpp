@@ -20,18 +20,18 @@ namespace {
 
 using input_testing::DataSource;
 using input_testing::Grid;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OpenInputView;
 using view_testing::DataViewInternals;
 using view_testing::OwnerColumn;
 
 // Records the order in which rows are queued for repaint.
-class DragImageView : public InputView {
+class DragImageView : public GridView {
 public:
     std::vector<std::int64_t> queued;
     void iInvalidateRow(std::int64_t row) override {
         queued.push_back(row);
-        InputView::iInvalidateRow(row);
+        GridView::iInvalidateRow(row);
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(DragImageTest, RowsPictureSizes) {
 class ScrolledDragImageTest : public ::testing::Test {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<InputView> view = OpenInputView(300, 200);
+    std::shared_ptr<GridView> view = OpenInputView(300, 200);
 
     void SetUp() override {
         Grid(*view, {"100", "100", "100", "100", "100"}, 4, false);

@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
-    TestView view;
+    GridView view;
     Rows(view.store(), 5, {"0", "1", "2", "3", "4", "5"});
     for (std::int64_t row : {0, 2, 3, 5}) view.store().setRowHidden(row, true);
     view.store().Column(2)->Hidden = true;
@@ -45,7 +45,7 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
 }
 
 TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
-    TestView view;
+    GridView view;
     view.InvalidRows.clear();
     view.setParentForDrag(3);
     EXPECT_EQ(view.ParentForDrag(), 3);
@@ -81,7 +81,7 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
 }
 
 TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
-    TestView unplaced;
+    GridView unplaced;
     EXPECT_FALSE(unplaced.FocusIsChild());
 
     auto view = OpenView();

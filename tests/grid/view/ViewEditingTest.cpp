@@ -21,7 +21,7 @@
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OpenInputView;
 using input_testing::OptionalCell;
 using ZarvoDataView::Internal::DataViewInternals;
@@ -34,7 +34,7 @@ constexpr std::int64_t kText = 3, kCheck = 2, kPopUp = 5, kPassword = 8;
 class ViewEditingTest : public testing_support::FrameworkTest {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<InputView> v;
+    std::shared_ptr<GridView> v;
     std::vector<std::string> log;
 
     // Four rows of three text columns, "r<row>c<column>" in each cell.

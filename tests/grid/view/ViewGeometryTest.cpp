@@ -14,7 +14,7 @@ using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
@@ -234,7 +234,7 @@ namespace {
 
 TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     fw::ScopedVirtualScheduler clock;
-    auto closed = std::make_shared<TestView>();
+    auto closed = std::make_shared<GridView>();
     closed->iDataSource->AddColumn("A");
     closed->setiDefaultColumnWidth("80");
     closed->setiDefaultMinColumnWidth("30");

@@ -17,7 +17,7 @@
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<std::string> Strokes(const fw::RecordingGraphics& g) {
 class ViewGridLines : public ::testing::Test {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<TestView> v = OpenView(400, 300);
+    std::shared_ptr<GridView> v = OpenView(400, 300);
     std::int64_t W = 4;  // three columns
 
     void SetUp() override {

@@ -22,7 +22,7 @@ using ZarvoDataView::Internal::HeadingStrip;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr std::int64_t kHeading = 22;
 
 // A view of 400 x 200 points with the given column widths, a heading of
 // 22 points, captions "Name", "Host", "Port", ... and column 1 sorted.
-std::shared_ptr<TestView> HeadedView(const std::vector<std::string>& widths = {"120", "100", "*"},
+std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"120", "100", "*"},
                                      std::shared_ptr<canvas_testing::FakeNativeHost> host =
                                          canvas_testing::TransientHost()) {
     auto v = OpenView(400, 200, std::move(host));
@@ -163,7 +163,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     EXPECT_TRUE(g.Calls().empty());
 
     // A view that has no width yet has no segments to draw.
-    auto closed = std::make_shared<TestView>();
+    auto closed = std::make_shared<GridView>();
     closed->iDataSource->AddColumn("A");
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);

@@ -42,7 +42,7 @@ using input_testing::FieldCell;
 
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<input_testing::InputView> v = input_testing::OpenInputView(400, 300);
+    std::shared_ptr<input_testing::GridView> v = input_testing::OpenInputView(400, 300);
     std::shared_ptr<FieldCell> cell = FieldCell::Make(80, 40, "HookFieldCell");
     Counter onField, onView;
 

@@ -45,14 +45,14 @@ using view_testing::OptionalCell;
 using view_testing::ViewCellKey;
 
 using grid_fixture::Grid;
-using InputView = grid_fixture::GridView;
+using grid_fixture::GridView;
 
-inline std::shared_ptr<InputView> OpenInputView(std::int64_t width = 400, std::int64_t height = 300) {
-    return grid_fixture::OpenView<InputView>(width, height, canvas_testing::TransientHost());
+inline std::shared_ptr<GridView> OpenInputView(std::int64_t width = 400, std::int64_t height = 300) {
+    return grid_fixture::OpenView<GridView>(width, height, canvas_testing::TransientHost());
 }
 
 // An input view whose drag poll and press handler the test calls itself.
-class DragInputView : public InputView {
+class DragInputView : public GridView {
 public:
     using DataViewInternals::dragTimer;
     using DataViewInternals::dragTimerRun;
@@ -69,7 +69,7 @@ public:
 // Two columns of 150 under a 20-point heading and six rows; rows 0 to 3 of
 // column 1 hold `cell`, drawn once so the grid takes it into use, then
 // placed on no cell.
-inline void GridWithContainer(InputView& v, const std::shared_ptr<FieldCell>& cell) {
+inline void GridWithContainer(GridView& v, const std::shared_ptr<FieldCell>& cell) {
     Grid(v, {"150", "150"}, 6, true);
     for (std::int64_t row = 0; row < 4; ++row) v.store().setCellContainer(row, 1, cell);
     fw::RecordingGraphics g(400, 80);

@@ -21,11 +21,11 @@ namespace {
 
 using input_testing::DataSource;
 using input_testing::GridCell;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OptionalCell;
 using view_testing::OwnerColumn;
 
-class KeyView : public InputView {
+class KeyView : public GridView {
 public:
     using DataViewInternals::Event_KeyDown;
 };

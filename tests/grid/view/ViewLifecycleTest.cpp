@@ -22,13 +22,13 @@
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
 TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     ASSERT_NE(v->iDataSource, nullptr);
     EXPECT_EQ(v->AlignmentVertical, 1);
     EXPECT_EQ(v->AlignmentHorizonal, 1);
@@ -57,7 +57,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
 TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     fw::ScopedVirtualScheduler clock;
     std::vector<std::string> log;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     v->Open = [&] {
         log.push_back("Open");
         // The editor exists, hidden, before the owner is told.
@@ -80,7 +80,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
 
 TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     auto first = v->iDataSource;
     first->AddColumn("Name");
     auto supplied = std::make_shared<DataSource>();
@@ -104,7 +104,7 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
 
 TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     auto first = v->iDataSource;
     first->AddRow();
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
@@ -143,7 +143,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
 
 TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     int closes = 0;
     v->CloseEvent = [&] { ++closes; };
     v->ViewClose();
@@ -167,7 +167,7 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
 
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     EXPECT_FALSE(v->ViewPreRender());
     v->ColDragAnimating = true;
     EXPECT_TRUE(v->ViewPreRender());
@@ -289,7 +289,7 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
                                            {500, 400, 20, 1000},  // 20 rows x 5,000,000 / 100,000
                                            {5000, 5000, 20, 100},
                                            {20000, 10000, 20, 50}}) {
-        auto v = std::make_shared<TestView>();
+        auto v = std::make_shared<GridView>();
         bool changed = false;
         v->SizeStep(k.width, k.height, changed);
         v->iDataSource->setDefaultRowHeight(k.rowHeight);
@@ -319,7 +319,7 @@ TEST(ViewPaintServices, EasingCurves) {
 
 TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     fw::ScopedVirtualScheduler clock;
-    auto v = std::make_shared<TestView>();
+    auto v = std::make_shared<GridView>();
     const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
         &v->mRenderedRows,           &v->mRenderedRowsUnfocus,           &v->mRenderedRowsInactive,
         &v->mRenderedLockedColumnRows, &v->mRenderedLockedColumnRowsUnfocus, &v->mRenderedLockedColumnRowsInactive};

@@ -20,10 +20,10 @@ namespace {
 
 using input_testing::DataSource;
 using input_testing::GridCell;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OptionalCell;
 
-class MenuView : public InputView {
+class MenuView : public GridView {
 public:
     using DataViewInternals::Event_ConstructContextualMenu;
     using DataViewInternals::Event_ContextualMenuAction;

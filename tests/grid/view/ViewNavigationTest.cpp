@@ -12,7 +12,7 @@
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OpenInputView;
 
 namespace {
@@ -27,13 +27,13 @@ struct Move {
     const char* what;
 };
 
-void Check(InputView& v, const std::vector<Move>& moves) {
+void Check(GridView& v, const std::vector<Move>& moves) {
     for (const Move& m : moves)
         EXPECT_EQ(Show(v.find_nextValidCell(m.start, m.columnStep, m.rowStep, m.wrap)), m.expected) << m.what;
 }
 
 // Five rows by four columns.
-std::shared_ptr<InputView> FiveByFour() {
+std::shared_ptr<GridView> FiveByFour() {
     auto v = OpenInputView(400, 300);
     Grid(*v, {"100", "100", "100", "100"}, 5, false);
     return v;

@@ -31,7 +31,7 @@
 namespace {
 
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 using ZarvoDataView::CellInfoRef;
 using ZarvoDataView::ListColumn;
 using ZarvoDataView::Internal::DataSource;
@@ -75,7 +75,7 @@ bool HaveReader() { return !QStandardPaths::findExecutable("pdfinfo").isEmpty();
 // "C0" … "C2", whose rows read "r<row>c<column>".
 struct Fixture {
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<TestView> view = OpenView(400, 300);
+    std::shared_ptr<GridView> view = OpenView(400, 300);
     testing_support::TempFolder dir;
 
     explicit Fixture(int rows) {

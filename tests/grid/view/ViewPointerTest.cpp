@@ -14,7 +14,7 @@
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
-using input_testing::InputView;
+using input_testing::GridView;
 using input_testing::OpenInputView;
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 // content right of x 200 is past the last column; rows of 20 from content
 // y 20.
 struct Hover {
-    std::shared_ptr<InputView> v = OpenInputView(400, 300);
+    std::shared_ptr<GridView> v = OpenInputView(400, 300);
     std::vector<std::string> events;
 
     Hover() {
@@ -248,7 +248,7 @@ TEST(ViewPointer, TheCanvasDeliversMovesAndExitsToTheView) {
 
 // Fifty rows of 20 in a 400 x 300 view, no heading.
 struct Wheel {
-    std::shared_ptr<InputView> v = OpenInputView(400, 300);
+    std::shared_ptr<GridView> v = OpenInputView(400, 300);
     Wheel() { Grid(*v, {"*"}, 50, false); }
     bool Scroll(double dx, double& dy) {
         double x = dx;

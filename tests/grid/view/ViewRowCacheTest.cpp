@@ -101,7 +101,7 @@ TEST(RowSegmentPlanTest, ZeroWidthColumnsAreSkipped) {
 class RowSegmentCacheTest : public ::testing::Test {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<TestView> view = OpenView(300, 200);
+    std::shared_ptr<GridView> view = OpenView(300, 200);
     std::vector<std::int64_t> rendered;
 
     void SetUp() override {

@@ -13,12 +13,12 @@ using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
 // Runs the canvas's scroll animation to its end.
-void Settle(TestView& v, fw::VirtualScheduler& clock) {
+void Settle(GridView& v, fw::VirtualScheduler& clock) {
     for (int i = 0; i < 200 && v.ScrollToTimer(); ++i) {
         clock.AdvanceMs(16);
         v.Tick();

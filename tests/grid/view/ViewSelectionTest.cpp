@@ -19,7 +19,7 @@ protected:
 
     // An open view over six rows (b, f, a, e, c, d) and three columns, with
     // whatever the opening armed already run.
-    std::shared_ptr<TestView> Grid(std::int64_t selectionType, bool cellMode = false) {
+    std::shared_ptr<GridView> Grid(std::int64_t selectionType, bool cellMode = false) {
         auto view = OpenView();
         Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
         view->mSelectionType = selectionType;

@@ -19,7 +19,7 @@ using grid_fixture::OpenView;
 using grid_fixture::OptionalCell;
 using grid_fixture::OwnerColumn;
 using grid_fixture::ViewCellKey;
-using TestView = grid_fixture::GridView;
+using grid_fixture::GridView;
 using grid_fixture::Rows;
 
 }  // namespace view_testing

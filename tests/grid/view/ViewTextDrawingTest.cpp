@@ -20,7 +20,7 @@
 #include "platform/draw/SystemColors.h"
 
 using grid_view_testing::OpenView;
-using grid_view_testing::TestView;
+using grid_view_testing::GridView;
 
 namespace {
 
@@ -63,7 +63,7 @@ bool EndsWith(const std::string& s, const std::string& p) {
 class ViewTextDrawing : public ::testing::Test {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::shared_ptr<TestView> v = OpenView(300, 200);
+    std::shared_ptr<GridView> v = OpenView(300, 200);
 
     // One line on screen (or printed) into a fresh 300 x 200 recording.
     std::vector<Drawn> Line(const std::string& text, double x, double y, double w, double h, int align,
@@ -141,7 +141,7 @@ TEST_F(ViewTextDrawing, OneLineIsPlacedByItsCodesOnScreen) {
 }
 
 TEST_F(ViewTextDrawing, DecimalAlignmentLinesUpTheSeparator) {
-    ASSERT_EQ(TestView::DecimalSeparator(), ".");
+    ASSERT_EQ(GridView::DecimalSeparator(), ".");
     const double x = 10, w = 100;
     for (const std::string& text : {std::string("123.45"), std::string("7.5"), std::string("12345.678")}) {
         SCOPED_TRACE(text);
@@ -435,9 +435,9 @@ TEST_F(ViewTextWrapping, PrintedWrappedTextUsesTheGraphicsWrapping) {
 TEST(ViewTextPictures, PictureIsDrawnFromItsSourceRectangle) {
     fw::RecordingGraphics g(100, 100);
     const auto picture = fw::Picture::Create(40, 20);
-    TestView::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
+    GridView::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 1 2 30 40 5 6 7 8"}));
-    EXPECT_THROW(TestView::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
+    EXPECT_THROW(GridView::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
 }
 
 // ---- a picture for review ----
