@@ -160,9 +160,8 @@ void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 
-void BM_View_FrameCold(benchmark::State& state) {
-    OpenedView& v = View();
-    v.Show(FlatStore(static_cast<int>(state.range(0))));
+// Paints `v` once an iteration, its row pictures dropped first (untimed).
+void PaintCold(benchmark::State& state, OpenedView& v) {
     for (auto _ : state) {
         state.PauseTiming();
         v.view->DropCaches();
@@ -170,6 +169,12 @@ void BM_View_FrameCold(benchmark::State& state) {
         v.Paint();
     }
     LabelIfNothingPainted(state, *v.view);
+}
+
+void BM_View_FrameCold(benchmark::State& state) {
+    OpenedView& v = View();
+    v.Show(FlatStore(static_cast<int>(state.range(0))));
+    PaintCold(state, v);
 }
 BENCHMARK(BM_View_FrameCold)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -218,13 +223,7 @@ void BM_View_FolderOpenFrameCold(benchmark::State& state) {
     OpenedView& v = View();
     v.Show(FolderStore());
     v.view->setiRowExpanded(kFolder, true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        v.view->DropCaches();
-        state.ResumeTiming();
-        v.Paint();
-    }
-    LabelIfNothingPainted(state, *v.view);
+    PaintCold(state, v);
     v.view->setiRowExpanded(kFolder, false);
     v.view->StopAnimating();
 }

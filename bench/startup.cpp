@@ -44,76 +44,19 @@
 #include "sessions/Preferences.h"
 #include "windows/ShortcutListWindow.h"
 
+#include "PreparedSessions.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGroups = 50;
-constexpr int kExpandedGroups = 2;
 constexpr int kLimitSeconds = 300;
 
-// The arguments of the application's process.
-struct ProgramArguments {
-    char name[9] = "Marquell";
-    char* argv[2] = {name, nullptr};
-    int argc = 1;
-};
-
-// Runs `work` in a child process; its exit code (-1 when it did not end
-// normally).
-int InChild(const std::function<int()>& work) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(work());
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The configuration folder holding the preferences file of `sessions`
-// sessions (written on first use, then kept for the program's run).
-std::filesystem::path PreparedFolder(int sessions) {
-    static std::filesystem::path root = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marquell-bench-startup-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
-    const std::filesystem::path folder = root / std::to_string(sessions);
-    if (std::filesystem::exists(folder)) return folder;
-    std::filesystem::create_directories(folder);
-    const int written = InChild([&] {
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        ProgramArguments arguments;
-        QCoreApplication app(arguments.argc, arguments.argv);
-        Preferences::initprefs();
-        Globals::groups = std::make_shared<fw::Dictionary>();
-        for (int g = 0; g < kGroups; ++g) {
-            auto group = std::make_shared<fw::Dictionary>();
-            group->Set(std::string(Globals::Keys::Label), "Group " + std::to_string(g));
-            group->Set(std::string(Globals::Keys::Expanded), g < kExpandedGroups ? "True" : "False");
-            Globals::groups->Set(std::to_string(g), group);
-        }
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        for (int i = 0; i < sessions; ++i) {
-            auto session = std::make_shared<fw::Dictionary>();
-            session->Set(std::string(Globals::Keys::SessionLabel), "web-" + std::to_string(i));
-            session->Set(std::string(Globals::Keys::Protocol), "SSH");
-            session->Set(std::string(Globals::Keys::Address), "host-" + std::to_string(i) + ".example.net");
-            session->Set(std::string(Globals::Keys::Login), "user" + std::to_string(i % 31));
-            session->Set(std::string(Globals::Keys::Port), "22");
-            auto memberships = std::make_shared<fw::Dictionary>();
-            memberships->Set(std::to_string(i % kGroups), "1");
-            session->Set(std::string(Globals::Keys::Groups), memberships);
-            Globals::sessions->Set(std::to_string(1000 + i), session);
-        }
-        Globals::AllSessionsExpanded = true;
-        Globals::SavePrefs();
-        Preferences::MyPref.reset();
-        fw::PreferencesStore::ResetShared();
-        return 0;
-    });
-    if (written != 0) std::filesystem::remove_all(folder);
-    return folder;
-}
+using prepared_sessions::InChild;
+using prepared_sessions::kExpandedGroups;
+using prepared_sessions::kGroups;
+using prepared_sessions::PreparedFolder;
+using prepared_sessions::ProgramArguments;
 
 // In the child: the application's start-up, as its entry point runs it; once
 // the sessions window is shown and painted, one byte to `report` and the end.
