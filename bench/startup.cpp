@@ -56,6 +56,7 @@
 #include <unistd.h>
 
 #include "PreparedSessions.h"
+#include "common/PanelSettings.h"
 #include "app/Startup.h"
 #include "windows/ShortcutListWindow.h"
 
@@ -146,29 +147,6 @@ bool OnPath(const std::string& name) {
     return false;
 }
 
-// xfce4-panel's settings: one panel along the top of the screen holding the
-// system tray alone.
-constexpr const char* kPanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="32"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-)";
-
 // Where the application runs: the platform, the X server and the session
 // bus (with or without the tray host on it). Made once per kind and kept
 // for the program's run; Problem() says why it could not be made.
@@ -197,7 +175,7 @@ public:
         home_ = prepared_sessions::PreparedRoot() / "desktop";
         const std::filesystem::path xml = home_ / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         std::filesystem::create_directories(xml);
-        std::ofstream(xml / "xfce4-panel.xml") << kPanelSettings;
+        std::ofstream(xml / "xfce4-panel.xml") << panel_settings::kXml;
         const std::vector<std::pair<std::string, std::string>> environment{
             {"HOME", home_.string()},
             {"XDG_CONFIG_HOME", (home_ / "config").string()},
