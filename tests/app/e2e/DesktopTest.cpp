@@ -15,7 +15,9 @@
 // nothing when the focus comes and goes. Then an SSH session whose password
 // is in the keyring logs in by itself. A tabbed group launched twice with
 // the pointer, under openbox and with no window manager at all, opens a
-// window of its own each time, whose tabs run the group's commands.
+// window of its own each time, whose tabs run the group's commands. A
+// notice of the start (a damaged preferences file) shows over the sessions
+// window, in front of it.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -345,6 +347,38 @@ std::optional<Geometry> GeometryOf(const Desktop& desktop, const std::string& wi
     return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
+// The window manager's frame around `window`: its ancestor that is a child
+// of the root window (as xwininfo tells them).
+unsigned long FrameOf(const Desktop& desktop, const std::string& window) {
+    unsigned long id = std::strtoul(window.c_str(), nullptr, 0);
+    for (int depth = 0; depth < 8; ++depth) {
+        const std::string tree =
+            RunProgram("xwininfo", {"-id", QString::number(id), "-tree"}, desktop.Environment()).out;
+        const auto root = QRegularExpression("Root window id: (0x[0-9a-f]+)").match(QString::fromStdString(tree));
+        const auto parent = QRegularExpression("Parent window id: (0x[0-9a-f]+)").match(QString::fromStdString(tree));
+        if (!root.hasMatch() || !parent.hasMatch()) return 0;
+        const unsigned long parentId = parent.captured(1).toULong(nullptr, 16);
+        if (parentId == root.captured(1).toULong(nullptr, 16)) return id;
+        id = parentId;
+    }
+    return 0;
+}
+
+// Whether `upper` shows above `lower`: its frame comes first in the root
+// window's children as xwininfo lists them (from the top of the stack down).
+bool StackedAbove(const Desktop& desktop, const std::string& upper, const std::string& lower) {
+    const unsigned long top = FrameOf(desktop, upper), bottom = FrameOf(desktop, lower);
+    if (top == 0 || bottom == 0) return false;
+    for (const auto& line : Lines(RunProgram("xwininfo", {"-root", "-children"}, desktop.Environment()).out)) {
+        const auto id = QRegularExpression("^\\s+(0x[0-9a-f]+) ").match(QString::fromStdString(line));
+        if (!id.hasMatch()) continue;
+        const unsigned long frame = id.captured(1).toULong(nullptr, 16);
+        if (frame == top) return true;
+        if (frame == bottom) return false;
+    }
+    return false;
+}
+
 void Click(const Desktop& desktop, QPoint at, int button = 1) {
     const QString x = QString::number(at.x()), y = QString::number(at.y());
     desktop.Xdotool({"mousemove", x, y});
@@ -604,8 +638,10 @@ protected:
     // Waits until what was just asked for is drawn and the screen holds still.
     void Drawn() { testing_support::WaitForStillScreen(x); }
 
-    // Starts the application and waits for its sessions window.
-    std::unique_ptr<Marquell> Start(std::string& window) {
+    // Starts the application and waits for its sessions window; closes the
+    // offer to install telnet when it comes (not asked for: the preferences
+    // set "nowarn").
+    std::unique_ptr<Marquell> Start(std::string& window, bool telnetOffered = true) {
         Step("the application starts");
         auto app = std::make_unique<Marquell>(home());
         EXPECT_TRUE(app->Started());
@@ -620,7 +656,7 @@ protected:
         Drawn();
         // Where telnet is not installed the application offers to install it
         // at each start: the user closes that window.
-        if (!Installed("telnet") &&
+        if (telnetOffered && !Installed("telnet") &&
             WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000)) {
             // (A busy desktop may take the window's activation before its
             // keyboard focus arrives and lose the key: the user presses again.)
@@ -892,6 +928,43 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
     EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
     Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(app->Quit());
+}
+
+// A damaged preferences file at start-up: the notice that says so (the
+// previous copy was loaded) shows over the sessions window, centred on it and
+// in front, not centred on the screen behind the window that opens after it.
+TEST_F(DesktopTest, ANoticeOfTheStartShowsOverTheSessionsWindow) {
+    const auto previous = Rec({{"ShortcutListWindowX", kWindowX},
+                               {"ShortcutListWindowY", kWindowY},
+                               {"ShortcutListWindowW", kWindowW},
+                               {"ShortcutListWindowH", kWindowH},
+                               {"nowarn", true},
+                               {"Groups", fw::Variant(Rec({}))},
+                               {"Sessions", fw::Variant(Rec({}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    Step("the notice of the damaged preferences");
+    std::optional<std::string> notice;
+    EXPECT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    Drawn();
+    Shot(x, "14-start-notice.png");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(app->Said("could not be read"));
+    const auto over = GeometryOf(desktop(), *notice);
+    const auto under = GeometryOf(desktop(), window);
+    ASSERT_TRUE(over && under);
+    // Its middle over the middle half of the window (Qt places a dialog by
+    // its size before its text has wrapped).
+    const QPoint off = QRect(over->x, over->y, over->width, over->height).center() -
+                       QRect(under->x, under->y, under->width, under->height).center();
+    EXPECT_TRUE(std::abs(off.x()) <= under->width / 4 && std::abs(off.y()) <= under->height / 4)
+        << "the notice (" << *over << ") is not centred on the sessions window (" << *under << ")";
+    EXPECT_TRUE(StackedAbove(desktop(), *notice, window)) << "the notice is behind the sessions window";
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1235,7 +1308,7 @@ protected:
         WriteGroup();
         if (!windowManager) desktop().StopWindowManager();
         std::string window;
-        auto app = Start(window);
+        auto app = Start(window, false);
         ASSERT_FALSE(window.empty());
         Step("the tabbed group launched (" + name + ")");
         EXPECT_TRUE(Launch(window, windowManager, 1, name + "-1-first-launch"))
@@ -1280,6 +1353,7 @@ std::string MissingPrograms() {
         {"dbus-monitor", "dbus-bin"},
         {"gnome-keyring-daemon", "gnome-keyring"},
         {"secret-tool", "libsecret-tools"},
+        {"xwininfo", "x11-utils"},
     };
     std::string missing;
     for (const auto& [program, package] : kPrograms) {
