@@ -102,9 +102,12 @@ HeldNotices& Held() {
 void ShowNotice(const QString& text) {
     // A notice tells of something that did not work: a warning, centred on
     // the application's front window (the sessions window) rather than on
-    // the screen; on the screen when no window is shown.
+    // the screen; on the screen when no window is shown. A front window
+    // shown over another (a sheet, the telnet offer) stands for the window
+    // it is shown over: the notice must outlive a sheet that closes.
     const auto front = fw::App::FrontWindow();
     QWidget* over = front != nullptr ? front->NativeWidget() : nullptr;
+    while (over != nullptr && over->parentWidget() != nullptr) over = over->parentWidget()->window();
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
                                 QMessageBox::Ok, over);
     fw::SetPlainMessageTexts(*box, text);

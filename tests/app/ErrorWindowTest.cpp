@@ -325,6 +325,27 @@ TEST_F(ErrorWindowTest, NoticesHeldAtStartUpShowOverTheWindowThatOpens) {
     testing_support::FlushDeletes();
 }
 
+// A notice raised while a sheet (the session editor, say) is in front stands
+// over the sheet's window and stays when the sheet closes.
+TEST_F(ErrorWindowTest, ANoticeOutlivesTheSheetItWasRaisedOver) {
+    ErrorWindow::Settings().notice = nullptr;
+    ErrorWindowSink sink;
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 400);
+    sessions->Show();
+    auto sheet = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 200, 100);
+    sheet->ShowWithin(sessions);
+    ASSERT_EQ(fw::App::FrontWindow(), sheet);
+    fw::ReportNotice("The Terminal's settings sets could not be read.");
+    ASSERT_NE(ShownNotice(), nullptr);
+    EXPECT_EQ(ShownNotice()->parentWidget(), sessions->NativeWidget()) << "not over the window the sheet is on";
+    sheet->Close();
+    testing_support::FlushDeletes();
+    EXPECT_NE(ShownNotice(), nullptr) << "the notice went with the sheet";
+    if (QMessageBox* box = ShownNotice()) box->close();
+    sessions->Close();
+    testing_support::FlushDeletes();
+}
+
 TEST_F(ErrorWindowTest, WindowLayoutAndTexts) {
     auto w = ErrorWindow::Instance();
     EXPECT_EQ(w->Title(), "Untitled");
