@@ -85,6 +85,7 @@ struct ScriptServer::Connection {
     std::string out;                // replies not yet sent (they never hold a typed text)
     bool ended = false;             // the client closed its side (or the connection failed)
     bool closeWhenWritten = false;  // closed once `out` is sent
+    bool lastFailed = false;        // the last request answered got an error reply
     std::chrono::steady_clock::time_point lastActivity;
 };
 
@@ -277,10 +278,16 @@ void ScriptServer::ServeOne(Connection* c) {
         try {
             fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
             fw::SecretGuard textGuard(request.text);
-            reply = handler_(request);
+            if (request.afterSuccess && c->lastFailed) {
+                reply = fw::TerminalReply::Failure(fw::kTerminalErrorSkipped,
+                                                   "Not carried out: the request before it failed.");
+            } else {
+                reply = handler_(request);
+            }
         } catch (const fw::UnsupportedFormatException& e) {
             reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
         }
+        c->lastFailed = !reply.ok;
         Queue(c, reply);
     }
     Write(c);

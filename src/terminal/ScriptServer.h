@@ -7,7 +7,8 @@
 // Each connection carries frames (see platform/TerminalScripting.h): a
 // malformed request gets an error reply and the connection stays; a frame
 // announcing more than the request limit gets an error reply and the
-// connection is closed.
+// connection is closed. A request marked afterSuccess that follows an error
+// reply on its connection is not carried out (kTerminalErrorSkipped).
 //
 // Sharing between clients: each turn of the event loop serves at most one
 // frame per connection, so a client that pipelines many requests cannot hold
