@@ -262,35 +262,57 @@ void ScriptServer::ServeTurn() {
 
 void ScriptServer::ServeOne(Connection* c) {
     if (!MayServe(c)) return;
+    for (std::size_t served = 0; served < kMaxChainedPerTurn; ++served) {
+        if (served > 0 && (!MayServe(c) || !NextIsChained(*c))) break;
+        if (!ServeFrame(c)) break;
+    }
+    Write(c);
+}
+
+bool ScriptServer::NextIsChained(const Connection& c) {
+    std::string payload;  // may hold a typed text: wiped below
+    fw::SecretGuard payloadGuard(payload);
+    if (!c.frames.Peek(payload)) return false;
+    try {
+        fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+        fw::WipeSecret(request.text);
+        return request.afterSuccess;
+    } catch (const fw::UnsupportedFormatException&) {
+        return false;  // answered in a turn of its own
+    }
+}
+
+bool ScriptServer::ServeFrame(Connection* c) {
     std::string payload;  // may hold a typed text: wiped below
     fw::SecretGuard payloadGuard(payload);
     const auto status = c->frames.Next(payload);
     if (status == fw::TerminalFrameReader::Status::NeedMore) {
-        if (!c->ended) return;
-        c->closeWhenWritten = true;  // everything the client sent is answered
-    } else if (status == fw::TerminalFrameReader::Status::TooLarge) {
+        if (c->ended) c->closeWhenWritten = true;  // everything the client sent is answered
+        return false;
+    }
+    if (status == fw::TerminalFrameReader::Status::TooLarge) {
         Queue(c, fw::TerminalReply::Failure(fw::kTerminalErrorTooLarge, "The request is larger than " +
                                                                             std::to_string(fw::kTerminalMaxRequestBytes) +
                                                                             " bytes."));
         c->closeWhenWritten = true;
-    } else {
-        fw::TerminalReply reply;
-        try {
-            fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
-            fw::SecretGuard textGuard(request.text);
-            if (request.afterSuccess && c->lastFailed) {
-                reply = fw::TerminalReply::Failure(fw::kTerminalErrorSkipped,
-                                                   "Not carried out: the request before it failed.");
-            } else {
-                reply = handler_(request);
-            }
-        } catch (const fw::UnsupportedFormatException& e) {
-            reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
-        }
-        c->lastFailed = !reply.ok;
-        Queue(c, reply);
+        return false;
     }
-    Write(c);
+    fw::TerminalReply reply;
+    try {
+        fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+        fw::SecretGuard textGuard(request.text);
+        if (request.afterSuccess && c->lastFailed) {
+            reply = fw::TerminalReply::Failure(fw::kTerminalErrorSkipped,
+                                               "Not carried out: the request before it failed.");
+        } else {
+            reply = handler_(request);
+        }
+    } catch (const fw::UnsupportedFormatException& e) {
+        reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
+    }
+    c->lastFailed = !reply.ok;
+    Queue(c, reply);
+    return true;
 }
 
 void ScriptServer::Queue(Connection* c, const fw::TerminalReply& reply) {

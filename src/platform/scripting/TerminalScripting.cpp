@@ -905,6 +905,15 @@ bool TerminalFrameReader::HasFrame() const {
     return size > maxPayload_ || buffer_.Size() >= 4 + size;
 }
 
+bool TerminalFrameReader::Peek(std::string& payload) const {
+    if (tooLarge_ || buffer_.Size() < 4) return false;
+    const std::size_t size = AnnouncedSize(buffer_.Data());
+    if (size > maxPayload_ || buffer_.Size() < 4 + size) return false;
+    if (payload.capacity() < size) WipeSecret(payload);  // the old block is freed by the assignment
+    payload.assign(buffer_.Data() + 4, size);
+    return true;
+}
+
 TerminalFrameReader::Status TerminalFrameReader::Next(std::string& payload) {
     if (tooLarge_) return Status::TooLarge;
     if (buffer_.Size() < 4) return Status::NeedMore;

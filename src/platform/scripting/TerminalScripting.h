@@ -290,6 +290,10 @@ public:
     Status Next(std::string& payload);
     // Whether Next would give a frame or TooLarge now.
     bool HasFrame() const;
+    // The next complete frame's payload into `payload`, left in the reader;
+    // false when no complete frame is there or it is over the limit. The
+    // caller wipes `payload` when it may hold a secret.
+    bool Peek(std::string& payload) const;
     std::size_t Buffered() const { return buffer_.Size(); }
 
 private:
