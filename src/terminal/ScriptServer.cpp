@@ -301,7 +301,10 @@ bool ScriptServer::ServeFrame(Connection* c) {
     try {
         fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
         fw::SecretGuard textGuard(request.text);
-        if (request.afterSuccess && c->lastFailed) {
+        // A chained request is for a client that waits for the outcome of
+        // the one before it: not after an error reply, nor once the client
+        // has gone (it gave up waiting, and would not learn what was done).
+        if (request.afterSuccess && (c->lastFailed || c->ended)) {
             reply = fw::TerminalReply::Failure(fw::kTerminalErrorSkipped,
                                                "Not carried out: the request before it failed.");
         } else {

@@ -8,7 +8,8 @@
 // malformed request gets an error reply and the connection stays; a frame
 // announcing more than the request limit gets an error reply and the
 // connection is closed. A request marked afterSuccess that follows an error
-// reply on its connection is not carried out (kTerminalErrorSkipped).
+// reply on its connection, or whose client has closed its side, is not
+// carried out (kTerminalErrorSkipped).
 //
 // Sharing between clients: each turn of the event loop serves at most one
 // exchange per connection: a request and the requests chained to it

@@ -256,9 +256,10 @@ struct TerminalRequest {
     std::optional<TerminalSpecifier> in;                 // DoScript: the tab; none: a new window
     unsigned modifiers = 0;                              // PressKey: TerminalModifier bits
     // Carried out only when the request before it on the same connection
-    // succeeded (or was carried out and succeeded in turn); otherwise answered
-    // with kTerminalErrorSkipped and nothing done. Lets a client send several
-    // requests without waiting for each answer, as if it had waited.
+    // succeeded and the client is still connected (one that gave up waiting
+    // has closed its side); otherwise answered with kTerminalErrorSkipped and
+    // nothing done. Lets a client send several requests without waiting for
+    // each answer, as if it had waited.
     bool afterSuccess = false;
 };
 
