@@ -77,6 +77,18 @@ bool IsElementCollection(const Node& node) {
     return node.kind == NodeKind::Windows || node.kind == NodeKind::TabsOf || node.kind == NodeKind::SettingsSets;
 }
 
+// The value of an object that the Terminal names as it is named here: a
+// window by its id reads back as "window id W", a tab of a window by its id
+// as "tab N of window id W" (see TerminalScripting.h); nullopt for others.
+std::optional<TerminalValue> ValueOfItself(const TerminalSpecifier& object) {
+    using Kind = TerminalSpecifier::Kind;
+    if (object.kind == Kind::WindowId) return TerminalValue::Window(object.number);
+    if (object.kind == Kind::Tab && object.number >= 1 && object.container && object.container->kind == Kind::WindowId) {
+        return TerminalValue::Tab({object.number, object.container->number});
+    }
+    return std::nullopt;
+}
+
 bool IsObject(const Node& node) {
     switch (node.kind) {
         case NodeKind::Application:
@@ -287,6 +299,13 @@ TerminalValue Runner::Value(const Node& node) {
         TerminalRequest request;
         request.verb = TerminalVerb::Get;
         request.target = Specifier(node);
+        if (std::optional<TerminalValue> known = ValueOfItself(request.target)) {
+            // Its answer can only be itself or an error: it waits, like a
+            // command, and an error reply still ends the run here.
+            Client(node);  // inside a tell block of the Terminal
+            waiting_.push_back({std::move(request), false});
+            return std::move(*known);
+        }
         return Ask(node, std::move(request));
     }
     switch (node.kind) {

@@ -5,14 +5,16 @@
 //
 // Exchanges: a command whose answer nothing in the script reads (a statement
 // of its own: activate, close, do script, set <property> of <object>) is not
-// waited for on its own: it goes to the Terminal with the next request whose
-// answer is needed (a value read from the Terminal), or when the run ends,
-// in one exchange (TerminalClient::SendInOrder), each request carried out
-// only when the one before it succeeded. The Terminal thus does what it did
-// when every request was waited for, and the run fails at the first error
-// reply as it did; a failure of the script itself (a variable without a
-// value, ...) first sends what is waiting, so that an earlier command's
-// error is the one reported, as before.
+// waited for on its own, nor is an object whose answer can only be itself (a
+// window or a tab of a window given by the window's id, which the Terminal
+// names so; only an error reply could differ). It goes to the Terminal with
+// the next request whose answer is needed, or when the run ends, in one
+// exchange (TerminalClient::SendInOrder), each request carried out only when
+// the one before it succeeded. The Terminal thus does what it did when every
+// request was waited for, and the run fails at the first error reply as it
+// did; a failure of the script itself (a variable without a value, ...) first
+// sends what is waiting, so that an earlier command's error is the one
+// reported, as before.
 //
 // Secrets: the text of `do script` (the login timer's password) becomes a
 // run-time value. The copies the runner makes of it, and where they live:
