@@ -76,10 +76,12 @@ struct Program {
     std::function<std::vector<std::string>(const std::string& exe, const std::string& script)> command;
 };
 
-inline const std::vector<Program>& Programs() {
+// The Terminal, urxvt and st; with $MARQUELL_TERMINAL_BEFORE (another
+// build of the Terminal, to compare a change with) that one too, as "Before".
+inline std::vector<Program> MakePrograms() {
     const std::string font = "DejaVu Sans Mono:size=" + std::to_string(kFontPoints);
     const std::string geometry = std::to_string(kCols) + "x" + std::to_string(kRows);
-    static const std::vector<Program> programs = {
+    std::vector<Program> programs = {
         {"Terminal", "this build", TerminalProgram(),
          "its settings set \"Basic\" (DejaVu Sans Mono 12 pt, 80x24, 10000 lines of scrollback), Qt xcb platform",
          [](const std::string& exe, const std::string&) { return std::vector<std::string>{exe}; }},
@@ -94,6 +96,19 @@ inline const std::vector<Program>& Programs() {
              return std::vector<std::string>{exe, "-g", geometry, "-f", font, "-e", script};
          }},
     };
+    if (const char* before = std::getenv("MARQUELL_TERMINAL_BEFORE"); before != nullptr && before[0] != '\0') {
+        Program earlier = programs.front();
+        earlier.name = "Before";
+        earlier.package = "an earlier build";
+        earlier.executable = before;
+        earlier.settings = "the Terminal's settings, an earlier build ($MARQUELL_TERMINAL_BEFORE)";
+        programs.push_back(earlier);
+    }
+    return programs;
+}
+
+inline const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = MakePrograms();
     return programs;
 }
 
@@ -315,7 +330,7 @@ inline void PrintComparison(const std::string& label, const std::map<std::string
     if (terminal == times.end() || terminal->second.empty()) return;
     const double ours = Median(terminal->second);
     std::printf("  %-16s Terminal %6.0f ms", label.c_str(), ours * 1e3);
-    for (const char* peer : {"Urxvt", "St"}) {
+    for (const char* peer : {"Urxvt", "St", "Before"}) {
         const auto it = times.find(peer);
         if (it == times.end() || it->second.size() != terminal->second.size()) continue;
         std::vector<double> ratios;
