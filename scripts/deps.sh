@@ -42,10 +42,10 @@ if ! $only_app; then packages+=("${test_packages[@]}"); fi
 packages+=("$@")
 
 # The desktop the end-to-end test runs the application on (window manager,
-# panel with a system tray, SSH server, input tool): installed when the
+# panel with a system tray, SSH server, input and window-listing tools): installed when the
 # system offers them; without them that test skips and says why.
 desktop_packages=()
-if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool); fi
+if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils); fi
 
 missing_of() {
   local p

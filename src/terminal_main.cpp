@@ -32,7 +32,10 @@
 
 namespace {
 
+// The fonts the Terminal draws with, from their files when the system's
+// fonts lack them (registering fonts the system has only parses them again).
 void LoadFonts() {
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))) return;
     for (const char* file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
                              "DejaVuSansMono-BoldOblique.ttf"}) {
         const QString path = QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QString>
 #include <QWidget>
 
 #include <sys/utsname.h>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Dialogs.h"
 #include "platform/core/PreferencesStore.h"
@@ -85,20 +88,42 @@ void DefaultEnd(int code) {
     ::_exit(code);
 }
 
-void DefaultNotice(std::string_view message) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+// The notices waiting while they are held (ErrorWindow::HoldNotices).
+struct HeldNotices {
+    bool holding = false;
+    std::vector<QString> texts;
+};
+
+HeldNotices& Held() {
+    static HeldNotices held;
+    return held;
+}
+
+void ShowNotice(const QString& text) {
     // A notice tells of something that did not work: a warning, centred on
     // the application's front window (the sessions window) rather than on
-    // the screen.
+    // the screen; on the screen when no window is shown. A front window
+    // shown over another (a sheet, the telnet offer) stands for the window
+    // it is shown over: the notice must outlive a sheet that closes.
     const auto front = fw::App::FrontWindow();
     QWidget* over = front != nullptr ? front->NativeWidget() : nullptr;
+    while (over != nullptr && over->parentWidget() != nullptr) over = over->parentWidget()->window();
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
                                 QMessageBox::Ok, over);
-    fw::SetPlainMessageTexts(*box, fw::ToQString(message));
+    fw::SetPlainMessageTexts(*box, text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+}
+
+void DefaultNotice(std::string_view message) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    if (Held().holding) {
+        Held().texts.push_back(fw::ToQString(message));
+        return;
+    }
+    ShowNotice(fw::ToQString(message));
 }
 
 }  // namespace
@@ -139,6 +164,15 @@ std::string SystemVersionText() {
 ErrorWindow::Hooks& ErrorWindow::Settings() {
     static Hooks hooks;
     return hooks;
+}
+
+void ErrorWindow::HoldNotices() { Held().holding = true; }
+
+void ErrorWindow::ShowHeldNotices() {
+    Held().holding = false;
+    const std::vector<QString> texts = std::move(Held().texts);
+    Held().texts.clear();
+    for (const QString& text : texts) ShowNotice(text);
 }
 
 ErrorWindow::ErrorWindow() : Window(Frame::ModalDialog, 600, 400) {

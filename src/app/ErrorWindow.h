@@ -84,6 +84,16 @@ public:
     // The hooks in force; the application object sets them at start-up.
     static Hooks& Settings();
 
+    // While held, the notices the default notice hook shows wait (written to
+    // standard error at once) until ShowHeldNotices shows them, in order. The
+    // start-up holds them from its Open step until the sessions window has
+    // opened, so that a notice of the start (a damaged preferences file, say)
+    // shows over that window, not centred on the screen behind it. A notice
+    // raised while no window is shown, and none is about to show, is not
+    // held: it shows at once, centred on the screen.
+    static void HoldNotices();
+    static void ShowHeldNotices();
+
     ErrorWindow();
     std::string ClassName() const override { return "ErrorWindow"; }
 

@@ -76,9 +76,12 @@ void CreateApplication() {
 }
 
 int Run() {
-    // The sessions window comes once the Open step has run.
+    // The sessions window comes once the Open step has run; the notices of
+    // that step (reading the preferences) wait for it and show over it.
+    ErrorWindow::HoldNotices();
     QTimer::singleShot(0, qApp, [] {
         fw::Guard("App.Open", [] { ShortcutListWindow::Instance(); });
+        ErrorWindow::ShowHeldNotices();
     });
     return fw::App::Current().Run();
 }

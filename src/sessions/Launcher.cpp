@@ -71,6 +71,21 @@ void DefaultAccessibilityPrompt() {
     }
 }
 
+// A reply's value; an error reply throws, as the client's own requests do.
+fw::TerminalValue ValueOf(const fw::TerminalReply& reply) {
+    if (!reply.ok) throw fw::TerminalScriptException(reply.error, reply.errorNumber);
+    return reply.value;
+}
+
+std::int64_t CountOf(const fw::TerminalReply& reply) {
+    const fw::TerminalValue value = ValueOf(reply);
+    if (value.kind != fw::TerminalValue::Kind::Integer) {
+        throw fw::TerminalScriptException("The Terminal application's answer is not a number.",
+                                          fw::kTerminalErrorWrongType);
+    }
+    return value.integer;
+}
+
 void RefusedPrompt() {
     if (PromptSlot()) {
         PromptSlot()();
@@ -196,21 +211,34 @@ fw::TerminalKeyDelivery PressTab() {
     try {
         // The new tab belongs in the group's window, which may no longer be
         // in front; a window that is gone gets no tab, and neither does any
-        // other window.
+        // other window. One exchange: the window to the front, its tabs
+        // counted, the key press, the tabs counted again, each carried out
+        // only when the one before it succeeded. The Terminal answers the key
+        // press once the new tab exists: the answer is the wait (bounded by
+        // the reply time-out above).
         const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(*windowId);
-        fw::TerminalRequest request;
-        request.verb = fw::TerminalVerb::Activate;
-        request.target = target;
-        if (!client.Send(request).ok) {
+        fw::TerminalRequest activate;
+        activate.verb = fw::TerminalVerb::Activate;
+        activate.target = target;
+        fw::TerminalRequest count;
+        count.verb = fw::TerminalVerb::Get;
+        count.target = fw::TerminalSpecifier::TabsOf(target);
+        count.property = fw::TerminalProperty::Count;
+        fw::TerminalRequest press;
+        press.verb = fw::TerminalVerb::PressKey;
+        press.text = "t";
+        press.modifiers = fw::kTerminalCommand;
+        const std::vector<fw::TerminalReply> replies = client.SendInOrder({activate, count, press, count});
+        if (!replies[0].ok) {
             fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch is gone.");
             return fw::TerminalKeyDelivery::Refused;
         }
-        const std::int64_t tabs = client.Count(fw::TerminalSpecifier::TabsOf(target));
-        // The Terminal answers the key press once the new tab exists: the
-        // answer is the wait (bounded by the reply time-out above).
-        delivery = client.PressKey("t", fw::kTerminalCommand);
-        if (delivery == fw::TerminalKeyDelivery::Delivered &&
-            client.Count(fw::TerminalSpecifier::TabsOf(target)) != tabs + 1) {
+        const std::int64_t tabs = CountOf(replies[1]);
+        const fw::TerminalValue answer = ValueOf(replies[2]);
+        delivery = answer.kind == fw::TerminalValue::Kind::Text && answer.text == "delivered"
+                       ? fw::TerminalKeyDelivery::Delivered
+                       : fw::TerminalKeyDelivery::Refused;
+        if (delivery == fw::TerminalKeyDelivery::Delivered && CountOf(replies[3]) != tabs + 1) {
             fw::ReportNotice("The new Terminal tab did not open in the window of the tabbed launch.");
             return fw::TerminalKeyDelivery::Refused;
         }

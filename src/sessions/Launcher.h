@@ -41,7 +41,8 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
 // current tabbed launch to the front, synthesises Command-T and waits for the
 // Terminal's answer, which comes once the tab exists (at most five seconds,
 // or the script runner's reply time-out when shorter); the event loop is held
-// only that long. Delivered when the window gained the tab. A refused key
+// only that long. All of it is one exchange with the Terminal, each request
+// carried out only when the one before it succeeded. Delivered when the window gained the tab. A refused key
 // press, or a Terminal that cannot be reached, calls the accessibility
 // prompt; no window of the tabbed launch (it did not open, or it is gone), a
 // tab that opened elsewhere and an answer that did not come in time are

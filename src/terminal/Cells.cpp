@@ -1,5 +1,7 @@
 #include "terminal/Cells.h"
 
+#include <algorithm>
+
 namespace terminal {
 
 namespace {
@@ -96,7 +98,9 @@ std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
     }
     pens_.resize(kept);
     recent_.fill(Recent{});  // the indexes moved
-    std::size_t capacity = 16;
+    // As large as it was: the table fills again up to the size that
+    // compacted it before it is compacted again.
+    std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);
     while (capacity < kept * 2) capacity *= 2;
     Rehash(capacity);
     return remap;

@@ -69,8 +69,9 @@ static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 // an open-addressing hash table, at most half full, whose slots hold a pen's
 // index with a part of its key's hash: a pen not in the table is known as
 // such from the slots alone, without reading the pens. The pens found last
-// are kept, by their whole key, in a small direct-mapped cache in front of it
-// (output sets the same few pens over and over).
+// are kept, by their whole key, in a direct-mapped cache in front of it
+// (output sets the same pens over and over: a cache of 1,024 holds the 16
+// colours, the 256-colour palette and their bold forms, in 16 KiB).
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -90,13 +91,6 @@ public:
         if (recent.key == key) return recent.index;
         return FindNew(key);
     }
-    // Starts bringing the part of the table where `pen` is looked up into the
-    // processor's cache (a pen looked up soon after, not found last).
-    void Prefetch(const Pen& pen) const {
-        const std::uint64_t key = Key(pen);
-        if (recent_[RecentSlot(key)].key == key) return;
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(Hash(key)) & (slots_.size() - 1)]);
-    }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
 
@@ -107,7 +101,7 @@ public:
 
 private:
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // a free slot
-    static constexpr int kRecentBits = 6;
+    static constexpr int kRecentBits = 10;
 
     // Intern and Find past the cache.
     PenIndex InternNew(std::uint64_t key, const Pen& pen);

@@ -7,13 +7,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -116,6 +120,142 @@ pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char
 
 }  // namespace
 
+// Starts shells on threads of its own and tells each outcome to its
+// PtyProcess on the main thread, from the event loop: the threads leave the
+// outcomes behind the mutex and wake the main thread through an eventfd read
+// by a socket notifier, so nothing they made crosses into Qt's event queue. A
+// PtyProcess deleted before its shell was there leaves that shell to be hung
+// up and reaped here. A start mostly waits (for the child to be given a
+// processor and reach exec), so a few run at once: tabs opened in a burst
+// do not queue behind each other's waits.
+class ShellStarter : public QObject {
+public:
+    // What a start needs, made on the main thread; the thread only spawns.
+    struct Job {
+        std::string shell;
+        std::string argv0;
+        std::string home;
+        std::string terminalPath;
+        std::vector<std::string> environment;
+        int slave = -1;  // closed once the shell has its own
+
+        // Starts the shell (or /bin/sh when it cannot be) and closes the
+        // slave side: the process id, or minus the error number.
+        pid_t Run() {
+            std::vector<char*> envp;
+            for (auto& entry : environment) envp.push_back(entry.data());
+            envp.push_back(nullptr);
+            pid_t pid = SpawnOnTerminal(shell, argv0, terminalPath.c_str(), home, envp.data());
+            if (pid < 0) {
+                std::string fallbackArgv0 = "-sh";
+                pid = SpawnOnTerminal("/bin/sh", fallbackArgv0, terminalPath.c_str(), home, envp.data());
+            }
+            if (slave >= 0) ::close(slave);
+            slave = -1;
+            return pid;
+        }
+    };
+
+    // The application's starter; null without an application (no event
+    // loop to tell outcomes through).
+    static ShellStarter* Instance() {
+        static QPointer<ShellStarter> instance;
+        if (!instance && QCoreApplication::instance() != nullptr) {
+            instance = new ShellStarter(QCoreApplication::instance());
+        }
+        return instance.data();
+    }
+
+    void Start(Job job, PtyProcess* owner) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back({std::move(job), owner});
+        }
+        wanted_.notify_one();
+    }
+
+    ~ShellStarter() override {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wanted_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        for (Queued& queued : queue_) {
+            if (queued.job.slave >= 0) ::close(queued.job.slave);
+        }
+        ::close(wake_);
+    }
+
+private:
+    struct Queued {
+        Job job;
+        QPointer<PtyProcess> owner;  // read on the main thread only
+    };
+    struct Outcome {
+        QPointer<PtyProcess> owner;
+        pid_t pid;
+    };
+
+    explicit ShellStarter(QObject* parent)
+        : QObject(parent), wake_(OpenWake()), notifier_(wake_, QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, this,
+                         [this] { fw::Guard("Terminal.ShellStarter.Started", [this] { Tell(); }); });
+        for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Work(); });
+    }
+
+    static int OpenWake() {
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) throw fw::IOException(std::string("no eventfd: ") + std::strerror(errno), errno);
+        return fd;
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wanted_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Queued queued = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            const pid_t pid = queued.job.Run();
+            lock.lock();
+            done_.push_back({std::move(queued.owner), pid});
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+        }
+    }
+
+    // On the main thread: tells each PtyProcess its outcome, in order.
+    void Tell() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
+        std::vector<Outcome> told;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            told.swap(done_);
+        }
+        for (Outcome& outcome : told) {
+            if (outcome.owner) {
+                outcome.owner->Started(outcome.pid);
+            } else if (outcome.pid > 0) {
+                ::kill(outcome.pid, SIGHUP);
+                ReapChild(outcome.pid);
+            }
+        }
+    }
+
+    const int wake_;
+    QSocketNotifier notifier_;
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::deque<Queued> queue_;
+    std::vector<Outcome> done_;
+    bool stop_ = false;
+    static constexpr int kThreads = 4;
+    std::vector<std::thread> threads_;  // last: run once everything above is there
+};
+
 std::string UserShell() {
     const char* shell = std::getenv("SHELL");
     if (IsExecutableFile(shell)) return shell;
@@ -139,57 +279,50 @@ PtyProcess::~PtyProcess() { HangUp(); }
 void PtyProcess::Start(const std::string& shell, int rows, int cols) {
     if (master_ >= 0) throw fw::UnsupportedOperationException("the shell is already running");
 
-    std::string home = HomeFolder();
-    if (::access(home.c_str(), X_OK) != 0) home = "/";
-    const std::string base = shell.substr(shell.find_last_of('/') + 1);
-    std::string argv0 = "-" + base;
-    std::string fallbackArgv0 = "-sh";
-    std::vector<std::string> environment;
+    ShellStarter::Job job;
+    job.shell = shell;
+    job.home = HomeFolder();
+    if (::access(job.home.c_str(), X_OK) != 0) job.home = "/";
+    job.argv0 = "-" + shell.substr(shell.find_last_of('/') + 1);
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const std::string_view entry(*e);
         const auto name = entry.substr(0, entry.find('='));
         if (name == "TERM" || name == "COLORTERM" || name == "LINES" || name == "COLUMNS" || name == "TERMCAP") continue;
-        environment.emplace_back(entry);
+        job.environment.emplace_back(entry);
     }
-    environment.emplace_back("TERM=xterm-256color");
-    environment.emplace_back("COLORTERM=truecolor");
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    job.environment.emplace_back("TERM=xterm-256color");
+    job.environment.emplace_back("COLORTERM=truecolor");
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
     size.ws_col = static_cast<unsigned short>(std::max(cols, 1));
 
-    // The pty is made here and the shell started without copying this
-    // process (posix_spawn shares the memory until the exec): a fork would
-    // copy the page tables of the whole Terminal for every tab.
-    int master = -1;
+    // Both sides are made close-on-exec from the start: shells are started
+    // on another thread while this one makes the next pty, and no shell may
+    // inherit another tab's pty.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(errno), errno);
+    char slaveName[128] = {};
     int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(errno), errno);
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, slaveName, sizeof slaveName) != 0 ||
+        (slave = ::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+        const int error = errno;
+        ::close(master);
+        throw fw::IOException(std::string("no pseudo-terminal: ") + std::strerror(error), error);
     }
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ::ioctl(slave, TIOCSWINSZ, &size);
     termios modes{};
     if (::tcgetattr(slave, &modes) == 0) {
         modes.c_iflag |= IUTF8;
         ::tcsetattr(slave, TCSANOW, &modes);
     }
-    char slaveName[128] = {};
-    const int nameError = ::ptsname_r(master, slaveName, sizeof slaveName);
-    const bool named = nameError == 0;
-    pid_t pid = named ? SpawnOnTerminal(shell, argv0, slaveName, home, envp.data()) : -nameError;
-    if (named && pid < 0) pid = SpawnOnTerminal("/bin/sh", fallbackArgv0, slaveName, home, envp.data());
-    ::close(slave);
-    if (pid < 0) {
-        ::close(master);
-        throw fw::IOException(std::string("the shell could not be started: ") + std::strerror(-pid), -pid);
-    }
+    job.terminalPath = slaveName;
+    // The slave side stays open until the shell has opened it, so that the
+    // master does not read as hung up in between.
+    job.slave = slave;
 
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     master_ = master;
-    pid_ = pid;
     reader_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     QObject::connect(reader_, &QSocketNotifier::activated, this,
                      [this] { fw::Guard("Terminal.PtyProcess.Read", [this] { ReadReady(); }); });
@@ -201,6 +334,33 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols) {
     QObject::connect(patience_, &QTimer::timeout, this, [this] { ReleaseHeldInput(); });
     QObject::connect(writer_, &QSocketNotifier::activated, this,
                      [this] { fw::Guard("Terminal.PtyProcess.Write", [this] { WriteReady(); }); });
+
+    starting_ = true;
+    if (ShellStarter* starter = ShellStarter::Instance()) {
+        starter->Start(std::move(job), this);
+    } else {
+        Started(job.Run());  // no event loop to tell the outcome: started here
+    }
+}
+
+void PtyProcess::Started(pid_t pid) {
+    starting_ = false;
+    if (master_ < 0) {  // hung up while the shell was starting
+        if (pid > 0) {
+            ::kill(pid, SIGHUP);
+            ReapChild(pid);
+        }
+        return;
+    }
+    if (pid < 0) {
+        fw::ReportNotice(std::string("Terminal: the shell could not be started: ") + std::strerror(-pid));
+        Finish();
+        return;
+    }
+    pid_ = pid;
+    // Input held for the shell's prompt waits from now on, not from when it
+    // was typed: a shell that took long to start has had no time to speak.
+    if (!shellHasSpoken_ && !pending_.Empty()) patience_->start();
 }
 
 void PtyProcess::ReadReady() {
@@ -228,7 +388,7 @@ void PtyProcess::Write(std::string_view bytes) {
     if (master_ < 0 || bytes.empty()) return;
     if (!shellHasSpoken_) {
         pending_.Append(bytes);
-        if (!patience_->isActive()) patience_->start();
+        if (!starting_ && !patience_->isActive()) patience_->start();
         return;
     }
     if (pending_.Empty()) {

@@ -5,8 +5,14 @@
 // is called once; the owner deletes the object later (never from inside the
 // callback). Deleting a running one hangs the shell up. Input written before
 // the shell has written anything (its prompt) is held until it has, or until
-// kFirstOutputPatienceMs have passed, so that typed text follows the prompt
-// instead of being echoed ahead of it.
+// kFirstOutputPatienceMs after the shell was started, so that typed text
+// follows the prompt instead of being echoed ahead of it.
+//
+// Start makes the pty at once and leaves the shell's process to a thread of
+// its own (posix_spawn returns only once the child has called exec, which on a
+// busy machine can hold the caller for milliseconds): the pty takes input,
+// size changes and a hang-up while the shell is still starting. A shell that
+// cannot be started at all ends the session as a shell that ended does.
 
 #include <QObject>
 
@@ -36,9 +42,11 @@ public:
     PtyProcess& operator=(const PtyProcess&) = delete;
 
     // Starts `shell` as a login shell in the home folder with TERM set to
-    // xterm-256color. Throws fw::IOException when no pty can be made.
+    // xterm-256color; the process is started in the background (see above).
+    // Throws fw::IOException when no pty can be made.
     void Start(const std::string& shell, int rows, int cols);
-    // The longest time input waits for the shell's first output.
+    // The longest time input waits for the shell's first output, from the
+    // moment the shell's process exists.
     static constexpr int kFirstOutputPatienceMs = 1000;
     void Write(std::string_view bytes);
     // Tells the shell its new size (TIOCSWINSZ; the kernel sends SIGWINCH).
@@ -48,12 +56,19 @@ public:
     void HangUp();
 
     bool Running() const { return master_ >= 0; }
-    pid_t Pid() const { return pid_; }
+    // The shell's process id; 0 while it is being started (and after the
+    // session ended).
+    pid_t Pid() const { return pid_ > 0 ? pid_ : 0; }
 
     std::function<void(std::string_view)> onData;
     std::function<void()> onFinished;
 
 private:
+    friend class ShellStarter;
+
+    // On the main thread: the shell's process is there (`pid` above 0) or
+    // could not be started (minus the error number).
+    void Started(pid_t pid);
     void ReadReady();
     void WriteReady();
     // The shell has written something, or kept silent for too long: held
@@ -63,6 +78,7 @@ private:
 
     int master_ = -1;
     pid_t pid_ = -1;
+    bool starting_ = false;  // the shell's process is being started
     QSocketNotifier* reader_ = nullptr;
     QSocketNotifier* writer_ = nullptr;
     bool shellHasSpoken_ = false;

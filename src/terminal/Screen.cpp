@@ -924,7 +924,6 @@ void Screen::Write(std::string_view bytes) {
             chained = pen_;
             ColourChangesThenGlyph(p, run.end, size, chained);
         }
-        if (chainEnd != 0) pens_.Prefetch(chained.ToPen());  // looked up after the run is placed
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
         if (columnBehind_ >= 0) pos.col = columnBehind_;

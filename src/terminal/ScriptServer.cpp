@@ -85,6 +85,7 @@ struct ScriptServer::Connection {
     std::string out;                // replies not yet sent (they never hold a typed text)
     bool ended = false;             // the client closed its side (or the connection failed)
     bool closeWhenWritten = false;  // closed once `out` is sent
+    bool lastFailed = false;        // the last request answered got an error reply
     std::chrono::steady_clock::time_point lastActivity;
 };
 
@@ -261,29 +262,60 @@ void ScriptServer::ServeTurn() {
 
 void ScriptServer::ServeOne(Connection* c) {
     if (!MayServe(c)) return;
+    for (std::size_t served = 0; served < kMaxChainedPerTurn; ++served) {
+        if (served > 0 && (!MayServe(c) || !NextIsChained(*c))) break;
+        if (!ServeFrame(c)) break;
+    }
+    Write(c);
+}
+
+bool ScriptServer::NextIsChained(const Connection& c) {
+    std::string payload;  // may hold a typed text: wiped below
+    fw::SecretGuard payloadGuard(payload);
+    if (!c.frames.Peek(payload)) return false;
+    try {
+        fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+        fw::WipeSecret(request.text);
+        return request.afterSuccess;
+    } catch (const fw::UnsupportedFormatException&) {
+        return false;  // answered in a turn of its own
+    }
+}
+
+bool ScriptServer::ServeFrame(Connection* c) {
     std::string payload;  // may hold a typed text: wiped below
     fw::SecretGuard payloadGuard(payload);
     const auto status = c->frames.Next(payload);
     if (status == fw::TerminalFrameReader::Status::NeedMore) {
-        if (!c->ended) return;
-        c->closeWhenWritten = true;  // everything the client sent is answered
-    } else if (status == fw::TerminalFrameReader::Status::TooLarge) {
+        if (c->ended) c->closeWhenWritten = true;  // everything the client sent is answered
+        return false;
+    }
+    if (status == fw::TerminalFrameReader::Status::TooLarge) {
         Queue(c, fw::TerminalReply::Failure(fw::kTerminalErrorTooLarge, "The request is larger than " +
                                                                             std::to_string(fw::kTerminalMaxRequestBytes) +
                                                                             " bytes."));
         c->closeWhenWritten = true;
-    } else {
-        fw::TerminalReply reply;
-        try {
-            fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
-            fw::SecretGuard textGuard(request.text);
-            reply = handler_(request);
-        } catch (const fw::UnsupportedFormatException& e) {
-            reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
-        }
-        Queue(c, reply);
+        return false;
     }
-    Write(c);
+    fw::TerminalReply reply;
+    try {
+        fw::TerminalRequest request = fw::DecodeTerminalRequest(payload);
+        fw::SecretGuard textGuard(request.text);
+        // A chained request is for a client that waits for the outcome of
+        // the one before it: not after an error reply, nor once the client
+        // has gone (it gave up waiting, and would not learn what was done).
+        if (request.afterSuccess && (c->lastFailed || c->ended)) {
+            reply = fw::TerminalReply::Failure(fw::kTerminalErrorSkipped,
+                                               "Not carried out: the request before it failed.");
+        } else {
+            reply = handler_(request);
+        }
+    } catch (const fw::UnsupportedFormatException& e) {
+        reply = fw::TerminalReply::Failure(fw::kTerminalErrorMalformed, e.Message());
+    }
+    c->lastFailed = !reply.ok;
+    Queue(c, reply);
+    return true;
 }
 
 void ScriptServer::Queue(Connection* c, const fw::TerminalReply& reply) {

@@ -7,11 +7,15 @@
 // Each connection carries frames (see platform/TerminalScripting.h): a
 // malformed request gets an error reply and the connection stays; a frame
 // announcing more than the request limit gets an error reply and the
-// connection is closed.
+// connection is closed. A request marked afterSuccess that follows an error
+// reply on its connection, or whose client has closed its side, is not
+// carried out (kTerminalErrorSkipped).
 //
 // Sharing between clients: each turn of the event loop serves at most one
-// frame per connection, so a client that pipelines many requests cannot hold
-// the others up. A connection whose unsent replies exceed kMaxQueuedReplyBytes
+// exchange per connection: a request and the requests chained to it
+// (afterSuccess) that have come with it, at most kMaxChainedPerTurn in all,
+// whose replies go out in one write. A client that pipelines many requests
+// cannot hold the others up. A connection whose unsent replies exceed kMaxQueuedReplyBytes
 // gets no further replies made and is not read from (the kernel's buffers
 // then hold its client back) until its client has read them. A connection
 // with no traffic either way for the idle timeout is closed, and when all
@@ -64,6 +68,7 @@ public:
     using Handler = std::function<fw::TerminalReply(const fw::TerminalRequest&)>;
 
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr std::size_t kMaxChainedPerTurn = 16;
     static constexpr std::size_t kMaxQueuedReplyBytes = std::size_t{1} << 20;
     static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
 
@@ -91,6 +96,12 @@ private:
     void Read(Connection* connection);
     void ServeTurn();
     void ServeOne(Connection* connection);
+    // Serves the connection's next frame; false when there was none to serve
+    // (or the connection is to close).
+    bool ServeFrame(Connection* connection);
+    // Whether the connection's next complete frame is a request chained to
+    // the one before it.
+    static bool NextIsChained(const Connection& connection);
     void ScheduleTurn();
     void Write(Connection* connection);
     void Queue(Connection* connection, const fw::TerminalReply& reply);

@@ -1,11 +1,56 @@
 #include "windows/MyButton.h"
 
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Window.h"
 #include "sessions/Globals.h"
+
+namespace {
+
+constexpr double kCaptionSize = 10;
+// The least room between the caption's ink and the capsule's outline.
+constexpr double kCaptionClearance = 1;
+// The smallest share of kCaptionSize a caption is shrunk to.
+constexpr double kSmallestCaptionShare = 0.5;
+
+// The caption's baseline in a button `height` high, for a caption whose
+// one-line height is `lineHeight`.
+double CaptionBaseline(double lineHeight, double height) { return lineHeight / 2 + height / 3; }
+
+// The text size at which `text`, centred on its advance in a capsule `width`
+// by `height` (semicircular ends of radius height / 2), keeps its ink
+// kCaptionClearance inside the outline on every row it covers:
+// kCaptionSize when it fits, less when its ends would reach into the rounded
+// ends or beyond. Measured in points, so the same at every scale. `g` is
+// left at kCaptionSize. `highlight`: a copy is drawn one point lower.
+double FittedCaptionSize(fw::Graphics& g, const std::string& text, double width, double height, bool highlight) {
+    g.SetTextSize(kCaptionSize);
+    const QRectF ink = g.TextInkBounds(text);
+    if (ink.isEmpty()) return kCaptionSize;
+    const double advance = g.StringWidth(text);
+    const double baseline = CaptionBaseline(g.StringHeight(text, 10000), height);
+    // How far the outline is inset from the button's ends on the ink's
+    // farthest row from the middle.
+    const double radius = height / 2;
+    const double top = baseline + ink.top();
+    const double bottom = baseline + ink.bottom() + (highlight ? 1 : 0);
+    const double offMiddle = std::min(radius, std::max(std::abs(top - radius), std::abs(bottom - radius)));
+    const double inset = radius - std::sqrt(radius * radius - offMiddle * offMiddle);
+    const double room = width / 2 - inset - kCaptionClearance;
+    const double reach = std::max(advance / 2 - ink.left(), ink.right() - advance / 2);
+    if (reach <= room) return kCaptionSize;
+    // Ink scales with the size, and a smaller caption covers fewer rows.
+    return kCaptionSize * std::max(kSmallestCaptionShare, room / reach);
+}
+
+}  // namespace
 
 myButton::myButton() {
     setTransparent(true);
@@ -38,17 +83,18 @@ int myButton::FillTransparency() const {
 }
 
 void myButton::PaintInto(fw::Graphics& g) {
-    g.SetTextSize(10);
+    g.SetTextSize(kCaptionSize);
     const double width = g.Width();
     const double height = g.Height();
     g.SetForeColor(fw::Color::RGB(136, 136, 136, FillTransparency()));
     g.FillRoundRect(0, 0, width, height, height, height);
     if (Text.empty()) return;
 
+    g.SetTextSize(FittedCaptionSize(g, Text, width, height, Enabled()));
     const double w = g.StringWidth(Text);
     const double h = g.StringHeight(Text, 10000);
     const double x = width / 2 - w / 2;
-    const double y = h / 2 + height / 3;
+    const double y = CaptionBaseline(h, height);
     if (Enabled()) {
         const fw::Color t = Globals::TXTColor;
         g.SetForeColor(fw::Color::RGB(255 - t.Red(), 255 - t.Green(), 255 - t.Blue(), 150));

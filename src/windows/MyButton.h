@@ -28,7 +28,8 @@ public:
 
     // The caption.
     std::string Text;
-    // Kept as the window sets it; painting always uses 10.
+    // Kept as the window sets it; painting uses 10, or less where a caption
+    // at 10 would not fit inside the capsule (see PaintInto).
     std::int64_t TextSize = 0;
     // From a press on the button until the release, until the pointer leaves
     // the button or a drag moves the pointer out of it.
@@ -49,7 +50,11 @@ public:
     // position against the button's rectangle in the window).
     bool PointerOver() const;
 
-    // The look drawn into any graphics of the button's size.
+    // The look drawn into any graphics of the button's size. The caption is
+    // drawn at 10 points, or at the size that keeps its ink a point inside
+    // the capsule's outline (the rounded ends included) when it is wider, as
+    // "Launch" is in a 36-point button: laid out in points, so the same at
+    // every scale.
     void PaintInto(fw::Graphics& g);
 
     bool Event_MouseDown(std::int64_t x, std::int64_t y) override;

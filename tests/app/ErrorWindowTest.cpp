@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -271,6 +273,77 @@ TEST_F(ErrorWindowTest, TheShownNoticeIsAWarningCentredOnTheFrontWindow) {
         << "the notice is not centred on the window";
     shown->close();
     sessions->Close();
+}
+
+// The notice box on show, if any.
+QMessageBox* ShownNotice() {
+    QMessageBox* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) shown = box;
+    }
+    return shown;
+}
+
+// At start-up the notices of the Open step come before the sessions window:
+// held, they show once it has opened, over it; with no window shown and
+// nothing held, a notice shows at once, centred on the screen.
+TEST_F(ErrorWindowTest, NoticesHeldAtStartUpShowOverTheWindowThatOpens) {
+    ErrorWindow::Settings().notice = nullptr;  // the notice as the application shows it
+    ErrorWindowSink sink;
+    ErrorWindow::HoldNotices();
+    fw::ReportNotice("The preferences file could not be read. The previous copy was loaded instead.");
+    QApplication::processEvents();
+    EXPECT_EQ(ShownNotice(), nullptr) << "a held notice showed before the window it waits for";
+
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 230, 400);
+    sessions->setTitle("Marquell 3");
+    sessions->setLeft(250);
+    sessions->setTop(100);
+    sessions->Show();
+    ErrorWindow::ShowHeldNotices();
+    QMessageBox* shown = ShownNotice();
+    ASSERT_NE(shown, nullptr) << "the held notice did not show";
+    EXPECT_EQ(shown->text().toStdString(),
+              "The preferences file could not be read. The previous copy was loaded instead.");
+    EXPECT_EQ(shown->parentWidget(), sessions->NativeWidget()) << "the notice is not kept over the window";
+    EXPECT_LE((shown->frameGeometry().center() - sessions->NativeWidget()->frameGeometry().center()).manhattanLength(),
+              4)
+        << "the notice is not centred on the window";
+    shown->close();
+    sessions->Close();
+    testing_support::FlushDeletes();
+
+    // Released, and no window shown: at once, on the screen.
+    fw::ReportNotice("\"router\" was not opened: the Terminal could not be reached.");
+    shown = ShownNotice();
+    ASSERT_NE(shown, nullptr) << "a notice with no window shown did not show at once";
+    EXPECT_EQ(shown->parentWidget(), nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((shown->frameGeometry().center() - screen.center()).manhattanLength(), 4)
+        << "the notice is not centred on the screen";
+    shown->close();
+    testing_support::FlushDeletes();
+}
+
+// A notice raised while a sheet (the session editor, say) is in front stands
+// over the sheet's window and stays when the sheet closes.
+TEST_F(ErrorWindowTest, ANoticeOutlivesTheSheetItWasRaisedOver) {
+    ErrorWindow::Settings().notice = nullptr;
+    ErrorWindowSink sink;
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 400);
+    sessions->Show();
+    auto sheet = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 200, 100);
+    sheet->ShowWithin(sessions);
+    ASSERT_EQ(fw::App::FrontWindow(), sheet);
+    fw::ReportNotice("The Terminal's settings sets could not be read.");
+    ASSERT_NE(ShownNotice(), nullptr);
+    EXPECT_EQ(ShownNotice()->parentWidget(), sessions->NativeWidget()) << "not over the window the sheet is on";
+    sheet->Close();
+    testing_support::FlushDeletes();
+    EXPECT_NE(ShownNotice(), nullptr) << "the notice went with the sheet";
+    if (QMessageBox* box = ShownNotice()) box->close();
+    sessions->Close();
+    testing_support::FlushDeletes();
 }
 
 TEST_F(ErrorWindowTest, WindowLayoutAndTexts) {

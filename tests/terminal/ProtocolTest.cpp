@@ -47,6 +47,7 @@ void ExpectSameRequest(const TerminalRequest& a, const TerminalRequest& b) {
         EXPECT_EQ(*a.in, *b.in);
     }
     EXPECT_EQ(a.modifiers, b.modifiers);
+    EXPECT_EQ(a.afterSuccess, b.afterSuccess);
 }
 
 std::vector<TerminalRequest> SampleRequests() {
@@ -79,6 +80,15 @@ std::vector<TerminalRequest> SampleRequests() {
     key.text = "t";
     key.modifiers = fw::kTerminalCommand | fw::kTerminalShift;
     out.push_back(key);
+    // Requests sent without waiting for the one before: every form keeps the
+    // mark, the hand-written "do script" ones too.
+    for (TerminalRequest marked : {Request(TerminalVerb::Activate, TerminalSpecifier::WindowId(345)),
+                                   Request(TerminalVerb::Get, TerminalSpecifier::TabsOf(frontWindow),
+                                           TerminalProperty::Count),
+                                   key, out[out.size() - 3], out[out.size() - 2]}) {
+        marked.afterSuccess = true;
+        out.push_back(marked);
+    }
     return out;
 }
 
@@ -172,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ScriptTextNotText", R"({"verb":"do script","text":7})"},
         MalformedCase{"ScriptInUnknownObject", R"({"verb":"do script","text":"hunter2","in":{"kind":"nope"}})"},
         MalformedCase{"UnknownModifier", R"({"verb":"key press","key":"t","modifiers":["hyper"]})"},
-        MalformedCase{"EmptyKey", R"({"verb":"key press","key":"","modifiers":[]})"}),
+        MalformedCase{"EmptyKey", R"({"verb":"key press","key":"","modifiers":[]})"},
+        MalformedCase{"AfterSuccessNotABoolean", R"({"verb":"activate","afterSuccess":1})"},
+        MalformedCase{"ScriptAfterSuccessNotABoolean", R"({"verb":"do script","text":"hunter2","afterSuccess":"yes"})"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 // Numbers that are not 64-bit integers are refused before any conversion to
@@ -321,10 +333,11 @@ TEST(TerminalProtocol, ScriptTextsSurviveTheHandWrittenEncoding) {
         std::string("nul \0 inside", 12),
     };
     for (const auto& text : texts) {
-        for (bool inTab : {false, true}) {
+        for (int form = 0; form < 4; ++form) {
             TerminalRequest request = Request(TerminalVerb::DoScript);
             request.text = text;
-            if (inTab) request.in = TerminalSpecifier::Tab(2, TerminalSpecifier::WindowId(345));
+            if (form % 2 == 1) request.in = TerminalSpecifier::Tab(2, TerminalSpecifier::WindowId(345));
+            request.afterSuccess = form >= 2;
             const std::string frame = fw::EncodeTerminalRequestFrame(request);
             EXPECT_EQ(frame, fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(request)));
             EXPECT_EQ(frame.size(), frame.capacity()) << "the frame is one block of its own size";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,49 @@ TEST(PtyProcess, InputWrittenBeforeTheShellSpeaksFollowsItsFirstOutput) {
         pty.Write("hello\r");
         ASSERT_TRUE(WaitFor([&] { return output.find("got hello") != std::string::npos; })) << output;
         EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+    }
+}
+
+// The shell's process is started in the background: Start returns before it
+// exists, input typed meanwhile waits for it (above), and a session hung up
+// while its shell is still starting leaves no shell behind (the shell either
+// never starts, its pty being gone, or is hung up and reaped once it is
+// there). The shells here ignore the hang-up signal, so they end only when
+// the reaper kills them.
+TEST(PtyProcess, StartsTheShellInTheBackgroundAndLeavesNoShellBehind) {
+    const TempFolder folder;
+    const auto ShellGone = [](const std::string& pidFile) {
+        pid_t pid = 0;
+        std::ifstream(pidFile) >> pid;
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    };
+    std::string early;
+    for (const bool hangUpWhileStarting : {true, false}) {
+        SCOPED_TRACE(hangUpWhileStarting ? "hung up while starting" : "hung up once started");
+        const std::string pidFile = folder.Path() + (hangUpWhileStarting ? "/early.pid" : "/late.pid");
+        if (hangUpWhileStarting) early = pidFile;
+        const std::string path = folder.Path() + (hangUpWhileStarting ? "/early" : "/late");
+        std::ofstream(path) << "#!/bin/sh\ntrap '' HUP\necho $$ > " << pidFile << ".tmp\nmv " << pidFile << ".tmp "
+                            << pidFile << "\nexec sleep 60\n";
+        ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+        auto pty = std::make_unique<terminal::PtyProcess>();
+        pty->Start(path, 24, 80);
+        EXPECT_EQ(pty->Pid(), 0) << "Start does not wait for the shell's process";
+        EXPECT_TRUE(pty->Running());
+        if (!hangUpWhileStarting) {
+            ASSERT_TRUE(WaitFor([&] { return pty->Pid() > 0; }));
+            ASSERT_TRUE(WaitFor([&] { return std::ifstream(pidFile).good(); })) << "the shell ran";
+        }
+        pty.reset();
+        if (!hangUpWhileStarting) {
+            EXPECT_TRUE(WaitFor([&] { return ShellGone(pidFile); }, std::chrono::seconds(15)))
+                << "the shell was killed and reaped";
+        }
+    }
+    // By now the early start has long come to an end one way or the other.
+    if (std::ifstream(early).good()) {
+        EXPECT_TRUE(WaitFor([&] { return ShellGone(early); }, std::chrono::seconds(15)))
+            << "the shell started after its session was hung up was killed and reaped";
     }
 }
 

@@ -283,6 +283,15 @@ std::string WindowRequest(std::int64_t number) {
     return fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(r));
 }
 
+std::string ChainedWindowRequest(std::int64_t number) {
+    fw::TerminalRequest r;
+    r.verb = fw::TerminalVerb::Get;
+    r.target = fw::TerminalSpecifier::Window(number);
+    r.property = fw::TerminalProperty::Id;
+    r.afterSuccess = true;
+    return fw::EncodeTerminalFrame(fw::EncodeTerminalRequest(r));
+}
+
 class ServerSharing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -336,6 +345,34 @@ TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueue
     ASSERT_TRUE(WaitFor([&] { return !flooder.Pump() || flooder.Replies().size() == kRequests; },
                           std::chrono::seconds(120)));
     EXPECT_EQ(flooder.Replies().size(), static_cast<std::size_t>(kRequests));
+}
+
+// A request and the requests chained to it are one exchange, served in one
+// turn (up to the bound), before the other clients' turns; a request that is
+// not chained waits for the next turn.
+TEST_F(ServerSharing, AChainedExchangeIsServedInOneTurnUpToItsBound) {
+    constexpr int kChained = static_cast<int>(terminal::ScriptServer::kMaxChainedPerTurn) + 4;
+    LoopClient chaining(Path());
+    LoopClient other(Path());
+    ASSERT_TRUE(chaining.Connected() && other.Connected());
+    std::string burst = WindowRequest(1000);
+    for (int i = 1; i < kChained; ++i) burst += ChainedWindowRequest(1000 + i);
+    burst += WindowRequest(2000);  // not chained: an exchange of its own
+    ASSERT_TRUE(chaining.Send(burst));
+    ASSERT_TRUE(other.Send(WindowRequest(5000)));
+    ASSERT_TRUE(WaitFor([&] { return chaining.Pump() && chaining.Replies().size() == kChained + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return other.Pump() && other.Replies().size() == 1; }));
+
+    std::vector<std::int64_t> expected;
+    for (std::size_t i = 0; i < terminal::ScriptServer::kMaxChainedPerTurn; ++i) {
+        expected.push_back(1000 + static_cast<std::int64_t>(i));
+    }
+    expected.push_back(5000);
+    for (int i = static_cast<int>(terminal::ScriptServer::kMaxChainedPerTurn); i < kChained; ++i) {
+        expected.push_back(1000 + i);
+    }
+    expected.push_back(2000);
+    EXPECT_EQ(handled_, expected);
 }
 
 TEST_F(ServerSharing, AFullServerClosesItsOldestIdleConnectionToAdmitANewOne) {

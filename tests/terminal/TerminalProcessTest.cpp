@@ -202,6 +202,67 @@ TEST_F(TerminalProcess, CommandTOpensASecondTabInTheFrontWindow) {
     EXPECT_EQ(Client().Contents(first.Specifier()).find("SECOND2"), std::string::npos);
 }
 
+// Requests sent without waiting for the answers: a new tab and a command
+// typed into it in one exchange (the tab's shell is still starting when the
+// command comes, and the command runs once the shell is there, after its
+// prompt); after an error reply, the requests that follow are not carried out.
+TEST_F(TerminalProcess, RequestsSentTogetherRunInOrderAndStopAtTheFirstError) {
+    const auto first = Client().DoScript("");
+    const auto window = TerminalSpecifier::WindowId(first.windowId);
+    const auto second = TerminalSpecifier::Tab(2, window);
+    fw::TerminalRequest toFront;
+    toFront.verb = fw::TerminalVerb::Activate;
+    toFront.target = window;
+    fw::TerminalRequest press;
+    press.verb = fw::TerminalVerb::PressKey;
+    press.text = "t";
+    press.modifiers = fw::kTerminalCommand;
+    const auto Type = [](const TerminalSpecifier& tab, const std::string& text) {
+        fw::TerminalRequest r;
+        r.verb = fw::TerminalVerb::DoScript;
+        r.in = tab;
+        r.text = text;
+        return r;
+    };
+    const auto Title = [](const TerminalSpecifier& tab, const std::string& title) {
+        fw::TerminalRequest r;
+        r.verb = fw::TerminalVerb::Set;
+        r.target = tab;
+        r.property = fw::TerminalProperty::CustomTitle;
+        r.value = TerminalValue::Text(title);
+        return r;
+    };
+    std::vector<fw::TerminalReply> replies =
+        Client().SendInOrder({toFront, press, Type(second, "echo NEW$((20+1))"), Title(second, "New")});
+    ASSERT_EQ(replies.size(), 4u);
+    for (const auto& reply : replies) EXPECT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(replies[2].value, TerminalValue::Tab({2, first.windowId}));
+    EXPECT_EQ(Client().CustomTitle(second), "New");
+    const std::string contents = WaitForText(second, "NEW21");
+    const std::size_t typed = contents.find("echo NEW$((20+1))\nNEW21");
+    ASSERT_NE(typed, std::string::npos) << contents;
+    const std::size_t lineStart = contents.rfind('\n', typed);
+    const std::string prompt = contents.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                               typed - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    EXPECT_NE(prompt.find_first_not_of(' '), std::string::npos) << "typed after the shell's prompt: " << contents;
+
+    // Tab 3 does not exist: nothing after that request is done.
+    const auto missing = TerminalSpecifier::Tab(3, window);
+    replies = Client().SendInOrder({Title(second, "Again"), Type(missing, "echo NEVER"), Type(second, "echo SKIPPED"),
+                                    Title(second, "Skipped")});
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies[0].ok) << replies[0].error;
+    EXPECT_EQ(replies[1].errorNumber, fw::kTerminalErrorNoSuchObject);
+    EXPECT_EQ(replies[2].errorNumber, fw::kTerminalErrorSkipped);
+    EXPECT_EQ(replies[3].errorNumber, fw::kTerminalErrorSkipped);
+    EXPECT_EQ(Client().CustomTitle(second), "Again");
+    // A request sent on its own afterwards is carried out again.
+    Client().DoScript("echo END$((1+1))", second);
+    const std::string after = WaitForText(second, "END2");
+    EXPECT_EQ(after.find("SKIPPED"), std::string::npos) << after;
+    EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), 2);
+}
+
 // Whether a process whose command line is `arguments` has started and leads the foreground process group of its terminal, so that
 // Ctrl-C typed now reaches it and not the shell that starts it.
 bool ForegroundProcessRuns(const std::vector<std::string>& arguments) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "common/FrameworkTesting.h"
+#include "common/Pictures.h"
 #include "common/Testing.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Keyboard.h"
@@ -98,6 +101,92 @@ TEST_F(MyButtonTest, ADisabledCaptionIsOneTranslucentBlackText) {
 TEST_F(MyButtonTest, AnEmptyCaptionDrawsTheCapsuleAlone) {
     button->Text.clear();
     EXPECT_EQ(Paint().size(), 1u);
+}
+
+// The button drawn as its canvas draws it on a screen at `scale` (a painter
+// on pixels `scale` times as many as the points), `width` by 15 points.
+QImage DrawnButton(myButton& button, double width, double scale) {
+    QImage image(static_cast<int>(width * scale), static_cast<int>(15 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    fw::Graphics g(&painter, width, 15);
+    button.PaintInto(g);
+    painter.end();
+    return image;
+}
+
+// The pixels where `a` and `b` differ.
+std::vector<QPoint> Differences(const QImage& a, const QImage& b) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) found.emplace_back(x, y);
+        }
+    }
+    return found;
+}
+
+TEST_F(MyButtonTest, ACaptionStaysInsideItsCapsuleAtEveryScale) {
+    // The sessions window's buttons are 36 points wide at its default width
+    // of 230 and 50 at 300; "Launch" at 10 points is wider than 36.
+    struct Case {
+        const char* caption;
+        double width;
+        bool enabled;
+        enum class Size { Full, Smaller, Either } size;  // 10 points, less, either
+    };
+    using Size = Case::Size;
+    const Case cases[] = {{"Launch", 36, true, Size::Smaller}, {"Launch", 36, false, Size::Smaller},
+                          {"Delete", 36, true, Size::Either},  {"Clone", 36, true, Size::Full},
+                          {"New", 36, true, Size::Full},       {"Launch", 50, true, Size::Full}};
+    for (const double scale : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.caption) + "-" + std::to_string(static_cast<int>(c.width)) +
+                                     (c.enabled ? "" : "-disabled") + "-at-" + std::to_string(static_cast<int>(scale));
+            button->setEnabled(c.enabled);
+            button->Text.clear();
+            const QImage capsule = DrawnButton(*button, c.width, scale);
+            button->Text = c.caption;
+            const QImage drawn = DrawnButton(*button, c.width, scale);
+            {
+                QImage pixels = drawn;
+                pixels.setDevicePixelRatio(1);  // pixel for pixel
+                QImage shown(drawn.size(), QImage::Format_RGB32);
+                shown.fill(Qt::white);
+                QPainter painter(&shown);
+                painter.drawImage(QPoint(0, 0), pixels);
+                painter.end();
+                testing_support::SavePicture(shown.scaled(shown.size() * (8 / scale)), "buttons/" + name + ".png");
+            }
+            // The capsule's fill where it covers a pixel whole.
+            const int full = qAlpha(capsule.pixel(capsule.width() / 2, capsule.height() / 2));
+            const std::vector<QPoint> ink = Differences(capsule, drawn);
+            ASSERT_FALSE(ink.empty()) << name << ": no caption drawn";
+            int left = drawn.width(), right = -1;
+            for (const QPoint& p : ink) {
+                EXPECT_EQ(qAlpha(capsule.pixel(p)), full)
+                    << name << ": the caption's pixel " << p.x() << "," << p.y() << " is not inside the capsule";
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+            }
+            // Shrunk no more than it must: the caption spans most of the capsule.
+            EXPECT_GT((right - left + 1) / scale, c.width / 2) << name;
+            fw::RecordingGraphics recorded(c.width, 15);
+            button->PaintInto(recorded);
+            double size = 0;
+            for (const auto& call : recorded.Calls()) {
+                if (call.name == "DrawString") size = call.textSize;
+            }
+            if (c.size == Size::Full) {
+                EXPECT_EQ(size, 10) << name;
+            }
+            if (c.size == Size::Smaller) {
+                EXPECT_LT(size, 10) << name;
+            }
+            EXPECT_GT(size, 8) << name;
+        }
+    }
 }
 
 TEST_F(MyButtonTest, AClickRaisesActionOnceBeforePressedIsCleared) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/widgets/CheckBox.h"
@@ -124,6 +125,17 @@ TEST_F(ShortcutListWindowTest, TheButtonsFollowTheSelection) {
     // A change of the list's selection reaches the buttons by itself.
     list().setListIndex(RowOf("db"));
     EXPECT_EQ(Enabled(), "LECDN");
+}
+
+TEST_F(ShortcutListWindowTest, CollapsingTheFolderOfTheSelectionUpdatesTheButtons) {
+    Open();
+    list().setListIndex(RowOf("web"));
+    ASSERT_EQ(Enabled(), "LECDN");
+    // The session's row goes with its folder's children, and its selection
+    // with it: the buttons follow as for any change of the selection.
+    list().setExpanded(RowOf("Servers"), false);
+    EXPECT_EQ(RowOf("web"), -1);
+    EXPECT_TRUE(testing_support::WaitFor([&] { return Enabled() == "----N"; }, 5000)) << Enabled();
 }
 
 TEST_F(ShortcutListWindowTest, ButtonsDoubleClicksKeysAndMenusReachTheActions) {

@@ -212,9 +212,13 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     const OptionalCell focus = FocusedCell();
     bool focusInside = false;
     if (focus && row >= 0) focusInside = focus->row > row && focus->row <= row + store.DeepChildCount(row);
+    // Children that do not persist leave with their selection: the
+    // selection has changed as much as if the user had cleared it.
+    const std::int64_t selected = store.SelectionCount();
     store.setRowExpanded(row, false);
     const OptionalCell now = FocusedCell();
     if (focus && (focusInside || (now && iRowHidden(now->row)))) setFocusedCell(GridCell{row, focus->column});
+    if (store.SelectionCount() != selected) doRaiseChangeEvent();
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
     reset_rowtops(row);

@@ -72,7 +72,10 @@
 // The Terminal is reached only when a statement needs it: one connection per
 // run, made by a fw::TerminalClient with the options given (by default the
 // process-wide ones, which start the Terminal when it is not running and wait
-// for its socket up to their start limit).
+// for its socket up to their start limit). A command whose answer nothing
+// reads waits for the next request whose answer is needed and goes with it
+// in one exchange, with the same outcome as when each is waited for (see
+// AppleScriptRunner.h).
 
 #include <memory>
 #include <optional>

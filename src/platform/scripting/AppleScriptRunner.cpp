@@ -77,6 +77,18 @@ bool IsElementCollection(const Node& node) {
     return node.kind == NodeKind::Windows || node.kind == NodeKind::TabsOf || node.kind == NodeKind::SettingsSets;
 }
 
+// The value of an object that the Terminal names as it is named here: a
+// window by its id reads back as "window id W", a tab of a window by its id
+// as "tab N of window id W" (see TerminalScripting.h); nullopt for others.
+std::optional<TerminalValue> ValueOfItself(const TerminalSpecifier& object) {
+    using Kind = TerminalSpecifier::Kind;
+    if (object.kind == Kind::WindowId) return TerminalValue::Window(object.number);
+    if (object.kind == Kind::Tab && object.number >= 1 && object.container && object.container->kind == Kind::WindowId) {
+        return TerminalValue::Tab({object.number, object.container->number});
+    }
+    return std::nullopt;
+}
+
 bool IsObject(const Node& node) {
     switch (node.kind) {
         case NodeKind::Application:
@@ -132,7 +144,13 @@ Runner::Runner(const TerminalClientOptions& options) : options_(options) {}
 Runner::~Runner() { Wipe(); }
 
 std::optional<TerminalValue> Runner::Run(const AppleScript::Program& program) {
-    ExecBlock(program.statements);
+    try {
+        ExecBlock(program.statements);
+    } catch (const RunFailure&) {
+        SendWaiting();  // an error reply to an earlier command comes first
+        throw;
+    }
+    SendWaiting();
     // What is left in result_ (a short text's bytes) is wiped with the runner.
     return std::move(result_);
 }
@@ -145,6 +163,10 @@ const TerminalValue* Runner::Variable(std::string_view name) const {
 void Runner::Wipe() noexcept {
     for (auto& [name, value] : variables_) WipeValue(value);
     if (result_) WipeValue(*result_);
+    for (Waiting& waiting : waiting_) {
+        WipeSecret(waiting.request.text);
+        WipeValue(waiting.request.value);
+    }
 }
 
 void Runner::Fail(const Node& node, int number, const std::string& message) { FailAt(node, number, message); }
@@ -183,7 +205,13 @@ void Runner::Exec(const Node& node) {
             const TerminalSpecifier target = Specifier(*node.children[0]);
             TerminalValue v = Value(*node.children[1]);
             const ValueGuard guard(v);
-            Client(node).Set(target, node.property, v);
+            Client(node);  // inside a tell block of the Terminal
+            TerminalRequest request;
+            request.verb = TerminalVerb::Set;
+            request.target = target;
+            request.property = node.property;
+            request.value = v;
+            waiting_.push_back({std::move(request), false});
             SetResult(std::move(v));
             return;
         }
@@ -211,6 +239,7 @@ void Runner::Exec(const Node& node) {
             return;
         }
         case NodeKind::Evaluate: {
+            if (Deferred(*node.children[0])) return;
             TerminalValue v = Value(*node.children[0]);
             const ValueGuard guard(v);
             SetResult(std::move(v));
@@ -222,6 +251,7 @@ void Runner::Exec(const Node& node) {
 
 // Takes the value over; the caller's guard wipes what the move leaves behind.
 void Runner::SetResult(TerminalValue&& v) {
+    for (Waiting& waiting : waiting_) waiting.givesResult = false;
     if (result_) WipeValue(*result_);
     if (v.kind == TerminalValue::Kind::None) {
         result_.reset();
@@ -266,8 +296,17 @@ TerminalSpecifier Runner::Specifier(const Node& node) {
 
 TerminalValue Runner::Value(const Node& node) {
     if (IsObject(node)) {
-        const TerminalSpecifier target = Specifier(node);
-        return Client(node).Get(target);
+        TerminalRequest request;
+        request.verb = TerminalVerb::Get;
+        request.target = Specifier(node);
+        if (std::optional<TerminalValue> known = ValueOfItself(request.target)) {
+            // Its answer can only be itself or an error: it waits, like a
+            // command, and an error reply still ends the run here.
+            Client(node);  // inside a tell block of the Terminal
+            waiting_.push_back({std::move(request), false});
+            return std::move(*known);
+        }
+        return Ask(node, std::move(request));
     }
     switch (node.kind) {
         case NodeKind::Text: {
@@ -301,14 +340,20 @@ TerminalValue Runner::Value(const Node& node) {
             return found->second;
         }
         case NodeKind::Property: {
-            const TerminalSpecifier target = Specifier(*node.children[0]);
-            return Client(node).Get(target, node.property);
+            TerminalRequest request;
+            request.verb = TerminalVerb::Get;
+            request.target = Specifier(*node.children[0]);
+            request.property = node.property;
+            return Ask(node, std::move(request));
         }
         case NodeKind::Count: {
             const Node& operand = *node.children[0];
             if (IsElementCollection(operand)) {
-                const TerminalSpecifier target = Specifier(operand);
-                return Client(node).Get(target, TerminalProperty::Count);
+                TerminalRequest request;
+                request.verb = TerminalVerb::Get;
+                request.target = Specifier(operand);
+                request.property = TerminalProperty::Count;
+                return Ask(node, std::move(request));
             }
             TerminalValue v = Value(operand);
             const ValueGuard guard(v);
@@ -337,28 +382,99 @@ TerminalValue Runner::Value(const Node& node) {
             const ValueGuard bGuard(b);
             return TerminalValue::Boolean(Compare(node, a, b));
         }
-        case NodeKind::Activate: Client(node).Activate(); return TerminalValue::None();
-        case NodeKind::Close: {
-            const TerminalSpecifier target = Specifier(*node.children[0]);
-            Client(node).Close(target);
-            return TerminalValue::None();
-        }
+        case NodeKind::Activate:
+        case NodeKind::Close:
         case NodeKind::DoScript: {
-            // The text typed (the login timer's password): a copy of the
-            // value, wiped once the client has sent it, or failed to.
-            std::string text = [&] {
-                TerminalValue v = Value(*node.children[0]);
-                const ValueGuard guard(v);
-                return TextOf(node, v);
-            }();
-            const SecretGuard textGuard(text);
-            std::optional<TerminalSpecifier> in;
-            if (node.children.size() > 1) in = Specifier(*node.children[1]);
-            return TerminalValue::Tab(Client(node).DoScript(text, in));
+            TerminalRequest request = CommandRequest(node);
+            return Ask(node, std::move(request));
         }
         case NodeKind::Get: return Value(*node.children[0]);
         default: Fail(node, kTerminalErrorNotUnderstood, "not a value");
     }
+}
+
+TerminalRequest Runner::CommandRequest(const Node& node) {
+    TerminalRequest request;
+    switch (node.kind) {
+        case NodeKind::Activate: request.verb = TerminalVerb::Activate; break;
+        case NodeKind::Close:
+            request.verb = TerminalVerb::Close;
+            request.target = Specifier(*node.children[0]);
+            break;
+        case NodeKind::DoScript: {
+            request.verb = TerminalVerb::DoScript;
+            // The text typed (the login timer's password) goes into the
+            // request, whose sender wipes it; the value it was read from is
+            // wiped here.
+            {
+                TerminalValue v = Value(*node.children[0]);
+                const ValueGuard guard(v);
+                request.text = TextOf(node, v);
+            }
+            try {
+                if (node.children.size() > 1) request.in = Specifier(*node.children[1]);
+            } catch (...) {
+                WipeSecret(request.text);
+                throw;
+            }
+            break;
+        }
+        default: Fail(node, kTerminalErrorNotUnderstood, "not a command");
+    }
+    try {
+        Client(node);  // inside a tell block of the Terminal
+    } catch (...) {
+        WipeSecret(request.text);
+        throw;
+    }
+    return request;
+}
+
+bool Runner::Deferred(const Node& expression) {
+    if (expression.kind != NodeKind::Activate && expression.kind != NodeKind::Close &&
+        expression.kind != NodeKind::DoScript) {
+        return false;
+    }
+    TerminalRequest request = CommandRequest(expression);
+    // The statement's result: none for activate and close; for do script
+    // the tab, once the answer is there.
+    SetResult(TerminalValue::None());
+    waiting_.push_back({std::move(request), expression.kind == NodeKind::DoScript});
+    return true;
+}
+
+TerminalValue Runner::Ask(const Node& node, TerminalRequest request) {
+    Client(node);  // inside a tell block of the Terminal
+    waiting_.push_back({std::move(request), false});
+    std::vector<TerminalReply> replies = SendWaiting();
+    return std::move(replies.back().value);
+}
+
+std::vector<TerminalReply> Runner::SendWaiting() {
+    if (waiting_.empty()) return {};
+    std::vector<TerminalRequest> requests;
+    std::vector<bool> typed;  // a do script, which answers with a tab
+    requests.reserve(waiting_.size());
+    std::optional<std::size_t> result;
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        if (waiting_[i].givesResult) result = i;
+        typed.push_back(waiting_[i].request.verb == TerminalVerb::DoScript);
+        requests.push_back(std::move(waiting_[i].request));
+    }
+    waiting_.clear();
+    if (!client_) client_.emplace(options_);
+    std::vector<TerminalReply> replies = client_->SendInOrder(std::move(requests));
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (!replies[i].ok) throw TerminalScriptException(replies[i].error, replies[i].errorNumber);
+    }
+    // A do script answers with the tab it typed into (or opened).
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (typed[i] && replies[i].value.kind != TerminalValue::Kind::Tab) {
+            throw TerminalScriptException("The Terminal application's answer is not a tab.", kTerminalErrorWrongType);
+        }
+    }
+    if (result) SetResult(TerminalValue(replies[*result].value));
+    return replies;
 }
 
 }  // namespace fw::script

@@ -3,6 +3,19 @@
 // Terminal through one fw::TerminalClient per run (see AppleScript.h for the
 // evaluation rules). Internal to the runner; AppleScript::Run uses it.
 //
+// Exchanges: a command whose answer nothing in the script reads (a statement
+// of its own: activate, close, do script, set <property> of <object>) is not
+// waited for on its own, nor is an object whose answer can only be itself (a
+// window or a tab of a window given by the window's id, which the Terminal
+// names so; only an error reply could differ). It goes to the Terminal with
+// the next request whose answer is needed, or when the run ends, in one
+// exchange (TerminalClient::SendInOrder), each request carried out only when
+// the one before it succeeded. The Terminal thus does what it did when every
+// request was waited for, and the run fails at the first error reply as it
+// did; a failure of the script itself (a variable without a value, ...) first
+// sends what is waiting, so that an earlier command's error is the one
+// reported, as before.
+//
 // Secrets: the text of `do script` (the login timer's password) becomes a
 // run-time value. The copies the runner makes of it, and where they live:
 //   - a Text value made from the literal's node, and every copy of it a
@@ -10,8 +23,9 @@
 //     wiped when they go out of scope (ValueGuard), also when a run fails;
 //   - variables and the result: in the runner, wiped before each is replaced
 //     and when the runner is destroyed (Wipe);
-//   - the text handed to TerminalClient::DoScript: a local string wiped after
-//     the call (the client's own request and frame are the client's to wipe).
+//   - the text of a `do script` request: in the request while it waits for
+//     its exchange; SendInOrder wipes it (and its frame) once sent, and Wipe
+//     wipes what an interrupted run left waiting.
 // The script's source text is the caller's (the runner never copies it); the
 // tokens and the tree wipe theirs (AppleScriptLexer.h, AppleScriptParser.h).
 // A usable result hands its value to the caller, whose copy it then is.
@@ -78,12 +92,29 @@ private:
     void SetResult(TerminalValue&& value);
     TerminalSpecifier Specifier(const Node& node);
     TerminalValue Value(const Node& node);
+    // The request of an activate, close or do script command.
+    TerminalRequest CommandRequest(const Node& node);
+    // A command statement whose answer nothing reads: waits for the next
+    // exchange. False for any other statement.
+    bool Deferred(const Node& expression);
+    // Sends `request` after the waiting ones and gives its answer.
+    TerminalValue Ask(const Node& node, TerminalRequest request);
+    // Sends the waiting requests (none: nothing happens); an error reply
+    // throws as the client does; a statement's result that waited for its
+    // answer gets it.
+    std::vector<TerminalReply> SendWaiting();
+
+    struct Waiting {
+        TerminalRequest request;
+        bool givesResult = false;  // the answer becomes the run's result unless a later statement gives one
+    };
 
     const TerminalClientOptions& options_;
     std::optional<TerminalClient> client_;
     std::unordered_map<std::string, TerminalValue> variables_;
     int tellDepth_ = 0;
     std::optional<TerminalValue> result_;
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace fw::script

@@ -666,7 +666,11 @@ public:
 
 private:
     static constexpr const char* kTail = ",\"verb\":\"do script\"}";
-    std::string Head() const { return in_.empty() ? "{\"text\":" : "{\"in\":" + in_ + ",\"text\":"; }
+    std::string Head() const {
+        std::string head = request_.afterSuccess ? "{\"afterSuccess\":true," : "{";
+        if (!in_.empty()) head += "\"in\":" + in_ + ",";
+        return head + "\"text\":";
+    }
 
     const TerminalRequest& request_;
     std::string in_;
@@ -901,6 +905,15 @@ bool TerminalFrameReader::HasFrame() const {
     return size > maxPayload_ || buffer_.Size() >= 4 + size;
 }
 
+bool TerminalFrameReader::Peek(std::string& payload) const {
+    if (tooLarge_ || buffer_.Size() < 4) return false;
+    const std::size_t size = AnnouncedSize(buffer_.Data());
+    if (size > maxPayload_ || buffer_.Size() < 4 + size) return false;
+    if (payload.capacity() < size) WipeSecret(payload);  // the old block is freed by the assignment
+    payload.assign(buffer_.Data() + 4, size);
+    return true;
+}
+
 TerminalFrameReader::Status TerminalFrameReader::Next(std::string& payload) {
     if (tooLarge_) return Status::TooLarge;
     if (buffer_.Size() < 4) return Status::NeedMore;
@@ -927,6 +940,7 @@ std::string EncodeTerminalRequest(const TerminalRequest& request) {
     }
     QJsonObject o;
     o.insert("verb", Q(TerminalVerbName(request.verb)));
+    if (request.afterSuccess) o.insert("afterSuccess", true);
     switch (request.verb) {
         case TerminalVerb::Get:
         case TerminalVerb::Set:
@@ -989,6 +1003,10 @@ void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
         }
     }
     if (!known) Malformed("unknown verb");
+    if (o.contains("afterSuccess")) {
+        if (!o.value("afterSuccess").isBool()) Malformed("\"afterSuccess\" is not true or false");
+        request.afterSuccess = o.value("afterSuccess").toBool();
+    }
     switch (request.verb) {
         case TerminalVerb::Get:
         case TerminalVerb::Set: {
@@ -1290,18 +1308,10 @@ void TerminalClient::Connect(std::chrono::milliseconds timeout) {
     }
 }
 
-TerminalReply TerminalClient::Send(const TerminalRequest& request) {
-    Connect();
-    // The frame may carry a "do script" text: wiped when this returns or throws.
-    std::string frame = EncodeTerminalRequestFrame(request);
-    SecretGuard frameGuard(frame);
-    if (frame.size() - 4 > kTerminalMaxRequestBytes) {
-        throw TerminalScriptException("The request is too large for the Terminal.", kTerminalErrorTooLarge);
-    }
-    const auto deadline = Clock::now() + options_.replyTimeout;
+void TerminalClient::SendBytes(const std::string& bytes, Clock::time_point deadline) {
     std::size_t sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -1312,12 +1322,28 @@ TerminalReply TerminalClient::Send(const TerminalRequest& request) {
             Fail("The connection to the Terminal application broke.");
         }
     }
+}
+
+std::vector<TerminalReply> TerminalClient::ReadReplies(std::size_t count) {
+    std::vector<TerminalReply> replies;
+    replies.reserve(count);
     TerminalFrameReader reader(kTerminalMaxReplyBytes);
     std::string payload;
     char buffer[65536];
-    for (;;) {
+    // Each reply gets the whole reply time: the ones after the first may
+    // wait for the work of those before them.
+    auto deadline = Clock::now() + options_.replyTimeout;
+    while (replies.size() < count) {
         const auto status = reader.Next(payload);
-        if (status == TerminalFrameReader::Status::Frame) break;
+        if (status == TerminalFrameReader::Status::Frame) {
+            try {
+                replies.push_back(DecodeTerminalReply(payload));
+            } catch (const UnsupportedFormatException&) {
+                Fail("The Terminal application gave an unreadable answer.");
+            }
+            deadline = Clock::now() + options_.replyTimeout;
+            continue;
+        }
         if (status == TerminalFrameReader::Status::TooLarge) Fail("The Terminal application's answer is too large.");
         if (!WaitFor(fd_, POLLIN, deadline)) Fail("The Terminal application did not answer in time.");
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -1330,11 +1356,63 @@ TerminalReply TerminalClient::Send(const TerminalRequest& request) {
         }
     }
     if (reader.Buffered() != 0) Disconnect();  // out of step: start afresh next time
-    try {
-        return DecodeTerminalReply(payload);
-    } catch (const UnsupportedFormatException&) {
-        Fail("The Terminal application gave an unreadable answer.");
+    return replies;
+}
+
+TerminalReply TerminalClient::Send(const TerminalRequest& request) {
+    Connect();
+    // The frame may carry a "do script" text: wiped when this returns or throws.
+    std::string frame = EncodeTerminalRequestFrame(request);
+    SecretGuard frameGuard(frame);
+    if (frame.size() - 4 > kTerminalMaxRequestBytes) {
+        throw TerminalScriptException("The request is too large for the Terminal.", kTerminalErrorTooLarge);
     }
+    SendBytes(frame, Clock::now() + options_.replyTimeout);
+    return std::move(ReadReplies(1).front());
+}
+
+std::vector<TerminalReply> TerminalClient::SendInOrder(std::vector<TerminalRequest> requests) {
+    // The requests' "do script" texts and the frames made of them are wiped
+    // when this returns or throws.
+    struct Wipe {
+        std::vector<TerminalRequest>& requests;
+        std::vector<std::string> frames;
+        std::string bytes;
+        ~Wipe() {
+            for (TerminalRequest& request : requests) WipeSecret(request.text);
+            for (std::string& frame : frames) WipeSecret(frame);
+            WipeSecret(bytes);
+        }
+    } wipe{requests, {}, {}};
+    if (requests.empty()) return {};
+    Connect();
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        requests[i].afterSuccess = i > 0;
+        std::string frame = EncodeTerminalRequestFrame(requests[i]);
+        if (frame.size() - 4 > kTerminalMaxRequestBytes) {
+            WipeSecret(frame);
+            break;
+        }
+        total += frame.size();
+        wipe.frames.push_back(std::move(frame));
+    }
+    // All in one buffer of its exact size, sent at once.
+    wipe.bytes.reserve(total);
+    for (const std::string& frame : wipe.frames) wipe.bytes += frame;
+    std::vector<TerminalReply> replies;
+    if (!wipe.frames.empty()) {
+        SendBytes(wipe.bytes, Clock::now() + options_.replyTimeout);
+        replies = ReadReplies(wipe.frames.size());
+    }
+    for (std::size_t i = replies.size(); i < requests.size(); ++i) {
+        const bool previousFailed = i > 0 && !replies[i - 1].ok;
+        replies.push_back(previousFailed ? TerminalReply::Failure(kTerminalErrorSkipped,
+                                                                  "Not carried out: the request before it failed.")
+                                         : TerminalReply::Failure(kTerminalErrorTooLarge,
+                                                                  "The request is too large for the Terminal."));
+    }
+    return replies;
 }
 
 TerminalValue TerminalClient::Perform(const TerminalRequest& request) {

@@ -69,6 +69,7 @@ inline constexpr int kTerminalErrorWrongType = -1700;     // a value of the wron
 inline constexpr int kTerminalErrorNotUnderstood = -1708; // verb or property not supported there
 inline constexpr int kTerminalErrorMalformed = -2700;     // unreadable request
 inline constexpr int kTerminalErrorTooLarge = -2701;      // request frame over the limit
+inline constexpr int kTerminalErrorSkipped = -128;        // not carried out: the request before it failed
 
 // The Terminal's command-line option for a start that opens no window of its
 // own (a client that only asks about settings sets); with no window opened
@@ -254,6 +255,12 @@ struct TerminalRequest {
     std::string text;                                    // DoScript: the text typed; PressKey: the key ("t")
     std::optional<TerminalSpecifier> in;                 // DoScript: the tab; none: a new window
     unsigned modifiers = 0;                              // PressKey: TerminalModifier bits
+    // Carried out only when the request before it on the same connection
+    // succeeded and the client is still connected (one that gave up waiting
+    // has closed its side); otherwise answered with kTerminalErrorSkipped and
+    // nothing done. Lets a client send several requests without waiting for
+    // each answer, as if it had waited.
+    bool afterSuccess = false;
 };
 
 struct TerminalReply {
@@ -284,6 +291,10 @@ public:
     Status Next(std::string& payload);
     // Whether Next would give a frame or TooLarge now.
     bool HasFrame() const;
+    // The next complete frame's payload into `payload`, left in the reader;
+    // false when no complete frame is there or it is over the limit. The
+    // caller wipes `payload` when it may hold a secret.
+    bool Peek(std::string& payload) const;
     std::size_t Buffered() const { return buffer_.Size(); }
 
 private:
@@ -346,6 +357,14 @@ public:
 
     // One request; error replies come back as replies (ok false).
     TerminalReply Send(const TerminalRequest& request);
+    // Several requests sent one after the other without waiting for the
+    // answers, each after the first carried out only when the one before it
+    // succeeded (afterSuccess): the same outcome as sending them one by one
+    // and stopping at the first error reply, in one exchange. The replies in
+    // order; those after an error reply are kTerminalErrorSkipped. A request
+    // over the size limit is not sent: it gets a kTerminalErrorTooLarge reply
+    // and those after it are skipped.
+    std::vector<TerminalReply> SendInOrder(std::vector<TerminalRequest> requests);
     // One request; an error reply throws TerminalScriptException.
     TerminalValue Perform(const TerminalRequest& request);
 
@@ -390,6 +409,10 @@ private:
     void StartTerminal();
     std::string Executable() const;
     bool PeerHungUp() const;
+    // Sends `bytes` whole (connected), or fails.
+    void SendBytes(const std::string& bytes, std::chrono::steady_clock::time_point deadline);
+    // The next `count` replies, in order, each within the reply time-out.
+    std::vector<TerminalReply> ReadReplies(std::size_t count);
     [[noreturn]] void Fail(const std::string& message);
 
     TerminalClientOptions options_;

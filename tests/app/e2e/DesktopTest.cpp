@@ -15,7 +15,13 @@
 // nothing when the focus comes and goes. Then an SSH session whose password
 // is in the keyring logs in by itself. A tabbed group launched twice with
 // the pointer, under openbox and with no window manager at all, opens a
-// window of its own each time, whose tabs run the group's commands.
+// window of its own each time, whose tabs run the group's commands. A
+// notice of the start (a damaged preferences file) shows over the sessions
+// window, in front of it. With 5,000 sessions, New shows the editor, Save
+// replaces the preferences file, Delete takes the session out again and
+// "All Sessions" collapses and expands, each checked on the screen and in
+// the file, with the wall times printed. The offer to install telnet (where
+// telnet is missing) shows centred on the sessions window.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -27,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -324,6 +331,38 @@ std::optional<Geometry> GeometryOf(const Desktop& desktop, const std::string& wi
     return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
+// The window manager's frame around `window`: its ancestor that is a child
+// of the root window (as xwininfo tells them).
+unsigned long FrameOf(const Desktop& desktop, const std::string& window) {
+    unsigned long id = std::strtoul(window.c_str(), nullptr, 0);
+    for (int depth = 0; depth < 8; ++depth) {
+        const std::string tree =
+            RunProgram("xwininfo", {"-id", QString::number(id), "-tree"}, desktop.Environment()).out;
+        const auto root = QRegularExpression("Root window id: (0x[0-9a-f]+)").match(QString::fromStdString(tree));
+        const auto parent = QRegularExpression("Parent window id: (0x[0-9a-f]+)").match(QString::fromStdString(tree));
+        if (!root.hasMatch() || !parent.hasMatch()) return 0;
+        const unsigned long parentId = parent.captured(1).toULong(nullptr, 16);
+        if (parentId == root.captured(1).toULong(nullptr, 16)) return id;
+        id = parentId;
+    }
+    return 0;
+}
+
+// Whether `upper` shows above `lower`: its frame comes first in the root
+// window's children as xwininfo lists them (from the top of the stack down).
+bool StackedAbove(const Desktop& desktop, const std::string& upper, const std::string& lower) {
+    const unsigned long top = FrameOf(desktop, upper), bottom = FrameOf(desktop, lower);
+    if (top == 0 || bottom == 0) return false;
+    for (const auto& line : Lines(RunProgram("xwininfo", {"-root", "-children"}, desktop.Environment()).out)) {
+        const auto id = QRegularExpression("^\\s+(0x[0-9a-f]+) ").match(QString::fromStdString(line));
+        if (!id.hasMatch()) continue;
+        const unsigned long frame = id.captured(1).toULong(nullptr, 16);
+        if (frame == top) return true;
+        if (frame == bottom) return false;
+    }
+    return false;
+}
+
 void Click(const Desktop& desktop, QPoint at, int button = 1) {
     const QString x = QString::number(at.x()), y = QString::number(at.y());
     desktop.Xdotool({"mousemove", x, y});
@@ -583,8 +622,10 @@ protected:
     // Waits until what was just asked for is drawn and the screen holds still.
     void Drawn() { testing_support::WaitForStillScreen(x); }
 
-    // Starts the application and waits for its sessions window.
-    std::unique_ptr<Marquell> Start(std::string& window) {
+    // Starts the application and waits for its sessions window; closes the
+    // offer to install telnet when it comes (not asked for: the preferences
+    // set "nowarn").
+    std::unique_ptr<Marquell> Start(std::string& window, bool telnetOffered = true) {
         Step("the application starts");
         auto app = std::make_unique<Marquell>(home());
         EXPECT_TRUE(app->Started());
@@ -599,8 +640,24 @@ protected:
         Drawn();
         // Where telnet is not installed the application offers to install it
         // at each start: the user closes that window.
-        if (!Installed("telnet") &&
+        if (telnetOffered && !Installed("telnet") &&
             WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000)) {
+            // The offer shows over the sessions window, centred on it (as
+            // far as the screen allows), not on the screen.
+            Drawn();
+            const auto offer = WindowNamed(desktop(), "Install Telnet?");
+            const auto placed = offer ? GeometryOf(desktop(), *offer) : std::nullopt;
+            const auto sessions = GeometryOf(desktop(), window);
+            if (placed && sessions) {
+                const QRect over(placed->x, placed->y, placed->width, placed->height);
+                const QRect under(sessions->x, sessions->y, sessions->width, sessions->height);
+                const QPoint off = over.center() - under.center();
+                EXPECT_TRUE(std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40)
+                    << "the offer to install telnet (" << *placed << ") is not centred on the sessions window ("
+                    << *sessions << ")";
+            }
+            Shot(x, std::string("00-telnet-offer-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
             // (A busy desktop may take the window's activation before its
             // keyboard focus arrives and lose the key: the user presses again.)
             bool closed = false;
@@ -871,6 +928,43 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
     EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
     Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(app->Quit());
+}
+
+// A damaged preferences file at start-up: the notice that says so (the
+// previous copy was loaded) shows over the sessions window, centred on it and
+// in front, not centred on the screen behind the window that opens after it.
+TEST_F(DesktopTest, ANoticeOfTheStartShowsOverTheSessionsWindow) {
+    const auto previous = Rec({{"ShortcutListWindowX", kWindowX},
+                               {"ShortcutListWindowY", kWindowY},
+                               {"ShortcutListWindowW", kWindowW},
+                               {"ShortcutListWindowH", kWindowH},
+                               {"nowarn", true},
+                               {"Groups", fw::Variant(Rec({}))},
+                               {"Sessions", fw::Variant(Rec({}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    Step("the notice of the damaged preferences");
+    std::optional<std::string> notice;
+    EXPECT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    Drawn();
+    Shot(x, "14-start-notice.png");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(app->Said("could not be read"));
+    const auto over = GeometryOf(desktop(), *notice);
+    const auto under = GeometryOf(desktop(), window);
+    ASSERT_TRUE(over && under);
+    // Its middle over the middle half of the window (Qt places a dialog by
+    // its size before its text has wrapped).
+    const QPoint off = QRect(over->x, over->y, over->width, over->height).center() -
+                       QRect(under->x, under->y, under->width, under->height).center();
+    EXPECT_TRUE(std::abs(off.x()) <= under->width / 4 && std::abs(off.y()) <= under->height / 4)
+        << "the notice (" << *over << ") is not centred on the sessions window (" << *under << ")";
+    EXPECT_TRUE(StackedAbove(desktop(), *notice, window)) << "the notice is behind the sessions window";
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1214,7 +1308,7 @@ protected:
         WriteGroup();
         if (!windowManager) desktop().StopWindowManager();
         std::string window;
-        auto app = Start(window);
+        auto app = Start(window, false);
         ASSERT_FALSE(window.empty());
         Step("the tabbed group launched (" + name + ")");
         EXPECT_TRUE(Launch(window, windowManager, 1, name + "-1-first-launch"))
@@ -1246,6 +1340,208 @@ TEST_F(TabbedGroupTest, LaunchedAgainWithoutAWindowManagerItOpensAWindowOfItsOwn
     LaunchTwice(false, "31-tabbed-no-wm");
 }
 
+// ---- five thousand sessions ----
+
+// The sessions window with 5,000 sessions in 20 groups, "All Sessions" open,
+// driven with the pointer and keys: New shows the editor, its Save replaces
+// the preferences file with the new session in it, Delete (confirmed) takes
+// it out again, and "All Sessions" collapses and expands. After each step
+// the test checks what the screen shows (window names, the list's rows) and
+// the file; the wall times seen are printed, not asserted (a benchmark
+// times the actions).
+class ManySessionsTest : public DesktopTest {
+protected:
+    static constexpr int kSessions = 5000, kGroups = 20;
+    // The list's rows, in points of the window's content below its menu bar.
+    static constexpr int kListTop = 43, kRowHeight = 20;
+
+    using Clock = std::chrono::steady_clock;
+    static double Since(Clock::time_point started) {
+        return std::chrono::duration<double>(Clock::now() - started).count();
+    }
+
+    void WriteSessions() {
+        auto sessions = Rec({});
+        auto groups = Rec({});
+        for (int g = 0; g < kGroups; ++g) {
+            groups->Set(std::to_string(g),
+                        fw::Variant(Rec({{"Label", "Group " + std::to_string(g)}, {"Expanded", false}})));
+        }
+        for (int i = 0; i < kSessions; ++i) {
+            char label[32];
+            std::snprintf(label, sizeof label, "Session %05d", i);
+            sessions->Set(std::to_string(1000 + i),
+                          fw::Variant(Rec({{"SessionLabel", label},
+                                           {"Protocol", "Custom Command"},
+                                           {"CustomCommand", "true"},
+                                           {"Groups", fw::Variant(Rec({{std::to_string(i % kGroups), "1"}}))}})));
+        }
+        home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                           {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                           {"AllSessionsExpanded", true}, {"Groups", fw::Variant(groups)},
+                           {"Sessions", fw::Variant(sessions)}}));
+    }
+
+    // The preferences file's inode: a save replaces the file.
+    ino_t FileIdentity() {
+        struct stat info {};
+        return ::stat(home().Preferences().c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    // Where a point of the window's content (below its menu bar) is on the screen.
+    QPoint OnScreen(int x, int y) const { return origin_ + QPoint(x, menuBar_ + y); }
+    // Where the window's top left corner is on the screen: where the pointer
+    // lands when moved there (xdotool's own geometry is the window's
+    // position relative to its frame).
+    std::optional<QPoint> Origin(const std::string& window) {
+        desktop().Xdotool({"mousemove", "--window", QString::fromStdString(window), "0", "0"});
+        std::optional<QPoint> at;
+        WaitFor(
+            [&] {
+                std::map<std::string, int> values;
+                for (const auto& line : desktop().Xdotool({"getmouselocation", "--shell"})) {
+                    const auto equals = line.find('=');
+                    if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+                }
+                if (values.count("X") && values.count("Y")) at = QPoint(values["X"], values["Y"]);
+                return at && *at != QPoint(0, 0);
+            },
+            5000);
+        return at;
+    }
+    void ClickAt(int x, int y) { Click(desktop(), OnScreen(x, y)); }
+    // The list's rows on the screen now, `rows` of them from the first.
+    QImage ListRows(int rows) {
+        const QPoint corner = OnScreen(0, kListTop);
+        return testing_support::ScreenPicture(x).copy(corner.x(), corner.y(), kWindowW - 20, rows * kRowHeight);
+    }
+    // Whether row `row` of the list shows a folder's disclosure triangle at
+    // its left, where a session's row under "All Sessions" shows nothing.
+    bool FolderRow(int row) {
+        const QPoint corner = OnScreen(2, kListTop + row * kRowHeight + 3);
+        const QImage screen = testing_support::ScreenPicture(x);
+        int dark = 0;
+        for (int dy = 0; dy < kRowHeight - 6; ++dy) {
+            for (int dx = 0; dx < 16; ++dx) {
+                const QPoint p = corner + QPoint(dx, dy);
+                if (screen.rect().contains(p) && qGray(screen.pixel(p)) < 100) ++dark;
+            }
+        }
+        return dark >= 8;
+    }
+    // Waits until `shows` holds; prints the wall time it took after `what`.
+    bool Seen(const char* what, Clock::time_point started, const std::function<bool()>& shows, int ms = 60000) {
+        const bool seen = WaitFor(shows, ms);
+        std::fprintf(stderr, "%d sessions: %s after %.2f s%s\n", kSessions, what, Since(started),
+                     seen ? "" : " (not seen)");
+        return seen;
+    }
+
+    QPoint origin_;
+    int menuBar_ = 0;
+};
+
+TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
+    WriteSessions();
+    std::string window;
+    const auto starting = Clock::now();
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    std::fprintf(stderr, "%d sessions: the sessions window shown and drawn %.2f s after the start\n", kSessions,
+                 Since(starting));
+    ASSERT_TRUE(Activate(desktop(), window));
+    const auto bounds = GeometryOf(desktop(), window);
+    ASSERT_TRUE(bounds);
+    menuBar_ = bounds->height - kWindowH;
+    const auto origin = Origin(window);
+    ASSERT_TRUE(origin) << "the window's corner could not be found";
+    origin_ = *origin;
+    Drawn();
+    Shot(x, "40-five-thousand.png");
+    // "All Sessions" open: a folder, then its sessions.
+    EXPECT_TRUE(FolderRow(0)) << "no folder row at the top of the list";
+    EXPECT_FALSE(FolderRow(1)) << "\"All Sessions\" does not show its sessions";
+    const QImage firstRows = ListRows(4);
+
+    Step("5,000 sessions: New");
+    auto started = Clock::now();
+    ClickAt(5 + 4 * kWindowW / 5 + 27, 22 + 7);  // New, the fifth button
+    std::optional<std::string> editor;
+    const bool opened = Seen("New: the editor shown", started, [&] {
+        return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value() &&
+               desktop().Xdotool({"getactivewindow"}) == std::vector<std::string>{*editor};
+    });
+    Drawn();
+    Shot(x, "41-five-thousand-new.png");
+    ASSERT_TRUE(opened) << "the session editor did not open with the focus";
+
+    Step("5,000 sessions: Save");
+    Keys(desktop(), {"ctrl+a"});
+    Type(desktop(), "Fresh");  // sorted first, above "Session 00000"
+    Drawn();
+    const ino_t before = FileIdentity();
+    started = Clock::now();
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(Seen("Save: the preferences file replaced", started, [&] { return FileIdentity() != before; }))
+        << "the preferences file was not replaced after Save";
+    EXPECT_TRUE(StoredSession(home(), "Fresh").has_value()) << "the new session is not in the preferences file";
+    EXPECT_TRUE(Seen("Save: the editor gone", started, [&] { return !WindowNamed(desktop(), "Editing Untitled"); }))
+        << "the editor is still shown after Save";
+    Drawn();
+    Shot(x, "42-five-thousand-saved.png");
+    EXPECT_NE(ListRows(4), firstRows) << "the list does not show the new session";
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    Step("5,000 sessions: Delete");
+    ASSERT_TRUE(Activate(desktop(), window));
+    ClickAt(60, kListTop + kRowHeight + kRowHeight / 2);  // "Fresh", the first session
+    Drawn();
+    Shot(x, "43-five-thousand-selected.png");
+    started = Clock::now();
+    ClickAt(5 + 3 * kWindowW / 5 + 27, 22 + 7);  // Delete, the fourth button
+    // The question comes as a sheet of the sessions window and takes the focus.
+    EXPECT_TRUE(Seen("Delete: the question shown", started,
+                     [&] { return desktop().Xdotool({"getactivewindow"}) != std::vector<std::string>{window}; }, 20000))
+        << "no question before the delete";
+    Drawn();
+    Shot(x, "44-five-thousand-delete-asked.png");
+    const ino_t saved = FileIdentity();
+    started = Clock::now();
+    Keys(desktop(), {"Return"});  // "Delete", the default button
+    EXPECT_TRUE(Seen("Delete: the preferences file replaced", started, [&] { return FileIdentity() != saved; }))
+        << "the preferences file was not replaced after Delete";
+    EXPECT_FALSE(StoredSession(home(), "Fresh").has_value()) << "the deleted session is still in the preferences file";
+    // The row below the deleted one takes its place (and its selection):
+    // the rows below it are again those shown before New.
+    const auto below = [](const QImage& rows) { return rows.copy(0, 2 * kRowHeight, rows.width(), 2 * kRowHeight); };
+    EXPECT_TRUE(Seen("Delete: the rows below as they were before New", started,
+                     [&] { return below(ListRows(4)) == below(firstRows); }))
+        << "the list does not show what it showed before the new session";
+    Drawn();
+    Shot(x, "45-five-thousand-deleted.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    Step("5,000 sessions: \"All Sessions\" collapsed and expanded");
+    started = Clock::now();
+    ClickAt(10, kListTop + kRowHeight / 2);  // the disclosure triangle of "All Sessions"
+    EXPECT_TRUE(Seen("collapse: the groups shown below \"All Sessions\"", started,
+                     [&] { return FolderRow(1) && FolderRow(2); }))
+        << "\"All Sessions\" did not collapse";
+    Drawn();
+    std::fprintf(stderr, "%d sessions: collapse: the screen still after %.2f s\n", kSessions, Since(started));
+    Shot(x, "46-five-thousand-collapsed.png");
+    started = Clock::now();
+    ClickAt(10, kListTop + kRowHeight / 2);
+    EXPECT_TRUE(Seen("expand: the sessions shown again", started, [&] { return !FolderRow(1); }))
+        << "\"All Sessions\" did not expand";
+    Drawn();
+    std::fprintf(stderr, "%d sessions: expand: the screen still after %.2f s\n", kSessions, Since(started));
+    Shot(x, "47-five-thousand-expanded.png");
+    EXPECT_TRUE(ListRows(4) == firstRows) << "the expanded list does not show what it showed before";
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
 // The programs of the desktop that are not installed, with their Debian
 // packages, as the reason to skip; empty when all are there.
 std::string MissingPrograms() {
@@ -1259,6 +1555,7 @@ std::string MissingPrograms() {
         {"dbus-monitor", "dbus-bin"},
         {"gnome-keyring-daemon", "gnome-keyring"},
         {"secret-tool", "libsecret-tools"},
+        {"xwininfo", "x11-utils"},
     };
     std::string missing;
     for (const auto& [program, package] : kPrograms) {

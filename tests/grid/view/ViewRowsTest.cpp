@@ -60,6 +60,19 @@ protected:
     }
 
     bool LayoutArmed() const { return view->AddRowCompleteTimer->Mode() == 1; }
+
+    // Rows "folder" (expanded, holding "a" and "b") and "after", alone.
+    void FolderOfTwoThenARow(bool childrenPersist) {
+        store.DeleteAllRows();
+        store.iHierarchical = true;
+        store.ChildrenPersist = childrenPersist;
+        AddTexts({"folder"});
+        store.setisFolder(0, true);
+        store.setRowExpanded(0, true);
+        store.AddChildRow(0, std::string("a"));
+        store.AddChildRow(0, std::string("b"));
+        AddTexts({"after"});
+    }
 };
 
 // ---- Adding and inserting -----------------------------------------------------------------
@@ -371,15 +384,7 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
 
 TEST_F(ViewRowsTest, CollapsingMovesTheFocusOntoTheFolder) {
     for (bool persist : {true, false}) {
-        store.DeleteAllRows();
-        store.iHierarchical = true;
-        store.ChildrenPersist = persist;
-        AddTexts({"folder"});
-        store.setisFolder(0, true);
-        store.setRowExpanded(0, true);
-        store.AddChildRow(0, std::string("a"));
-        store.AddChildRow(0, std::string("b"));
-        AddTexts({"after"});
+        FolderOfTwoThenARow(persist);
         std::vector<std::int64_t> collapsed;
         view->CollapseRow = [&](std::int64_t row) { collapsed.push_back(row); };
         view->setFocusedCell(GridCell{2, 1});
@@ -387,6 +392,25 @@ TEST_F(ViewRowsTest, CollapsingMovesTheFocusOntoTheFolder) {
         EXPECT_FALSE(store.RowExpanded(0));
         EXPECT_EQ(collapsed, (std::vector<std::int64_t>{0}));
         EXPECT_EQ(view->FocusedCell(), (GridCell{0, 1})) << persist;
+    }
+}
+
+TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
+    struct Case {
+        bool persist;
+        std::int64_t selectedRow;  // in the folder "a", "b" and the row "after"
+        int changes;
+    };
+    // Children that go take their selection with them; hidden ones keep it.
+    for (const Case c : {Case{false, 1, 1}, Case{false, 3, 0}, Case{true, 1, 0}}) {
+        FolderOfTwoThenARow(c.persist);
+        store.setSelected(c.selectedRow, true);
+        int changes = 0;
+        view->Change = [&] { ++changes; };
+        view->setiRowExpanded(0, false);
+        clock.AdvanceMs(50);
+        EXPECT_EQ(changes, c.changes) << c.persist << " " << c.selectedRow;
+        view->Change = nullptr;
     }
 }
 

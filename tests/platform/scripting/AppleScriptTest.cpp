@@ -721,6 +721,60 @@ TEST_F(ScriptsInTerminal, FailuresGiveNoUsableResult) {
     EXPECT_EQ(Client().Windows().size(), 1u) << "failed scripts opened or closed nothing";
 }
 
+// Commands whose answers the script does not read go to the Terminal with the
+// next request that is waited for: the Terminal still does them in order, a
+// waiting do script still gives the script's result, and a run still stops
+// at the first error, doing nothing after it; a failure of the script itself
+// after such a command reports the command's error first.
+TEST_F(ScriptsInTerminal, ScriptsStopAtTheFirstErrorWhateverTheyWaitFor) {
+    const fw::TerminalTabRef first = Client().DoScript("");
+    const std::string w = std::to_string(first.windowId);
+    const std::string tab1 = "tab 1 of window id \"" + w + "\"";
+    const std::string tab9 = "tab 9 of window id \"" + w + "\"";
+    struct Case {
+        const char* name;
+        std::vector<std::string> body;
+        int errorNumber;  // 0: usable
+        std::string display = {};
+    };
+    const std::vector<Case> cases = {
+        {"all done in order", {"do script \"echo ONE$((1+0))\" in " + tab1, "set custom title of " + tab1 + " to \"T1\"",
+                               "do script \"echo TWO$((2+0))\" in " + tab1}, 0, "tab 1 of window id " + w},
+        {"a later value is the result", {"do script \"echo THREE$((3+0))\" in " + tab1, "get custom title of " + tab1}, 0,
+         "\"T1\""},
+        {"typing into a missing tab", {"do script \"echo NEVER1\" in " + tab9,
+                                        "set custom title of " + tab1 + " to \"Changed\"",
+                                        "do script \"echo NEVER2\" in " + tab1}, fw::kTerminalErrorNoSuchObject},
+        {"titling a missing tab", {"set custom title of " + tab9 + " to \"x\"", "do script \"echo NEVER3\" in " + tab1},
+         fw::kTerminalErrorNoSuchObject},
+        {"naming a missing tab", {"set res to " + tab9, "do script \"echo NEVER5\" in " + tab1}, fw::kTerminalErrorNoSuchObject},
+        {"a tab named by its window's id reads back as itself", {"set res to " + tab1, "get res"}, 0,
+         "tab 1 of window id " + w},
+        {"the script's own failure after a command", {"do script \"echo NEVER4\" in " + tab9, "get undefinedvariable"},
+         fw::kTerminalErrorNoSuchObject},
+        {"the script's own failure alone", {"do script \"echo FOUR$((4+0))\" in " + tab1, "get undefinedvariable"},
+         fw::kScriptErrorUndefined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AppleScriptResult result = Run(InTell(c.body));
+        EXPECT_EQ(result.Usable(), c.errorNumber == 0) << result.Error();
+        EXPECT_EQ(result.ErrorNumber(), c.errorNumber) << result.Error();
+        EXPECT_EQ(result.DisplayText(), c.display);
+    }
+    const auto tab = TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(first.windowId));
+    Client().DoScript("echo END$((1+1))", tab);
+    const std::string contents = terminal_.WaitForText(tab, "END2");
+    // The outputs (the typed lines read ONE$((1+0)) and so on).
+    const std::size_t one = contents.find("ONE1"), two = contents.find("TWO2"), three = contents.find("THREE3"),
+                      four = contents.find("FOUR4");
+    EXPECT_TRUE(one != std::string::npos && two != std::string::npos && three != std::string::npos &&
+                four != std::string::npos && one < two && two < three && three < four)
+        << contents;
+    EXPECT_EQ(contents.find("NEVER"), std::string::npos) << contents;
+    EXPECT_EQ(Client().CustomTitle(tab), "T1");
+}
+
 // When nothing answers, the runner starts the Terminal and waits for it.
 TEST(AppleScriptStartsTerminal, WhenItIsNotRunning) {
     testing_support::TempFolder folder;
