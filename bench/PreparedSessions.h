@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,25 +151,37 @@ struct MainThreadWork {
 // (QT_NO_GLIB): GLib's does not report when it waits, which IdleWatch reads.
 inline void UseQtEventDispatcher() { ::setenv("QT_NO_GLIB", "1", 1); }
 
-// Watches the main thread's event loop from the moment it is made (Qt's
-// own event dispatcher, UseQtEventDispatcher): each
-// return from a wait that found work marks the end of that work when the
-// loop next goes to wait. `WaitUntilIdle` runs the event loop until it has
-// waited kQuietMs without finding anything to do, with no save of the tables
-// pending; the work ends where the last busy stretch ended. A stretch of
-// under kWorkMs (a caret's blink, the watch's own check) counts as waiting.
+// How many times the calling thread has given up the processor of its own
+// accord (slept in a wait).
+inline long VoluntarySwitches() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Watches the main thread's event loop from the moment it is made (Qt's own
+// event dispatcher, UseQtEventDispatcher). The dispatcher reports each pass
+// of the loop (awake) and each time it is about to wait (aboutToBlock); the
+// thread's work between two such reports is read from its CPU time, whether
+// it ran posted events, timers, window-system events or a pass that never
+// waits. A run is the work from one wait of the loop in which the thread
+// really slept to the next; a run of at least kWorkCpu of CPU time is work,
+// and ends where the loop went to wait (smaller runs, a caret's blink or the
+// watch's own check, count as waiting). `WaitUntilIdle` runs the event loop
+// until it has found no work for kQuietMs, with no save of the tables
+// pending; the work ends where the last run of work ended.
 class IdleWatch {
 public:
     static constexpr double kQuietMs = 400;
-    static constexpr double kWorkMs = 1;
+    static constexpr std::chrono::nanoseconds kWorkCpu = std::chrono::milliseconds(1);
 
     IdleWatch() : start_(Clock::now()), cpuStart_(ThreadCpuTime()) {
         lastWorkEnd_ = start_;
         cpuAtWorkEnd_ = cpuStart_;
-        awakeSince_ = start_;
+        runCpuStart_ = cpuStart_;
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { awakeSince_ = Clock::now(); });
-        aboutToBlock_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Blocking(); });
+        awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Checkpoint(false); });
+        aboutToBlock_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Checkpoint(true); });
     }
     ~IdleWatch() {
         QObject::disconnect(awake_);
@@ -180,7 +193,8 @@ public:
     // Runs the event loop until it is idle (at most `limitSeconds`); false
     // when it was not idle by then.
     bool WaitUntilIdle(MainThreadWork& work, double limitSeconds = 300) {
-        MarkWorkEnd();  // the action itself, whatever loops it ran inside
+        // The action itself, whatever loops it ran inside, is work.
+        MarkWorkEnd(Clock::now(), ThreadCpuTime());
         const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(static_cast<int>(limitSeconds * 1000));
         bool idle = false;
         QEventLoop loop;
@@ -191,7 +205,7 @@ public:
             const bool saving = Globals::SavePrefsPending();
             if (saving) savePending_ = true;
             if (!saving && savePending_ && savedAt_ == Clock::time_point{}) savedAt_ = now;
-            if (!saving && Milliseconds(lastWorkEnd_, now) >= kQuietMs) {
+            if (Quiet()) {
                 idle = true;
                 loop.quit();
             } else if (now > limit) {
@@ -211,11 +225,12 @@ public:
         if (Globals::SavePrefsPending()) savePending_ = true;
     }
 
-    // Whether the loop has found nothing to do for kQuietMs with no save
-    // pending; then the work ended at LastWorkEnd, with the main thread's
-    // CPU time CpuAtWorkEnd.
+    // Whether the loop has found no work for kQuietMs (the run under way
+    // included) with no save pending; then the work ended at LastWorkEnd,
+    // with the main thread's CPU time CpuAtWorkEnd.
     bool Quiet() const {
-        return !Globals::SavePrefsPending() && Milliseconds(lastWorkEnd_, Clock::now()) >= kQuietMs;
+        return !Globals::SavePrefsPending() && Milliseconds(lastWorkEnd_, Clock::now()) >= kQuietMs &&
+               ThreadCpuTime() - CurrentRunStart() < kWorkCpu;
     }
     Clock::time_point LastWorkEnd() const { return lastWorkEnd_; }
     std::chrono::nanoseconds CpuAtWorkEnd() const { return cpuAtWorkEnd_; }
@@ -224,21 +239,50 @@ private:
     static double Milliseconds(Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     }
-    void Blocking() {
+    // Whether the thread slept since the loop last went to wait.
+    bool SleptInWait() const { return waiting_ && VoluntarySwitches() != switchesAtWait_; }
+    // The CPU time at which the run under way began.
+    std::chrono::nanoseconds CurrentRunStart() const { return SleptInWait() ? cpuAtWait_ : runCpuStart_; }
+    // A report of the dispatcher: `aboutToWait` before a wait, else a pass begins.
+    void Checkpoint(bool aboutToWait) {
         const Clock::time_point now = Clock::now();
-        if (Milliseconds(awakeSince_, now) >= kWorkMs) MarkWorkEnd();
-        awakeSince_ = now;
+        const std::chrono::nanoseconds cpu = ThreadCpuTime();
+        if (SleptInWait()) {
+            // The run before the wait ended when the loop went to wait.
+            if (runIsWork_) MarkWorkEnd(waitAt_, cpuAtWait_);
+            runCpuStart_ = cpuAtWait_;
+            runIsWork_ = false;
+        }
+        if (cpu - runCpuStart_ >= kWorkCpu) {
+            runIsWork_ = true;
+            MarkWorkEnd(now, cpu);
+        }
+        waiting_ = aboutToWait;
+        if (aboutToWait) {
+            waitAt_ = now;
+            cpuAtWait_ = cpu;
+            switchesAtWait_ = VoluntarySwitches();
+        }
     }
-    void MarkWorkEnd() {
-        lastWorkEnd_ = Clock::now();
-        cpuAtWorkEnd_ = ThreadCpuTime();
+    void MarkWorkEnd(Clock::time_point at, std::chrono::nanoseconds cpu) {
+        if (at < lastWorkEnd_) return;
+        lastWorkEnd_ = at;
+        cpuAtWorkEnd_ = cpu;
     }
 
     Clock::time_point start_;
     std::chrono::nanoseconds cpuStart_;
-    Clock::time_point awakeSince_;
     Clock::time_point lastWorkEnd_;
     std::chrono::nanoseconds cpuAtWorkEnd_{};
+    // The run under way: its CPU time at its start, and whether it is work.
+    std::chrono::nanoseconds runCpuStart_{};
+    bool runIsWork_ = false;
+    // The loop's last report was that it was about to wait: when, with the
+    // CPU time and the count of voluntary switches then.
+    bool waiting_ = false;
+    Clock::time_point waitAt_{};
+    std::chrono::nanoseconds cpuAtWait_{};
+    long switchesAtWait_ = 0;
     bool savePending_ = false;
     Clock::time_point savedAt_{};
     QMetaObject::Connection awake_, aboutToBlock_;

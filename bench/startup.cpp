@@ -1,91 +1,351 @@
 // The application's start-up with many sessions: from the start of a process
-// until its sessions window is shown and painted, with a preferences file of
-// 5,000 or 50,000 sessions prepared in a private configuration folder.
+// until its main thread is idle (the sessions window shown and painted, and
+// everything that follows done: the work queued behind it, the tray host's
+// reading of the tray menu), with a preferences file of 5,000 or 50,000
+// sessions prepared in a private configuration folder (PreparedSessions.h).
 //
 // Each measurement is a new process (forked before any Qt object exists)
 // that runs the application's own start-up: the QApplication, the
 // application object, its Open step (the preferences file read, the hidden
 // preferences window, the Telnet check), then the sessions window with its
-// list filled and the status-bar item with its groups menu built (the
-// built-in settings show it). The process reports when the window is shown
-// and painted, and is ended there.
+// list filled and the status-bar item with its groups menu (the built-in
+// settings show it). The process watches its main thread's event loop from
+// the QApplication on (IdleWatch, as the sessions window's actions are
+// timed); once the window is shown and painted and the loop has found no
+// work for 400 ms, it reports when its work ended and is ended there.
 //
-// The prepared file, written by the application's own save in a process of
-// its own: SSH sessions "web-<n>" (address, login, port) spread over 50
-// groups; "All Sessions" and the first two groups expanded, the other groups
-// collapsed. Goals: 5,000 sessions under 1 s, 50,000 under 5 s, the time
-// growing in proportion to the sessions.
+// Three desktops (desktop:N):
+//   0  the offscreen platform, no session bus: no tray host;
+//   1  an X server of the benchmark's own (Xvfb), no session bus and no tray
+//      on the display: no tray host;
+//   2  an X server and a D-Bus session of the benchmark's own with
+//      xfce4-panel holding its system tray alone: the status-bar item
+//      registers with the panel, which reads its menu as it does for a user.
+// The X desktops are skipped with a line saying what is missing when their
+// programs are not installed or do not start.
+//
+// The time is the wall time from the fork until the work ended; cpu_ms the
+// main thread's CPU time until then, painted_ms until the sessions window's
+// first paint began, load the machine's load average (1 minute) when the
+// benchmark began. Goal: 50,000 sessions under 3 s, with and without a tray
+// host.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <fstream>
+#include <memory>
 #include <string>
-#include <system_error>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/Startup.h"
-#include "platform/core/Dictionary.h"
-#include "platform/core/PreferencesStore.h"
-#include "platform/widgets/App.h"
-#include "sessions/Globals.h"
-#include "sessions/Preferences.h"
-#include "windows/ShortcutListWindow.h"
-
 #include "PreparedSessions.h"
+#include "common/PanelSettings.h"
+#include "app/Startup.h"
+#include "windows/ShortcutListWindow.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int kLimitSeconds = 300;
-
-using prepared_sessions::InChild;
-using prepared_sessions::kExpandedGroups;
-using prepared_sessions::kGroups;
+using prepared_sessions::Clock;
 using prepared_sessions::PreparedFolder;
 using prepared_sessions::ProgramArguments;
 
-// In the child: the application's start-up, as its entry point runs it; once
-// the sessions window is shown and painted, one byte to `report` and the end.
-int StartApplication(const std::filesystem::path& folder, int report) {
+constexpr int kLimitSeconds = 300;
+// How long a program of a desktop is given to start (a loaded machine
+// starts xfce4-panel slowly).
+constexpr int kStartSeconds = 120;
+
+enum class DesktopKind { Offscreen = 0, BareX = 1, XWithTrayHost = 2 };
+
+// ---- the programs of a desktop ----
+
+// A program started with `environment` set over this process's environment
+// and its output discarded, `passed` (a descriptor of this process) left
+// open in it; ended (SIGTERM, then waited for) with this object.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment,
+            int passed = -1) {
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        for (int fd = 3; fd < 1024; ++fd) {
+            if (fd != passed) ::close(fd);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Whether it still runs (false once it ended, and when it could not start).
+    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Starts `arguments` with the write end of a pipe passed to it as
+// `{fd}` in its arguments, and reads the first line it writes there (empty
+// when none came within kStartSeconds).
+std::pair<std::unique_ptr<Program>, std::string> StartAndReadLine(
+    std::vector<std::string> arguments, const std::vector<std::pair<std::string, std::string>>& environment) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    for (std::string& argument : arguments) {
+        if (const auto at = argument.find("{fd}"); at != std::string::npos) argument.replace(at, 4, std::to_string(ends[1]));
+    }
+    auto program = std::make_unique<Program>(arguments, environment, ends[1]);
+    ::close(ends[1]);
+    std::string line;
+    char c = 0;
+    pollfd wait{ends[0], POLLIN, 0};
+    while (::poll(&wait, 1, kStartSeconds * 1000) == 1 && ::read(ends[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(ends[0]);
+    return {std::move(program), line};
+}
+
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    const std::string all = path;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        if (::access((all.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Where the application runs: the platform, the X server and the session
+// bus (with or without the tray host on it). Made once per kind and kept
+// for the program's run; Problem() says why it could not be made.
+class Desktop {
+public:
+    explicit Desktop(DesktopKind kind) : kind_(kind) {
+        if (kind == DesktopKind::Offscreen) return;
+        for (const char* program : {"Xvfb", "dbus-daemon", "dbus-send", "xfce4-panel"}) {
+            if (kind == DesktopKind::BareX && std::string(program) != "Xvfb") continue;
+            if (!OnPath(program)) {
+                problem_ = std::string(program) + " is not installed (scripts/deps.sh installs it)";
+                return;
+            }
+        }
+        auto [server, display] = StartAndReadLine(
+            {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0", "1920x1080x24", "-dpi", "96"}, {});
+        server_ = std::move(server);
+        if (display.empty()) {
+            problem_ = "Xvfb did not start";
+            return;
+        }
+        display_ = ":" + display;
+        if (kind == DesktopKind::BareX) return;
+
+        // The panel's home, read by the panel and by xfconfd, which the bus starts.
+        home_ = prepared_sessions::PreparedRoot() / "desktop";
+        const std::filesystem::path xml = home_ / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+        std::filesystem::create_directories(xml);
+        std::ofstream(xml / "xfce4-panel.xml") << panel_settings::kXml;
+        const std::vector<std::pair<std::string, std::string>> environment{
+            {"HOME", home_.string()},
+            {"XDG_CONFIG_HOME", (home_ / "config").string()},
+            {"XDG_CACHE_HOME", (home_ / "cache").string()},
+            {"XDG_DATA_HOME", (home_ / "data").string()},
+            {"DISPLAY", display_},
+            {"NO_AT_BRIDGE", "1"}};
+        auto [bus, address] = StartAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
+                                               environment);
+        bus_ = std::move(bus);
+        if (address.empty()) {
+            problem_ = "the D-Bus daemon did not start";
+            return;
+        }
+        bus_address_ = address;
+        auto withBus = environment;
+        withBus.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_address_);
+        panel_ = std::make_unique<Program>(std::vector<std::string>{"xfce4-panel"}, withBus);
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(kStartSeconds);
+        while (!TrayHostOnBus()) {
+            if (!panel_->Running() || Clock::now() > limit) {
+                problem_ = "xfce4-panel's system tray (org.kde.StatusNotifierWatcher on the bus) did not start within " +
+                           std::to_string(kStartSeconds) + " s";
+                return;
+            }
+            ::usleep(100 * 1000);
+        }
+    }
+    ~Desktop() {
+        panel_.reset();
+        bus_.reset();
+        server_.reset();
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    const std::string& Problem() const { return problem_; }
+
+    // In the application's process, before its QApplication: the platform,
+    // the display and the session bus of this desktop.
+    void Enter() const {
+        ::setenv("QT_QPA_PLATFORM", kind_ == DesktopKind::Offscreen ? "offscreen" : "xcb", 1);
+        if (display_.empty()) {
+            ::unsetenv("DISPLAY");
+        } else {
+            ::setenv("DISPLAY", display_.c_str(), 1);
+        }
+        if (bus_address_.empty()) {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        } else {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1);
+        }
+    }
+
+private:
+    // Whether the panel's tray owns its name on the bus (dbus-send asked).
+    bool TrayHostOnBus() const {
+        const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus_address_ +
+                                    "' dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                    "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                                    "string:org.kde.StatusNotifierWatcher 2>/dev/null";
+        FILE* reply = ::popen(command.c_str(), "r");
+        if (reply == nullptr) return false;
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, reply) != nullptr) text += buffer;
+        ::pclose(reply);
+        return text.find("boolean true") != std::string::npos;
+    }
+
+    DesktopKind kind_;
+    std::string problem_;
+    std::filesystem::path home_;
+    std::string display_;
+    std::string bus_address_;
+    // Ended in the reverse order.
+    std::unique_ptr<Program> server_, bus_, panel_;
+};
+
+std::unique_ptr<Desktop>& DesktopSlot(DesktopKind kind) {
+    static std::unique_ptr<Desktop> desktops[3];
+    return desktops[static_cast<int>(kind)];
+}
+
+const Desktop& DesktopOf(DesktopKind kind) {
+    auto& desktop = DesktopSlot(kind);
+    if (desktop == nullptr) desktop = std::make_unique<Desktop>(kind);
+    return *desktop;
+}
+
+void EndDesktops() {
+    for (const DesktopKind kind : {DesktopKind::XWithTrayHost, DesktopKind::BareX, DesktopKind::Offscreen})
+        DesktopSlot(kind).reset();
+}
+
+// ---- the application's process ----
+
+// What the application's process reports: when its work ended and when the
+// sessions window's first paint began (steady clock, shared by the
+// processes), and its main thread's CPU time until the end.
+struct Report {
+    std::int64_t idleAt = 0;
+    std::int64_t paintedAt = 0;
+    std::int64_t cpuNs = 0;
+};
+
+std::int64_t Ticks(Clock::time_point t) { return t.time_since_epoch().count(); }
+
+// Notes when the first paint of the sessions window begins.
+class FirstPaint : public QObject {
+public:
+    std::int64_t at = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (at != 0 || event->type() != QEvent::Paint) return false;
+        const auto window = ShortcutListWindow::Existing();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (window != nullptr && widget != nullptr && window->NativeWidget() != nullptr &&
+            widget->window() == window->NativeWidget()->window()) {
+            at = Ticks(Clock::now());
+        }
+        return false;
+    }
+};
+
+// In the child: the application's start-up, as its entry point runs it, on
+// `desktop`; once the sessions window is shown and painted and the event
+// loop idle, the Report to `report` and the end.
+int StartApplication(const std::filesystem::path& folder, const Desktop& desktop, int report) {
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    desktop.Enter();
     ProgramArguments arguments;
     QApplication app(arguments.argc, arguments.argv);
+    prepared_sessions::IdleWatch idle;
+    FirstPaint firstPaint;
+    app.installEventFilter(&firstPaint);
     Startup::CreateApplication();
     QTimer watch;
-    watch.setInterval(0);
+    watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto window = ShortcutListWindow::Existing();
-        if (window == nullptr || !window->Visible()) return;
-        if (QWidget* widget = window->NativeWidget()) widget->repaint();
-        const char shown = 1;
-        if (::write(report, &shown, 1) != 1) ::_exit(3);
+        if (window == nullptr || !window->Visible() || firstPaint.at == 0 || !idle.Quiet()) return;
+        Report result;
+        result.idleAt = Ticks(idle.LastWorkEnd());
+        result.paintedAt = firstPaint.at;
+        result.cpuNs = idle.CpuAtWorkEnd().count();
+        if (::write(report, &result, sizeof result) != sizeof result) ::_exit(3);
         ::_exit(0);
     });
     watch.start();
     return Startup::Run() == 0 ? 2 : 4;
 }
 
-void BM_StartupUntilTheSessionsWindowIsShown(benchmark::State& state) {
+void BM_StartupUntilIdle(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
+    const auto kind = static_cast<DesktopKind>(state.range(1));
     const std::filesystem::path folder = PreparedFolder(sessions);
     if (!std::filesystem::exists(folder)) {
         state.SkipWithError("the preferences file could not be prepared");
         return;
     }
+    const Desktop& desktop = DesktopOf(kind);
+    if (!desktop.Problem().empty()) {
+        std::printf("startup: the desktop %d is not run: %s\n", static_cast<int>(kind), desktop.Problem().c_str());
+        state.SkipWithError(desktop.Problem().c_str());
+        return;
+    }
+    double load = 0;
+    ::getloadavg(&load, 1);
+    double cpuMs = 0, paintedMs = 0;
     for (auto _ : state) {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) {
@@ -97,60 +357,60 @@ void BM_StartupUntilTheSessionsWindowIsShown(benchmark::State& state) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(pipeEnds[0]);
-            ::_exit(StartApplication(folder, pipeEnds[1]));
+            ::_exit(StartApplication(folder, desktop, pipeEnds[1]));
         }
         ::close(pipeEnds[1]);
         pollfd wait{pipeEnds[0], POLLIN, 0};
-        char shown = 0;
-        const bool reported = ::poll(&wait, 1, kLimitSeconds * 1000) == 1 && ::read(pipeEnds[0], &shown, 1) == 1;
-        const auto end = Clock::now();
+        Report report;
+        const bool reported = ::poll(&wait, 1, kLimitSeconds * 1000) == 1 &&
+                              ::read(pipeEnds[0], &report, sizeof report) == sizeof report;
         ::close(pipeEnds[0]);
         if (child > 0) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
         }
         if (!reported) {
-            state.SkipWithError("the sessions window was not shown within the limit");
+            state.SkipWithError("the application was not idle within the limit");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const auto since = [&](std::int64_t ticks) {
+            return std::chrono::duration<double>(Clock::time_point(Clock::duration(ticks)) - start).count();
+        };
+        state.SetIterationTime(since(report.idleAt));
+        paintedMs += since(report.paintedAt) * 1000;
+        cpuMs += static_cast<double>(report.cpuNs) / 1e6;
     }
-    state.counters["sessions"] = sessions;
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["painted_ms"] = benchmark::Counter(paintedMs, benchmark::Counter::kAvgIterations);
+    state.counters["load"] = load;
 }
 
-BENCHMARK(BM_StartupUntilTheSessionsWindowIsShown)
-    ->Arg(5000)
-    ->Arg(50000)
+BENCHMARK(BM_StartupUntilIdle)
+    ->ArgsProduct({{5000, 50000}, {0, 1, 2}})
+    ->ArgNames({"sessions", "desktop"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-bool TelnetOnPath() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
-    std::string rest = path;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        const std::size_t end = std::min(rest.find(':', start), rest.size());
-        if (::access((rest.substr(start, end - start) + "/telnet").c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    prepared_sessions::UseQtEventDispatcher();
     std::printf(
-        "startup: a new process per measurement, from fork to the sessions window shown and painted, the\n"
-        "application's own start-up (Qt platform %s, no tray host, telnet %s); preferences file prepared by the\n"
-        "application's save: SSH sessions over %d groups, \"All Sessions\" and %d groups expanded. Goals: 5,000\n"
-        "sessions < 1 s, 50,000 < 5 s, growing in proportion.\n",
-        std::getenv("QT_QPA_PLATFORM"), TelnetOnPath() ? "on PATH" : "missing (its install window opens)", kGroups,
-        kExpandedGroups);
+        "startup: a new process per measurement, from fork until the main thread is idle (the sessions window\n"
+        "shown and painted, then its event loop without work for 400 ms; the time is until its work ended), the\n"
+        "application's own start-up (Qt's own event dispatcher, telnet %s) on desktop:0 offscreen, no tray host;\n"
+        "desktop:1 Xvfb, no tray host; desktop:2 Xvfb and a private D-Bus session with xfce4-panel's system\n"
+        "tray. Preferences file prepared by the application's save: SSH sessions over %d groups, \"All\n"
+        "Sessions\" and %d groups expanded. cpu_ms: the main thread's CPU time until idle; painted_ms: until the\n"
+        "window's first paint began; load: the load average. Goal: 50,000 sessions < 3 s with and without a\n"
+        "tray host.\n",
+        OnPath("telnet") ? "on PATH" : "missing (its install window opens)", prepared_sessions::kGroups,
+        prepared_sessions::kExpandedGroups);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    EndDesktops();
+    prepared_sessions::RemovePreparedFolders();
     return 0;
 }

@@ -97,7 +97,7 @@ void ZarvoScrollingCanvas::handle_openEvent() {
         setUseNativeScrollers(mUseNativeScrollers);
     setAutoHideScrollers(GetAutoHidesScrollers());
     ZarvoRaise(Open);
-    RefreshTimer->setPeriod(1);
+    RefreshTimer->setPeriod(kRefreshDelayMs);
 }
 
 void ZarvoScrollingCanvas::handle_closeEvent() {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "canvas/CanvasPaintingBuffers.h"
+#include "canvas/CanvasWidgetHost.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Window.h"
@@ -420,11 +421,18 @@ void ZarvoScrollingCanvas::MarkViewArea(const fw::Rect& area) {
     fw::Canvas::Invalidate(area.Left, area.Top, area.Width, area.Height, false);
 }
 
+double ZarvoScrollingCanvas::AnimationFrameMs() const {
+    const double rate = nativeHost_ ? nativeHost_->RefreshRate() : CanvasNativeHost::kDefaultRefreshRate;
+    return 1000.0 / std::max(1.0, rate);
+}
+
 void ZarvoScrollingCanvas::RefreshTimerRun(TimerKRM& timer) {
     if (!isOpen || !TrueWindowOrNil()) return;
+    const double tickStart = fw::Microseconds();
     const DoubleRect view(0, 0, D(Width()), D(Height()));
     if (Width() < 1 || Height() < 1) {
         timer.setMode(0);
+        timer.setPeriod(kRefreshDelayMs);
         return;
     }
 
@@ -489,7 +497,16 @@ void ZarvoScrollingCanvas::RefreshTimerRun(TimerKRM& timer) {
         if (rect.Width < 1 || rect.Height < 1) continue;
         MarkViewArea(rect);
     }
-    timer.setMode(more ? 1 : 0);
+    if (more) {
+        // An animation runs: its next frame comes one frame of the screen
+        // after this one began (its steps follow the clock, not the ticks).
+        const double spentMs = (fw::Microseconds() - tickStart) / 1000.0;
+        timer.setPeriod(std::max(kRefreshDelayMs, AnimationFrameMs() - spentMs));
+        timer.setMode(1);
+    } else {
+        timer.setMode(0);
+        timer.setPeriod(kRefreshDelayMs);
+    }
 }
 
 bool ZarvoScrollingCanvas::doPrerender() {

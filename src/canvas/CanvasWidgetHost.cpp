@@ -48,6 +48,13 @@ double CanvasWidgetHost::DevicePixelRatio() const {
     return widget_->devicePixelRatioF();
 }
 
+double CanvasWidgetHost::RefreshRate() const {
+    QWidget* top = widget_ != nullptr ? widget_->window() : nullptr;
+    QWindow* handle = top != nullptr ? top->windowHandle() : nullptr;
+    const double rate = handle != nullptr && handle->screen() != nullptr ? handle->screen()->refreshRate() : 0;
+    return rate >= 1 ? rate : kDefaultRefreshRate;
+}
+
 void CanvasWidgetHost::Attach(ZarvoScrollingCanvas& canvas, CanvasNativeView& view) {
     Detach();
     if (widget_ == nullptr) return;

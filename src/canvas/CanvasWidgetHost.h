@@ -68,6 +68,9 @@ public:
     virtual QPalette Palette() const = 0;
     // Device pixels per point of the canvas's screen; 0 when it has no window.
     virtual double DevicePixelRatio() const = 0;
+    // Frames a second the canvas's screen shows (the pace of animations).
+    virtual double RefreshRate() const { return kDefaultRefreshRate; }
+    static constexpr double kDefaultRefreshRate = 60;
 
     // Starts delivering the system's notices to `canvas`, and presenting
     // `view` (its hidden scroll view, which outlives the attachment).
@@ -85,6 +88,7 @@ public:
     std::int64_t ScrollBarExtent() const override;
     QPalette Palette() const override;
     double DevicePixelRatio() const override;
+    double RefreshRate() const override;
     void Attach(ZarvoScrollingCanvas& canvas, CanvasNativeView& view) override;
     void Detach() override;
 

@@ -16,10 +16,13 @@
 // times the zoom in effect (lZoom). content = (view - mbounds.left) / lZoom.
 //
 // The frame cycle: a change records a dirty rectangle and arms the single
-// shot RefreshTimer; the refresh tick steps the animations, raises
-// doPreRender, repaints dirty parts of the cached layers when buffered, and
-// asks the widget to repaint; the next Paint checks the size (Resizing ->
-// AdjustBounds -> Resized) and composes the frame.
+// shot RefreshTimer (kRefreshDelayMs); the refresh tick steps the
+// animations, raises doPreRender, repaints dirty parts of the cached layers
+// when buffered, and asks the widget to repaint; the next Paint checks the
+// size (Resizing -> AdjustBounds -> Resized) and composes the frame. While
+// an animation runs (doPreRender or one of the canvas's own says so) the
+// tick comes again one frame of the screen later (AnimationFrameMs), so an
+// animation costs the frames the screen shows.
 //
 // What the canvas learns from the world outside comes through narrow
 // entries, so tests drive it without a display: the clock is the current
@@ -210,7 +213,12 @@ public:
                          std::int64_t sourceY, std::int64_t width, std::int64_t height, double scale);
 
     // ---- the refresh cycle ----
+    // Milliseconds from a change to the tick that shows it.
+    static constexpr double kRefreshDelayMs = 1;
     void RefreshTimerRun(TimerKRM& t);
+    // Milliseconds between two frames of an animation: one frame of the
+    // canvas's screen (CanvasNativeHost::RefreshRate).
+    double AnimationFrameMs() const;
     void RefreshScroller(const DoubleRect& area);
 
     // ---- pictures ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas/CanvasPaintingBuffers.h"
+#include "canvas/CanvasTesting.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "common/FrameworkTesting.h"
 #include "platform/core/Scheduler.h"
@@ -210,18 +211,49 @@ TEST_F(CanvasPaintingTest, TheTickRepeatsWhileTheOwnerAnimates) {
         ++ticks;
         return animating;
     };
+    // The ticks of an animation come a frame of the screen apart.
+    const double frame = c->AnimationFrameMs();
     c->Invalidate();
-    clock.AdvanceMs(10);
+    clock.AdvanceMs(frame / 2);
     EXPECT_EQ(c->RefreshTimer->Mode(), 1);
-    clock.AdvanceMs(10);
+    clock.AdvanceMs(frame * 2);
     const int whileAnimating = ticks;
     EXPECT_GE(whileAnimating, 2);
     animating = false;
-    clock.AdvanceMs(10);
+    clock.AdvanceMs(frame * 2);
     EXPECT_EQ(c->RefreshTimer->Mode(), 0);
     const int after = ticks;
     clock.AdvanceMs(50);
     EXPECT_EQ(ticks, after);
+}
+
+// An animation costs the frames the screen shows: its ticks come one frame
+// of the canvas's screen apart (its steps follow the clock), not one a
+// millisecond; a change after it is shown a millisecond later again.
+TEST_F(CanvasPaintingTest, AnAnimationTicksOnceAFrameOfTheScreen) {
+    auto c = Open(200, 200, 400, 400);
+    for (const double rate : {60.0, 144.0}) {
+        auto host = std::make_shared<canvas_testing::FakeNativeHost>();
+        host->rate = rate;
+        c->setNativeHost(host);
+        bool animating = true;
+        int ticks = 0;
+        c->doPreRender = [&] {
+            ++ticks;
+            return animating;
+        };
+        c->Invalidate();
+        clock.AdvanceMs(500);
+        EXPECT_NEAR(ticks, 500 * rate / 1000, 2) << rate << " frames a second";
+        animating = false;
+        clock.AdvanceMs(100);
+        EXPECT_EQ(c->RefreshTimer->Mode(), 0);
+        EXPECT_EQ(c->RefreshTimer->Period(), ZarvoScrollingCanvas::kRefreshDelayMs);
+        ticks = 0;
+        c->Invalidate();
+        clock.AdvanceMs(ZarvoScrollingCanvas::kRefreshDelayMs);
+        EXPECT_EQ(ticks, 1) << rate << " frames a second";
+    }
 }
 
 TEST_F(CanvasPaintingTest, ATickOnAnEmptyViewLeavesTheListsAlone) {

@@ -32,6 +32,7 @@ public:
     std::int64_t extent = 15;
     QPalette palette = fw::SystemColors::LightPalette();
     double ratio = 1;
+    double rate = kDefaultRefreshRate;
     int attaches = 0;
     int detaches = 0;
     CanvasNativeView* view = nullptr;
@@ -40,6 +41,7 @@ public:
     std::int64_t ScrollBarExtent() const override { return extent; }
     QPalette Palette() const override { return palette; }
     double DevicePixelRatio() const override { return ratio; }
+    double RefreshRate() const override { return rate; }
     void Attach(ZarvoScrollingCanvas&, CanvasNativeView& v) override {
         ++attaches;
         view = &v;

@@ -63,6 +63,7 @@
 #include "app/e2e/ApplicationTesting.h"
 #include "app/e2e/DesktopRun.h"
 #include "common/EventLoop.h"
+#include "common/PanelSettings.h"
 #include "common/XServer.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
@@ -174,29 +175,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // ---- the desktop ----
 
-// xfce4-panel's settings: one panel along the top of the screen holding the
-// system tray alone.
-constexpr const char* kPanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="32"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-)";
-constexpr int kPanelHeight = 32;
+constexpr int kPanelHeight = panel_settings::kHeight;
 constexpr const char* kKeyringPassword = "marquell-desktop";
 
 class Desktop {
@@ -206,7 +185,7 @@ public:
         run->RemoveAtEnd(home.Root());
         const fs::path xml = home.Root() / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         fs::create_directories(xml);
-        std::ofstream(xml / "xfce4-panel.xml") << kPanelSettings;
+        std::ofstream(xml / "xfce4-panel.xml") << panel_settings::kXml;
 
         environment_ = home.Environment();
         environment_.insert("XDG_CACHE_HOME", QString::fromStdString((home.Root() / "cache").string()));
