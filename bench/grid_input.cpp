@@ -36,6 +36,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Clipboard.h"
@@ -83,7 +84,7 @@ public:
     using DataViewInternals::Store;
 
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
-    void MultipleSelection() { mSelectionType = 1; }
+    void MultipleSelection() { d_->mSelectionType = 1; }
 };
 
 DataSourceRef BuildStore(int rows) {
@@ -108,7 +109,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);
         view->iSetDataSource(BuildStore(rows));
-        view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
+        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }

@@ -46,6 +46,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
@@ -75,17 +77,17 @@ public:
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
     void AnimateExpanding(std::int64_t folder, double percent) {
-        FolderAnimationExpanding = true;
-        FolderAnimationStartRow = folder;
-        FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
-        FolderAnimationpercent = percent;
+        d_->FolderAnimationExpanding = true;
+        d_->FolderAnimationStartRow = folder;
+        d_->FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
+        d_->FolderAnimationpercent = percent;
     }
     void StopAnimating() {
-        FolderAnimationpercent = 1;
-        FolderAnimationEndRow = -1;
-        FolderAnimationStartRow = -1;
-        FolderAnimationMax = 0;
-        ChildRowsImage.reset();
+        d_->FolderAnimationpercent = 1;
+        d_->FolderAnimationEndRow = -1;
+        d_->FolderAnimationStartRow = -1;
+        d_->FolderAnimationMax = 0;
+        d_->ChildRowsImage.reset();
     }
 };
 
@@ -141,7 +143,7 @@ struct OpenedView {
     void Show(const DataSourceRef& store) {
         view->StopAnimating();
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
+        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
         view->setScrollPositionY(0);
         Paint();
     }
@@ -155,7 +157,7 @@ OpenedView& View() {
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
     std::int64_t n = 0;
-    for (const auto* cache : {&view.mRenderedRows, &view.mRenderedRowsUnfocus, &view.mRenderedRowsInactive})
+    for (const auto* cache : {&view.d_->renderer_->mRenderedRows, &view.d_->renderer_->mRenderedRowsUnfocus, &view.d_->renderer_->mRenderedRowsInactive})
         if (*cache) n += static_cast<std::int64_t>((*cache)->size());
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
@@ -201,7 +203,7 @@ void BM_View_FolderExpandAndFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     v.view->setiRowExpanded(kFolder, true);
-    if (v.view->iDataSource->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
+    if (v.view->d_->iDataSource->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
     v.view->setiRowExpanded(kFolder, false);
 }
 BENCHMARK(BM_View_FolderExpandAndFirstFrame)->Unit(benchmark::kMillisecond);

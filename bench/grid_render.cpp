@@ -53,6 +53,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -87,22 +90,22 @@ public:
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
         for (const SegmentCacheRef* cache :
-             {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive, &mRenderedLockedColumnRows,
-              &mRenderedLockedColumnRowsUnfocus, &mRenderedLockedColumnRowsInactive, &rendered_DraggingRows}) {
+             {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive, &d_->renderer_->mRenderedLockedColumnRows,
+              &d_->renderer_->mRenderedLockedColumnRowsUnfocus, &d_->renderer_->mRenderedLockedColumnRowsInactive, &d_->renderer_->rendered_DraggingRows}) {
             if (*cache)
                 for (const auto& [key, picture] : **cache) add(picture);
         }
-        if (RenderedHeading)
-            for (const auto& [column, picture] : *RenderedHeading) add(picture);
-        for (const auto& p : RowPictureCache) add(p);
-        for (const auto& p : DraggingColumnImages) add(p);
-        add(ChildRowsImage);
-        add(DraggingRowsImage);
+        if (d_->heading_->RenderedHeading)
+            for (const auto& [column, picture] : *d_->heading_->RenderedHeading) add(picture);
+        for (const auto& p : d_->renderer_->RowPictureCache) add(p);
+        for (const auto& p : d_->heading_->DraggingColumnImages) add(p);
+        add(d_->ChildRowsImage);
+        add(d_->DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
         std::int64_t n = 0;
-        for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
+        for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive})
             if (*cache) n += static_cast<std::int64_t>((*cache)->size());
         return n;
     }
@@ -139,7 +142,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
+        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }

@@ -31,6 +31,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
@@ -143,7 +144,7 @@ void BM_View_BindAndLayOut(benchmark::State& state) {
         view.iSetDataSource(empty);
         state.ResumeTiming();
         view.iSetDataSource(big);
-        view.HandleTimer_AddRowComplete(*view.AddRowCompleteTimer);
+        view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
         const std::int64_t last = view.RowTop(kRows - 1);
         benchmark::DoNotOptimize(view.RowFromY(last + 1, true));
     }
@@ -184,7 +185,7 @@ BENCHMARK(BM_Qt_SetModelAndLayOut)->Unit(benchmark::kMillisecond);
 void BM_View_ExpandFolder(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(FolderStore());
-    view.HandleTimer_AddRowComplete(*view.AddRowCompleteTimer);
+    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
     if (!SetExpanded(view, 0, false)) {
         state.SkipWithError("this build of the view cannot expand rows (setiRowExpanded)");
         return;
@@ -198,7 +199,7 @@ void BM_View_ExpandFolder(benchmark::State& state) {
         state.ResumeTiming();
     }
     SetExpanded(view, 0, true);
-    if (view.iDataSource->Count() != kChildren + 1 || view.iDataSource->RowHidden(kChildren))
+    if (view.d_->iDataSource->Count() != kChildren + 1 || view.d_->iDataSource->RowHidden(kChildren))
         state.SkipWithError("the folder's children did not show");
     SetExpanded(view, 0, false);
 }
@@ -239,7 +240,7 @@ BENCHMARK(BM_Qt_ExpandFolder)->Unit(benchmark::kMillisecond);
 void BM_View_RowFromY_HiddenRows(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
-    view.HandleTimer_AddRowComplete(*view.AddRowCompleteTimer);
+    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
     const std::int64_t y = view.RowTop(kRows - 1) + 1;
     for (auto _ : state) benchmark::DoNotOptimize(view.RowFromY(y, true));
 }
@@ -248,7 +249,7 @@ BENCHMARK(BM_View_RowFromY_HiddenRows)->Unit(benchmark::kMicrosecond);
 void BM_View_RowFromY_HiddenRowsFirstLookup(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
-    view.HandleTimer_AddRowComplete(*view.AddRowCompleteTimer);
+    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
     const std::int64_t y = view.RowTop(kRows - 1) + 1;
     for (auto _ : state) {
         view.reset_rowtops(0);

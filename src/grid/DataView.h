@@ -457,36 +457,36 @@ public:
     // is open; before that the value is dropped.
     // =====================================================================
 
-    std::int64_t SelectionType() const { return mSelectionType; }
-    void setSelectionType(std::int64_t value) { mSelectionType = value; }
-    bool CellSelectionMode() const { return mCellSelectionMode; }
-    void setCellSelectionMode(bool value) { mCellSelectionMode = value; }
-    bool RequiresSelection() const { return IRequiresSelection; }
-    void setRequiresSelection(bool value) { IRequiresSelection = value; }
+    std::int64_t SelectionType() const;
+    void setSelectionType(std::int64_t value);
+    bool CellSelectionMode() const;
+    void setCellSelectionMode(bool value);
+    bool RequiresSelection() const;
+    void setRequiresSelection(bool value);
     std::int64_t ListIndex();
     void setListIndex(std::int64_t value);
     std::int64_t LastIndex();
     Internal::OptionalCell FocusedCell();
     void setFocusedCell(const Internal::OptionalCell& value);
-    bool TabToEditableCellsOnly() const { return iTabToEditableCellsOnly; }
-    void setTabToEditableCellsOnly(bool value) { iTabToEditableCellsOnly = value; }
+    bool TabToEditableCellsOnly() const;
+    void setTabToEditableCellsOnly(bool value);
     double EditDelay();
     void setEditDelay(double value);
-    bool EnableDrag() const { return mEnableDrag; }
-    void setEnableDrag(bool value) { mEnableDrag = value; }
-    bool EnableDragReorder() const { return mEnableDragReorder; }
-    void setEnableDragReorder(bool value) { mEnableDragReorder = value; }
+    bool EnableDrag() const;
+    void setEnableDrag(bool value);
+    bool EnableDragReorder() const;
+    void setEnableDragReorder(bool value);
     double DragDelay();
     void setDragDelay(double value);
-    bool AllowColumnReorder() const { return iAllowColumnReorder; }
-    void setAllowColumnReorder(bool value) { iAllowColumnReorder = value; }
+    bool AllowColumnReorder() const;
+    void setAllowColumnReorder(bool value);
     // Length factor of the dropped rows' gap animation (0: none).
-    double AnimationDuration() const { return manimationDuration; }
-    void setAnimationDuration(double value) { manimationDuration = value; }
-    double FolderAnimationDuration() const { return mFolderAnimationDuration; }
-    void setFolderAnimationDuration(double value) { mFolderAnimationDuration = value; }
-    std::int64_t FolderAnimationStyle() const { return iFolderAnimationStyle; }
-    void setFolderAnimationStyle(std::int64_t value) { iFolderAnimationStyle = value; }
+    double AnimationDuration() const;
+    void setAnimationDuration(double value);
+    double FolderAnimationDuration() const;
+    void setFolderAnimationDuration(double value);
+    std::int64_t FolderAnimationStyle() const;
+    void setFolderAnimationStyle(std::int64_t value);
     std::int64_t ColumnCount();
     void setColumnCount(std::int64_t value);
     std::string ColumnWidths();
@@ -497,22 +497,22 @@ public:
     void setDefaultColumnWidth(const std::string& value);
     std::string DefaultMinColumnWidth();
     void setDefaultMinColumnWidth(const std::string& value);
-    bool ColumnsResizable() const { return mColumnsResizable; }
-    void setColumnsResizable(bool value) { mColumnsResizable = value; }
-    std::int64_t ColumnResizingMode() const { return mColumnResizingMode; }
-    void setColumnResizingMode(std::int64_t value) { mColumnResizingMode = value; }
-    std::int64_t ColumnUserResizingMode() const { return mColumnUserResizingMode; }
-    void setColumnUserResizingMode(std::int64_t value) { mColumnUserResizingMode = value; }
-    bool AllowsOverflow() const { return mAllowsOverflow; }
-    void setAllowsOverflow(bool value) { mAllowsOverflow = value; }
-    bool AllowsUnderflow() const { return mAllowsUnderflow; }
-    void setAllowsUnderflow(bool value) { mAllowsUnderflow = value; }
-    bool ZoomScalesColumnWidths() const { return mZoomScalesColumnWidths; }
-    void setZoomScalesColumnWidths(bool value) { mZoomScalesColumnWidths = value; }
-    bool UseTempDataSourceForColumnResize() const { return mUseTempDataSourceForColumnResize; }
-    void setUseTempDataSourceForColumnResize(bool value) { mUseTempDataSourceForColumnResize = value; }
-    bool AccessColumnsByInsertionOrder() const { return iAccessColumnsByInsertionOrder; }
-    void setAccessColumnsByInsertionOrder(bool value) { iAccessColumnsByInsertionOrder = value; }
+    bool ColumnsResizable() const;
+    void setColumnsResizable(bool value);
+    std::int64_t ColumnResizingMode() const;
+    void setColumnResizingMode(std::int64_t value);
+    std::int64_t ColumnUserResizingMode() const;
+    void setColumnUserResizingMode(std::int64_t value);
+    bool AllowsOverflow() const;
+    void setAllowsOverflow(bool value);
+    bool AllowsUnderflow() const;
+    void setAllowsUnderflow(bool value);
+    bool ZoomScalesColumnWidths() const;
+    void setZoomScalesColumnWidths(bool value);
+    bool UseTempDataSourceForColumnResize() const;
+    void setUseTempDataSourceForColumnResize(bool value);
+    bool AccessColumnsByInsertionOrder() const;
+    void setAccessColumnsByInsertionOrder(bool value);
     std::int64_t LockedColumnCount();
     void setLockedColumnCount(std::int64_t value);
     std::int64_t LockedRowCount();
@@ -525,8 +525,8 @@ public:
     void setChildrenPersist(bool value);
     bool AutomaticCheckBoxes();
     void setAutomaticCheckBoxes(bool value);
-    bool FloatGroupRows() const { return iFloatGroupRows; }
-    void setFloatGroupRows(bool value) { iFloatGroupRows = value; }
+    bool FloatGroupRows() const;
+    void setFloatGroupRows(bool value);
     std::string GroupHideText();
     void setGroupHideText(const std::string& value);
     std::string GroupShowText();
@@ -539,16 +539,16 @@ public:
     void setSortDesending(bool value);
     std::int64_t ScrollPosition();
     void setScrollPosition(std::int64_t value);
-    bool SnapToRowTops() const { return iSnapToRowTops; }
-    void setSnapToRowTops(bool value) { iSnapToRowTops = value; }
+    bool SnapToRowTops() const;
+    void setSnapToRowTops(bool value);
     bool HasHeading();
     void setHasHeading(bool value);
     std::int64_t HeaderHeight();
     void setHeaderHeight(std::int64_t value);
     std::int64_t HeaderOffset();
     void setHeaderOffset(std::int64_t value);
-    bool StaticHeader() const { return iStaticHeader; }
-    void setStaticHeader(bool value) { iStaticHeader = value; }
+    bool StaticHeader() const;
+    void setStaticHeader(bool value);
     bool FlatHeader();
     void setFlatHeader(bool value);
     bool ColorIzedHeader();
@@ -561,8 +561,8 @@ public:
     void setHeadingFont(const std::string& value);
     std::int64_t HeadingTextSize();
     void setHeadingTextSize(std::int64_t value);
-    std::int64_t HeadingBGAlpha() const { return iHeadingBGAlpha; }
-    void setHeadingBGAlpha(std::int64_t value) { iHeadingBGAlpha = value; }
+    std::int64_t HeadingBGAlpha() const;
+    void setHeadingBGAlpha(std::int64_t value);
     fw::Color HeadingBGColor();
     void setHeadingBGColor(fw::Color value);
     fw::Color HeadingTextColor();
@@ -585,8 +585,8 @@ public:
     void setTextWrapMode(std::int64_t value);
     std::int64_t VerticalAlignment();
     void setVerticalAlignment(std::int64_t value);
-    bool ControlCellsUseSystemFont() const { return mControlCellsUseSystemFont; }
-    void setControlCellsUseSystemFont(bool value) { mControlCellsUseSystemFont = value; }
+    bool ControlCellsUseSystemFont() const;
+    void setControlCellsUseSystemFont(bool value);
     bool UsesSystemColors();
     void setUsesSystemColors(bool value);
     bool UsesAlternatingBackgroundColors();
@@ -605,8 +605,8 @@ public:
     void setListDisabledTextColor(fw::Color value);
     bool PaintEmptyRows();
     void setPaintEmptyRows(bool value);
-    bool DrawsCellRect() const { return iDrawsCellRect; }
-    void setDrawsCellRect(bool value) { iDrawsCellRect = value; }
+    bool DrawsCellRect() const;
+    void setDrawsCellRect(bool value);
     std::int64_t GridLinesHorizontal();
     void setGridLinesHorizontal(std::int64_t value);
     fw::Color GridLinesHorizontalColor();
@@ -615,11 +615,11 @@ public:
     void setGridLinesVertical(std::int64_t value);
     fw::Color GridLinesVerticalColor();
     void setGridLinesVerticalColor(fw::Color value);
-    bool GridlinePaintEnabled() const { return mGridlinePaintEnabled; }
-    void setGridlinePaintEnabled(bool value) { mGridlinePaintEnabled = value; }
+    bool GridlinePaintEnabled() const;
+    void setGridlinePaintEnabled(bool value);
     std::int64_t getSortColumn();
     void setSortColumn(std::int64_t column);
-    Internal::DataSourceRef DataSource() const { return iDataSource; }
+    Internal::DataSourceRef DataSource() const;
     // Shows the store (a new empty one for null).
     void setDataSource(const Internal::DataSourceRef& store);
     // The view keeps these two as Doubles: read truncated toward zero.

@@ -2,6 +2,9 @@
 // its members (those kept in one view field are in DataView.h).
 
 #include "grid/DataView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
@@ -140,5 +143,59 @@ std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
     if (!editor) throw fw::NilObjectException("The grid has no cell editor before it opens.");
     return editor;
 }
+
+// ---- settings that read and write one field of the view's state ----
+
+std::int64_t DataView::SelectionType() const { return d_->mSelectionType; }
+void DataView::setSelectionType(std::int64_t value) { d_->mSelectionType = value; }
+bool DataView::CellSelectionMode() const { return d_->mCellSelectionMode; }
+void DataView::setCellSelectionMode(bool value) { d_->mCellSelectionMode = value; }
+bool DataView::RequiresSelection() const { return d_->IRequiresSelection; }
+void DataView::setRequiresSelection(bool value) { d_->IRequiresSelection = value; }
+bool DataView::TabToEditableCellsOnly() const { return d_->iTabToEditableCellsOnly; }
+void DataView::setTabToEditableCellsOnly(bool value) { d_->iTabToEditableCellsOnly = value; }
+bool DataView::EnableDrag() const { return d_->mEnableDrag; }
+void DataView::setEnableDrag(bool value) { d_->mEnableDrag = value; }
+bool DataView::EnableDragReorder() const { return d_->mEnableDragReorder; }
+void DataView::setEnableDragReorder(bool value) { d_->mEnableDragReorder = value; }
+bool DataView::AllowColumnReorder() const { return d_->iAllowColumnReorder; }
+void DataView::setAllowColumnReorder(bool value) { d_->iAllowColumnReorder = value; }
+double DataView::AnimationDuration() const { return d_->manimationDuration; }
+void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
+double DataView::FolderAnimationDuration() const { return d_->mFolderAnimationDuration; }
+void DataView::setFolderAnimationDuration(double value) { d_->mFolderAnimationDuration = value; }
+std::int64_t DataView::FolderAnimationStyle() const { return d_->renderer_->iFolderAnimationStyle; }
+void DataView::setFolderAnimationStyle(std::int64_t value) { d_->renderer_->iFolderAnimationStyle = value; }
+bool DataView::ColumnsResizable() const { return d_->mColumnsResizable; }
+void DataView::setColumnsResizable(bool value) { d_->mColumnsResizable = value; }
+std::int64_t DataView::ColumnResizingMode() const { return d_->mColumnResizingMode; }
+void DataView::setColumnResizingMode(std::int64_t value) { d_->mColumnResizingMode = value; }
+std::int64_t DataView::ColumnUserResizingMode() const { return d_->mColumnUserResizingMode; }
+void DataView::setColumnUserResizingMode(std::int64_t value) { d_->mColumnUserResizingMode = value; }
+bool DataView::AllowsOverflow() const { return d_->mAllowsOverflow; }
+void DataView::setAllowsOverflow(bool value) { d_->mAllowsOverflow = value; }
+bool DataView::AllowsUnderflow() const { return d_->mAllowsUnderflow; }
+void DataView::setAllowsUnderflow(bool value) { d_->mAllowsUnderflow = value; }
+bool DataView::ZoomScalesColumnWidths() const { return d_->mZoomScalesColumnWidths; }
+void DataView::setZoomScalesColumnWidths(bool value) { d_->mZoomScalesColumnWidths = value; }
+bool DataView::UseTempDataSourceForColumnResize() const { return d_->mUseTempDataSourceForColumnResize; }
+void DataView::setUseTempDataSourceForColumnResize(bool value) { d_->mUseTempDataSourceForColumnResize = value; }
+bool DataView::AccessColumnsByInsertionOrder() const { return d_->iAccessColumnsByInsertionOrder; }
+void DataView::setAccessColumnsByInsertionOrder(bool value) { d_->iAccessColumnsByInsertionOrder = value; }
+bool DataView::FloatGroupRows() const { return d_->iFloatGroupRows; }
+void DataView::setFloatGroupRows(bool value) { d_->iFloatGroupRows = value; }
+bool DataView::SnapToRowTops() const { return d_->iSnapToRowTops; }
+void DataView::setSnapToRowTops(bool value) { d_->iSnapToRowTops = value; }
+bool DataView::StaticHeader() const { return d_->heading_->iStaticHeader; }
+void DataView::setStaticHeader(bool value) { d_->heading_->iStaticHeader = value; }
+std::int64_t DataView::HeadingBGAlpha() const { return d_->heading_->iHeadingBGAlpha; }
+void DataView::setHeadingBGAlpha(std::int64_t value) { d_->heading_->iHeadingBGAlpha = value; }
+bool DataView::ControlCellsUseSystemFont() const { return d_->mControlCellsUseSystemFont; }
+void DataView::setControlCellsUseSystemFont(bool value) { d_->mControlCellsUseSystemFont = value; }
+bool DataView::DrawsCellRect() const { return d_->iDrawsCellRect; }
+void DataView::setDrawsCellRect(bool value) { d_->iDrawsCellRect = value; }
+bool DataView::GridlinePaintEnabled() const { return d_->mGridlinePaintEnabled; }
+void DataView::setGridlinePaintEnabled(bool value) { d_->mGridlinePaintEnabled = value; }
+Internal::DataSourceRef DataView::DataSource() const { return d_->iDataSource; }
 
 }  // namespace ZarvoDataView

@@ -11,6 +11,7 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"
 
@@ -225,7 +226,7 @@ TEST(DataViewForwarding, Cells) {
             {"Cell",
              [](TestGrid& g) {
                  g.setCell(1, 1, fw::Variant("new"));
-                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(g.InvalidRows.count(1) == 1);
+                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(g.d_->InvalidRows.count(1) == 1);
              },
              "new new true"},
             {"CellValue",
@@ -482,10 +483,10 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "truetruetruetrue"},
             {"invalidation",
              [](TestGrid& g) {
-                 g.InvalidRows.clear();
+                 g.d_->InvalidRows.clear();
                  g.InvalidateRow(2);
                  g.InvalidateCell(1, 0);
-                 return S(static_cast<std::int64_t>(g.InvalidRows.size()));
+                 return S(static_cast<std::int64_t>(g.d_->InvalidRows.size()));
              },
              "2"},
             {"Copy as the view copies",

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "grid/GridTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/SystemColors.h"
@@ -175,7 +177,7 @@ TEST(DataViewProperties, SomeSettersWaitForTheControlToOpen) {
         auto grid = OpenGrid(300, 200);
         Fill(*grid, 3, 100);
         grid->iAddRow();  // the rows laid out
-        grid->AddRowCompleteTimer->Action(*grid->AddRowCompleteTimer);
+        grid->d_->AddRowCompleteTimer->Action(*grid->d_->AddRowCompleteTimer);
         c.set(*grid);
         EXPECT_EQ(c.get(*grid), c.afterOpen);
     }
@@ -204,12 +206,12 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setLockedRowCount(-3);
     grid.setHierarchical(true);
     grid.setAutomaticCheckBoxes(true);
-    EXPECT_EQ(grid.mSelectionType, 1);
-    EXPECT_TRUE(grid.mEnableDragReorder);
-    EXPECT_EQ(grid.iFolderAnimationStyle, 1);
+    EXPECT_EQ(grid.d_->mSelectionType, 1);
+    EXPECT_TRUE(grid.d_->mEnableDragReorder);
+    EXPECT_EQ(grid.d_->renderer_->iFolderAnimationStyle, 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
-    EXPECT_TRUE(grid.iDataSource->iHierarchical);
+    EXPECT_TRUE(grid.d_->iDataSource->iHierarchical);
     EXPECT_TRUE(grid.iAutomaticCheckBoxes());
 
     auto store = std::make_shared<DataSource>();

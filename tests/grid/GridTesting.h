@@ -26,7 +26,7 @@ public:
         Event_Paint(*picture->Graphics(), {fw::Rect(0, 0, width, height)});
         return picture;
     }
-    ZarvoDataView::Internal::DataSource& store() { return *iDataSource; }
+    ZarvoDataView::Internal::DataSource& store() { return *DataSource(); }
     // The view's side of the grid: its event slots and its members.
     DataViewInternals& view() { return *this; }
 
@@ -45,7 +45,7 @@ inline std::shared_ptr<TestGrid> OpenGrid(std::int64_t width = 400, std::int64_t
 // `columns` columns headed "C0", "C1", ... and `rows` rows whose cells read
 // "r<row>c<column>", added through the store.
 inline void Fill(DataView& grid, std::int64_t columns, std::int64_t rows) {
-    DataSource& s = *grid.iDataSource;
+    DataSource& s = *grid.DataSource();
     for (std::int64_t c = 0; c < columns; ++c) s.AddColumn("C" + std::to_string(c));
     for (std::int64_t r = 0; r < rows; ++r) {
         std::vector<std::string> texts;

@@ -1,7 +1,7 @@
 // Construction, open and close, window and focus states, pre-render and the
 // backing scale of the grid's internal view.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/GridRenderer.h"
@@ -29,53 +29,16 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 }  // namespace
 
-DataViewInternals::DataViewInternals()
-    : hosts_(std::make_unique<Hosts>(*this)),
-      renderer_(std::make_unique<GridRenderer>(*this, *hosts_)),
-      mRenderedRows(renderer_->mRenderedRows),
-      mRenderedRowsUnfocus(renderer_->mRenderedRowsUnfocus),
-      mRenderedRowsInactive(renderer_->mRenderedRowsInactive),
-      mRenderedLockedColumnRows(renderer_->mRenderedLockedColumnRows),
-      mRenderedLockedColumnRowsUnfocus(renderer_->mRenderedLockedColumnRowsUnfocus),
-      mRenderedLockedColumnRowsInactive(renderer_->mRenderedLockedColumnRowsInactive),
-      RowSegCacheList(renderer_->RowSegCacheList),
-      CachedLockedColRows(renderer_->CachedLockedColRows),
-      RowPictureCache(renderer_->RowPictureCache),
-      CacheRowCount(renderer_->CacheRowCount),
-      LastActiveState(renderer_->LastActiveState),
-      rendered_DraggingRows(renderer_->rendered_DraggingRows),
-      DraggingRows(renderer_->DraggingRows),
-      DraggingRowsImageSpace(renderer_->DraggingRowsImageSpace),
-      DragRowAnimationOffset(renderer_->DragRowAnimationOffset),
-      DragRowAnimationPercent(renderer_->DragRowAnimationPercent),
-      DragReordering(renderer_->DragReordering),
-      DragReorderYOffset(renderer_->DragReorderYOffset),
-      iFolderAnimationStyle(renderer_->iFolderAnimationStyle),
-      inPopup(renderer_->inPopup),
+DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
+    : hosts_(std::make_unique<Hosts>(view)),
+      renderer_(std::make_unique<GridRenderer>(view, *hosts_)),
       heading_(std::make_unique<HeadingStrip>(*hosts_)),
-      RenderedHeading(heading_->RenderedHeading),
-      hasVibrantHeader(heading_->hasVibrantHeader),
-      MyVibrantView(heading_->MyVibrantView),
-      MyHeaderView(heading_->MyHeaderView),
-      iStaticHeader(heading_->iStaticHeader),
-      iHeadingBGAlpha(heading_->iHeadingBGAlpha),
-      ColumnDragImage(heading_->ColumnDragImage),
-      ColumnDraggingOffset(heading_->ColumnDraggingOffset),
-      dragx(heading_->dragx),
-      DraggingColumnImages(heading_->DraggingColumnImages),
-      ColumnDraggingIndex(heading_->ColumnDraggingIndex),
-      ColumnDragCurrentPos(heading_->ColumnDragCurrentPos),
-      ColumnDragNewPositions(heading_->ColumnDragNewPositions),
-      ColDragAnimating(heading_->ColDragAnimating),
-      DrawnGridLinesT(renderer_->DrawnGridLinesT),
-      DrawnGridLinesL(renderer_->DrawnGridLinesL),
-      DrawnGridLinesB(renderer_->DrawnGridLinesB),
-      DrawnGridLinesR(renderer_->DrawnGridLinesR),
       headingPress_(std::make_unique<HeadingPress>(*hosts_, *heading_, gesture_)),
-      ColumnResizeLastAcceptedX(headingPress_->ColumnResizeLastAcceptedX),
-      ColumnDragNewIndex(headingPress_->ColumnDragNewIndex),
-      DragResizeColumnOrigins(headingPress_->DragResizeColumnOrigins),
-      input_(std::make_unique<InputController>(*hosts_, gesture_)) {
+      input_(std::make_unique<InputController>(*hosts_, gesture_)) {}
+
+DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
+
+DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
     ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };
@@ -104,24 +67,24 @@ DataViewInternals::DataViewInternals()
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
     AlignmentHorizonal = 1;
-    ScrollerBounds = fw::Rect(0, 0, 100, 100);
+    d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
     UseOverlayLayer = false;
     setParentForDrag(-1);
 
     iSetDataSource(std::make_shared<DataSource>());
 
-    AddRowCompleteTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_AddRowComplete);
-    AddColumnCompleteTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_AddColumnComplete);
-    ChangeTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_RaiseChange);
-    HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
-    HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
+    d_->AddRowCompleteTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_AddRowComplete);
+    d_->AddColumnCompleteTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_AddColumnComplete);
+    d_->ChangeTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_RaiseChange);
+    d_->HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
+    d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
 
     ReplaceSegmentCaches();
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
 
-    RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
-    zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
-    LiveResizeTimer = MakeTimer(LiveResizeQuietMs, this, &DataViewInternals::HandleTimer_LiveResizeQuiet);
+    d_->RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
+    d_->zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
+    d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, this, &DataViewInternals::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -132,8 +95,8 @@ DataViewInternals::~DataViewInternals() {
     // The store's reference to this view dies first; timers are owned here,
     // so none of their firings can reach the view once it is gone.
     ReleaseHostReference();
-    for (auto* t : {&AddRowCompleteTimer, &AddColumnCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer,
-                    &RowInvalidateTimer, &zoomRerenderTimer, &LiveResizeTimer}) {
+    for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
+                    &d_->RowInvalidateTimer, &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -142,8 +105,8 @@ DataViewInternals::~DataViewInternals() {
 }
 
 const DataSource& DataViewInternals::Store() const {
-    if (!iDataSource) throw fw::NilObjectException("The grid shows no data store.");
-    return *iDataSource;
+    if (!d_->iDataSource) throw fw::NilObjectException("The grid shows no data store.");
+    return *d_->iDataSource;
 }
 DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
 
@@ -159,25 +122,25 @@ void DataViewInternals::ViewOpen() {
     AlignmentVertical = 1;
 
     // The in-place editor, hidden until an edit starts.
-    Edit = CellEdit::Create();
-    Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
-    Edit->setVisible(false);
-    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
-    Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
-    Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
-    Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
-    Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(shared_from_this()), fw::Rect(0, 0, 100, 20));
-    Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
+    d_->Edit = CellEdit::Create();
+    d_->Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
+    d_->Edit->setVisible(false);
+    d_->Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
+    d_->Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
+    d_->Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
+    d_->Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
+    d_->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(shared_from_this()), fw::Rect(0, 0, 100, 20));
+    d_->Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
 
     setInterpolation(false);
     setrenderMode(1);
 
     // The owner may hand over the store to show; it takes the view's columns.
     if (DataSourceRef supplied = ZarvoRaise(getDataSource, DataSourceRef())) {
-        if (supplied != iDataSource) {
-            if (iDataSource) {
-                supplied->Columns() = iDataSource->Columns();
-                supplied->ColumnMap() = iDataSource->ColumnMap();
+        if (supplied != d_->iDataSource) {
+            if (d_->iDataSource) {
+                supplied->Columns() = d_->iDataSource->Columns();
+                supplied->ColumnMap() = d_->iDataSource->ColumnMap();
             }
             iSetDataSource(supplied);
         }
@@ -190,50 +153,50 @@ void DataViewInternals::ViewOpen() {
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
+    d_->themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
 
-    if (!iDataSource) iSetDataSource(nullptr);
+    if (!d_->iDataSource) iSetDataSource(nullptr);
     setParentForDrag(-1);
     ZarvoRaise(Open);
 
     setScrollingLayerSize(ScrollingLayerSize());
     AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     Calculate_ColumnWidths();
-    AddColumnCompleteTimer->setMode(1);
+    d_->AddColumnCompleteTimer->setMode(1);
 }
 
 void DataViewInternals::ViewClose() {
     seteditingCell(std::nullopt);
     ZarvoRaise(CloseEvent);
 
-    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
-                    &RowInvalidateTimer, &LiveResizeTimer}) {
+    for (auto* t : {&d_->AddRowCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer, &d_->zoomRerenderTimer,
+                    &d_->RowInvalidateTimer, &d_->LiveResizeTimer}) {
         if (*t) (*t)->setMode(0);
     }
-    themeSubscription_ = fw::SystemColors::Subscription();
+    d_->themeSubscription_ = fw::SystemColors::Subscription();
 
     ZarvoDatePicker::Cancel();
 
-    CellContainerClones.clear();
-    CellContainerKinds.clear();
-    Edit.reset();
+    d_->CellContainerClones.clear();
+    d_->CellContainerKinds.clear();
+    d_->Edit.reset();
 
-    if (iDataSource) iDataSource->removeHost(this);
+    if (d_->iDataSource) d_->iDataSource->removeHost(this);
     RenderedRows().reset();
-    RenderedHeading.reset();
-    iDataSource.reset();
+    d_->heading_->RenderedHeading.reset();
+    d_->iDataSource.reset();
 }
 
 void DataViewInternals::ViewActivate() {
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     fw::Canvas::Invalidate(true);
     ZarvoRaise(Activate);
 }
 
 void DataViewInternals::ViewDeactivate() {
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     Invalidate();
     ZarvoRaise(Deactivate);
 }
@@ -244,7 +207,7 @@ void DataViewInternals::ViewGotFocus() {
 }
 
 void DataViewInternals::ViewLostFocus() {
-    if (dateChooserCell) {
+    if (d_->dateChooserCell) {
         // The date chooser of a cell is open: the focus stays here.
         SetFocus();
         return;
@@ -259,23 +222,23 @@ void DataViewInternals::ViewLostFocus() {
 void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 
 bool DataViewInternals::ViewPreRender() {
-    if (CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
-    if (DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return CellHeightAnimationTimer || DragRowAnimationTimer || FolderAnimationTimer || ColDragAnimating;
+    if (d_->CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
+    if (d_->DragRowAnimationTimer) HandleTimer_DragRowAnimation();
+    if (d_->FolderAnimationTimer) HandleTimer_FolderAnimation();
+    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColDragAnimating;
 }
 
 void DataViewInternals::ViewBackingScaleChanged(double scale) {
-    if (!iDataSource) return;  // closed
+    if (!d_->iDataSource) return;  // closed
     InvalidateAllCells();
-    RowPictureCache.clear();
-    CheckboxCheckedPic.reset();
-    CheckboxInactiveCheckedPic.reset();
-    CheckboxUncheckedPic.reset();
-    RenderedHeading = std::make_shared<HeadingCache>();
-    PopupArrowsImage.reset();
-    PopupCalImage.reset();
-    CachedColumnWidths.clear();
+    d_->renderer_->RowPictureCache.clear();
+    d_->CheckboxCheckedPic.reset();
+    d_->CheckboxInactiveCheckedPic.reset();
+    d_->CheckboxUncheckedPic.reset();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->PopupArrowsImage.reset();
+    d_->PopupCalImage.reset();
+    d_->columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(BackingScaleChanged, scale);
     AdjustScrollingLayerSize();
     Invalidate();
@@ -296,6 +259,11 @@ void DataViewInternals::Event_LostFocus() {
 void DataViewInternals::Event_EnableMenuItems() {
     ZarvoScrollingCanvas::Event_EnableMenuItems();
     ViewEnableMenuItems();
+}
+
+void DataViewInternals::ReleaseHostReference() { d_->hostAnchor_.reset(); }
+std::shared_ptr<DataSourceHost> DataViewInternals::HostReference() {
+    return std::shared_ptr<DataSourceHost>(d_->hostAnchor_, static_cast<DataSourceHost*>(this));
 }
 
 }  // namespace ZarvoDataView::Internal

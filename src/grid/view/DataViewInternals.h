@@ -17,10 +17,12 @@
 //                    drag pictures, printing and PDF
 //
 // They read and change the view through one adapter of their host
-// interfaces (ViewHosts.h). The names the behaviour is described with stay
-// here (fields as references into the collaborators or in the plain structs
-// the view is built on, operations as forwarding members), so each rule can
-// be found by its name.
+// interfaces (ViewHosts.h). The operations the behaviour is described with
+// stay here (as forwarding members where a collaborator holds the work), so
+// each rule can be found by its name. The view's state is behind one pointer,
+// d_: its fields, the plain-data records it is built on and the collaborators
+// are declared in DataViewInternalsPrivate.h, which only the view's own
+// files, its collaborators and code that looks at the state include.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -57,34 +59,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/ZarvoEvent.h"
 #include "canvas/ZarvoScrollingCanvas.h"
-#include "grid/view/DataViewEvents.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellInfo.h"
-#include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnNumbers.h"
-#include "grid/view/HeadingStripHost.h"
+#include "grid/view/DataViewEvents.h"
 #include "grid/view/PdfInfo.h"
-#include "grid/view/PointerGesture.h"
-#include "grid/view/ViewSettings.h"
-#include "grid/view/ColumnSizing.h"
-#include "grid/view/ViewAnimations.h"
-#include "grid/view/EditDragState.h"
-#include "grid/view/CheckCascade.h"
-#include "grid/view/ControlPictures.h"
-#include "grid/view/RowLayout.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Variant.h"
+#include "platform/core/ZarvoEvent.h"
 #include "platform/draw/Picture.h"
-#include "platform/draw/SystemColors.h"
-#include "support/TimerKRM.h"
 
 class CellEdit;
+class TimerKRM;
 
 namespace fw {
 class TextEdit;
@@ -96,19 +87,11 @@ class CellContainer;
 
 namespace ZarvoDataView::Internal {
 
-class GridRenderer;
-class HeadingPress;
-class HeadingStrip;
-class InputController;
+struct ColumnFitSettings;
 
-class DataViewInternals : public DataViewEvents,
-                          public DataSourceHost,
-                          public ViewSettings,
-                          public ColumnSizing,
-                          public ViewAnimations,
-                          public EditDragState,
-                          public CheckCascade,
-                          public ControlPictures {
+struct DataViewInternalsPrivate;
+
+class DataViewInternals : public DataViewEvents, public DataSourceHost {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
     using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
@@ -120,7 +103,7 @@ private:
     // What the collaborators read and change of the view: the adapter of
     // their host interfaces (ViewHosts.h), made first and dropped last.
     struct Hosts;
-    std::unique_ptr<Hosts> hosts_;
+    friend struct DataViewInternalsPrivate;
 
 public:
     DataViewInternals();
@@ -155,7 +138,7 @@ public:
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
 
-    bool IsLiveResizing() const { return mIsLiveResizing; }
+    bool IsLiveResizing() const;
     void setIsLiveResizing(bool on);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
@@ -166,10 +149,6 @@ public:
     void LiveResizeStep(bool buttonDown);
     void LiveResizeButtonReleased();
     void HandleTimer_LiveResizeQuiet(TimerKRM& t);
-
-    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
-    fw::SystemColors::Subscription themeSubscription_;
-    std::shared_ptr<TimerKRM> LiveResizeTimer;
 
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
@@ -217,7 +196,7 @@ public:
     void setiDefaultMinColumnWidth(const std::string& expression);
     // One step of a user resize: column's right edge to `x` (content points).
     void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
-    std::int64_t ColumnResizingIndex() const { return mColumnResizingIndex; }
+    std::int64_t ColumnResizingIndex() const;
     void setColumnResizingIndex(std::int64_t column);
     void Calculate_ColDragNewPos();
 
@@ -235,9 +214,9 @@ public:
     void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
 
     // Locked rows and columns.
-    std::int64_t iLockedColumnCount() const { return mLockedColumnCount; }
+    std::int64_t iLockedColumnCount() const;
     void setiLockedColumnCount(std::int64_t count);
-    std::int64_t iLockedRowCount() const { return mLockedRowCount; }
+    std::int64_t iLockedRowCount() const;
     void setiLockedRowCount(std::int64_t count);
     void iLockRows(std::int64_t count) { setiLockedRowCount(count); }
     void iLockColumns(std::int64_t count) { setiLockedColumnCount(count); }
@@ -404,27 +383,27 @@ public:
     // Settings: getters answer the value in effect, setters store what they are given.
     std::int64_t iCellPadding() const;
     void setiCellPadding(std::int64_t padding);
-    bool iColorIzedHeader() const { return mColorIzedHeader; }
+    bool iColorIzedHeader() const;
     void setiColorIzedHeader(bool on);
-    double iDragDelay() const { return mDragDelay; }
+    double iDragDelay() const;
     void iDragDelay(double seconds);
     void setiDragDelay(double seconds) { iDragDelay(seconds); }
     void iEditDelay(double seconds);
-    bool iFlatHeader() const { return miFlatHeader; }
+    bool iFlatHeader() const;
     void setiFlatHeader(bool on);
-    std::int64_t iGridLinesHorizontal() const { return miGridLinesHorizontal; }
+    std::int64_t iGridLinesHorizontal() const;
     void setiGridLinesHorizontal(std::int64_t style);
-    fw::Color iGridLinesHorizontalColor() const { return miGridLinesHorizontalColor; }
+    fw::Color iGridLinesHorizontalColor() const;
     void setiGridLinesHorizontalColor(fw::Color color);
-    std::int64_t iGridLinesVertical() const { return miGridLinesVertical; }
+    std::int64_t iGridLinesVertical() const;
     void setiGridLinesVertical(std::int64_t style);
-    fw::Color iGridLinesVerticalColor() const { return miGridLinesVerticalColor; }
+    fw::Color iGridLinesVerticalColor() const;
     void setiGridLinesVerticalColor(fw::Color color);
     std::string iGroupHideText() const;
     void setiGroupHideText(const std::string& text);
     std::string iGroupShowText() const;
     void setiGroupShowText(const std::string& text);
-    bool iHasHeading() const { return miHasHeading; }
+    bool iHasHeading() const;
     void setiHasHeading(bool on);
     std::int64_t iHeaderOffset() const;
     void setiHeaderOffset(std::int64_t offset);
@@ -457,27 +436,27 @@ public:
     void setiListHighlightColor(fw::Color color);
     fw::Color iListHighlightedTextColor() const;
     void setiListHighlightedTextColor(fw::Color color);
-    bool iPaintEmptyRows() const { return mPaintEmptyRows; }
+    bool iPaintEmptyRows() const;
     void setiPaintEmptyRows(bool on);
-    bool iTextBold() const { return mTextBold; }
+    bool iTextBold() const;
     void setiTextBold(bool on);
     fw::Color iTextColor() const;
     void setiTextColor(fw::Color color);
     std::string iTextFont() const;
     void setiTextFont(const std::string& font);
-    bool iTextItalic() const { return mTextItalic; }
+    bool iTextItalic() const;
     void setiTextItalic(bool on);
     double iTextSize() const;
     void setiTextSize(double size);
-    std::int64_t iTextWrapMode() const { return miTextWrapMode; }
+    std::int64_t iTextWrapMode() const;
     void setiTextWrapMode(std::int64_t mode);
-    bool iUsesAlternatingRowColors() const { return miUsesAlternatingRowColors; }
+    bool iUsesAlternatingRowColors() const;
     void setiUsesAlternatingRowColors(bool on);
-    std::int64_t iVerticalAlignment() const { return mVerticalAlignment; }
+    std::int64_t iVerticalAlignment() const;
     void setiVerticalAlignment(std::int64_t alignment);
     bool iAutomaticCheckBoxes() const;
     void setiAutomaticCheckBoxes(bool on);
-    const std::string& mInitialValue() const { return mmInitialValue; }
+    const std::string& mInitialValue() const;
     void setmInitialValue(const std::string& text);
 
     // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
@@ -491,10 +470,6 @@ public:
     void iSort();
     void SortRowsNow();
     void iPressHeader(OwnerColumn column);
-
-    // ---- cells and properties: state ----
-    // A picture to measure text with (made on first use).
-    fw::PictureRef measurePicture_;
 
     // =====================================================================
     // Check boxes and check states (ViewChecks.cpp)
@@ -608,7 +583,7 @@ public:
     virtual void iInvalidateCell(ViewCellKey key);
     virtual void InvalidateRowImmediatly(std::int64_t row);
 
-    const DataSource* HostedDataSource() const override { return iDataSource.get(); }
+    const DataSource* HostedDataSource() const override;
     void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
     void HandeDataSource_ColumnAdded(std::int64_t column) override;
     void HandeDataSource_CountChanged() override;
@@ -633,9 +608,6 @@ public:
     static std::string NormalizeLineEnds(const std::string& text);
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
-
-    // ---- binding (ViewBinding.cpp) ----
-    DataSourceRef mDataSource;
 
     // =====================================================================
     // Row and cell selection, the focused cell (ViewSelection.cpp)
@@ -669,10 +641,6 @@ public:
     // Focuses the cell (an owner's column; -1, -1 focuses none).
     void iFocusCell(std::int64_t row, OwnerColumn column);
 
-    // ---- selection (ViewSelection.cpp) ----
-    // False selects rows, true single cells.
-    bool mCellSelectionMode = false;
-
     // =====================================================================
     // Services of the painting code (ViewPaintServices.cpp)
     // =====================================================================
@@ -695,7 +663,7 @@ public:
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void doRaiseThemechanged();
-    bool iUsesSystemHeaders() const { return mUsesSystemHeaders; }
+    bool iUsesSystemHeaders() const;
     void setiUsesSystemHeaders(bool on);
     void HandleTimer_ZoomReRender(TimerKRM& t);
     static double Calculate_EaseInOut(double elapsed, double duration);
@@ -708,21 +676,19 @@ public:
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void HandleTimer_HoveringMouse(TimerKRM& t);
     // The cell being edited (row, display column).
-    OptionalCell editingCell() const { return meditingCell; }
+    OptionalCell editingCell() const;
     void seteditingCell(OptionalCell cell);
     void Adjust_EditCell();
     bool FocusIsChild();
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
-    std::int64_t ParentForDrag() const { return mParentForDrag; }
+    std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
     // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
-
     // Forwarders to the renderer (GridRenderer.h describes each rule).
-    std::unique_ptr<GridRenderer> renderer_;
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                          double height, std::int64_t first, std::int64_t last, double scale,
                                          bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
@@ -736,28 +702,6 @@ public:
     bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
     fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
-
-    // ---- content layer and row pictures: state, held by the renderer ----
-    SegmentCacheRef& mRenderedRows;
-    SegmentCacheRef& mRenderedRowsUnfocus;
-    SegmentCacheRef& mRenderedRowsInactive;
-    SegmentCacheRef& mRenderedLockedColumnRows;
-    SegmentCacheRef& mRenderedLockedColumnRowsUnfocus;
-    SegmentCacheRef& mRenderedLockedColumnRowsInactive;
-    std::vector<std::pair<std::int64_t, std::int64_t>>& RowSegCacheList;
-    std::vector<std::int64_t>& CachedLockedColRows;
-    std::vector<fw::PictureRef>& RowPictureCache;
-    std::int64_t& CacheRowCount;
-    bool& LastActiveState;
-    SegmentCacheRef& rendered_DraggingRows;
-    std::vector<std::int64_t>& DraggingRows;
-    std::int64_t& DraggingRowsImageSpace;
-    double& DragRowAnimationOffset;
-    double& DragRowAnimationPercent;
-    bool& DragReordering;
-    std::int64_t& DragReorderYOffset;
-    std::int64_t& iFolderAnimationStyle;
-    bool& inPopup;
 
     // =====================================================================
     // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
@@ -786,8 +730,6 @@ public:
                            bool opaqueBackground, std::int64_t row, bool flag);
     void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
     void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
-    // The backing scale at the last check box request of any view.
-    static inline double lastmBackingScale = 0;
 
     // ---- headings: strip, cells, backgrounds, column pictures ----
     fw::PictureRef Render_HeaderSeg(double x, double width);
@@ -802,23 +744,6 @@ public:
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
     void AdjustVibrantHeader();
-
-    // ---- headings: state, as the strip holds it ----
-    std::unique_ptr<HeadingStrip> heading_;
-    HeadingCacheRef& RenderedHeading;
-    bool& hasVibrantHeader;
-    QWidget*& MyVibrantView;
-    QWidget*& MyHeaderView;
-    bool& iStaticHeader;
-    std::int64_t& iHeadingBGAlpha;
-    fw::PictureRef& ColumnDragImage;
-    std::int64_t& ColumnDraggingOffset;
-    std::int64_t& dragx;
-    std::vector<fw::PictureRef>& DraggingColumnImages;
-    std::int64_t& ColumnDraggingIndex;
-    std::vector<std::int64_t>& ColumnDragCurrentPos;
-    std::vector<std::int64_t>& ColumnDragNewPositions;
-    bool& ColDragAnimating;
 
     // =====================================================================
     // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
@@ -873,11 +798,6 @@ public:
     };
     // Draws one text of a cell (a subclass may watch what the cells draw).
     virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
-    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
-    std::int64_t GroupHideShowLeft = 0;
-    std::int64_t GroupHideShowWidth = 0;
-    // The cell whose live container lies over the grid (not drawn on screen).
-    OptionalCell ActiveContainerCell;
 
     // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
     void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
@@ -886,8 +806,6 @@ public:
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
     void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
-    // The container taken into use for each kind (its class key).
-    std::map<std::string, ContainerRef> CellContainerKinds;
 
     // ---- text drawing ----
     void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
@@ -922,29 +840,15 @@ public:
 
     // ---- system fonts and native-look switches ----
     // List colours from the system.
-    bool iUsesSystemColors() const { return mUsesSystemColors; }
+    bool iUsesSystemColors() const;
     void setiUsesSystemColors(bool on);
     // Sort indicators drawn the system's way; setting redraws everything.
-    bool iUsesSystemSortIndicators() const { return mUsesSystemSortIndicators; }
+    bool iUsesSystemSortIndicators() const;
     void setiUsesSystemSortIndicators(bool on);
     // The view's system font name; empty means the system font.
-    const std::string& SystemFont() const { return mSystemFont; }
+    const std::string& SystemFont() const;
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-
-    // ---- fields of text, colours and lines ----
-    std::string mSystemFont;
-    // The system's alternating row colours at the last refresh, in order.
-    std::vector<fw::Color> SystemAlternatingRowsColors;
-    // The system's emphasized and unemphasized selection fills and control background at the last refresh.
-    fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
-    fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
-    fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
-    // Edges drawn by the last grid-line pass, held by the renderer.
-    std::set<std::int64_t>& DrawnGridLinesT;
-    std::set<std::int64_t>& DrawnGridLinesL;
-    std::set<std::int64_t>& DrawnGridLinesB;
-    std::set<std::int64_t>& DrawnGridLinesR;
 
     // =====================================================================
     // Input: gesture state, hit testing, navigation, hover and wheel
@@ -981,42 +885,8 @@ public:
     void ViewMouseExit();
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
-    std::int64_t HeaderHoverColumn() const { return mHeaderHoverColumn; }
-    void setHeaderHoverColumn(std::int64_t column) { mHeaderHoverColumn = column; }
-
-    // ---- input: the state a pointer gesture passes between handlers ----
-    // PointerGesture.h holds it; its fields go by their names here.
-    PointerGesture gesture_;
-    std::int64_t& downy = gesture_.downy;
-    std::int64_t& DragY = gesture_.DragY;
-    std::optional<fw::Rect>& ClickAndHoldRect = gesture_.ClickAndHoldRect;
-    OptionalCell& DragCell = gesture_.DragCell;
-    bool& inDoubleClick = gesture_.inDoubleClick;
-    bool& DragInLockedCol = gesture_.DragInLockedCol;
-    bool& PreventDoubleClick = gesture_.PreventDoubleClick;
-    bool& DidClickInSelection = gesture_.DidClickInSelection;
-    OptionalCell& LastClickedCell = gesture_.LastClickedCell;
-    std::int64_t& LastHeadingColumnMouseDown = gesture_.LastHeadingColumnMouseDown;
-    OptionalCell& LastClickedCheckbox = gesture_.LastClickedCheckbox;
-    OptionalCell& LastClickedDisclosure = gesture_.LastClickedDisclosure;
-    OptionalCell& LastClickedPopup = gesture_.LastClickedPopup;
-    bool& DragIsOut = gesture_.DragIsOut;
-    bool& ExpandGroupOnDrop = gesture_.ExpandGroupOnDrop;
-    std::int64_t& lasttopofdrag = gesture_.lasttopofdrag;
-    std::int64_t& lastheightofdrag = gesture_.lastheightofdrag;
-    double& DragRowAnimationStartTime = gesture_.DragRowAnimationStartTime;
-    bool& ShouldAutoscroll = gesture_.ShouldAutoscroll;
-    std::shared_ptr<fw::DragItem>& CurrentDragItem = gesture_.CurrentDragItem;
-    OptionalCell& LastDragCell = gesture_.LastDragCell;
-    OptionalCell& LastDragOverCell = gesture_.LastDragOverCell;
-    OptionalCell& MousingCell = gesture_.MousingCell;
-    OptionalCell& LastMousingCell = gesture_.LastMousingCell;
-    std::int64_t& mHeaderHoverColumn = gesture_.mHeaderHoverColumn;
-    OptionalCell& ShiftKeyDownCell = gesture_.ShiftKeyDownCell;
-    OptionalCell& CMCell = gesture_.CMCell;
-    bool& ContextualMenuInHeader = gesture_.ContextualMenuInHeader;
-    static std::weak_ptr<DataViewInternals> inProgressDragSource;
-    static std::weak_ptr<fw::DragItem> inProgressDragItem;
+    std::int64_t HeaderHoverColumn() const;
+    void setHeaderHoverColumn(std::int64_t column);
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -1041,8 +911,6 @@ public:
     // A press on the content (content points, unzoomed); true when the grid takes the gesture.
     bool ViewMouseDownScrollingLayer(double x, double y);
     void ViewMouseUpScrollingLayer(double x, double y);
-    // mouse: rows may be picked up and dragged within the grid.
-    bool mEnableDragReorder = false;
 
 protected:
     // mouse: the framework's double-click notification (between the second
@@ -1070,9 +938,6 @@ public:
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
     bool HitHookFilter(QObject* watched, QEvent* event);
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
-    std::unique_ptr<QObject> hitHook_;
-    QPointer<QWidget> hitHookGrab_;
-    bool hitHookForwarding_ = false;
     // =====================================================================
     // Editing: the in-place editor, cell focus, pop-up and date cells
     // (ViewEditing.cpp, ViewEditServices.cpp)
@@ -1082,7 +947,7 @@ public:
     void iEditCell(std::int64_t row, OwnerColumn column);
     // The editor's current text control; null before the view has opened.
     std::shared_ptr<fw::TextEdit> iActiveCell();
-    double iEditDelay() const { return mEditDelay; }
+    double iEditDelay() const;
     // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
     bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                    fw::Variant& value, std::int64_t reason);
@@ -1110,11 +975,9 @@ public:
     static PopupMenuPresenter& PopupMenuShower();
     static DatePickerPresenter& DatePickerShower();
 
-    // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
-    bool mAutoExpandCellEditor = false;
     void RefreshEditor();
-    bool AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
-    void setAutoExpandCellEditor(bool on) { mAutoExpandCellEditor = on; }
+    bool AutoExpandCellEditor() const;
+    void setAutoExpandCellEditor(bool on);
     // =====================================================================
     // Keys and menus: the keyboard, the Edit menu's commands and contextual
     // menus (ViewKeys.cpp, ViewMenus.cpp)
@@ -1143,7 +1006,6 @@ public:
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);
-    bool iAllowColumnReorder = false;
 
     // =====================================================================
     // Drags, rows: the drag gesture on the content, drag selection, the
@@ -1159,8 +1021,6 @@ public:
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
-    // The store's selection count the last row drag-selection step left (another: check every selected row).
-    std::int64_t DragSelectionCount = -1;
 
     // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,
@@ -1189,17 +1049,6 @@ public:
     std::string DragCellsData();
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
-
-    // The animation length factor (0: the gap opens at once).
-    double manimationDuration = 0;
-    // The system drag this view started last, the IDs of the rows it carries
-    // and whether a grid of this process answered for it or its rows left.
-    std::weak_ptr<fw::DragItem> DragOutItem;
-    std::vector<std::uint32_t> DragOutRowIDs;
-    bool DragOutAnswered = false;
-    bool DragOutRowsRemoved = false;
-    // The gap of a "rows" drag that did not start here is shown.
-    bool DropPlaceholderShown = false;
 
 private:
     void RemoveDragOutRows();
@@ -1232,64 +1081,19 @@ public:
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
     // The last export's settings (a new default record when there are none).
     PDF_Info_KRMRef PDF_Info();
-    void setPDF_Info(const PDF_Info_KRMRef& info) { mPDF_Info = info; }
+    void setPDF_Info(const PDF_Info_KRMRef& info);
     // Paints the next page of an export into `g` and moves mpdf_nextRow on.
     void handle_pdfPrinterPaint(fw::Graphics& g);
-    // printing and PDF export: the export's settings and its next start row.
-    PDF_Info_KRMRef mPDF_Info;
-    double mpdf_nextRow = 0;
 
     // =====================================================================
-    // Fields
+    // State (DataViewInternalsPrivate.h)
     // =====================================================================
 
-    // ---- the store and the collaborators ----
-    DataSourceRef iDataSource;
-    ColumnLayout columnLayout_;
-    RowLayout rowLayout_;
-    CellCoverage coverage_;
-
-    // ---- timers (owned by the view; none runs after construction) ----
-    std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
-        HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
-
-    // ---- layout, as the collaborators hold it ----
-    std::vector<std::int64_t>& RowTops = rowLayout_.RowTops;
-    std::vector<bool>& RowBGSequence = rowLayout_.RowBGSequence;
-    std::vector<std::int64_t>& CachedColumnWidths = columnLayout_.CachedColumnWidths;
-    std::vector<double>& ScaledColumnWidths = columnLayout_.ScaledColumnWidths;
-    std::vector<double>& colx = columnLayout_.colx;
-    std::string& inspectorColumnWidths = columnLayout_.inspectorColumnWidths;
-    CellCoverage::CellMap& SpannedCells = coverage_.SpannedCells;
-    CellCoverage::CellMap& OverlappedCells = coverage_.OverlappedCells;
-    std::unordered_map<std::int64_t, std::int64_t>& OverlappedRows = coverage_.OverlappedRows;
-    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>& gridLineRects = coverage_.gridLineRects;
-    fw::Rect ScrollerBounds{0, 0, 100, 100};
-    std::int64_t mLockedRowCount = 0;
-    std::int64_t mLockedColumnCount = 0;
-    std::int64_t FloatingGroupHeading = -1;
-    std::int64_t FloatingGroupBottom = 0;
-
-    // ---- column resizing and dragging ----
-    // The heading press and its column drags, after the strip and the
-    // gesture it shares; its state goes by its names here.
-    std::unique_ptr<HeadingPress> headingPress_;
-    std::int64_t& ColumnResizeLastAcceptedX;
-    std::int64_t& ColumnDragNewIndex;
-    std::vector<std::string>& DragResizeColumnOrigins;
-    // The input controller (after the gesture state it shares).
-    std::unique_ptr<InputController> input_;
-
-    // ---- per-cell records ----
-    std::set<std::int64_t> InvalidRows;
-    RectCache CheckBoxHitRects, DisclosureHitRects;
-    std::unordered_map<std::string, fw::Color> SystemColorsDict;
-    std::map<ContainerRef, ContainerRef> CellContainerClones;
-
-    // ---- the cell editor, theme changes and live resizing ----
-    std::shared_ptr<CellEdit> Edit;
-    bool inThemeChanged = false;
-    bool mIsLiveResizing = false;
+    // The view's fields, the plain-struct records it is built on and its
+    // collaborators: read and written by the view's own files and the
+    // collaborators, which include DataViewInternalsPrivate.h. Made first,
+    // dropped last.
+    const std::unique_ptr<DataViewInternalsPrivate> d_;
 
 protected:
     // ---- the canvas's framework events the view handles ----
@@ -1309,16 +1113,9 @@ protected:
     const DataSource& Store() const;
     DataSource& MutableStore();
 
-private:
-    // Keeps the store's weak reference to this view alive exactly as long
-    // as the view (the store's host list holds an alias of it).
-    std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
-
 protected:
-    std::shared_ptr<DataSourceHost> HostReference() {
-        return std::shared_ptr<DataSourceHost>(hostAnchor_, static_cast<DataSourceHost*>(this));
-    }
-    void ReleaseHostReference() { hostAnchor_.reset(); }
+    std::shared_ptr<DataSourceHost> HostReference();
+    void ReleaseHostReference();
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -17,30 +17,31 @@
 #include <QEvent>
 #include <QGuiApplication>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 namespace ZarvoDataView::Internal {
 
 void DataViewInternals::setIsLiveResizing(bool on) {
-    DraggingColumnImages.clear();
-    mIsLiveResizing = on;
+    d_->heading_->DraggingColumnImages.clear();
+    d_->mIsLiveResizing = on;
 }
 
 // Live resizing follows the canvas's widget: a resize while a mouse
 // button is down starts it (or keeps it going); the button's release or
 // LiveResizeQuietMs without a further resize ends it.
 void DataViewInternals::LiveResizeStep(bool buttonDown) {
-    if (!mIsLiveResizing) {
+    if (!d_->mIsLiveResizing) {
         if (!buttonDown) return;
         setIsLiveResizing(true);
     }
     // Each further resize moves the end of the quiet period.
-    LiveResizeTimer->setMode(1);
+    d_->LiveResizeTimer->setMode(1);
 }
 
 void DataViewInternals::LiveResizeButtonReleased() {
-    if (!mIsLiveResizing) return;
-    LiveResizeTimer->setMode(0);
+    if (!d_->mIsLiveResizing) return;
+    d_->LiveResizeTimer->setMode(0);
     setIsLiveResizing(false);
     Invalidate();
 }
@@ -70,5 +71,7 @@ void DataViewInternals::ViewThemeChanged() {
     InvalidateAllCells();
     doRaiseThemechanged();
 }
+
+bool DataViewInternals::IsLiveResizing() const { return d_->mIsLiveResizing; }
 
 }  // namespace ZarvoDataView::Internal

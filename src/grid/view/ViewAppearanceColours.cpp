@@ -10,7 +10,7 @@
 #include <QPalette>
 
 #include "canvas/CanvasWidgetHost.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
 
@@ -81,11 +81,11 @@ DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vec
 }
 
 void DataViewInternals::UpdateSystemColors() {
-    SystemColorsDict = {};
+    d_->SystemColorsDict = {};
     // Control images are made again in the new colours.
-    PopupArrowsImage.reset();
-    PopupCalImage.reset();
-    CHeckBoxImageValid = false;
+    d_->PopupArrowsImage.reset();
+    d_->PopupCalImage.reset();
+    d_->CHeckBoxImageValid = false;
 
     // Colours resolve in the view's own appearance: its host's palette.
     const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
@@ -95,32 +95,32 @@ void DataViewInternals::UpdateSystemColors() {
     const SystemStripeColours stripes = SystemStripes(
         fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette),
         fw::SystemColors::IsDarkMode(palette));
-    SystemAlternatingRowsColors = stripes.all;
+    d_->SystemAlternatingRowsColors = stripes.all;
 
-    for (auto& [key, colour] : ReadSystemColors(palette)) SystemColorsDict[key] = colour;
+    for (auto& [key, colour] : ReadSystemColors(palette)) d_->SystemColorsDict[key] = colour;
     // The disabled text colour getter reads this entry too.
     if (auto disabled = fw::SystemColors::Named("disabledControlTextColor", palette)) {
-        SystemColorsDict["ListDisabledTextColor"] = *disabled;
+        d_->SystemColorsDict["ListDisabledTextColor"] = *disabled;
     }
     auto native = [&palette](const char* name) {
         return fw::SystemColors::Named(name, palette).value_or(fw::Color::NoColor());
     };
-    MojaveSelectedRowColor = native("selectedContentBackgroundColor");
-    MojaveSelectedRowColorDisabled = native("unemphasizedSelectedTextBackgroundColor");
-    mojaveControlBackgroundColor = native("controlBackgroundColor");
+    d_->MojaveSelectedRowColor = native("selectedContentBackgroundColor");
+    d_->MojaveSelectedRowColorDisabled = native("unemphasizedSelectedTextBackgroundColor");
+    d_->mojaveControlBackgroundColor = native("controlBackgroundColor");
     setBackgroundColor(fw::Color::NoColor());
 
     // The system font applies while the owner has chosen none.
-    if (mTextFont.empty()) setiTextFont(SystemFont());
-    setScrollbarBorderColor(Entry(SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
-    setScrollbarColor(Entry(SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
+    if (d_->mTextFont.empty()) setiTextFont(SystemFont());
+    setScrollbarBorderColor(Entry(d_->SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
+    setScrollbarColor(Entry(d_->SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
 
-    miListBackgroundColorASYS = stripes.a;
-    miListBackgroundColorBSYS = stripes.b;
+    d_->miListBackgroundColorASYS = stripes.a;
+    d_->miListBackgroundColorBSYS = stripes.b;
 
     if (Window() && TrueWindow()) {
         setBackgroundColor(fw::Color::NoColor());
-        const fw::Color grid = Entry(SystemColorsDict, "GridColor", BorderColor);
+        const fw::Color grid = Entry(d_->SystemColorsDict, "GridColor", BorderColor);
         setiGridLinesVerticalColor(grid);
         setiGridLinesHorizontalColor(grid);
     }
@@ -128,16 +128,16 @@ void DataViewInternals::UpdateSystemColors() {
 
 void DataViewInternals::doRaiseThemechanged() {
     // A theme change raised from inside one (an owner's handler) is ignored.
-    if (inThemeChanged) return;
-    inThemeChanged = true;
+    if (d_->inThemeChanged) return;
+    d_->inThemeChanged = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{inThemeChanged};
+    } reset{d_->inThemeChanged};
     UpdateSystemColors();
     if (isOpen) UpdateBorderColor();
-    CHeckBoxImageValid = false;
-    PopupArrowsImage.reset();
+    d_->CHeckBoxImageValid = false;
+    d_->PopupArrowsImage.reset();
     ZarvoRaise(ThemeChanged);
     iRedraw();
 }
@@ -145,14 +145,14 @@ void DataViewInternals::doRaiseThemechanged() {
 // List colours from the system. Setting switches alternating row colours
 // on; a change of value re-applies the theme.
 void DataViewInternals::setiUsesSystemColors(bool on) {
-    const bool changed = on != mUsesSystemColors;
-    mUsesSystemColors = on;
+    const bool changed = on != d_->mUsesSystemColors;
+    d_->mUsesSystemColors = on;
     setiUsesAlternatingRowColors(true);
     if (changed) doRaiseThemechanged();
 }
 
 void DataViewInternals::setiUsesSystemSortIndicators(bool on) {
-    mUsesSystemSortIndicators = on;
+    d_->mUsesSystemSortIndicators = on;
     iRedraw();
 }
 
@@ -165,8 +165,8 @@ std::int64_t DataViewInternals::SystemFontSize() {
 // the text colour) as the view's own colours; the system-colours switch
 // keeps its state. Heading colours are not copied.
 void DataViewInternals::iCopySystemColors() {
-    const bool was = mUsesSystemColors;
-    mUsesSystemColors = true;
+    const bool was = d_->mUsesSystemColors;
+    d_->mUsesSystemColors = true;
     // Each colour is read while the getters answer the system's.
     setiListBackgroundColorA(iListBackgroundColorA());
     setiListBackgroundColorB(iListBackgroundColorB());
@@ -175,7 +175,7 @@ void DataViewInternals::iCopySystemColors() {
     setiListHighlightColor(iListHighlightColor());
     setiListHighlightedTextColor(iListHighlightedTextColor());
     setiTextColor(iTextColor());
-    mUsesSystemColors = was;
+    d_->mUsesSystemColors = was;
 }
 
 // The system's selected-text colour, opaque.

@@ -17,7 +17,7 @@
 // bold, font, italic or text colour itself (the view queues the row on that
 // notification); the other setters queue the row or repaint as each needs.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -303,11 +303,11 @@ void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const 
 // a group row restarts the alternation (RowBGSequence, filled forward
 // on demand).
 bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
-    if (!miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
-    const DataSource& store = *iDataSource;
+    if (!d_->miUsesAlternatingRowColors || !d_->iDataSource || row < 0) return true;
+    const DataSource& store = *d_->iDataSource;
     if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
 
-    std::vector<bool>& sequence = RowBGSequence;
+    std::vector<bool>& sequence = d_->rowLayout_.RowBGSequence;
     const std::int64_t known = static_cast<std::int64_t>(sequence.size());
     if (row < known) return !sequence[static_cast<std::size_t>(row)];
 

@@ -6,7 +6,9 @@
 // event loop: a timer action runs to its end, so no other code changes the
 // rows or the records it works on while it runs.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/ZarvoGeometry.h"
 
 #include <cstdint>
@@ -31,7 +33,7 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 // AddRowCompleteTimer, where an operation needs it at once.
 void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     SortRowsForLayout();
     AdjustScrollingLayerSize();
     FindAllCellOverlaps();
@@ -39,12 +41,12 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
-    DraggingColumnImages.clear();
+    d_->heading_->DraggingColumnImages.clear();
 }
 
 void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
     t.setMode(0);
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     SortRowsForLayout();
     Calculate_ColumnWidths();
     FindAllCellOverlaps();
@@ -56,7 +58,7 @@ void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
     const fw::SizeRef size = ScrollingLayerSize();
     setScrollingLayerSize(size);
     AdjustBounds(nullptr);
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
 }
 
 // Repaints the rows recorded in InvalidRows. It takes the whole record
@@ -66,15 +68,15 @@ void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     // Without a content size or a store the rows stay recorded for a later
     // firing.
     if (!mScrollingLayerSize) return;
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     // The record is taken before any work: a row invalidated while the rows
     // are repainted (by an event the repaint raises) lands in the new record
     // and re-arms the timer, instead of being forgotten with this batch.
     std::set<std::int64_t> rows;
-    rows.swap(InvalidRows);
+    rows.swap(d_->InvalidRows);
     for (std::int64_t row : rows) RepaintQueuedRow(row);
     Refresh();
-    DraggingColumnImages.clear();
+    d_->heading_->DraggingColumnImages.clear();
 }
 
 // The repaint of one queued row: its pictures dropped (and, once the view
@@ -86,17 +88,17 @@ void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
 }
 
 void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
-    if (iDataSource) ZarvoRaise(Change);
+    if (d_->iDataSource) ZarvoRaise(Change);
 }
 
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.
-void DataViewInternals::doRaiseChangeEvent() { Arm(ChangeTimer); }
+void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 
 // The row layout's and column layout's re-sort by mSortColumn (when it
 // names a column): the store's column sort in the direction
 // mSortDesending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
-    if (mSortColumn < 0 || mSortColumn >= iColumnCount()) return;
+    if (d_->mSortColumn < 0 || d_->mSortColumn >= iColumnCount()) return;
     doSort();
 }
 
@@ -107,9 +109,9 @@ void DataViewInternals::SortRowsForLayout() {
 void DataViewInternals::DropRowPictures() {
     ReplaceSegmentCaches();
     // Released, not cleared in place.
-    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(gridLineRects);
-    RowSegCacheList.clear();
-    CachedLockedColRows.clear();
+    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(d_->coverage_.gridLineRects);
+    d_->renderer_->RowSegCacheList.clear();
+    d_->renderer_->CachedLockedColRows.clear();
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
@@ -123,8 +125,8 @@ void DataViewInternals::InvalidateAllCells() {
 // Records the row in InvalidRows and arms RowInvalidateTimer; any row
 // number is accepted.
 void DataViewInternals::iInvalidateRow(std::int64_t row) {
-    InvalidRows.insert(row);
-    Arm(RowInvalidateTimer);
+    d_->InvalidRows.insert(row);
+    Arm(d_->RowInvalidateTimer);
 }
 
 // The cell's whole row is queued (the column plays no part).
@@ -145,7 +147,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
     // it lies the scroll position further down the content (content units).
-    if (row < mLockedRowCount && mbounds && lZoom > 0)
+    if (row < d_->mLockedRowCount && mbounds && lZoom > 0)
         top = ZarvoGeometry::TruncToInteger(static_cast<double>(top) + ScrollPositionY() / lZoom);
     RefreshRectScrollingLayer(0, top - 2, ScrollingLayerWidth(), r.Height + 4);
 }
@@ -167,14 +169,14 @@ void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64
     if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(column));
 }
 
-void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(AddColumnCompleteTimer); }
+void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(d_->AddColumnCompleteTimer); }
 
-void DataViewInternals::HandeDataSource_CountChanged() { Arm(AddRowCompleteTimer); }
+void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteTimer); }
 
 void DataViewInternals::HandeDataSource_DataChanged() {
     InvalidateAllCells();
-    RenderedHeading = std::make_shared<HeadingCache>();
-    Arm(AddRowCompleteTimer);
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    Arm(d_->AddRowCompleteTimer);
 }
 
 void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) {
@@ -188,5 +190,7 @@ void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scroll
 void DataViewInternals::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
     iScrollCellIntoView(row, mapColumnGet(column), -1);
 }
+
+const DataSource* DataViewInternals::HostedDataSource() const { return d_->iDataSource.get(); }
 
 }  // namespace ZarvoDataView::Internal

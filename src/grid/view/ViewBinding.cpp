@@ -1,6 +1,8 @@
 // Binding a store, the initial value and XML of the grid view.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <string_view>
 
@@ -26,27 +28,27 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
 // row pictures are dropped, the heading is renewed and a row layout is
 // armed. Then the content size and the column layout follow the store.
 void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
-    const DataSourceRef previous = iDataSource;
+    const DataSourceRef previous = d_->iDataSource;
     if (previous) previous->removeHost(this);
-    iDataSource = store ? store : std::make_shared<DataSource>();
-    iDataSource->AddHost(HostReference());
+    d_->iDataSource = store ? store : std::make_shared<DataSource>();
+    d_->iDataSource->AddHost(HostReference());
 
-    if (previous && previous != iDataSource) {
+    if (previous && previous != d_->iDataSource) {
         // What the view kept of the old store's rows and cells is positional
         // and means nothing for the new one.
         seteditingCell(std::nullopt);
-        LastClickedCell.reset();
-        rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
-        coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
-        CheckBoxHitRects.clear();
-        DisclosureHitRects.clear();
-        FloatingGroupHeading = -1;
-        FloatingGroupBottom = 0;
+        d_->gesture_.LastClickedCell.reset();
+        d_->rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
+        d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
+        d_->CheckBoxHitRects.clear();
+        d_->DisclosureHitRects.clear();
+        d_->FloatingGroupHeading = -1;
+        d_->FloatingGroupBottom = 0;
         DropRowPictures();
-        RowPictureCache.clear();
-        columnLayout_.Invalidate();
-        RenderedHeading = std::make_shared<HeadingCache>();
-        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
+        d_->renderer_->RowPictureCache.clear();
+        d_->columnLayout_.Invalidate();
+        d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+        if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
         Invalidate();
     }
 
@@ -63,17 +65,17 @@ DataSourceRef DataViewInternals::MakeNewDataSource() { return std::make_shared<D
 // the store it shows, and leaving it never unregisters the view from the
 // store it shows).
 DataSourceRef DataViewInternals::iDataSourcex() {
-    if (!mDataSource) mDataSource = std::make_shared<DataSource>();
-    return mDataSource;
+    if (!d_->mDataSource) d_->mDataSource = std::make_shared<DataSource>();
+    return d_->mDataSource;
 }
 
 void DataViewInternals::setiDataSourcex(const DataSourceRef& store) {
     // The store shown keeps the view on its host list whatever this second
     // reference does.
-    if (mDataSource && mDataSource != iDataSource) mDataSource->removeHost(this);
-    mDataSource = store;
-    if (!mDataSource) return;
-    if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
+    if (d_->mDataSource && d_->mDataSource != d_->iDataSource) d_->mDataSource->removeHost(this);
+    d_->mDataSource = store;
+    if (!d_->mDataSource) return;
+    if (d_->mDataSource != d_->iDataSource) d_->mDataSource->AddHost(HostReference());
     AdjustScrollingLayerSize();
     Calculate_ColumnWidths();
 }
@@ -97,8 +99,8 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (NormalizeLineEnds(text) == NormalizeLineEnds(mmInitialValue)) return;
-    mmInitialValue = text;
+    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->mmInitialValue)) return;
+    d_->mmInitialValue = text;
     if (isOpen) LoadInitialValue();
 }
 
@@ -108,10 +110,10 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
 // included, is appended as a row of tab-separated texts.
 void DataViewInternals::LoadInitialValue() {
     DataSource& store = MutableStore();
-    mmInitialValue = NormalizeLineEnds(mmInitialValue);
-    std::vector<std::string> lines = SplitAt(mmInitialValue, '\n');
+    d_->mmInitialValue = NormalizeLineEnds(d_->mmInitialValue);
+    std::vector<std::string> lines = SplitAt(d_->mmInitialValue, '\n');
     std::size_t first = 0;
-    if (miHasHeading && !lines.empty() && !HeadingWasSet) {
+    if (d_->miHasHeading && !lines.empty() && !d_->HeadingWasSet) {
         const std::vector<std::string> headings = SplitAt(lines[0], '\t');
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const auto column = static_cast<std::int64_t>(i);
@@ -126,7 +128,7 @@ void DataViewInternals::LoadInitialValue() {
         std::vector<std::string> cells = SplitAt(lines[i], '\t');
         if (cells.empty()) cells.emplace_back();  // an empty line is a row with an empty first cell
         store.AddRow(cells);
-        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
+        if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -76,7 +76,7 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     ContainerRef key = container;
     if (container->Parent().get() != this) {
         const std::string kind = container->ClassKey();
-        if (auto known = CellContainerKinds.find(kind); known != CellContainerKinds.end() && known->second) {
+        if (auto known = d_->CellContainerKinds.find(kind); known != d_->CellContainerKinds.end() && known->second) {
             key = known->second;
         } else {
             // Taking the kind into use: a clone, and in place of a template
@@ -98,13 +98,13 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
                 c->LockBottom = false;
                 c->setVisible(false);
             }
-            CellContainerClones[kept] = clone;
-            CellContainerKinds[kind] = kept;
+            d_->CellContainerClones[kept] = clone;
+            d_->CellContainerKinds[kind] = kept;
             key = kept;
         }
     }
-    const auto found = CellContainerClones.find(key);
-    if (found == CellContainerClones.end() || !found->second) return;
+    const auto found = d_->CellContainerClones.find(key);
+    if (found == d_->CellContainerClones.end() || !found->second) return;
     CellContainer& clone = *found->second;
 
     clone.Row = row;
@@ -113,8 +113,8 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     const DataSource& store = Store();
     clone.setSelected(store.Selected(row) || store.Selected(row, column));
 
-    DrawingScope scope{PopulatingContainer};
-    PopulatingContainer = true;
+    DrawingScope scope{d_->PopulatingContainer};
+    d_->PopulatingContainer = true;
     ZarvoRaise(PopulateCell, found->second);
     if (clone.Populate()) return;
 

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Secret.h"
 #include "platform/draw/Graphics.h"
@@ -31,7 +32,7 @@ fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
     if (!focused) return view_.iListDisabledHighlightColor();
     // A dictionary read while the view had no window is empty: the
     // highlight colour stands in.
-    if (auto it = view_.SystemColorsDict.find("FocusColor"); it != view_.SystemColorsDict.end()) return it->second;
+    if (auto it = view_.d_->SystemColorsDict.find("FocusColor"); it != view_.d_->SystemColorsDict.end()) return it->second;
     return view_.iListHighlightColor();
 }
 
@@ -42,7 +43,7 @@ void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY
     const bool focused = view_.FocusIsChild() && widget != nullptr && widget->isActiveWindow();
     const fw::Color base = FocusFrameBaseColor(focused);
     fw::Rect r = view_.Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
-    if (view_.FolderAnimationEndRow >= 0 && view_.FolderAnimationEndRow <= cell->row) {
+    if (view_.d_->FolderAnimationEndRow >= 0 && view_.d_->FolderAnimationEndRow <= cell->row) {
         r.Top = ZarvoGeometry::TruncToInteger(static_cast<double>(r.Top) + rowShift);
     }
     g.SetForeColor(SoftenedFocusColor(base));
@@ -159,7 +160,7 @@ void GridRenderer::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t r
     clipped->SetScaleY(unitScale);
     if (ZarvoRaise(view_.CellBackgroundPaint, false, *clipped, row, ownerColumn)) return;
 
-    if (view_.mUsesSystemColors && !dragLook && view_.isCellSelected(row, DisplayColumn(column))) {
+    if (view_.d_->mUsesSystemColors && !dragLook && view_.isCellSelected(row, DisplayColumn(column))) {
         // The system's own selection look: the emphasised colour while the
         // grid has the focus of an active window, else the unemphasised one.
         const bool emphasised = view_.FocusState() != 2 && view_.FocusIsChild();
@@ -274,7 +275,7 @@ CellTextPainter::CellTextPainter(DataViewInternals& view, const CellTextRequest&
       store(request.store),
       col(request.column),
       ownerColumn(view.mapColumnGet(col).value),
-      padding(D(view.miCellPadding)),
+      padding(D(view.d_->miCellPadding)),
       bold(view.iTextBold()),
       italic(view.iTextItalic()),
       textSize(view.iTextSize() * request.scale),
@@ -313,9 +314,9 @@ void CellTextPainter::DisclosureWidget() {
     const bool drawn = ZarvoRaise(v.DisclosureWidgetPaint, false, g, r.row, left, top, w, h);
     if (!drawn && w > 0 && h > 0) {
         double rotation = store.RowExpanded(r.row) ? 1.57 : 0.0;
-        if (v.FolderAnimationStartRow == r.row && v.FolderAnimationpercent < 1) {
-            rotation = v.FolderAnimationExpanding ? 1.62 * v.FolderAnimationpercent
-                                                  : (1 - v.FolderAnimationpercent) * 1.62;
+        if (v.d_->FolderAnimationStartRow == r.row && v.d_->FolderAnimationpercent < 1) {
+            rotation = v.d_->FolderAnimationExpanding ? 1.62 * v.d_->FolderAnimationpercent
+                                                  : (1 - v.d_->FolderAnimationpercent) * 1.62;
         }
         const std::vector<double> figure =
             GridRenderer::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
@@ -327,7 +328,7 @@ void CellTextPainter::DisclosureWidget() {
         const double moved = (D(left - defaultLeft) + D(w - 8)) * scale;
         leftOffset += moved;
         textWidth -= moved;
-        v.DisclosureHitRects[DataViewInternals::DisclosureHitKey(r.row)] = fw::Rect(left, top, w, h);
+        v.d_->DisclosureHitRects[DataViewInternals::DisclosureHitKey(r.row)] = fw::Rect(left, top, w, h);
     }
 }
 
@@ -338,7 +339,7 @@ void CellTextPainter::Container(const DataViewInternals::ContainerRef& container
         indent = Trunc(D(store.RowDepth(r.row)) * kIndentStep * scale);
         if (v.iRowIsFolder(r.row)) {
             ColumnTextColour();
-            v.DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+            v.d_->DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
             DisclosureWidget();
         }
         indent = Trunc(D(indent) + padding * scale + kIndentStep * scale);
@@ -360,15 +361,15 @@ void CellTextPainter::Container(const DataViewInternals::ContainerRef& container
     if (r.printing) {
         v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl) - r.containerOffsetX,
                                Trunc(rt) - r.containerOffsetY, r.background, r.printing, scale);
-    } else if (!(v.ActiveContainerCell && v.ActiveContainerCell->row == r.row &&
-                 v.ActiveContainerCell->column == r.column)) {
+    } else if (!(v.d_->ActiveContainerCell && v.d_->ActiveContainerCell->row == r.row &&
+                 v.d_->ActiveContainerCell->column == r.column)) {
         v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl), Trunc(rt),
                                r.background, r.printing, scale);
     }
 }
 
 void CellTextPainter::UseSystemFontForControls() {
-    if (!v.mControlCellsUseSystemFont) return;
+    if (!v.d_->mControlCellsUseSystemFont) return;
     fontName = SystemFontName();
     textSize = fw::SystemFonts::SystemFontSize() * r.scale;
 }
@@ -450,17 +451,17 @@ void CellTextPainter::GroupHeading() {
         textColor = GridRenderer::LightenedGroupColor(textColor);
     }
     g.SetForeColor(textColor);
-    const bool hovered = v.LastMousingCell && v.LastMousingCell->row == r.row;
+    const bool hovered = v.d_->gesture_.LastMousingCell && v.d_->gesture_.LastMousingCell->row == r.row;
     if (hovered) {
         if (store.GroupSuppressShowHideText(r.row)) {
-            v.GroupHideShowWidth = 0;
+            v.d_->GroupHideShowWidth = 0;
         } else {
             g.SetTextSize(textSize);
             const std::string link = v.iRowExpanded(r.row) ? v.iGroupHideText() : v.iGroupShowText();
             const std::int64_t linkWidth = Trunc(g.StringWidth(link + " "));
             textWidth -= D(linkWidth);
-            v.GroupHideShowWidth = Trunc(D(linkWidth) / r.backingScale);
-            v.GroupHideShowLeft = Trunc(textWidth / r.backingScale);
+            v.d_->GroupHideShowWidth = Trunc(D(linkWidth) / r.backingScale);
+            v.d_->GroupHideShowLeft = Trunc(textWidth / r.backingScale);
             v.DrawCellString(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2), store.ColumnAlignment(r.column),
                                  2, fontName, bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0,
                                  true});
@@ -489,7 +490,7 @@ void CellTextPainter::GroupHeading() {
 }
 
 bool CellTextPainter::HierarchySecond() {
-    v.DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+    v.d_->DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
     if (r.groupRow) {
         GroupHeading();
         return true;
@@ -541,7 +542,7 @@ void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryR
     DataViewInternals::CellStringCall call{
         text,     D(Trunc(D(r.x) + leftOffset)), D(r.y),     D(Trunc(textWidth)), D(r.height), alignment,
         valign,   fontName,                      bold,       italic,              textSize,    textColor,
-        r.printing, wrapMode,                    r.opaqueBackground, v.miCellPadding, false};
+        r.printing, wrapMode,                    r.opaqueBackground, v.d_->miCellPadding, false};
     if (format) {
         if (format->HasKey("Font")) call.font = format->Value("Font").ToString();
         if (format->HasKey("Bold")) call.bold = format->Value("Bold").AsBoolean();
@@ -695,7 +696,7 @@ protected:
         }
         default: break;
         }
-        v.CheckBoxHitRects[DataViewInternals::CheckBoxHitKey(r.row, col)] =
+        v.d_->CheckBoxHitRects[DataViewInternals::CheckBoxHitKey(r.row, col)] =
             fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(r.height) - bw) / 2) / scale), Trunc(bw / scale),
                      Trunc(bw / scale));
         if (checkBox) {
@@ -774,7 +775,7 @@ void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t
 
 void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
                                       double scale) {
-    renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
+    d_->renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
 }
 void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                        std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
@@ -783,15 +784,19 @@ void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int
 void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                                       std::int64_t y, bool printing, double pageScale, bool dragLook) {
-    renderer_->Render_CellBG(g, x, row, column, width, height, rowHeight, colour, y, printing, pageScale, dragLook);
+    d_->renderer_->Render_CellBG(g, x, row, column, width, height, rowHeight, colour, y, printing, pageScale, dragLook);
 }
 void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
                                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                                         bool opaqueBackground, std::int64_t containerOffsetX,
                                         std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
-    renderer_->Render_CellText(g, x, row, column, width, height, scale, background, dropTarget, groupRow, folder, y,
+    d_->renderer_->Render_CellText(g, x, row, column, width, height, scale, background, dropTarget, groupRow, folder, y,
                                printing, opaqueBackground, containerOffsetX, containerOffsetY, wrapAll, dragLook);
 }
+
+bool DataViewInternals::iUsesSystemColors() const { return d_->mUsesSystemColors; }
+bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->mUsesSystemSortIndicators; }
+const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
 
 }  // namespace ZarvoDataView::Internal

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -81,11 +81,11 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
         store.setCellValue(row, m.value, value);
     }
 
-    if (!refresh || PopulatingContainer) return;
+    if (!refresh || d_->PopulatingContainer) return;
     iInvalidateRow(row);
-    if (inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
-    if (row == -1 || m.value == mSortColumn) {
-        if (AddRowCompleteTimer->Mode() == 0) AddRowCompleteTimer->setMode(1);
+    if (d_->inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
+    if (row == -1 || m.value == d_->mSortColumn) {
+        if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
 }
 
@@ -126,7 +126,7 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
         const std::int64_t ofColumn = ColumnRecordForReading(m)->TextWrapMode;
         if (ofColumn >= 0) return ofColumn;
     }
-    return miTextWrapMode;
+    return d_->miTextWrapMode;
 }
 
 void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
@@ -156,7 +156,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
     const DisplayColumn m = mapColumn(column);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
     if (alignment == 0) alignment = ColumnRecordForReading(m)->VerticalAlignment;
-    if (alignment == 0) alignment = mVerticalAlignment;
+    if (alignment == 0) alignment = d_->mVerticalAlignment;
     return alignment == 0 ? 2 : alignment;
 }
 
@@ -180,8 +180,8 @@ std::int64_t DataViewInternals::ColumnWidthAt(DisplayColumn column) const {
 std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
                                                          const std::string& font, bool bold, bool italic,
                                                          std::int64_t size) {
-    if (!measurePicture_) measurePicture_ = fw::Picture::Create(1, 1);
-    const std::shared_ptr<fw::Graphics> g = measurePicture_->Graphics();
+    if (!d_->measurePicture_) d_->measurePicture_ = fw::Picture::Create(1, 1);
+    const std::shared_ptr<fw::Graphics> g = d_->measurePicture_->Graphics();
     g->SetTextFont(font);
     g->SetTextSize(static_cast<double>(size));
     g->SetBold(bold);
@@ -218,8 +218,8 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     if (width >= 0) w = width;
 
     std::int64_t checkBoxWidth = 18;
-    if (CheckboxUncheckedPic) {
-        checkBoxWidth = ZarvoGeometry::TruncToInteger(CheckboxUncheckedPic->Width() * Zoom());
+    if (d_->CheckboxUncheckedPic) {
+        checkBoxWidth = ZarvoGeometry::TruncToInteger(d_->CheckboxUncheckedPic->Width() * Zoom());
     }
     if (type == kCheckBoxCell) {
         w = ZarvoGeometry::TruncToInteger(static_cast<double>(w) -

@@ -7,7 +7,8 @@
 // store per cell. The public members take the owner's column and map it
 // once; propagation then stays in that display column.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 
@@ -84,9 +85,9 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     DataSource& store = MutableStore();
     if (store.CellState(row, c.value) == state) return;
 
-    const bool outermost = checkChangeDepth_ == 0;
+    const bool outermost = d_->checkChangeDepth_ == 0;
     try {
-        DepthGuard depth(checkChangeDepth_);
+        DepthGuard depth(d_->checkChangeDepth_);
         store.setCellState(row, c.value, state);
         if (iAutomaticCheckBoxes()) {
             if (c.value == 0) {
@@ -96,7 +97,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
                     if (!children.empty()) {
                         // Each child's change would recompute this row after
                         // every child; it is recomputed once, after them all.
-                        CascadeGuard onList(checkCascadeRows_, static_cast<std::uint32_t>(store.RowID(row)));
+                        CascadeGuard onList(d_->checkCascadeRows_, static_cast<std::uint32_t>(store.RowID(row)));
                         for (std::int64_t child : children) {
                             SetCellStateAt(child, c, true, state);
                             Calculate_CheckState(child, c);
@@ -107,21 +108,21 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
                 const std::int64_t parent = store.RowParent(row);
                 if (parent >= 0) {
                     const auto parentID = static_cast<std::uint32_t>(store.RowID(parent));
-                    if (std::find(checkCascadeRows_.begin(), checkCascadeRows_.end(), parentID) ==
-                        checkCascadeRows_.end())
+                    if (std::find(d_->checkCascadeRows_.begin(), d_->checkCascadeRows_.end(), parentID) ==
+                        d_->checkCascadeRows_.end())
                         Calculate_CheckState(parent, c);
                 }
             }
-            if (store.Column(c.value)->HasCheckAllCheckBox) pendingCheckAllColumns_.insert(c.value);
+            if (store.Column(c.value)->HasCheckAllCheckBox) d_->pendingCheckAllColumns_.insert(c.value);
         }
         iInvalidateCell(row, mapColumnGet(c));
     } catch (...) {
-        if (outermost) pendingCheckAllColumns_.clear();
+        if (outermost) d_->pendingCheckAllColumns_.clear();
         throw;
     }
-    if (outermost && !pendingCheckAllColumns_.empty()) {
-        const std::set<std::int64_t> columns = std::move(pendingCheckAllColumns_);
-        pendingCheckAllColumns_.clear();
+    if (outermost && !d_->pendingCheckAllColumns_.empty()) {
+        const std::set<std::int64_t> columns = std::move(d_->pendingCheckAllColumns_);
+        d_->pendingCheckAllColumns_.clear();
         for (std::int64_t k : columns) calculate_columnCheckAllState(DisplayColumn(k));
     }
 }
@@ -162,7 +163,7 @@ void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     ListColumnRef record = store.Columns()[static_cast<std::size_t>(column.value)];
     if (record->CheckAllCheckBoxState == target) return;
     record->CheckAllCheckBoxState = target;
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
 }
 
 }  // namespace ZarvoDataView::Internal

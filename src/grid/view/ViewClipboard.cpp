@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Text.h"
@@ -156,7 +156,7 @@ std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn co
 std::string DataViewInternals::SelectionAsText() {
     const DataSource& store = Store();
     std::string text;
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         const std::vector<fw::PairRef> cells = store.SelectedCells();
         if (cells.empty()) return text;
         std::int64_t top = std::numeric_limits<std::int64_t>::max();
@@ -222,7 +222,7 @@ void DataViewInternals::iCut() {
     const std::int64_t columns = store.ColumnCount();
     // The rows whose every cell went to the clipboard.
     std::unordered_set<std::int64_t> whole;
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         std::map<std::int64_t, std::int64_t> selectedPerRow;
         for (const fw::PairRef& cell : store.SelectedCells()) {
             const std::int64_t r = cell->Left.AsInt64();
@@ -264,7 +264,7 @@ void DataViewInternals::iCut() {
         const OptionalCell edited = editingCell();
         const std::uint32_t focusedID = idOf(focused);
         const std::uint32_t editedID = idOf(edited);
-        const std::uint32_t clickedID = idOf(LastClickedCell);
+        const std::uint32_t clickedID = idOf(d_->gesture_.LastClickedCell);
 
         // From the last row up, so the rows still to go keep their indices;
         // a row already gone with its folder is not removed twice.
@@ -286,7 +286,7 @@ void DataViewInternals::iCut() {
             const OptionalCell moved = follow(edited, editedID);
             if (moved != edited) seteditingCell(moved);
         }
-        if (LastClickedCell && clickedID != 0) LastClickedCell = follow(LastClickedCell, clickedID);
+        if (d_->gesture_.LastClickedCell && clickedID != 0) d_->gesture_.LastClickedCell = follow(d_->gesture_.LastClickedCell, clickedID);
         doRaiseChangeEvent();
     }
     InvalidateAllCells();
@@ -391,7 +391,7 @@ void DataViewInternals::iPaste() {
     std::int64_t startRow = 0;
     std::int64_t startColumn = 0;
     bool growing = false;
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         const std::vector<GridCell> cells = iSelectedCells();
         if (cells.size() == 1) {
             startRow = cells.front().row;
@@ -429,7 +429,7 @@ void DataViewInternals::iPaste() {
             const std::int64_t c = startColumn + static_cast<std::int64_t>(j);
             if (c < 0 || c > store.ColumnCount() - 1) continue;
             if (r < 0 || r > store.Count() - 1) continue;
-            if (!growing && !(mCellSelectionMode ? store.Selected(r, c) : store.Selected(r))) continue;
+            if (!growing && !(d_->mCellSelectionMode ? store.Selected(r, c) : store.Selected(r))) continue;
             value.assign(values[j]);
             if (!PasteValue(r, DisplayColumn(c), value)) continue;
             pasted.push_back(GridCell{r, c});
@@ -443,7 +443,7 @@ void DataViewInternals::iPaste() {
     if (pasted.empty()) return;
     iClearSelections();
     for (const GridCell& cell : pasted) {
-        if (mCellSelectionMode)
+        if (d_->mCellSelectionMode)
             setiSelected(cell.row, mapColumnGet(DisplayColumn(cell.column)), true);
         else
             setiSelected(cell.row, true);

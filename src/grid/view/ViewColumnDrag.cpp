@@ -4,16 +4,16 @@
 #include <cstdint>
 
 #include "grid/view/HeadingPress.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {
 
 // ---- the operations, forwarded ----
 
-bool DataViewInternals::ViewMouseDownHeading(double x, double y) { return headingPress_->ViewMouseDownHeading(x, y); }
-bool DataViewInternals::DragColumnStep(double x, double y) { return headingPress_->DragColumnStep(x, y); }
-bool DataViewInternals::DragResizeStep(double x, double y) { return headingPress_->DragResizeStep(x, y); }
+bool DataViewInternals::ViewMouseDownHeading(double x, double y) { return d_->headingPress_->ViewMouseDownHeading(x, y); }
+bool DataViewInternals::DragColumnStep(double x, double y) { return d_->headingPress_->DragColumnStep(x, y); }
+bool DataViewInternals::DragResizeStep(double x, double y) { return d_->headingPress_->DragResizeStep(x, y); }
 
 // ---- HeadingPressHost ----
 
@@ -27,8 +27,8 @@ std::int64_t DataViewInternals::Hosts::PressColumnAt(std::int64_t x, bool clampT
 OwnerColumn DataViewInternals::Hosts::PressOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
 double DataViewInternals::Hosts::PressZoom() const { return view.lZoom; }
 double DataViewInternals::Hosts::PressBackingScale() const { return view.mBackingScale; }
-std::int64_t DataViewInternals::Hosts::PressCellPadding() const { return view.miCellPadding; }
-bool DataViewInternals::Hosts::PressColumnsResizable() const { return view.mColumnsResizable; }
+std::int64_t DataViewInternals::Hosts::PressCellPadding() const { return view.d_->miCellPadding; }
+bool DataViewInternals::Hosts::PressColumnsResizable() const { return view.d_->mColumnsResizable; }
 void DataViewInternals::Hosts::PressParkContainers() { view.AdjustContainers(-1000, -1000, false, false); }
 void DataViewInternals::Hosts::PressEndEdit() { view.seteditingCell(std::nullopt); }
 std::int64_t DataViewInternals::Hosts::PressCheckAllState(OwnerColumn column) const {
@@ -47,7 +47,7 @@ void DataViewInternals::Hosts::PressResizeTo(DisplayColumn column, std::int64_t 
     view.Calculate_ColumnWidthsDrag(column, x);
 }
 void DataViewInternals::Hosts::PressBoundsChanged() {
-    view.ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.d_->ScrollerBounds = view.Calculate_ScrollerBounds();
     view.AdjustBounds(nullptr);
 }
 void DataViewInternals::Hosts::PressLayOutColumns() { view.Calculate_ColumnWidths(); }
@@ -70,17 +70,17 @@ bool DataViewInternals::Hosts::PressRaiseSortColumn(std::int64_t column) {
 bool DataViewInternals::Hosts::PressRaiseHeaderPressed(std::int64_t column) {
     return ZarvoRaise(view.HeaderPressed, false, column);
 }
-std::int64_t DataViewInternals::Hosts::PressSortColumn() const { return view.mSortColumn; }
-void DataViewInternals::Hosts::PressSetSortColumn(std::int64_t column) { view.mSortColumn = column; }
+std::int64_t DataViewInternals::Hosts::PressSortColumn() const { return view.d_->mSortColumn; }
+void DataViewInternals::Hosts::PressSetSortColumn(std::int64_t column) { view.d_->mSortColumn = column; }
 bool DataViewInternals::Hosts::PressSortDescending() const { return view.mSortDesending(); }
 void DataViewInternals::Hosts::PressSetSortDescending(bool descending) { view.setmSortDesending(descending); }
 void DataViewInternals::Hosts::PressSort() { view.doSort(nullptr); }
 void DataViewInternals::Hosts::PressColumnsMoved() {
     view.FindAllSpannedCells();
     view.FindAllCellOverlaps();
-    view.CachedColumnWidths.clear();
+    view.d_->columnLayout_.CachedColumnWidths.clear();
 }
-void DataViewInternals::Hosts::PressColumnsResized() { view.gridLineRects.clear(); }
+void DataViewInternals::Hosts::PressColumnsResized() { view.d_->coverage_.gridLineRects.clear(); }
 void DataViewInternals::Hosts::PressInvalidate() { view.Invalidate(); }
 void DataViewInternals::Hosts::PressInvalidateAllCells() { view.InvalidateAllCells(); }
 

@@ -7,7 +7,8 @@
 // there: a setter aimed outside the grid must not change the shared default
 // that every later column is made from.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include "platform/core/Errors.h"
 
@@ -19,14 +20,14 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
-    if (!iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
+    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
     const auto& map = Store().ColumnMap();
     if (column.value >= static_cast<std::int64_t>(map.size())) return DisplayColumn(column.value);
     return DisplayColumn(map[static_cast<std::size_t>(column.value)]);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    if (!iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
+    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
     const auto& columns = Store().Columns();
     if (column.value >= static_cast<std::int64_t>(columns.size())) return OwnerColumn(column.value);
     return OwnerColumn(columns[static_cast<std::size_t>(column.value)]->Index);
@@ -48,12 +49,12 @@ ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) co
 }
 
 // A new empty heading cache.
-void DataViewInternals::RenewHeadingCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
+void DataViewInternals::RenewHeadingCache() { d_->heading_->RenderedHeading = std::make_shared<HeadingCache>(); }
 
 // ---- adding, inserting, removing, counting ----
 
 // The store's column count; 0 without a store.
-std::int64_t DataViewInternals::iColumnCount() const { return iDataSource ? iDataSource->ColumnCount() : 0; }
+std::int64_t DataViewInternals::iColumnCount() const { return d_->iDataSource ? d_->iDataSource->ColumnCount() : 0; }
 
 // Appends clones of iColumnDefaults up to n columns, then removes columns
 // from the right down to n.
@@ -61,7 +62,7 @@ void DataViewInternals::setiColumnCount(std::int64_t n) {
     DataSource& store = MutableStore();
     while (store.ColumnCount() < n) store.AddColumn(CloneColumn(iColumnDefaults()), -1);
     store.setColumnCount(n);
-    CachedColumnWidths.clear();
+    d_->columnLayout_.CachedColumnWidths.clear();
     RenewHeadingCache();
     Invalidate();
 }
@@ -113,17 +114,17 @@ void DataViewInternals::iRemoveColumn(OwnerColumn column) {
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
     RenewHeadingCache();
     store.RemoveColumn(m.value);
-    AddColumnCompleteTimer->setMode(1);
+    d_->AddColumnCompleteTimer->setMode(1);
 }
 
 // The view's template for new columns (made from the class-wide default
 // column on first use); the setter keeps the record itself.
 ListColumnRef DataViewInternals::iColumnDefaults() {
-    if (!miColumnDefaults) miColumnDefaults = ListColumn::defaults()->Clone();
-    return miColumnDefaults;
+    if (!d_->miColumnDefaults) d_->miColumnDefaults = ListColumn::defaults()->Clone();
+    return d_->miColumnDefaults;
 }
 
-void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { miColumnDefaults = record; }
+void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->miColumnDefaults = record; }
 
 ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
@@ -148,7 +149,7 @@ void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& reco
     if (m.value > store.ColumnCount() - 1) return;
     if (!record) throw fw::NilObjectException("The column record is nil.");
     store.setColumn(m.value, record);
-    CachedColumnWidths.clear();
+    d_->columnLayout_.CachedColumnWidths.clear();
     RenewHeadingCache();
     InvalidateAllCells();
     Invalidate();
@@ -252,8 +253,8 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
     if (!record) return;
     record->Hidden = hidden;
     RenewHeadingCache();
-    ScrollerBounds = Calculate_ScrollerBounds();
-    CachedColumnWidths.clear();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     Invalidate();
 }
@@ -292,8 +293,8 @@ void DataViewInternals::setiColumnTag(OwnerColumn column, const fw::Variant& tag
 }
 
 std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
-    if (!iDataSource) return 0;
-    return iDataSource->ColumnType(mapColumn(column).value);
+    if (!d_->iDataSource) return 0;
+    return d_->iDataSource->ColumnType(mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {

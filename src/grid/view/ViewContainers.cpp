@@ -9,7 +9,8 @@
 
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 
@@ -129,9 +130,9 @@ void RepaintNow(CellContainer& container) {
 // for a kind the grid has not drawn yet.
 DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const ContainerRef& assigned) const {
     if (!assigned) return nullptr;
-    if (CellContainerClones.count(assigned) != 0) return assigned;
-    const auto kind = CellContainerKinds.find(assigned->ClassKey());
-    if (kind == CellContainerKinds.end()) return nullptr;
+    if (d_->CellContainerClones.count(assigned) != 0) return assigned;
+    const auto kind = d_->CellContainerKinds.find(assigned->ClassKey());
+    if (kind == d_->CellContainerKinds.end()) return nullptr;
     return kind->second;
 }
 
@@ -143,8 +144,8 @@ DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const Container
 // the cell, unless `keepIfPlaced`.
 DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
                                                                     bool keepIfPlaced) {
-    ActiveContainerCell.reset();
-    if (!iDataSource || CellContainerClones.empty()) return nullptr;
+    d_->ActiveContainerCell.reset();
+    if (!d_->iDataSource || d_->CellContainerClones.empty()) return nullptr;
     const DataSource& store = Store();
 
     // The cell under the point and the container it wants.
@@ -169,8 +170,8 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     // Every other live container leaves its cell (a copy: handlers run).
     bool changed = false;
     std::vector<ContainerRef> live;
-    live.reserve(CellContainerClones.size());
-    for (const auto& entry : CellContainerClones) live.push_back(entry.first);
+    live.reserve(d_->CellContainerClones.size());
+    for (const auto& entry : d_->CellContainerClones) live.push_back(entry.first);
     for (const ContainerRef& c : live) {
         if (!c || c == wanted || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
@@ -178,7 +179,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
         changed = true;
     }
 
-    if (!wanted || !DraggingRows.empty()) return nullptr;
+    if (!wanted || !d_->renderer_->DraggingRows.empty()) return nullptr;
     const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
     if (moved || (force && !keepIfPlaced)) {
         if (wanted->Row >= 0) InvalidateRowImmediatly(wanted->Row);
@@ -203,9 +204,9 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     if (!isOpen || !container) return;
     if (container->Row == row && container->Column == column.value && !force) return;
     if (!container->WantsEvents && row >= 0) InvalidateRowImmediatly(row);
-    if (ActiveContainerCell && ActiveContainerCell->row == row && ActiveContainerCell->column == column.value)
+    if (d_->ActiveContainerCell && d_->ActiveContainerCell->row == row && d_->ActiveContainerCell->column == column.value)
         return;
-    ActiveContainerCell = GridCell{row, column.value};
+    d_->ActiveContainerCell = GridCell{row, column.value};
     const std::int64_t oldRow = container->Row;
     const bool placing = row >= 0 && column.value >= 0;
     const DataSource& store = Store();
@@ -221,11 +222,11 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
         target = TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (iRowIsGroup(row)) {
-                target.Left = Width() - GroupHideShowWidth - ownWidth - 2 * miCellPadding;
+                target.Left = Width() - d_->GroupHideShowWidth - ownWidth - 2 * d_->miCellPadding;
                 target.Width = ownWidth;
             } else {
                 const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * mZoom +
-                                                              static_cast<double>(miCellPadding) * mZoom + 15.0);
+                                                              static_cast<double>(d_->miCellPadding) * mZoom + 15.0);
                 target.Left += indent;
                 target.Width -= indent;
             }
@@ -247,7 +248,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     // Off the cell it showed.
     if (container->Row > -1 && container->Column > -1) {
         {
-            FlagScope depopulating(inDepopulate);
+            FlagScope depopulating(d_->inDepopulate);
             ZarvoRaise(DepopulateCell, container);
             container->Depopulate();
         }
@@ -292,7 +293,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     }
 
     {
-        FlagScope populating(PopulatingContainer);
+        FlagScope populating(d_->PopulatingContainer);
         if (activate) {
             container->isActiveCell = true;
             iFocusCell(row, mapColumnGet(column));
@@ -316,7 +317,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
 // the grid the focus when the cell has no container that wants events.
 // Both are also used by the activation of cells from the keyboard.
 void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
     const GridCell next = find_nextValidCell(*focused, columnStep, 0, true);
@@ -328,14 +329,14 @@ void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
 DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::int64_t row, DisplayColumn column,
                                                                          bool keepFocus) {
     std::vector<ContainerRef> live;
-    for (const auto& entry : CellContainerClones) live.push_back(entry.first);
+    for (const auto& entry : d_->CellContainerClones) live.push_back(entry.first);
     for (const ContainerRef& c : live) {
         if (!c || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
         AdjustContainer(-1, DisplayColumn(-1), c, false, false);
     }
     ContainerRef container;
-    if (iDataSource && row >= 0 && row < Store().Count() && column.value >= 0 && column.value < Store().ColumnCount())
+    if (d_->iDataSource && row >= 0 && row < Store().Count() && column.value >= 0 && column.value < Store().ColumnCount())
         container = LiveContainer(Store().CellContainer(row, column.value));
     if (container && container->WantsEvents) {
         AdjustContainer(row, column, container, true, true);

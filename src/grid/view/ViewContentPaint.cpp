@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Graphics.h"
@@ -124,13 +126,13 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     // height. The first row after the moved boundary is walked whenever it
     // lies in that reach, for the row shift it sets.
     const std::int64_t reach =
-        view_.RowFromY(Trunc(bottom + static_cast<double>(view_.FolderAnimationMax)), false);
-    const bool expanding = view_.FolderAnimationExpanding;
-    const std::int64_t boundary = (expanding ? view_.FolderAnimationEndRow : view_.FolderAnimationStartRow) + 1;
+        view_.RowFromY(Trunc(bottom + static_cast<double>(view_.d_->FolderAnimationMax)), false);
+    const bool expanding = view_.d_->FolderAnimationExpanding;
+    const std::int64_t boundary = (expanding ? view_.d_->FolderAnimationEndRow : view_.d_->FolderAnimationStartRow) + 1;
     std::int64_t movedLast = boundary;
-    if (expanding && view_.ChildRowsImage && s > 0) {
-        const double shown = view_.ChildRowsImage->Height() * view_.FolderAnimationpercent;
-        const double raised = (static_cast<double>(view_.FolderAnimationMax) - shown) / host_.RendererBackingScale();
+    if (expanding && view_.d_->ChildRowsImage && s > 0) {
+        const double shown = view_.d_->ChildRowsImage->Height() * view_.d_->FolderAnimationpercent;
+        const double raised = (static_cast<double>(view_.d_->FolderAnimationMax) - shown) / host_.RendererBackingScale();
         movedLast = view_.RowFromY(Trunc(bottom + std::ceil(std::max(0.0, raised) / s)) + 1, false);
     } else if (expanding) {
         movedLast = reach;
@@ -153,7 +155,7 @@ GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double n
 
 GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
     FloatingHeading heading;
-    if (!view_.iFloatGroupRows || view_.DraggingRowsImage || !view_.DraggingColumnImages.empty()) return heading;
+    if (!view_.d_->iFloatGroupRows || view_.d_->DraggingRowsImage || !view_.d_->heading_->DraggingColumnImages.empty()) return heading;
     const DataSource& store = host_.RendererStore();
     const std::int64_t top = view_.RowFromY(
         Trunc(view_.ScrollPositionY() / view_.Zoom() + static_cast<double>(view_.Calculate_LockedRowSpace(false))),
@@ -188,8 +190,8 @@ void GridRenderer::DrawLockedDivider(fw::Graphics& g, double x, double height) {
 
 bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                              double ox, double oy) {
-    if (!view_.iDataSource) return true;
-    const DataSource& store = *view_.iDataSource;
+    if (!view_.d_->iDataSource) return true;
+    const DataSource& store = *view_.d_->iDataSource;
 
     // A change of the enabled look renders every row again.
     const bool enabled = view_.IsEnabled();
@@ -203,7 +205,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // While columns are dragged or resized, or the window is live-resized,
     // the overlay shows the columns and this layer keeps what it has.
-    if (view_.ColumnDragImage || view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) return true;
+    if (view_.d_->heading_->ColumnDragImage || view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) return true;
 
     const double left = view_.scrollBounds()->left();
     const double top = view_.scrollBounds()->top();
@@ -214,8 +216,8 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         Calculate_PaintSegments(static_cast<double>(view_.Width()), left, view_.scrollBounds()->width());
     const std::int64_t W = segments.width;
     const std::int64_t k0 = segments.first;
-    const std::int64_t L = std::max<std::int64_t>(0, view_.mLockedRowCount);
-    const std::int64_t C = std::max<std::int64_t>(0, view_.mLockedColumnCount);
+    const std::int64_t L = std::max<std::int64_t>(0, view_.d_->mLockedRowCount);
+    const std::int64_t C = std::max<std::int64_t>(0, view_.d_->mLockedColumnCount);
     const std::int64_t H = view_.Calculate_HeadingSpace(true);
     const double bs = host_.RendererBackingScale();
     const std::int64_t columnCount = store.ColumnCount();
@@ -226,13 +228,13 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     // The rows the area shows, from a taller cell reaching into its top.
     std::int64_t first =
         std::max<std::int64_t>(0, view_.RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
-    if (const auto overlap = view_.OverlappedRows.find(first); overlap != view_.OverlappedRows.end())
+    if (const auto overlap = view_.d_->coverage_.OverlappedRows.find(first); overlap != view_.d_->coverage_.OverlappedRows.end())
         first = overlap->second;
     first = std::max(first, L - 1);
 
     if (columnCount == 0) return true;
-    const bool folderAnimating = view_.FolderAnimationEndRow > -1 && view_.FolderAnimationpercent < 1;
-    if (folderAnimating && !view_.ChildRowsImage) Render_ChildRows(view_.FolderAnimationStartRow);
+    const bool folderAnimating = view_.d_->FolderAnimationEndRow > -1 && view_.d_->FolderAnimationpercent < 1;
+    if (folderAnimating && !view_.d_->ChildRowsImage) Render_ChildRows(view_.d_->FolderAnimationStartRow);
 
     if (!paintLists_) paintLists_ = std::make_unique<ContentPaintLists>();
     ContentPaintLists& lists = *paintLists_;
@@ -261,9 +263,9 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     PlanPaintRows(lists.rows, area, s, L, first, folderAnimating);
     const FloatingHeading floating = Calculate_FloatingGroupHeading(H);
-    view_.FloatingGroupHeading = floating.row;
+    view_.d_->FloatingGroupHeading = floating.row;
     if (floating.row >= 0) {
-        view_.FloatingGroupBottom = floating.bottom;
+        view_.d_->FloatingGroupBottom = floating.bottom;
         if (std::find(lists.rows.begin(), lists.rows.end(), floating.row) == lists.rows.end())
             lists.rows.insert(lists.rows.begin() + L, floating.row);
     }
@@ -283,8 +285,8 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         std::int64_t rowPxH = place.height;
 
         // The gap opened for dragged rows.
-        if (!DraggingRows.empty() && view_.DropInsertionAfterRow > -2) {
-            const std::int64_t D = view_.DropInsertionAfterRow;
+        if (!DraggingRows.empty() && view_.d_->DropInsertionAfterRow > -2) {
+            const std::int64_t D = view_.d_->DropInsertionAfterRow;
             const double S = static_cast<double>(DraggingRowsImageSpace);
             const double P = DragRowAnimationPercent;
             if (D < r) {
@@ -294,32 +296,32 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             if (DragRowAnimationOffset == -1 && r == D + 1) rowY = Trunc(static_cast<double>(rowY) + P * S - S);
             if (DragRowAnimationOffset == 1 && r == D) rowY = Trunc(static_cast<double>(rowY) - P * S + S);
         }
-        view_.DragrowAnimationRendered = true;
+        view_.d_->DragrowAnimationRendered = true;
 
         // A folder opening or closing: its child rows are one picture.
         if (folderAnimating) {
-            if (!view_.ChildRowsImage) Render_ChildRows(view_.FolderAnimationStartRow);
-            if (view_.ChildRowsImage) {
-                const double h = view_.ChildRowsImage->Height();
-                const double w = view_.ChildRowsImage->Width();
-                const double p = view_.FolderAnimationpercent;
+            if (!view_.d_->ChildRowsImage) Render_ChildRows(view_.d_->FolderAnimationStartRow);
+            if (view_.d_->ChildRowsImage) {
+                const double h = view_.d_->ChildRowsImage->Height();
+                const double w = view_.d_->ChildRowsImage->Width();
+                const double p = view_.d_->FolderAnimationpercent;
                 const double x0 = static_cast<double>(std::min<std::int64_t>(0, Trunc(-left)));
-                const std::int64_t start = view_.FolderAnimationStartRow;
+                const std::int64_t start = view_.d_->FolderAnimationStartRow;
                 auto drawChildren = [&](double shownHeight, double srcY) {
                     auto clipped = g.Clip(x0, static_cast<double>(rowY), w / bs, shownHeight);
-                    clipped->DrawPicture(view_.ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
+                    clipped->DrawPicture(view_.d_->ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
                 };
-                if (view_.FolderAnimationExpanding) {
+                if (view_.d_->FolderAnimationExpanding) {
                     const double shown = h * p;
-                    if (start < r && r <= view_.FolderAnimationEndRow) {
+                    if (start < r && r <= view_.d_->FolderAnimationEndRow) {
                         if (r == start + 1) {
                             const double srcY = iFolderAnimationStyle == 1 ? static_cast<double>(Trunc(h - shown)) : 0;
                             drawChildren(shown / bs + 1, srcY);
                         }
                         continue;
                     }
-                    if (r > view_.FolderAnimationEndRow) {
-                        const std::int64_t d = Trunc(0 - (static_cast<double>(view_.FolderAnimationMax) - shown) / bs);
+                    if (r > view_.d_->FolderAnimationEndRow) {
+                        const std::int64_t d = Trunc(0 - (static_cast<double>(view_.d_->FolderAnimationMax) - shown) / bs);
                         rowY += d;
                         rowShift = d;
                     }
@@ -336,7 +338,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             }
         }
 
-        if (r > count - 1 && !view_.mPaintEmptyRows) continue;
+        if (r > count - 1 && !view_.d_->mPaintEmptyRows) continue;
         if (r < L) rowY = Trunc(static_cast<double>(rowY) + view_.ScrollPositionY());
 
         const bool isFloating = r == floating.row;
@@ -345,7 +347,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             rowPxH = Trunc(static_cast<double>(baseH) * s);
             floatingY =
                 static_cast<double>(Trunc(std::min(static_cast<double>(view_.Calculate_LockedRowSpace(true) + H),
-                                                   static_cast<double>(view_.FloatingGroupBottom - rowPxH))));
+                                                   static_cast<double>(view_.d_->FloatingGroupBottom - rowPxH))));
             rowY = static_cast<std::int64_t>(floatingY);
         }
 
@@ -435,8 +437,8 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // The focused cell's outline, where it is wanted at all.
     const OptionalCell focused = view_.FocusedCell();
-    const bool focusShown = view_.iDrawsCellRect && focused && !store.RowHidden(focused->row, false) &&
-                            !view_.DraggingRowsImage && store.SelectionCount() <= 1 && !inPopup;
+    const bool focusShown = view_.d_->iDrawsCellRect && focused && !store.RowHidden(focused->row, false) &&
+                            !view_.d_->DraggingRowsImage && store.SelectionCount() <= 1 && !inPopup;
     const std::int64_t shiftY = Trunc(static_cast<double>(view_.Height()) - area.bottom() * s - top);
     auto drawPlaced = [&g](const std::vector<ContentPaintLists::Placed>& list) {
         for (const auto& placed : list) g.DrawPicture(placed.picture, placed.x, placed.y);
@@ -469,16 +471,16 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // The editor, where it reaches under the heading strip, drawn into the
     // layer so that the strip covers it like the cells.
-    if (view_.Edit) {
+    if (view_.d_->Edit) {
         const OptionalCell edited = view_.editingCell();
-        if (edited && view_.Edit->Visible()) {
+        if (edited && view_.d_->Edit->Visible()) {
             const fw::Rect rect =
                 view_.Calculate_RectFromCell(edited->row, DisplayColumn(edited->column), false, false);
             const std::int64_t editLeft =
-                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(view_.Edit->Width()) - s * ox + 3);
+                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(view_.d_->Edit->Width()) - s * ox + 3);
             const std::int64_t editTop = Trunc(static_cast<double>(rect.Top) * s - s * oy - 3);
-            QWidget* widget = view_.Edit->NativeWidget();
-            if (view_.editingCell() && view_.Edit->Visible() && editTop < H && widget != nullptr) {
+            QWidget* widget = view_.d_->Edit->NativeWidget();
+            if (view_.editingCell() && view_.d_->Edit->Visible() && editTop < H && widget != nullptr) {
                 g.PaintNative([widget, editLeft, editTop](QPainter& painter) {
                     widget->render(&painter, QPoint(static_cast<int>(editLeft), static_cast<int>(editTop)), QRegion(),
                                    QWidget::DrawChildren);
@@ -496,10 +498,10 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 }
 
 bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    if (!view_.iDataSource) return true;
+    if (!view_.d_->iDataSource) return true;
     g.SetAntiAlias(false);
     const double x = -(view_.scrollBounds()->left() / host_.RendererAppliedZoom());
-    if (view_.ColumnDragImage) {
+    if (view_.d_->heading_->ColumnDragImage) {
         view_.Draw_DraggingColumns(g, x, 0);
         g.SetAntiAlias(true);
         return true;
@@ -512,22 +514,22 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
     ZarvoRaise(view_.PaintOverlayLayer, false, g, r, d1, d2, d3);
     const std::int64_t H = view_.Calculate_HeadingSpace(true);
 
-    if (DragReordering && view_.DropInsertionAfterRow > -2) {
-        if (!view_.DraggingRowsImage) view_.Render_DraggingRows(false);
-        if (!view_.DraggingRowsImage) return false;
-        const double w = view_.DraggingRowsImage->Width();
-        const double h = view_.DraggingRowsImage->Height();
+    if (DragReordering && view_.d_->DropInsertionAfterRow > -2) {
+        if (!view_.d_->DraggingRowsImage) view_.Render_DraggingRows(false);
+        if (!view_.d_->DraggingRowsImage) return false;
+        const double w = view_.d_->DraggingRowsImage->Width();
+        const double h = view_.d_->DraggingRowsImage->Height();
         const double bs = host_.RendererBackingScale();
-        g.DrawPicture(view_.DraggingRowsImage,
+        g.DrawPicture(view_.d_->DraggingRowsImage,
                       static_cast<double>(std::max<std::int64_t>(0, Trunc(view_.scrollBounds()->left()))),
                       static_cast<double>(host_.RendererPointerY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
     }
 
     if (view_.iHasHeading() && r.Top <= H) {
         view_.Draw_StaticHeader(g, false);
-        if (view_.Bordered() && view_.miHeaderOffset > 0) {
+        if (view_.Bordered() && view_.d_->miHeaderOffset > 0) {
             g.SetForeColor(view_.BorderColor);
-            const double y = static_cast<double>(view_.miHeaderOffset);
+            const double y = static_cast<double>(view_.d_->miHeaderOffset);
             g.DrawLine(0, y, static_cast<double>(view_.Width()), y);
         }
     }
@@ -539,10 +541,10 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
 
 bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                                   double ox, double oy) {
-    return renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
+    return d_->renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
 }
 bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    return renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
+    return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
@@ -72,18 +73,18 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
     const double s = view_.BackingScale();
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
-    fw::PictureRef* named[] = {&view_.CheckboxCheckedPic, &view_.CheckboxInactiveCheckedPic,
-                               &view_.CheckboxUncheckedPic,
-                               &view_.CheckboxMixedPic, &view_.CheckboxInactiveMixedPic};
+    fw::PictureRef* named[] = {&view_.d_->CheckboxCheckedPic, &view_.d_->CheckboxInactiveCheckedPic,
+                               &view_.d_->CheckboxUncheckedPic,
+                               &view_.d_->CheckboxMixedPic, &view_.d_->CheckboxInactiveMixedPic};
     bool dropped = false;
     for (std::size_t i = 0; i < 5; ++i)
         if (*named[i] != CheckBoxNamedImages[i]) dropped = true;
-    if (!view_.CHeckBoxImageValid || s != DataViewInternals::lastmBackingScale || dropped) {
+    if (!view_.d_->CHeckBoxImageValid || s != DataViewInternalsPrivate::lastmBackingScale || dropped) {
         for (auto& picture : CheckBoxImages) picture.reset();
         for (auto& picture : CheckBoxNamedImages) picture.reset();
         for (fw::PictureRef* picture : named) picture->reset();
     }
-    DataViewInternals::lastmBackingScale = s;
+    DataViewInternalsPrivate::lastmBackingScale = s;
     const bool active = view_.FocusState() != 2;
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {
@@ -97,16 +98,16 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
             CheckBoxNamedImages[i] = slot;
         }
     }
-    view_.CHeckBoxImageValid = true;
+    view_.d_->CHeckBoxImageValid = true;
     return slot;
 }
 
 fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    if (view_.PopupArrowsImage) return view_.PopupArrowsImage;
-    view_.PopupArrowsImage =
+    if (view_.d_->PopupArrowsImage) return view_.d_->PopupArrowsImage;
+    view_.d_->PopupArrowsImage =
         fw::NativeControls::PopupArrow(LookOf(view_, view_.BackingScale(), view_.FocusState() != 2));
-    return view_.PopupArrowsImage;
+    return view_.d_->PopupArrowsImage;
 }
 
 fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
@@ -114,11 +115,11 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     // Pictures are kept by size, as long as PopupCalImage (the last one
     // made) is not dropped; a few sizes at most are in use at a time.
     constexpr std::size_t kMaxSizes = 32;
-    if (!view_.PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
+    if (!view_.d_->PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
     const auto key = std::make_pair(width, height);
     if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {
-        view_.PopupCalImage = it->second;
-        return view_.PopupCalImage;
+        view_.d_->PopupCalImage = it->second;
+        return view_.d_->PopupCalImage;
     }
     const double s = view_.BackingScale();
     const int w = PixelSide(width);
@@ -141,8 +142,8 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     g->SetForeColor(fw::Color::RGB(0, 0, 0));
     g->DrawRect(left, h / 2.0 - 6.5 * s, 10 * s, 3 * s);
     PopupCalImages[key] = composite;
-    view_.PopupCalImage = composite;
-    return view_.PopupCalImage;
+    view_.d_->PopupCalImage = composite;
+    return view_.d_->PopupCalImage;
 }
 
 fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
@@ -165,16 +166,16 @@ fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width
 // ---- the view's operations, forwarded to its renderer ----
 
 fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
-    return renderer_->Render_CheckBox(state, enabled);
+    return d_->renderer_->Render_CheckBox(state, enabled);
 }
 fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
-    return renderer_->Render_PopupMenu(width, height);
+    return d_->renderer_->Render_PopupMenu(width, height);
 }
 fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
-    return renderer_->Render_PopupCalendar(width, height);
+    return d_->renderer_->Render_PopupCalendar(width, height);
 }
 fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    return renderer_->Render_ProgressBar(value, width, height);
+    return d_->renderer_->Render_ProgressBar(value, width, height);
 }
 
 }  // namespace ZarvoDataView::Internal

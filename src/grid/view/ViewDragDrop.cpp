@@ -17,7 +17,9 @@
 #include <charconv>
 #include <sstream>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -127,7 +129,7 @@ void DataViewInternals::ConnectDragEvents() {
 std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = Store();
     rows.clear();
-    for (const std::int64_t row : DraggingRows) {
+    for (const std::int64_t row : d_->renderer_->DraggingRows) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -163,69 +165,69 @@ std::string DataViewInternals::DragCellsData() {
 // when rows being reordered leave the grid. True when it started.
 bool DataViewInternals::doBeginDragItem(bool leaving) {
     if (dragTimer) dragTimer->setMode(0);
-    if (CurrentDragItem) return false;
+    if (d_->gesture_.CurrentDragItem) return false;
     bool move = true;
 
-    if (DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
-        const int w = std::max(1, static_cast<int>(DraggingRowsImage->Width() / mBackingScale));
-        const int h = std::max(1, static_cast<int>(DraggingRowsImage->Height() / mBackingScale));
+    if (d_->DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
+        const int w = std::max(1, static_cast<int>(d_->DraggingRowsImage->Width() / mBackingScale));
+        const int h = std::max(1, static_cast<int>(d_->DraggingRowsImage->Height() / mBackingScale));
         fw::PictureRef scaled = fw::Picture::Create(w, h);
-        scaled->Graphics()->DrawPicture(DraggingRowsImage, 0, 0, w, h);
-        DraggingRowsImage = scaled;
+        scaled->Graphics()->DrawPicture(d_->DraggingRowsImage, 0, 0, w, h);
+        d_->DraggingRowsImage = scaled;
     }
-    if (!DraggingRowsImage) return false;
+    if (!d_->DraggingRowsImage) return false;
     const std::shared_ptr<fw::Window> window = TrueWindow();
     if (!window) return false;
 
     DataSource& store = MutableStore();
-    const std::int64_t width = DraggingRowsImage->Width();
-    const std::int64_t height = DraggingRowsImage->Height();
+    const std::int64_t width = d_->DraggingRowsImage->Width();
+    const std::int64_t height = d_->DraggingRowsImage->Height();
     const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);
     auto item = std::make_shared<fw::DragItem>(window, bounds);
-    item->setDragPicture(DraggingRowsImage);
+    item->setDragPicture(d_->DraggingRowsImage);
     std::vector<std::int64_t> carried;
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         item->setPrivateRawData("cels", DragCellsData());
     } else {
         item->setPrivateRawData("rows", DragRowsData(carried));
     }
     item->setText(SelectionAsText());
-    CurrentDragItem = item;
+    d_->gesture_.CurrentDragItem = item;
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(DragOut, false, DraggingRows, item, move);
-    } else if (mCellSelectionMode) {
+        started = ZarvoRaise(DragOut, false, d_->renderer_->DraggingRows, item, move);
+    } else if (d_->mCellSelectionMode) {
         started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
         move = false;
     } else {
         started = ZarvoRaise(DragRows, false, item, store.SelectedRows(false), move);
     }
     if (!started) {
-        CurrentDragItem.reset();
+        d_->gesture_.CurrentDragItem.reset();
         reset_rowtops(0);
         return false;
     }
 
     // The rows leave only when the drop takes them as a move.
-    DragOutItem = item;
-    DragOutRowIDs.clear();
-    DragOutAnswered = false;
-    DragOutRowsRemoved = false;
+    d_->DragOutItem = item;
+    d_->DragOutRowIDs.clear();
+    d_->DragOutAnswered = false;
+    d_->DragOutRowsRemoved = false;
     for (const std::int64_t row : carried) {
-        if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
+        if (const std::int64_t id = store.RowID(row); id > 0) d_->DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    DraggingRows.clear();
-    DraggingRowsImage.reset();
-    DragReordering = false;
+    d_->renderer_->DraggingRows.clear();
+    d_->DraggingRowsImage.reset();
+    d_->renderer_->DragReordering = false;
     if (!move) store.CancelRowPickup(false);
     reset_rowtops(0);
-    DropInsertionAfterRow = -2;
+    d_->DropInsertionAfterRow = -2;
     InvalidateAllCells();
     Refresh();
-    inProgressDragItem = item;
-    inProgressDragSource = std::static_pointer_cast<DataViewInternals>(shared_from_this());
+    d_->inProgressDragItem = item;
+    d_->inProgressDragSource = std::static_pointer_cast<DataViewInternals>(shared_from_this());
 
     std::int64_t action = -1;
     try {
@@ -240,12 +242,12 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
 
 // Ends what the drag out left: rows still picked up are shown again.
 void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     // A drop outside the grids of this process: its action decides.
-    if (!DragOutAnswered && move && action == fw::DragItem::ActionMove) RemoveDragOutRows();
-    if (!DragOutRowsRemoved) iDataSource->CancelRowPickup(false);
-    DragOutRowIDs.clear();
-    DragOutItem.reset();
+    if (!d_->DragOutAnswered && move && action == fw::DragItem::ActionMove) RemoveDragOutRows();
+    if (!d_->DragOutRowsRemoved) d_->iDataSource->CancelRowPickup(false);
+    d_->DragOutRowIDs.clear();
+    d_->DragOutItem.reset();
     reset_rowtops(0);
     AdjustScrollingLayerSize();
     InvalidateAllCells();
@@ -253,14 +255,14 @@ void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
 
 // Removes the rows of the drag out (once) through the view's row removal.
 void DataViewInternals::RemoveDragOutRows() {
-    if (DragOutRowsRemoved || !iDataSource) return;
-    DragOutRowsRemoved = true;
-    DataSource& store = *iDataSource;
+    if (d_->DragOutRowsRemoved || !d_->iDataSource) return;
+    d_->DragOutRowsRemoved = true;
+    DataSource& store = *d_->iDataSource;
     // From the bottom up, each row found again by its ID (a removal moves
     // the rows below it; a row already gone with its folder is skipped).
     std::vector<std::pair<std::int64_t, std::uint32_t>> rows;
-    rows.reserve(DragOutRowIDs.size());
-    for (const std::uint32_t id : DragOutRowIDs) {
+    rows.reserve(d_->DragOutRowIDs.size());
+    for (const std::uint32_t id : d_->DragOutRowIDs) {
         if (const std::int64_t row = store.RowByID(id); row >= 0) rows.emplace_back(row, id);
     }
     std::sort(rows.begin(), rows.end(), std::greater<>());
@@ -279,9 +281,9 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
                                             std::int64_t action) {
     bool move = action == fw::DragItem::ActionDefault || action == fw::DragItem::ActionMove;
     const bool answer = ZarvoRaise(DragAccepted, false, item, target, action, move);
-    const std::shared_ptr<fw::DragItem> ours = DragOutItem.lock();
+    const std::shared_ptr<fw::DragItem> ours = d_->DragOutItem.lock();
     if (ours && ours == item) {
-        DragOutAnswered = true;
+        d_->DragOutAnswered = true;
         if (move) RemoveDragOutRows();
     }
     return answer;
@@ -305,15 +307,15 @@ bool DataViewInternals::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, con
 
 bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
                                                    std::int64_t action) {
-    if (!iDataSource || !item) return true;
-    DataSource& store = *iDataSource;
+    if (!d_->iDataSource || !item) return true;
+    DataSource& store = *d_->iDataSource;
     const OptionalCell found =
         Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
-    LastDragOverCell = found ? *found : GridCell{-1, -1};
+    d_->gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
     if (DragOver) {
-        const std::int64_t column = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
-        if (DragOver(LastDragOverCell->row, column, item, action)) {
+        const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
+        if (DragOver(d_->gesture_.LastDragOverCell->row, column, item, action)) {
             setParentForDrag(-1);
             setFocusedCell(std::nullopt);
             return true;
@@ -321,14 +323,14 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
     }
 
     if (OwnRawData(*item, "rows")) {
-        DropInsertionAfterRow = std::min(store.Count() - 1, LastDragOverCell->row - 1);
-        setParentForDrag(store.ParentForDropAtRow(DropInsertionAfterRow + 1));
-        if (!DraggingRowsImage) {
+        d_->DropInsertionAfterRow = std::min(store.Count() - 1, d_->gesture_.LastDragOverCell->row - 1);
+        setParentForDrag(store.ParentForDropAtRow(d_->DropInsertionAfterRow + 1));
+        if (!d_->DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
-            DraggingRowsImage = fw::Picture::Create(1, h);
-            DraggingRowsImageSpace = h;
-            DraggingRows.push_back(0);
-            DropPlaceholderShown = true;
+            d_->DraggingRowsImage = fw::Picture::Create(1, h);
+            d_->renderer_->DraggingRowsImageSpace = h;
+            d_->renderer_->DraggingRows.push_back(0);
+            d_->DropPlaceholderShown = true;
         }
         if (ParentForDrag() >= 0) InvalidateRowImmediatly(ParentForDrag());
         Refresh();
@@ -336,7 +338,7 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
     }
     if (OwnRawData(*item, "cels")) {
         iClearSelections();
-        setFocusedCell(LastDragOverCell);
+        setFocusedCell(d_->gesture_.LastDragOverCell);
         return false;
     }
     // Any other data is taken too (and reaches the owner on the drop).
@@ -345,13 +347,13 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
 
 // Takes away the gap of a "rows" drag that did not start here.
 void DataViewInternals::ClearDropPlaceholder() {
-    if (!DropPlaceholderShown) return;
-    DropPlaceholderShown = false;
-    if (!DragReordering) {
-        DraggingRows.clear();
-        DraggingRowsImage.reset();
-        DraggingRowsImageSpace = 0;
-        DropInsertionAfterRow = -2;
+    if (!d_->DropPlaceholderShown) return;
+    d_->DropPlaceholderShown = false;
+    if (!d_->renderer_->DragReordering) {
+        d_->renderer_->DraggingRows.clear();
+        d_->DraggingRowsImage.reset();
+        d_->renderer_->DraggingRowsImageSpace = 0;
+        d_->DropInsertionAfterRow = -2;
     }
     setParentForDrag(-1);
     Invalidate();
@@ -372,20 +374,20 @@ void DataViewInternals::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::Dra
 void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
     if (!item) return;
     setFocusedCell(std::nullopt);
-    if (!LastDragOverCell) LastDragOverCell = GridCell{-1, -1};
+    if (!d_->gesture_.LastDragOverCell) d_->gesture_.LastDragOverCell = GridCell{-1, -1};
 
     // A drag that a grid of this process started: its grid hears of the drop.
-    const std::shared_ptr<DataViewInternals> source = inProgressDragSource.lock();
-    const std::shared_ptr<fw::DragItem> started = inProgressDragItem.lock();
+    const std::shared_ptr<DataViewInternals> source = d_->inProgressDragSource.lock();
+    const std::shared_ptr<fw::DragItem> started = d_->inProgressDragItem.lock();
     const bool ownDrag = source && started && started == item;
     const bool fromThisGrid = ownDrag && source.get() == this;
     // The row the dropped rows go before, by ID: the source may remove rows
     // of this very grid first.
     std::uint32_t targetID = 0;
-    if (ownDrag && fromThisGrid && iDataSource && LastDragOverCell->row >= 0) {
-        for (std::int64_t row = LastDragOverCell->row; row < iDataSource->Count(); ++row) {
-            const auto id = static_cast<std::uint32_t>(iDataSource->RowID(row));
-            if (std::find(DragOutRowIDs.begin(), DragOutRowIDs.end(), id) == DragOutRowIDs.end()) {
+    if (ownDrag && fromThisGrid && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
+        for (std::int64_t row = d_->gesture_.LastDragOverCell->row; row < d_->iDataSource->Count(); ++row) {
+            const auto id = static_cast<std::uint32_t>(d_->iDataSource->RowID(row));
+            if (std::find(d_->DragOutRowIDs.begin(), d_->DragOutRowIDs.end(), id) == d_->DragOutRowIDs.end()) {
                 targetID = id;
                 break;
             }
@@ -393,20 +395,20 @@ void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::D
     }
     if (ownDrag) {
         if (source->doRaiseDragAccepted(item, this, action)) {
-            inProgressDragItem.reset();
-            inProgressDragSource.reset();
+            d_->inProgressDragItem.reset();
+            d_->inProgressDragSource.reset();
             ClearDropPlaceholder();
             return;
         }
-        if (fromThisGrid && DragOutRowsRemoved && iDataSource && LastDragOverCell->row >= 0) {
-            LastDragOverCell->row = targetID != 0 ? iDataSource->RowByID(targetID) : -1;
+        if (fromThisGrid && d_->DragOutRowsRemoved && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
+            d_->gesture_.LastDragOverCell->row = targetID != 0 ? d_->iDataSource->RowByID(targetID) : -1;
         }
     }
-    inProgressDragItem.reset();
-    inProgressDragSource.reset();
+    d_->inProgressDragItem.reset();
+    d_->inProgressDragSource.reset();
 
-    const std::int64_t column = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
-    if (ZarvoRaise(CellDropObject, false, LastDragOverCell->row, column, item, action)) {
+    const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
+    if (ZarvoRaise(CellDropObject, false, d_->gesture_.LastDragOverCell->row, column, item, action)) {
         ClearDropPlaceholder();
         return;
     }
@@ -424,24 +426,24 @@ void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::D
 }
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
-    std::int64_t row = LastDragOverCell->row;
-    DraggingRows.clear();
-    DraggingRowsImage.reset();
-    DropPlaceholderShown = false;
-    DropInsertionAfterRow = -2;
+    std::int64_t row = d_->gesture_.LastDragOverCell->row;
+    d_->renderer_->DraggingRows.clear();
+    d_->DraggingRowsImage.reset();
+    d_->DropPlaceholderShown = false;
+    d_->DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
         setParentForDrag(-1);
         AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
-    if (!document || !iDataSource) {
+    if (!document || !d_->iDataSource) {
         // Nothing readable was dropped: nothing changes.
         setParentForDrag(-1);
         Invalidate();
         return;
     }
-    DataSource& store = *iDataSource;
+    DataSource& store = *d_->iDataSource;
     if (row > store.Count()) row = -1;
     try {
         if (ParentForDrag() > -1) store.CurrentParent = ParentForDrag();
@@ -458,14 +460,14 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
 }
 
 void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid) {
-    std::int64_t row = LastDragOverCell->row;
-    std::int64_t ownerColumn = mapColumnGet(DisplayColumn(LastDragOverCell->column)).value;
+    std::int64_t row = d_->gesture_.LastDragOverCell->row;
+    std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
     if (ZarvoRaise(DropCells, false, row, ownerColumn, item)) {
         AdjustScrollingLayerSize();
         return;
     }
-    if (!iDataSource) return;
-    DataSource& store = *iDataSource;
+    if (!d_->iDataSource) return;
+    DataSource& store = *d_->iDataSource;
     const std::int64_t column = mapColumn(ownerColumn).value;
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->PrivateRawData("cels"), "cels");
@@ -501,33 +503,33 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 // ---- Edge scrolling and the gap animation ------------------------------------------
 
 bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
-    if (CurrentDragItem) return false;
-    if (ColumnDraggingIndex > -1 && (y < 0 || y > Height())) return true;
-    if (x < 0 || x > Width()) DraggingRowsImage.reset();
-    return !ShouldAutoscroll;
+    if (d_->gesture_.CurrentDragItem) return false;
+    if (d_->heading_->ColumnDraggingIndex > -1 && (y < 0 || y > Height())) return true;
+    if (x < 0 || x > Width()) d_->DraggingRowsImage.reset();
+    return !d_->gesture_.ShouldAutoscroll;
 }
 
 // One step of the dropped-rows animation the pre-render pass drives (the
 // folder and cell-height steps are with the rows); it clears its flag when
 // it ends.
 void DataViewInternals::HandleTimer_DragRowAnimation() {
-    if (!iDataSource) return;
-    gridLineRects.clear();
-    if (DropInsertionAfterRow == -2 || !DraggingRowsImage) {
-        DragRowAnimationPercent = 1;
+    if (!d_->iDataSource) return;
+    d_->coverage_.gridLineRects.clear();
+    if (d_->DropInsertionAfterRow == -2 || !d_->DraggingRowsImage) {
+        d_->renderer_->DragRowAnimationPercent = 1;
         Invalidate();
         return;
     }
-    const double duration = (200000.0 + static_cast<double>(DraggingRowsImageSpace) * 600.0) * manimationDuration;
-    DragrowAnimationRendered = false;
-    const double elapsed = fw::Microseconds() - DragRowAnimationStartTime;
+    const double duration = (200000.0 + static_cast<double>(d_->renderer_->DraggingRowsImageSpace) * 600.0) * d_->manimationDuration;
+    d_->DragrowAnimationRendered = false;
+    const double elapsed = fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        DragRowAnimationPercent = Calculate_EaseInOutShort(fw::Microseconds() - DragRowAnimationStartTime, duration);
+        d_->renderer_->DragRowAnimationPercent = Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration);
     } else {
-        DragRowAnimationTimer = false;
-        DragRowAnimationPercent = 1;
+        d_->DragRowAnimationTimer = false;
+        d_->renderer_->DragRowAnimationPercent = 1;
     }
-    RefreshRectScrollingLayer(0, lasttopofdrag, ScrollingLayerWidth(), lastheightofdrag);
+    RefreshRectScrollingLayer(0, d_->gesture_.lasttopofdrag, ScrollingLayerWidth(), d_->gesture_.lastheightofdrag);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -59,20 +60,20 @@ const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
 
 void GridRenderer::Render_DraggingRows(bool forDragItem) {
     (void)DraggedRowsMaskArray();
-    view_.DraggingRowsImage.reset();
+    view_.d_->DraggingRowsImage.reset();
     if (fw::PictureRef own = ZarvoRaise(view_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
-        view_.DraggingRowsImage = std::move(own);
+        view_.d_->DraggingRowsImage = std::move(own);
         return;
     }
-    if (!view_.iDataSource) return;
+    if (!view_.d_->iDataSource) return;
     if (DraggingRows.empty()) {
-        if (view_.mCellSelectionMode) Render_DraggedCellsImage();
+        if (view_.d_->mCellSelectionMode) Render_DraggedCellsImage();
     } else {
         Render_DraggedRowsImage();
     }
-    if (view_.DraggingRowsImage) {
+    if (view_.d_->DraggingRowsImage) {
         const std::int64_t size = TruncToInteger(15 * host_.RendererBackingScale());
-        view_.DraggingRowsImage = AddShadow(view_.DraggingRowsImage, size, true, true, forDragItem, forDragItem);
+        view_.d_->DraggingRowsImage = AddShadow(view_.d_->DraggingRowsImage, size, true, true, forDragItem, forDragItem);
     }
 }
 
@@ -96,22 +97,22 @@ void GridRenderer::Render_DraggedCellsImage() {
         g.FillRect(0, 0, static_cast<double>(w), static_cast<double>(h));
         g.SetForeColor(fw::Color::FromPacked(kCardText));
         g.DrawString(text, 5, baseline, static_cast<double>(kCardWrap));
-        view_.DraggingRowsImage = card;
+        view_.d_->DraggingRowsImage = card;
         return;
     }
     // One cell: its picture at its own size, unselected.
     const std::int64_t row = cells.front()->Left.AsInt64();
     const std::int64_t column = cells.front()->Right.AsInt64();
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
-    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < store.ColumnCount())
+    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < store.ColumnCount())
         view_.Calculate_ColumnWidths();
     const OwnerColumn owner = view_.mapColumnGet(DisplayColumn(column));
     const ListColumnRef record = view_.iColumn(owner);
     const double bs = host_.RendererBackingScale();
     const std::int64_t width = TruncToInteger(static_cast<double>(record ? record->WidthActual : 0) * bs);
     const auto at = static_cast<std::size_t>(column);
-    const std::int64_t left = at < view_.colx.size() ? TruncToInteger(std::floor(view_.colx[at])) : 0;
-    view_.DraggingRowsImage = view_.Render_RowSeg(row, left, width, static_cast<double>(view_.iCellHeight(row, owner)),
+    const std::int64_t left = at < view_.d_->columnLayout_.colx.size() ? TruncToInteger(std::floor(view_.d_->columnLayout_.colx[at])) : 0;
+    view_.d_->DraggingRowsImage = view_.Render_RowSeg(row, left, width, static_cast<double>(view_.iCellHeight(row, owner)),
                                                   column, column, bs, true, nullptr, true);
 }
 
@@ -123,7 +124,7 @@ void GridRenderer::Render_DraggedRowsImage() {
     const double W = static_cast<double>(view_.Width());
     const double cbLeft = view_.scrollBounds() ? view_.scrollBounds()->left() : 0.0;
     const double cbWidth = view_.scrollBounds() ? view_.scrollBounds()->width() : 0.0;
-    const std::int64_t lockedCount = view_.mLockedColumnCount;
+    const std::int64_t lockedCount = view_.d_->mLockedColumnCount;
 
     double lockedWidth = 0;
     const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
@@ -133,7 +134,7 @@ void GridRenderer::Render_DraggedRowsImage() {
     // Measuring: the rows' tops and the grid-line rectangles, the scrolling
     // columns' (shifted by the scroll position) and the locked columns'. A
     // cell spanning several rows or columns keeps its first rectangle.
-    view_.gridLineRects.clear();
+    view_.d_->coverage_.gridLineRects.clear();
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t n = view_.iColumnCount();
     const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * z * bs;
@@ -261,13 +262,13 @@ void GridRenderer::Render_DraggedRowsImage() {
     const fw::PictureRef mask = image->CopyMask();
     mask->Transform(DraggedRowsMaskArray());
     image->ApplyMask(mask);
-    view_.gridLineRects.clear();
+    view_.d_->coverage_.gridLineRects.clear();
     view_.reset_rowtops(0);
-    view_.DraggingRowsImage = image;
+    view_.d_->DraggingRowsImage = image;
 }
 
 // ---- the view's forwarders ----
 
-void DataViewInternals::Render_DraggingRows(bool forDragItem) { renderer_->Render_DraggingRows(forDragItem); }
+void DataViewInternals::Render_DraggingRows(bool forDragItem) { d_->renderer_->Render_DraggingRows(forDragItem); }
 
 }  // namespace ZarvoDataView::Internal

@@ -2,7 +2,7 @@
 // cell, placing the editor, the focus test, the next visible row and column
 // and the drop-target row of a drag.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include <QWidget>
 
@@ -31,65 +31,65 @@ fw::TextAlignment AlignmentOf(std::int64_t alignment) {
 
 // Repaints the editor now.
 void DataViewInternals::RefreshEditor() {
-    if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
+    if (QWidget* widget = d_->Edit ? d_->Edit->NativeWidget() : nullptr) widget->repaint();
 }
 
 // The cell being edited, (row, display column); setting nothing ends the
 // edit (the editor is hidden), setting a cell places the editor over it.
 void DataViewInternals::seteditingCell(OptionalCell cell) {
-    if (!Edit) {
+    if (!d_->Edit) {
         // Before the view opens there is no editor: only the cell is kept,
         // so code that moves an edit with its row works the same.
-        meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
+        d_->meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
         return;
     }
-    if (!cell && !meditingCell) return;
-    const DataSource* store = iDataSource.get();
+    if (!cell && !d_->meditingCell) return;
+    const DataSource* store = d_->iDataSource.get();
 
     // A re-sort moved the edited row: the editor follows it and keeps what
     // the user has typed.
-    if (cell && meditingCell && store && cell->column == meditingCell->column && cell->row != meditingCell->row &&
-        cell->row >= 0 && cell->row < store->Count() && LastEditingRow >= 0 &&
-        store->RowID(cell->row) == LastEditingRow) {
-        meditingCell = cell;
+    if (cell && d_->meditingCell && store && cell->column == d_->meditingCell->column && cell->row != d_->meditingCell->row &&
+        cell->row >= 0 && cell->row < store->Count() && d_->LastEditingRow >= 0 &&
+        store->RowID(cell->row) == d_->LastEditingRow) {
+        d_->meditingCell = cell;
         Adjust_EditCell();
         return;
     }
 
     OptionalCell old;
-    if (meditingCell) {
-        old = meditingCell;
-        meditingCell.reset();
+    if (d_->meditingCell) {
+        old = d_->meditingCell;
+        d_->meditingCell.reset();
         ZarvoRaise(CellLostFocus, old->row, mapColumnGet(DisplayColumn(old->column)).value);
     }
-    Edit->setVisible(false);
+    d_->Edit->setVisible(false);
 
     const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
                        cell->column < store->ColumnCount();
     if (!opens) {
-        if (old && old->column == mSortColumn && store) doSort();
-        LastEditingRow = -1;
+        if (old && old->column == d_->mSortColumn && store) doSort();
+        d_->LastEditingRow = -1;
         if (old) Clear_CachedRow(old->row);
         Invalidate();
-        Edit->setTop(-1000);
-        Edit->setVisible(false);
-        if (auto editor = Edit->Editor()) editor->setText("");
+        d_->Edit->setTop(-1000);
+        d_->Edit->setVisible(false);
+        if (auto editor = d_->Edit->Editor()) editor->setText("");
         return;
     }
 
-    meditingCell = cell;
+    d_->meditingCell = cell;
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
     const bool password = EffectiveCellType(row, column) == CellType::Password;
     if (password) {
-        Edit->setMultiline(false);
-        Edit->setPassword(true);
+        d_->Edit->setMultiline(false);
+        d_->Edit->setPassword(true);
     } else {
-        Edit->setMultiline(get_cellWrap(row, column) > 0);
-        Edit->setPassword(false);
+        d_->Edit->setMultiline(get_cellWrap(row, column) > 0);
+        d_->Edit->setPassword(false);
     }
     const OwnerColumn ownerColumn = mapColumnGet(column);
-    std::shared_ptr<fw::TextEdit> editor = Edit->Editor();
+    std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor();
     editor->setAlignment(AlignmentOf(iCellAlignment(row, ownerColumn)));
 
     fw::Variant value = store->CellValue(row, column.value, fw::Variant(std::string()));
@@ -99,49 +99,49 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
         seteditingCell(std::nullopt);
         return;
     }
-    Edit->setValue(value);
-    editor = Edit->Editor();
+    d_->Edit->setValue(value);
+    editor = d_->Edit->Editor();
     editor->setText(text);
     editor->SelectAll();
-    if (!meditingCell) return;
+    if (!d_->meditingCell) return;
 
-    double size = mTextSize;
+    double size = d_->mTextSize;
     if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
-        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(mTextFont)).ToString());
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->mTextFont)).ToString());
         const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
         if (!own.IsNil()) size = own.AsDouble();
     } else {
         editor->setTextFont(iTextFont());
     }
-    Edit->setTextSize(Trunc(size * mZoom));
+    d_->Edit->setTextSize(Trunc(size * mZoom));
 
     Adjust_EditCell();
-    Edit->setVisible(true);
+    d_->Edit->setVisible(true);
     if (isOpen) RefreshEditor();
-    LastEditingRow = store->RowID(row);
+    d_->LastEditingRow = store->RowID(row);
     iScrollCellIntoView(row, ownerColumn, -1);
     iInvalidateCell(row, ownerColumn);
-    LastClickedCell = GridCell{row, column.value};
+    d_->gesture_.LastClickedCell = GridCell{row, column.value};
     editor->SetFocus();
 }
 
 // Places the editor over the edited cell again (after a scroll).
 void DataViewInternals::Adjust_EditCell() {
-    if (!meditingCell || !Edit || !mbounds) return;
-    const std::int64_t row = meditingCell->row;
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(meditingCell->column));
+    if (!d_->meditingCell || !d_->Edit || !mbounds) return;
+    const std::int64_t row = d_->meditingCell->row;
+    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(d_->meditingCell->column));
     if (r.Width <= 0 && r.Height <= 0) return;
     const double z = lZoom;
     double w = static_cast<double>(r.Width);
     // The editor is placed in the coordinates of the view's own place: the
     // view's Left and Top count.
     std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(Left()));
-    if (meditingCell->column == 0 && iDataSource) {
-        if (iHierarchical() && !iDataSource->isGroup(row)) {
+    if (d_->meditingCell->column == 0 && d_->iDataSource) {
+        if (iHierarchical() && !d_->iDataSource->isGroup(row)) {
             w = static_cast<double>(Trunc(w - 15 * z));
             left = Trunc(static_cast<double>(left) + 15 * z);
         }
-        if (const std::int64_t depth = iDataSource->RowDepth(row); depth > 0) {
+        if (const std::int64_t depth = d_->iDataSource->RowDepth(row); depth > 0) {
             w = static_cast<double>(Trunc(w - static_cast<double>(depth) * 15 * z));
             left = Trunc(static_cast<double>(left) + static_cast<double>(depth) * 15 * z);
         }
@@ -158,9 +158,9 @@ void DataViewInternals::Adjust_EditCell() {
         top = Height() + 100;
         left = -500;
     }
-    Edit->Reposition(left, top, width, height, mAutoExpandCellEditor);
-    const std::int64_t size = std::llround(mTextSize * mZoom);
-    if (auto editor = Edit->Editor(); editor && Trunc(editor->TextSize()) != size) Edit->setTextSize(size);
+    d_->Edit->Reposition(left, top, width, height, d_->mAutoExpandCellEditor);
+    const std::int64_t size = std::llround(d_->mTextSize * mZoom);
+    if (auto editor = d_->Edit->Editor(); editor && Trunc(editor->TextSize()) != size) d_->Edit->setTextSize(size);
     RefreshEditor();
 }
 
@@ -216,11 +216,14 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
 
 // A new value queues the new row, then the old one, for repaint.
 void DataViewInternals::setParentForDrag(std::int64_t row) {
-    const std::int64_t old = mParentForDrag;
+    const std::int64_t old = d_->mParentForDrag;
     if (old == row) return;
-    mParentForDrag = row;
+    d_->mParentForDrag = row;
     if (row >= 0) iInvalidateRow(row);
     if (old >= 0) iInvalidateRow(old);
 }
+
+OptionalCell DataViewInternals::editingCell() const { return d_->meditingCell; }
+std::int64_t DataViewInternals::ParentForDrag() const { return d_->mParentForDrag; }
 
 }  // namespace ZarvoDataView::Internal

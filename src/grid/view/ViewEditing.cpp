@@ -10,7 +10,8 @@
 // (PopupMenuShower, DatePickerShower), so their choices can be driven without
 // a user.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -86,14 +87,14 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = mapColumn(column);
-    if (meditingCell && Edit) {
+    if (d_->meditingCell && d_->Edit) {
         Clear_CachedRow(row);
-        fw::Variant value = Edit->Value();
-        std::string text = Edit->Editor()->Text();
+        fw::Variant value = d_->Edit->Value();
+        std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
-        const GridCell edited = *meditingCell;
+        const GridCell edited = *d_->meditingCell;
         if (!HandleEditCell_EndEditing(edited.row, mapColumnGet(DisplayColumn(edited.column)).value, text, value, 2)) {
-            Edit->Editor()->SetFocus();
+            d_->Edit->Editor()->SetFocus();
             return;
         }
         seteditingCell(std::nullopt);
@@ -101,10 +102,10 @@ void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     seteditingCell(GridCell{row, storeColumn.value});
     // A cell outside the grid opened nothing: the keyboard stays with the
     // grid.
-    if (!meditingCell) SetFocus();
+    if (!d_->meditingCell) SetFocus();
 }
 
-std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return Edit ? Edit->Editor() : nullptr; }
+std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit ? d_->Edit->Editor() : nullptr; }
 
 // The one step that ends an edit (`column` the owner's): CellDidEdit,
 // then, unless the owner handled it or the edit was cancelled (reason 3),
@@ -118,15 +119,15 @@ bool DataViewInternals::HandleEditCell_EndEditing(std::int64_t row, std::int64_t
     const fw::Variant onEntry = value;
     const bool handled = ZarvoRaise(CellDidEdit, false, row, column, reason, text, value, accept);
     if (handled) {
-        if (!(value == onEntry) && Edit) Edit->Editor()->setText(value.ToString());
+        if (!(value == onEntry) && d_->Edit) d_->Edit->Editor()->setText(value.ToString());
         return accept;
     }
     if (reason == 3) return accept;
     // A cell that is not in the grid keeps nothing.
-    const DataSource* store = iDataSource.get();
+    const DataSource* store = d_->iDataSource.get();
     if (store && row >= 0 && row < store->Count() && storeColumn.value >= 0 &&
         storeColumn.value < store->ColumnCount()) {
-        iDataSource->setCellValue(row, storeColumn.value, value);
+        d_->iDataSource->setCellValue(row, storeColumn.value, value);
         ZarvoRaise(CellTextChange, row, column);
         ZarvoRaise(CellAction, row, column);
     }
@@ -134,19 +135,19 @@ bool DataViewInternals::HandleEditCell_EndEditing(std::int64_t row, std::int64_t
 }
 
 void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {
-    if (!meditingCell) return;
-    ZarvoRaise(CellGotFocus, meditingCell->row, mapColumnGet(DisplayColumn(meditingCell->column)).value);
+    if (!d_->meditingCell) return;
+    ZarvoRaise(CellGotFocus, d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)).value);
 }
 
 void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {
-    if (meditingCell) Adjust_EditCell();
+    if (d_->meditingCell) Adjust_EditCell();
 }
 
 bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(EditCellPaste, false); }
 
 void DataViewInternals::HandleEditCell_LostFocus(CellEdit& edit) {
-    if (!meditingCell) return;
-    const GridCell cell = *meditingCell;
+    if (!d_->meditingCell) return;
+    const GridCell cell = *d_->meditingCell;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
     fw::SecretGuard wipeText(text);
@@ -157,9 +158,9 @@ void DataViewInternals::HandleEditCell_LostFocus(CellEdit& edit) {
 }
 
 bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string& key) {
-    if (!meditingCell) return true;
+    if (!d_->meditingCell) return true;
     {
-        const GridCell cell = *meditingCell;
+        const GridCell cell = *d_->meditingCell;
         if (ZarvoRaise(CellKeyDown, false, cell.row, mapColumnGet(DisplayColumn(cell.column)).value, key,
                        edit.Editor()))
             return true;
@@ -167,8 +168,8 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
     const int code = KeyCode(key);
     const bool ending = code == 13 || code == 10 || code == 3 || code == 27 || code == 9;
     if (!ending) return false;
-    if (!meditingCell) return true;
-    const GridCell cell = *meditingCell;
+    if (!d_->meditingCell) return true;
+    const GridCell cell = *d_->meditingCell;
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
@@ -199,7 +200,7 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
     iClearSelections();
     const GridCell next = find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
     setFocusedCell(next);
-    LastClickedCell = FocusedCell();
+    d_->gesture_.LastClickedCell = FocusedCell();
     const OptionalCell focused = FocusedCell();
     if (!focused) {
         seteditingCell(std::nullopt);
@@ -214,7 +215,7 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
         SetFocus();
     }
     const OwnerColumn focusedOwner = mapColumnGet(DisplayColumn(focused->column));
-    if (mCellSelectionMode)
+    if (d_->mCellSelectionMode)
         setiSelected(focused->row, focusedOwner, true);
     else
         setiSelected(focused->row, true);
@@ -224,11 +225,11 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
 
 // The hover timer's action.
 void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     const OptionalCell cell = Find_CellFromXY(MousePositionX(), MousePositionY(), false, false);
-    if (!cell || cell->row < 0 || !LastClickedCell || !(*LastClickedCell == *cell)) return;
+    if (!cell || cell->row < 0 || !d_->gesture_.LastClickedCell || !(*d_->gesture_.LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
-    if (meditingCell && *meditingCell == *cell) return;
+    if (d_->meditingCell && *d_->meditingCell == *cell) return;
     const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
     if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
 }
@@ -309,14 +310,14 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     const std::shared_ptr<fw::Control> keepAlive = shared_from_this();
     const std::int64_t chosen =
         PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
-    if (chosen < 0 || chosen >= count || !iDataSource) return;
-    if (row >= iDataSource->Count() || c.value >= iDataSource->ColumnCount()) return;
+    if (chosen < 0 || chosen >= count || !d_->iDataSource) return;
+    if (row >= d_->iDataSource->Count() || c.value >= d_->iDataSource->ColumnCount()) return;
 
     list->Index = chosen;
     iInvalidateCell(row, column);
     if (ZarvoRaise(CellPopupMenuAction, false, list, row, column.value)) return;
-    if (!iDataSource || row >= iDataSource->Count() || c.value >= iDataSource->ColumnCount()) return;
-    iDataSource->setCellValue(row, c.value, fw::Variant(chosen));
+    if (!d_->iDataSource || row >= d_->iDataSource->Count() || c.value >= d_->iDataSource->ColumnCount()) return;
+    d_->iDataSource->setCellValue(row, c.value, fw::Variant(chosen));
     ZarvoRaise(CellTextChange, row, column.value);
     doRaiseChangeEvent();
     ZarvoRaise(CellAction, row, column.value);
@@ -332,9 +333,9 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);
     if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + ScrollPositionY() / z);
     const fw::Rect v = TranslateRectToView(r);
-    LastClickedCell = cell;
-    dateChooserCell = cell;
-    inPopup = true;
+    d_->gesture_.LastClickedCell = cell;
+    d_->dateChooserCell = cell;
+    d_->renderer_->inPopup = true;
     InvalidateRowImmediatly(row);
     RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
 
@@ -368,25 +369,29 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 // only closes.
 void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
-    if (!iDataSource) return;
-    inPopup = false;
-    if (!dateChooserCell) return;
+    if (!d_->iDataSource) return;
+    d_->renderer_->inPopup = false;
+    if (!d_->dateChooserCell) return;
     if (date) {
-        const GridCell cell = *dateChooserCell;
+        const GridCell cell = *d_->dateChooserCell;
         // The row may have gone while the picker was open.
-        if (cell.row >= 0 && cell.row < iDataSource->Count() && cell.column >= 0 &&
-            cell.column < iDataSource->ColumnCount()) {
-            iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
+        if (cell.row >= 0 && cell.row < d_->iDataSource->Count() && cell.column >= 0 &&
+            cell.column < d_->iDataSource->ColumnCount()) {
+            d_->iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
             const OwnerColumn column = mapColumnGet(DisplayColumn(cell.column));
             iInvalidateCell(cell.row, column);
             ZarvoRaise(CellAction, cell.row, column.value);
             ZarvoRaise(CellTextChange, cell.row, column.value);
             doRaiseChangeEvent();
         }
-        dateChooserCell.reset();
-        LastClickedPopup.reset();
+        d_->dateChooserCell.reset();
+        d_->gesture_.LastClickedPopup.reset();
     }
-    dateChooserCell.reset();
+    d_->dateChooserCell.reset();
 }
+
+double DataViewInternals::iEditDelay() const { return d_->mEditDelay; }
+bool DataViewInternals::AutoExpandCellEditor() const { return d_->mAutoExpandCellEditor; }
+void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
 
 }  // namespace ZarvoDataView::Internal

@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <numeric>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingPress.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
 
@@ -52,13 +55,13 @@ std::string FormatDecimals(double value) {
 
 // ---------------------------------------------------------------- rows
 
-std::int64_t DataViewInternals::RowTop(std::int64_t row) { return rowLayout_.RowTop(*hosts_, row); }
+std::int64_t DataViewInternals::RowTop(std::int64_t row) { return d_->rowLayout_.RowTop(*d_->hosts_, row); }
 std::int64_t DataViewInternals::RowsHeight(std::int64_t first, std::int64_t last) {
-    return rowLayout_.RowsHeight(*hosts_, first, last);
+    return d_->rowLayout_.RowsHeight(*d_->hosts_, first, last);
 }
-void DataViewInternals::reset_rowtops(std::int64_t row) { rowLayout_.reset_rowtops(*hosts_, row); }
+void DataViewInternals::reset_rowtops(std::int64_t row) { d_->rowLayout_.reset_rowtops(*d_->hosts_, row); }
 std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
-    return rowLayout_.RowFromY(*hosts_, y, clampToCount);
+    return d_->rowLayout_.RowFromY(*d_->hosts_, y, clampToCount);
 }
 
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
@@ -78,16 +81,16 @@ std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool 
 // ---------------------------------------------------------------- heading, locked rows, content height
 
 std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
-    if (!miHasHeading) return miHeaderOffset;
+    if (!d_->miHasHeading) return d_->miHeaderOffset;
     if (scaled)
         return static_cast<std::int64_t>(std::floor(static_cast<double>(iHeadingHeight()) * mZoom * LinuxScale +
-                                                    static_cast<double>(miHeaderOffset)));
-    return iHeadingHeight() + miHeaderOffset;
+                                                    static_cast<double>(d_->miHeaderOffset)));
+    return iHeadingHeight() + d_->miHeaderOffset;
 }
 
 std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
-    if (mLockedRowCount <= 0) return 0;
-    const std::int64_t top = RowTop(mLockedRowCount);
+    if (d_->mLockedRowCount <= 0) return 0;
+    const std::int64_t top = RowTop(d_->mLockedRowCount);
     return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
 }
 
@@ -95,11 +98,11 @@ std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
 void DataViewInternals::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
-    const double heading = miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
+    const double heading = d_->miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
     const double scroller =
         (!AutoHideScrollers() && HScrollerIsVisible()) ? static_cast<double>(ScrollbarSpace()) : 0.0;
-    if (DraggingRowsImage && mBackingScale > 0)
-        h = static_cast<double>(Trunc(h + static_cast<double>(DraggingRowsImage->PixelHeight()) / mBackingScale));
+    if (d_->DraggingRowsImage && mBackingScale > 0)
+        h = static_cast<double>(Trunc(h + static_cast<double>(d_->DraggingRowsImage->PixelHeight()) / mBackingScale));
     const double zoom = lZoom > 0 ? lZoom : 1;
     const std::int64_t x =
         Trunc(std::max(h + heading, static_cast<double>(Height()) / zoom - scroller - 1));
@@ -112,13 +115,13 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
     const std::int64_t w = Width();
     const double z = lZoom;
     std::int64_t left = 0;
-    if (mLockedColumnCount > 0) {
+    if (d_->mLockedColumnCount > 0) {
         const auto columns = static_cast<std::int64_t>(ColumnWidths().size());
-        for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
+        for (std::int64_t i = 0; i < d_->mLockedColumnCount && i < columns; ++i)
             left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
     }
     const std::int64_t height = Trunc(static_cast<double>(Height()) - static_cast<double>(iHeadingHeight()) * z -
-                                      static_cast<double>(miHeaderOffset));
+                                      static_cast<double>(d_->miHeaderOffset));
     // Locked columns wider than the view, or a heading taller than it, leave
     // an empty area rather than one of negative size.
     return fw::Rect(left, Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
@@ -132,7 +135,7 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
 // column reaches the view's right edge.
 fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    if (d_->AddRowCompleteTimer && d_->AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
     const DataSource& store = Store();
     double left = 0;
     double width = 0;
@@ -184,14 +187,14 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     reset_rowtops(0);
     AdjustScrollingLayerSize();
-    RowPictureCache.clear();
+    d_->renderer_->RowPictureCache.clear();
     fw::Canvas::Invalidate(true);
 }
 
 // ---------------------------------------------------------------- columns
 
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
-    return columnLayout_.Calculate_ColumnWidths(MutableStore(), *hosts_, FitSettings());
+    return d_->columnLayout_.Calculate_ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
 }
 
 std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
@@ -200,7 +203,7 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 }
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
-    return columnLayout_.ColumnWidths(MutableStore(), *hosts_, FitSettings());
+    return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
 }
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
@@ -219,20 +222,20 @@ double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::in
 }
 
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *hosts_, FitSettings(), x, clampToLast, allowPastEnd);
+    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
 std::string DataViewInternals::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), iAccessColumnsByInsertionOrder);
+    return ColumnLayout::ColumnWidthsText(Store(), d_->iAccessColumnsByInsertionOrder);
 }
 
 void DataViewInternals::setiColumnWidths(const std::string& widths) {
-    columnLayout_.setColumnWidthsText(MutableStore(), widths, iAccessColumnsByInsertionOrder);
+    d_->columnLayout_.setColumnWidthsText(MutableStore(), widths, d_->iAccessColumnsByInsertionOrder);
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
-    if (&laidOut != &CachedColumnWidths) CachedColumnWidths = laidOut;
+    if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    RenderedHeading = std::make_shared<HeadingCache>();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
 
@@ -247,20 +250,20 @@ const ListColumnRef& ColumnTemplate(ListColumnRef& slot) {
 
 }  // namespace
 
-std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(miColumnDefaults)->WidthExpression; }
+std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(d_->miColumnDefaults)->WidthExpression; }
 
 void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
-    ColumnTemplate(miColumnDefaults)->WidthExpression = expression;
-    if (!isOpen && inspectorColumnWidths.empty())
+    ColumnTemplate(d_->miColumnDefaults)->WidthExpression = expression;
+    if (!isOpen && d_->columnLayout_.inspectorColumnWidths.empty())
         for (const auto& column : MutableStore().Columns()) column->WidthExpression = expression;
 }
 
 std::string DataViewInternals::iDefaultMinColumnWidth() {
-    return ColumnTemplate(miColumnDefaults)->MinWidthExpression;
+    return ColumnTemplate(d_->miColumnDefaults)->MinWidthExpression;
 }
 
 void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression) {
-    ColumnTemplate(miColumnDefaults)->MinWidthExpression = expression;
+    ColumnTemplate(d_->miColumnDefaults)->MinWidthExpression = expression;
     if (!isOpen)
         for (const auto& column : MutableStore().Columns()) column->MinWidthExpression = expression;
 }
@@ -271,11 +274,11 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
     // clones of the columns; the store shown is parked meanwhile (its row tops
     // stay as they are) and takes the resized columns back at the end.
     auto show = [this](const DataSourceRef& store) {
-        if (iDataSource) iDataSource->removeHost(this);
-        iDataSource = store;
-        iDataSource->AddHost(HostReference());
+        if (d_->iDataSource) d_->iDataSource->removeHost(this);
+        d_->iDataSource = store;
+        d_->iDataSource->AddHost(HostReference());
     };
-    if (column != -1 && mUseTempDataSourceForColumnResize && !DataSourceTempStorageForResizing) {
+    if (column != -1 && d_->mUseTempDataSourceForColumnResize && !d_->DataSourceTempStorageForResizing) {
         DataSource& store = MutableStore();
         const double top = mbounds ? mbounds->top() : 0;
         const std::int64_t first = std::max<std::int64_t>(
@@ -286,22 +289,22 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         temporary->setCount(true, store.Count());
         store.CloneToDataSource(temporary, first, last);
         for (std::int64_t p = 0; p < store.ColumnCount(); ++p) temporary->setColumn(p, store.Column(p)->Clone());
-        DataSourceTempStorageForResizing = iDataSource;
+        d_->DataSourceTempStorageForResizing = d_->iDataSource;
         show(temporary);
-    } else if (column == -1 && DataSourceTempStorageForResizing) {
-        const DataSourceRef parked = DataSourceTempStorageForResizing;
+    } else if (column == -1 && d_->DataSourceTempStorageForResizing) {
+        const DataSourceRef parked = d_->DataSourceTempStorageForResizing;
         for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
-        DataSourceTempStorageForResizing.reset();
+        d_->DataSourceTempStorageForResizing.reset();
         show(parked);
         AdjustScrollingLayerSize();
     }
-    mColumnResizingIndex = column;
+    d_->mColumnResizingIndex = column;
 }
 
 // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
 void DataViewInternals::Calculate_ColDragNewPos() {
-    ColumnDragNewPositions = columnLayout_.Calculate_ColDragNewPos(MutableStore(), *hosts_, FitSettings(),
-                                                                   ColumnDraggingIndex, ColumnDragNewIndex);
+    d_->heading_->ColumnDragNewPositions = d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
+                                                                   d_->heading_->ColumnDraggingIndex, d_->headingPress_->ColumnDragNewIndex);
 }
 
 void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
@@ -315,7 +318,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
     // The available width of a drag: no 2 points for a border; never negative.
     double f = static_cast<double>(Width());
-    if (mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
+    if (d_->mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
     if (!AutoHideScrollers() && VScrollerIsVisible()) f -= static_cast<double>(ScrollbarSpace());
     f = std::max(0.0, f);
     const std::int64_t available = Trunc(f);
@@ -329,7 +332,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        RenderedHeading = std::make_shared<HeadingCache>();
+        d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
         InvalidateAllCells();
         Invalidate();
     };
@@ -342,7 +345,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
         store.Column(c)->WidthExpression = std::to_string(width);
         relayout();
-        ColumnResizeLastAcceptedX = x;
+        d_->headingPress_->ColumnResizeLastAcceptedX = x;
         return;
     }
 
@@ -351,7 +354,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t right = left + wc + wd;
     std::int64_t lo = Trunc(static_cast<double>(left) + minOf(c));
     std::int64_t hi = Trunc(static_cast<double>(left) + maxOf(c));
-    if (mColumnUserResizingMode == 0) {
+    if (d_->mColumnUserResizingMode == 0) {
         lo = std::max(lo, Trunc(static_cast<double>(right) - maxOf(d)));
         hi = std::min(hi, Trunc(static_cast<double>(right) - minOf(d)));
     }
@@ -372,7 +375,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     }
 
     w[static_cast<std::size_t>(c)] = edge - left;
-    if (mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
+    if (d_->mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
     auto widthOf = [&](std::int64_t p) { return p <= last ? w[static_cast<std::size_t>(p)] : 0; };
 
     if (!stars.empty() &&
@@ -381,7 +384,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
             if (s.position == c || s.position == d) s.width = widthOf(s.position);
         std::stable_sort(stars.begin(), stars.end(), [](const Star& a, const Star& b) { return a.width < b.width; });
         const double narrowest = static_cast<double>(stars.front().width);
-        if (mColumnUserResizingMode == 0) {
+        if (d_->mColumnUserResizingMode == 0) {
             // Shares relative to the narrowest star column; a narrowest width
             // of 0 or less gives no ratio, and the shares stay as written.
             if (narrowest > 0) {
@@ -390,7 +393,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
                     store.Column(stars[i].position)->WidthExpression = FormatDecimals(ratio) + "*";
                 }
             }
-        } else if (mColumnUserResizingMode == 1) {
+        } else if (d_->mColumnUserResizingMode == 1) {
             for (const Star& s : stars)
                 store.Column(s.position)->WidthExpression = std::to_string(widthOf(s.position));
         }
@@ -407,25 +410,25 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         }
     }
 
-    CachedColumnWidths.clear();
+    d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_ColumnWidths();
-    const std::int64_t previousX = ColumnResizeLastAcceptedX;
-    ColumnResizeLastAcceptedX = x;
+    const std::int64_t previousX = d_->headingPress_->ColumnResizeLastAcceptedX;
+    d_->headingPress_->ColumnResizeLastAcceptedX = x;
 
     auto restore = [&] {
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
         Calculate_ColumnWidths();
     };
-    if (!mAllowsUnderflow && mColumnResizingMode != 0 && mColumnUserResizingMode == 1) {
+    if (!d_->mAllowsUnderflow && d_->mColumnResizingMode != 0 && d_->mColumnUserResizingMode == 1) {
         const std::int64_t total =
-            std::accumulate(CachedColumnWidths.begin(), CachedColumnWidths.end(), std::int64_t{0});
+            std::accumulate(d_->columnLayout_.CachedColumnWidths.begin(), d_->columnLayout_.CachedColumnWidths.end(), std::int64_t{0});
         if (f / lZoom > static_cast<double>(total)) restore();
     }
     for (std::int64_t p = 0; p < count; ++p) {
         if (p == c || p == d || store.Column(p)->Hidden) continue;
         if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
             restore();
-            ColumnResizeLastAcceptedX = previousX;
+            d_->headingPress_->ColumnResizeLastAcceptedX = previousX;
             break;
         }
     }
@@ -436,24 +439,24 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
 // ---------------------------------------------------------------- spans and overlaps
 
-void DataViewInternals::FindAllSpannedCells() { coverage_.FindAllSpannedCells(*hosts_); }
+void DataViewInternals::FindAllSpannedCells() { d_->coverage_.FindAllSpannedCells(*d_->hosts_); }
 void DataViewInternals::FindSpannedCellsForCell(std::int64_t row, DisplayColumn column) {
-    coverage_.FindSpannedCellsForCell(*hosts_, row, column.value);
+    d_->coverage_.FindSpannedCellsForCell(*d_->hosts_, row, column.value);
 }
 void DataViewInternals::Clear_SpansForCell(std::int64_t row, DisplayColumn column) {
-    coverage_.Clear_SpansForCell(row, column.value);
+    d_->coverage_.Clear_SpansForCell(row, column.value);
 }
-void DataViewInternals::FindAllCellOverlaps() { coverage_.FindAllCellOverlaps(*hosts_); }
+void DataViewInternals::FindAllCellOverlaps() { d_->coverage_.FindAllCellOverlaps(*d_->hosts_); }
 void DataViewInternals::FindOverlapsForCell(std::int64_t row, DisplayColumn column) {
-    coverage_.FindOverlapsForCell(*hosts_, row, column.value);
+    d_->coverage_.FindOverlapsForCell(*d_->hosts_, row, column.value);
 }
 fw::Rect DataViewInternals::Calculate_GridRect(std::int64_t& row, std::int64_t& column) {
-    return coverage_.Calculate_GridRect(*hosts_, row, column);
+    return d_->coverage_.Calculate_GridRect(*d_->hosts_, row, column);
 }
 void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column,
                                            std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
                                            double scale) {
-    coverage_.Add_GridRectToDict(*hosts_, row, column, into, x, y, scale, iColumnCount());
+    d_->coverage_.Add_GridRectToDict(*d_->hosts_, row, column, into, x, y, scale, iColumnCount());
 }
 
 std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column) const {
@@ -468,35 +471,35 @@ void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
     iInvalidateRow(row);
-    gridLineRects.clear();
+    d_->coverage_.gridLineRects.clear();
 }
 
 // ---------------------------------------------------------------- locked rows and columns
 
 void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
-    if (count == mLockedColumnCount) return;
-    CachedColumnWidths.clear();
+    if (count == d_->mLockedColumnCount) return;
+    d_->columnLayout_.CachedColumnWidths.clear();
     PostResizeTimer->setMode(1);
     AdjustBounds(nullptr);
-    mLockedColumnCount = count;
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->mLockedColumnCount = count;
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
 }
 
 void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     // The unchanged test compares the count before it is limited.
-    if (count == mLockedRowCount) return;
-    mLockedRowCount = std::max<std::int64_t>(0, count);
+    if (count == d_->mLockedRowCount) return;
+    d_->mLockedRowCount = std::max<std::int64_t>(0, count);
     PostResizeTimer->setMode(1);
     AdjustScrollingLayerSize();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
     Invalidate();
 }
 
@@ -517,24 +520,24 @@ double DataViewInternals::Hosts::LayoutBackingScale() const { return view.mBacki
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
-    view.ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.d_->ScrollerBounds = view.Calculate_ScrollerBounds();
 }
 ColumnFitSettings DataViewInternals::FitSettings() const {
     ColumnFitSettings f;
-    f.ColumnResizingMode = mColumnResizingMode;
-    f.AllowsOverflow = mAllowsOverflow;
-    f.AllowsUnderflow = mAllowsUnderflow;
-    f.ZoomScalesColumnWidths = mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = mColumnResizingIndex;
+    f.ColumnResizingMode = d_->mColumnResizingMode;
+    f.AllowsOverflow = d_->mAllowsOverflow;
+    f.AllowsUnderflow = d_->mAllowsUnderflow;
+    f.ZoomScalesColumnWidths = d_->mZoomScalesColumnWidths;
+    f.ColumnResizingIndex = d_->mColumnResizingIndex;
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.FloatingGroupHeading; }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.FloatingGroupBottom; }
+std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.d_->FloatingGroupHeading; }
+std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.d_->FloatingGroupBottom; }
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
-bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.DataSourceTempStorageForResizing != nullptr; }
+bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.d_->DataSourceTempStorageForResizing != nullptr; }
 void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     DataSource& store = view.MutableStore();
     const std::int64_t before = store.TotalRowsHeight();
@@ -547,5 +550,9 @@ std::int64_t DataViewInternals::Hosts::CoverageRowHeight(std::int64_t row) { ret
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
+
+std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->mColumnResizingIndex; }
+std::int64_t DataViewInternals::iLockedColumnCount() const { return d_->mLockedColumnCount; }
+std::int64_t DataViewInternals::iLockedRowCount() const { return d_->mLockedRowCount; }
 
 }  // namespace ZarvoDataView::Internal

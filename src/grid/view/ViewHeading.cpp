@@ -8,7 +8,7 @@
 #include <QApplication>
 
 #include "canvas/CanvasWidgetHost.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/Graphics.h"
@@ -33,49 +33,49 @@ fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, d
 const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() { return HeadingStrip::maskArray(); }
 
 void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
-    heading_->Draw_StaticHeader(g, headerViewMode);
+    d_->heading_->Draw_StaticHeader(g, headerViewMode);
 }
 
 void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column,
                                           std::int64_t x, std::int64_t width, std::int64_t height, double scale,
                                           bool printing, bool opaqueBackground, std::int64_t row, bool) {
-    heading_->Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
+    d_->heading_->Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
 }
 
 void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
-    heading_->Draw_DraggingColumns(g, x, y);
+    d_->heading_->Draw_DraggingColumns(g, x, y);
 }
 
 void DataViewInternals::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
-    heading_->Draw_ResizingCOlumns(g, x, y);
+    d_->heading_->Draw_ResizingCOlumns(g, x, y);
 }
 
 fw::PictureRef DataViewInternals::Render_HeaderSeg(double x, double width) {
-    return heading_->Render_HeaderSeg(x, width);
+    return d_->heading_->Render_HeaderSeg(x, width);
 }
 
 void DataViewInternals::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x,
                                                        double width, double height) {
-    heading_->StandardHeadingBackgroundPaint(g, column, x, width, height);
+    d_->heading_->StandardHeadingBackgroundPaint(g, column, x, width, height);
 }
 
 fw::PictureRef DataViewInternals::Render_MacHeaderCell(double width, double height, bool pressed,
                                                        std::int64_t direction) {
-    return heading_->Render_MacHeaderCell(width, height, pressed, direction);
+    return d_->heading_->Render_MacHeaderCell(width, height, pressed, direction);
 }
 
 void DataViewInternals::Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
                                             double height) {
-    heading_->Render_SortTriangle(g, pointsUp, left, top, width, height);
+    d_->heading_->Render_SortTriangle(g, pointsUp, left, top, width, height);
 }
 
 fw::PictureRef DataViewInternals::render_Column(std::int64_t column, bool translucent, std::int64_t width) {
-    return heading_->render_Column(column, translucent, width);
+    return d_->heading_->render_Column(column, translucent, width);
 }
 
-void DataViewInternals::iEnableVibrantHeader() { heading_->iEnableVibrantHeader(); }
+void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHeader(); }
 
-void DataViewInternals::AdjustVibrantHeader() { heading_->AdjustVibrantHeader(); }
+void DataViewInternals::AdjustVibrantHeader() { d_->heading_->AdjustVibrantHeader(); }
 
 // Switches the canvas's translucent background (its first flag is always
 // false here) and applies the theme colours again; the canvas's answer.
@@ -113,10 +113,10 @@ void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
 }
 
 std::string DataViewInternals::iHeading(OwnerColumn column) const {
-    if (!iDataSource) return {};
+    if (!d_->iDataSource) return {};
     DisplayColumn d = mapColumn(column);
-    if (d.value < 0 || d.value >= iDataSource->ColumnCount()) return {};
-    return iDataSource->ColumnHeading(d.value);
+    if (d.value < 0 || d.value >= d_->iDataSource->ColumnCount()) return {};
+    return d_->iDataSource->ColumnHeading(d.value);
 }
 
 // Column -1: captions from a tab-separated text, in the store's order.
@@ -136,18 +136,18 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
     } else {
         store.setColumnHeading(mapColumn(column).value, text);
     }
-    HeadingWasSet = true;
+    d_->HeadingWasSet = true;
     RenewHeadingCache();
     Invalidate();
 }
 
 // ---- what the strip reads of the view ----
 
-const DataSource* DataViewInternals::Hosts::HeadingStore() const { return view.iDataSource.get(); }
+const DataSource* DataViewInternals::Hosts::HeadingStore() const { return view.d_->iDataSource.get(); }
 
 const DataSource& DataViewInternals::Hosts::HeadingRequiredStore() const { return view.Store(); }
 
-const ColumnLayout& DataViewInternals::Hosts::HeadingColumnLayout() const { return view.columnLayout_; }
+const ColumnLayout& DataViewInternals::Hosts::HeadingColumnLayout() const { return view.d_->columnLayout_; }
 
 const std::vector<std::int64_t>& DataViewInternals::Hosts::HeadingColumnWidths() { return view.ColumnWidths(); }
 
@@ -171,29 +171,29 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.linuxScale = view.LinuxScale;
     look.headingHeight = view.iHeadingHeight();
     look.headerOffset = view.iHeaderOffset();
-    look.headerOffsetSetting = view.miHeaderOffset;
+    look.headerOffsetSetting = view.d_->miHeaderOffset;
     look.headingTextSize = view.iHeadingTextSize();
     look.headingFont = view.iHeadingFont();
     look.cellPadding = view.iCellPadding();
-    look.sortColumn = view.mSortColumn;
-    look.systemHeaders = view.mUsesSystemHeaders;
-    look.systemSortIndicators = view.mUsesSystemSortIndicators;
-    look.flatHeader = view.miFlatHeader;
-    look.colorizedHeader = view.mColorIzedHeader;
+    look.sortColumn = view.d_->mSortColumn;
+    look.systemHeaders = view.d_->mUsesSystemHeaders;
+    look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
+    look.flatHeader = view.d_->miFlatHeader;
+    look.colorizedHeader = view.d_->mColorIzedHeader;
     look.enabled = view.Enabled();
     look.active = view.FocusState() != 2;
     look.mojave = view.isMojave;
     look.darkMode = view.isDarkMode;
     look.bordered = view.Bordered();
-    look.headingBackground = view.miHeadingBGColor;
-    look.headingText = view.miHeadingTextColor;
+    look.headingBackground = view.d_->miHeadingBGColor;
+    look.headingText = view.d_->miHeadingTextColor;
     look.headingDisabledText = view.iHeadingDisabledTextColor();
-    look.headingSelectedBackground = view.miHeadingSelectedBGColor;
-    look.headingSelectedText = view.miHeadingSelectedTextColor;
+    look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
+    look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
     look.border = view.BorderColor;
-    look.systemHeadingText = NamedOr(view.SystemColorsDict, "HeadingTextColor", view.miHeadingTextColor);
+    look.systemHeadingText = NamedOr(view.d_->SystemColorsDict, "HeadingTextColor", view.d_->miHeadingTextColor);
     look.systemHeadingSelectedText =
-        NamedOr(view.SystemColorsDict, "HeadingSelectedTextColor", view.miHeadingSelectedTextColor);
+        NamedOr(view.d_->SystemColorsDict, "HeadingSelectedTextColor", view.d_->miHeadingSelectedTextColor);
     return look;
 }
 
@@ -213,7 +213,7 @@ HeadingViewport DataViewInternals::Hosts::HeadingView() {
     viewport.headingSpace = view.Calculate_HeadingSpace(true);
     viewport.contentWidth = view.ScrollingLayerWidth();
     viewport.scrollbarSpace = view.VScrollerIsVisible() ? static_cast<double>(view.ScrollbarSpace()) : 0;
-    viewport.lockedColumns = view.mLockedColumnCount;
+    viewport.lockedColumns = view.d_->mLockedColumnCount;
     return viewport;
 }
 
@@ -223,7 +223,7 @@ std::int64_t DataViewInternals::Hosts::HeadingPointerContentX() { return view.Mo
 
 bool DataViewInternals::Hosts::HeadingPointerDown() const { return view.PointerButtonDown(); }
 
-std::int64_t DataViewInternals::Hosts::HeadingPressedColumn() const { return view.LastHeadingColumnMouseDown; }
+std::int64_t DataViewInternals::Hosts::HeadingPressedColumn() const { return view.d_->gesture_.LastHeadingColumnMouseDown; }
 
 bool DataViewInternals::Hosts::HasHeadingOwnerPaint(HeadingOwnerPaint paint) const {
     switch (paint) {
@@ -278,13 +278,13 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     const DataSource& store = view.Store();
 
     std::vector<std::int64_t> rows;
-    for (std::int64_t r = 0; r < view.mLockedRowCount; ++r) rows.push_back(r);
+    for (std::int64_t r = 0; r < view.d_->mLockedRowCount; ++r) rows.push_back(r);
     const std::int64_t first = std::max<std::int64_t>(
         0, view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
     const std::int64_t last =
         view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
-        if (r >= view.mLockedRowCount) rows.push_back(r);
+        if (r >= view.d_->mLockedRowCount) rows.push_back(r);
 
     const bool rowsBelow = view.RowFromY(HeadingStrip::Trunc(viewHeight - top), true) < view.iListCount() - 1;
     const int pw = HeadingStrip::PixelSide(static_cast<double>(width));
@@ -299,14 +299,14 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     std::unordered_map<std::int64_t, fw::Rect> lockedRects, rects;
     std::vector<Placed> lockedRows, otherRows;
     const bool gridLines = view.GridlinePaintRequired();
-    const double columnLeft = static_cast<std::size_t>(column) < view.colx.size() && column >= 0
-                                  ? view.colx[static_cast<std::size_t>(column)]
-                                  : (view.colx.empty() ? 0.0 : view.colx.back());
+    const double columnLeft = static_cast<std::size_t>(column) < view.d_->columnLayout_.colx.size() && column >= 0
+                                  ? view.d_->columnLayout_.colx[static_cast<std::size_t>(column)]
+                                  : (view.d_->columnLayout_.colx.empty() ? 0.0 : view.d_->columnLayout_.colx.back());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const std::int64_t row = *it;
         if (!view.iPaintEmptyRows() && row >= view.iListCount()) continue;
         std::int64_t c = column;
-        if (auto span = view.SpannedCells.find(view.Make_cellKey(row, column, false)); span != view.SpannedCells.end())
+        if (auto span = view.d_->coverage_.SpannedCells.find(view.Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
         std::int64_t offset = HeadingStrip::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;
@@ -317,7 +317,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
             x = -static_cast<double>(HeadingStrip::Trunc(columnLeft));
             offset = 0;
         }
-        const bool locked = row < view.mLockedRowCount;
+        const bool locked = row < view.d_->mLockedRowCount;
         const double y =
             locked ? static_cast<double>(HeadingStrip::Trunc((static_cast<double>(view.RowTop(row)) * view.lZoom +
                                                               static_cast<double>(view.Calculate_HeadingSpace(true))) *

@@ -23,7 +23,7 @@
 
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -57,17 +57,17 @@ QPointF Map(const QWidget* from, const QWidget* to, QPointF p) {
 // before the canvas's own handling of the widget's events) and on the
 // widgets of each live container as it is laid over a cell.
 void DataViewInternals::InstallHitHook() {
-    if (!hitHook_) hitHook_ = std::make_unique<HitHook>(*this);
-    if (QWidget* own = NativeWidget()) own->installEventFilter(hitHook_.get());
+    if (!d_->hitHook_) d_->hitHook_ = std::make_unique<HitHook>(*this);
+    if (QWidget* own = NativeWidget()) own->installEventFilter(d_->hitHook_.get());
 }
 
 void DataViewInternals::HookContainerWidgets(CellContainer& container) {
-    if (!hitHook_) return;
+    if (!d_->hitHook_) return;
     QWidget* root = container.NativeWidget();
     if (root == nullptr) return;
     // Installing again only moves the filter to the front.
-    root->installEventFilter(hitHook_.get());
-    for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(hitHook_.get());
+    root->installEventFilter(d_->hitHook_.get());
+    for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(d_->hitHook_.get());
 }
 
 // The widget a press at a view point belongs to: the view's own, or the
@@ -80,7 +80,7 @@ QWidget* DataViewInternals::HitHookTarget(std::int64_t x, std::int64_t y, bool l
         for (ZarvoScrollerClass* bar : {ScrollH.get(), ScrollV.get()})
             if (bar != nullptr && bar->MouseMove(x, y)) return own;
     }
-    if (LastDragCell) return own;
+    if (d_->gesture_.LastDragCell) return own;
     const ContainerRef container = AdjustContainers(x, y, false, false);
     if (!container || container->NativeWidget() == nullptr) return own;
     container->setVisible(true);
@@ -98,18 +98,18 @@ QWidget* DataViewInternals::HitHookTarget(std::int64_t x, std::int64_t y, bool l
 // drags and the release of a press follow it there; everything else
 // goes to the view. True when the event was handed elsewhere.
 bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
-    if (hitHookForwarding_ || !isOpen || IsClosed()) return false;
+    if (d_->hitHookForwarding_ || !isOpen || IsClosed()) return false;
     QWidget* own = NativeWidget();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (own == nullptr || widget == nullptr) return false;
 
     // Hands `copy` to `target` without looking at it again.
     const auto forward = [this](QWidget* target, QEvent& copy) {
-        hitHookForwarding_ = true;
+        d_->hitHookForwarding_ = true;
         struct Reset {
             bool& flag;
             ~Reset() { flag = false; }
-        } reset{hitHookForwarding_};
+        } reset{d_->hitHookForwarding_};
         QApplication::sendEvent(target, &copy);
     };
 
@@ -144,17 +144,17 @@ bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
             const QPointF inView = Map(widget, own, me->position());
             target = HitHookTarget(static_cast<std::int64_t>(inView.x()), static_cast<std::int64_t>(inView.y()),
                                    event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton);
-            hitHookGrab_ = target;
+            d_->hitHookGrab_ = target;
         } else {
             // Moves without a gesture, and gestures of widgets the hook did
             // not route, take Qt's way.
-            if (!hitHookGrab_) return false;
+            if (!d_->hitHookGrab_) return false;
             if (event->type() == QEvent::MouseMove && me->buttons() == Qt::NoButton) {
-                hitHookGrab_.clear();
+                d_->hitHookGrab_.clear();
                 return false;
             }
-            target = hitHookGrab_;
-            if (event->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) hitHookGrab_.clear();
+            target = d_->hitHookGrab_;
+            if (event->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) d_->hitHookGrab_.clear();
         }
         if (target == nullptr || target == widget) return false;
         QMouseEvent copy(event->type(), Map(widget, target, me->position()),

@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 namespace ZarvoDataView::Internal {
-
-std::weak_ptr<DataViewInternals> DataViewInternals::inProgressDragSource;
-std::weak_ptr<fw::DragItem> DataViewInternals::inProgressDragItem;
 
 namespace {
 
@@ -36,7 +33,7 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
                                                 bool belowLastIsLastRow) {
     // Rows added a moment ago are laid out first, so the search sees them.
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    if (d_->AddRowCompleteTimer && d_->AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
 
     const DataSource& store = Store();
     if (store.ColumnCount() < 1 || x < 0 || x > ScrollingLayerWidth()) return std::nullopt;
@@ -59,11 +56,11 @@ OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, 
 
     // A cell taller than its row reaches down over the rows below: follow
     // the chain upwards; a hidden taller cell is passed but never answered.
-    const std::int64_t headingBelow = iHeadingHeight() + miHeaderOffset;
+    const std::int64_t headingBelow = iHeadingHeight() + d_->miHeaderOffset;
     std::int64_t r = row;
-    for (std::size_t guard = 0; guard <= OverlappedCells.size(); ++guard) {
-        auto it = OverlappedCells.find(Make_cellKey(r, column, false));
-        if (it == OverlappedCells.end()) break;
+    for (std::size_t guard = 0; guard <= d_->coverage_.OverlappedCells.size(); ++guard) {
+        auto it = d_->coverage_.OverlappedCells.find(Make_cellKey(r, column, false));
+        if (it == d_->coverage_.OverlappedCells.end()) break;
         const std::int64_t r2 = KeyRowSigned(it->second);
         const std::int64_t c2 = KeyColumnSigned(it->second);
         if (!store.RowHidden(r2) && y < RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
@@ -72,7 +69,7 @@ OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, 
     }
 
     // A cell covered by another cell's column span belongs to that cell.
-    if (auto it = SpannedCells.find(Make_cellKey(row, column, false)); it != SpannedCells.end())
+    if (auto it = d_->coverage_.SpannedCells.find(Make_cellKey(row, column, false)); it != d_->coverage_.SpannedCells.end())
         column = it->second.Column();
 
     return GridCell{row, column};
@@ -97,13 +94,13 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
 // recorded box clears it, a cell without a recorded box answers false
 // and leaves it alone.
 bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    auto it = CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
-    if (it == CheckBoxHitRects.end()) return false;
+    auto it = d_->CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
+    if (it == d_->CheckBoxHitRects.end()) return false;
     if (RectHoldsPoint(it->second, x, y)) {
-        LastClickedCheckbox = cell;
+        d_->gesture_.LastClickedCheckbox = cell;
         return true;
     }
-    LastClickedCheckbox.reset();
+    d_->gesture_.LastClickedCheckbox.reset();
     return false;
 }
 
@@ -119,16 +116,16 @@ bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x,
     if (!(cell.column == 0 || (cell.column == 1 && rowNumbersFirst))) return false;
 
     fw::Rect band;
-    if (auto it = DisclosureHitRects.find(DisclosureHitKey(cell.row)); it != DisclosureHitRects.end())
+    if (auto it = d_->DisclosureHitRects.find(DisclosureHitKey(cell.row)); it != d_->DisclosureHitRects.end())
         band = it->second;
     else
         band = fw::Rect(store.RowDepth(cell.row) * 15 + iCellPadding(), 0, 12, iRowHeight(cell.row));
 
     if (RectHoldsPoint(band, x, y)) {
-        LastClickedDisclosure = cell;
+        d_->gesture_.LastClickedDisclosure = cell;
         return true;
     }
-    LastClickedDisclosure.reset();
+    d_->gesture_.LastClickedDisclosure.reset();
     return false;
 }
 
@@ -140,13 +137,13 @@ bool DataViewInternals::hitTest_Group(const GridCell& cell, std::int64_t x, std:
     // test is in content points, kept within the content.
     const double z = lZoom;
     const double left = mbounds ? mbounds->left() : 0.0;
-    link.Left = std::min(ScrollingLayerWidth(), Trunc(static_cast<double>(GroupHideShowLeft) / z - left / z));
-    link.Width = Trunc(static_cast<double>(GroupHideShowWidth) / z);
+    link.Left = std::min(ScrollingLayerWidth(), Trunc(static_cast<double>(d_->GroupHideShowLeft) / z - left / z));
+    link.Width = Trunc(static_cast<double>(d_->GroupHideShowWidth) / z);
     if (RectHoldsPoint(link, x, y)) {
-        LastClickedDisclosure = cell;
+        d_->gesture_.LastClickedDisclosure = cell;
         return true;
     }
-    LastClickedDisclosure.reset();
+    d_->gesture_.LastClickedDisclosure.reset();
     return false;
 }
 

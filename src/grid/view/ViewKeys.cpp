@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
@@ -36,15 +37,15 @@ void DataViewInternals::ConnectKeyAndMenuEvents() {
 
 // ---- the key operations, forwarded ----
 
-bool DataViewInternals::ViewKeyDown(const std::string& key) { return input_->ViewKeyDown(key); }
+bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_->ViewKeyDown(key); }
 
 // Clear_CachedRow for every row from `top` to `bottom` that has a cached
 // picture: the cost follows the caches (the visible rows), not the range.
 void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
     std::set<std::int64_t> cached;
-    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
-                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
-                                         &mRenderedLockedColumnRowsUnfocus}) {
+    for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
+                                         &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsInactive,
+                                         &d_->renderer_->mRenderedLockedColumnRowsUnfocus}) {
         if (!*cache) continue;
         for (const auto& entry : **cache) {
             const std::int64_t row = SegmentKeyRow(entry.first);
@@ -60,8 +61,8 @@ DataSource& DataViewInternals::Hosts::InputStore() const { return view.MutableSt
 std::int64_t DataViewInternals::Hosts::InputColumnCount() const { return view.iColumnCount(); }
 std::int64_t DataViewInternals::Hosts::InputRowCount() const { return view.iListCount(); }
 OwnerColumn DataViewInternals::Hosts::InputOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
-std::int64_t DataViewInternals::Hosts::InputSelectionType() const { return view.mSelectionType; }
-bool DataViewInternals::Hosts::InputCellSelectionMode() const { return view.mCellSelectionMode; }
+std::int64_t DataViewInternals::Hosts::InputSelectionType() const { return view.d_->mSelectionType; }
+bool DataViewInternals::Hosts::InputCellSelectionMode() const { return view.d_->mCellSelectionMode; }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
 }
@@ -87,22 +88,22 @@ void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, OwnerColumn c
     view.iActivateCell(row, column, keepFocus);
 }
 bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
-    if (!view.Edit) return false;
+    if (!view.d_->Edit) return false;
     const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
-    const std::shared_ptr<fw::TextEdit> editor = view.Edit->Editor();
+    const std::shared_ptr<fw::TextEdit> editor = view.d_->Edit->Editor();
     if (!focus || !editor || focus != editor->AsControl()) return false;
-    const GridCell cell = view.meditingCell.value_or(GridCell{-1, -1});
+    const GridCell cell = view.d_->meditingCell.value_or(GridCell{-1, -1});
     ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
-bool DataViewInternals::Hosts::InputDateChoiceOpen() const { return view.dateChooserCell.has_value(); }
-bool DataViewInternals::Hosts::InputDatePickerUp() const { return view.inPopup && view.dateChooserCell; }
+bool DataViewInternals::Hosts::InputDateChoiceOpen() const { return view.d_->dateChooserCell.has_value(); }
+bool DataViewInternals::Hosts::InputDatePickerUp() const { return view.d_->renderer_->inPopup && view.d_->dateChooserCell; }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
-    view.dateChooserCell.reset();
-    view.inPopup = false;
+    view.d_->dateChooserCell.reset();
+    view.d_->renderer_->inPopup = false;
 }
 void DataViewInternals::Hosts::InputShowPopupMenu(std::int64_t row, OwnerColumn column) {
     view.iShowPopupMenu(row, column);
@@ -110,11 +111,11 @@ void DataViewInternals::Hosts::InputShowPopupMenu(std::int64_t row, OwnerColumn 
 void DataViewInternals::Hosts::InputShowDatePicker(std::int64_t row, OwnerColumn column) {
     view.iShowDatePicker(row, column);
 }
-bool DataViewInternals::Hosts::InputRowsPickedUp() const { return !view.DraggingRows.empty(); }
+bool DataViewInternals::Hosts::InputRowsPickedUp() const { return !view.d_->renderer_->DraggingRows.empty(); }
 void DataViewInternals::Hosts::InputCancelRowPickup() {
     view.MutableStore().CancelRowPickup(false);
-    view.DraggingRows.clear();
-    view.DraggingRowsImage = nullptr;
+    view.d_->renderer_->DraggingRows.clear();
+    view.d_->DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();
 }

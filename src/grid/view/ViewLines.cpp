@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -127,10 +128,10 @@ void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t
 // 1 draws nothing yet occupies its edge.
 
 bool GridRenderer::GridlinePaintRequired() const {
-    if (view_.mGridlinePaintEnabled) return true;
-    if (view_.miGridLinesHorizontal > 1 || view_.miGridLinesVertical > 1) return true;
+    if (view_.d_->mGridlinePaintEnabled) return true;
+    if (view_.d_->miGridLinesHorizontal > 1 || view_.d_->miGridLinesVertical > 1) return true;
     // Without a store there are no borders to draw.
-    return view_.iDataSource && view_.iDataSource->HasCellBorders();
+    return view_.d_->iDataSource && view_.d_->iDataSource->HasCellBorders();
 }
 
 void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
@@ -242,46 +243,46 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
 
         if (!DrawnGridLinesT.contains(k)) {
             if (const std::int64_t s = store.CellBorderTop(r, c); s > 0) {
-                line(L, T, R, T, s, store.CellBorderColorTop(r, c, view_.miGridLinesHorizontalColor));
+                line(L, T, R, T, s, store.CellBorderColorTop(r, c, view_.d_->miGridLinesHorizontalColor));
                 claimTop();
             }
         }
         if (!DrawnGridLinesL.contains(k)) {
             if (const std::int64_t s = store.CellBorderLeft(r, c); s > 0) {
-                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, view_.miGridLinesVerticalColor));
+                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, view_.d_->miGridLinesVerticalColor));
                 claimLeft();
             }
         }
         if (!DrawnGridLinesB.contains(k)) {
             if (const std::int64_t s = store.CellBorderBottom(r, c); s > 0) {
-                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, view_.miGridLinesHorizontalColor));
+                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, view_.d_->miGridLinesHorizontalColor));
                 claimBottom();
             }
         }
         if (!DrawnGridLinesR.contains(k)) {
             if (const std::int64_t s = store.CellBorderRight(r, c); s > 0) {
-                line(R, T, R, B, s, store.CellBorderColorRight(r, c, view_.miGridLinesVerticalColor));
+                line(R, T, R, B, s, store.CellBorderColorRight(r, c, view_.d_->miGridLinesVerticalColor));
                 claimRight();
             }
         }
-        if (view_.miGridLinesHorizontal > 0) {
+        if (view_.d_->miGridLinesHorizontal > 0) {
             // The first painted row's top line lies one pixel above it.
             if (!DrawnGridLinesT.contains(k)) {
-                line(L, T - 1, R, T - 1, view_.miGridLinesHorizontal, view_.miGridLinesHorizontalColor);
+                line(L, T - 1, R, T - 1, view_.d_->miGridLinesHorizontal, view_.d_->miGridLinesHorizontalColor);
                 aboveBottoms();
             }
             if (!DrawnGridLinesB.contains(k)) {
-                line(L, B, R, B, view_.miGridLinesHorizontal, view_.miGridLinesHorizontalColor);
+                line(L, B, R, B, view_.d_->miGridLinesHorizontal, view_.d_->miGridLinesHorizontalColor);
                 belowTops();
             }
         }
-        if (view_.miGridLinesVertical > 0) {
+        if (view_.d_->miGridLinesVertical > 0) {
             if (!DrawnGridLinesL.contains(k)) {
-                line(L, T, L, B, view_.miGridLinesVertical, view_.miGridLinesVerticalColor);
+                line(L, T, L, B, view_.d_->miGridLinesVertical, view_.d_->miGridLinesVerticalColor);
                 leftRights();
             }
             if (!DrawnGridLinesR.contains(k)) {
-                line(R, T, R, B, view_.miGridLinesVertical, view_.miGridLinesVerticalColor);
+                line(R, T, R, B, view_.d_->miGridLinesVertical, view_.d_->miGridLinesVerticalColor);
                 rightLefts();
             }
         }
@@ -292,23 +293,23 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
 
 void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                      std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
+    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
 }
 void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                        std::int64_t y2, fw::Color color, double width, bool dotted) const {
-    renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
+    d_->renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
 }
-bool DataViewInternals::GridlinePaintRequired() const { return renderer_->GridlinePaintRequired(); }
+bool DataViewInternals::GridlinePaintRequired() const { return d_->renderer_->GridlinePaintRequired(); }
 void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
+    d_->renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
 }
 
 // Removes every cell border from the store and repaints the view; does
 // nothing when the view shows no store.
 void DataViewInternals::iClearBorders() {
-    if (!iDataSource) return;
-    iDataSource->ClearBorders();
+    if (!d_->iDataSource) return;
+    d_->iDataSource->ClearBorders();
     Invalidate();
 }
 }  // namespace ZarvoDataView::Internal

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"
 
@@ -45,7 +45,7 @@ bool DataViewInternals::EditCopy_Action() {
     if (ZarvoRaise(EditCopyHandler, false)) return true;
     // While a cell is edited the grid copies nothing (the editor's own
     // text control answers Copy when it has the focus).
-    if (!meditingCell) iCopy();
+    if (!d_->meditingCell) iCopy();
     return true;
 }
 
@@ -59,10 +59,10 @@ bool DataViewInternals::EditCut_Action() {
 bool DataViewInternals::EditPaste_Action() {
     if (ZarvoRaise(EditPasteHandler, false)) return false;
     const bool hasText = fw::Clipboard::TextAvailable();
-    if (Edit && meditingCell && hasText) {
-        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
+    if (d_->Edit && d_->meditingCell && hasText) {
+        if (const std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor()) {
             std::string text = fw::Clipboard::Text();
-            if (!Edit->Multiline()) text = OneLine(text);
+            if (!d_->Edit->Multiline()) text = OneLine(text);
             const std::size_t held = editor->Text().size();
             const std::size_t kept = held - std::min(held, editor->SelText().size());
             if (PastedTextFitsCell(kept + text.size())) editor->setSelText(text);
@@ -75,12 +75,12 @@ bool DataViewInternals::EditPaste_Action() {
 }
 
 bool DataViewInternals::EditSelectAll_Action() {
-    if (Edit && Edit->Visible()) {
-        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
+    if (d_->Edit && d_->Edit->Visible()) {
+        if (const std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor()) {
             editor->setSelStart(0);
             editor->setSelLength(static_cast<std::int64_t>(QString::fromStdString(editor->Text()).size()));
         }
-        if (meditingCell) iInvalidateCell(meditingCell->row, mapColumnGet(DisplayColumn(meditingCell->column)));
+        if (d_->meditingCell) iInvalidateCell(d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)));
         return true;
     }
     iSelectAll();
@@ -103,45 +103,45 @@ bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::sha
 
     // Locked columns do not scroll: a point over them addresses the locked
     // cell drawn there.
-    if (mLockedColumnCount > 0 && scrollX > 0) {
+    if (d_->mLockedColumnCount > 0 && scrollX > 0) {
         std::int64_t lockedWidth = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < d_->mLockedColumnCount; ++i)
             lockedWidth = Trunc(static_cast<double>(lockedWidth) +
                                 static_cast<double>(mColumnWidth(DisplayColumn(i))) * mZoom);
         if (static_cast<double>(lockedWidth) / lZoom + 1 >= static_cast<double>(x) - scrollX / lZoom) {
-            DragInLockedCol = true;
+            d_->gesture_.DragInLockedCol = true;
             x = Trunc(static_cast<double>(x) - scrollX / mZoom);
         }
     }
 
-    CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
-    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(CMCell->column)).value;
+    d_->gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);
-    const bool onHeading = miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
-                           (scrollY + static_cast<double>(miHeaderOffset)) / lZoom < dy &&
+    const bool onHeading = d_->miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
+                           (scrollY + static_cast<double>(d_->miHeaderOffset)) / lZoom < dy &&
                            dy < scrollY / lZoom + static_cast<double>(iHeadingHeight()) +
-                                    static_cast<double>(miHeaderOffset) / lZoom;
+                                    static_cast<double>(d_->miHeaderOffset) / lZoom;
     if (onHeading) {
-        ContextualMenuInHeader = true;
+        d_->gesture_.ContextualMenuInHeader = true;
         return ZarvoRaise(HeadingConstructContextualMenu, false, base, ownerColumn, x, y);
     }
-    ContextualMenuInHeader = false;
-    if (CMCell->row > -1) {
-        const fw::Rect r = Calculate_RectFromCell(CMCell->row, DisplayColumn(CMCell->column), false, false);
-        return ZarvoRaise(CellConstructContextualMenu, false, base, CMCell->row, ownerColumn, x - r.Left, y - r.Top);
+    d_->gesture_.ContextualMenuInHeader = false;
+    if (d_->gesture_.CMCell->row > -1) {
+        const fw::Rect r = Calculate_RectFromCell(d_->gesture_.CMCell->row, DisplayColumn(d_->gesture_.CMCell->column), false, false);
+        return ZarvoRaise(CellConstructContextualMenu, false, base, d_->gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
     }
     return false;
 }
 
 // The choice from that menu, reported for the recorded heading or cell.
 bool DataViewInternals::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
-    GridCell cell = CMCell.value_or(GridCell{-1, -1});
+    GridCell cell = d_->gesture_.CMCell.value_or(GridCell{-1, -1});
     // The menu ran its own event loop: a recorded row that has gone from the
     // list since is reported as no row.
     if (cell.row >= iListCount()) cell.row = -1;
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
-    if (ContextualMenuInHeader) return ZarvoRaise(HeadingContextualMenuAction, false, item, ownerColumn);
+    if (d_->gesture_.ContextualMenuInHeader) return ZarvoRaise(HeadingContextualMenuAction, false, item, ownerColumn);
     return ZarvoRaise(CellContextualMenuAction, false, item, cell.row, ownerColumn);
 }
 

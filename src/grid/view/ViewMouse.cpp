@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/HeadingPress.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
@@ -60,8 +62,8 @@ void DataViewInternals::ConnectMouseEvents() {
 }
 
 void DataViewInternals::Event_DoubleClick(std::int64_t, std::int64_t) {
-    HoveringTimer->setMode(0);
-    if (!PreventDoubleClick) inDoubleClick = true;
+    d_->HoveringTimer->setMode(0);
+    if (!d_->gesture_.PreventDoubleClick) d_->gesture_.inDoubleClick = true;
 }
 
 void DataViewInternals::Event_KeyUp(const std::string& key) { ZarvoRaise(KeyUp, key); }
@@ -82,18 +84,18 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const std::int64_t viewX = Trunc(x * z + L);
     const std::int64_t viewY = Trunc(y * z + T);
 
-    HoveringTimer->setMode(0);
+    d_->HoveringTimer->setMode(0);
 
     // A pending pop-up or date choice closes; a press on its own cell then
     // acts as a plain press and does not open it again.
     OptionalCell closedChoice;
-    if (dateChooserCell || LastClickedPopup) {
-        closedChoice = LastClickedPopup ? LastClickedPopup : dateChooserCell;
+    if (d_->dateChooserCell || d_->gesture_.LastClickedPopup) {
+        closedChoice = d_->gesture_.LastClickedPopup ? d_->gesture_.LastClickedPopup : d_->dateChooserCell;
         ZarvoDatePicker::Cancel();
-        LastClickedCell.reset();
-        LastClickedPopup.reset();
-        inPopup = false;
-        dateChooserCell.reset();
+        d_->gesture_.LastClickedCell.reset();
+        d_->gesture_.LastClickedPopup.reset();
+        d_->renderer_->inPopup = false;
+        d_->dateChooserCell.reset();
     }
 
     // Locked rows do not scroll: a press over them is measured from the
@@ -103,46 +105,46 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
 
-    DragY = Trunc(y);
-    if (inPopup) {
-        inPopup = false;
+    d_->gesture_.DragY = Trunc(y);
+    if (d_->renderer_->inPopup) {
+        d_->renderer_->inPopup = false;
         return false;  // the press only dismissed an open menu
     }
-    LastHeadingColumnMouseDown = -1;
-    DragInLockedCol = false;
-    CurrentDragItem.reset();
+    d_->gesture_.LastHeadingColumnMouseDown = -1;
+    d_->gesture_.DragInLockedCol = false;
+    d_->gesture_.CurrentDragItem.reset();
 
     // Locked columns do not scroll either (one unit of tolerance).
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (d_->mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < d_->mLockedColumnCount; ++i)
             w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
         if (static_cast<double>(w) / z + 1 >= x + L / z) {
-            DragInLockedCol = true;
+            d_->gesture_.DragInLockedCol = true;
             x = x + L / z;
         }
     }
 
-    DragCell.reset();
-    inDoubleClick = false;
+    d_->gesture_.DragCell.reset();
+    d_->gesture_.inDoubleClick = false;
 
     // Command and Shift as of the latest input event; they only count with
     // multiple selection.
-    const bool multiple = mSelectionType != 0;
+    const bool multiple = d_->mSelectionType != 0;
     const bool command = multiple && fw::Keyboard::AsyncCommandKey();
     const bool shift = multiple && fw::Keyboard::AsyncShiftKey();
 
-    PreventDoubleClick = false;
-    DidClickInSelection = false;
-    LastDragCell.reset();
-    downy = Trunc(y);
+    d_->gesture_.PreventDoubleClick = false;
+    d_->gesture_.DidClickInSelection = false;
+    d_->gesture_.LastDragCell.reset();
+    d_->gesture_.downy = Trunc(y);
     setColumnResizingIndex(-1);
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
 
     // A press on the edited cell keeps the edit: the editor takes the focus.
-    if (Edit && meditingCell && cell && *cell == *meditingCell) {
+    if (d_->Edit && d_->meditingCell && cell && *cell == *d_->meditingCell) {
         iScrollCellIntoView(cell->row, mapColumnGet(DisplayColumn(cell->column)), -1);
-        if (auto editor = Edit->Editor()) editor->SetFocus();
+        if (auto editor = d_->Edit->Editor()) editor->SetFocus();
         return false;
     }
 
@@ -150,21 +152,21 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // The heading strip stays at the top of the view, below the offset.
     const double t = ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
-    if (miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
+    if (d_->miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(iHeadingHeight())) {
         // Sorting, resizing and dragging columns, the check-all box.
         return ViewMouseDownHeading(x, y);
     }
 
     // ---- the cell area ----
-    if (meditingCell) return false;  // the editor kept its edit
+    if (d_->meditingCell) return false;  // the editor kept its edit
 
     DataSource& store = MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
         seteditingCell(std::nullopt);
-        LastClickedCell.reset();
-        if (!IRequiresSelection) iClearSelections();
+        d_->gesture_.LastClickedCell.reset();
+        if (!d_->IRequiresSelection) iClearSelections();
         doRaiseChangeEvent();
         return false;
     }
@@ -175,43 +177,43 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const std::int64_t cx = Trunc(x - static_cast<double>(rect.Left));
     const std::int64_t cy = Trunc(y - static_cast<double>(rect.Top));
     if (ZarvoRaise(CellClick, false, row, mapColumnGet(column).value, cx, cy)) {
-        DragCell = cell;
+        d_->gesture_.DragCell = cell;
         return true;
     }
 
-    ShiftKeyDownCell.reset();
-    dateChooserCell.reset();
-    ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
+    d_->gesture_.ShiftKeyDownCell.reset();
+    d_->dateChooserCell.reset();
+    d_->gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
     // Cell widgets act on the release.
     if (hitTest_Disclosure(*cell, cx, cy) || hitTest_Checkbox(*cell, cx, cy) ||
         hitTest_Group(*cell, Trunc(x), Trunc(y))) {
-        PreventDoubleClick = true;
-        LastClickedCell = cell;
-        DidClickInSelection = isCellSelected(row, column);
+        d_->gesture_.PreventDoubleClick = true;
+        d_->gesture_.LastClickedCell = cell;
+        d_->gesture_.DidClickInSelection = isCellSelected(row, column);
         return true;
     }
 
     // Pop-up and date cells open their choice on the release.
     const auto type = static_cast<CellType>(store.CellType(row, column.value));
     if ((type == CellType::PopUp || type == CellType::Date) && !(closedChoice && *closedChoice == *cell)) {
-        ClickAndHoldRect = rect;
-        LastClickedCell = cell;
-        LastClickedPopup = cell;
-        DidClickInSelection = isCellSelected(row, column);
+        d_->gesture_.ClickAndHoldRect = rect;
+        d_->gesture_.LastClickedCell = cell;
+        d_->gesture_.LastClickedPopup = cell;
+        d_->gesture_.DidClickInSelection = isCellSelected(row, column);
         return true;
     }
 
     if (iRowIsGroup(row)) {
-        LastClickedCell = cell;
+        d_->gesture_.LastClickedCell = cell;
         setFocusedCell(std::nullopt);
         return true;
     }
 
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         if (command) {
             store.setSelected(row, column.value, !store.Selected(row, column.value));
-            PreventDoubleClick = true;
+            d_->gesture_.PreventDoubleClick = true;
             iInvalidateRow(row);
             doRaiseChangeEvent();
             if (!store.Selected(row, column.value)) return false;
@@ -219,11 +221,11 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
             const bool selected = store.Selected(row, column.value);
             if (!selected && !shift) {
                 iClearSelections();
-            } else if (shift && LastClickedCell) {
-                const std::int64_t r0 = std::min(row, LastClickedCell->row);
-                const std::int64_t r1 = std::max(row, LastClickedCell->row);
-                const std::int64_t c0 = std::min(column.value, LastClickedCell->column);
-                const std::int64_t c1 = std::max(column.value, LastClickedCell->column);
+            } else if (shift && d_->gesture_.LastClickedCell) {
+                const std::int64_t r0 = std::min(row, d_->gesture_.LastClickedCell->row);
+                const std::int64_t r1 = std::max(row, d_->gesture_.LastClickedCell->row);
+                const std::int64_t c0 = std::min(column.value, d_->gesture_.LastClickedCell->column);
+                const std::int64_t c1 = std::max(column.value, d_->gesture_.LastClickedCell->column);
                 const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
@@ -235,7 +237,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
                     Invalidate();
                 }
             } else if (selected) {
-                DidClickInSelection = true;
+                d_->gesture_.DidClickInSelection = true;
             }
             store.setSelected(row, column.value, true);
             iInvalidateRow(row);
@@ -249,9 +251,9 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
             doRaiseChangeEvent();
             if (!store.Selected(row)) return false;
         } else {
-            if (shift && LastClickedCell) {
-                const std::int64_t r0 = std::min(row, LastClickedCell->row);
-                const std::int64_t r1 = std::max(row, LastClickedCell->row);
+            if (shift && d_->gesture_.LastClickedCell) {
+                const std::int64_t r0 = std::min(row, d_->gesture_.LastClickedCell->row);
+                const std::int64_t r1 = std::max(row, d_->gesture_.LastClickedCell->row);
                 const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
@@ -266,7 +268,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
             } else if (!store.Selected(row)) {
                 iClearSelections();
             }
-            DidClickInSelection = store.Selected(row) || !multiple;
+            d_->gesture_.DidClickInSelection = store.Selected(row) || !multiple;
             store.setSelected(row, true);
             iInvalidateRow(row);
             doRaiseChangeEvent();
@@ -275,15 +277,15 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // A plain cell press: the pressed cell's container becomes the live one.
     AdjustContainers(viewX, viewY, true, false);
-    DraggingRows.clear();
+    d_->renderer_->DraggingRows.clear();
     seteditingCell(std::nullopt);
-    LastClickedCell = cell;
-    if (mEnableDragReorder || (mEnableDrag && (mCellSelectionMode || mSelectionType == 1))) {
-        HoldingTimer->setMode(0);
-        HoldingTimer->setMode(1);
+    d_->gesture_.LastClickedCell = cell;
+    if (d_->mEnableDragReorder || (d_->mEnableDrag && (d_->mCellSelectionMode || d_->mSelectionType == 1))) {
+        d_->HoldingTimer->setMode(0);
+        d_->HoldingTimer->setMode(1);
     } else {
-        HoldingTimer->setMode(0);
-        DraggingRows.clear();
+        d_->HoldingTimer->setMode(0);
+        d_->renderer_->DraggingRows.clear();
     }
     return true;
 }
@@ -293,9 +295,9 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 // disclosure, pop-up and date releases and the plain click.
 void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // An operating-system drag of rows or cells ends with its drop.
-    if (CurrentDragItem) return;
-    DragRowAnimationTimer = false;
-    LastDragCell.reset();
+    if (d_->gesture_.CurrentDragItem) return;
+    d_->DragRowAnimationTimer = false;
+    d_->gesture_.LastDragCell.reset();
 
     const double L = mbounds ? mbounds->left() : 0.0;
     const double T = mbounds ? mbounds->top() : 0.0;
@@ -303,14 +305,14 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     const auto hs = static_cast<double>(Calculate_HeadingSpace(false));
     const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < yLocked && yLocked <= hs + lrs) y = yLocked;
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (d_->mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < d_->mLockedColumnCount; ++i)
             w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * mZoom);
         if (static_cast<double>(w) / lZoom >= x + L / lZoom) x = x + L / mZoom;
     }
 
-    HoldingTimer->setMode(0);
+    d_->HoldingTimer->setMode(0);
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
     DataSource& store = MutableStore();
     const auto type = cell ? static_cast<CellType>(store.CellType(cell->row, cell->column)) : CellType::Default;
@@ -319,11 +321,11 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // so that the selection could be dragged, reduces it to the cell.
     const bool modifiers = fw::Keyboard::AsyncShiftKey() || fw::Keyboard::AsyncOptionKey() ||
                            fw::Keyboard::AsyncCommandKey() || fw::Keyboard::AsyncControlKey();
-    if (cell && iSelCount() > 1 && !inDoubleClick && !modifiers && DidClickInSelection && ClickAndHoldRect &&
-        RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !LastClickedCheckbox &&
-        !LastClickedDisclosure) {
+    if (cell && iSelCount() > 1 && !d_->gesture_.inDoubleClick && !modifiers && d_->gesture_.DidClickInSelection && d_->gesture_.ClickAndHoldRect &&
+        RectHoldsPoint(*d_->gesture_.ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !d_->gesture_.LastClickedCheckbox &&
+        !d_->gesture_.LastClickedDisclosure) {
         const DisplayColumn column(cell->column);
-        if (mCellSelectionMode && isCellSelected(cell->row, column)) {
+        if (d_->mCellSelectionMode && isCellSelected(cell->row, column)) {
             iClearSelections();
             setiSelected(cell->row, mapColumnGet(column), true);
         } else if (iSelected(cell->row)) {
@@ -333,19 +335,19 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         setFocusedCell(cell);
     }
 
-    if (ColumnDraggingIndex > -1) {
-        headingPress_->ReleaseColumnReorder();
+    if (d_->heading_->ColumnDraggingIndex > -1) {
+        d_->headingPress_->ReleaseColumnReorder();
         return;
     }
-    if (inDoubleClick) {
+    if (d_->gesture_.inDoubleClick) {
         // The double click.
-        if (PreventDoubleClick) return;
-        HoveringTimer->setMode(0);
+        if (d_->gesture_.PreventDoubleClick) return;
+        d_->HoveringTimer->setMode(0);
         dragTimer->setMode(0);
         if (!cell || cell->row < 0) return;  // below the rows is no cell, as for the press
         const DisplayColumn column(cell->column);
         if (ZarvoRaise(DoubleClick, false, cell->row, mapColumnGet(column).value)) return;
-        if (mCellSelectionMode) {
+        if (d_->mCellSelectionMode) {
             iClearSelections();
             store.setSelected(cell->row, column.value, true);
             iInvalidateRow(cell->row);
@@ -353,26 +355,26 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         } else if (store.SelectionCount() != 1) {
             return;
         }
-        if (cell->row >= 0 && LastClickedCell && *LastClickedCell == *cell) {
-            DidClickInSelection = false;
-            if (!(meditingCell && *meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
+        if (cell->row >= 0 && d_->gesture_.LastClickedCell && *d_->gesture_.LastClickedCell == *cell) {
+            d_->gesture_.DidClickInSelection = false;
+            if (!(d_->meditingCell && *d_->meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
         }
         return;
     }
-    DidClickInSelection = false;
-    if (DragReordering) {
+    d_->gesture_.DidClickInSelection = false;
+    if (d_->renderer_->DragReordering) {
         ReleaseRowReorder(x, y);
         return;
     }
     if (ColumnResizingIndex() > -1) {
-        headingPress_->ReleaseColumnResize();
+        d_->headingPress_->ReleaseColumnResize();
         return;
     }
-    HoldingTimer->setMode(0);
+    d_->HoldingTimer->setMode(0);
     const double strip = ScrollPositionY() / lZoom;
     if (x > 0 && x < static_cast<double>(ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
         y < strip + static_cast<double>(Calculate_HeadingSpace(false))) {
-        headingPress_->ReleaseOnHeading(x, y);
+        d_->headingPress_->ReleaseOnHeading(x, y);
         return;
     }
 
@@ -386,88 +388,88 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     // A disclosure triangle or group link: the folder opens or closes.
-    if (cell && LastClickedDisclosure &&
+    if (cell && d_->gesture_.LastClickedDisclosure &&
         (hitTest_Disclosure(*cell, cx, cy) || hitTest_Group(*cell, Trunc(x), Trunc(y))) &&
-        LastClickedDisclosure && *LastClickedDisclosure == *cell) {
+        d_->gesture_.LastClickedDisclosure && *d_->gesture_.LastClickedDisclosure == *cell) {
         const std::int64_t row = cell->row;
-        if (FolderAnimationpercent > 0 && FolderAnimationpercent < 1) {
+        if (d_->FolderAnimationpercent > 0 && d_->FolderAnimationpercent < 1) {
             // Reverse a running animation from the mirrored point.
-            const double D = 1000000.0 * mFolderAnimationDuration;
-            const double f = (fw::Microseconds() - FolderAnimationStartTime) / D;
-            FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
+            const double D = 1000000.0 * d_->mFolderAnimationDuration;
+            const double f = (fw::Microseconds() - d_->FolderAnimationStartTime) / D;
+            d_->FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
         }
-        ChildRowsImage.reset();
+        d_->ChildRowsImage.reset();
         reset_rowtops(0);
-        FolderAnimationTimer = false;
+        d_->FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             iCollapseRow(row);
-            FloatingGroupHeading = -1;
-            if (ChildRowsImage) {
-                FolderAnimationExpanding = false;
-                FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
-                FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
+            d_->FloatingGroupHeading = -1;
+            if (d_->ChildRowsImage) {
+                d_->FolderAnimationExpanding = false;
+                d_->FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
+                d_->FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
             }
         } else {
             doExpandRow(row);
-            FolderAnimationExpanding = true;
-            FolderAnimationEndRow = row + store.DeepChildCount(row);
-            FolderAnimationStartRow = row;
+            d_->FolderAnimationExpanding = true;
+            d_->FolderAnimationEndRow = row + store.DeepChildCount(row);
+            d_->FolderAnimationStartRow = row;
         }
         store.CurrentParent = -1;
-        HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+        HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
         reset_rowtops(0);
-        AddRowCompleteTimer->setMode(0);
-        PreventDoubleClick = true;
-        LastClickedCell.reset();
-        if (FolderAnimationpercent == 0 || FolderAnimationpercent == 1) {
-            FolderAnimationpercent = 0;
-            FolderAnimationStartTime = fw::Microseconds();
+        d_->AddRowCompleteTimer->setMode(0);
+        d_->gesture_.PreventDoubleClick = true;
+        d_->gesture_.LastClickedCell.reset();
+        if (d_->FolderAnimationpercent == 0 || d_->FolderAnimationpercent == 1) {
+            d_->FolderAnimationpercent = 0;
+            d_->FolderAnimationStartTime = fw::Microseconds();
             Refresh();
-            FolderAnimationStartTime = fw::Microseconds();
+            d_->FolderAnimationStartTime = fw::Microseconds();
         }
-        FolderAnimationTimer = true;
+        d_->FolderAnimationTimer = true;
         Invalidate();
-        LastClickedDisclosure.reset();
+        d_->gesture_.LastClickedDisclosure.reset();
         return;
     }
 
     // A check box: only the pressed cell's box changes, and the new state
     // passes to the row's children and parents.
-    if (cell && LastClickedCheckbox && *LastClickedCheckbox == *cell && hitTest_Checkbox(*cell, cx, cy)) {
+    if (cell && d_->gesture_.LastClickedCheckbox && *d_->gesture_.LastClickedCheckbox == *cell && hitTest_Checkbox(*cell, cx, cy)) {
         const std::int64_t row = cell->row;
         const DisplayColumn column(cell->column);
         if (store.CellCheckEnabled(row, column.value))
             SetCellStateAt(row, column, true, store.CellState(row, column.value) == 1 ? 0 : 1);
-        PreventDoubleClick = true;
+        d_->gesture_.PreventDoubleClick = true;
         ZarvoRaise(CellAction, row, mapColumnGet(column).value);
         if (row < store.Count()) InvalidateRowImmediatly(row);
-        LastClickedCheckbox.reset();
-        LastClickedCell.reset();
+        d_->gesture_.LastClickedCheckbox.reset();
+        d_->gesture_.LastClickedCell.reset();
         return;
     }
 
-    if (cell && LastClickedPopup && *LastClickedPopup == *cell) {
+    if (cell && d_->gesture_.LastClickedPopup && *d_->gesture_.LastClickedPopup == *cell) {
         if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
-            inPopup = true;
-            LastClickedCell = cell;
+            d_->renderer_->inPopup = true;
+            d_->gesture_.LastClickedCell = cell;
             InvalidateRowImmediatly(row);
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             // The cell's choices as a modal menu; the owner's handlers may
             // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
             iShowPopupMenu(row, mapColumnGet(DisplayColumn(cell->column)));
-            inPopup = false;
-            if (iDataSource && row < iDataSource->Count()) InvalidateRowImmediatly(row);
-            LastClickedCell.reset();
-            LastClickedPopup.reset();
+            d_->renderer_->inPopup = false;
+            if (d_->iDataSource && row < d_->iDataSource->Count()) InvalidateRowImmediatly(row);
+            d_->gesture_.LastClickedCell.reset();
+            d_->gesture_.LastClickedPopup.reset();
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             return;
         }
-        if (type == CellType::Date && !dateChooserCell) {
+        if (type == CellType::Date && !d_->dateChooserCell) {
             // The cell's date picker opens under the cell; its answer comes
             // back through the picker's callback.
-            LastClickedCell.reset();
+            d_->gesture_.LastClickedCell.reset();
             iShowDatePicker(cell->row, mapColumnGet(DisplayColumn(cell->column)));
             return;
         }
@@ -475,11 +477,11 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
 
     // A plain click: the cell takes the focus; a text or password cell
     // opens its editor when the pointer rests on it for the edit delay.
-    dateChooserCell.reset();
+    d_->dateChooserCell.reset();
     setFocusedCell(cell);
     if (cell && (type == CellType::TextField || type == CellType::Password)) {
-        HoveringTimer->setMode(0);
-        HoveringTimer->setMode(1);
+        d_->HoveringTimer->setMode(0);
+        d_->HoveringTimer->setMode(1);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -22,63 +24,63 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 // A pointer movement of a press the content took (content points).
 void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
-    const bool insideHold = ClickAndHoldRect && RectHoldsPoint(*ClickAndHoldRect, Trunc(x), Trunc(y));
+    const bool insideHold = d_->gesture_.ClickAndHoldRect && RectHoldsPoint(*d_->gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
     // A press on a check box or a disclosure triangle acts on the release.
-    if (LastClickedCheckbox || LastClickedDisclosure) return;
+    if (d_->gesture_.LastClickedCheckbox || d_->gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
-        LastClickedPopup.reset();
-        inPopup = false;
+        d_->gesture_.LastClickedPopup.reset();
+        d_->renderer_->inPopup = false;
     }
     // A system drag this grid started tracks the pointer itself.
-    if (CurrentDragItem) return;
-    if (DragInLockedCol) x = x - ScrollPositionX() / mZoom;
-    inDoubleClick = false;
-    if (y == static_cast<double>(DragY) && x == static_cast<double>(dragx)) return;
-    DragY = Trunc(y);
-    dragx = Trunc(x);
+    if (d_->gesture_.CurrentDragItem) return;
+    if (d_->gesture_.DragInLockedCol) x = x - ScrollPositionX() / mZoom;
+    d_->gesture_.inDoubleClick = false;
+    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->heading_->dragx)) return;
+    d_->gesture_.DragY = Trunc(y);
+    d_->heading_->dragx = Trunc(x);
     AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
-    if (DragCell) {
-        const fw::Rect rect = Calculate_RectFromCell(DragCell->row, DisplayColumn(DragCell->column), false, false);
-        ZarvoRaise(CellMouseDrag, DragCell->row, mapColumnGet(DisplayColumn(DragCell->column)).value,
+    if (d_->gesture_.DragCell) {
+        const fw::Rect rect = Calculate_RectFromCell(d_->gesture_.DragCell->row, DisplayColumn(d_->gesture_.DragCell->column), false, false);
+        ZarvoRaise(CellMouseDrag, d_->gesture_.DragCell->row, mapColumnGet(DisplayColumn(d_->gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;
     }
 
     // ---- a heading dragged among the columns ----
-    if (iAllowColumnReorder && DragColumnStep(x, y)) return;
+    if (d_->iAllowColumnReorder && DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = mEnableDrag || mEnableDragReorder;
-    if (canDrag && LastClickedCell && iRowIsGroup(LastClickedCell->row) && DraggingRows.empty()) {
+    const bool canDrag = d_->mEnableDrag || d_->mEnableDragReorder;
+    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->renderer_->DraggingRows.empty()) {
         // A group row travels alone and collapsed; the drop restores it.
-        const std::int64_t row = LastClickedCell->row;
-        ExpandGroupOnDrop = iRowExpanded(row);
+        const std::int64_t row = d_->gesture_.LastClickedCell->row;
+        d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
         setiRowExpanded(row, false);
-        DraggingRows.push_back(row);
-        HoldingTimer->setMode(0);
+        d_->renderer_->DraggingRows.push_back(row);
+        d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         Invalidate();
         return;
     }
-    PreventDoubleClick = true;
-    if (canDrag && DidClickInSelection && DraggingRows.empty()) {
-        DidClickInSelection = false;
-        HoldingTimer->setMode(0);
+    d_->gesture_.PreventDoubleClick = true;
+    if (canDrag && d_->gesture_.DidClickInSelection && d_->renderer_->DraggingRows.empty()) {
+        d_->gesture_.DidClickInSelection = false;
+        d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!DraggingRows.empty()) {
+    if (!d_->renderer_->DraggingRows.empty()) {
         DragRowsStep(x, y);
         return;
     }
 
     // ---- other drags: the pointer moved before the hold time ----
-    HoldingTimer->setMode(0);
+    d_->HoldingTimer->setMode(0);
     if (DragResizeStep(x, y)) return;
-    if (mSelectionType <= 0 || !LastClickedCell) return;
-    if (mCellSelectionMode)
+    if (d_->mSelectionType <= 0 || !d_->gesture_.LastClickedCell) return;
+    if (d_->mCellSelectionMode)
         DragSelectCells(x, y);
     else
         DragSelectRows(x, y);
@@ -104,8 +106,8 @@ OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
 void DataViewInternals::DragSelectCells(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (LastDragCell && *LastDragCell == *cell) return;
-    GridCell anchor = *LastClickedCell;
+    if (d_->gesture_.LastDragCell && *d_->gesture_.LastDragCell == *cell) return;
+    GridCell anchor = *d_->gesture_.LastClickedCell;
     if (*cell == anchor) return;
     DataSource& store = MutableStore();
     anchor.row = std::clamp<std::int64_t>(anchor.row, 0, store.Count() - 1);
@@ -124,8 +126,8 @@ void DataViewInternals::DragSelectCells(double x, double y) {
         ReplaceSegmentCaches();
         Invalidate();
     }
-    LastDragCell = cell;
-    ShouldAutoscroll = true;
+    d_->gesture_.LastDragCell = cell;
+    d_->gesture_.ShouldAutoscroll = true;
     setFocusedCell(cell);
     fw::Canvas::Invalidate(true);
 }
@@ -133,9 +135,9 @@ void DataViewInternals::DragSelectCells(double x, double y) {
 void DataViewInternals::DragSelectRows(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (LastDragCell && LastDragCell->row == cell->row) return;
+    if (d_->gesture_.LastDragCell && d_->gesture_.LastDragCell->row == cell->row) return;
     DataSource& store = MutableStore();
-    const std::int64_t anchor = std::clamp<std::int64_t>(LastClickedCell->row, 0, store.Count() - 1);
+    const std::int64_t anchor = std::clamp<std::int64_t>(d_->gesture_.LastClickedCell->row, 0, store.Count() - 1);
     const std::int64_t lo = std::min(anchor, cell->row), hi = std::max(anchor, cell->row);
 
     // The rows whose selection may change. After a step of this gesture
@@ -144,8 +146,8 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     // and every row of it.
     std::vector<std::int64_t> toDeselect;
     std::vector<std::pair<std::int64_t, std::int64_t>> toSelect;  // ranges of rows
-    if (LastDragCell && DragSelectionCount == store.SelectionCount()) {
-        const std::int64_t olo = std::min(anchor, LastDragCell->row), ohi = std::max(anchor, LastDragCell->row);
+    if (d_->gesture_.LastDragCell && d_->DragSelectionCount == store.SelectionCount()) {
+        const std::int64_t olo = std::min(anchor, d_->gesture_.LastDragCell->row), ohi = std::max(anchor, d_->gesture_.LastDragCell->row);
         for (std::int64_t r = olo; r <= std::min(ohi, lo - 1); ++r) toDeselect.push_back(r);
         for (std::int64_t r = std::max(olo, hi + 1); r <= ohi; ++r) toDeselect.push_back(r);
         if (lo < olo) toSelect.emplace_back(lo, std::min(hi, olo - 1));
@@ -179,10 +181,10 @@ void DataViewInternals::DragSelectRows(double x, double y) {
         Invalidate();
     }
     fw::Canvas::Invalidate(true);
-    LastDragCell = cell;
-    DragSelectionCount = store.SelectionCount();
+    d_->gesture_.LastDragCell = cell;
+    d_->DragSelectionCount = store.SelectionCount();
     setFocusedCell(std::nullopt);
-    ShouldAutoscroll = true;
+    d_->gesture_.ShouldAutoscroll = true;
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -18,7 +18,7 @@ bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowH
 // True for every cell unless iTabToEditableCellsOnly is set; then only
 // for check-box, text, pop-up, date and password cells.
 bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
-    if (!iTabToEditableCellsOnly) return true;
+    if (!d_->iTabToEditableCellsOnly) return true;
     switch (static_cast<CellType>(Store().CellType(row, column.value))) {
     case CellType::CheckBox:
     case CellType::TextField:
@@ -41,7 +41,7 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
                                                bool wrap) {
     const DataSource& store = Store();
     auto covered = [&](std::int64_t r, std::int64_t c) {
-        return SpannedCells.find(Make_cellKey(r, c, false)) != SpannedCells.end();
+        return d_->coverage_.SpannedCells.find(Make_cellKey(r, c, false)) != d_->coverage_.SpannedCells.end();
     };
     auto columnHidden = [&](std::int64_t c) {
         const ListColumnRef record = store.Column(c);
@@ -125,15 +125,15 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
 // Whether the column lies at least partly in the visible part of the
 // content (horizontally).
 bool DataViewInternals::Find_ColumnIsVisible(DisplayColumn column) const {
-    const auto last = static_cast<std::int64_t>(colx.size()) - 1;
+    const auto last = static_cast<std::int64_t>(d_->columnLayout_.colx.size()) - 1;
     if (column.value > last || column.value < 0) return false;
     const double viewLeft = mbounds ? -mbounds->left() : 0.0;
     const double viewRight = viewLeft + static_cast<double>(Width());
     const double scale = mBackingScale > 0 ? mBackingScale : 1.0;
-    const double left = colx[static_cast<std::size_t>(column.value)] / scale;
+    const double left = d_->columnLayout_.colx[static_cast<std::size_t>(column.value)] / scale;
     if (left > viewRight) return false;
     if (column.value < last) {
-        const double right = colx[static_cast<std::size_t>(column.value + 1)] / scale;
+        const double right = d_->columnLayout_.colx[static_cast<std::size_t>(column.value + 1)] / scale;
         return right > viewLeft;
     }
     return true;

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "canvas/CanvasWidgetHost.h"
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
@@ -31,55 +33,55 @@ int DataViewInternals::FocusState() const {
 
 // Replaces the six row-segment caches with new empty ones.
 void DataViewInternals::ReplaceSegmentCaches() {
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
-    mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
 }
 
 // The row-segment cache of the current focus state.
 DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
     switch (FocusState()) {
-    case 0: return mRenderedRows;
-    case 1: return mRenderedRowsUnfocus;
-    default: return mRenderedRowsInactive;
+    case 0: return d_->renderer_->mRenderedRows;
+    case 1: return d_->renderer_->mRenderedRowsUnfocus;
+    default: return d_->renderer_->mRenderedRowsInactive;
     }
 }
 
 // The same for the locked columns (the focused one before opening).
 DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
-    if (!isOpen) return mRenderedLockedColumnRows;
+    if (!isOpen) return d_->renderer_->mRenderedLockedColumnRows;
     switch (FocusState()) {
-    case 0: return mRenderedLockedColumnRows;
-    case 1: return mRenderedLockedColumnRowsUnfocus;
-    default: return mRenderedLockedColumnRowsInactive;
+    case 0: return d_->renderer_->mRenderedLockedColumnRows;
+    case 1: return d_->renderer_->mRenderedLockedColumnRowsUnfocus;
+    default: return d_->renderer_->mRenderedLockedColumnRowsInactive;
     }
 }
 
 void DataViewInternals::Clear_CachedRow(std::int64_t row) {
     // The caches hold the segments of the visible rows only, so a sweep costs
     // what is on screen, not the row count.
-    for (SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
-                                   &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
-                                   &mRenderedLockedColumnRowsUnfocus}) {
+    for (SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
+                                   &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsInactive,
+                                   &d_->renderer_->mRenderedLockedColumnRowsUnfocus}) {
         if (!*cache) continue;
         std::erase_if(**cache, [row](const auto& entry) { return SegmentKeyRow(entry.first) == row; });
     }
 }
 
 void DataViewInternals::iRedraw() {
-    CachedColumnWidths.clear();
+    d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
-    CHeckBoxImageValid = false;
-    RenderedHeading = std::make_shared<HeadingCache>();
-    DraggingColumnImages.clear();
+    d_->CHeckBoxImageValid = false;
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->DraggingColumnImages.clear();
     Invalidate();
 }
 
 void DataViewInternals::iRerender() {
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     InvalidateAllCells();
 }
 
@@ -89,13 +91,13 @@ void DataViewInternals::Calculate_cacheRowCount() {
     constexpr std::int64_t kFloor = 50;
     const double width = static_cast<double>(Width());
     const double height = static_cast<double>(Height());
-    const double rowHeight = iDataSource ? static_cast<double>(iDataSource->DefaultRowHeight()) : 0;
+    const double rowHeight = d_->iDataSource ? static_cast<double>(d_->iDataSource->DefaultRowHeight()) : 0;
     if (width * height == 0 || rowHeight <= 0) {
-        CacheRowCount = kFloor;
+        d_->renderer_->CacheRowCount = kFloor;
         return;
     }
     const double count = (height / rowHeight) * (5000000.0 / (width * height / 2));
-    CacheRowCount = std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count));
+    d_->renderer_->CacheRowCount = std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count));
 }
 
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
@@ -108,16 +110,16 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
         setiHeadingTextSize(11);
     }
     // The owner still sees the previous value.
-    if (on != mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
-    mUsesSystemHeaders = on;
-    RenderedHeading = std::make_shared<HeadingCache>();
+    if (on != d_->mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
+    d_->mUsesSystemHeaders = on;
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     iRedraw();
 }
 
 void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     InvalidateAllCells();
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {
@@ -142,5 +144,7 @@ double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double durati
     if (result < 0 || result > 1) result = 1;
     return result;
 }
+
+bool DataViewInternals::iUsesSystemHeaders() const { return d_->mUsesSystemHeaders; }
 
 }  // namespace ZarvoDataView::Internal

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 
@@ -83,16 +83,16 @@ void AddDocumentInfo(QByteArray& pdf, const PDF_Info_KRM& info) {
 }  // namespace
 
 PDF_Info_KRMRef DataViewInternals::PDF_Info() {
-    if (!mPDF_Info) mPDF_Info = std::make_shared<PDF_Info_KRM>();
-    return mPDF_Info;
+    if (!d_->mPDF_Info) d_->mPDF_Info = std::make_shared<PDF_Info_KRM>();
+    return d_->mPDF_Info;
 }
 
 void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
     const PDF_Info_KRMRef info = PDF_Info();
-    const bool heading = (iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
+    const bool heading = (iHasHeading() && d_->mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);
-    mpdf_nextRow = iPrintPage(g, mpdf_nextRow, info->Columns, info->Widths, heading, info->DrawBackground,
+    d_->mpdf_nextRow = iPrintPage(g, d_->mpdf_nextRow, info->Columns, info->Widths, heading, info->DrawBackground,
                               info->ExposeAllText, 0, 0, info->Width, info->Height, 1.0, 0, 0);
 }
 
@@ -102,7 +102,7 @@ void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
 // small for a row raises fw::IOException or fw::InvalidArgumentException and
 // leaves an existing file as it was.
 bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& given) {
-    mPDF_Info = given;
+    d_->mPDF_Info = given;
     if (!given) throw fw::NilObjectException("No settings were given for the PDF export");
     PDF_Info_KRM& info = *given;
 
@@ -149,17 +149,17 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
         QPainter painter;
         if (!painter.begin(&writer)) throw fw::IOException("The PDF document could not be started");
         fw::Graphics g(&painter, static_cast<double>(pageWidth), static_cast<double>(pageHeight));
-        mpdf_nextRow = 0;
+        d_->mpdf_nextRow = 0;
         const std::int64_t count = iListCount();
         // A page that prints nothing of a row would be followed by the same
         // page again: the export ends there (after the painting is closed).
         const auto paint = [&] {
-            const double before = mpdf_nextRow;
+            const double before = d_->mpdf_nextRow;
             handle_pdfPrinterPaint(g);
-            return count == 0 || mpdf_nextRow > before;
+            return count == 0 || d_->mpdf_nextRow > before;
         };
         bool progressing = paint();
-        while (progressing && mpdf_nextRow < static_cast<double>(count)) {
+        while (progressing && d_->mpdf_nextRow < static_cast<double>(count)) {
             writer.newPage();
             progressing = paint();
         }
@@ -185,5 +185,7 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
     }
     return true;
 }
+
+void DataViewInternals::setPDF_Info(const PDF_Info_KRMRef& info) { d_->mPDF_Info = info; }
 
 }  // namespace ZarvoDataView::Internal

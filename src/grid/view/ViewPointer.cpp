@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -49,9 +50,9 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     const auto hs = static_cast<double>(Calculate_HeadingSpace(false));
     const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (d_->mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < d_->mLockedColumnCount; ++i)
             w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * m);
         if (static_cast<double>(w) / z >= x + L / z) x = x + L / m;
     }
@@ -60,11 +61,11 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
 
     // Group rows show their show/hide link only while hovered.
     const std::int64_t newRow = cell ? cell->row : -1;
-    const std::int64_t oldRow = MousingCell ? MousingCell->row : -1;
+    const std::int64_t oldRow = d_->gesture_.MousingCell ? d_->gesture_.MousingCell->row : -1;
     if (newRow != oldRow) {
         if (iRowIsGroup(newRow)) iInvalidateRow(newRow);
         if (iRowIsGroup(oldRow)) {
-            if (MousingCell && iCellContainer(MousingCell->row, mapColumnGet(DisplayColumn(MousingCell->column))))
+            if (d_->gesture_.MousingCell && iCellContainer(d_->gesture_.MousingCell->row, mapColumnGet(DisplayColumn(d_->gesture_.MousingCell->column))))
                 AdjustContainers(-100, -100, false, false);
             iInvalidateRow(oldRow);
         }
@@ -73,17 +74,17 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     // Off every cell: the cell the owner was last told about is left. (That
     // is the hovered cell, except after a move that stopped on a heading
     // edge, which leaves the hovered cell on the heading row.)
-    if (!cell && MousingCell && LastMousingCell)
-        ZarvoRaise(CellMouseExit, LastMousingCell->row, mapColumnGet(DisplayColumn(LastMousingCell->column)).value);
+    if (!cell && d_->gesture_.MousingCell && d_->gesture_.LastMousingCell)
+        ZarvoRaise(CellMouseExit, d_->gesture_.LastMousingCell->row, mapColumnGet(DisplayColumn(d_->gesture_.LastMousingCell->column)).value);
 
     // While a cell's pop-up or date picker is open no cell is hovered.
-    MousingCell = inPopup ? std::nullopt : cell;
+    d_->gesture_.MousingCell = d_->renderer_->inPopup ? std::nullopt : cell;
 
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = ScrollPositionY() / z;
     const double headingBottom = t + static_cast<double>(Calculate_HeadingSpace(true)) / z;
-    const bool onHeadingBand = mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
-                               t + static_cast<double>(miHeaderOffset) / m < pointerY && pointerY < headingBottom;
+    const bool onHeadingBand = d_->mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
+                               t + static_cast<double>(d_->miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
         setHeaderHoverColumn(-1);
         setMouseCursor(fw::MouseCursor::Standard);
@@ -115,49 +116,49 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     }
 
     // A pointer on the heading strip is over no cell of the owner's.
-    if (pointerY < headingBottom && MousingCell) MousingCell = GridCell{-1, MousingCell->column};
+    if (pointerY < headingBottom && d_->gesture_.MousingCell) d_->gesture_.MousingCell = GridCell{-1, d_->gesture_.MousingCell->column};
 
-    const std::int64_t c = MousingCell ? mapColumnGet(DisplayColumn(MousingCell->column)).value : 0;
+    const std::int64_t c = d_->gesture_.MousingCell ? mapColumnGet(DisplayColumn(d_->gesture_.MousingCell->column)).value : 0;
 
-    if (MousingCell && (!LastMousingCell || LastMousingCell->column >= 0)) {
-        if (!LastMousingCell || *LastMousingCell != *MousingCell) {
-            HoveringTimer->setMode(0);
-            if (LastMousingCell)
-                ZarvoRaise(CellMouseExit, LastMousingCell->row,
-                           mapColumnGet(DisplayColumn(LastMousingCell->column)).value);
+    if (d_->gesture_.MousingCell && (!d_->gesture_.LastMousingCell || d_->gesture_.LastMousingCell->column >= 0)) {
+        if (!d_->gesture_.LastMousingCell || *d_->gesture_.LastMousingCell != *d_->gesture_.MousingCell) {
+            d_->HoveringTimer->setMode(0);
+            if (d_->gesture_.LastMousingCell)
+                ZarvoRaise(CellMouseExit, d_->gesture_.LastMousingCell->row,
+                           mapColumnGet(DisplayColumn(d_->gesture_.LastMousingCell->column)).value);
             SetHelpTag("");
-            if (MousingCell->row > -1) {
-                ZarvoRaise(CellMouseEnter, MousingCell->row, c);
-                SetHelpTag(Store().CellHelpTag(MousingCell->row, MousingCell->column));
+            if (d_->gesture_.MousingCell->row > -1) {
+                ZarvoRaise(CellMouseEnter, d_->gesture_.MousingCell->row, c);
+                SetHelpTag(Store().CellHelpTag(d_->gesture_.MousingCell->row, d_->gesture_.MousingCell->column));
             } else {
-                MousingCell.reset();
+                d_->gesture_.MousingCell.reset();
             }
         }
     }
 
-    LastMousingCell = MousingCell;
+    d_->gesture_.LastMousingCell = d_->gesture_.MousingCell;
 
-    if (MousingCell) {
-        const fw::Rect r = Calculate_RectFromCell(MousingCell->row, DisplayColumn(MousingCell->column), false, false);
-        ZarvoRaise(CellMouseMove, MousingCell->row, c, Trunc(x - static_cast<double>(r.Left)),
+    if (d_->gesture_.MousingCell) {
+        const fw::Rect r = Calculate_RectFromCell(d_->gesture_.MousingCell->row, DisplayColumn(d_->gesture_.MousingCell->column), false, false);
+        ZarvoRaise(CellMouseMove, d_->gesture_.MousingCell->row, c, Trunc(x - static_cast<double>(r.Left)),
                    Trunc(y - static_cast<double>(r.Top)));
     }
     return false;
 }
 
 void DataViewInternals::ViewMouseExit() {
-    if (MousingCell) {
-        const GridCell left = *MousingCell;
+    if (d_->gesture_.MousingCell) {
+        const GridCell left = *d_->gesture_.MousingCell;
         const OwnerColumn column = mapColumnGet(DisplayColumn(left.column));
         ZarvoRaise(CellMouseExit, left.row, column.value);
-        MousingCell.reset();
+        d_->gesture_.MousingCell.reset();
         iInvalidateCell(left.row, column);
     }
     ZarvoRaise(MouseExit);
     setMouseCursor(fw::MouseCursor::Standard);
     setHeaderHoverColumn(-1);
-    MousingCell.reset();
-    LastMousingCell.reset();
+    d_->gesture_.MousingCell.reset();
+    d_->gesture_.LastMousingCell.reset();
     SetHelpTag("");
 }
 
@@ -178,7 +179,7 @@ bool DataViewInternals::ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t 
 // part.
 bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY) {
     if (ZarvoRaise(MouseWheel, false, Trunc(x), Trunc(y), Trunc(deltaX), Trunc(deltaY))) return true;
-    if (!iSnapToRowTops) return false;
+    if (!d_->iSnapToRowTops) return false;
     if (std::abs(deltaY) <= std::abs(deltaX)) {
         deltaY = 0;
         return false;
@@ -195,5 +196,8 @@ bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double&
                  Trunc(static_cast<double>(area.Width) / z), Trunc(static_cast<double>(area.Height) / z), 0);
     return true;
 }
+
+std::int64_t DataViewInternals::HeaderHoverColumn() const { return d_->gesture_.mHeaderHoverColumn; }
+void DataViewInternals::setHeaderHoverColumn(std::int64_t column) { d_->gesture_.mHeaderHoverColumn = column; }
 
 }  // namespace ZarvoDataView::Internal

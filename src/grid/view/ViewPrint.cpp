@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -139,7 +140,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             const std::int64_t display = printed.display[j];
             const std::int64_t ownerColumn = printed.owner[j];
             const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
-            if (view_.SpannedCells.count(view_.Make_cellKey(row, display, false)) != 0) {
+            if (view_.d_->coverage_.SpannedCells.count(view_.Make_cellKey(row, display, false)) != 0) {
                 cellLeft += columnWidth;
                 continue;
             }
@@ -238,7 +239,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
 
 std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    return renderer_->iPrintHeight(exposeAllText, columns, width);
+    return d_->renderer_->iPrintHeight(exposeAllText, columns, width);
 }
 
 double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
@@ -246,7 +247,7 @@ double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
-    return renderer_->iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText,
+    return d_->renderer_->iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText,
                                  containerOffsetX, containerOffsetY, pageWidth, pageHeight, scale, left, top);
 }
 

@@ -16,7 +16,7 @@
 #include <limits>
 #include <utility>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
@@ -67,10 +67,10 @@ void SetThen(DataViewInternals& view, T& field, V&& value, Then then) {
 // negative (heading height, header offset, cell padding) at 0 or more
 // and a text size that is not a positive finite number at the system
 // size.
-std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(miCellPadding); }
+std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(d_->miCellPadding); }
 
 void DataViewInternals::setiCellPadding(std::int64_t padding) {
-    miCellPadding = padding;
+    d_->miCellPadding = padding;
     RenewHeadingCache();
     InvalidateAllCells();
 }
@@ -78,171 +78,171 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
-std::string DataViewInternals::iTextFont() const { return mTextFont.empty() ? "System" : mTextFont; }
+std::string DataViewInternals::iTextFont() const { return d_->mTextFont.empty() ? "System" : d_->mTextFont; }
 
-void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, mTextFont, font, Then::Cells); }
+void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, d_->mTextFont, font, Then::Cells); }
 
-void DataViewInternals::setiTextBold(bool on) { SetThen(*this, mTextBold, on, Then::Cells); }
+void DataViewInternals::setiTextBold(bool on) { SetThen(*this, d_->mTextBold, on, Then::Cells); }
 
-void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, mTextItalic, on, Then::Cells); }
+void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, d_->mTextItalic, on, Then::Cells); }
 
 fw::Color DataViewInternals::iTextColor() const {
-    return ThemedOr(mUsesSystemColors, SystemColorsDict, "TextColor", 0x000000, miTextColor);
+    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "TextColor", 0x000000, d_->miTextColor);
 }
 
-void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, miTextColor, color, Then::Cells); }
+void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, d_->miTextColor, color, Then::Cells); }
 
 double DataViewInternals::iTextSize() const {
-    return UsableSize(mTextSize) ? mTextSize : fw::SystemFonts::SystemFontSize();
+    return UsableSize(d_->mTextSize) ? d_->mTextSize : fw::SystemFonts::SystemFontSize();
 }
 
 // Also sets the cell editor's text size once the view has its editor.
 void DataViewInternals::setiTextSize(double size) {
-    mTextSize = size;
+    d_->mTextSize = size;
     iRerender();
-    if (Edit) {
+    if (d_->Edit) {
         // The editor's field takes a single-precision size: only a size it
         // can hold passes on, anything else as 0 (the system size).
         const bool fits = std::isfinite(size) && std::fabs(size) <= std::numeric_limits<float>::max();
         const float single = fits ? static_cast<float>(size) : 0.0f;
-        if (auto editor = Edit->Editor()) editor->setTextSize(static_cast<double>(single));
+        if (auto editor = d_->Edit->Editor()) editor->setTextSize(static_cast<double>(single));
     }
 }
 
-void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, miTextWrapMode, mode, Then::Cells); }
+void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, d_->miTextWrapMode, mode, Then::Cells); }
 
 void DataViewInternals::setiVerticalAlignment(std::int64_t alignment) {
-    SetThen(*this, mVerticalAlignment, alignment, Then::Cells);
+    SetThen(*this, d_->mVerticalAlignment, alignment, Then::Cells);
 }
 
-void DataViewInternals::setiUsesAlternatingRowColors(bool on) { miUsesAlternatingRowColors = on; }
+void DataViewInternals::setiUsesAlternatingRowColors(bool on) { d_->miUsesAlternatingRowColors = on; }
 
-void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, mPaintEmptyRows, on, Then::Repaint); }
+void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, d_->mPaintEmptyRows, on, Then::Repaint); }
 
 // ---- list colours ----
 
 fw::Color DataViewInternals::iListBackgroundColorA() const {
-    return mUsesSystemColors ? miListBackgroundColorASYS : miListBackgroundColorA;
+    return d_->mUsesSystemColors ? d_->miListBackgroundColorASYS : d_->miListBackgroundColorA;
 }
 
 void DataViewInternals::setiListBackgroundColorA(fw::Color color) {
-    SetThen(*this, miListBackgroundColorA, color, Then::Rerender);
+    SetThen(*this, d_->miListBackgroundColorA, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListBackgroundColorB() const {
-    return mUsesSystemColors ? miListBackgroundColorBSYS : miListBackgroundColorB;
+    return d_->mUsesSystemColors ? d_->miListBackgroundColorBSYS : d_->miListBackgroundColorB;
 }
 
 void DataViewInternals::setiListBackgroundColorB(fw::Color color) {
-    SetThen(*this, miListBackgroundColorB, color, Then::Rerender);
+    SetThen(*this, d_->miListBackgroundColorB, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledHighlightColor() const {
-    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListDisabledHighlightColor", 0x999999,
-                    miListDisabledHighlightColor);
+    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListDisabledHighlightColor", 0x999999,
+                    d_->miListDisabledHighlightColor);
 }
 
 void DataViewInternals::setiListDisabledHighlightColor(fw::Color color) {
-    SetThen(*this, miListDisabledHighlightColor, color, Then::Rerender);
+    SetThen(*this, d_->miListDisabledHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledTextColor() const {
-    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListDisabledTextColor", 0x333333, miListDisabledTextColor);
+    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListDisabledTextColor", 0x333333, d_->miListDisabledTextColor);
 }
 
 void DataViewInternals::setiListDisabledTextColor(fw::Color color) {
-    SetThen(*this, miListDisabledTextColor, color, Then::Rerender);
+    SetThen(*this, d_->miListDisabledTextColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightColor() const {
-    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListHighlightColor", 0x0000FF, miListHighlightColor);
+    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListHighlightColor", 0x0000FF, d_->miListHighlightColor);
 }
 
 void DataViewInternals::setiListHighlightColor(fw::Color color) {
-    SetThen(*this, miListHighlightColor, color, Then::Rerender);
+    SetThen(*this, d_->miListHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightedTextColor() const {
-    return ThemedOr(mUsesSystemColors, SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF,
-                    miListHighlightedTextColor);
+    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF,
+                    d_->miListHighlightedTextColor);
 }
 
 void DataViewInternals::setiListHighlightedTextColor(fw::Color color) {
-    SetThen(*this, miListHighlightedTextColor, color, Then::Rerender);
+    SetThen(*this, d_->miListHighlightedTextColor, color, Then::Rerender);
 }
 
 // ---- grid lines ----
 
 void DataViewInternals::setiGridLinesHorizontal(std::int64_t style) {
-    SetThen(*this, miGridLinesHorizontal, style, Then::Repaint);
+    SetThen(*this, d_->miGridLinesHorizontal, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesHorizontalColor(fw::Color color) {
-    SetThen(*this, miGridLinesHorizontalColor, color, Then::Repaint);
+    SetThen(*this, d_->miGridLinesHorizontalColor, color, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVertical(std::int64_t style) {
-    SetThen(*this, miGridLinesVertical, style, Then::Repaint);
+    SetThen(*this, d_->miGridLinesVertical, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
-    SetThen(*this, miGridLinesVerticalColor, color, Then::Repaint);
+    SetThen(*this, d_->miGridLinesVerticalColor, color, Then::Repaint);
 }
 
 // ---- group rows ----
 
 // The stored text, else the translated "Hide" / "Show" (context DataView).
 std::string DataViewInternals::iGroupHideText() const {
-    if (!miGroupHideText.empty()) return miGroupHideText;
+    if (!d_->miGroupHideText.empty()) return d_->miGroupHideText;
     return QCoreApplication::translate("DataView", "Hide").toStdString();
 }
 
-void DataViewInternals::setiGroupHideText(const std::string& text) { miGroupHideText = text; }
+void DataViewInternals::setiGroupHideText(const std::string& text) { d_->miGroupHideText = text; }
 
 std::string DataViewInternals::iGroupShowText() const {
-    if (!miGroupShowText.empty()) return miGroupShowText;
+    if (!d_->miGroupShowText.empty()) return d_->miGroupShowText;
     return QCoreApplication::translate("DataView", "Show").toStdString();
 }
 
-void DataViewInternals::setiGroupShowText(const std::string& text) { miGroupShowText = text; }
+void DataViewInternals::setiGroupShowText(const std::string& text) { d_->miGroupShowText = text; }
 
 // ---- heading ----
 
 void DataViewInternals::setiColorIzedHeader(bool on) {
     RenewHeadingCache();
-    mColorIzedHeader = on;
+    d_->mColorIzedHeader = on;
     Invalidate();
 }
 
-void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, miFlatHeader, on, Then::Rerender); }
+void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, d_->miFlatHeader, on, Then::Rerender); }
 
 void DataViewInternals::setiHasHeading(bool on) {
-    if (on == miHasHeading) return;
-    miHasHeading = on;
-    ScrollerBounds = Calculate_ScrollerBounds();
+    if (on == d_->miHasHeading) return;
+    d_->miHasHeading = on;
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     RenewHeadingCache();
     AdjustScrollingLayerSize();
     iRerender();
 }
 
-std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(miHeaderOffset); }
+std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(d_->miHeaderOffset); }
 
 void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
-    miHeaderOffset = offset;
+    d_->miHeaderOffset = offset;
     AdjustScrollingLayerSize();
     Invalidate();
 }
 
 std::int64_t DataViewInternals::iHeadingHeight() const {
-    if (!miHasHeading) return 0;
-    if (miHeadingHeight == -1) return kStandardHeadingHeight;
-    return NotNegative(miHeadingHeight);
+    if (!d_->miHasHeading) return 0;
+    if (d_->miHeadingHeight == -1) return kStandardHeadingHeight;
+    return NotNegative(d_->miHeadingHeight);
 }
 
 void DataViewInternals::setiHeadingHeight(std::int64_t height) {
-    if (height == miHeadingHeight) return;
-    miHeadingHeight = height;
-    ScrollerBounds = Calculate_ScrollerBounds();
+    if (height == d_->miHeadingHeight) return;
+    d_->miHeadingHeight = height;
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
     iRerender();
@@ -251,67 +251,67 @@ void DataViewInternals::setiHeadingHeight(std::int64_t height) {
 }
 
 fw::Color DataViewInternals::iHeadingBGColor() const {
-    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, miHeadingBGColor);
+    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, d_->miHeadingBGColor);
 }
 
 void DataViewInternals::setiHeadingBGColor(fw::Color color) {
-    SetThen(*this, miHeadingBGColor, color, Then::Rerender);
+    SetThen(*this, d_->miHeadingBGColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iHeadingDisabledTextColor() const {
-    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, miHeadingDisabledTextColor);
+    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->miHeadingDisabledTextColor);
 }
 
-void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { miHeadingDisabledTextColor = color; }
+void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { d_->miHeadingDisabledTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedBGColor() const {
-    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
-                    miHeadingSelectedBGColor);
+    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
+                    d_->miHeadingSelectedBGColor);
 }
 
-void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { miHeadingSelectedBGColor = color; }
+void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { d_->miHeadingSelectedBGColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedTextColor() const {
-    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
-                    miHeadingSelectedTextColor);
+    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
+                    d_->miHeadingSelectedTextColor);
 }
 
-void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { miHeadingSelectedTextColor = color; }
+void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { d_->miHeadingSelectedTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingTextColor() const {
-    return ThemedOr(mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, miHeadingTextColor);
+    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->miHeadingTextColor);
 }
 
 void DataViewInternals::setiHeadingTextColor(fw::Color color) {
-    SetThen(*this, miHeadingTextColor, color, Then::Rerender);
+    SetThen(*this, d_->miHeadingTextColor, color, Then::Rerender);
 }
 
-std::string DataViewInternals::iHeadingFont() const { return mHeadingFont.empty() ? "System" : mHeadingFont; }
+std::string DataViewInternals::iHeadingFont() const { return d_->mHeadingFont.empty() ? "System" : d_->mHeadingFont; }
 
 void DataViewInternals::setiHeadingFont(const std::string& font) {
-    SetThen(*this, mHeadingFont, font, Then::Rerender);
+    SetThen(*this, d_->mHeadingFont, font, Then::Rerender);
 }
 
 std::int64_t DataViewInternals::iHeadingTextSize() const {
-    if (UsableSize(mHeadingTextSize)) return ZarvoGeometry::TruncToInteger(mHeadingTextSize);
+    if (UsableSize(d_->mHeadingTextSize)) return ZarvoGeometry::TruncToInteger(d_->mHeadingTextSize);
     return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
 }
 
 void DataViewInternals::setiHeadingTextSize(std::int64_t size) {
-    mHeadingTextSize = static_cast<double>(size);
+    d_->mHeadingTextSize = static_cast<double>(size);
     iRerender();
 }
 
 // ---- delays and the initial value ----
 
 void DataViewInternals::iDragDelay(double seconds) {
-    mDragDelay = seconds;
-    HoldingTimer->setPeriod(1000 * seconds);
+    d_->mDragDelay = seconds;
+    d_->HoldingTimer->setPeriod(1000 * seconds);
 }
 
 void DataViewInternals::iEditDelay(double seconds) {
-    mEditDelay = seconds;
-    HoveringTimer->setPeriod(1000 * seconds);
+    d_->mEditDelay = seconds;
+    d_->HoveringTimer->setPeriod(1000 * seconds);
 }
 
 // ---- sort state and heading press ----
@@ -332,24 +332,24 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (mSortColumn == -1) return -1;
-    return mapColumnGet(DisplayColumn(mSortColumn)).value;
+    if (d_->mSortColumn == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->mSortColumn)).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { mSortColumn = mapColumn(column).value; }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->mSortColumn = mapColumn(column).value; }
 
 // False without a sort column; else whether its direction is -1. The
 // setter writes the sort column's direction (-1, or 1 for false or for
 // an unsortable column); it does nothing without a sort column in the
 // grid.
 bool DataViewInternals::mSortDesending() const {
-    if (mSortColumn == -1) return false;
-    return ColumnRecordForReading(DisplayColumn(mSortColumn))->SortDirection == -1;
+    if (d_->mSortColumn == -1) return false;
+    return ColumnRecordForReading(DisplayColumn(d_->mSortColumn))->SortDirection == -1;
 }
 
 void DataViewInternals::setmSortDesending(bool descending) {
-    if (mSortColumn < 0) return;
-    const ListColumnRef record = ColumnRecordAt(DisplayColumn(mSortColumn));
+    if (d_->mSortColumn < 0) return;
+    const ListColumnRef record = ColumnRecordAt(DisplayColumn(d_->mSortColumn));
     if (!record) return;
     record->SortDirection = (descending && record->SortDirection != 0) ? -1 : 1;
 }
@@ -373,10 +373,26 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
-    mSortColumn = m.value;
+    d_->mSortColumn = m.value;
     SortRowsNow();
     RenewHeadingCache();
     Invalidate();
 }
+
+bool DataViewInternals::iColorIzedHeader() const { return d_->mColorIzedHeader; }
+double DataViewInternals::iDragDelay() const { return d_->mDragDelay; }
+bool DataViewInternals::iFlatHeader() const { return d_->miFlatHeader; }
+std::int64_t DataViewInternals::iGridLinesHorizontal() const { return d_->miGridLinesHorizontal; }
+fw::Color DataViewInternals::iGridLinesHorizontalColor() const { return d_->miGridLinesHorizontalColor; }
+std::int64_t DataViewInternals::iGridLinesVertical() const { return d_->miGridLinesVertical; }
+fw::Color DataViewInternals::iGridLinesVerticalColor() const { return d_->miGridLinesVerticalColor; }
+bool DataViewInternals::iHasHeading() const { return d_->miHasHeading; }
+bool DataViewInternals::iPaintEmptyRows() const { return d_->mPaintEmptyRows; }
+bool DataViewInternals::iTextBold() const { return d_->mTextBold; }
+bool DataViewInternals::iTextItalic() const { return d_->mTextItalic; }
+std::int64_t DataViewInternals::iTextWrapMode() const { return d_->miTextWrapMode; }
+bool DataViewInternals::iUsesAlternatingRowColors() const { return d_->miUsesAlternatingRowColors; }
+std::int64_t DataViewInternals::iVerticalAlignment() const { return d_->mVerticalAlignment; }
+const std::string& DataViewInternals::mInitialValue() const { return d_->mmInitialValue; }
 
 }  // namespace ZarvoDataView::Internal

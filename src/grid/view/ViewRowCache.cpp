@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -68,17 +69,17 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
                                            std::int64_t first, std::int64_t last, double scale, bool paintBackgrounds,
                                            fw::PictureRef target, bool dragLook) {
     const DataSource& store = host_.RendererStore();
-    view_.PopulatingContainer = true;
+    view_.d_->PopulatingContainer = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{view_.PopulatingContainer};
+    } reset{view_.d_->PopulatingContainer};
     ZarvoRaise(view_.RowWillRender, row);
     reset.flag = false;
 
     const std::int64_t columnCount = store.ColumnCount();
     const std::int64_t rowHeight = view_.EffectiveRowHeight(row, false, {}, {}, -1);
-    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < columnCount) view_.Calculate_ColumnWidths();
+    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < columnCount) view_.Calculate_ColumnWidths();
 
     fw::PictureRef picture = target;
     const double backing = host_.RendererBackingScale();
@@ -95,8 +96,8 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
     const bool inList = row >= 0 && row < store.Count();
 
     auto spanning = [this, row](std::int64_t c) -> std::int64_t {
-        const auto found = view_.SpannedCells.find(ViewCellKey::Make(row, c));
-        return found == view_.SpannedCells.end() ? -1 : found->second.Column();
+        const auto found = view_.d_->coverage_.SpannedCells.find(ViewCellKey::Make(row, c));
+        return found == view_.d_->coverage_.SpannedCells.end() ? -1 : found->second.Column();
     };
     auto span = [&store, row, columnCount, inList](std::int64_t p) -> std::int64_t {
         return inList && p < columnCount ? store.ColumnSpan(row, p) : 1;
@@ -132,17 +133,17 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
                                     dragLook);
             if (columnCount > 0)
                 Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour,
-                                      row == view_.mParentForDrag, true, false, 0, false, opaque(colour), 0, 0, false,
+                                      row == view_.d_->mParentForDrag, true, false, 0, false, opaque(colour), 0, 0, false,
                                       dragLook);
         }
         return picture;
     }
     const std::vector<SegmentCell> cells =
-        Plan_RowSegCells(view_.colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
+        Plan_RowSegCells(view_.d_->columnLayout_.colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
     for (const SegmentCell& cell : cells) {
-        const fw::Color colour = row == view_.mParentForDrag ? view_.iListHighlightColor() : cellColour(cell.column);
+        const fw::Color colour = row == view_.d_->mParentForDrag ? view_.iListHighlightColor() : cellColour(cell.column);
         const std::int64_t cellHeight = cellHeightOf(cell.column);
         const bool disclosure = inList && cell.column == 0 && view_.iRowIsFolder(row);
         const auto x = static_cast<std::int64_t>(std::floor(cell.x));
@@ -223,7 +224,7 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
     const DisplayColumn position = view_.mapColumn(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
-    if (static_cast<std::int64_t>(view_.CachedColumnWidths.size()) < host_.RendererStore().ColumnCount())
+    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < host_.RendererStore().ColumnCount())
         view_.Calculate_ColumnWidths();
     const ListColumnRef record = view_.iColumn(column);
     const std::int64_t width = record ? record->WidthActual : 0;
@@ -238,11 +239,11 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
         ListColumnRef last;
         std::int64_t lastScaled = 0;
         ~Restore() {
-            view.colx.swap(edges);
+            view.d_->columnLayout_.colx.swap(edges);
             if (last) last->WidthScaled = lastScaled;
         }
     } restore{view_, {}, nullptr, 0};
-    const std::vector<std::int64_t>& widths = view_.CachedColumnWidths;
+    const std::vector<std::int64_t>& widths = view_.d_->columnLayout_.CachedColumnWidths;
     restore.edges.reserve(widths.size() + 1);
     double x = 0;
     for (std::int64_t w : widths) {
@@ -250,7 +251,7 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
         x += static_cast<double>(w);
     }
     restore.edges.push_back(x);
-    view_.colx.swap(restore.edges);
+    view_.d_->columnLayout_.colx.swap(restore.edges);
     const std::int64_t columnCount = host_.RendererStore().ColumnCount();
     if (columnCount > 0) {
         restore.last = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1)));
@@ -260,7 +261,7 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
         }
     }
     const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
-    const std::int64_t offset = p < view_.colx.size() ? ZarvoGeometry::TruncToInteger(view_.colx[p]) : 0;
+    const std::int64_t offset = p < view_.d_->columnLayout_.colx.size() ? ZarvoGeometry::TruncToInteger(view_.d_->columnLayout_.colx[p]) : 0;
     // The picture itself is made here, in points at the backing scale's
     // pixels (the segment would size a new one by the backing scale).
     const fw::PictureRef target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
@@ -276,12 +277,12 @@ std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
     if (n <= 0) return 0;
     const double s = host_.RendererAppliedZoom() * host_.RendererBackingScale();
     const std::int64_t last = std::min(row + n, view_.iListCount() - 1);
-    view_.FolderAnimationMax = ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RowsHeight(row + 1, last)) * s);
+    view_.d_->FolderAnimationMax = ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RowsHeight(row + 1, last)) * s);
     return n;
 }
 
 void GridRenderer::Render_ChildRows(std::int64_t row) {
-    view_.ChildRowsImage.reset();
+    view_.d_->ChildRowsImage.reset();
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
@@ -290,11 +291,11 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     const int pictureWidth = clamp(static_cast<double>(view_.Width()) * backing);
     const std::int64_t n = Measure_ChildRows(row);
     if (n <= 0) {
-        view_.ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
+        view_.d_->ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
         return;
     }
     const double s = host_.RendererAppliedZoom() * backing;
-    const std::int64_t lockedCount = view_.mLockedColumnCount;
+    const std::int64_t lockedCount = view_.d_->mLockedColumnCount;
     double lockedWidth = 0;
     const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
@@ -342,9 +343,9 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     GridCellRects lockedRects;
     std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
     auto columnVisible = [&](std::int64_t c) {
-        if (c < 0 || static_cast<std::size_t>(c + 1) >= view_.colx.size()) return false;
-        const double l = view_.colx[static_cast<std::size_t>(c)] / backing;
-        const double r = view_.colx[static_cast<std::size_t>(c + 1)] / backing;
+        if (c < 0 || static_cast<std::size_t>(c + 1) >= view_.d_->columnLayout_.colx.size()) return false;
+        const double l = view_.d_->columnLayout_.colx[static_cast<std::size_t>(c)] / backing;
+        const double r = view_.d_->columnLayout_.colx[static_cast<std::size_t>(c + 1)] / backing;
         return r > -boundsLeft && l < -boundsLeft + static_cast<double>(view_.Width());
     };
     double y = 0;
@@ -396,7 +397,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
         DrawLockedDivider(g, lockedWidth, image->Height());
     }
-    view_.ChildRowsImage = image;
+    view_.d_->ChildRowsImage = image;
 }
 
 std::array<double, 4> GridRenderer::ShadowComponents(fw::Color color) {
@@ -450,21 +451,21 @@ fw::PictureRef GridRenderer::AddShadow(const fw::PictureRef& source, std::int64_
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
                                                 bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
-    return renderer_->Render_RowSeg(row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target),
+    return d_->renderer_->Render_RowSeg(row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target),
                                     dragLook);
 }
 fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                                          double rowHeight, std::int64_t first, std::int64_t last,
                                                          bool forDrag) {
-    return renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
+    return d_->renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
 }
 fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
-    return renderer_->Render_Row(row, offset, unused);
+    return d_->renderer_->Render_Row(row, offset, unused);
 }
 fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    return renderer_->iRenderCell(row, column, paintBackground);
+    return d_->renderer_->iRenderCell(row, column, paintBackground);
 }
-void DataViewInternals::Render_ChildRows(std::int64_t row) { renderer_->Render_ChildRows(row); }
+void DataViewInternals::Render_ChildRows(std::int64_t row) { d_->renderer_->Render_ChildRows(row); }
 void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
     GridRenderer::CGSetShadow(g, dx, dy, blur, color);
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 
 namespace ZarvoDataView::Internal {
@@ -33,30 +34,30 @@ void DataViewInternals::HandleTimer_HoldingMouse(TimerKRM&) { HoldingMouse(true)
 // starts a system drag (after the hold time, or with reordering off) or
 // a reorder inside the grid (the rows picked up in the store).
 void DataViewInternals::HoldingMouse(bool byTimer) {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     DataSource& store = MutableStore();
-    DidClickInSelection = false;
-    if (!LastClickedCell) return;
-    if (DraggingRows.empty() && store.SelectionCount() == 0) return;
+    d_->gesture_.DidClickInSelection = false;
+    if (!d_->gesture_.LastClickedCell) return;
+    if (d_->renderer_->DraggingRows.empty() && store.SelectionCount() == 0) return;
 
     // The rows to drag: a group row alone, else the selected rows with
     // their descendants, ascending.
-    const std::int64_t clicked = LastClickedCell->row;
+    const std::int64_t clicked = d_->gesture_.LastClickedCell->row;
     const bool group = iRowIsGroup(clicked);
     if (group) {
-        DraggingRows.assign(1, clicked);
+        d_->renderer_->DraggingRows.assign(1, clicked);
     } else {
         const std::vector<std::int64_t> rows = store.SelectedRows(true);
-        DraggingRows.insert(DraggingRows.end(), rows.begin(), rows.end());
+        d_->renderer_->DraggingRows.insert(d_->renderer_->DraggingRows.end(), rows.begin(), rows.end());
     }
-    std::sort(DraggingRows.begin(), DraggingRows.end());
-    DraggingRows.erase(std::unique(DraggingRows.begin(), DraggingRows.end()), DraggingRows.end());
+    std::sort(d_->renderer_->DraggingRows.begin(), d_->renderer_->DraggingRows.end());
+    d_->renderer_->DraggingRows.erase(std::unique(d_->renderer_->DraggingRows.begin(), d_->renderer_->DraggingRows.end()), d_->renderer_->DraggingRows.end());
 
     // The live container under the pointer leaves its cell.
-    if (MousingCell) {
-        if (const ContainerRef live = LiveContainer(store.CellContainer(MousingCell->row, MousingCell->column))) {
+    if (d_->gesture_.MousingCell) {
+        if (const ContainerRef live = LiveContainer(store.CellContainer(d_->gesture_.MousingCell->row, d_->gesture_.MousingCell->column))) {
             AdjustContainer(-1, DisplayColumn(-1), live, true, false);
-            InvalidateRowImmediatly(MousingCell->row);
+            InvalidateRowImmediatly(d_->gesture_.MousingCell->row);
             Refresh();
         }
     }
@@ -65,40 +66,40 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     // plus the press's depth into the clicked row, in view points.
     const double heading = static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
     std::int64_t above = 0;
-    for (std::int64_t row : DraggingRows) {
+    for (std::int64_t row : d_->renderer_->DraggingRows) {
         if (row == clicked) {
-            const double depth = static_cast<double>(above + downy) - (static_cast<double>(RowTop(clicked)) + heading);
-            DragReorderYOffset = Trunc(depth * mZoom);
-            if (DragReorderYOffset > kMaxGrabOffset) DragReorderYOffset = kFallbackGrabOffset;
+            const double depth = static_cast<double>(above + d_->gesture_.downy) - (static_cast<double>(RowTop(clicked)) + heading);
+            d_->renderer_->DragReorderYOffset = Trunc(depth * mZoom);
+            if (d_->renderer_->DragReorderYOffset > kMaxGrabOffset) d_->renderer_->DragReorderYOffset = kFallbackGrabOffset;
             break;
         }
         above += RowHeightBase(row, false);
     }
 
-    rendered_DraggingRows = std::make_shared<SegmentCache>();
-    if (!DraggingRows.empty()) Clear_CachedRowsBetween(DraggingRows.front(), DraggingRows.back());
+    d_->renderer_->rendered_DraggingRows = std::make_shared<SegmentCache>();
+    if (!d_->renderer_->DraggingRows.empty()) Clear_CachedRowsBetween(d_->renderer_->DraggingRows.front(), d_->renderer_->DraggingRows.back());
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
-    if (mEnableDrag && (byTimer || !mEnableDragReorder)) {
+    if (d_->mEnableDrag && (byTimer || !d_->mEnableDragReorder)) {
         Render_DraggingRows(true);
         doBeginDragItem(false);
-        DraggingRowsImage.reset();
-        DraggingRows.clear();
-        DragReordering = false;
-        LastClickedCell.reset();
+        d_->DraggingRowsImage.reset();
+        d_->renderer_->DraggingRows.clear();
+        d_->renderer_->DragReordering = false;
+        d_->gesture_.LastClickedCell.reset();
         return;
     }
     // Cells are not reordered; nothing stays gathered for the drag steps.
-    if (mCellSelectionMode || !mEnableDragReorder || DraggingRows.empty()) {
-        DraggingRows.clear();
+    if (d_->mCellSelectionMode || !d_->mEnableDragReorder || d_->renderer_->DraggingRows.empty()) {
+        d_->renderer_->DraggingRows.clear();
         return;
     }
 
     // ---- a reorder inside the grid ----
-    mSortColumn = -1;
-    DragIsOut = false;
-    lasttopofdrag = Trunc(static_cast<double>(RowTop(DraggingRows.front())) +
+    d_->mSortColumn = -1;
+    d_->gesture_.DragIsOut = false;
+    d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(d_->renderer_->DraggingRows.front())) +
                           static_cast<double>(Calculate_HeadingSpace(true)) / mZoom);
     if (group)
         store.pickUpGroup(clicked);
@@ -107,22 +108,22 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     if (const std::int64_t parent = store.RowParent(clicked); parent > -1)
         Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
-        gridLineRects.clear();
+        d_->coverage_.gridLineRects.clear();
         reset_rowtops(0);
     }
     Render_DraggingRows(false);
-    lastheightofdrag = DraggingRowsImage ? Trunc(DraggingRowsImage->Height() / mZoom) : 0;
-    DragReordering = true;
+    d_->gesture_.lastheightofdrag = d_->DraggingRowsImage ? Trunc(d_->DraggingRowsImage->Height() / mZoom) : 0;
+    d_->renderer_->DragReordering = true;
     FindAllSpannedCells();
 
     // The first insertion line: above the block's top row when the block's
     // top lies in that row's upper half, then above the picked-up rows.
-    const double t = static_cast<double>(DragY) - static_cast<double>(DragReorderYOffset) / lZoom - heading;
+    const double t = static_cast<double>(d_->gesture_.DragY) - static_cast<double>(d_->renderer_->DragReorderYOffset) / lZoom - heading;
     std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
     if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
     while (line > -1 && store.Selected(line)) --line;
-    DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
+    d_->DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
     AdjustScrollingLayerSize();
     Invalidate();
@@ -150,14 +151,14 @@ std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
 // the drop parent, leaving the content.
 void DataViewInternals::DragRowsStep(double x, double y) {
     const DataSource& store = Store();
-    std::int64_t previousLine = DropInsertionAfterRow;
+    std::int64_t previousLine = d_->DropInsertionAfterRow;
     const std::int64_t previousParent = ParentForDrag();
     setParentForDrag(-1);
 
     // The insertion line from the top of the dragged block.
     const double Z = lZoom;
     const double H = static_cast<double>(Calculate_HeadingSpace(true));
-    const double t = y - static_cast<double>(DragReorderYOffset) / Z - H / Z;
+    const double t = y - static_cast<double>(d_->renderer_->DragReorderYOffset) / Z - H / Z;
     std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
     if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
@@ -165,19 +166,19 @@ void DataViewInternals::DragRowsStep(double x, double y) {
     const std::int64_t px = Trunc(x), py = Trunc(y);
     const bool inside = 0 < px && px < ScrollingLayerWidth() && 0 < py && py < ScrollingLayerHeight();
     if (!inside) {
-        DragIsOut = true;
+        d_->gesture_.DragIsOut = true;
         line = -2;
         setParentForDrag(-2);
         Render_DraggingRows(true);
         AdjustScrollingLayerSize();
-        DropInsertionAfterRow = line;
+        d_->DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
-        if (mEnableDrag && doBeginDragItem(true)) return;
+        if (d_->mEnableDrag && doBeginDragItem(true)) return;
     } else {
-        if (DragIsOut) {
+        if (d_->gesture_.DragIsOut) {
             // Back inside: the line is placed without an animation.
             Invalidate();
-            DragIsOut = false;
+            d_->gesture_.DragIsOut = false;
             previousLine = -1;
         }
         // Nothing lies above "before the first row".
@@ -189,25 +190,25 @@ void DataViewInternals::DragRowsStep(double x, double y) {
         // level.
         if (store.PickedUpGroup || x <= kTopLevelZone) line = LineAtTopLevel(line);
     }
-    DropInsertionAfterRow = line;
+    d_->DropInsertionAfterRow = line;
 
     // The line's move is animated from where it was.
     if (previousLine < 0) {
-        DragRowAnimationPercent = 1.0;
-        DragRowAnimationOffset = 0.0;
+        d_->renderer_->DragRowAnimationPercent = 1.0;
+        d_->renderer_->DragRowAnimationOffset = 0.0;
     } else if (previousLine != line) {
-        DragRowAnimationStartTime = fw::Microseconds();
-        DragRowAnimationOffset = previousLine < line ? 1.0 : -1.0;
-        DragRowAnimationPercent = 0.0;
-        DragRowAnimationTimer = true;
+        d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
+        d_->renderer_->DragRowAnimationOffset = previousLine < line ? 1.0 : -1.0;
+        d_->renderer_->DragRowAnimationPercent = 0.0;
+        d_->DragRowAnimationTimer = true;
     }
-    ShouldAutoscroll = true;
+    d_->gesture_.ShouldAutoscroll = true;
 
     // The gap the block opens at the line.
-    lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / mZoom);
-    lastheightofdrag =
-        DraggingRowsImage
-            ? Trunc(DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
+    d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / mZoom);
+    d_->gesture_.lastheightofdrag =
+        d_->DraggingRowsImage
+            ? Trunc(d_->DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
                     static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 
@@ -221,45 +222,45 @@ void DataViewInternals::DragRowsStep(double x, double y) {
 
 // The end of a row reorder at the release (content points).
 void DataViewInternals::ReleaseRowReorder(double x, double y) {
-    DragReordering = false;
+    d_->renderer_->DragReordering = false;
     DataSource& store = MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(ScrollingLayerWidth()) ||
                          y > static_cast<double>(ScrollingLayerHeight());
     // A group row put back where it was opens again as it was.
     const auto restore = [&] {
         store.CancelRowPickup(false);
-        if (store.PickedUpGroup && DraggingRows.size() == 1 && iRowIsGroup(DraggingRows.front()))
-            setiRowExpanded(DraggingRows.front(), ExpandGroupOnDrop);
+        if (store.PickedUpGroup && d_->renderer_->DraggingRows.size() == 1 && iRowIsGroup(d_->renderer_->DraggingRows.front()))
+            setiRowExpanded(d_->renderer_->DraggingRows.front(), d_->gesture_.ExpandGroupOnDrop);
     };
     if (outside) {
         // Let go outside the grid: the rows go back where they were.
         restore();
-    } else if (ZarvoRaise(DragReorderRows, false, DraggingRows, DropInsertionAfterRow + 1)) {
+    } else if (ZarvoRaise(DragReorderRows, false, d_->renderer_->DraggingRows, d_->DropInsertionAfterRow + 1)) {
         // The owner moved the rows; any it left picked up are shown again.
         iClearSelections();
         if (!store.PickedUpRows().empty()) store.CancelRowPickup(false);
-    } else if (!LastClickedCell || DropInsertionAfterRow == -2) {
+    } else if (!d_->gesture_.LastClickedCell || d_->DropInsertionAfterRow == -2) {
         // No drop place: the rows go back where they were.
         restore();
     } else {
         const bool intoFolder = x > kTopLevelZone && !store.PickedUpGroup;
-        const std::int64_t row = store.InsertPickedUpRowsAt(DropInsertionAfterRow + 1, intoFolder);
+        const std::int64_t row = store.InsertPickedUpRowsAt(d_->DropInsertionAfterRow + 1, intoFolder);
         if (row >= 0) {
             const std::int64_t parent = store.RowParent(row);
             if (iColumnType(mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
                 Calculate_CheckState(parent, DisplayColumn(0));
-            if (iRowIsGroup(row)) setiRowExpanded(row, ExpandGroupOnDrop);
+            if (iRowIsGroup(row)) setiRowExpanded(row, d_->gesture_.ExpandGroupOnDrop);
         }
     }
 
     // Clean-up.
-    DraggingRows.clear();
+    d_->renderer_->DraggingRows.clear();
     reset_rowtops(0);
-    DraggingRowsImage.reset();
-    LastClickedCell.reset();
-    DropInsertionAfterRow = -2;
-    DragIsOut = false;
-    ShouldAutoscroll = false;
+    d_->DraggingRowsImage.reset();
+    d_->gesture_.LastClickedCell.reset();
+    d_->DropInsertionAfterRow = -2;
+    d_->gesture_.DragIsOut = false;
+    d_->gesture_.ShouldAutoscroll = false;
     setParentForDrag(-1);
     FindAllCellOverlaps();
     FindAllSpannedCells();

@@ -1,6 +1,7 @@
 // Effective row heights and animated cell heights of the grid view.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,10 +45,10 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     s.setRowHeight(row, height);
     reset_rowtops(row);
     if (IsLiveResizing()) {
-        DraggingColumnImages.clear();
+        d_->heading_->DraggingColumnImages.clear();
         InvalidateRowImmediatly(row);
     } else {
-        AddRowCompleteTimer->setMode(1);
+        d_->AddRowCompleteTimer->setMode(1);
         iInvalidateRow(row);
     }
 }
@@ -143,14 +144,14 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
 
     if (animate && inView) {
         const ViewCellKey key = Make_cellKey(row, c.value, false);
-        const CellHeightAnimation record{fw::Microseconds(), current, height};
-        auto it = std::find_if(CellHeightAnimatingDict.begin(), CellHeightAnimatingDict.end(),
+        const DataViewInternalsPrivate::CellHeightAnimation record{fw::Microseconds(), current, height};
+        auto it = std::find_if(d_->CellHeightAnimatingDict.begin(), d_->CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it != CellHeightAnimatingDict.end())
+        if (it != d_->CellHeightAnimatingDict.end())
             it->second = record;
         else
-            CellHeightAnimatingDict.emplace_back(key, record);
-        CellHeightAnimationTimer = true;
+            d_->CellHeightAnimatingDict.emplace_back(key, record);
+        d_->CellHeightAnimationTimer = true;
         Invalidate();
         return;
     }
@@ -164,26 +165,26 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
 // while CellHeightAnimationTimer is set): each running animation's
 // height is stored; at most one finished animation ends per frame.
 void DataViewInternals::HandleTimer_CellHeightAnimation() {
-    if (!iDataSource) return;
-    if (CellHeightAnimatingDict.empty()) {
-        CellHeightAnimationTimer = false;
+    if (!d_->iDataSource) return;
+    if (d_->CellHeightAnimatingDict.empty()) {
+        d_->CellHeightAnimationTimer = false;
         return;
     }
-    DataSource& s = *iDataSource;
+    DataSource& s = *d_->iDataSource;
     std::vector<ViewCellKey> keys;
-    keys.reserve(CellHeightAnimatingDict.size());
-    for (const auto& entry : CellHeightAnimatingDict) keys.push_back(entry.first);
+    keys.reserve(d_->CellHeightAnimatingDict.size());
+    for (const auto& entry : d_->CellHeightAnimatingDict) keys.push_back(entry.first);
     for (const ViewCellKey key : keys) {
-        auto it = std::find_if(CellHeightAnimatingDict.begin(), CellHeightAnimatingDict.end(),
+        auto it = std::find_if(d_->CellHeightAnimatingDict.begin(), d_->CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it == CellHeightAnimatingDict.end()) continue;
+        if (it == d_->CellHeightAnimatingDict.end()) continue;
         const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
         const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
-        const CellHeightAnimation a = it->second;
+        const DataViewInternalsPrivate::CellHeightAnimation a = it->second;
         const double now = fw::Microseconds();
         if (now - a.StartTime > kCellHeightAnimationMicros) {
             s.setCellHeight(row, column, a.DestinationHeight);
-            CellHeightAnimatingDict.erase(it);
+            d_->CellHeightAnimatingDict.erase(it);
             return;
         }
         const double e = Calculate_EaseInOutShort(fw::Microseconds() - a.StartTime, kCellHeightAnimationMicros);

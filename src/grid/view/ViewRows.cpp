@@ -1,6 +1,6 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,8 +38,8 @@ struct OnExit {
 // AddRowCompleteTimer.
 void DataViewInternals::NoteRowAdded() {
     const std::int64_t added = Store().LastIndex;
-    if (added >= 0 && added < static_cast<std::int64_t>(RowTops.size()) - 1) reset_rowtops(added);
-    AddRowCompleteTimer->setMode(1);
+    if (added >= 0 && added < static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()) - 1) reset_rowtops(added);
+    d_->AddRowCompleteTimer->setMode(1);
 }
 
 // Adding rows changes the store and arms AddRowCompleteTimer, whose
@@ -83,21 +83,21 @@ void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const st
 // the parent on and drops every row picture.
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
     MutableStore().AddChildRow(parent, texts);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::string& text) {
     MutableStore().AddChildRow(parent, fw::Variant(text));
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
     MutableStore().AddChildRow(parent, values);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(parent);
     InvalidateAllCells();
 }
@@ -117,7 +117,7 @@ void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
 // from there to the end dropped.
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
     MutableStore().InsertRow(row, texts, depth);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
 }
@@ -128,7 +128,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, st
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth) {
     MutableStore().InsertRow(row, values, depth);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
 }
@@ -136,7 +136,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Varia
 void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                                     const std::vector<fw::Variant>& values) {
     MutableStore().InsertRows(row, texts, &values);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     Clear_CachedRowsAfter(row);
 }
@@ -167,11 +167,11 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     if (row < 0) return;
     if (const OptionalCell focus = FocusedCell(); focus && focus->row == row) setFocusedCell(std::nullopt);
     store.RemoveRow(row);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     // Overlap records anchored in the removed row.
-    std::erase_if(OverlappedCells, [&](const auto& entry) { return entry.second.Row() == row; });
-    std::erase_if(OverlappedRows, [&](const auto& entry) { return entry.second == row; });
+    std::erase_if(d_->coverage_.OverlappedCells, [&](const auto& entry) { return entry.second.Row() == row; });
+    std::erase_if(d_->coverage_.OverlappedRows, [&](const auto& entry) { return entry.second == row; });
     if (hasCheckColumn) {
         const std::int64_t parent = parentID > 0 ? store.RowByID(static_cast<std::uint32_t>(parentID)) : -1;
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
@@ -182,7 +182,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
                 calculate_columnCheckAllState(DisplayColumn(k));
         }
     }
-    gridLineRects.clear();
+    d_->coverage_.gridLineRects.clear();
     InvalidateAllCells();
 }
 
@@ -192,10 +192,10 @@ void DataViewInternals::iDeleteAllRows() {
     store.DeleteAllRows();
     seteditingCell(std::nullopt);
     InvalidateAllCells();
-    LastClickedCell.reset();
+    d_->gesture_.LastClickedCell.reset();
     setFocusedCell(std::nullopt);
-    OverlappedCells.clear();
-    OverlappedRows.clear();
+    d_->coverage_.OverlappedCells.clear();
+    d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
     reset_rowtops(0);
     AdjustScrollingLayerSize();
@@ -226,7 +226,7 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
 
 void DataViewInternals::iUnhideAllRows() {
     MutableStore().UnhideAllRows();
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(0);
 }
 
@@ -237,11 +237,11 @@ void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
     const std::int64_t count = Store().Count();
     if (row < 0) row = 0;
     std::size_t cached = 0;
-    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
-                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsUnfocus,
-                                         &mRenderedLockedColumnRowsInactive})
+    for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
+                                         &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsUnfocus,
+                                         &d_->renderer_->mRenderedLockedColumnRowsInactive})
         if (*cache) cached += (*cache)->size();
-    if (count - row > static_cast<std::int64_t>(cached + RowSegCacheList.size()) + CacheRowCount) {
+    if (count - row > static_cast<std::int64_t>(cached + d_->renderer_->RowSegCacheList.size()) + d_->renderer_->CacheRowCount) {
         InvalidateAllCells();
         return;
     }
@@ -275,44 +275,44 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         store.CurrentParent = row;
         store.setRowExpanded(row, true);
         ZarvoRaise(ExpandRow, row);
-        AddRowCompleteTimer->setMode(0);
+        d_->AddRowCompleteTimer->setMode(0);
         doSort();
         restoreParent();
     }
     reset_rowtops(row);
     // The animation's full height; its picture is drawn by the first frame
     // that shows it.
-    renderer_->Measure_ChildRows(row);
-    gridLineRects.clear();
-    ChildRowsImage.reset();
+    d_->renderer_->Measure_ChildRows(row);
+    d_->coverage_.gridLineRects.clear();
+    d_->ChildRowsImage.reset();
     InvalidateAllCells();
     seteditingCell(std::nullopt);
-    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
 }
 
 // One frame of the folder animation; the pre-render step calls it while
 // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
 // once the eased progress passes 0.99.
 void DataViewInternals::HandleTimer_FolderAnimation() {
-    if (!iDataSource) return;
-    const double duration = 1000000.0 * mFolderAnimationDuration;
-    FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - FolderAnimationStartTime, duration);
+    if (!d_->iDataSource) return;
+    const double duration = 1000000.0 * d_->mFolderAnimationDuration;
+    d_->FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - d_->FolderAnimationStartTime, duration);
     const bool finished =
-        fw::Microseconds() - FolderAnimationStartTime >= duration || FolderAnimationpercent > 0.99;
-    const std::int64_t start = FolderAnimationStartRow;
+        fw::Microseconds() - d_->FolderAnimationStartTime >= duration || d_->FolderAnimationpercent > 0.99;
+    const std::int64_t start = d_->FolderAnimationStartRow;
     if (finished) {
-        FolderAnimationpercent = 1;
-        FolderAnimationEndRow = -1;
+        d_->FolderAnimationpercent = 1;
+        d_->FolderAnimationEndRow = -1;
         iInvalidateCell(start, 0);
-        FolderAnimationMax = 0;
+        d_->FolderAnimationMax = 0;
         const auto top = static_cast<double>(RowTop(start));
         if (ScrollPositionY() > top) setScrollPositionY(top);
         reset_rowtops(start);
-        FolderAnimationStartRow = -1;
-        ChildRowsImage.reset();
-        FolderAnimationStartTime = -1;
-        FolderAnimationTimer = false;
-        gridLineRects.clear();
+        d_->FolderAnimationStartRow = -1;
+        d_->ChildRowsImage.reset();
+        d_->FolderAnimationStartTime = -1;
+        d_->FolderAnimationTimer = false;
+        d_->coverage_.gridLineRects.clear();
         Invalidate();
         return;
     }
@@ -333,7 +333,7 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
     store.fromXML(document, insertAt);
     iHierarchical(store.hasFolders());
     InvalidateAllCells();
-    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
     Invalidate();
 }
 
@@ -352,7 +352,7 @@ void DataViewInternals::doSort(TimerKRM*) {
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
-        const OwnerColumn column = mapColumnGet(DisplayColumn(mSortColumn));
+        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->mSortColumn));
         bool ownerSorts = false;
         if (CompareRows) {
             std::int64_t probe = 0;
@@ -363,14 +363,14 @@ void DataViewInternals::doSort(TimerKRM*) {
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = mSortColumn >= 0 && mSortColumn < store.ColumnCount();
+            const bool sorts = d_->mSortColumn >= 0 && d_->mSortColumn < store.ColumnCount();
             const std::int64_t cachedRows =
                 sorts && store.hasRowHeights()
-                    ? std::min<std::int64_t>(static_cast<std::int64_t>(RowTops.size()), store.Count())
+                    ? std::min<std::int64_t>(static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()), store.Count())
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(mSortColumn, mSortDesending());
+            store.SortByColumn(d_->mSortColumn, mSortDesending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
@@ -384,13 +384,13 @@ void DataViewInternals::doSort(TimerKRM*) {
     FindAllSpannedCells();
     InvalidateAllCells();
 
-    if (LastEditingRow > 0 && LastEditingRow < DataSource::kMarkerRowID && LastClickedCell) {
-        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(LastEditingRow));
+    if (d_->LastEditingRow > 0 && d_->LastEditingRow < DataSource::kMarkerRowID && d_->gesture_.LastClickedCell) {
+        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(d_->LastEditingRow));
         if (n >= 0) {
-            iScrollCellIntoView(n, mapColumnGet(DisplayColumn(LastClickedCell->column)), -1);
-            const GridCell moved{n, LastClickedCell->column};
+            iScrollCellIntoView(n, mapColumnGet(DisplayColumn(d_->gesture_.LastClickedCell->column)), -1);
+            const GridCell moved{n, d_->gesture_.LastClickedCell->column};
             if (editingCell()) seteditingCell(moved);
-            LastClickedCell = moved;
+            d_->gesture_.LastClickedCell = moved;
             if (FocusedCell()) setFocusedCell(moved);
         }
     }
@@ -413,7 +413,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = mapColumnGet(DisplayColumn(mSortColumn));
+    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->mSortColumn));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -429,7 +429,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
             break;
         }
         ZarvoRaise(CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(mSortColumn)->SortDirection);
+        const std::int64_t direction = Sign(store.Column(d_->mSortColumn)->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);
@@ -462,7 +462,7 @@ std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayCol
     const std::int64_t own = store.CellVerticalAlignment(row, column.value);
     if (own != 0) return own;
     const std::int64_t ofColumn = store.Column(column.value)->VerticalAlignment;
-    return ofColumn > 0 ? ofColumn : mVerticalAlignment;
+    return ofColumn > 0 ? ofColumn : d_->mVerticalAlignment;
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
@@ -479,7 +479,7 @@ std::int64_t DataViewInternals::iListCount() const { return Store().Count(); }
 
 void DataViewInternals::setiListCount(std::int64_t n) {
     MutableStore().setCount(true, n);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
 }
 
 std::int64_t DataViewInternals::RowCount() const { return Store().Count(); }
@@ -518,7 +518,7 @@ bool DataViewInternals::iRowHidden(std::int64_t row) const {
 
 void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
     MutableStore().setRowHidden(row, hidden);
-    AddRowCompleteTimer->setMode(1);
+    d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
 }
 
@@ -528,7 +528,7 @@ void DataViewInternals::setiRowIsFolder(std::int64_t row, bool folder) {
     DataSource& store = MutableStore();
     store.setisFolder(row, folder);
     if (!store.iHierarchical) iHierarchical(true);
-    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
 }
 
 bool DataViewInternals::iRowIsGroup(std::int64_t row) const { return Store().isGroup(row); }
@@ -537,7 +537,7 @@ void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
     DataSource& store = MutableStore();
     store.setisGroup(row, group);
     iHierarchical(true);
-    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
     Invalidate();
 }
 
@@ -565,7 +565,7 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
     Clear_CachedRow(row);
-    gridLineRects.clear();
+    d_->coverage_.gridLineRects.clear();
 }
 
 fw::Variant DataViewInternals::iRowTag(std::int64_t row) const { return Store().RowTag(row); }
@@ -585,13 +585,13 @@ bool DataViewInternals::iRowIsVisible(std::int64_t row) {
 }
 
 bool DataViewInternals::iGroupSuppressShowHideText(std::int64_t row) const {
-    return iDataSource ? iDataSource->GroupSuppressShowHideText(row) : false;
+    return d_->iDataSource ? d_->iDataSource->GroupSuppressShowHideText(row) : false;
 }
 
 void DataViewInternals::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
     DataSource& store = MutableStore();
     store.setGroupSuppressShowHideText(row, suppress);
-    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
     Invalidate();
 }
 

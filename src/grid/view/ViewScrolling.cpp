@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -26,45 +28,45 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 void DataViewInternals::LayOutAfterSizeChange() {
     AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
-    if (LastMousingCell && Store().CellContainer(LastMousingCell->row, LastMousingCell->column))
-        iInvalidateRow(LastMousingCell->row);
+    if (d_->gesture_.LastMousingCell && Store().CellContainer(d_->gesture_.LastMousingCell->row, d_->gesture_.LastMousingCell->column))
+        iInvalidateRow(d_->gesture_.LastMousingCell->row);
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     Calculate_ColumnWidths();
     SetHelpTag("");
-    gridLineRects.clear();
+    d_->coverage_.gridLineRects.clear();
 }
 
 void DataViewInternals::ViewResizing() {
-    if (!iDataSource) return;  // closed: the canvas may still report its last changes
+    if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(Resizing);
     AdjustContainers(-1000, -1000, false, false);
-    RenderedHeading = std::make_shared<HeadingCache>();
-    CachedColumnWidths.clear();
-    RowPictureCache.clear();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->columnLayout_.CachedColumnWidths.clear();
+    d_->renderer_->RowPictureCache.clear();
     ReplaceSegmentCaches();
-    RowSegCacheList.clear();
+    d_->renderer_->RowSegCacheList.clear();
     LayOutAfterSizeChange();
 }
 
 void DataViewInternals::ViewResized() {
-    if (!iDataSource) return;
-    RenderedHeading = std::make_shared<HeadingCache>();
-    CachedColumnWidths.clear();
-    RowPictureCache.clear();
-    mRenderedRows = std::make_shared<SegmentCache>();
-    mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    RowSegCacheList.clear();
+    if (!d_->iDataSource) return;
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->columnLayout_.CachedColumnWidths.clear();
+    d_->renderer_->RowPictureCache.clear();
+    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
+    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    d_->renderer_->RowSegCacheList.clear();
     LayOutAfterSizeChange();
     ZarvoRaise(Resized);
 }
 
 void DataViewInternals::ViewScrolled() {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     SetHelpTag("");
     ZarvoRaise(Scrolled);
-    if (iSnapToRowTops && PointerButtonDown()) {
+    if (d_->iSnapToRowTops && PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
         const double z = lZoom;
@@ -83,41 +85,41 @@ void DataViewInternals::ViewScrolled() {
 }
 
 void DataViewInternals::ViewScrollingLayerSizeChanged() {
-    if (!iDataSource) return;
-    RenderedHeading = std::make_shared<HeadingCache>();
+    if (!d_->iDataSource) return;
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     InvalidateAllCells();
     Calculate_cacheRowCount();
-    RowPictureCache.clear();
+    d_->renderer_->RowPictureCache.clear();
     ReplaceSegmentCaches();
-    RowSegCacheList.clear();
-    CachedLockedColRows.clear();
-    DraggingRowsImage.reset();
+    d_->renderer_->RowSegCacheList.clear();
+    d_->renderer_->CachedLockedColRows.clear();
+    d_->DraggingRowsImage.reset();
     Calculate_ColumnWidths();
     ZarvoRaise(ScrollingLayerSizeChanged);
 }
 
 void DataViewInternals::ViewZoomChanged() {
-    if (!iDataSource) return;
+    if (!d_->iDataSource) return;
     AdjustContainers(-1000, -1000, false, false);
-    ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
-    RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
     InvalidateAllCells();
-    CachedColumnWidths.clear();
+    d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
-    DraggingRowsImage.reset();
+    d_->DraggingRowsImage.reset();
     ZarvoRaise(ZoomChanged);
-    zoomRerenderTimer->setMode(1);
+    d_->zoomRerenderTimer->setMode(1);
 }
 
 void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect& area) {
-    if (!iDataSource) return;
-    area.Left = ScrollerBounds.Left;
+    if (!d_->iDataSource) return;
+    area.Left = d_->ScrollerBounds.Left;
     area.Top = Calculate_HeadingSpace(true);
-    if (mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(mLockedRowCount)) * mZoom);
-    area.Width = ScrollerBounds.Width;
+    if (d_->mLockedRowCount > 0)
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(d_->mLockedRowCount)) * mZoom);
+    area.Width = d_->ScrollerBounds.Width;
     area.Height = std::max<std::int64_t>(0, Height() - area.Top);
     ZarvoRaise(AdjustScrollerBounds, area);
 }
@@ -127,13 +129,13 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     if (row < 0 || row > iListCount() - 1 || c.value > iColumnCount() - 1) return;
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
-    if (mLockedRowCount >= 1) {
+    if (d_->mLockedRowCount >= 1) {
         const std::int64_t locked = Calculate_LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
-    if (FloatingGroupHeading >= 0 &&
-        ScrollPositionY() + static_cast<double>(FloatingGroupBottom) > static_cast<double>(r.Top))
-        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    if (d_->FloatingGroupHeading >= 0 &&
+        ScrollPositionY() + static_cast<double>(d_->FloatingGroupBottom) > static_cast<double>(r.Top))
+        r.Top -= Store().RowHeight(d_->FloatingGroupHeading);
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
 }
 
@@ -142,9 +144,9 @@ void DataViewInternals::iScrollRowIntoView(std::int64_t row) {
     fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
     r.Width = 1;
     r.Left = Trunc(ScrollPositionX() / lZoom);
-    if (FloatingGroupHeading >= 0 &&
-        static_cast<double>(r.Top) < ScrollPositionY() + static_cast<double>(FloatingGroupBottom))
-        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    if (d_->FloatingGroupHeading >= 0 &&
+        static_cast<double>(r.Top) < ScrollPositionY() + static_cast<double>(d_->FloatingGroupBottom))
+        r.Top -= Store().RowHeight(d_->FloatingGroupHeading);
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
 }
 

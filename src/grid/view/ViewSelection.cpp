@@ -5,7 +5,7 @@
 // single and multiple selection rules, the repaint of what changed, the
 // anchor LastClickedCell and the Change event.
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 #include "platform/core/Pair.h"
 
@@ -31,12 +31,12 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
-    if (mSelectionType == 0) iClearSelections();  // a deselection too
+    if (d_->mSelectionType == 0) iClearSelections();  // a deselection too
     // The store refuses rows that may not be selected, rows outside the list
     // and group rows; the row is repainted and Change raised all the same.
     store.setSelected(row, selected);
     iInvalidateRow(row);
-    LastClickedCell = GridCell{row, 0};
+    d_->gesture_.LastClickedCell = GridCell{row, 0};
     doRaiseChangeEvent();
 }
 
@@ -44,10 +44,10 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
-    if (mSelectionType == 0) iClearSelections();
+    if (d_->mSelectionType == 0) iClearSelections();
     store.setSelected(row, c.value, selected);
     iInvalidateRow(row);  // the cell is repainted with its row
-    LastClickedCell = GridCell{row, c.value};
+    d_->gesture_.LastClickedCell = GridCell{row, c.value};
     doRaiseChangeEvent();
 }
 
@@ -73,23 +73,23 @@ void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, boo
 // With multiple selection, selects every selectable row (or cell, in cell
 // selection mode); one Change for the burst.
 void DataViewInternals::iSelectAll() {
-    if (mSelectionType == 0) return;
+    if (d_->mSelectionType == 0) return;
     DataSource& store = MutableStore();
     // Every row changes, so everything is repainted once instead of queuing
     // each row (the queue would hold an entry per row of the list).
     bool changed = false;
     for (std::int64_t row = 0; row < iListCount(); ++row) {
-        if (mCellSelectionMode) {
+        if (d_->mCellSelectionMode) {
             for (std::int64_t column = 0; column < iColumnCount(); ++column) {
                 const DisplayColumn c = mapColumn(OwnerColumn(column));
                 if (store.Selected(row, c.value)) continue;
                 store.setSelected(row, c.value, true);
-                LastClickedCell = GridCell{row, c.value};
+                d_->gesture_.LastClickedCell = GridCell{row, c.value};
                 changed = true;
             }
         } else if (!store.Selected(row)) {
             store.setSelected(row, true);
-            LastClickedCell = GridCell{row, 0};
+            d_->gesture_.LastClickedCell = GridCell{row, 0};
             changed = true;
         }
     }
@@ -103,7 +103,7 @@ void DataViewInternals::iSelectAll() {
 void DataViewInternals::iClearSelections() {
     DataSource& store = MutableStore();
     std::vector<std::int64_t> rows;
-    if (mCellSelectionMode) {
+    if (d_->mCellSelectionMode) {
         for (const fw::PairRef& cell : store.SelectedCells()) rows.push_back(cell->Left.AsInt64());
     } else {
         rows = store.SelectedRows(false);
@@ -135,7 +135,7 @@ std::int64_t DataViewInternals::iListIndex() const {
 void DataViewInternals::setiListIndex(std::int64_t row) {
     iClearSelections();
     if (row >= 0) MutableStore().setSelected(row, true);
-    if (LastClickedCell) LastClickedCell = GridCell{row, LastClickedCell->column};
+    if (d_->gesture_.LastClickedCell) d_->gesture_.LastClickedCell = GridCell{row, d_->gesture_.LastClickedCell->column};
     const OptionalCell focused = iFocusedCell();
     setiFocusedCell(GridCell{row, focused ? focused->column : 0});
     iInvalidateRow(row);
@@ -143,12 +143,12 @@ void DataViewInternals::setiListIndex(std::int64_t row) {
 }
 
 bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) const {
-    return mCellSelectionMode ? Store().Selected(row, column.value) : Store().Selected(row);
+    return d_->mCellSelectionMode ? Store().Selected(row, column.value) : Store().Selected(row);
 }
 
 bool DataViewInternals::RowHasSelection(std::int64_t row) const {
     const DataSource& store = Store();
-    if (!mCellSelectionMode) return store.Selected(row);
+    if (!d_->mCellSelectionMode) return store.Selected(row);
     for (std::int64_t column = 0; column < iColumnCount(); ++column)
         if (store.Selected(row, column)) return true;
     return false;

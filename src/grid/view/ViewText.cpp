@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
@@ -547,14 +548,14 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
                                    std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
                                    const std::string& font, bool bold, bool italic, double size, fw::Color colour,
                                    bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
-    renderer_->DrawString(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode,
+    d_->renderer_->DrawString(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode,
                           opaqueBg, padding);
 }
 void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
                                             double h, std::int64_t align, std::int64_t valign,
                                             const std::string& font, bool bold, bool italic, double size,
                                             fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    renderer_->DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
+    d_->renderer_->DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
                                    opaqueBg, padding);
 }
 void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
@@ -562,7 +563,7 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
                                             std::int64_t valign, const std::string& font, bool bold, bool italic,
                                             double size, fw::Color colour, bool printing, bool opaqueBg,
                                             std::int64_t wrapMode, std::int64_t padding) {
-    renderer_->DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
+    d_->renderer_->DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
                                    opaqueBg, wrapMode, padding);
 }
 

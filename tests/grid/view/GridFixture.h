@@ -24,6 +24,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 namespace grid_fixture {
 
@@ -58,19 +60,19 @@ public:
 
     GridView() {
         Change = [this] { ++changes; };
-        auto rows = AddRowCompleteTimer->Action;
-        AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
+        auto rows = d_->AddRowCompleteTimer->Action;
+        d_->AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
             ++rowPasses;
             rows(t);
         };
-        auto columns = AddColumnCompleteTimer->Action;
-        AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
+        auto columns = d_->AddColumnCompleteTimer->Action;
+        d_->AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
             ++columnPasses;
             columns(t);
         };
     }
 
-    DataSource& store() { return *iDataSource; }
+    DataSource& store() { return *d_->iDataSource; }
 
     // Paints the view into a picture of that size, which gives it its size.
     fw::PictureRef PaintAt(std::int64_t width, std::int64_t height) {
@@ -80,7 +82,7 @@ public:
     }
     void Tick() { canvas_testing::TickAnimations(*this); }
     // The heading cache now, to see whether a call replaced it.
-    const void* HeadingCacheIdentity() const { return RenderedHeading.get(); }
+    const void* HeadingCacheIdentity() const { return d_->heading_->RenderedHeading.get(); }
 
     void Invalidate() override {
         ++invalidates;
@@ -141,7 +143,7 @@ std::shared_ptr<V> OpenView(std::int64_t width = 300, std::int64_t height = 200,
 // points above the rows.
 inline void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows,
                  bool heading = false) {
-    DataSource& s = *v.iDataSource;
+    DataSource& s = *v.d_->iDataSource;
     for (const std::string& w : widths) {
         auto column = ListColumn::defaults()->Clone();
         column->WidthExpression = w;
@@ -153,7 +155,7 @@ inline void Grid(DataViewInternals& v, const std::vector<std::string>& widths, s
         v.setiHeadingHeight(20);
         v.setiHasHeading(true);
     }
-    v.CachedColumnWidths.clear();
+    v.d_->columnLayout_.CachedColumnWidths.clear();
     v.Calculate_ColumnWidths();
     v.AdjustScrollingLayerSize();
 }

@@ -10,6 +10,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 
 class UnopenedViewTest : public ::testing::Test {
@@ -17,7 +18,7 @@ protected:
     fw::ScopedVirtualScheduler clock;
     std::unique_ptr<ZarvoDataView::Internal::DataViewInternals> view =
         std::make_unique<ZarvoDataView::Internal::DataViewInternals>();
-    ZarvoDataView::Internal::DataSource& store = *view->iDataSource;
+    ZarvoDataView::Internal::DataSource& store = *view->d_->iDataSource;
 
     void AddColumns(std::initializer_list<const char*> headings) {
         for (const char* heading : headings) store.AddColumn(heading);

@@ -7,6 +7,8 @@
 
 #include "ViewTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using namespace view_testing;
 
@@ -30,14 +32,14 @@ struct Batch {
 TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
     const Batch batches[] = {
         {"rows", [](GridView& v) { v.store().setCount(true, v.store().Count() + 1); },
-         [](GridView& v) -> TimerKRM& { return *v.AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
+         [](GridView& v) -> TimerKRM& { return *v.d_->AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
         {"columns", [](GridView& v) { v.store().AddColumn("c"); },
-         [](GridView& v) -> TimerKRM& { return *v.AddColumnCompleteTimer; }, 10,
+         [](GridView& v) -> TimerKRM& { return *v.d_->AddColumnCompleteTimer; }, 10,
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
-         [](GridView& v) -> TimerKRM& { return *v.RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
+         [](GridView& v) -> TimerKRM& { return *v.d_->RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
         {"change", [](GridView& v) { v.doRaiseChangeEvent(); },
-         [](GridView& v) -> TimerKRM& { return *v.ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
+         [](GridView& v) -> TimerKRM& { return *v.d_->ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {
         SCOPED_TRACE(b.name);
@@ -70,10 +72,10 @@ TEST_F(ViewBatchingTest, ARowQueuedManyTimesIsRepaintedOnceAndACellQueuesItsRow)
     view->iInvalidateCell(7, 2);
     view->iInvalidateCell(4, 0);
     view->store().RaiseCellChanged(5, 1, false);
-    EXPECT_EQ(view->InvalidRows, (std::set<std::int64_t>{4, 5, 7}));
+    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{4, 5, 7}));
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{4, 5, 7}));
-    EXPECT_TRUE(view->InvalidRows.empty());
+    EXPECT_TRUE(view->d_->InvalidRows.empty());
 }
 
 TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiring) {
@@ -89,11 +91,11 @@ TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiri
     view->iInvalidateRow(3);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(view->InvalidRows, (std::set<std::int64_t>{9}));
-    EXPECT_EQ(view->RowInvalidateTimer->Mode(), 1);
+    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{9}));
+    EXPECT_EQ(view->d_->RowInvalidateTimer->Mode(), 1);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3, 9}));
-    EXPECT_TRUE(view->InvalidRows.empty());
+    EXPECT_TRUE(view->d_->InvalidRows.empty());
 }
 
 TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
@@ -104,7 +106,7 @@ TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
     view->iInvalidateRow(2);
     clock.AdvanceMs(50);
     EXPECT_TRUE(view->repainted.empty());
-    EXPECT_EQ(view->InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{2}));
 }
 
 TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
@@ -129,14 +131,14 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
         clock.AdvanceMs(100);
         view->allCells = 0;
-        view->RenderedHeading->emplace(0, nullptr);
-        const auto heading = view->RenderedHeading;
+        view->d_->heading_->RenderedHeading->emplace(0, nullptr);
+        const auto heading = view->d_->heading_->RenderedHeading;
         c.notify(view->store());
         EXPECT_EQ(view->allCells, c.allCells);
-        EXPECT_EQ(view->RenderedHeading != heading, c.headingRenewed);
-        EXPECT_EQ(view->InvalidRows, c.queued);
-        EXPECT_EQ(view->AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
-        EXPECT_EQ(view->AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
+        EXPECT_EQ(view->d_->heading_->RenderedHeading != heading, c.headingRenewed);
+        EXPECT_EQ(view->d_->InvalidRows, c.queued);
+        EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
+        EXPECT_EQ(view->d_->AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
         EXPECT_TRUE(view->scrolledTo.empty());
     }
 }
@@ -158,10 +160,10 @@ TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
     auto view = OpenView();
     clock.AdvanceMs(100);
     view->store().RaiseCountChanged();
-    ASSERT_EQ(view->AddRowCompleteTimer->Mode(), 1);
+    ASSERT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
     view->allCells = 0;
-    view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0);
+    view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
     EXPECT_EQ(view->allCells, 1);
     clock.AdvanceMs(50);
     EXPECT_EQ(view->allCells, 1);
@@ -175,11 +177,11 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             auto view = OpenView();
             Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
-            view->mSortColumn = sortColumn;
+            view->d_->mSortColumn = sortColumn;
             if (columns)
-                view->HandleTimer_AddColumnComplete(*view->AddColumnCompleteTimer);
+                view->HandleTimer_AddColumnComplete(*view->d_->AddColumnCompleteTimer);
             else
-                view->HandleTimer_AddRowComplete(*view->AddRowCompleteTimer);
+                view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
             // Sort direction 1 puts the largest key first.
             const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),
@@ -190,33 +192,33 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
 
 TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
     auto fillCaches = [](GridView& v) {
-        for (auto* cache : {&v.mRenderedRows, &v.mRenderedRowsUnfocus, &v.mRenderedRowsInactive,
-                            &v.mRenderedLockedColumnRows, &v.mRenderedLockedColumnRowsUnfocus,
-                            &v.mRenderedLockedColumnRowsInactive})
+        for (auto* cache : {&v.d_->renderer_->mRenderedRows, &v.d_->renderer_->mRenderedRowsUnfocus, &v.d_->renderer_->mRenderedRowsInactive,
+                            &v.d_->renderer_->mRenderedLockedColumnRows, &v.d_->renderer_->mRenderedLockedColumnRowsUnfocus,
+                            &v.d_->renderer_->mRenderedLockedColumnRowsInactive})
             (*cache)->emplace(1, nullptr);
-        v.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
-        v.RowSegCacheList.emplace_back(1, 0);
-        v.CachedLockedColRows.push_back(1);
+        v.d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
+        v.d_->renderer_->RowSegCacheList.emplace_back(1, 0);
+        v.d_->renderer_->CachedLockedColRows.push_back(1);
     };
     GridView closed;
     fillCaches(closed);
     closed.InvalidateAllCells();
-    EXPECT_EQ(closed.mRenderedRows->size(), 1u);
-    EXPECT_EQ(closed.gridLineRects.size(), 1u);
-    EXPECT_EQ(closed.RowSegCacheList.size(), 1u);
+    EXPECT_EQ(closed.d_->renderer_->mRenderedRows->size(), 1u);
+    EXPECT_EQ(closed.d_->coverage_.gridLineRects.size(), 1u);
+    EXPECT_EQ(closed.d_->renderer_->RowSegCacheList.size(), 1u);
 
     auto view = OpenView();
     clock.AdvanceMs(100);
     fillCaches(*view);
     const int invalidates = view->invalidates;
     view->InvalidateAllCells();
-    for (auto* cache : {&view->mRenderedRows, &view->mRenderedRowsUnfocus, &view->mRenderedRowsInactive,
-                        &view->mRenderedLockedColumnRows, &view->mRenderedLockedColumnRowsUnfocus,
-                        &view->mRenderedLockedColumnRowsInactive})
+    for (auto* cache : {&view->d_->renderer_->mRenderedRows, &view->d_->renderer_->mRenderedRowsUnfocus, &view->d_->renderer_->mRenderedRowsInactive,
+                        &view->d_->renderer_->mRenderedLockedColumnRows, &view->d_->renderer_->mRenderedLockedColumnRowsUnfocus,
+                        &view->d_->renderer_->mRenderedLockedColumnRowsInactive})
         EXPECT_TRUE((*cache)->empty());
-    EXPECT_TRUE(view->gridLineRects.empty());
-    EXPECT_TRUE(view->RowSegCacheList.empty());
-    EXPECT_TRUE(view->CachedLockedColRows.empty());
+    EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
+    EXPECT_TRUE(view->d_->renderer_->RowSegCacheList.empty());
+    EXPECT_TRUE(view->d_->renderer_->CachedLockedColRows.empty());
     EXPECT_EQ(view->invalidates, invalidates + 1);
 }
 
@@ -227,7 +229,7 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
     view->setScrollingLayerSize(std::make_shared<fw::Size>(600, 4000));
     view->setScrollPositionY(100);
     ASSERT_EQ(view->ScrollPositionY(), 100);
-    view->mLockedRowCount = 2;
+    view->d_->mLockedRowCount = 2;
     for (std::int64_t row : {7, 1}) {
         SCOPED_TRACE(row);
         view->refreshedRects.clear();

@@ -9,6 +9,8 @@
 
 #include "ViewTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using namespace view_testing;
 
@@ -21,10 +23,10 @@ protected:
     // Whether the store's notifications reach the view (a count change arms
     // the row layout).
     static bool Notifies(DataSource& store, GridView& view) {
-        view.AddRowCompleteTimer->setMode(0);
+        view.d_->AddRowCompleteTimer->setMode(0);
         store.RaiseCountChanged();
-        const bool reached = view.AddRowCompleteTimer->Mode() == 1;
-        view.AddRowCompleteTimer->setMode(0);
+        const bool reached = view.d_->AddRowCompleteTimer->Mode() == 1;
+        view.d_->AddRowCompleteTimer->setMode(0);
         return reached;
     }
 
@@ -37,13 +39,13 @@ protected:
 
 TEST_F(ViewBindingTest, BindingNothingShowsANewStoreAndLeavesTheOldOne) {
     auto view = OpenView();
-    const DataSourceRef old = view->iDataSource;
+    const DataSourceRef old = view->d_->iDataSource;
     ASSERT_TRUE(Notifies(*old, *view));
     view->iSetDataSource(nullptr);
-    ASSERT_TRUE(view->iDataSource);
-    EXPECT_NE(view->iDataSource, old);
-    EXPECT_EQ(view->iDataSource->Count(), 0);
-    EXPECT_TRUE(Notifies(*view->iDataSource, *view));
+    ASSERT_TRUE(view->d_->iDataSource);
+    EXPECT_NE(view->d_->iDataSource, old);
+    EXPECT_EQ(view->d_->iDataSource->Count(), 0);
+    EXPECT_TRUE(Notifies(*view->d_->iDataSource, *view));
     EXPECT_FALSE(Notifies(*old, *view));
 
     auto shared = std::make_shared<DataSource>();
@@ -61,47 +63,47 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     // What a view keeps of its rows and cells while it shows them.
     view->store().setRowHeight(5, 40);
     view->RowTop(80);
-    ASSERT_GT(view->RowTops.size(), 1u);
-    view->LastClickedCell = GridCell{40, 1};
+    ASSERT_GT(view->d_->rowLayout_.RowTops.size(), 1u);
+    view->d_->gesture_.LastClickedCell = GridCell{40, 1};
     view->seteditingCell(GridCell{40, 1});
-    view->SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
-    view->OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
-    view->OverlappedRows.emplace(4, 3);
-    view->gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
-    view->mRenderedRows->emplace(3, nullptr);
-    view->mRenderedRowsInactive->emplace(3, nullptr);
-    view->RenderedHeading->emplace(0, nullptr);
-    const auto heading = view->RenderedHeading;
-    view->AddRowCompleteTimer->setMode(0);
+    view->d_->coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
+    view->d_->coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
+    view->d_->coverage_.OverlappedRows.emplace(4, 3);
+    view->d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
+    view->d_->renderer_->mRenderedRows->emplace(3, nullptr);
+    view->d_->renderer_->mRenderedRowsInactive->emplace(3, nullptr);
+    view->d_->heading_->RenderedHeading->emplace(0, nullptr);
+    const auto heading = view->d_->heading_->RenderedHeading;
+    view->d_->AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
     Rows(*next, 1, {"x"});
     view->iSetDataSource(next);
 
     EXPECT_FALSE(view->editingCell());
-    EXPECT_FALSE(view->LastClickedCell);
-    EXPECT_EQ(view->RowTops.size(), 1u);
-    EXPECT_TRUE(view->SpannedCells.empty());
-    EXPECT_TRUE(view->OverlappedCells.empty());
-    EXPECT_TRUE(view->OverlappedRows.empty());
-    EXPECT_TRUE(view->gridLineRects.empty());
-    EXPECT_TRUE(view->mRenderedRows->empty());
-    EXPECT_TRUE(view->mRenderedRowsInactive->empty());
-    EXPECT_NE(view->RenderedHeading, heading);
-    EXPECT_TRUE(view->RenderedHeading->empty());
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 1);
+    EXPECT_FALSE(view->d_->gesture_.LastClickedCell);
+    EXPECT_EQ(view->d_->rowLayout_.RowTops.size(), 1u);
+    EXPECT_TRUE(view->d_->coverage_.SpannedCells.empty());
+    EXPECT_TRUE(view->d_->coverage_.OverlappedCells.empty());
+    EXPECT_TRUE(view->d_->coverage_.OverlappedRows.empty());
+    EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
+    EXPECT_TRUE(view->d_->renderer_->mRenderedRows->empty());
+    EXPECT_TRUE(view->d_->renderer_->mRenderedRowsInactive->empty());
+    EXPECT_NE(view->d_->heading_->RenderedHeading, heading);
+    EXPECT_TRUE(view->d_->heading_->RenderedHeading->empty());
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
 
     // Binding the store it shows again keeps everything.
-    view->LastClickedCell = GridCell{0, 0};
-    view->AddRowCompleteTimer->setMode(0);
+    view->d_->gesture_.LastClickedCell = GridCell{0, 0};
+    view->d_->AddRowCompleteTimer->setMode(0);
     view->iSetDataSource(next);
-    EXPECT_TRUE(view->LastClickedCell);
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_TRUE(view->d_->gesture_.LastClickedCell);
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
 }
 
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     auto view = OpenView();
-    const DataSourceRef shown = view->iDataSource;
+    const DataSourceRef shown = view->d_->iDataSource;
     view->setiDataSourcex(shown);
     view->setiDataSourcex(nullptr);
     EXPECT_TRUE(Notifies(*shown, *view));
@@ -109,7 +111,7 @@ TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     ASSERT_TRUE(made);
     EXPECT_NE(made, shown);
     EXPECT_EQ(view->iDataSourcex(), made);
-    EXPECT_EQ(view->iDataSource, shown);
+    EXPECT_EQ(view->d_->iDataSource, shown);
 }
 
 TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
@@ -137,8 +139,8 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         SCOPED_TRACE(c.name);
         GridView view;
         view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
-        view.miHasHeading = c.heading;
-        view.HeadingWasSet = c.headingWasSet;
+        view.d_->miHasHeading = c.heading;
+        view.d_->HeadingWasSet = c.headingWasSet;
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
         view.LoadInitialValue();
@@ -150,7 +152,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(Row(view.store(), static_cast<std::int64_t>(r)), c.rows[r]);
         if (!c.rows.empty()) {
-            EXPECT_EQ(view.AddRowCompleteTimer->Mode(), 1);
+            EXPECT_EQ(view.d_->AddRowCompleteTimer->Mode(), 1);
         }
     }
 }

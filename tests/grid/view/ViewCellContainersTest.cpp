@@ -54,7 +54,7 @@ struct Fixture {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
-    DataSource& store() { return *v->iDataSource; }
+    DataSource& store() { return *v->d_->iDataSource; }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
         v->Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
@@ -77,12 +77,12 @@ TEST(ViewCellContainers, OneCloneServesEveryCellOfAKind) {
         }
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the two templates and one clone
-    EXPECT_EQ(f.v->CellContainerClones.size(), 1u);
+    EXPECT_EQ(f.v->d_->CellContainerClones.size(), 1u);
     EXPECT_EQ(first->Parent().get(), f.v.get());
     EXPECT_FALSE(second->IsEmbedded());
     ASSERT_EQ(populated.size(), 8u);
     EXPECT_EQ(populated[2], (std::pair<std::int64_t, std::int64_t>{2, 1}));
-    const auto& clone = f.v->CellContainerClones.begin()->second;
+    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(first->Visible());
     EXPECT_EQ(clone->Row, 3);
@@ -99,7 +99,7 @@ TEST(ViewCellContainers, TemplateLivingElsewhereIsReplacedOnce) {
         EXPECT_EQ(g.Lines("PaintNative").size(), 1u);
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the template, its replacement and one clone
-    EXPECT_EQ(f.v->CellContainerClones.size(), 1u);
+    EXPECT_EQ(f.v->d_->CellContainerClones.size(), 1u);
     EXPECT_EQ(elsewhere->ParentWindow(), f.v->TrueWindow());
     EXPECT_EQ(elsewhere->Parent(), nullptr);
 }
@@ -120,7 +120,7 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     EXPECT_EQ(p->Pixel(75, 15).Alpha(), 255);
 
     // Target pixels over the scale, at least one point.
-    const auto& clone = f.v->CellContainerClones.begin()->second;
+    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
     struct Case {
         std::int64_t width, height;
         double scale;
@@ -149,13 +149,13 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
         fw::RecordingGraphics g(400, 80);
         f.Paint(g, 1, 1);
     }
-    const auto& clone = f.v->CellContainerClones.begin()->second;
+    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
     std::vector<bool> selections;
     std::vector<bool> printingWhilePopulating;
     bool empty = false;
     clone->SelectedStateChanged = [&](bool on) { selections.push_back(on); };
     clone->PopulateValues = [&] {
-        EXPECT_TRUE(f.v->PopulatingContainer);
+        EXPECT_TRUE(f.v->d_->PopulatingContainer);
         printingWhilePopulating.push_back(clone->Printing);
         return empty;
     };
@@ -171,11 +171,11 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     fw::RecordingGraphics g(400, 80);
     f.Paint(g, 1, 1);
     EXPECT_TRUE(g.Lines("PaintNative").empty());
-    EXPECT_FALSE(f.v->PopulatingContainer);
+    EXPECT_FALSE(f.v->d_->PopulatingContainer);
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
-    f.v->ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
+    f.v->d_->ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
     fw::RecordingGraphics screen(400, 80), paper(400, 80);
     f.Paint(screen, 1, 1);
     f.Paint(paper, 1, 1, true);
@@ -195,15 +195,15 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = [](const ContainerRef&) { throw std::runtime_error("owner failed"); };
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->PopulatingContainer);
-    ASSERT_EQ(f.v->CellContainerClones.size(), 1u);
-    const auto& clone = f.v->CellContainerClones.begin()->second;
+    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    ASSERT_EQ(f.v->d_->CellContainerClones.size(), 1u);
+    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(clone->Printing);
     f.v->PopulateCell = nullptr;
     clone->PopulateValues = [] () -> bool { throw std::runtime_error("container failed"); };
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->PopulatingContainer);
+    EXPECT_FALSE(f.v->d_->PopulatingContainer);
     EXPECT_FALSE(clone->Visible());
 }
 

@@ -41,7 +41,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
     const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
-    v->SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
+    v->d_->SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
 
     struct Case {
         double offsetX, offsetY, scale, pen;
@@ -78,10 +78,10 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
         return answer;
     };
     fw::RecordingGraphics g(400, 300);
-    v->FolderAnimationEndRow = 2;
+    v->d_->FolderAnimationEndRow = 2;
     v->Draw_CellRect(g, 0, 0, 7.9, 1);
     EXPECT_TRUE(g.Lines("DrawRect").empty());
-    v->FolderAnimationEndRow = 4;  // the focused row lies above the moving rows
+    v->d_->FolderAnimationEndRow = 4;  // the focused row lies above the moving rows
     answer = false;
     v->Draw_CellRect(g, 0, 0, 7.9, 1);
     ASSERT_EQ(told.size(), 2u);

@@ -11,6 +11,8 @@
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingPress.h"
 
 using input_testing::DataSource;
 using input_testing::DisplayColumn;
@@ -32,7 +34,7 @@ struct Heading {
 
     explicit Heading(const std::vector<std::string>& widths = {"100", "100", "100"}) {
         fw::Keyboard::Reset();
-        v->mAllowsUnderflow = true;
+        v->d_->mAllowsUnderflow = true;
         Grid(*v, widths, 5, true);
         v->CellAction = [this](std::int64_t r, std::int64_t c) { Log("action " + Pair(r, c)); };
         v->SortColumn = [this](std::int64_t c) {
@@ -106,13 +108,13 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
         EXPECT_TRUE(h.PressAt(x, 5));
         if (c.edge) {
             EXPECT_EQ(h.v->ColumnResizingIndex(), 0);
-            EXPECT_EQ(h.v->LastHeadingColumnMouseDown, -1);
-            EXPECT_EQ(h.v->ColumnResizeLastAcceptedX, -1);
+            EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+            EXPECT_EQ(h.v->d_->headingPress_->ColumnResizeLastAcceptedX, -1);
         } else {
             EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-            EXPECT_EQ(h.v->LastHeadingColumnMouseDown, c.offset < 0 ? 0 : 1);
+            EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, c.offset < 0 ? 0 : 1);
         }
-        EXPECT_TRUE(h.v->PreventDoubleClick);
+        EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
         h.ReleaseAt(x, 5);
         EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
         EXPECT_EQ(h.Expressions(), (Texts{"100", "100", "100"}));
@@ -125,12 +127,12 @@ TEST(ViewColumnDrag, AnEdgeDragHoldsEveryColumnAtItsPixelWidthAndKeepsTheExpress
     const auto widths = h.Widths();
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_TRUE(h.PressAt(100));
-    EXPECT_EQ(h.v->DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
+    EXPECT_EQ(h.v->d_->headingPress_->DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
     EXPECT_EQ(h.Expressions(), (Texts{std::to_string(widths[0]), std::to_string(widths[1]), std::to_string(widths[2])}));
     // Released without moving: every expression comes back.
     h.ReleaseAt(100);
     EXPECT_EQ(h.Expressions(), (Texts{"100", "2*", "*"}));
-    EXPECT_TRUE(h.v->DragResizeColumnOrigins.empty());
+    EXPECT_TRUE(h.v->d_->headingPress_->DragResizeColumnOrigins.empty());
     EXPECT_EQ(h.Widths(), widths);
 }
 
@@ -162,15 +164,15 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         h.v->store().Column(0)->UserResizable = !c.fixedFirst;
         if (c.hiddenFirst) {
             h.v->store().Column(0)->Hidden = true;
-            h.v->CachedColumnWidths.clear();
+            h.v->d_->columnLayout_.CachedColumnWidths.clear();
             h.v->Calculate_ColumnWidths();
             ASSERT_EQ(h.v->mColumnWidth(DisplayColumn(0)), 0);
         }
-        h.v->mColumnsResizable = c.resizable;
+        h.v->d_->mColumnsResizable = c.resizable;
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
         EXPECT_EQ(h.v->ColumnResizingIndex(), c.resizing);
-        EXPECT_EQ(h.v->LastHeadingColumnMouseDown, c.pressed);
+        EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, c.pressed);
         if (c.resizing == -1) {
             EXPECT_EQ(h.Expressions(), before);
         }
@@ -188,7 +190,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     DataSource& s = h.v->store();
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
-    h.v->miCellPadding = 4;
+    h.v->d_->miCellPadding = 4;
     h.v->setiColumnCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);
@@ -201,7 +203,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
 
     // The box spans content x 106 to 120 in column 1: its edges are outside.
     EXPECT_TRUE(h.PressAt(106));
-    EXPECT_EQ(h.v->LastHeadingColumnMouseDown, 1);
+    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, 1);
     h.ReleaseAt(106);
     h.events.clear();
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 2);
@@ -210,8 +212,8 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 0);
     EXPECT_EQ(states(), (std::vector<std::int64_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(h.events, (Events{"action 0,1", "action 2,1"}));
-    EXPECT_TRUE(h.v->PreventDoubleClick);
-    EXPECT_EQ(h.v->LastHeadingColumnMouseDown, -1);
+    EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
+    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
 
     h.events.clear();
     EXPECT_FALSE(h.PressAt(119));
@@ -242,17 +244,17 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     EXPECT_TRUE(h.v->editingCell());
     h.ReleaseAt(200);
     ASSERT_TRUE(h.v->editingCell());
-    h.v->LastClickedCell = input_testing::GridCell{1, 1};
+    h.v->d_->gesture_.LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
-    EXPECT_EQ(h.v->LastHeadingColumnMouseDown, 2);
-    EXPECT_EQ(h.v->ColumnDraggingOffset, 37);
-    EXPECT_FALSE(h.v->LastClickedCell);
+    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, 2);
+    EXPECT_EQ(h.v->d_->heading_->ColumnDraggingOffset, 37);
+    EXPECT_FALSE(h.v->d_->gesture_.LastClickedCell);
     EXPECT_FALSE(h.v->editingCell());
     // Past the last column: taken, but no column is pressed.
     h.ReleaseAt(237);
     h.events.clear();
     EXPECT_TRUE(h.PressAt(302));
-    EXPECT_EQ(h.v->LastHeadingColumnMouseDown, -1);
+    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
     h.ReleaseAt(302);
     EXPECT_EQ(h.events, Events{});
 }
@@ -271,15 +273,15 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         Heading h;
         EXPECT_TRUE(h.PressAt(250));
         EXPECT_TRUE(h.v->DragColumnStep(251, 10));  // picks the column up
-        EXPECT_EQ(h.v->ColumnDraggingIndex, 2);
-        EXPECT_EQ(h.v->ColumnDragNewIndex, 2);
-        EXPECT_TRUE(h.v->ColumnDragImage);
-        EXPECT_TRUE(h.v->ShouldAutoscroll);
-        EXPECT_EQ(h.v->ColumnDragCurrentPos, h.v->ColumnDragNewPositions);
-        EXPECT_EQ(h.v->ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
+        EXPECT_EQ(h.v->d_->heading_->ColumnDraggingIndex, 2);
+        EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 2);
+        EXPECT_TRUE(h.v->d_->heading_->ColumnDragImage);
+        EXPECT_TRUE(h.v->d_->gesture_.ShouldAutoscroll);
+        EXPECT_EQ(h.v->d_->heading_->ColumnDragCurrentPos, h.v->d_->heading_->ColumnDragNewPositions);
+        EXPECT_EQ(h.v->d_->heading_->ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
         EXPECT_TRUE(h.v->DragColumnStep(c.x, 10));
-        EXPECT_EQ(h.v->ColumnDragNewIndex, c.place);
-        EXPECT_EQ(h.v->ColDragAnimating, c.place != 2);
+        EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, c.place);
+        EXPECT_EQ(h.v->d_->heading_->ColDragAnimating, c.place != 2);
         EXPECT_EQ(h.events, c.place == 2 ? Events{} : Events{"drag to 2," + std::to_string(c.place)});
     }
 }
@@ -292,13 +294,13 @@ TEST(ViewColumnDrag, TheOwnerMayRefuseTheDragOrAPlace) {
     h.v->ColumnDragTo = [&](std::int64_t, std::int64_t to) { return to == 0; };
     EXPECT_TRUE(h.PressAt(250));
     EXPECT_FALSE(h.v->DragColumnStep(251, 10));  // the drag goes on as any other
-    EXPECT_EQ(h.v->ColumnDraggingIndex, -1);
+    EXPECT_EQ(h.v->d_->heading_->ColumnDraggingIndex, -1);
     refuseDrag = false;
     EXPECT_TRUE(h.v->DragColumnStep(252, 10));
     EXPECT_TRUE(h.v->DragColumnStep(60, 10));
-    EXPECT_EQ(h.v->ColumnDragNewIndex, 2);
+    EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 2);
     EXPECT_TRUE(h.v->DragColumnStep(160, 10));
-    EXPECT_EQ(h.v->ColumnDragNewIndex, 1);
+    EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 1);
     // Without a heading press there is nothing to move.
     Heading other;
     EXPECT_FALSE(other.v->DragColumnStep(60, 10));
@@ -308,7 +310,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     fw::ScopedVirtualScheduler clock;
     Heading h;
     h.Name({"a", "b", "c"});
-    h.v->mSortColumn = 2;
+    h.v->d_->mSortColumn = 2;
     Texts seen;
     h.v->ColumnReorder = [&](std::int64_t from, std::int64_t to) {
         h.Log("reorder " + Heading::Pair(from, to));
@@ -321,12 +323,12 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     EXPECT_EQ(h.Headings(), (Texts{"c", "a", "b"}));
     EXPECT_EQ(seen, (Texts{"c", "a", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 2,0", "reorder 2,0"}));  // no sort on this release
-    EXPECT_EQ(h.v->mSortColumn, 0);
-    EXPECT_EQ(h.v->ColumnDraggingIndex, -1);
-    EXPECT_EQ(h.v->LastHeadingColumnMouseDown, -1);
-    EXPECT_FALSE(h.v->ColumnDragImage);
-    EXPECT_FALSE(h.v->ColDragAnimating);
-    EXPECT_FALSE(h.v->ShouldAutoscroll);
+    EXPECT_EQ(h.v->d_->mSortColumn, 0);
+    EXPECT_EQ(h.v->d_->heading_->ColumnDraggingIndex, -1);
+    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+    EXPECT_FALSE(h.v->d_->heading_->ColumnDragImage);
+    EXPECT_FALSE(h.v->d_->heading_->ColDragAnimating);
+    EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
 
     // The sort column stays with its column when another one passes it.
     h.events.clear();
@@ -336,7 +338,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     h.ReleaseAt(20);
     EXPECT_EQ(h.Headings(), (Texts{"a", "c", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 1,0", "reorder 1,0"}));
-    EXPECT_EQ(h.v->mSortColumn, 1);
+    EXPECT_EQ(h.v->d_->mSortColumn, 1);
 }
 
 // ---- resizing a column ----
@@ -364,13 +366,13 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         EXPECT_TRUE(h.PressAt(edge));
         ASSERT_EQ(h.v->ColumnResizingIndex(), 0);
         EXPECT_TRUE(h.v->DragResizeStep(static_cast<double>(to), 10));
-        EXPECT_FALSE(h.v->ShouldAutoscroll);
-        EXPECT_EQ(h.v->ColumnResizeLastAcceptedX, to);
+        EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
+        EXPECT_EQ(h.v->d_->headingPress_->ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
         h.ReleaseAt(to);
         EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-        EXPECT_TRUE(h.v->DragResizeColumnOrigins.empty());
+        EXPECT_TRUE(h.v->d_->headingPress_->DragResizeColumnOrigins.empty());
         const Texts got = h.Expressions();
         for (std::size_t i = 0; i < c.kinds.size(); ++i) {
             SCOPED_TRACE(i);
@@ -392,7 +394,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
 TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "*"});
-    h.v->mUseTempDataSourceForColumnResize = true;
+    h.v->d_->mUseTempDataSourceForColumnResize = true;
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);
@@ -420,13 +422,13 @@ TEST(ViewColumnDrag, AMovementAfterAHeadingPressRedrawsTheHeadingAndGoesOn) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
     EXPECT_TRUE(h.PressAt(150));
-    auto cache = h.v->RenderedHeading;
+    auto cache = h.v->d_->heading_->RenderedHeading;
     EXPECT_FALSE(h.v->DragResizeStep(160, 10));
-    EXPECT_NE(h.v->RenderedHeading, cache);
+    EXPECT_NE(h.v->d_->heading_->RenderedHeading, cache);
     Heading idle;
-    cache = idle.v->RenderedHeading;
+    cache = idle.v->d_->heading_->RenderedHeading;
     EXPECT_FALSE(idle.v->DragResizeStep(160, 10));
-    EXPECT_EQ(idle.v->RenderedHeading, cache);
+    EXPECT_EQ(idle.v->d_->heading_->RenderedHeading, cache);
 }
 
 // ---- the release on a heading ----
@@ -461,19 +463,19 @@ TEST(ViewColumnDrag, TheReleaseOnAHeadingSortsOrLeavesItToTheOwner) {
             return c.ownerTakesPress;
         };
         EXPECT_TRUE(h.PressAt(c.pressX));
-        auto cache = h.v->RenderedHeading;
+        auto cache = h.v->d_->heading_->RenderedHeading;
         ASSERT_TRUE(cache);
         h.ReleaseAt(c.releaseX);
         EXPECT_EQ(h.events, c.events);
-        EXPECT_EQ(h.v->mSortColumn, c.sortColumn);
-        EXPECT_EQ(h.v->LastHeadingColumnMouseDown, -1);
+        EXPECT_EQ(h.v->d_->mSortColumn, c.sortColumn);
+        EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
         if (c.newHeading) {
-            EXPECT_TRUE(h.v->RenderedHeading);
-            EXPECT_NE(h.v->RenderedHeading, cache);
+            EXPECT_TRUE(h.v->d_->heading_->RenderedHeading);
+            EXPECT_NE(h.v->d_->heading_->RenderedHeading, cache);
         } else if (c.releaseX != c.pressX && c.events.empty()) {
-            EXPECT_FALSE(h.v->RenderedHeading);  // only the pressed look is dropped
+            EXPECT_FALSE(h.v->d_->heading_->RenderedHeading);  // only the pressed look is dropped
         } else {
-            EXPECT_EQ(h.v->RenderedHeading, cache);
+            EXPECT_EQ(h.v->d_->heading_->RenderedHeading, cache);
         }
     }
 }
@@ -496,7 +498,7 @@ TEST(ViewColumnDrag, PressingTheSortColumnAgainReversesTheOrder) {
     s.Column(0)->SortDirection = 1;
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);
-    EXPECT_EQ(h.v->mSortColumn, 0);
+    EXPECT_EQ(h.v->d_->mSortColumn, 0);
     EXPECT_EQ(column(), down);
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);
@@ -518,9 +520,9 @@ TEST(ViewColumnDrag, TheMovingColumnIsDrawnOverTheGrid) {
     const QImage still = h.v->PaintAt(400, 300)->ToQImage();
     EXPECT_TRUE(h.PressAt(250));
     h.v->FeedPointer(150, 10, true);
-    h.v->dragx = 251;
+    h.v->d_->heading_->dragx = 251;
     EXPECT_TRUE(h.v->DragColumnStep(251, 10));
-    h.v->dragx = 150;
+    h.v->d_->heading_->dragx = 150;
     EXPECT_TRUE(h.v->DragColumnStep(150, 10));
     const QImage moving = h.v->PaintAt(400, 300)->ToQImage();
     ASSERT_EQ(still.size(), moving.size());

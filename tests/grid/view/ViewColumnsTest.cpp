@@ -29,7 +29,7 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(c)).value, c);
     }
 
-    f.view->iAccessColumnsByInsertionOrder = true;
+    f.view->d_->iAccessColumnsByInsertionOrder = true;
     struct Case {
         std::int64_t owner, display;
     };
@@ -81,16 +81,16 @@ TEST(ViewColumns, AddingFromTextsUsesTheViewsTemplate) {
 TEST(ViewColumns, SettingTheCountAppendsTemplatesOrRemovesFromTheRight) {
     ViewFixture f(2, 1);
     f.view->iColumnDefaults()->WidthExpression = "30";
-    f.view->CachedColumnWidths = {1, 2};
+    f.view->d_->columnLayout_.CachedColumnWidths = {1, 2};
     f.view->setiColumnCount(5);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C1", "", "", ""}));
     EXPECT_EQ(f.store().Columns()[4]->WidthExpression, "30");
-    EXPECT_TRUE(f.view->CachedColumnWidths.empty());
+    EXPECT_TRUE(f.view->d_->columnLayout_.CachedColumnWidths.empty());
 
-    f.view->CachedColumnWidths = {1, 2};
+    f.view->d_->columnLayout_.CachedColumnWidths = {1, 2};
     f.view->setiColumnCount(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0"}));
-    EXPECT_TRUE(f.view->CachedColumnWidths.empty());
+    EXPECT_TRUE(f.view->d_->columnLayout_.CachedColumnWidths.empty());
 }
 
 TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid) {
@@ -98,10 +98,10 @@ TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid
     f.clock.AdvanceMs(100);  // the completion the added columns armed has run
     for (std::int64_t outside : {-1, 3}) f.view->iRemoveColumn(outside);
     EXPECT_EQ(f.store().ColumnCount(), 3);
-    EXPECT_EQ(f.view->AddColumnCompleteTimer->Mode(), 0);
+    EXPECT_EQ(f.view->d_->AddColumnCompleteTimer->Mode(), 0);
     f.view->iRemoveColumn(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C2"}));
-    EXPECT_EQ(f.view->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(f.view->d_->AddColumnCompleteTimer->Mode(), 1);
 }
 
 TEST(ViewColumns, RecordsAreTheStoresOwn) {

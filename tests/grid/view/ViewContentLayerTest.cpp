@@ -22,6 +22,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
+#include "grid/view/HeadingStrip.h"
 
 using namespace view_testing;
 using ZarvoGeometry::DoubleRect;
@@ -132,12 +133,12 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
         std::function<void(LayerView&)> set, reset;
     };
     const Case cases[] = {
-        {"column drag", [](LayerView& v) { v.ColumnDragImage = fw::Picture::Create(4, 4); },
-         [](LayerView& v) { v.ColumnDragImage.reset(); }},
-        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; },
-         [](LayerView& v) { v.mColumnResizingIndex = -1; }},
-        {"live resize", [](LayerView& v) { v.mIsLiveResizing = true; },
-         [](LayerView& v) { v.mIsLiveResizing = false; }},
+        {"column drag", [](LayerView& v) { v.d_->heading_->ColumnDragImage = fw::Picture::Create(4, 4); },
+         [](LayerView& v) { v.d_->heading_->ColumnDragImage.reset(); }},
+        {"column resize", [](LayerView& v) { v.d_->mColumnResizingIndex = 0; },
+         [](LayerView& v) { v.d_->mColumnResizingIndex = -1; }},
+        {"live resize", [](LayerView& v) { v.d_->mIsLiveResizing = true; },
+         [](LayerView& v) { v.d_->mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
     };
     for (const Case& c : cases) {
@@ -172,7 +173,7 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
             record->WidthExpression = "200";
             return record;
         }());
-    view->CachedColumnWidths.clear();
+    view->d_->columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(300, 200);
@@ -224,7 +225,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
             return record;
         }());
     view->setiRowIsGroup(0, true);
-    view->CachedColumnWidths.clear();
+    view->d_->columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
@@ -273,9 +274,9 @@ TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
         return std::find(ys.begin(), ys.end(), top) != ys.end();
     };
     EXPECT_FALSE(drawsRowTwo());
-    view->OverlappedRows[5] = 2;
+    view->d_->coverage_.OverlappedRows[5] = 2;
     EXPECT_TRUE(drawsRowTwo());
-    view->OverlappedRows.erase(5);
+    view->d_->coverage_.OverlappedRows.erase(5);
 }
 
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
@@ -291,7 +292,7 @@ TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
     view->setEnabled(false);
     PaintContent(*view, g);
     EXPECT_EQ(rendered.size(), 3u);
-    EXPECT_FALSE(view->LastActiveState);
+    EXPECT_FALSE(view->d_->renderer_->LastActiveState);
 }
 
 TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
@@ -326,7 +327,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     view->setScrollPositionY(static_cast<double>(view->RowTop(4)));
     fw::RecordingGraphics g(300, 100);
     PaintContent(*view, g);
-    EXPECT_EQ(view->FloatingGroupHeading, 0);
+    EXPECT_EQ(view->d_->FloatingGroupHeading, 0);
     // Drawn last, one pixel below its place, whatever its own row's place.
     const auto calls = g.Lines("DrawPicture");
     ASSERT_FALSE(calls.empty());
@@ -337,9 +338,9 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
     SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
 
-    view->iFloatGroupRows = false;
+    view->d_->iFloatGroupRows = false;
     PaintContent(*view, g);
-    EXPECT_EQ(view->FloatingGroupHeading, -1);
+    EXPECT_EQ(view->d_->FloatingGroupHeading, -1);
 }
 
 TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
@@ -357,12 +358,12 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         {1, 1, 0.5, {30, 30, 15, 0}},                                // the row at it closes it
     };
     for (const Case& c : cases) {
-        view->DraggingRows = {3};
-        view->DropInsertionAfterRow = c.drop;
-        view->DraggingRowsImageSpace = 30;
-        view->DragRowAnimationOffset = c.offset;
-        view->DragRowAnimationPercent = c.percent;
-        view->DragrowAnimationRendered = false;
+        view->d_->renderer_->DraggingRows = {3};
+        view->d_->DropInsertionAfterRow = c.drop;
+        view->d_->renderer_->DraggingRowsImageSpace = 30;
+        view->d_->renderer_->DragRowAnimationOffset = c.offset;
+        view->d_->renderer_->DragRowAnimationPercent = c.percent;
+        view->d_->DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> shifts;
@@ -370,7 +371,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         for (std::size_t i = 0; i < ys.size(); ++i)
             shifts.push_back(ys[i] - H - static_cast<double>(view->RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
-        EXPECT_TRUE(view->DragrowAnimationRendered);
+        EXPECT_TRUE(view->d_->DragrowAnimationRendered);
     }
 }
 
@@ -378,10 +379,10 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    view->ChildRowsImage = fw::Picture::Create(300, 60);
-    view->FolderAnimationMax = 60;
-    view->FolderAnimationStartRow = 0;
-    view->FolderAnimationEndRow = 3;
+    view->d_->ChildRowsImage = fw::Picture::Create(300, 60);
+    view->d_->FolderAnimationMax = 60;
+    view->d_->FolderAnimationStartRow = 0;
+    view->d_->FolderAnimationEndRow = 3;
     struct Case {
         bool expanding;
         double percent;
@@ -394,8 +395,8 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
     };
     for (const Case& c : cases) {
-        view->FolderAnimationExpanding = c.expanding;
-        view->FolderAnimationpercent = c.percent;
+        view->d_->FolderAnimationExpanding = c.expanding;
+        view->d_->FolderAnimationpercent = c.percent;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> expected;
@@ -407,7 +408,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         EXPECT_EQ(g.Lines("Clip")[0], c.clip);
     }
     // Finished: every row at its place.
-    view->FolderAnimationpercent = 1;
+    view->d_->FolderAnimationpercent = 1;
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
@@ -419,10 +420,10 @@ TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeadi
     Rows(view->store(), 2, {"a", "b", "c", "d"});
     view->setiHasHeading(true);
     view->setiHeadingHeight(20);
-    ASSERT_TRUE(view->Edit);
+    ASSERT_TRUE(view->d_->Edit);
     for (std::int64_t row : {0, 3}) {
         view->seteditingCell(GridCell{row, 0});
-        view->Edit->setVisible(true);
+        view->d_->Edit->setVisible(true);
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
@@ -448,22 +449,22 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
         {"focused", [](LayerView&) {}, 1},
         {"two selected",
          [](LayerView& v) {
-             v.mSelectionType = 1;
+             v.d_->mSelectionType = 1;
              v.setiSelected(0, true);
              v.setiSelected(2, true);
          },
          0},
-        {"pop-up open", [](LayerView& v) { v.inPopup = true; }, 0},
-        {"rows dragged", [](LayerView& v) { v.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"pop-up open", [](LayerView& v) { v.d_->renderer_->inPopup = true; }, 0},
+        {"rows dragged", [](LayerView& v) { v.d_->DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
-        {"outlines off", [](LayerView& v) { v.iDrawsCellRect = false; }, 0},
+        {"outlines off", [](LayerView& v) { v.d_->iDrawsCellRect = false; }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
-        view->inPopup = false;
-        view->DraggingRowsImage.reset();
+        view->d_->renderer_->inPopup = false;
+        view->d_->DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
-        view->iDrawsCellRect = true;
+        view->d_->iDrawsCellRect = true;
         view->iFocusCell(1, 0);
         c.set(*view);
         outlines = 0;
@@ -483,7 +484,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
             return record;
         }());
     view->setiLockedColumnCount(1);
-    view->CachedColumnWidths.clear();
+    view->d_->columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
@@ -508,7 +509,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     ASSERT_EQ(cache.find(DataViewInternals::SegmentKey(0, 0))->second, locked);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
-    EXPECT_EQ(view->CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(view->d_->renderer_->CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
     SaveForReview(view->PaintAt(200, 100), "grid-content-locked-columns.png");
 }
 
@@ -517,8 +518,8 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     Rows(view->store(), 3, {"a", "b", "c"});
     auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
     view->Calculate_ColumnWidths();
-    ASSERT_EQ(view->colx.size(), 4u);
-    const double right = view->colx[2] + 5;
+    ASSERT_EQ(view->d_->columnLayout_.colx.size(), 4u);
+    const double right = view->d_->columnLayout_.colx[2] + 5;
 
     // The folder rows are dropped into: every cell in the highlight colour.
     view->setParentForDrag(1);
@@ -558,29 +559,29 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"heading", [](LayerView&) {}, fw::Rect(0, 0, 300, 200), true, 1, 1},
         {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
         {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
-        {"column resize", [](LayerView& v) { v.mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
+        {"column resize", [](LayerView& v) { v.d_->mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
         {"dragged rows missing",
          [](LayerView& v) {
-             v.DragReordering = true;
-             v.DropInsertionAfterRow = 0;
+             v.d_->renderer_->DragReordering = true;
+             v.d_->DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
-             v.DragReordering = true;
-             v.DropInsertionAfterRow = 0;
-             v.DraggingRows = {0};
+             v.d_->renderer_->DragReordering = true;
+             v.d_->DropInsertionAfterRow = 0;
+             v.d_->renderer_->DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
     };
     std::map<std::string, std::size_t> pictures;
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
-        view->mColumnResizingIndex = -1;
-        view->DragReordering = false;
-        view->DropInsertionAfterRow = -2;
-        view->DraggingRows.clear();
-        view->DraggingRowsImage.reset();
+        view->d_->mColumnResizingIndex = -1;
+        view->d_->renderer_->DragReordering = false;
+        view->d_->DropInsertionAfterRow = -2;
+        view->d_->renderer_->DraggingRows.clear();
+        view->d_->DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
@@ -595,8 +596,8 @@ TEST_F(ContentLayerTest, OverlayLayer) {
     // The dragged rows' picture comes on top of what the same view draws
     // without them.
     EXPECT_EQ(pictures["dragged rows"], pictures["heading"] + 1);
-    view->mColumnResizingIndex = -1;
-    view->DragReordering = false;
+    view->d_->mColumnResizingIndex = -1;
+    view->d_->renderer_->DragReordering = false;
 }
 
 TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
@@ -630,12 +631,12 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     EXPECT_NE(get(1), focused);
 
     // Whatever state is shown, all three caches together keep the bound.
-    view->CacheRowCount = 4;
+    view->d_->renderer_->CacheRowCount = 4;
     for (int state : {0, 1, 2}) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(view->renderer_->SegmentPictureCount(), 5u);
+    EXPECT_LE(view->d_->renderer_->SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {
@@ -668,14 +669,14 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
             << zoom;
     }
     EXPECT_EQ(view->lZoom, 2);
-    EXPECT_EQ(view->colx[1], static_cast<double>(view->CachedColumnWidths[0]) * 2);
+    EXPECT_EQ(view->d_->columnLayout_.colx[1], static_cast<double>(view->d_->columnLayout_.CachedColumnWidths[0]) * 2);
 
     // A column not laid out yet is laid out first; the layout in effect stays.
     view->store().setColumnCount(4);
     view->iRenderCell(0, 3, true);
-    ASSERT_EQ(view->colx.size(), 5u);
-    EXPECT_EQ(view->colx[4], static_cast<double>(view->CachedColumnWidths[0] + view->CachedColumnWidths[1] +
-                                                 view->CachedColumnWidths[2] + view->CachedColumnWidths[3]) *
+    ASSERT_EQ(view->d_->columnLayout_.colx.size(), 5u);
+    EXPECT_EQ(view->d_->columnLayout_.colx[4], static_cast<double>(view->d_->columnLayout_.CachedColumnWidths[0] + view->d_->columnLayout_.CachedColumnWidths[1] +
+                                                 view->d_->columnLayout_.CachedColumnWidths[2] + view->d_->columnLayout_.CachedColumnWidths[3]) *
                                  2);
 }
 
@@ -689,26 +690,26 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     clock.AdvanceMs(50);
     const std::int64_t h = store.RowHeight(1);
 
-    view->FolderAnimationMax = 7;
+    view->d_->FolderAnimationMax = 7;
     view->Render_ChildRows(11);
-    ASSERT_TRUE(view->ChildRowsImage);
-    EXPECT_EQ(view->ChildRowsImage->Width(), 300);
-    EXPECT_EQ(view->ChildRowsImage->Height(), 1);
-    EXPECT_EQ(view->FolderAnimationMax, 7);
+    ASSERT_TRUE(view->d_->ChildRowsImage);
+    EXPECT_EQ(view->d_->ChildRowsImage->Width(), 300);
+    EXPECT_EQ(view->d_->ChildRowsImage->Height(), 1);
+    EXPECT_EQ(view->d_->FolderAnimationMax, 7);
 
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->FolderAnimationMax, 10 * h);
+    EXPECT_EQ(view->d_->FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
         if (view->RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
-    EXPECT_EQ(view->ChildRowsImage->Height(), drawn * h);
+    EXPECT_EQ(view->d_->ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->FolderAnimationMax, 9 * h);
+    EXPECT_EQ(view->d_->FolderAnimationMax, 9 * h);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {
     EXPECT_EQ(view->Render_CheckBox(1, true), first);
     EXPECT_EQ(view->Render_CheckBox(0, false), view->Render_CheckBox(0, false));
     EXPECT_NE(view->Render_CheckBox(2, true), nullptr);
-    view->CHeckBoxImageValid = false;
+    view->d_->CHeckBoxImageValid = false;
     EXPECT_NE(view->Render_CheckBox(1, true), first);
 }
 
@@ -91,9 +91,9 @@ TEST(ViewControlImages, CheckBoxPicturesAreKeptPerStateEnabledAndActivity) {
     EXPECT_EQ(view->Render_CheckBox(0, false), disabled);
     EXPECT_EQ(view->Render_CheckBox(0, true), enabled);
     // The unchecked enabled box is the one the cell height measure reads.
-    EXPECT_EQ(view->CheckboxUncheckedPic, enabled);
+    EXPECT_EQ(view->d_->CheckboxUncheckedPic, enabled);
     // Dropped elsewhere (a change of backing scale): all are made anew.
-    view->CheckboxUncheckedPic.reset();
+    view->d_->CheckboxUncheckedPic.reset();
     EXPECT_NE(view->Render_CheckBox(0, false), disabled);
 }
 
@@ -109,6 +109,6 @@ TEST(ViewControlImages, DatePictureHasTheSizeOfTheCellThatAsks) {
     EXPECT_EQ(narrow->Pixel(200 - 19, 12 + 2).Green(), 255);
     EXPECT_EQ(view->Render_PopupCalendar(300, 24), wide);
     // Dropping the date picture drops every size.
-    view->PopupCalImage.reset();
+    view->d_->PopupCalImage.reset();
     EXPECT_NE(view->Render_PopupCalendar(300, 24), wide);
 }

@@ -24,6 +24,8 @@
 #include "common/Testing.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 namespace {
 
@@ -120,8 +122,8 @@ protected:
                     Qt::DropAction result, const std::function<void(std::size_t)>& after = nullptr) {
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
-        v.DraggingRows = rows;
-        v.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
+        v.d_->renderer_->DraggingRows = rows;
+        v.d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
                                       .constData());
@@ -154,8 +156,8 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     std::vector<std::size_t> gaps;
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
-            lines.push_back(b->DropInsertionAfterRow);
-            gaps.push_back(b->DraggingRows.size());
+            lines.push_back(b->d_->DropInsertionAfterRow);
+            gaps.push_back(b->d_->renderer_->DraggingRows.size());
         }
     }));
     ASSERT_EQ(lines.size(), cases.size());
@@ -163,11 +165,11 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
         EXPECT_EQ(lines[i], cases[i].line) << i;
         EXPECT_EQ(gaps[i], 1u) << i;  // one placeholder row opens the gap
     }
-    EXPECT_EQ(b->DraggingRowsImageSpace, 0);
+    EXPECT_EQ(b->d_->renderer_->DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
-    EXPECT_TRUE(b->DraggingRows.empty());
-    EXPECT_EQ(b->DraggingRowsImage, nullptr);
-    EXPECT_EQ(b->DropInsertionAfterRow, -2);
+    EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty());
+    EXPECT_EQ(b->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(b->d_->DropInsertionAfterRow, -2);
     EXPECT_EQ(b->ParentForDrag(), -1);
 }
 
@@ -187,8 +189,8 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(0, true);
-    a->DraggingRows = {0};
-    a->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->renderer_->DraggingRows = {0};
+    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
@@ -223,7 +225,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         };
         a->DragAccepted = [&](const auto& item, auto* destination, std::int64_t action, bool& move) {
             EXPECT_EQ(destination, b.get());
-            EXPECT_EQ(item, a->CurrentDragItem);
+            EXPECT_EQ(item, a->d_->gesture_.CurrentDragItem);
             accepted.push_back(std::to_string(action));
             removeOnEntry = move;
             return false;
@@ -244,7 +246,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         } else {
             EXPECT_EQ(Texts(*a), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"})) << c.name;
         }
-        EXPECT_TRUE(b->DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty()) << c.name;
     }
 }
 
@@ -264,8 +266,8 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().ClearSelections();
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
-        a->DraggingRows = {2};
-        a->DraggingRowsImage = fw::Picture::Create(100, 20);
+        a->d_->renderer_->DraggingRows = {2};
+        a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
             move = false;
@@ -368,11 +370,11 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     b->DropCells = [&](std::int64_t&, std::int64_t&, const auto&) { return ++others > 0; };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     ASSERT_TRUE(DragRowsOf(*a, {0}, DropAt(b->NativeWidget(), OverRow(0)), Qt::CopyAction));
-    a->CurrentDragItem.reset();
-    a->mCellSelectionMode = true;
+    a->d_->gesture_.CurrentDragItem.reset();
+    a->d_->mCellSelectionMode = true;
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
@@ -383,7 +385,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     Deliver(&text, DropAt(b->NativeWidget(), OverRow(0)));
     EXPECT_EQ(others, 0);
     EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"}));
-    EXPECT_TRUE(b->DraggingRows.empty());  // no gap stays open
+    EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty());  // no gap stays open
 }
 
 // ---- Drops of cells --------------------------------------------------------------------
@@ -393,17 +395,17 @@ protected:
     void SetUp() override {
         ViewDragDropTest::SetUp();
         for (auto* v : {a.get(), b.get()}) {
-            v->mCellSelectionMode = true;
+            v->d_->mCellSelectionMode = true;
             for (std::int64_t r = 0; r < 6; ++r) v->store().setCellValue(r, 1, fw::Variant(v->store().CellText(r, 0) + "x"));
         }
     }
     // Drags the selected cell (row, column) of `from` to the cell under `at` in `to`.
     void DragCell(GridView& from, std::int64_t row, std::int64_t column, GridView& to, QPoint at) {
-        from.CurrentDragItem.reset();
+        from.d_->gesture_.CurrentDragItem.reset();
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
-        from.DraggingRowsImage = fw::Picture::Create(100, 20);
+        from.d_->DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
@@ -461,7 +463,7 @@ TEST_F(ViewDragDropTest, DroppedRowsThatDoNotReadAreRefusedWithoutAChange) {
         });
         item->Drag();
         EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"})) << c.name;
-        EXPECT_TRUE(b->DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty()) << c.name;
     }
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -497,7 +499,7 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
         };
         b->store().ClearSelections();
         b->store().setSelected(1, 0, true);
-        b->DraggingRowsImage = fw::Picture::Create(100, 20);
+        b->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
@@ -526,20 +528,20 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(1, true);
-    a->DraggingRows = {1};
-    a->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->renderer_->DraggingRows = {1};
+    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos);
 
-    a->CurrentDragItem.reset();
-    a->mCellSelectionMode = true;
+    a->d_->gesture_.CurrentDragItem.reset();
+    a->d_->mCellSelectionMode = true;
     a->store().ClearSelections();
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
@@ -552,11 +554,11 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
 TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
-    a->DraggingRows = {0};
-    a->DraggingRowsImage = nullptr;
+    a->d_->renderer_->DraggingRows = {0};
+    a->d_->DraggingRowsImage = nullptr;
     EXPECT_FALSE(a->doBeginDragItem(false));
-    a->CurrentDragItem = std::make_shared<fw::DragItem>();
-    a->DraggingRowsImage = fw::Picture::Create(10, 10);
+    a->d_->gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
+    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
     EXPECT_FALSE(a->doBeginDragItem(false));
 }
 
@@ -565,19 +567,19 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
-    a->DraggingRows = {0};
-    a->DraggingRowsImage = fw::Picture::Create(800, 120);
+    a->d_->renderer_->DraggingRows = {0};
+    a->d_->DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(a->doBeginDragItem(false));
-    ASSERT_NE(a->CurrentDragItem, nullptr);
-    const fw::Rect bounds = a->CurrentDragItem->Bounds();
+    ASSERT_NE(a->d_->gesture_.CurrentDragItem, nullptr);
+    const fw::Rect bounds = a->d_->gesture_.CurrentDragItem->Bounds();
     EXPECT_EQ(bounds.Width, 400);
     EXPECT_EQ(bounds.Height, 60);
     EXPECT_EQ(bounds.Left, a->TrueWindow()->MouseX() - 200);
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
-    EXPECT_EQ(a->CurrentDragItem->DragPicture().width(), 400);
+    EXPECT_EQ(a->d_->gesture_.CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
-    EXPECT_TRUE(a->DraggingRows.empty());
-    EXPECT_EQ(a->DraggingRowsImage, nullptr);
+    EXPECT_TRUE(a->d_->renderer_->DraggingRows.empty());
+    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
 
@@ -600,18 +602,18 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
         {false, -1, false, 10, -5, true},  // not wanted
     };
     for (const Case& c : cases) {
-        a->CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
-        a->ColumnDraggingIndex = c.columnDragged;
-        a->ShouldAutoscroll = c.autoscroll;
+        a->d_->gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
+        a->d_->heading_->ColumnDraggingIndex = c.columnDragged;
+        a->d_->gesture_.ShouldAutoscroll = c.autoscroll;
         EXPECT_EQ(a->ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
-    a->CurrentDragItem = nullptr;
-    a->ColumnDraggingIndex = -1;
-    a->DraggingRowsImage = fw::Picture::Create(10, 10);
+    a->d_->gesture_.CurrentDragItem = nullptr;
+    a->d_->heading_->ColumnDraggingIndex = -1;
+    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
     a->ViewEdgeScroll(10, -5);
-    EXPECT_NE(a->DraggingRowsImage, nullptr);
+    EXPECT_NE(a->d_->DraggingRowsImage, nullptr);
     a->ViewEdgeScroll(400, 10);
-    EXPECT_EQ(a->DraggingRowsImage, nullptr);
+    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
 }
 
 TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
@@ -623,29 +625,29 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     };
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
-        a->manimationDuration = c.factor;
-        a->DraggingRowsImage = fw::Picture::Create(10, 40);
-        a->DraggingRowsImageSpace = 40;
-        a->DropInsertionAfterRow = 1;
-        a->DragRowAnimationStartTime = fw::Microseconds();
-        a->DragRowAnimationTimer = true;
-        a->DragRowAnimationPercent = 0;
+        a->d_->manimationDuration = c.factor;
+        a->d_->DraggingRowsImage = fw::Picture::Create(10, 40);
+        a->d_->renderer_->DraggingRowsImageSpace = 40;
+        a->d_->DropInsertionAfterRow = 1;
+        a->d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
+        a->d_->DragRowAnimationTimer = true;
+        a->d_->renderer_->DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         a->HandleTimer_DragRowAnimation();
-        EXPECT_EQ(a->DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
+        EXPECT_EQ(a->d_->DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
-            EXPECT_GT(a->DragRowAnimationPercent, 0.9);
-            EXPECT_LT(a->DragRowAnimationPercent, 1);
+            EXPECT_GT(a->d_->renderer_->DragRowAnimationPercent, 0.9);
+            EXPECT_LT(a->d_->renderer_->DragRowAnimationPercent, 1);
         } else {
-            EXPECT_EQ(a->DragRowAnimationPercent, 1);
+            EXPECT_EQ(a->d_->renderer_->DragRowAnimationPercent, 1);
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
-    a->DropInsertionAfterRow = -2;
-    a->DragRowAnimationTimer = true;
+    a->d_->DropInsertionAfterRow = -2;
+    a->d_->DragRowAnimationTimer = true;
     a->HandleTimer_DragRowAnimation();
-    EXPECT_EQ(a->DragRowAnimationPercent, 1);
-    EXPECT_TRUE(a->DragRowAnimationTimer);
+    EXPECT_EQ(a->d_->renderer_->DragRowAnimationPercent, 1);
+    EXPECT_TRUE(a->d_->DragRowAnimationTimer);
 }
 
 }  // namespace

@@ -47,15 +47,15 @@ protected:
     void Settle() { clock.AdvanceMs(50); }
     void SetBackingScale(double scale) {
         view->mBackingScale = scale;
-        view->CachedColumnWidths.clear();
+        view->d_->columnLayout_.CachedColumnWidths.clear();
         view->Calculate_ColumnWidths();
     }
     // The dragged rows' picture before its shadow.
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
-        view->DraggingRows = std::move(rows);
-        view->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->renderer_->Render_DraggedRowsImage();
-        return view->DraggingRowsImage;
+        view->d_->renderer_->DraggingRows = std::move(rows);
+        view->d_->renderer_->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        view->d_->renderer_->Render_DraggedRowsImage();
+        return view->d_->DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
 };
@@ -81,14 +81,14 @@ TEST_F(DragImageTest, RowsPictureSizes) {
         ASSERT_TRUE(plain);
         EXPECT_EQ(plain->Width(), c.width);
         EXPECT_EQ(plain->Height(), c.height);
-        EXPECT_EQ(view->DraggingRowsImageSpace, 60);
+        EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 60);
 
-        view->DraggingRowsImageSpace = 0;
+        view->d_->renderer_->DraggingRowsImageSpace = 0;
         view->Render_DraggingRows(c.forDragItem);
-        ASSERT_TRUE(view->DraggingRowsImage);
-        EXPECT_EQ(view->DraggingRowsImage->Width(), c.shadowWidth);
-        EXPECT_EQ(view->DraggingRowsImage->Height(), c.shadowHeight);
-        EXPECT_EQ(view->DraggingRowsImageSpace, 60);
+        ASSERT_TRUE(view->d_->DraggingRowsImage);
+        EXPECT_EQ(view->d_->DraggingRowsImage->Width(), c.shadowWidth);
+        EXPECT_EQ(view->d_->DraggingRowsImage->Height(), c.shadowHeight);
+        EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 60);
     }
 }
 
@@ -115,10 +115,10 @@ protected:
         return xs;
     }
     QImage DragPicture() {
-        view->DraggingRows = {1};
-        view->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->renderer_->Render_DraggedRowsImage();
-        return view->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
+        view->d_->renderer_->DraggingRows = {1};
+        view->d_->renderer_->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        view->d_->renderer_->Render_DraggedRowsImage();
+        return view->d_->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
 
@@ -157,19 +157,19 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
         asked = rows;
         return own;
     };
-    view->DraggingRows = {1, 2};
-    view->DraggingRowsImageSpace = 33;
+    view->d_->renderer_->DraggingRows = {1, 2};
+    view->d_->renderer_->DraggingRowsImageSpace = 33;
     view->Render_DraggingRows(true);
-    EXPECT_EQ(view->DraggingRowsImage, own);
+    EXPECT_EQ(view->d_->DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(view->DraggingRowsImageSpace, 33);
+    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->DraggingRowsImage);
-    EXPECT_EQ(view->DraggingRowsImage->Width(), 300);
-    EXPECT_EQ(view->DraggingRowsImageSpace, 40);
+    ASSERT_TRUE(view->d_->DraggingRowsImage);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 300);
+    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, HiddenRowsAddNothing) {
@@ -204,36 +204,36 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     Grid(*view, {"100", "100"}, 3, false);
     // A content of no width.
     view->mbounds->setWidth(0);
-    view->DraggingRows = {0, 1};
-    view->renderer_->Render_DraggedRowsImage();
-    ASSERT_TRUE(view->DraggingRowsImage);
-    EXPECT_EQ(view->DraggingRowsImage->Width(), 1);
-    EXPECT_EQ(view->DraggingRowsImage->Height(), 40);
-    EXPECT_EQ(view->DraggingRowsImageSpace, 40);
+    view->d_->renderer_->DraggingRows = {0, 1};
+    view->d_->renderer_->Render_DraggedRowsImage();
+    ASSERT_TRUE(view->d_->DraggingRowsImage);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 1);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 40);
+    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
-    view->mCellSelectionMode = true;
-    view->DraggingRows.clear();
+    view->d_->mCellSelectionMode = true;
+    view->d_->renderer_->DraggingRows.clear();
 
     // None selected: no picture.
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->DraggingRowsImage);
+    EXPECT_FALSE(view->d_->DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->DraggingRowsImage);
-    EXPECT_EQ(view->DraggingRowsImage->Width(), 250);
-    EXPECT_EQ(view->DraggingRowsImage->Height(), 20 + 5 + 10);
+    ASSERT_TRUE(view->d_->DraggingRowsImage);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 250);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 20 + 5 + 10);
 
     // Several: a white translucent card holding the selection's text, one
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    view->renderer_->Render_DraggedCellsImage();
-    const fw::PictureRef card = view->DraggingRowsImage;
+    view->d_->renderer_->Render_DraggedCellsImage();
+    const fw::PictureRef card = view->d_->DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
     EXPECT_EQ(card->PixelWidth(), card->Width());
@@ -241,16 +241,16 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
     view->Render_DraggingRows(true);
-    ASSERT_TRUE(view->DraggingRowsImage);
-    EXPECT_EQ(view->DraggingRowsImage->Width(), card->Width() + 15 + 30);
-    EXPECT_EQ(view->DraggingRowsImageSpace, 0);
+    ASSERT_TRUE(view->d_->DraggingRowsImage);
+    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), card->Width() + 15 + 30);
+    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
-    view->mCellSelectionMode = false;
+    view->d_->mCellSelectionMode = false;
     store.setSelected(4, true);
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->DraggingRowsImage);
+    EXPECT_FALSE(view->d_->DraggingRowsImage);
 }
 
 TEST_F(DragImageTest, TheFadeKeepsThreeQuartersOfTheOpacity) {
@@ -293,8 +293,8 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     EXPECT_EQ(selected, unselected);
 
     // In cell selection mode the one cell likewise.
-    view->mCellSelectionMode = true;
-    view->DraggingRows.clear();
+    view->d_->mCellSelectionMode = true;
+    view->d_->renderer_->DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
     const int cellChanges = view->changes;
@@ -374,19 +374,19 @@ TEST(DragImageGallery, RowsAndCardPictures) {
         painter.end();
         return shown;
     };
-    v->DraggingRows = {1, 2, 3};
+    v->d_->renderer_->DraggingRows = {1, 2, 3};
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->DraggingRowsImage);
-    gallery_testing::Save(over(v->DraggingRowsImage), "grid-drag-rows.png");
+    ASSERT_TRUE(v->d_->DraggingRowsImage);
+    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-rows.png");
 
-    v->mCellSelectionMode = true;
-    v->DraggingRows.clear();
+    v->d_->mCellSelectionMode = true;
+    v->d_->renderer_->DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->DraggingRowsImage);
-    gallery_testing::Save(over(v->DraggingRowsImage), "grid-drag-cells.png");
+    ASSERT_TRUE(v->d_->DraggingRowsImage);
+    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-cells.png");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
+#include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -45,7 +46,7 @@ protected:
         for (std::int64_t r = 0; r < 4; ++r)
             for (std::int64_t c = 0; c < 3; ++c)
                 v->store().setCellValue(r, c, fw::Variant("r" + std::to_string(r) + "c" + std::to_string(c)));
-        ASSERT_TRUE(v->Edit);
+        ASSERT_TRUE(v->d_->Edit);
     }
     void TearDown() override {
         v.reset();
@@ -76,8 +77,8 @@ protected:
         v->CellTextChange = [this](std::int64_t r, std::int64_t c) { log.push_back(At("text", r, c)); };
         v->CellAction = [this](std::int64_t r, std::int64_t c) { log.push_back(At("action", r, c)); };
     }
-    void Type(const std::string& text) { v->Edit->Editor()->setText(text); }
-    bool Key(const std::string& key) { return v->HandleEditCell_KeyDown(*v->Edit, key); }
+    void Type(const std::string& text) { v->d_->Edit->Editor()->setText(text); }
+    bool Key(const std::string& key) { return v->HandleEditCell_KeyDown(*v->d_->Edit, key); }
     std::string Stored(std::int64_t r, std::int64_t c) { return v->store().CellValue(r, c).ToString(); }
 };
 
@@ -85,13 +86,13 @@ TEST_F(ViewEditingTest, AnEditOpensWithTheCellTextAndReturnStoresTheTypedText) {
     Record();
     v->iEditCell(1, 2);
     ASSERT_EQ(v->editingCell(), (OptionalCell{GridCell{1, 2}}));
-    EXPECT_TRUE(v->Edit->Visible());
-    EXPECT_EQ(v->Edit->Editor()->Text(), "r1c2");
-    EXPECT_EQ(v->Edit->Editor()->SelLength(), 4) << "the text is all selected";
+    EXPECT_TRUE(v->d_->Edit->Visible());
+    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "r1c2");
+    EXPECT_EQ(v->d_->Edit->Editor()->SelLength(), 4) << "the text is all selected";
     Type("new");
     EXPECT_TRUE(Key("\r"));
     EXPECT_FALSE(v->editingCell());
-    EXPECT_FALSE(v->Edit->Visible());
+    EXPECT_FALSE(v->d_->Edit->Visible());
     EXPECT_EQ(Stored(1, 2), "new");
     EXPECT_EQ(log, (std::vector<std::string>{"will 1,2", "key 1,2", "did 1,2 0 new", "text 1,2", "action 1,2",
                                              "lost 1,2"}));
@@ -145,10 +146,10 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     std::string shown;
     v->CellDidEdit = [&](std::int64_t, std::int64_t, std::int64_t, const std::string&, fw::Variant& value, bool&) {
         value = fw::Variant("owner's");
-        shown = v->Edit->Editor()->Text();
+        shown = v->d_->Edit->Editor()->Text();
         return true;
     };
-    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = v->Edit->Editor()->Text(); };
+    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = v->d_->Edit->Editor()->Text(); };
     v->iEditCell(3, 0);
     Type("typed");
     EXPECT_TRUE(Key("\r"));
@@ -159,15 +160,15 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
-    v->iAccessColumnsByInsertionOrder = true;
+    v->d_->iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
-    v->HandleEditCell_GotFocus(*v->Edit);
+    v->HandleEditCell_GotFocus(*v->d_->Edit);
     EXPECT_TRUE(seen.empty()) << "nothing edited";
     v->iEditCell(1, 0);
     seen.clear();
-    v->HandleEditCell_GotFocus(*v->Edit);
+    v->HandleEditCell_GotFocus(*v->d_->Edit);
     EXPECT_EQ(seen, (std::vector<std::string>{"got 1,0"}));
 
     // A key the owner consumes does nothing more, Return included.
@@ -178,9 +179,9 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
     EXPECT_TRUE(v->editingCell());
     v->CellKeyDown = nullptr;
 
-    EXPECT_FALSE(v->HandleEditCell_Paste(*v->Edit));
+    EXPECT_FALSE(v->HandleEditCell_Paste(*v->d_->Edit));
     v->EditCellPaste = [] { return true; };
-    EXPECT_TRUE(v->HandleEditCell_Paste(*v->Edit));
+    EXPECT_TRUE(v->HandleEditCell_Paste(*v->d_->Edit));
 }
 
 TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
@@ -193,20 +194,20 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
     };
     v->iEditCell(0, 1);
     Type("left");
-    v->HandleEditCell_LostFocus(*v->Edit);
+    v->HandleEditCell_LostFocus(*v->d_->Edit);
     EXPECT_EQ(reason, 2);
     EXPECT_TRUE(v->editingCell());
     refuse = false;
-    v->HandleEditCell_LostFocus(*v->Edit);
+    v->HandleEditCell_LostFocus(*v->d_->Edit);
     EXPECT_FALSE(v->editingCell());
     EXPECT_EQ(Stored(0, 1), "left");
     reason = -1;
-    v->HandleEditCell_LostFocus(*v->Edit);
+    v->HandleEditCell_LostFocus(*v->d_->Edit);
     EXPECT_EQ(reason, -1) << "nothing edited";
 }
 
 TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
-    v->mSortColumn = 1;
+    v->d_->mSortColumn = 1;
     v->iEditCell(0, 1);
     Type("zzz");
     Key("\r");
@@ -229,7 +230,7 @@ TEST_F(ViewEditingTest, WillEditMayCancelOrChangeTheText) {
     v->iEditCell(0, 1);
     EXPECT_FALSE(v->editingCell());
     v->iEditCell(1, 1);
-    EXPECT_EQ(v->Edit->Editor()->Text(), "shown");
+    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "shown");
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,1", "lost 0,1", "will 1,1"}));
 }
 
@@ -259,7 +260,7 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
         stores = 0;
         v->iEditCell(c.row, c.column);
         EXPECT_FALSE(v->editingCell()) << c.row << "," << c.column;
-        EXPECT_FALSE(v->Edit->Visible());
+        EXPECT_FALSE(v->d_->Edit->Visible());
         EXPECT_EQ(stores, 1) << "only the open edit is stored";
         EXPECT_EQ(Stored(1, 1), "kept");
         v->store().setCellValue(1, 1, fw::Variant("r1c1"));
@@ -279,13 +280,13 @@ TEST_F(ViewEditingTest, PasswordCellsAreEditedMaskedOnOneLine) {
     v->store().Column(1)->TextWrapMode = 1;
     v->store().Column(2)->TextWrapMode = 1;
     v->iEditCell(0, 1);
-    EXPECT_FALSE(v->Edit->Multiline());
-    EXPECT_TRUE(v->Edit->Password());
-    EXPECT_EQ(v->Edit->Editor(), std::static_pointer_cast<fw::TextEdit>(v->Edit->TextField1()));
-    EXPECT_EQ(v->Edit->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
+    EXPECT_FALSE(v->d_->Edit->Multiline());
+    EXPECT_TRUE(v->d_->Edit->Password());
+    EXPECT_EQ(v->d_->Edit->Editor(), std::static_pointer_cast<fw::TextEdit>(v->d_->Edit->TextField1()));
+    EXPECT_EQ(v->d_->Edit->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
     v->iEditCell(0, 2);
-    EXPECT_TRUE(v->Edit->Multiline());
-    EXPECT_FALSE(v->Edit->Password());
+    EXPECT_TRUE(v->d_->Edit->Multiline());
+    EXPECT_FALSE(v->d_->Edit->Password());
 }
 
 TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
@@ -297,7 +298,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     EXPECT_EQ(Stored(0, 2), "t");
     EXPECT_FALSE(v->editingCell()) << "a check box is focused, not edited";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
-    EXPECT_EQ(v->LastClickedCell, (OptionalCell{GridCell{1, 0}}));
+    EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
     EXPECT_TRUE(v->iSelected(1));
 
     v->iEditCell(1, 1);
@@ -314,7 +315,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
 }
 
 TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
-    v->iAccessColumnsByInsertionOrder = true;
+    v->d_->iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);  // shown: inserted 1, 2, 0
     const std::int64_t owner = v->mapColumnGet(DisplayColumn(2)).value;
     ASSERT_EQ(owner, 0);
@@ -343,13 +344,13 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     };
     v->iEditCell(0, 1);
     Type("half typed");
-    v->mSortColumn = 0;
+    v->d_->mSortColumn = 0;
     v->doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));
-    EXPECT_EQ(v->Edit->Editor()->Text(), "half typed");
+    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "half typed");
     EXPECT_EQ(willEdit, 1);
-    EXPECT_EQ(v->Edit->Top(), v->Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
+    EXPECT_EQ(v->d_->Edit->Top(), v->Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
     Key("\r");
     EXPECT_EQ(Stored(2, 1), "half typed");
 }
@@ -373,8 +374,8 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
         const auto left = static_cast<std::int64_t>(v->mbounds->left() + static_cast<double>(r.Left) * z);
-        EXPECT_EQ(v->Edit->Left(), left + c.indent - 3) << c.zoom << c.group;
-        EXPECT_EQ(v->Edit->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
+        EXPECT_EQ(v->d_->Edit->Left(), left + c.indent - 3) << c.zoom << c.group;
+        EXPECT_EQ(v->d_->Edit->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
             << c.zoom << c.group;
         Key("\x1b");
     }
@@ -386,14 +387,14 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     for (std::int64_t r = 0; r < 40; ++r) v->store().AddRow();
     v->AdjustScrollingLayerSize();
     v->iEditCell(1, 1);
-    const std::int64_t placed = v->Edit->Top();
+    const std::int64_t placed = v->d_->Edit->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
     v->Adjust_EditCell();
-    EXPECT_EQ(v->Edit->Left(), -500);
-    EXPECT_EQ(v->Edit->Top(), v->Height() + 100);
+    EXPECT_EQ(v->d_->Edit->Left(), -500);
+    EXPECT_EQ(v->d_->Edit->Top(), v->Height() + 100);
     v->mbounds->setTop(0);
     v->Adjust_EditCell();
-    EXPECT_EQ(v->Edit->Top(), placed);
+    EXPECT_EQ(v->d_->Edit->Top(), placed);
 }
 
 TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
@@ -417,9 +418,9 @@ TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
 }
 
 TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
-    EXPECT_TRUE(v->isChild(v->Edit->TextField1())) << "the editor's field lies in the view";
+    EXPECT_TRUE(v->isChild(v->d_->Edit->TextField1())) << "the editor's field lies in the view";
     auto elsewhere = OpenInputView(100, 100);
-    EXPECT_FALSE(v->isChild(elsewhere->Edit->TextField1())) << "another view's editor";
+    EXPECT_FALSE(v->isChild(elsewhere->d_->Edit->TextField1())) << "another view's editor";
     EXPECT_FALSE(v->isChild(v));
     EXPECT_FALSE(v->isChild(nullptr));
 }
@@ -427,19 +428,19 @@ TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     const OptionalCell under = v->Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
-    v->LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
-    v->HandleTimer_HoveringMouse(*v->HoveringTimer);
+    v->d_->gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
+    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
-    v->LastClickedCell = under;
-    v->HandleTimer_HoveringMouse(*v->HoveringTimer);
+    v->d_->gesture_.LastClickedCell = under;
+    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
-    v->HandleTimer_HoveringMouse(*v->HoveringTimer);
+    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
     EXPECT_EQ(v->editingCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
-    EXPECT_DOUBLE_EQ(v->HoveringTimer->Period(), 800);
+    EXPECT_DOUBLE_EQ(v->d_->HoveringTimer->Period(), 800);
 }
 
 // ---- pop-up and date cells ----
@@ -576,29 +577,29 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
                                bool&) { prepared = c; };
     v->iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
-    EXPECT_TRUE(v->inPopup);
-    EXPECT_EQ(v->dateChooserCell, (OptionalCell{GridCell{2, 2}}));
-    EXPECT_EQ(v->LastClickedCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_TRUE(v->d_->renderer_->inPopup);
+    EXPECT_EQ(v->d_->dateChooserCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
     EXPECT_DOUBLE_EQ(pickerStart->TotalSeconds(), 86400.0 * 2);
 
-    v->LastClickedPopup = GridCell{2, 2};
+    v->d_->gesture_.LastClickedPopup = GridCell{2, 2};
     pickerAnswer(v, std::make_shared<fw::Date>(2024, 5, 6));
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
-    EXPECT_FALSE(v->inPopup);
-    EXPECT_FALSE(v->dateChooserCell);
-    EXPECT_FALSE(v->LastClickedPopup);
+    EXPECT_FALSE(v->d_->renderer_->inPopup);
+    EXPECT_FALSE(v->d_->dateChooserCell);
+    EXPECT_FALSE(v->d_->gesture_.LastClickedPopup);
 
     log.clear();
     v->iShowDatePicker(3, 2);
-    v->LastClickedPopup = GridCell{3, 2};
+    v->d_->gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(v->inPopup);
-    EXPECT_FALSE(v->dateChooserCell);
-    EXPECT_TRUE(v->LastClickedPopup) << "a cancel leaves the pressed cell";
+    EXPECT_FALSE(v->d_->renderer_->inPopup);
+    EXPECT_FALSE(v->d_->dateChooserCell);
+    EXPECT_TRUE(v->d_->gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());
 }
 

@@ -231,7 +231,7 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
         v.iHierarchical(true);
         v.setiTextWrapMode(1);
         v.setiCellPadding(5);
-        v.mUsesSystemColors = true;
+        v.d_->mUsesSystemColors = true;
         v.setiUsesSystemHeaders(true);
         v.setiHasHeading(true);
         v.setiHeadingHeight(-1);

@@ -9,6 +9,9 @@
 
 #include "OpenGridView.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingPress.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
@@ -20,7 +23,7 @@ namespace {
 
 std::vector<std::string> Expressions(const DataViewInternals& v) {
     std::vector<std::string> out;
-    for (const auto& c : v.iDataSource->Columns()) out.push_back(c->WidthExpression);
+    for (const auto& c : v.d_->iDataSource->Columns()) out.push_back(c->WidthExpression);
     return out;
 }
 
@@ -28,7 +31,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    v->miHeaderOffset = 22;  // the offset is never zoomed
+    v->d_->miHeaderOffset = 22;  // the offset is never zoomed
     v->setiLockedRowCount(2);
     v->mZoom = 1.5;
     v->lZoom = 1.5;
@@ -57,19 +60,19 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     v->setiColumnSpan(3, 1, 2);
     EXPECT_EQ(v->iColumnSpan(3, 1), 2);
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
-    EXPECT_EQ(v->SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
+    EXPECT_EQ(v->d_->coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
 
     v->lZoom = 1.5;
     v->mZoom = 1.5;
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
-    v->miHeaderOffset = 12;  // the content top lies under the heading space / zoom
+    v->d_->miHeaderOffset = 12;  // the content top lies under the heading space / zoom
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->mAllowsUnderflow = true;  // the columns keep their widths
+    v->d_->mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
@@ -79,12 +82,12 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    v->iDataSource->setRowHidden(2, true);
+    v->d_->iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
     EXPECT_EQ(v->RowHeightBase(2, false), 0);
     EXPECT_EQ(v->RowTop(5), 80);
     EXPECT_EQ(v->RowFromY(45, false), 3);
-    EXPECT_EQ(v->iDataSource->TotalRowsHeight(), 180);
+    EXPECT_EQ(v->d_->iDataSource->TotalRowsHeight(), 180);
 }
 
 TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
@@ -97,14 +100,14 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         auto v = OpenView(400, 300);
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
-        EXPECT_EQ(v->iDataSource->DefaultRowHeight(), k.stored) << k.set;
+        EXPECT_EQ(v->d_->iDataSource->DefaultRowHeight(), k.stored) << k.set;
         EXPECT_EQ(v->RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
     v->setiDefaultRowHeight(24);
-    v->RowPictureCache.push_back(fw::Picture::Create(2, 2));
+    v->d_->renderer_->RowPictureCache.push_back(fw::Picture::Create(2, 2));
     v->setiDefaultRowHeight(24);  // the stored value again: nothing happens
-    EXPECT_EQ(v->RowPictureCache.size(), 1u);
+    EXPECT_EQ(v->d_->renderer_->RowPictureCache.size(), 1u);
 }
 
 TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
@@ -116,15 +119,15 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         bool refreshed;
     };
     for (const Step& s : std::vector<Step>{{2, 2, true}, {2, 2, false}, {-3, 0, true}, {-3, 0, true}}) {
-        auto rows = v->mRenderedRows;
-        auto locked = v->mRenderedLockedColumnRows;
+        auto rows = v->d_->renderer_->mRenderedRows;
+        auto locked = v->d_->renderer_->mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
         v->iLockRows(s.set);
         EXPECT_EQ(v->iLockedRowCount(), s.stored);
-        EXPECT_EQ(v->mRenderedRows != rows, s.refreshed) << s.set;
+        EXPECT_EQ(v->d_->renderer_->mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
         // The pictures of the locked columns stay.
-        EXPECT_EQ(v->mRenderedLockedColumnRows, locked);
+        EXPECT_EQ(v->d_->renderer_->mRenderedLockedColumnRows, locked);
     }
 }
 
@@ -136,16 +139,16 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
         std::int64_t count, left;
     };
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
-        auto locked = v->mRenderedLockedColumnRows;
+        auto locked = v->d_->renderer_->mRenderedLockedColumnRows;
         v->iLockColumns(k.count);
         EXPECT_EQ(v->iLockedColumnCount(), k.count);
-        EXPECT_EQ(v->ScrollerBounds.Left, k.left) << k.count;
-        EXPECT_EQ(v->ScrollerBounds.Width, 400 - k.left);
-        EXPECT_NE(v->mRenderedLockedColumnRows, locked);
+        EXPECT_EQ(v->d_->ScrollerBounds.Left, k.left) << k.count;
+        EXPECT_EQ(v->d_->ScrollerBounds.Width, 400 - k.left);
+        EXPECT_NE(v->d_->renderer_->mRenderedLockedColumnRows, locked);
     }
-    auto locked = v->mRenderedLockedColumnRows;
+    auto locked = v->d_->renderer_->mRenderedLockedColumnRows;
     v->iLockColumns(0);  // unchanged
-    EXPECT_EQ(v->mRenderedLockedColumnRows, locked);
+    EXPECT_EQ(v->d_->renderer_->mRenderedLockedColumnRows, locked);
 }
 
 TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
@@ -170,14 +173,14 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
     };
     for (const Case& k : cases) {
         auto v = OpenView(k.viewWidth, 300);
-        v->mColumnUserResizingMode = k.userMode;
+        v->d_->mColumnUserResizingMode = k.userMode;
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
         v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
         EXPECT_EQ(Expressions(*v), k.after) << k.what;
         EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
-        EXPECT_EQ(v->ColumnResizeLastAcceptedX, k.x) << k.what;
+        EXPECT_EQ(v->d_->headingPress_->ColumnResizeLastAcceptedX, k.x) << k.what;
     }
 }
 
@@ -190,7 +193,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
-    EXPECT_EQ(v->iDataSource->Column(0)->WidthExpression, "50%");
+    EXPECT_EQ(v->d_->iDataSource->Column(0)->WidthExpression, "50%");
 }
 
 }  // namespace
@@ -200,30 +203,30 @@ namespace {
 TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 100);
-    v->mUseTempDataSourceForColumnResize = true;
+    v->d_->mUseTempDataSourceForColumnResize = true;
     Grid(*v, {"100", "*"}, 1000);
-    auto shown = v->iDataSource;
+    auto shown = v->d_->iDataSource;
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
     v->reset_rowtops(0);
     v->RowTop(999);
-    ASSERT_EQ(v->RowTops.size(), 1000u);
+    ASSERT_EQ(v->d_->rowLayout_.RowTops.size(), 1000u);
 
     v->setColumnResizingIndex(0);
-    ASSERT_NE(v->iDataSource, shown);
-    EXPECT_EQ(v->DataSourceTempStorageForResizing, shown);
-    EXPECT_EQ(v->iDataSource->Count(), 1000);
-    EXPECT_EQ(v->iDataSource->CellText(2, 0), "visible");
-    EXPECT_EQ(v->iDataSource->CellText(900, 0), "");
-    const auto tops = v->RowTops;
+    ASSERT_NE(v->d_->iDataSource, shown);
+    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(v->d_->iDataSource->Count(), 1000);
+    EXPECT_EQ(v->d_->iDataSource->CellText(2, 0), "visible");
+    EXPECT_EQ(v->d_->iDataSource->CellText(900, 0), "");
+    const auto tops = v->d_->rowLayout_.RowTops;
     v->reset_rowtops(0);  // kept while the store is parked
-    EXPECT_EQ(v->RowTops, tops);
+    EXPECT_EQ(v->d_->rowLayout_.RowTops, tops);
 
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
     v->setColumnResizingIndex(-1);
-    EXPECT_EQ(v->iDataSource, shown);
-    EXPECT_EQ(v->DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(v->d_->iDataSource, shown);
+    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
 }
@@ -235,24 +238,24 @@ namespace {
 TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     fw::ScopedVirtualScheduler clock;
     auto closed = std::make_shared<GridView>();
-    closed->iDataSource->AddColumn("A");
+    closed->d_->iDataSource->AddColumn("A");
     closed->setiDefaultColumnWidth("80");
     closed->setiDefaultMinColumnWidth("30");
-    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "80");
-    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "30");
+    EXPECT_EQ(closed->d_->iDataSource->Column(0)->WidthExpression, "80");
+    EXPECT_EQ(closed->d_->iDataSource->Column(0)->MinWidthExpression, "30");
     closed->setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
-    EXPECT_EQ(closed->iDataSource->Column(0)->WidthExpression, "120");
-    EXPECT_EQ(closed->iDataSource->Column(0)->MinWidthExpression, "40");
+    EXPECT_EQ(closed->d_->iDataSource->Column(0)->WidthExpression, "120");
+    EXPECT_EQ(closed->d_->iDataSource->Column(0)->MinWidthExpression, "40");
     EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
     Grid(*open, {"*"}, 1);
     open->setiDefaultColumnWidth("70");
     open->setiDefaultMinColumnWidth("20");
-    EXPECT_EQ(open->iDataSource->Column(0)->WidthExpression, "*");
-    EXPECT_EQ(open->iDataSource->Column(0)->MinWidthExpression, "0");
+    EXPECT_EQ(open->d_->iDataSource->Column(0)->WidthExpression, "*");
+    EXPECT_EQ(open->d_->iDataSource->Column(0)->MinWidthExpression, "0");
     EXPECT_EQ(open->iDefaultColumnWidth(), "70");
     EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
 }
@@ -262,20 +265,20 @@ TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
     v->setiColumnWidths("0, 100%, 0");
-    EXPECT_EQ(v->CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
+    EXPECT_EQ(v->d_->columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
     EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
-    EXPECT_EQ(v->inspectorColumnWidths, "0, 100%, 0");
+    EXPECT_EQ(v->d_->columnLayout_.inspectorColumnWidths, "0, 100%, 0");
 }
 
 TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->mAllowsUnderflow = true;
+    v->d_->mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
-    v->ColumnDraggingIndex = 0;
-    v->ColumnDragNewIndex = 2;
+    v->d_->heading_->ColumnDraggingIndex = 0;
+    v->d_->headingPress_->ColumnDragNewIndex = 2;
     v->Calculate_ColDragNewPos();
-    EXPECT_EQ(v->ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
+    EXPECT_EQ(v->d_->heading_->ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
 }
 
 TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {

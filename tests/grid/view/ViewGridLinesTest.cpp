@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "grid/view/GridRenderer.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
@@ -47,8 +48,8 @@ protected:
 
     void SetUp() override {
         Grid(*v, {"100", "100", "100"}, 4);
-        v->miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
-        v->miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
+        v->d_->miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
+        v->d_->miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
     }
     DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
         return {row * W + column, rect};
@@ -64,31 +65,31 @@ protected:
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
-    DataSource& S() { return *v->iDataSource; }
+    DataSource& S() { return *v->d_->iDataSource; }
 };
 
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
-    v->miGridLinesHorizontal = 3;
-    v->DrawnGridLinesT = {1, 2};
-    v->DrawnGridLinesB = {3};
+    v->d_->miGridLinesHorizontal = 3;
+    v->d_->renderer_->DrawnGridLinesT = {1, 2};
+    v->d_->renderer_->DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
-    EXPECT_TRUE(v->DrawnGridLinesT.empty());
-    EXPECT_TRUE(v->DrawnGridLinesB.empty());
+    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesT.empty());
+    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesB.empty());
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
-    v->miGridLinesHorizontal = 3;
+    v->d_->miGridLinesHorizontal = 3;
     // Top 10, bottom 30: lines one pixel above the top and on the bottom.
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
     // Cell (2, 1) is index 9: the cells above and below share its edges.
-    EXPECT_TRUE(v->DrawnGridLinesB.contains(5));
-    EXPECT_TRUE(v->DrawnGridLinesT.contains(13));
+    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesB.contains(5));
+    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesT.contains(13));
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {
-    v->miGridLinesVertical = 3;
+    v->d_->miGridLinesVertical = 3;
     const Lines drawn = Pass({Cell(1, 1), Cell(0, 0), Cell(0, 2)});
     EXPECT_EQ(drawn, (Lines{"0 0 0 20 w1 #0000AA", "100 0 100 20 w1 #0000AA", "200 0 200 20 w1 #0000AA",
                             "300 0 300 20 w1 #0000AA", "100 20 100 40 w1 #0000AA", "200 20 200 40 w1 #0000AA"}));
@@ -113,7 +114,7 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        v->miGridLinesHorizontal = c.horizontal;
+        v->d_->miGridLinesHorizontal = c.horizontal;
         S().setCellBorderBottom(0, 0, c.upperBottom);
         S().setCellBorderColorBottom(0, 0, fw::Color::FromPacked(kRed));
         S().setCellBorderTop(1, 0, 4);
@@ -123,14 +124,14 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
 }
 
 TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
-    v->miGridLinesHorizontal = 2;
+    v->d_->miGridLinesHorizontal = 2;
     S().setCellBorderTop(0, 0, 3);
     // The border at the top, no dotted line above it; borders without a
     // colour take the grid colour of their orientation.
     EXPECT_EQ(Pass({Cell(0, 0)}), (Lines{"0 0 100 0 w1 #00AA00", "0 20 100 20 w1 #00AA00"}));
 
-    v->miGridLinesHorizontal = 0;
-    v->miGridLinesVertical = 3;
+    v->d_->miGridLinesHorizontal = 0;
+    v->d_->miGridLinesVertical = 3;
     S().setCellBorderTop(0, 0, 0);
     S().setCellBorderRight(0, 0, 1);
     // Style 1 on the right: nothing on that edge from either cell.
@@ -143,11 +144,11 @@ TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
 }
 
 TEST_F(ViewGridLines, WidthAndOffsets) {
-    v->miGridLinesHorizontal = 4;
+    v->d_->miGridLinesHorizontal = 4;
     EXPECT_EQ(Pass({Cell(0, 0)}, 1.9), (Lines{"0 -1 100 -1 w2 #00AA00", "0 20 100 20 w2 #00AA00"}));
     EXPECT_EQ(Pass({Cell(0, 0)}, 2.0), (Lines{"0 -1 100 -1 w4 #00AA00", "0 20 100 20 w4 #00AA00"}));
 
-    v->miGridLinesHorizontal = 3;
+    v->d_->miGridLinesHorizontal = 3;
     std::vector<fw::Rect> seen;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t, std::int64_t, fw::Rect& rect) {
         seen.push_back(rect);
@@ -160,8 +161,8 @@ TEST_F(ViewGridLines, WidthAndOffsets) {
 }
 
 TEST_F(ViewGridLines, OwnerDrawnCellsHoldTheirEdges) {
-    v->miGridLinesHorizontal = 3;
-    v->miGridLinesVertical = 3;
+    v->d_->miGridLinesHorizontal = 3;
+    v->d_->miGridLinesVertical = 3;
     std::vector<std::pair<std::int64_t, std::int64_t>> asked;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, fw::Rect&) {
         asked.emplace_back(row, column);
@@ -206,8 +207,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        v->miGridLinesHorizontal = c.horizontal;
-        v->miGridLinesVertical = c.vertical;
+        v->d_->miGridLinesHorizontal = c.horizontal;
+        v->d_->miGridLinesVertical = c.vertical;
         const Lines drawn = Pass(c.cells);
         const auto onEdge = std::count_if(drawn.begin(), drawn.end(), [&](const std::string& s) {
             return std::find(c.onEdge.begin(), c.onEdge.end(), s) != c.onEdge.end();
@@ -216,8 +217,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     }
     // A right border on the span: drawn at its right edge, and the cell to
     // its right draws no second line there.
-    v->miGridLinesHorizontal = 0;
-    v->miGridLinesVertical = 0;
+    v->d_->miGridLinesHorizontal = 0;
+    v->d_->miGridLinesVertical = 0;
     S().setCellBorderRight(0, 0, 3);
     S().setCellBorderLeft(0, 2, 3);
     EXPECT_EQ(Pass({Cell(0, 0, fw::Rect(0, 0, 200, 20)), Cell(0, 2)}), (Lines{"200 0 200 20 w1 #0000AA"}));
@@ -225,37 +226,37 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
     EXPECT_TRUE(v->GridlinePaintRequired());  // on by default
-    v->mGridlinePaintEnabled = false;
+    v->d_->mGridlinePaintEnabled = false;
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
-            v->miGridLinesHorizontal = h;
-            v->miGridLinesVertical = vert;
+            v->d_->miGridLinesHorizontal = h;
+            v->d_->miGridLinesVertical = vert;
             EXPECT_FALSE(v->GridlinePaintRequired());
         }
     }
-    v->miGridLinesVertical = 2;
+    v->d_->miGridLinesVertical = 2;
     EXPECT_TRUE(v->GridlinePaintRequired());
-    v->miGridLinesVertical = 0;
+    v->d_->miGridLinesVertical = 0;
     S().setCellBorderLeft(3, 2, 1);
     EXPECT_TRUE(v->GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
-    v->miGridLinesHorizontal = 3;
+    v->d_->miGridLinesHorizontal = 3;
     v->iClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
-    EXPECT_EQ(v->miGridLinesHorizontal, 3);
-    v->miGridLinesHorizontal = 0;
+    EXPECT_EQ(v->d_->miGridLinesHorizontal, 3);
+    v->d_->miGridLinesHorizontal = 0;
     EXPECT_FALSE(v->GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
 
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
-    view->mGridlinePaintEnabled = false;
-    view->iDataSource = nullptr;
+    view->d_->mGridlinePaintEnabled = false;
+    view->d_->iDataSource = nullptr;
     EXPECT_FALSE(view->GridlinePaintRequired());
     EXPECT_NO_THROW(view->iClearBorders());
-    view->mGridlinePaintEnabled = true;
+    view->d_->mGridlinePaintEnabled = true;
     EXPECT_TRUE(view->GridlinePaintRequired());
 }
 

@@ -36,11 +36,11 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     auto v = OpenView(400, 200, std::move(host));
     Grid(*v, widths, 5);
     const char* captions[] = {"Name", "Host", "Port", "User", "Note"};
-    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) v->iDataSource->Columns()[i]->Heading = captions[i];
+    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) v->d_->iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
-    v->mSortColumn = 1;
-    v->iDataSource->Columns()[1]->SortDirection = 1;
+    v->d_->mSortColumn = 1;
+    v->d_->iDataSource->Columns()[1]->SortDirection = 1;
     v->UpdateSystemColors();
     v->RenewHeadingCache();
     return v;
@@ -89,8 +89,8 @@ TEST(ViewHeadingStrip, SystemHeadingShowsTheSortIndicatorOnTheSortedColumn) {
                                  .filePath(QStringLiteral("grid-heading-%1.png").arg(QString::fromLatin1(look.name)));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
 
-        ASSERT_EQ(v->RenderedHeading->size(), 1u);
-        EXPECT_EQ(v->RenderedHeading->count(0), 1u);
+        ASSERT_EQ(v->d_->heading_->RenderedHeading->size(), 1u);
+        EXPECT_EQ(v->d_->heading_->RenderedHeading->count(0), 1u);
         // The heading covers the whole strip, and nothing below it.
         for (int x : {2, 150, 390}) {
             EXPECT_NE(image.pixelColor(x, 10), QColor(255, 0, 255)) << x;
@@ -117,14 +117,14 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     v->Draw_StaticHeader(g, false);
     ASSERT_EQ(Named(g, "DrawPicture").size(), 1u);
     EXPECT_EQ(g.Calls().back().numbers[0], 0);
-    const fw::PictureRef first = v->RenderedHeading->at(0);
+    const fw::PictureRef first = v->d_->heading_->RenderedHeading->at(0);
     EXPECT_EQ(first->PixelWidth(), 400);
     EXPECT_EQ(first->PixelHeight(), kHeading);
 
     // Drawn again: the same picture, nothing rendered anew.
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
-    EXPECT_EQ(v->RenderedHeading->at(0), first);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading->at(0), first);
 
     // Scrolled by exactly one width: segments 1 and 2, both cached.
     v->setScrollPositionX(400);
@@ -134,20 +134,20 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     for (const auto& call : g.Calls())
         if (call.name == "DrawPicture") xs.push_back(call.numbers[0]);
     EXPECT_EQ(xs, (std::vector<double>{0, 400}));
-    EXPECT_EQ(v->RenderedHeading->count(1), 1u);
-    EXPECT_EQ(v->RenderedHeading->count(2), 1u);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading->count(1), 1u);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading->count(2), 1u);
     // Each segment lies on the control background first.
     EXPECT_EQ(CountCalls(g, "FillRect"), 2);
 
     // At backing scale 2 a segment has twice the pixels and draws at the same size.
     v->setScrollPositionX(0);
     v->mBackingScale = 2;
-    v->CachedColumnWidths.clear();
+    v->d_->columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     v->RenewHeadingCache();
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
-    const fw::PictureRef sharp = v->RenderedHeading->at(0);
+    const fw::PictureRef sharp = v->d_->heading_->RenderedHeading->at(0);
     EXPECT_EQ(sharp->PixelWidth(), 800);
     EXPECT_EQ(sharp->PixelHeight(), 2 * kHeading);
     EXPECT_EQ(sharp->DrawWidth(), 400);
@@ -157,20 +157,20 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
 TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    v->ColumnDraggingIndex = 1;
+    v->d_->heading_->ColumnDraggingIndex = 1;
     fw::RecordingGraphics g(400, 200);
     v->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
 
     // A view that has no width yet has no segments to draw.
     auto closed = std::make_shared<GridView>();
-    closed->iDataSource->AddColumn("A");
+    closed->d_->iDataSource->AddColumn("A");
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
     closed->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
-    EXPECT_TRUE(!closed->RenderedHeading || closed->RenderedHeading->empty());
+    EXPECT_TRUE(!closed->d_->heading_->RenderedHeading || closed->d_->heading_->RenderedHeading->empty());
 }
 
 TEST(ViewHeadingStrip, LockedHeadingStaysAtTheLeftWithItsSeparator) {
@@ -216,7 +216,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         EXPECT_EQ(g.ScaleX(), 2);
         return column == 0;
     };
-    v->miCellPadding = 3;
+    v->d_->miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
     v->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1, false);
@@ -237,7 +237,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     EXPECT_EQ(captionCalls, 0);
 
     // A column of type 7 reports its caption as a cell of row -1.
-    v->iDataSource->Columns()[2]->Type = 7;
+    v->d_->iDataSource->Columns()[2]->Type = 7;
     int cellEvents = 0;
     std::int64_t cellRow = 0;
     v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t, std::int64_t, std::int64_t, std::int64_t) {
@@ -265,8 +265,8 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // Own flat look; sort indicators the view's own, in the caption colour.
     v->setiUsesSystemHeaders(false);
-    v->mUsesSystemSortIndicators = false;
-    v->miFlatHeader = true;
+    v->d_->mUsesSystemSortIndicators = false;
+    v->d_->miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
     v->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1, false);
     const auto polygons = Named(flat, "FillPolygon");
@@ -274,7 +274,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
     for (const auto& call : flat.Calls()) {
         if (call.name == "FillPolygon") {
-            EXPECT_EQ(call.foreColor, v->miHeadingSelectedTextColor);
+            EXPECT_EQ(call.foreColor, v->d_->miHeadingSelectedTextColor);
         }
     }
     EXPECT_EQ(CountCalls(flat, "DrawPicture"), 0);  // no system section
@@ -311,10 +311,10 @@ TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
 TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    auto& column = *v->iDataSource->Columns()[0];
+    auto& column = *v->d_->iDataSource->Columns()[0];
     column.Type = 2;
     column.HasCheckAllCheckBox = true;
-    v->miCellPadding = 2;
+    v->d_->miCellPadding = 2;
     fw::RecordingGraphics g(300, 44);
     std::int64_t textX = -1;
     v->HeadingTextPaint = [&](fw::Graphics&, std::int64_t, std::int64_t x, std::int64_t, std::int64_t) {
@@ -344,11 +344,11 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     auto v = HeadedView({"120", "100", "100"});
     // The whole view high (no rows below it), heading on top.
     auto picture = v->render_Column(1, false, -1);
-    EXPECT_EQ(picture->PixelWidth(), v->iDataSource->Columns()[1]->WidthActual);
+    EXPECT_EQ(picture->PixelWidth(), v->d_->iDataSource->Columns()[1]->WidthActual);
     EXPECT_EQ(picture->PixelHeight(), 200);
     EXPECT_LT(picture->Pixel(50, 5).Alpha(), 255);
     // No width: one pixel wide, nothing in it.
-    v->iDataSource->Columns()[2]->WidthActual = 0;
+    v->d_->iDataSource->Columns()[2]->WidthActual = 0;
     auto none = v->render_Column(2, false, -1);
     EXPECT_EQ(none->PixelWidth(), 1);
     EXPECT_EQ(none->Pixel(0, 5).Alpha(), 255);
@@ -402,9 +402,9 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     auto v = HeadedView();
     v->iEnableVibrantHeader();
     v->iEnableVibrantHeader();
-    EXPECT_TRUE(v->iStaticHeader);
-    EXPECT_FALSE(v->hasVibrantHeader);
-    EXPECT_EQ(v->MyVibrantView, nullptr);
+    EXPECT_TRUE(v->d_->heading_->iStaticHeader);
+    EXPECT_FALSE(v->d_->heading_->hasVibrantHeader);
+    EXPECT_EQ(v->d_->heading_->MyVibrantView, nullptr);
     v->AdjustVibrantHeader();  // nothing to frame
     fw::RecordingGraphics g(400, 200);
     v->Draw_StaticHeader(g, false);
@@ -412,7 +412,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
 
     // A translucent heading is drawn only in header-view mode, at the top,
     // without the control background under it.
-    v->hasVibrantHeader = true;
+    v->d_->heading_->hasVibrantHeader = true;
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
@@ -420,7 +420,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
-    v->mUsesSystemSortIndicators = false;
+    v->d_->mUsesSystemSortIndicators = false;
     fw::RecordingGraphics cell(200, 22);
     v->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());
@@ -429,13 +429,13 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
 TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView({"100", "100", "100"});
-    v->ColumnDraggingIndex = 0;
-    v->ColumnDragImage = fw::Picture::Create(100, 200);
-    v->ColumnDraggingOffset = 10;
-    v->dragx = 150;
+    v->d_->heading_->ColumnDraggingIndex = 0;
+    v->d_->heading_->ColumnDragImage = fw::Picture::Create(100, 200);
+    v->d_->heading_->ColumnDraggingOffset = 10;
+    v->d_->heading_->dragx = 150;
     // Column 0 is dragged past column 1: column 1 moves from 100 to 0.
-    v->ColumnDragCurrentPos = {0, 100, 200};
-    v->ColumnDragNewPositions = {100, 0, 200};
+    v->d_->heading_->ColumnDragCurrentPos = {0, 100, 200};
+    v->d_->heading_->ColumnDragNewPositions = {100, 0, 200};
     std::vector<double> column1;
     std::vector<fw::PictureRef> seen;
     for (int frame = 0; frame < 30; ++frame) {
@@ -445,14 +445,14 @@ TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
         ASSERT_EQ(calls.size(), 3u);  // columns 1 and 2, the dragged column on top
         column1.push_back(calls[0].numbers[0]);
         EXPECT_EQ(calls.back().numbers, (std::vector<double>{140, 0}));
-        seen.push_back(v->DraggingColumnImages[1]);
-        if (!v->ColDragAnimating) break;
+        seen.push_back(v->d_->heading_->DraggingColumnImages[1]);
+        if (!v->d_->heading_->ColDragAnimating) break;
     }
     EXPECT_EQ(column1.front(), 75);  // a quarter of the way per frame
     EXPECT_EQ(column1.back(), 0);
-    EXPECT_EQ(v->ColumnDragCurrentPos, v->ColumnDragNewPositions);
+    EXPECT_EQ(v->d_->heading_->ColumnDragCurrentPos, v->d_->heading_->ColumnDragNewPositions);
     // The dragged column itself is never drawn from the column pictures.
-    EXPECT_EQ(v->DraggingColumnImages[0], nullptr);
+    EXPECT_EQ(v->d_->heading_->DraggingColumnImages[0], nullptr);
     // Column pictures are made once for the whole drag.
     for (const auto& picture : seen) EXPECT_EQ(picture, seen.front());
 }
@@ -461,18 +461,18 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
     fw::ScopedVirtualScheduler clock;
     for (std::int64_t rows : {5, 200}) {
         auto v = HeadedView({"100", "100", "100"});
-        for (std::int64_t r = 5; r < rows; ++r) v->iDataSource->AddRow();
+        for (std::int64_t r = 5; r < rows; ++r) v->d_->iDataSource->AddRow();
         v->AdjustScrollingLayerSize();
         v->setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);
         v->Draw_ResizingCOlumns(g, 0, 0);
-        const fw::PictureRef first = v->DraggingColumnImages.at(0);
+        const fw::PictureRef first = v->d_->heading_->DraggingColumnImages.at(0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->PixelWidth(), v->ColumnWidths()[0] + 1);  // one point wider than the column
         v->Draw_ResizingCOlumns(g, 0, 0);
         // At the rows' end the pictures are only view-high and made anew;
         // with rows below the view they are 100 pixels taller and kept.
-        EXPECT_EQ(v->DraggingColumnImages.at(0) == first, rows == 200) << rows;
+        EXPECT_EQ(v->d_->heading_->DraggingColumnImages.at(0) == first, rows == 200) << rows;
         EXPECT_EQ(first->PixelHeight(), rows == 200 ? 300 : 200) << rows;
     }
 }

@@ -123,7 +123,7 @@ TEST(ViewHitHook, PressesGoToTheGridWhereNoContainerLiesOrWhileDragging) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        if (c.dragging) f.v->LastDragCell = GridCell{0, 0};
+        if (c.dragging) f.v->d_->gesture_.LastDragCell = GridCell{0, 0};
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         EXPECT_FALSE(f.v->HitHookFilter(f.view(), &e));

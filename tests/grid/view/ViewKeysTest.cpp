@@ -16,6 +16,7 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
+#include "grid/view/GridRenderer.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
 }
 
 TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
-    view->mSelectionType = 1;
+    view->d_->mSelectionType = 1;
     Press(fw::KeyCode::Down);
     Press(fw::KeyCode::Down);  // row 1
     for (int i = 0; i < 3; ++i) Press(fw::KeyCode::Down, Qt::ShiftModifier);
@@ -128,23 +129,23 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({0, 1}));
     Press(fw::KeyCode::Down);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({1}));
-    EXPECT_FALSE(view->ShiftKeyDownCell.has_value());
+    EXPECT_FALSE(view->d_->gesture_.ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
-    view->mSelectionType = 0;
+    view->d_->mSelectionType = 0;
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({3}));
 }
 
 TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
-    view->mSelectionType = 1;
+    view->d_->mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
-    for (std::int64_t r : {1, 2, 3, 7}) (*view->mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    for (std::int64_t r : {1, 2, 3, 7}) (*view->d_->renderer_->mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
     auto cachedRows = [&] {
         std::set<std::int64_t> rows;
-        for (const auto& entry : *view->mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
+        for (const auto& entry : *view->d_->renderer_->mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
         return rows;
     };
     ASSERT_TRUE(cachedRows().count(7));
@@ -160,8 +161,8 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 }
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
-    view->mSelectionType = 1;
-    view->mCellSelectionMode = true;
+    view->d_->mSelectionType = 1;
+    view->d_->mCellSelectionMode = true;
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
     Press(fw::KeyCode::Right, Qt::ShiftModifier);
@@ -183,7 +184,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     EXPECT_EQ(Focus(), P(0, 3));
 
     // Only cells that take the focus, and a text cell opens its editor.
-    view->iTabToEditableCellsOnly = true;
+    view->d_->iTabToEditableCellsOnly = true;
     store().setCellType(0, 2, 3);
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
@@ -195,7 +196,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     view->seteditingCell(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
-    view->iTabToEditableCellsOnly = false;
+    view->d_->iTabToEditableCellsOnly = false;
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
     EXPECT_FALSE(view->editingCell().has_value());
@@ -252,10 +253,10 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
 TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
-    view->dateChooserCell = GridCell{4, 1};
-    view->inPopup = false;
+    view->d_->dateChooserCell = GridCell{4, 1};
+    view->d_->renderer_->inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(view->dateChooserCell.has_value());
+    EXPECT_FALSE(view->d_->dateChooserCell.has_value());
     EXPECT_FALSE(view->editingCell().has_value());
 }
 
@@ -271,8 +272,8 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         },
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
-    view->dateChooserCell = GridCell{4, 1};
-    view->inPopup = true;
+    view->d_->dateChooserCell = GridCell{4, 1};
+    view->d_->renderer_->inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
     EXPECT_EQ(Focus(), P(4, 1));
@@ -301,19 +302,19 @@ TEST_F(ViewKeysTest, TheOwnerTakesKeysFirstButNeverThePageKeys) {
 }
 
 TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
-    ASSERT_NE(view->Edit, nullptr);
-    view->iAccessColumnsByInsertionOrder = true;
+    ASSERT_NE(view->d_->Edit, nullptr);
+    view->d_->iAccessColumnsByInsertionOrder = true;
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
     view->seteditingCell(GridCell{3, 1});
-    view->Edit->setVisible(true);
-    view->Edit->Editor()->AsControl()->SetFocus();
-    ASSERT_EQ(view->TrueWindow()->Focus(), view->Edit->Editor()->AsControl());
+    view->d_->Edit->setVisible(true);
+    view->d_->Edit->Editor()->AsControl()->SetFocus();
+    ASSERT_EQ(view->TrueWindow()->Focus(), view->d_->Edit->Editor()->AsControl());
     std::vector<std::string> seen;
     view->CellKeyDown = [&](std::int64_t row, std::int64_t column, const std::string& key,
                             const std::shared_ptr<fw::TextEdit>& editor) {
         seen.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + key);
-        EXPECT_EQ(editor, view->Edit->Editor());
+        EXPECT_EQ(editor, view->d_->Edit->Editor());
         return false;
     };
     EXPECT_TRUE(Press('a'));
@@ -327,11 +328,11 @@ TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
 }
 
 TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
-    view->DraggingRows = {2, 3};
+    view->d_->renderer_->DraggingRows = {2, 3};
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
-    EXPECT_TRUE(view->DraggingRows.empty());
-    EXPECT_EQ(view->DraggingRowsImage, nullptr);
+    EXPECT_TRUE(view->d_->renderer_->DraggingRows.empty());
+    EXPECT_EQ(view->d_->DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
 
@@ -418,7 +419,7 @@ TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     view->setFocusedCell(GridCell{5, 2});
     EXPECT_TRUE(Press(' '));
     EXPECT_EQ(pickers, 1);
-    EXPECT_EQ(view->dateChooserCell, OptionalCell(GridCell{5, 2}));
+    EXPECT_EQ(view->d_->dateChooserCell, OptionalCell(GridCell{5, 2}));
 
     DataViewInternals::PopupMenuShower() = savedMenu;
     DataViewInternals::DatePickerShower() = savedPicker;

@@ -18,6 +18,8 @@
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
@@ -29,25 +31,25 @@ namespace {
 TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    ASSERT_NE(v->iDataSource, nullptr);
+    ASSERT_NE(v->d_->iDataSource, nullptr);
     EXPECT_EQ(v->AlignmentVertical, 1);
     EXPECT_EQ(v->AlignmentHorizonal, 1);
-    EXPECT_EQ(v->ScrollerBounds, fw::Rect(0, 0, 100, 100));
+    EXPECT_EQ(v->d_->ScrollerBounds, fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
     EXPECT_EQ(v->ParentForDrag(), -1);
-    EXPECT_EQ(v->CacheRowCount, 200);
-    EXPECT_EQ(v->Edit, nullptr);
+    EXPECT_EQ(v->d_->renderer_->CacheRowCount, 200);
+    EXPECT_EQ(v->d_->Edit, nullptr);
     struct Timer {
         std::shared_ptr<TimerKRM> timer;
         double period;
     };
-    for (const Timer& t : std::vector<Timer>{{v->AddRowCompleteTimer, 5},
-                                             {v->AddColumnCompleteTimer, 10},
-                                             {v->ChangeTimer, 10},
-                                             {v->HoldingTimer, 800},
-                                             {v->HoveringTimer, 1000},
-                                             {v->RowInvalidateTimer, 5},
-                                             {v->zoomRerenderTimer, 100}}) {
+    for (const Timer& t : std::vector<Timer>{{v->d_->AddRowCompleteTimer, 5},
+                                             {v->d_->AddColumnCompleteTimer, 10},
+                                             {v->d_->ChangeTimer, 10},
+                                             {v->d_->HoldingTimer, 800},
+                                             {v->d_->HoveringTimer, 1000},
+                                             {v->d_->RowInvalidateTimer, 5},
+                                             {v->d_->zoomRerenderTimer, 100}}) {
         ASSERT_NE(t.timer, nullptr);
         EXPECT_EQ(t.timer->Period(), t.period);
         EXPECT_EQ(t.timer->Mode(), 0);
@@ -61,8 +63,8 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     v->Open = [&] {
         log.push_back("Open");
         // The editor exists, hidden, before the owner is told.
-        EXPECT_NE(v->Edit, nullptr);
-        EXPECT_FALSE(v->Edit->Visible());
+        EXPECT_NE(v->d_->Edit, nullptr);
+        EXPECT_FALSE(v->d_->Edit->Visible());
     };
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
@@ -73,7 +75,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_TRUE(v->UseOverlayLayer);
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
-    EXPECT_EQ(v->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(v->d_->AddColumnCompleteTimer->Mode(), 1);
     EXPECT_EQ(v->ParentForDrag(), -1);
     window->Close();
 }
@@ -81,7 +83,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
 TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = v->iDataSource;
+    auto first = v->d_->iDataSource;
     first->AddColumn("Name");
     auto supplied = std::make_shared<DataSource>();
     supplied->AddRow();
@@ -91,7 +93,7 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(v->iDataSource, supplied);
+    EXPECT_EQ(v->d_->iDataSource, supplied);
     ASSERT_EQ(supplied->ColumnCount(), 1);
     EXPECT_EQ(supplied->Column(0), first->Column(0));
     const int before = v->cellChanges;
@@ -105,14 +107,14 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
 TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = v->iDataSource;
+    auto first = v->d_->iDataSource;
     first->AddRow();
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(v->iDataSource, first);
+    EXPECT_EQ(v->d_->iDataSource, first);
     EXPECT_EQ(first->Count(), 1);
     window->Close();
 }
@@ -120,24 +122,24 @@ TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
 TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto store = v->iDataSource;
+    auto store = v->d_->iDataSource;
     bool storeDuringClose = false;
-    v->CloseEvent = [&] { storeDuringClose = v->iDataSource != nullptr; };
-    for (auto& t : {v->AddRowCompleteTimer, v->ChangeTimer, v->HoldingTimer, v->HoveringTimer, v->zoomRerenderTimer,
-                    v->RowInvalidateTimer, v->AddColumnCompleteTimer})
+    v->CloseEvent = [&] { storeDuringClose = v->d_->iDataSource != nullptr; };
+    for (auto& t : {v->d_->AddRowCompleteTimer, v->d_->ChangeTimer, v->d_->HoldingTimer, v->d_->HoveringTimer, v->d_->zoomRerenderTimer,
+                    v->d_->RowInvalidateTimer, v->d_->AddColumnCompleteTimer})
         t->setMode(1);
     v->ViewClose();
     EXPECT_TRUE(storeDuringClose);
-    EXPECT_EQ(v->iDataSource, nullptr);
-    EXPECT_EQ(v->Edit, nullptr);
-    EXPECT_EQ(v->RenderedHeading, nullptr);
+    EXPECT_EQ(v->d_->iDataSource, nullptr);
+    EXPECT_EQ(v->d_->Edit, nullptr);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
-    EXPECT_FALSE(v->themeSubscription_.Active());
-    for (auto& t : {v->AddRowCompleteTimer, v->ChangeTimer, v->HoldingTimer, v->HoveringTimer, v->zoomRerenderTimer,
-                    v->RowInvalidateTimer})
+    EXPECT_FALSE(v->d_->themeSubscription_.Active());
+    for (auto& t : {v->d_->AddRowCompleteTimer, v->d_->ChangeTimer, v->d_->HoldingTimer, v->d_->HoveringTimer, v->d_->zoomRerenderTimer,
+                    v->d_->RowInvalidateTimer})
         EXPECT_EQ(t->Mode(), 0);
-    EXPECT_EQ(v->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(v->d_->AddColumnCompleteTimer->Mode(), 1);
     v->CloseEvent = nullptr;
 }
 
@@ -148,7 +150,7 @@ TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
     v->CloseEvent = [&] { ++closes; };
     v->ViewClose();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(v->iDataSource, nullptr);
+    EXPECT_EQ(v->d_->iDataSource, nullptr);
 }
 
 TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
@@ -156,10 +158,10 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     auto v = OpenView(300, 200);
     int lost = 0;
     v->LostFocus = [&] { ++lost; };
-    v->dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
+    v->d_->dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
     v->ViewLostFocus();
     EXPECT_EQ(lost, 0);
-    v->dateChooserCell.reset();
+    v->d_->dateChooserCell.reset();
     v->ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
     EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
@@ -169,7 +171,7 @@ TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
     EXPECT_FALSE(v->ViewPreRender());
-    v->ColDragAnimating = true;
+    v->d_->heading_->ColDragAnimating = true;
     EXPECT_TRUE(v->ViewPreRender());
 }
 
@@ -179,16 +181,16 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
     std::vector<double> scales;
     v->BackingScaleChanged = [&](double s) {
         scales.push_back(s);
-        EXPECT_TRUE(v->CachedColumnWidths.empty());
+        EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     };
-    v->RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    v->PopupArrowsImage = fw::Picture::Create(4, 4);
-    auto heading = v->RenderedHeading;
+    v->d_->renderer_->RowPictureCache.push_back(fw::Picture::Create(4, 4));
+    v->d_->PopupArrowsImage = fw::Picture::Create(4, 4);
+    auto heading = v->d_->heading_->RenderedHeading;
     v->ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
-    EXPECT_TRUE(v->RowPictureCache.empty());
-    EXPECT_EQ(v->PopupArrowsImage, nullptr);
-    EXPECT_NE(v->RenderedHeading, heading);
+    EXPECT_TRUE(v->d_->renderer_->RowPictureCache.empty());
+    EXPECT_EQ(v->d_->PopupArrowsImage, nullptr);
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
 }
 
 TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
@@ -199,13 +201,13 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         ++themes;
         v->doRaiseThemechanged();  // a nested re-application is ignored
     };
-    v->CHeckBoxImageValid = true;
-    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    v->d_->CHeckBoxImageValid = true;
+    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(v->CHeckBoxImageValid);
-    EXPECT_TRUE(v->DraggingColumnImages.empty());
-    EXPECT_FALSE(v->inThemeChanged);
+    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
+    EXPECT_FALSE(v->d_->inThemeChanged);
     v->ViewClose();
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
@@ -222,13 +224,13 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
         const fw::Color first = stripes.front();
-        EXPECT_EQ(v->miListBackgroundColorASYS,
+        EXPECT_EQ(v->d_->miListBackgroundColorASYS,
                   fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
                                                         : first);
-        EXPECT_EQ(v->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
-        EXPECT_EQ(v->SystemColorsDict.at("ListHighlightColor"),
+        EXPECT_EQ(v->d_->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
+        EXPECT_EQ(v->d_->SystemColorsDict.at("ListHighlightColor"),
                   *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
-        EXPECT_EQ(v->SystemColorsDict.at("ListDisabledTextColor"),
+        EXPECT_EQ(v->d_->SystemColorsDict.at("ListDisabledTextColor"),
                   *fw::SystemColors::Named("disabledControlTextColor", palette));
     }
 }
@@ -239,23 +241,23 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     v->LiveResizeStep(false);
     EXPECT_FALSE(v->IsLiveResizing());
 
-    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     v->LiveResizeStep(true);
     EXPECT_TRUE(v->IsLiveResizing());
-    EXPECT_TRUE(v->DraggingColumnImages.empty());
+    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     v->LiveResizeStep(false);  // a further resize moves the end
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     EXPECT_TRUE(v->IsLiveResizing());
-    v->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
     EXPECT_FALSE(v->IsLiveResizing());
-    EXPECT_TRUE(v->DraggingColumnImages.empty());
+    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
 
     v->LiveResizeStep(true);
     v->LiveResizeButtonReleased();
     EXPECT_FALSE(v->IsLiveResizing());
-    EXPECT_EQ(v->LiveResizeTimer->Mode(), 0);
+    EXPECT_EQ(v->d_->LiveResizeTimer->Mode(), 0);
 }
 
 TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
@@ -292,9 +294,9 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         auto v = std::make_shared<GridView>();
         bool changed = false;
         v->SizeStep(k.width, k.height, changed);
-        v->iDataSource->setDefaultRowHeight(k.rowHeight);
+        v->d_->iDataSource->setDefaultRowHeight(k.rowHeight);
         v->Calculate_cacheRowCount();
-        EXPECT_EQ(v->CacheRowCount, k.expected) << k.width << " x " << k.height;
+        EXPECT_EQ(v->d_->renderer_->CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
 }
 
@@ -321,8 +323,8 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
     const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
-        &v->mRenderedRows,           &v->mRenderedRowsUnfocus,           &v->mRenderedRowsInactive,
-        &v->mRenderedLockedColumnRows, &v->mRenderedLockedColumnRowsUnfocus, &v->mRenderedLockedColumnRowsInactive};
+        &v->d_->renderer_->mRenderedRows,           &v->d_->renderer_->mRenderedRowsUnfocus,           &v->d_->renderer_->mRenderedRowsInactive,
+        &v->d_->renderer_->mRenderedLockedColumnRows, &v->d_->renderer_->mRenderedLockedColumnRowsUnfocus, &v->d_->renderer_->mRenderedLockedColumnRowsInactive};
     auto picture = fw::Picture::Create(2, 2);
     for (auto* cache : caches) {
         for (std::int64_t row : {3, 4})
@@ -334,36 +336,36 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
     }
     v->Clear_CachedRow(7);  // a row without pictures
-    EXPECT_EQ(v->mRenderedRows->size(), 2u);
+    EXPECT_EQ(v->d_->renderer_->mRenderedRows->size(), 2u);
 }
 
 TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
-    ASSERT_FALSE(v->CachedColumnWidths.empty());
-    v->CHeckBoxImageValid = true;
-    v->DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
-    auto heading = v->RenderedHeading;
+    ASSERT_FALSE(v->d_->columnLayout_.CachedColumnWidths.empty());
+    v->d_->CHeckBoxImageValid = true;
+    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
+    auto heading = v->d_->heading_->RenderedHeading;
     v->iRedraw();
-    EXPECT_TRUE(v->CachedColumnWidths.empty());
-    EXPECT_FALSE(v->CHeckBoxImageValid);
-    EXPECT_TRUE(v->DraggingColumnImages.empty());
-    EXPECT_NE(v->RenderedHeading, heading);
+    EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
+    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
 
-    heading = v->RenderedHeading;
+    heading = v->d_->heading_->RenderedHeading;
     v->iRerender();
-    EXPECT_NE(v->RenderedHeading, heading);
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->SystemColorsDict.clear();
-    auto heading = v->RenderedHeading;
+    v->d_->SystemColorsDict.clear();
+    auto heading = v->d_->heading_->RenderedHeading;
     v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
-    EXPECT_FALSE(v->SystemColorsDict.empty());
-    EXPECT_NE(v->RenderedHeading, heading);
+    EXPECT_FALSE(v->d_->SystemColorsDict.empty());
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
@@ -397,12 +399,12 @@ TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
 TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto heading = v->RenderedHeading;
-    v->HandleTimer_ZoomReRender(*v->zoomRerenderTimer);
-    EXPECT_NE(v->RenderedHeading, heading);
+    auto heading = v->d_->heading_->RenderedHeading;
+    v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
     v->ViewClose();
-    v->HandleTimer_ZoomReRender(*v->zoomRerenderTimer);
-    EXPECT_EQ(v->RenderedHeading, nullptr);
+    v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading, nullptr);
 }
 
 }  // namespace

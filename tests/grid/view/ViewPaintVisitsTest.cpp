@@ -58,7 +58,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
     view->setiHasHeading(true);
     view->setiGridLinesHorizontal(3);
     view->setiGridLinesVertical(3);
-    auto& renderer = *view->renderer_;
+    auto& renderer = *view->d_->renderer_;
     const auto text = [](std::int64_t r) { return std::vector<std::string>{"row " + std::to_string(r), "b", "c"}; };
 
     if (layout == Layout::Flat) {
@@ -82,11 +82,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         if (layout == Layout::ExpandingFolder || layout == Layout::CollapsingFolder) {
             // The fields as the disclosure click sets them.
             const bool expanding = layout == Layout::ExpandingFolder;
-            if (expanding) view->ChildRowsImage.reset();
-            view->FolderAnimationExpanding = expanding;
-            view->FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
-            view->FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
-            view->FolderAnimationpercent = 0.5;
+            if (expanding) view->d_->ChildRowsImage.reset();
+            view->d_->FolderAnimationExpanding = expanding;
+            view->d_->FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
+            view->d_->FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
+            view->d_->FolderAnimationpercent = 0.5;
         }
     }
     view->setScrollPositionY(static_cast<double>(view->RowTop(scrolledRows)));

@@ -79,7 +79,7 @@ struct Fixture {
     testing_support::TempFolder dir;
 
     explicit Fixture(int rows) {
-        DataSource& s = *view->iDataSource;
+        DataSource& s = *view->d_->iDataSource;
         for (int c = 0; c < 3; ++c) s.AddColumn("C" + std::to_string(c));
         for (int r = 0; r < rows; ++r)
             s.AddRow(std::vector<std::string>{"r" + std::to_string(r) + "c0", "r" + std::to_string(r) + "c1",
@@ -87,7 +87,7 @@ struct Fixture {
         s.setDefaultRowHeight(20);
         view->setiHasHeading(true);
         view->setiHeadingHeight(20);
-        view->CachedColumnWidths.clear();
+        view->d_->columnLayout_.CachedColumnWidths.clear();
         view->Calculate_ColumnWidths();
     }
     ~Fixture() { ListColumn::resetDefaults(); }
@@ -195,8 +195,8 @@ TEST(ViewPdf, AnEmptyGridWithoutHeadingIsOneLetterHighPage) {
 TEST(ViewPdf, PasswordsAreExportedAsBullets) {
     if (!HaveReader()) GTEST_SKIP() << "poppler-utils is not installed";
     Fixture f(3);
-    f.view->iDataSource->setCellType(1, 2, 8);
-    f.view->iDataSource->setCellValue(1, 2, "hunter2");
+    f.view->d_->iDataSource->setCellType(1, 2, 8);
+    f.view->d_->iDataSource->setCellValue(1, 2, "hunter2");
     const QString file = f.Path("secret.pdf");
     ASSERT_TRUE(f.view->iSaveAsPDF(file.toStdString(), std::make_shared<PDF_Info_KRM>()));
     const std::string text = Text(file);
@@ -263,7 +263,7 @@ TEST(ViewPdf, FirstPagePreview) {
     if (!HaveReader()) GTEST_SKIP() << "poppler-utils is not installed";
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView(520, 300);
-    DataSource& s = *view->iDataSource;
+    DataSource& s = *view->d_->iDataSource;
     for (const char* heading : {"Name", "Host", "User", "Password", "Notes"}) s.AddColumn(heading);
     for (int r = 0; r < 60; ++r) {
         const std::string n = std::to_string(r);
@@ -276,7 +276,7 @@ TEST(ViewPdf, FirstPagePreview) {
     view->setiHeadingHeight(-1);
     view->setiUsesAlternatingRowColors(true);
     view->setiCellBold(2, OwnerColumn(0), true);
-    view->CachedColumnWidths.clear();
+    view->d_->columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     const QString file = QString(MARQUELL_BINARY_DIR) + "/grid-pdf-preview.pdf";
     auto info = std::make_shared<PDF_Info_KRM>();

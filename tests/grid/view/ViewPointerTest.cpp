@@ -10,6 +10,7 @@
 
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -27,7 +28,7 @@ struct Hover {
     std::vector<std::string> events;
 
     Hover() {
-        v->mAllowsUnderflow = true;  // the columns keep their widths
+        v->d_->mAllowsUnderflow = true;  // the columns keep their widths
         Grid(*v, {"100", "100"}, 5, true);
         v->CellMouseEnter = [this](std::int64_t r, std::int64_t c) { Log("enter", r, c); };
         v->CellMouseExit = [this](std::int64_t r, std::int64_t c) { Log("exit", r, c); };
@@ -55,12 +56,12 @@ TEST(ViewPointer, MovesFromCellToCellTellTheOwner) {
     h.v->store().setCellHelpTag(2, 1, "Tag of B");
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.MoveTo(60, 70), (Events{"move 2,0 at 60,10"}));
-    h.v->HoveringTimer->setMode(1);
+    h.v->d_->HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(150, 65), (Events{"exit 2,0", "enter 2,1", "move 2,1 at 50,5"}));
-    EXPECT_EQ(h.v->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
     EXPECT_EQ(h.v->HelpTag(), "Tag of B");
-    ASSERT_TRUE(h.v->MousingCell);
-    EXPECT_EQ(*h.v->MousingCell, (GridCell{2, 1}));
+    ASSERT_TRUE(h.v->d_->gesture_.MousingCell);
+    EXPECT_EQ(*h.v->d_->gesture_.MousingCell, (GridCell{2, 1}));
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"exit 2,1", "enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.v->HelpTag(), "");
 }
@@ -80,7 +81,7 @@ TEST(ViewPointer, LeavingTheCellsRaisesOneExit) {
         h.MoveTo(50, 65);
         EXPECT_EQ(h.MoveTo(c.x, c.y), (Events{"exit 2,0"})) << c.where;
         EXPECT_EQ(h.MoveTo(c.x + 1, c.y + 1), Events{}) << c.where;
-        EXPECT_FALSE(h.v->LastMousingCell) << c.where;
+        EXPECT_FALSE(h.v->d_->gesture_.LastMousingCell) << c.where;
     }
     // Right of the last column is the cell (row, column count).
     h.MoveTo(50, 65);
@@ -95,18 +96,18 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
     h.MoveTo(50, 250);
-    h.v->HoveringTimer->setMode(1);
+    h.v->d_->HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(60, 250), Events{});
-    EXPECT_EQ(h.v->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
 }
 
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
-    h.v->inPopup = true;
+    h.v->d_->renderer_->inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
-    EXPECT_FALSE(h.v->MousingCell);
-    h.v->inPopup = false;
+    EXPECT_FALSE(h.v->d_->gesture_.MousingCell);
+    h.v->d_->renderer_->inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
 
@@ -149,7 +150,7 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
-    h.v->mColumnsResizable = false;
+    h.v->d_->mColumnsResizable = false;
     h.v->ViewMouseMoveScrollingLayer(150, 10);
     EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
 }
@@ -181,14 +182,14 @@ TEST(ViewPointer, GroupRowsAreRepaintedAsThePointerEntersAndLeaves) {
     Hover h;
     h.v->setiRowIsGroup(3, true);
     h.MoveTo(50, 65);
-    h.v->InvalidRows.clear();
+    h.v->d_->InvalidRows.clear();
     EXPECT_EQ(h.MoveTo(150, 85), (Events{"exit 2,0", "enter 3,0", "move 3,0 at 150,5"}));
-    EXPECT_EQ(h.v->InvalidRows, (std::set<std::int64_t>{3}));
-    h.v->InvalidRows.clear();
+    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
+    h.v->d_->InvalidRows.clear();
     h.MoveTo(160, 86);
-    EXPECT_TRUE(h.v->InvalidRows.empty());
+    EXPECT_TRUE(h.v->d_->InvalidRows.empty());
     h.MoveTo(50, 45);
-    EXPECT_EQ(h.v->InvalidRows, (std::set<std::int64_t>{3}));
+    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
 }
 
 TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
@@ -223,12 +224,12 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     h.MoveTo(50, 65);
     h.v->ViewMouseMoveScrollingLayer(98, 10);
     h.v->ViewMouseMoveScrollingLayer(50, 65);
-    h.v->InvalidRows.clear();
+    h.v->d_->InvalidRows.clear();
     h.events.clear();
     h.v->ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
-    EXPECT_EQ(h.v->InvalidRows, (std::set<std::int64_t>{2}));
-    EXPECT_FALSE(h.v->MousingCell || h.v->LastMousingCell);
+    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_FALSE(h.v->d_->gesture_.MousingCell || h.v->d_->gesture_.LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
     EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
@@ -269,7 +270,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
 TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->iSnapToRowTops = true;
+    w.v->d_->iSnapToRowTops = true;
     std::vector<std::int64_t> told;
     w.v->MouseWheel = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
         told = {x, y, dx, dy};
@@ -284,7 +285,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
 TEST(ViewPointer, SnappingJumpsToRowTopsAndKeepsSidewaysScrollsSideways) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->iSnapToRowTops = true;
+    w.v->d_->iSnapToRowTops = true;
     const fw::Rect area = w.v->mScrollerBounds;
 
     double dy = 0.5;

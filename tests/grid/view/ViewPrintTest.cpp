@@ -17,6 +17,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -61,7 +62,7 @@ struct Fixture {
         view->PrintCellBorders = [this](const std::vector<CellInfoRef>& cells) { page = cells; };
     }
     ~Fixture() { ListColumn::resetDefaults(); }
-    DataSource& store() { return *view->iDataSource; }
+    DataSource& store() { return *view->d_->iDataSource; }
 
     // One page: every column at 100 unscaled pixels.
     double Print(fw::Graphics& g, double startRow, std::int64_t pageWidth, std::int64_t pageHeight,

@@ -13,6 +13,7 @@
 #include "platform/core/Scheduler.h"
 #include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/GridRenderer.h"
 
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -33,9 +34,9 @@ struct RowDrag {
 
     RowDrag() {
         fw::Keyboard::Reset();
-        v->mAllowsUnderflow = true;
-        v->mSelectionType = 1;
-        v->mEnableDragReorder = true;
+        v->d_->mAllowsUnderflow = true;
+        v->d_->mSelectionType = 1;
+        v->d_->mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
         store.iHierarchical = true;
         store.ChildrenPersist = true;
@@ -68,7 +69,7 @@ struct RowDrag {
     // The pointer y that puts the top of the dragged block `depth` points
     // into row r.
     std::int64_t YFor(std::int64_t row, std::int64_t depth) {
-        return v->RowTop(row) + 20 + depth + v->DragReorderYOffset;
+        return v->RowTop(row) + 20 + depth + v->d_->renderer_->DragReorderYOffset;
     }
     Texts Order() const {
         Texts texts;
@@ -82,11 +83,11 @@ struct RowDrag {
     }
     // The drag state is back to idle.
     void ExpectIdle() const {
-        EXPECT_FALSE(v->DragReordering);
-        EXPECT_TRUE(v->DraggingRows.empty());
-        EXPECT_EQ(v->DropInsertionAfterRow, -2);
+        EXPECT_FALSE(v->d_->renderer_->DragReordering);
+        EXPECT_TRUE(v->d_->renderer_->DraggingRows.empty());
+        EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
         EXPECT_EQ(v->ParentForDrag(), -1);
-        EXPECT_FALSE(v->DraggingRowsImage);
+        EXPECT_FALSE(v->d_->DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
 };
@@ -124,19 +125,19 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(799);
-    EXPECT_FALSE(d.v->DragReordering);
+    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
     clock.AdvanceMs(1);
-    EXPECT_TRUE(d.v->DragReordering);
-    EXPECT_EQ(d.v->DraggingRows, (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(d.v->d_->renderer_->DragReordering);
+    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
-    EXPECT_EQ(d.v->DragReorderYOffset, 10);
-    EXPECT_EQ(d.v->DropInsertionAfterRow, 0) << "the line starts where the rows were";
-    EXPECT_EQ(d.v->mSortColumn, -1);
+    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 10);
+    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 0) << "the line starts where the rows were";
+    EXPECT_EQ(d.v->d_->mSortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->DropInsertionAfterRow, 4);
+    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r4", "r1", "r5", "r6", "r7"}));
     d.ExpectIdle();
@@ -145,13 +146,13 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
 TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    d.v->mEnableDrag = true;
+    d.v->d_->mEnableDrag = true;
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
-    EXPECT_FALSE(d.v->DragReordering);
-    EXPECT_TRUE(d.v->DraggingRows.empty());
-    EXPECT_FALSE(d.v->LastClickedCell);
+    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
+    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
+    EXPECT_FALSE(d.v->d_->gesture_.LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
 }
@@ -168,10 +169,10 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
         d.Click(2);
     }
     d.PickUp(2);
-    EXPECT_TRUE(d.v->DragReordering);
-    EXPECT_EQ(d.v->HoldingTimer->Mode(), 0);
-    EXPECT_EQ(d.v->DraggingRows, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(d.v->DragReorderYOffset, 30) << "the row above the pressed one counts";
+    EXPECT_TRUE(d.v->d_->renderer_->DragReordering);
+    EXPECT_EQ(d.v->d_->HoldingTimer->Mode(), 0);
+    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 30) << "the row above the pressed one counts";
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));
 }
 
@@ -191,8 +192,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
         d.v->ViewMouseDownScrollingLayer(150, y);
         d.v->ViewMouseDragScrollingLayer(150, y + 1);
-        ASSERT_TRUE(d.v->DragReordering);
-        EXPECT_EQ(d.v->DragReorderYOffset, c.offset);
+        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+        EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, c.offset);
     }
 }
 
@@ -203,20 +204,20 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
     d.PressAt(150, RowDrag::Y(3));
     d.MoveTo(150, RowDrag::Y(5));
     clock.AdvanceMs(1000);
-    EXPECT_FALSE(d.v->DragReordering);
-    EXPECT_TRUE(d.v->DraggingRows.empty());
+    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
+    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
     EXPECT_EQ(d.v->iSelectedRows(), (std::vector<std::int64_t>{3, 4, 5}));
 }
 
 TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    d.v->mCellSelectionMode = true;
+    d.v->d_->mCellSelectionMode = true;
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);
-    EXPECT_TRUE(d.v->DraggingRows.empty());
-    EXPECT_FALSE(d.v->DragReordering);
+    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
+    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
     // The pointer then stretches the cell selection.
     d.MoveTo(150, RowDrag::Y(3));
     EXPECT_EQ(d.v->iSelectedCells().size(), 4u);
@@ -247,12 +248,12 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         RowDrag d(kEight);
         d.Click(1);
         d.PickUp(1);
-        ASSERT_TRUE(d.v->DragReordering);
+        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
-        EXPECT_EQ(d.v->DropInsertionAfterRow, c.line);
-        EXPECT_FALSE(d.v->DragIsOut);
+        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
+        EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
         EXPECT_EQ(d.v->ParentForDrag(), -1);
     }
 }
@@ -269,11 +270,11 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     };
     d.v->ViewMouseDownScrollingLayer(30, top(1) + 10);
     d.v->ViewMouseDragScrollingLayer(30, top(1) + 11);
-    ASSERT_TRUE(d.v->DragReordering);
-    EXPECT_EQ(d.v->DragReorderYOffset, 20) << "ten content points are twenty view points";
+    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
-        EXPECT_EQ(d.v->DropInsertionAfterRow, line) << depth;
+        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, line) << depth;
     }
 }
 
@@ -283,15 +284,15 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.Click(0);
     d.PickUp(0);
     d.MoveTo(150, 1000);
-    EXPECT_TRUE(d.v->DragIsOut);
-    EXPECT_EQ(d.v->DropInsertionAfterRow, -2);
+    EXPECT_TRUE(d.v->d_->gesture_.DragIsOut);
+    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -2);
     EXPECT_EQ(d.v->ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
-        EXPECT_FALSE(d.v->DragIsOut);
-        EXPECT_EQ(d.v->DropInsertionAfterRow, -1) << y;
-        EXPECT_EQ(d.v->DragRowAnimationOffset, 0.0) << "no animation on the way back in";
+        EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
+        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -1) << y;
+        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
     EXPECT_EQ(d.Order(), kEight);
@@ -308,15 +309,15 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         double offset;
         bool timer;
     };
-    d.v->DragRowAnimationTimer = false;
+    d.v->d_->DragRowAnimationTimer = false;
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
-        EXPECT_EQ(d.v->DropInsertionAfterRow, s.row);
-        EXPECT_EQ(d.v->DragRowAnimationOffset, s.offset);
-        EXPECT_EQ(d.v->DragRowAnimationPercent, 0.0);
-        EXPECT_EQ(d.v->DragRowAnimationStartTime, fw::Microseconds());
-        EXPECT_TRUE(d.v->DragRowAnimationTimer);
+        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, s.row);
+        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationOffset, s.offset);
+        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationPercent, 0.0);
+        EXPECT_EQ(d.v->d_->gesture_.DragRowAnimationStartTime, fw::Microseconds());
+        EXPECT_TRUE(d.v->d_->DragRowAnimationTimer);
     }
 }
 
@@ -343,7 +344,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         d.PickUp(0);
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
-        EXPECT_EQ(d.v->DropInsertionAfterRow, c.line);
+        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
         EXPECT_EQ(d.v->ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
@@ -357,11 +358,11 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     RowDrag d = WithFolder();
     d.store.setisGroup(0, true);
     d.PickUp(0);
-    ASSERT_TRUE(d.v->DragReordering);
+    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->DropInsertionAfterRow, 4);
+    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
     EXPECT_EQ(d.v->ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
@@ -373,7 +374,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
     RowDrag d = WithFolder(1);  // a, F (c, d), e
     d.Click(1);
     d.PickUp(1);
-    EXPECT_EQ(d.v->DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
     for (const std::int64_t depth : {15, 5}) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
@@ -403,8 +404,8 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.store.AddRow(std::string("y"));
     d.Settle();
     d.PickUp(0);
-    ASSERT_TRUE(d.v->DragReordering);
-    EXPECT_TRUE(d.v->ExpandGroupOnDrop);
+    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+    EXPECT_TRUE(d.v->d_->gesture_.ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
     d.MoveTo(150, y);
@@ -435,7 +436,7 @@ TEST(ViewRowDrag, APressMoveReleaseReordersTheStore) {
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r1", "r4"}));
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.v->changes, changes + 1) << "Change at once";
-    EXPECT_FALSE(d.v->LastClickedCell);
+    EXPECT_FALSE(d.v->d_->gesture_.LastClickedCell);
     d.ExpectIdle();
 }
 
@@ -464,8 +465,8 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
     const std::vector<Case> cases = {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
-        {"no pressed cell left", 0, [](RowDrag& d) { d.v->LastClickedCell.reset(); }},
-        {"no drop place inside", 0, [](RowDrag& d) { d.v->DropInsertionAfterRow = -2; }},
+        {"no pressed cell left", 0, [](RowDrag& d) { d.v->d_->gesture_.LastClickedCell.reset(); }},
+        {"no drop place inside", 0, [](RowDrag& d) { d.v->d_->DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +480,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
             d.Click(2);
         }
         d.PickUp(2);
-        ASSERT_TRUE(d.v->DragReordering);
+        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
         const std::int64_t x = c.y == -1 ? -20 : 150;
         const std::int64_t y = c.y == 0 ? d.YFor(3, 15) : c.y == -1 ? d.YFor(3, 15) : c.y;
         d.MoveTo(x, y);
@@ -499,8 +500,8 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     fw::ScopedVirtualScheduler clock;
     gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
     auto v = gallery_testing::OpenInPalette(fw::SystemColors::LightPalette(), 360, 240);
-    v->mSelectionType = 1;
-    v->mEnableDragReorder = true;
+    v->d_->mSelectionType = 1;
+    v->d_->mEnableDragReorder = true;
     DataSource& store = v->store();
     for (int c = 0; c < 2; ++c) {
         auto column = ZarvoDataView::ListColumn::defaults()->Clone();
@@ -509,7 +510,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     }
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
-    v->CachedColumnWidths.clear();
+    v->d_->columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     for (int r = 0; r < 9; ++r) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
@@ -521,15 +522,15 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     v->ViewMouseUpScrollingLayer(100, y(2));
     v->ViewMouseDownScrollingLayer(100, y(2));
     v->ViewMouseDragScrollingLayer(100, y(2) + 1);
-    ASSERT_TRUE(v->DragReordering);
-    const std::int64_t to = v->RowTop(5) + 20 + 15 + v->DragReorderYOffset;
+    ASSERT_TRUE(v->d_->renderer_->DragReordering);
+    const std::int64_t to = v->RowTop(5) + 20 + 15 + v->d_->renderer_->DragReorderYOffset;
     v->FeedPointer(100, to, true);
     v->ViewMouseDragScrollingLayer(100, static_cast<double>(to));
-    EXPECT_EQ(v->DropInsertionAfterRow, 5);
+    EXPECT_EQ(v->d_->DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
-    ASSERT_TRUE(v->DraggingRowsImage);
-    v->DraggingRowsImageSpace = v->DraggingRowsImage->Height();
-    v->DragRowAnimationPercent = 1;
+    ASSERT_TRUE(v->d_->DraggingRowsImage);
+    v->d_->renderer_->DraggingRowsImageSpace = v->d_->DraggingRowsImage->Height();
+    v->d_->renderer_->DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();
     gallery_testing::Save(frame, "grid-row-reorder.png");

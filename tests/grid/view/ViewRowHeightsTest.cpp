@@ -9,6 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
@@ -66,10 +67,10 @@ TEST_F(ViewRowHeightsTest, OwnRowHeight) {
 
     clock.AdvanceMs(10);
     view->setiRowHeight(2, 33);  // unchanged: nothing
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
     view->RowTop(4);
     view->setiRowHeight(2, 40);
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
     EXPECT_EQ(view->RowTop(4), 20 + 20 + 40 + 20);
 }
 
@@ -78,8 +79,8 @@ TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
     view->setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
     EXPECT_EQ(store.CellHeight(1, 1), 70);
     EXPECT_EQ(view->iCellHeight(1, 1), 70);
-    EXPECT_TRUE(view->CellHeightAnimatingDict.empty());
-    EXPECT_FALSE(view->CellHeightAnimationTimer);
+    EXPECT_TRUE(view->d_->CellHeightAnimatingDict.empty());
+    EXPECT_FALSE(view->d_->CellHeightAnimationTimer);
     EXPECT_EQ(Drawn(1), 70);
 }
 
@@ -88,9 +89,9 @@ TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
 TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     const double start = fw::Microseconds();
     const auto keyA = ViewCellKey::Make(1, 0), keyB = ViewCellKey::Make(3, 2);
-    view->CellHeightAnimatingDict.push_back({keyA, {start, 20, 120}});
-    view->CellHeightAnimatingDict.push_back({keyB, {start, 20, 60}});
-    view->CellHeightAnimationTimer = true;
+    view->d_->CellHeightAnimatingDict.push_back({keyA, {start, 20, 120}});
+    view->d_->CellHeightAnimatingDict.push_back({keyB, {start, 20, 60}});
+    view->d_->CellHeightAnimationTimer = true;
 
     clock.AdvanceMs(100);
     view->HandleTimer_CellHeightAnimation();
@@ -101,15 +102,15 @@ TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     clock.AdvanceMs(150);
     view->HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(1, 0), 120);
-    ASSERT_EQ(view->CellHeightAnimatingDict.size(), 1U);
-    EXPECT_EQ(view->CellHeightAnimatingDict.front().first, keyB);
+    ASSERT_EQ(view->d_->CellHeightAnimatingDict.size(), 1U);
+    EXPECT_EQ(view->d_->CellHeightAnimatingDict.front().first, keyB);
 
     view->HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(3, 2), 60);
-    EXPECT_TRUE(view->CellHeightAnimatingDict.empty());
-    EXPECT_TRUE(view->CellHeightAnimationTimer);
+    EXPECT_TRUE(view->d_->CellHeightAnimatingDict.empty());
+    EXPECT_TRUE(view->d_->CellHeightAnimationTimer);
     view->HandleTimer_CellHeightAnimation();
-    EXPECT_FALSE(view->CellHeightAnimationTimer);
+    EXPECT_FALSE(view->d_->CellHeightAnimationTimer);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
@@ -59,7 +60,7 @@ protected:
         };
     }
 
-    bool LayoutArmed() const { return view->AddRowCompleteTimer->Mode() == 1; }
+    bool LayoutArmed() const { return view->d_->AddRowCompleteTimer->Mode() == 1; }
 
     // Rows "folder" (expanded, holding "a" and "b") and "after", alone.
     void FolderOfTwoThenARow(bool childrenPersist) {
@@ -169,7 +170,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
     EXPECT_EQ(view->RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
-    EXPECT_EQ(view->FolderAnimationMax, kChildren * d);
+    EXPECT_EQ(view->d_->FolderAnimationMax, kChildren * d);
 }
 
 // ---- Sorting by the owner ---------------------------------------------------------------
@@ -187,7 +188,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        view->mSortColumn = 0;
+        view->d_->mSortColumn = 0;
         int calls = 0;
         CompareByNumber(&calls);
         view->doSort();
@@ -204,17 +205,17 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    view->LastEditingRow = store.Rows(0);  // "4" is edited
-    view->LastClickedCell = GridCell{0, 1};
+    view->d_->LastEditingRow = store.Rows(0);  // "4" is edited
+    view->d_->gesture_.LastClickedCell = GridCell{0, 1};
     view->seteditingCell(GridCell{0, 1});
     view->setFocusedCell(GridCell{0, 1});
     view->doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
-    EXPECT_EQ(view->LastClickedCell, (GridCell{3, 1}));
+    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (GridCell{3, 1}));
     EXPECT_EQ(view->editingCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
@@ -222,11 +223,11 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 // No edit open (a new view): the last clicked cell stays where it is, even
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
-    EXPECT_EQ(view->LastEditingRow, -1);
+    EXPECT_EQ(view->d_->LastEditingRow, -1);
     view->setiListCount(3);
-    view->LastClickedCell = GridCell{2, 1};
+    view->d_->gesture_.LastClickedCell = GridCell{2, 1};
     view->doSort();
-    EXPECT_EQ(view->LastClickedCell, (GridCell{2, 1}));
+    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (GridCell{2, 1}));
 }
 
 TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
@@ -234,7 +235,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
@@ -254,7 +255,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -278,7 +279,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -302,7 +303,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     view->doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
@@ -314,16 +315,16 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    view->mSortColumn = 0;
+    view->d_->mSortColumn = 0;
     view->doSort();  // in order already
     view->RowTop(store.Count() - 1);
-    const std::size_t cached = view->RowTops.size();
+    const std::size_t cached = view->d_->rowLayout_.RowTops.size();
     ASSERT_EQ(cached, static_cast<std::size_t>(store.Count()));
 
     view->iAddRow(std::string("0"));  // sorts to the end
     view->doSort();
     EXPECT_EQ(store.CellText(store.Count() - 1, 0), "0");
-    EXPECT_GE(view->RowTops.size(), cached);
+    EXPECT_GE(view->d_->rowLayout_.RowTops.size(), cached);
 
     view->iAddRow(std::string("55"));  // between "6" and "5"
     view->doSort();
@@ -372,13 +373,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
     view->seteditingCell(GridCell{0, 0});
-    view->LastClickedCell = GridCell{0, 0};
+    view->d_->gesture_.LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
     EXPECT_FALSE(view->editingCell());
-    EXPECT_FALSE(view->LastClickedCell);
+    EXPECT_FALSE(view->d_->gesture_.LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
 
@@ -418,7 +419,7 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
-    view->mVerticalAlignment = 3;
+    view->d_->mVerticalAlignment = 3;
     EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellValign(-1, DisplayColumn(0)), 0);
@@ -499,50 +500,50 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
 
 TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     AddTexts({"folder", "a", "b"});
-    view->mFolderAnimationDuration = 0.2;
+    view->d_->mFolderAnimationDuration = 0.2;
     auto start = [&] {
-        view->FolderAnimationStartRow = 0;
-        view->FolderAnimationEndRow = 2;
-        view->FolderAnimationMax = 40;
-        view->FolderAnimationStartTime = fw::Microseconds();
-        view->FolderAnimationTimer = true;
+        view->d_->FolderAnimationStartRow = 0;
+        view->d_->FolderAnimationEndRow = 2;
+        view->d_->FolderAnimationMax = 40;
+        view->d_->FolderAnimationStartTime = fw::Microseconds();
+        view->d_->FolderAnimationTimer = true;
     };
     start();
     clock.AdvanceMs(50);
     view->HandleTimer_FolderAnimation();
     const double eased = DataViewInternals::Calculate_EaseInOut(50000, 200000);
-    EXPECT_DOUBLE_EQ(view->FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
-    EXPECT_EQ(view->FolderAnimationTimer, eased <= 0.99);
+    EXPECT_DOUBLE_EQ(view->d_->FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
+    EXPECT_EQ(view->d_->FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
     view->HandleTimer_FolderAnimation();
-    EXPECT_FALSE(view->FolderAnimationTimer);
-    EXPECT_EQ(view->FolderAnimationStartRow, -1);
-    EXPECT_EQ(view->FolderAnimationEndRow, -1);
-    EXPECT_EQ(view->FolderAnimationStartTime, -1);
-    EXPECT_EQ(view->FolderAnimationMax, 0);
-    EXPECT_EQ(view->FolderAnimationpercent, 1);
+    EXPECT_FALSE(view->d_->FolderAnimationTimer);
+    EXPECT_EQ(view->d_->FolderAnimationStartRow, -1);
+    EXPECT_EQ(view->d_->FolderAnimationEndRow, -1);
+    EXPECT_EQ(view->d_->FolderAnimationStartTime, -1);
+    EXPECT_EQ(view->d_->FolderAnimationMax, 0);
+    EXPECT_EQ(view->d_->FolderAnimationpercent, 1);
 }
 
 }  // namespace
 
 TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
     DataViewInternals source;
-    source.iDataSource->AddColumn("A");
-    source.iDataSource->AddColumn("B");
-    source.iDataSource->iHierarchical = true;
-    source.iDataSource->AddRow(std::string("folder"));
-    source.iDataSource->setisFolder(0, true);
-    source.iDataSource->AddRow(std::string("plain"));
+    source.d_->iDataSource->AddColumn("A");
+    source.d_->iDataSource->AddColumn("B");
+    source.d_->iDataSource->iHierarchical = true;
+    source.d_->iDataSource->AddRow(std::string("folder"));
+    source.d_->iDataSource->setisFolder(0, true);
+    source.d_->iDataSource->AddRow(std::string("plain"));
     const auto document = source.toXML({}, false, true, false);
 
     AddTexts({"first", "last"});
-    view->AddRowCompleteTimer->setMode(1);
+    view->d_->AddRowCompleteTimer->setMode(1);
     view->fromXML(*document, 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"first", "folder", "plain", "last"}));
     EXPECT_TRUE(view->iHierarchical()) << "the loaded rows hold a folder";
-    EXPECT_EQ(view->AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
+    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
 
     view->fromXML(*document, -1);
     EXPECT_EQ(Texts().size(), 6u);

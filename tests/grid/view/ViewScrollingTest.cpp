@@ -8,6 +8,8 @@
 
 #include "OpenGridView.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
@@ -35,20 +37,20 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
     v->Resized = [&] { log.push_back("Resized"); };
     v->SetHelpTag("tip");
-    v->gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
-    auto rows = v->mRenderedRows;
+    v->d_->coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
+    auto rows = v->d_->renderer_->mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
     EXPECT_EQ(log.back(), "Resized");
-    EXPECT_EQ(v->ScrollerBounds.Width, 600);
+    EXPECT_EQ(v->d_->ScrollerBounds.Width, 600);
     EXPECT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 500}));
     EXPECT_EQ(v->HelpTag(), "");
     // The planted cell rectangle was dropped (the paint after the resize
     // lays out the cells it needs again).
-    const auto planted = v->gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
-    EXPECT_TRUE(planted == v->gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
-    EXPECT_NE(v->mRenderedRows, rows);
+    const auto planted = v->d_->coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
+    EXPECT_TRUE(planted == v->d_->coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
+    EXPECT_NE(v->d_->renderer_->mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
 
@@ -58,17 +60,17 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
-    v->DraggingRowsImage = fw::Picture::Create(2, 2);
+    v->d_->DraggingRowsImage = fw::Picture::Create(2, 2);
     v->ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(v->DraggingRowsImage, nullptr);
-    EXPECT_TRUE(v->CachedColumnWidths.empty());
-    EXPECT_EQ(v->zoomRerenderTimer->Mode(), 1);
-    auto heading = v->RenderedHeading;
+    EXPECT_EQ(v->d_->DraggingRowsImage, nullptr);
+    EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
+    EXPECT_EQ(v->d_->zoomRerenderTimer->Mode(), 1);
+    auto heading = v->d_->heading_->RenderedHeading;
     clock.AdvanceMs(99);
-    EXPECT_EQ(v->RenderedHeading, heading);
+    EXPECT_EQ(v->d_->heading_->RenderedHeading, heading);
     clock.AdvanceMs(1);
-    EXPECT_NE(v->RenderedHeading, heading);
+    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
 }
 
 TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
@@ -110,7 +112,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
 TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 300);
-    v->mAllowsUnderflow = true;
+    v->d_->mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
     v->iScrollRowIntoView(40);
@@ -136,7 +138,7 @@ TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    v->iSnapToRowTops = true;
+    v->d_->iSnapToRowTops = true;
     v->setScrollPositionY(613);  // the wheel: no snapping
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 613);

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
 #include "common/x11/XPointer.h"
@@ -84,8 +86,8 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    a->DraggingRows = {1};
-    a->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
+    a->d_->renderer_->DraggingRows = {1};
+    a->d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
     // there, the release.

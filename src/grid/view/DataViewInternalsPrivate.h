@@ -1,0 +1,173 @@
+#pragma once
+// The grid view's state: what DataViewInternals holds behind its d_ pointer.
+//
+// DataViewInternals.h declares the operations the view is described with;
+// this header holds the fields those operations work on, the plain-struct
+// records the view is built on (ViewSettings, ColumnSizing, ViewAnimations,
+// EditDragState, CheckCascade, ControlPictures) and the collaborators that
+// own the rest of its state (the layouts, the coverage, the heading strip
+// and press, the input controller, the renderer and the pointer gesture).
+// Each piece of state has one name in one owner: the renderer's row caches
+// and drag state are reached as d_->renderer_->..., the strip's as
+// d_->heading_->..., the gesture's as d_->gesture_....
+//
+// Only the view's own files (DataViewInternals.cpp, View*.cpp), its
+// collaborators, the public control's files and the tests that look at the
+// view's state include this header; everything else uses the operations.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QPointer>
+
+#include "grid/view/CellCoverage.h"
+#include "grid/view/CheckCascade.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ControlPictures.h"
+#include "grid/view/DataViewInternals.h"
+#include "grid/view/EditDragState.h"
+#include "grid/view/PdfInfo.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/RowLayout.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/ViewSettings.h"
+#include "platform/core/Color.h"
+#include "platform/core/Geometry.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
+#include "support/TimerKRM.h"
+
+class CellEdit;
+class QObject;
+class QWidget;
+
+namespace ZarvoDataView::Internal {
+
+class GridRenderer;
+class HeadingPress;
+class HeadingStrip;
+class InputController;
+
+struct DataViewInternalsPrivate : ViewSettings,
+                                  ColumnSizing,
+                                  ViewAnimations,
+                                  EditDragState,
+                                  CheckCascade,
+                                  ControlPictures {
+    using Hosts = DataViewInternals::Hosts;
+    using RectCache = DataViewInternals::RectCache;
+    using ContainerRef = DataViewInternals::ContainerRef;
+
+    // Makes the adapter and the collaborators for `view`, which is being
+    // constructed (they only keep their references to it and the adapter).
+    explicit DataViewInternalsPrivate(DataViewInternals& view);
+    ~DataViewInternalsPrivate();
+    DataViewInternalsPrivate(const DataViewInternalsPrivate&) = delete;
+    DataViewInternalsPrivate& operator=(const DataViewInternalsPrivate&) = delete;
+
+    std::unique_ptr<Hosts> hosts_;
+    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
+    fw::SystemColors::Subscription themeSubscription_;
+    std::shared_ptr<TimerKRM> LiveResizeTimer;
+    // ---- cells and properties: state ----
+    // A picture to measure text with (made on first use).
+    fw::PictureRef measurePicture_;
+    // ---- binding (ViewBinding.cpp) ----
+    DataSourceRef mDataSource;
+    // ---- selection (ViewSelection.cpp) ----
+    // False selects rows, true single cells.
+    bool mCellSelectionMode = false;
+    // The renderer (GridRenderer.h): row pictures and their caches, the
+    // content layer's paint state, control images, printing and PDF.
+    std::unique_ptr<GridRenderer> renderer_;
+    // The backing scale at the last check box request of any view.
+    static inline double lastmBackingScale = 0;
+    // ---- the heading strip (HeadingStrip.h): its cache, the native
+    // heading's widgets and the column pictures of a column drag ----
+    std::unique_ptr<HeadingStrip> heading_;
+    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
+    std::int64_t GroupHideShowLeft = 0;
+    std::int64_t GroupHideShowWidth = 0;
+    // The cell whose live container lies over the grid (not drawn on screen).
+    OptionalCell ActiveContainerCell;
+    // The container taken into use for each kind (its class key).
+    std::map<std::string, ContainerRef> CellContainerKinds;
+    // ---- fields of text, colours and lines ----
+    std::string mSystemFont;
+    // The system's alternating row colours at the last refresh, in order.
+    std::vector<fw::Color> SystemAlternatingRowsColors;
+    // The system's emphasized and unemphasized selection fills and control background at the last refresh.
+    fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
+    fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
+    fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
+    // ---- input: the state a pointer gesture passes between handlers ----
+    // (PointerGesture.h), shared with the heading press and the keyboard.
+    PointerGesture gesture_;
+    // The system drag a grid of this process started last, and its source.
+    static inline std::weak_ptr<DataViewInternals> inProgressDragSource;
+    static inline std::weak_ptr<fw::DragItem> inProgressDragItem;
+    // mouse: rows may be picked up and dragged within the grid.
+    bool mEnableDragReorder = false;
+    std::unique_ptr<QObject> hitHook_;
+    QPointer<QWidget> hitHookGrab_;
+    bool hitHookForwarding_ = false;
+    // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
+    bool mAutoExpandCellEditor = false;
+    bool iAllowColumnReorder = false;
+    // The store's selection count the last row drag-selection step left (another: check every selected row).
+    std::int64_t DragSelectionCount = -1;
+    // The animation length factor (0: the gap opens at once).
+    double manimationDuration = 0;
+    // The system drag this view started last, the IDs of the rows it carries
+    // and whether a grid of this process answered for it or its rows left.
+    std::weak_ptr<fw::DragItem> DragOutItem;
+    std::vector<std::uint32_t> DragOutRowIDs;
+    bool DragOutAnswered = false;
+    bool DragOutRowsRemoved = false;
+    // The gap of a "rows" drag that did not start here is shown.
+    bool DropPlaceholderShown = false;
+    // printing and PDF export: the export's settings and its next start row.
+    PDF_Info_KRMRef mPDF_Info;
+    double mpdf_nextRow = 0;
+    // ---- the store and the collaborators ----
+    DataSourceRef iDataSource;
+    ColumnLayout columnLayout_;
+    RowLayout rowLayout_;
+    CellCoverage coverage_;
+    // ---- timers (owned by the view; none runs after construction) ----
+    std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
+        HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
+    fw::Rect ScrollerBounds{0, 0, 100, 100};
+    std::int64_t mLockedRowCount = 0;
+    std::int64_t mLockedColumnCount = 0;
+    std::int64_t FloatingGroupHeading = -1;
+    std::int64_t FloatingGroupBottom = 0;
+    // ---- column resizing and dragging ----
+    // The heading press and its column drags (HeadingPress.h), after the
+    // strip and the gesture it shares.
+    std::unique_ptr<HeadingPress> headingPress_;
+    // The input controller (after the gesture state it shares).
+    std::unique_ptr<InputController> input_;
+    // ---- per-cell records ----
+    std::set<std::int64_t> InvalidRows;
+    RectCache CheckBoxHitRects, DisclosureHitRects;
+    std::unordered_map<std::string, fw::Color> SystemColorsDict;
+    std::map<ContainerRef, ContainerRef> CellContainerClones;
+    // ---- the cell editor, theme changes and live resizing ----
+    std::shared_ptr<CellEdit> Edit;
+    bool inThemeChanged = false;
+    bool mIsLiveResizing = false;
+    // Keeps the store's weak reference to this view alive exactly as long
+    // as the view (the store's host list holds an alias of it).
+    std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
+};
+
+}  // namespace ZarvoDataView::Internal
