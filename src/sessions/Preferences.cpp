@@ -186,6 +186,8 @@ void SavePrefsInBackground() {
     fw::Guard("Globals.SavePrefsInBackground", [&] { StoreTables().SynchronizeInBackground(); });
 }
 
+fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record) { return StoredSessions().Adopt(record); }
+
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
     return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         if (!table) throw fw::NilObjectException("no table to convert");

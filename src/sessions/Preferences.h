@@ -83,6 +83,12 @@ void SavePrefsInBackground();
 // value that has no text form), which is reported ("Globals.dictToCFDict").
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table);
 
+// A record for the session table made from `record`, a session just read from
+// a file that nothing else changes any more: it shares the entries of `record`
+// until it changes, and the next save stores `record` itself for it while it is
+// unchanged (StoredTable::Adopt), so an import is neither copied nor converted.
+fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record);
+
 // The session export file (".mq3"): the stored form of `table` written as a
 // property-list document to `file`, replacing it atomically. Throws
 // fw::TypeMismatchException (a value without a text form) or fw::IOException;

@@ -100,7 +100,16 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
     tableVersion_ = table->Version();
     known_ = std::move(known);
     stored_ = complete ? dictionary : nullptr;
+    adopted_.clear();
     return table;
+}
+
+fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
+    if (!record) throw fw::NilObjectException("no record to adopt");
+    if (!InStoredForm(*record, 1)) return fw::DeepCopy(*record);
+    fw::DictionaryRef copy = record->LazyDeepCopy();
+    adopted_.push_back(Known{copy, copy->DeepVersion(), fw::Variant(record)});
+    return copy;
 }
 
 StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
@@ -114,9 +123,11 @@ StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
 
 fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const {
     std::unordered_map<const fw::Dictionary*, const Known*> previous;
-    previous.reserve(known_.size());
-    for (const Known& entry : known_) {
-        if (entry.record) previous.emplace(entry.record.get(), &entry);
+    previous.reserve(known_.size() + adopted_.size());
+    for (const std::vector<Known>* entries : {&known_, &adopted_}) {
+        for (const Known& entry : *entries) {
+            if (entry.record) previous.emplace(entry.record.get(), &entry);
+        }
     }
     auto stored = std::make_shared<fw::Dictionary>();
     known.reserve(static_cast<std::size_t>(table.Count()));
@@ -140,6 +151,13 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, std::vector<
 }
 
 fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
+    fw::DictionaryRef stored = StoredFormOf(table);
+    // The adopted records still in the table are among the known ones now.
+    adopted_.clear();
+    return stored;
+}
+
+fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     if (!table) throw fw::NilObjectException("no table to convert");
     if (table == table_ && table->Version() == tableVersion_ && stored_ &&
         known_.size() == static_cast<std::size_t>(table->Count())) {

@@ -9,9 +9,11 @@
 // values are not two full copies. Update gives the stored form of the table
 // as it is now: the stored record of every record whose DeepVersion is the
 // one remembered is reused, the others are converted; when no record and no
-// entry of the table changed, the previous stored table itself. Stored forms
-// are never changed in place (the preferences store's writer thread reads
-// them). Main thread only.
+// entry of the table changed, the previous stored table itself. Adopt makes a
+// record for the table from one read elsewhere (an imported file) the way
+// Load does, so that the next Update stores the record read instead of
+// converting a copy of it. Stored forms are never changed in place (the
+// preferences store's writer thread reads them). Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,12 @@ public:
     // dictionaries stay dictionaries and every other value becomes its text.
     // Remembered as the stored form of the table returned.
     fw::DictionaryRef Load(const fw::Variant& stored, int& dropped);
+    // A record to put into the table, made from `record`, which nobody changes
+    // any more (one just read from a file): when it is in stored form, a lazy
+    // deep copy of it, whose stored form the next Update takes to be `record`
+    // itself while the copy is unchanged; otherwise fw::DeepCopy's copy of it,
+    // which the next Update converts.
+    fw::DictionaryRef Adopt(const fw::DictionaryRef& record);
     // The stored form of `table`. Throws fw::TypeMismatchException for a
     // value without a text form (nothing is remembered then) and
     // fw::NilObjectException for a null table.
@@ -42,12 +50,15 @@ private:
         fw::Variant stored;         // its stored form; nil when left out
     };
     static Known Convert(const fw::Variant& value);
+    // Update without forgetting the adopted records.
+    fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
     fw::DictionaryRef Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const;
 
     fw::DictionaryRef table_;
     std::uint64_t tableVersion_ = 0;
     std::vector<Known> known_;  // the table's entries, in its order
     fw::DictionaryRef stored_;  // the stored table; null when it must be made again
+    std::vector<Known> adopted_;  // records made by Adopt since the last Update
 };
 
 // The stored form of `table` as a new dictionary (every record converted).

@@ -34,20 +34,21 @@ std::vector<fw::DictionaryRef> ReadSessionRecords(const std::filesystem::path& f
     return records;
 }
 
-// Adds copies of `records` to the session table under new keys, in order.
+// Adds `records`, read for this import alone, to the session table under new
+// keys, in order: each without its unknown group memberships, as a record that
+// shares its entries and is saved as it was read (Globals::AdoptSession).
 void AddSessions(const std::vector<fw::DictionaryRef>& records) {
     Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
+    const fw::Variant groupsKey(Globals::Keys::Groups);
     for (const fw::DictionaryRef& record : records) {
-        fw::DictionaryRef copy = Globals::Clone(record);
-        if (copy == nullptr) continue;  // reported by Clone
-        if (const auto groups = copy->Lookup(fw::Variant(std::string(Globals::Keys::Groups))).AsObject<fw::Dictionary>()) {
+        if (const auto groups = record->Lookup(groupsKey).AsObject<fw::Dictionary>()) {
             if (Globals::groups != nullptr) {
                 Globals::DropUnknownGroups(*groups, *Globals::groups);
             } else {
                 groups->RemoveAll();
             }
         }
-        Globals::sessions->Set(fw::Variant(keys.Next()), fw::Variant(copy));
+        Globals::sessions->Set(fw::Variant(keys.Next()), fw::Variant(Globals::AdoptSession(record)));
     }
 }
 

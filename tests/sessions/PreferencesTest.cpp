@@ -637,6 +637,49 @@ TEST(PreferencesBackgroundSave, ASaveConvertsOnlyTheRecordsChangedSinceTheLast) 
     EXPECT_TRUE(sink.notices.empty());
 }
 
+// A record adopted from a file (an import) is stored as it was read while it
+// is unchanged, never changed itself, and every change of its copy in the
+// table, before or after a save, reaches the file; one not in stored form
+// is converted.
+TEST(PreferencesBackgroundSave, AnAdoptedRecordIsStoredAsReadUntilItChanges) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    const auto read = [](const char* label) {
+        return Rec({{"SessionLabel", Variant(label)}, {"Groups", Variant(Rec({{"7", "True"}}))}});
+    };
+    const DictionaryRef kept = read("kept");
+    const DictionaryRef edited = read("edited");
+    const DictionaryRef regrouped = read("regrouped");
+    const DictionaryRef numeric = Rec({{"SessionLabel", "numeric"}, {"Port", 22}});
+    const std::pair<const char*, DictionaryRef> adopted[] = {
+        {"1000", kept}, {"1001", edited}, {"1002", regrouped}, {"1003", numeric}};
+    for (const auto& [key, record] : adopted) {
+        Globals::sessions->Set(key, Variant(Globals::AdoptSession(record)));
+        EXPECT_NE(Session(key), record) << "the table holds a record of its own";
+    }
+    Session("1001")->Set("SessionLabel", "changed before the save");
+    Globals::SavePrefs();
+    EXPECT_EQ(StoredRecord("1000"), kept.get()) << "stored as read, not converted";
+    EXPECT_EQ(StoredRecord("1002"), regrouped.get());
+    EXPECT_NE(StoredRecord("1001"), edited.get());
+    EXPECT_NE(StoredRecord("1003"), numeric.get());
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1001", "SessionLabel"), "changed before the save");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1003", "Port"), "22");
+
+    GroupsOf("1002")->Set("8", "True");  // a nested table, after the save
+    Globals::SavePrefs();
+    const DictionaryRef groupsOnDisk =
+        prefs.OnDisk("Sessions")->Value("1002").AsObject<Dictionary>()->Value("Groups").AsObject<Dictionary>();
+    ASSERT_TRUE(groupsOnDisk);
+    EXPECT_EQ(groupsOnDisk->Keys(), (std::vector<Variant>{"7", "8"}));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "kept");
+    EXPECT_EQ(edited->Value("SessionLabel"), Variant("edited")) << "the record read is never changed";
+    EXPECT_EQ(regrouped->Value("Groups").AsObject<Dictionary>()->Count(), 1);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
 TEST(PreferencesBackgroundSave, AValueAddedIsWrittenOffTheMainThreadAfterTheSavesBefore) {
     FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;

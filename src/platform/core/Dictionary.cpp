@@ -51,8 +51,16 @@ std::uint64_t DoubleBits(double d) {
 
 constexpr std::uint32_t kTombstone = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+// Up to this many items (live and dead) a dictionary has no slot table: a
+// lookup compares the stored hashes in turn, which costs no more than a probe
+// and saves most of what a small dictionary (a session record, its groups)
+// would take.
+constexpr std::size_t kScanned = 8;
 
 std::size_t SlotCountFor(std::size_t live) { return std::bit_ceil(std::max<std::size_t>(16, 4 * (live + 1))); }
+
+// The part of a key's hash that items keep and slots are chosen by.
+std::uint32_t HashOf(const Variant& key) noexcept { return static_cast<std::uint32_t>(VariantKeyHash()(key)); }
 
 }  // namespace
 
@@ -127,6 +135,20 @@ void TakeBack([[maybe_unused]] const std::shared_ptr<T>& sole) noexcept {
 
 }  // namespace
 
+// The layout small dictionaries pay for once each (a session record and its
+// groups): the object and its entries' block fit allocations of 64 and 80 bytes.
+static_assert(sizeof(Dictionary) <= 40);
+
+Dictionary::Storage::Storage(const Storage& other)
+    : items(other.items),
+      slotTable(other.slotTable ? std::make_unique_for_overwrite<std::uint32_t[]>(other.slotCount) : nullptr),
+      slotCount(other.slotCount),
+      usedSlots(other.usedSlots),
+      dead(other.dead),
+      live(other.live) {
+    if (slotTable) std::copy_n(other.slotTable.get(), slotCount, slotTable.get());
+}
+
 Dictionary::StorageRef Dictionary::EmptyStorage() {
     static const StorageRef empty = std::make_shared<Storage>();
     return empty;
@@ -145,9 +167,7 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
     StorageRef shared = other.SharedData();
     // Released last: releasing values can run any object's destructor.
     StorageRef released = std::exchange(data_, std::move(shared));
-    StorageRef releasedPrevious = std::move(previous_);
-    previous_.reset();
-    std::unique_ptr<std::vector<NestedCopy>> releasedHanded = std::move(handed_);
+    std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
     return *this;
@@ -167,7 +187,7 @@ Dictionary::Storage& Dictionary::Unshared() const {
 Dictionary::Storage& Dictionary::Writable() {
     Own();
     Storage& data = Unshared();
-    previous_.reset();
+    lazyState_.reset();
     version_ = NextVersion();
     return data;
 }
@@ -185,8 +205,9 @@ void Dictionary::Own() const {
         Item& item = own->items[index];
         if (item.live && NestedDictionary(item.entry.value) != nullptr) item.entry.value = Handed(index);
     }
-    previous_ = std::exchange(data_, std::move(own));
-    handed_.reset();
+    StorageRef previous = std::exchange(data_, std::move(own));
+    // Handed copies go; the replaced entries stay until the next change.
+    lazyState_ = std::make_unique<LazyCopyState>(LazyCopyState{{}, std::move(previous)});
     lazy_ = false;
 }
 
@@ -194,18 +215,19 @@ const Variant& Dictionary::Handed(std::size_t index) const {
     const Variant& value = data_->items[index].entry.value;
     const Dictionary* nested = lazy_ ? NestedDictionary(value) : nullptr;
     if (nested == nullptr) return value;
-    if (!handed_) {
-        handed_ = std::make_unique<std::vector<NestedCopy>>();
+    if (!lazyState_) {
+        lazyState_ = std::make_unique<LazyCopyState>();
         // Reserved for every nested dictionary, so handed copies never move.
         std::size_t count = 0;
         for (const Item& item : data_->items) count += item.live && NestedDictionary(item.entry.value) ? 1 : 0;
-        handed_->reserve(count);
+        lazyState_->handed.reserve(count);
     }
-    for (const NestedCopy& handed : *handed_) {
-        if (handed.index == index) return handed.copy;
+    std::vector<NestedCopy>& handed = lazyState_->handed;
+    for (const NestedCopy& copy : handed) {
+        if (copy.index == index) return copy.copy;
     }
-    handed_->push_back(NestedCopy{index, Variant(nested->LazyDeepCopy())});
-    return handed_->back().copy;
+    handed.push_back(NestedCopy{index, Variant(nested->LazyDeepCopy())});
+    return handed.back().copy;
 }
 
 DictionaryRef Dictionary::LazyDeepCopy() const {
@@ -233,9 +255,9 @@ std::uint64_t Dictionary::DeepVersionAt(int depth) const {
         if (!items[index].live || !items[index].entry.value.IsObject()) continue;
         const Variant* value = &items[index].entry.value;
         // A nested copy handed out is what may have changed since.
-        if (handed_) {
-            for (const NestedCopy& handed : *handed_) {
-                if (handed.index == index) value = &handed.copy;
+        if (const std::vector<NestedCopy>* handed = HandedCopies()) {
+            for (const NestedCopy& copy : *handed) {
+                if (copy.index == index) value = &copy.copy;
             }
         }
         if (const Dictionary* nested = NestedDictionary(*value)) {
@@ -245,34 +267,41 @@ std::uint64_t Dictionary::DeepVersionAt(int depth) const {
     return version;
 }
 
-std::size_t Dictionary::Probe(const Variant& key, std::size_t hash, bool& found) const noexcept {
-    const std::vector<std::uint32_t>& table = data_->slotTable;
-    const std::vector<Item>& items = data_->items;
-    const std::size_t mask = table.size() - 1;
+std::size_t Dictionary::Locate(const Storage& data, const Variant& key, std::uint32_t hash,
+                              std::size_t& slot) noexcept {
+    const std::vector<Item>& items = data.items;
+    if (!data.slotTable) {
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const Item& item = items[index];
+            if (item.hash == hash && item.live && VariantKeyEqual()(item.entry.key, key)) return index;
+        }
+        return kNotFound;
+    }
+    const std::uint32_t* table = data.slotTable.get();
+    const std::size_t mask = data.slotCount - 1;
     std::size_t firstTombstone = kNotFound;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = table[i];
-        if (slot == 0) {
-            found = false;
-            return firstTombstone != kNotFound ? firstTombstone : i;
+        const std::uint32_t entry = table[i];
+        if (entry == 0) {
+            slot = firstTombstone != kNotFound ? firstTombstone : i;
+            return kNotFound;
         }
-        if (slot == kTombstone) {
+        if (entry == kTombstone) {
             if (firstTombstone == kNotFound) firstTombstone = i;
             continue;
         }
-        const Item& item = items[slot - 1];
+        const Item& item = items[entry - 1];
         if (item.hash == hash && VariantKeyEqual()(item.entry.key, key)) {
-            found = true;
-            return i;
+            slot = i;
+            return entry - 1;
         }
     }
 }
 
 std::size_t Dictionary::IndexOf(const Variant& key) const noexcept {
     if (data_->live == 0) return kNotFound;
-    bool found = false;
-    const std::size_t pos = Probe(key, VariantKeyHash()(key), found);
-    return found ? data_->slotTable[pos] - 1 : kNotFound;
+    std::size_t slot = 0;
+    return Locate(*data_, key, HashOf(key), slot);
 }
 
 bool Dictionary::HasKey(const Variant& key) const noexcept { return IndexOf(key) != kNotFound; }
@@ -293,28 +322,37 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
 }
 
 void Dictionary::Set(const Variant& key, Variant value) {
-    const std::size_t hash = VariantKeyHash()(key);
+    const std::uint32_t hash = HashOf(key);
     Storage& data = Writable();
-    if (!data.slotTable.empty()) {
-        bool found = false;
-        const std::size_t pos = Probe(key, hash, found);
-        if (found) {
+    if (data.live != 0) {
+        std::size_t slot = 0;
+        const std::size_t index = Locate(data, key, hash, slot);
+        if (index != kNotFound) {
             // Released after the assignment: releasing a value can run any object's destructor.
-            Variant released = std::exchange(data.items[data.slotTable[pos] - 1].entry.value, std::move(value));
+            Variant released = std::exchange(data.items[index].entry.value, std::move(value));
             return;
         }
     }
     Insert(data, key, std::move(value), hash);
 }
 
-void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::size_t hash) {
+void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash) {
     if (data.items.size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
-    if (data.slotTable.empty() || (data.usedSlots + 1) * 2 > data.slotTable.size()) Rehash(data, SlotCountFor(data.live));
-    bool found = false;
-    const std::size_t pos = Probe(key, hash, found);
+    if (!data.slotTable) {
+        // Gaps go before the items outgrow a scan.
+        if (data.items.size() >= kScanned && data.dead != 0) CompactItems(data);
+        if (data.items.size() < kScanned) {
+            data.items.push_back(Item{Entry{key, std::move(value)}, hash, true});
+            ++data.live;
+            return;
+        }
+    }
+    if (!data.slotTable || (data.usedSlots + 1) * 2 > data.slotCount) Reindex(data, true);
+    std::size_t slot = 0;
+    Locate(data, key, hash, slot);
     data.items.push_back(Item{Entry{key, std::move(value)}, hash, true});
-    if (data.slotTable[pos] == 0) ++data.usedSlots;
-    data.slotTable[pos] = static_cast<std::uint32_t>(data.items.size());
+    if (data.slotTable[slot] == 0) ++data.usedSlots;
+    data.slotTable[slot] = static_cast<std::uint32_t>(data.items.size());
     ++data.live;
 }
 
@@ -325,14 +363,12 @@ void Dictionary::Remove(const Variant& key) {
 
 bool Dictionary::RemoveIfPresent(const Variant& key) {
     if (data_->live == 0) return false;
-    const std::size_t hash = VariantKeyHash()(key);
-    bool found = false;
-    Probe(key, hash, found);
-    if (!found) return false;
+    const std::uint32_t hash = HashOf(key);
+    std::size_t slot = 0;
+    if (Locate(*data_, key, hash, slot) == kNotFound) return false;
     Storage& data = Writable();
-    const std::size_t pos = Probe(key, hash, found);
-    const std::size_t index = data.slotTable[pos] - 1;
-    data.slotTable[pos] = kTombstone;
+    const std::size_t index = Locate(data, key, hash, slot);
+    if (data.slotTable) data.slotTable[slot] = kTombstone;
     --data.live;
     // Take the entry out before releasing it: releasing a value can run any
     // object's destructor.
@@ -350,9 +386,7 @@ bool Dictionary::RemoveIfPresent(const Variant& key) {
 
 void Dictionary::RemoveAll() noexcept {
     StorageRef released = std::exchange(data_, EmptyStorage());
-    StorageRef releasedPrevious = std::move(previous_);
-    previous_.reset();
-    std::unique_ptr<std::vector<NestedCopy>> releasedHanded = std::move(handed_);
+    std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
 }
@@ -362,26 +396,32 @@ void Dictionary::ShrinkToFit() {
     if (data_->dead != 0) Compact();
     if (data_->items.capacity() == data_->items.size()) return;
     Storage& data = Unshared();
-    previous_.reset();
+    lazyState_.reset();
     data.items.shrink_to_fit();
 }
 
-void Dictionary::Rehash(Storage& data, std::size_t slotCount) {
-    data.slotTable.assign(slotCount, 0);
+void Dictionary::Reindex(Storage& data, bool withSlots) {
     data.usedSlots = 0;
+    if (!withSlots) {
+        data.slotTable.reset();
+        data.slotCount = 0;
+        return;
+    }
+    const std::size_t slotCount = SlotCountFor(data.live);
+    auto table = std::make_unique<std::uint32_t[]>(slotCount);  // zeroed: every slot empty
     const std::size_t mask = slotCount - 1;
     for (std::size_t index = 0; index < data.items.size(); ++index) {
         if (!data.items[index].live) continue;
         std::size_t i = data.items[index].hash & mask;
-        while (data.slotTable[i] != 0) i = (i + 1) & mask;
-        data.slotTable[i] = static_cast<std::uint32_t>(index + 1);
+        while (table[i] != 0) i = (i + 1) & mask;
+        table[i] = static_cast<std::uint32_t>(index + 1);
         ++data.usedSlots;
     }
+    data.slotTable = std::move(table);
+    data.slotCount = slotCount;
 }
 
-void Dictionary::Compact() const {
-    // Every caller has run Own() first: no nested copies are pending.
-    Storage& data = Unshared();
+void Dictionary::CompactItems(Storage& data) {
     std::size_t write = 0;
     for (std::size_t read = 0; read < data.items.size(); ++read) {
         if (!data.items[read].live) continue;
@@ -390,7 +430,12 @@ void Dictionary::Compact() const {
     }
     data.items.resize(write);
     data.dead = 0;
-    Rehash(data, SlotCountFor(data.live));
+    Reindex(data, data.items.size() > kScanned);
+}
+
+void Dictionary::Compact() const {
+    // Every caller has run Own() first: no nested copies are pending.
+    CompactItems(Unshared());
 }
 
 const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {

@@ -19,6 +19,11 @@
 // over the entries), so reading by position after each of many removals is
 // linear each time; iteration with begin()/end() never compacts.
 //
+// Memory: a dictionary of a few entries (most of a preferences file's) takes
+// its object, one block for its entries' bookkeeping and its entries; only
+// past eight entries does it get a slot table as well (below that, a lookup
+// compares the entries' stored hashes in turn).
+//
 // Sharing: a copy (the copy constructor, Clone, LazyDeepCopy) shares the
 // entries of its source until either of them changes, which copies them
 // first; so a copy costs constant time, and a dictionary that only shares
@@ -171,19 +176,26 @@ public:
 private:
     struct Item {
         Entry entry;
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;  // the low 32 bits of the key's hash
         bool live = true;
     };
 
     // The entries, shared between copies until one of them changes.
     struct Storage {
+        Storage() = default;
+        Storage(const Storage& other);
+        Storage& operator=(const Storage&) = delete;
+
         // Entries in first-added order, removed ones marked dead until compacted.
         std::vector<Item> items;
-        // Open-addressing index: 0 empty, kTombstone removed, else item index + 1.
-        std::vector<std::uint32_t> slotTable;
+        // Open-addressing index (0 empty, kTombstone removed, else item index
+        // + 1) of slotCount slots; none while there are at most kScanned
+        // items, which a lookup compares in turn.
+        std::unique_ptr<std::uint32_t[]> slotTable;
+        std::size_t slotCount = 0;
         std::size_t usedSlots = 0;  // live and tombstone slots
-        std::size_t dead = 0;       // dead items
-        std::size_t live = 0;
+        std::uint32_t dead = 0;     // dead items
+        std::uint32_t live = 0;
     };
     using StorageRef = std::shared_ptr<Storage>;
     // A nested dictionary handed out by a lazy deep copy: its item's position
@@ -191,6 +203,14 @@ private:
     struct NestedCopy {
         std::size_t index;
         Variant copy;
+    };
+    // What only a lazy deep copy needs, made when first needed.
+    struct LazyCopyState {
+        // Nested copies handed out by Find before Own().
+        std::vector<NestedCopy> handed;
+        // Entries replaced by Own(), kept until the next change so that
+        // pointers from Find stay valid.
+        StorageRef previous;
     };
 
     static StorageRef EmptyStorage();
@@ -205,25 +225,29 @@ private:
     // The value of item `index` as handed out: a lazy deep copy's own copy of
     // a nested dictionary.
     const Variant& Handed(std::size_t index) const;
+    const std::vector<NestedCopy>* HandedCopies() const noexcept { return lazyState_ ? &lazyState_->handed : nullptr; }
     std::uint64_t DeepVersionAt(int depth) const;
 
-    // Position of the slot for `key`, or of the empty slot where it would go.
-    std::size_t Probe(const Variant& key, std::size_t hash, bool& found) const noexcept;
+    // The item of `key` in `data` (npos when there is none); with a slot
+    // table, `slot` receives the key's slot, or the free one where it would go.
+    static std::size_t Locate(const Storage& data, const Variant& key, std::uint32_t hash, std::size_t& slot) noexcept;
     std::size_t IndexOf(const Variant& key) const noexcept;  // item index or npos
-    void Insert(Storage& data, const Variant& key, Variant value, std::size_t hash);
-    static void Rehash(Storage& data, std::size_t slotCount);
+    // Adds an entry whose key is not there.
+    static void Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash);
+    // Indexes the items anew: in a new slot table, or in none (the items are
+    // scanned; at most kScanned of them).
+    static void Reindex(Storage& data, bool withSlots);
+    static void CompactItems(Storage& data);
     void Compact() const;
     const Item& LiveItem(std::int64_t index) const;
 
     mutable StorageRef data_;
-    // Entries replaced by Own(), kept until the next change so that pointers
-    // from Find stay valid.
-    mutable StorageRef previous_;
+    mutable std::unique_ptr<LazyCopyState> lazyState_;
     // A lazy deep copy whose nested dictionaries are still its source's.
-    mutable bool lazy_ = false;
-    // Nested copies handed out by Find before Own() (none when not lazy).
-    mutable std::unique_ptr<std::vector<NestedCopy>> handed_;
-    std::uint64_t version_;
+    mutable bool lazy_ : 1 = false;
+    // 63 bits share a word with the flag: the process-wide counter never gets
+    // near 2^63.
+    std::uint64_t version_ : 63;
 };
 
 // A copy of `source` in which every value that is a Dictionary is itself

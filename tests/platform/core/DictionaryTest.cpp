@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -148,6 +149,112 @@ TEST(Dictionary, RemovingWhileReadingByPosition) {
     for (std::int64_t i = 0; i < d.Count(); ++i) {
         EXPECT_EQ(d.Key(i).AsInt64(), i * 3);
         EXPECT_EQ(d.ValueAt(i).AsInt64(), i * 30);
+    }
+}
+
+// A dictionary grown to one size and shrunk by removals to another keeps
+// finding exactly its keys, in order, and takes new ones, whichever way it
+// is indexed at each size (a few entries are scanned, more get a slot
+// table): one entry after holding a hundred, nine after one, none at all.
+TEST(Dictionary, FindsItsKeysAfterGrowingAndShrinkingAcrossSizes) {
+    enum class Removal { FirstFirst, LastFirst, EveryOther };
+    const auto keyOf = [](int i) { return "Key" + std::to_string(i); };
+    const auto otherCaseOf = [](int i) { return "kEY" + std::to_string(i); };
+    for (const int grown : {1, 2, 7, 8, 9, 10, 16, 40, 100}) {
+        for (const int kept : {0, 1, 7, 8, 9, 12}) {
+            if (kept > grown) continue;
+            for (const Removal removal : {Removal::FirstFirst, Removal::LastFirst, Removal::EveryOther}) {
+                SCOPED_TRACE("grown to " + std::to_string(grown) + ", kept " + std::to_string(kept) + ", removal " +
+                             std::to_string(static_cast<int>(removal)));
+                Dictionary d;
+                std::vector<int> present;
+                for (int i = 0; i < grown; ++i) {
+                    d.Set(keyOf(i), i);
+                    present.push_back(i);
+                }
+                while (static_cast<int>(present.size()) > kept) {
+                    const std::size_t at = removal == Removal::FirstFirst ? 0
+                                           : removal == Removal::LastFirst ? present.size() - 1
+                                                                           : (present.size() / 2) | 1u;
+                    const std::size_t index = std::min(at, present.size() - 1);
+                    d.Remove(keyOf(present[index]));
+                    present.erase(present.begin() + static_cast<std::ptrdiff_t>(index));
+                }
+                const auto expectHolds = [&](const Dictionary& dictionary, const std::vector<int>& keys, int upTo) {
+                    ASSERT_EQ(dictionary.Count(), static_cast<std::int64_t>(keys.size()));
+                    Texts expected;
+                    for (const int key : keys) expected.push_back(keyOf(key));
+                    EXPECT_EQ(KeyTexts(dictionary), expected);
+                    for (int i = 0; i < upTo; ++i) {
+                        const bool holds = std::find(keys.begin(), keys.end(), i) != keys.end();
+                        EXPECT_EQ(dictionary.HasKey(otherCaseOf(i)), holds) << keyOf(i);
+                        if (holds) {
+                            EXPECT_EQ(dictionary.Value(keyOf(i)), Variant(i)) << keyOf(i);
+                        }
+                    }
+                };
+                expectHolds(d, present, grown + 4);
+                d.ShrinkToFit();
+                expectHolds(d, present, grown + 4);
+
+                // A copy taken now, then new keys and removed ones back (last).
+                const DictionaryRef before = d.Clone();
+                const std::vector<int> beforeKeys = present;
+                for (int i = 0; i < grown + 4; ++i) {
+                    if (std::find(present.begin(), present.end(), i) != present.end()) continue;
+                    d.Set(keyOf(i), i);
+                    present.push_back(i);
+                }
+                expectHolds(d, present, grown + 4);
+                expectHolds(*before, beforeKeys, grown + 4);
+            }
+        }
+    }
+}
+
+// Adding and removing among a few keys (so the dictionary keeps crossing the
+// size where its slot table comes and goes) matches a plain list.
+TEST(Dictionary, ManyChangesAmongAFewKeysMatchAList) {
+    for (const unsigned keyCount : {2u, 9u, 12u, 20u}) {
+        SCOPED_TRACE(keyCount);
+        std::mt19937 rng(keyCount);
+        Dictionary d;
+        std::vector<std::pair<std::string, int>> model;  // key as stored, value
+        for (int step = 0; step < 4000; ++step) {
+            const std::string key = "k" + std::to_string(rng() % keyCount);
+            const auto at = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return entry.first == key; });
+            const int value = static_cast<int>(rng() % 1000);
+            const unsigned action = rng() % 9;
+            if (action < 4) {
+                d.Set(key, value);
+                if (at != model.end()) {
+                    at->second = value;
+                } else {
+                    model.emplace_back(key, value);
+                }
+            } else if (action < 8) {
+                ASSERT_EQ(d.RemoveIfPresent(key), at != model.end());
+                if (at != model.end()) model.erase(at);
+            } else {
+                d.ShrinkToFit();
+            }
+            ASSERT_EQ(d.Count(), static_cast<std::int64_t>(model.size()));
+            for (unsigned k = 0; k < keyCount; ++k) {
+                const std::string probe = "k" + std::to_string(k);
+                const auto entry =
+                    std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == probe; });
+                const Variant* found = d.Find(probe);
+                ASSERT_EQ(found != nullptr, entry != model.end()) << probe;
+                if (found != nullptr) {
+                    ASSERT_EQ(found->AsInt64(), entry->second) << probe;
+                }
+            }
+            if (step % 16 == 0) {
+                for (std::size_t i = 0; i < model.size(); ++i) {
+                    ASSERT_EQ(d.Key(static_cast<std::int64_t>(i)).TextView(), model[i].first);
+                }
+            }
+        }
     }
 }
 
