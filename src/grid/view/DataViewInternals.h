@@ -684,7 +684,8 @@ public:
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
-    // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
+    // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
@@ -703,7 +704,8 @@ public:
 
     // =====================================================================
     // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
-    // native control images (ViewControlImages.cpp)
+    // native control images (forwarded in ViewRenderer.cpp to the renderer's
+    // ViewControlImages.cpp)
     // =====================================================================
 
     // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
@@ -744,8 +746,9 @@ public:
     void AdjustVibrantHeader();
 
     // =====================================================================
-    // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
-    // ViewAppearanceColours.cpp, ViewLines.cpp)
+    // Cells, text, colours and lines (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewCellPaint.cpp, ViewText.cpp, ViewLines.cpp; colours in
+    // ViewAppearanceColours.cpp)
     // =====================================================================
 
     // Forwarded to GridRenderer (GridRenderer.h describes the rules).
@@ -1042,14 +1045,16 @@ private:
 public:
 
     // =====================================================================
-    // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
+    // Drags, pictures: the image of dragged rows and cells (forwarded in
+    // ViewRenderer.cpp to the renderer's ViewDragImage.cpp)
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
 
     // =====================================================================
-    // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)
+    // Printing and PDF export (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewPrint.cpp; the document in ViewPdf.cpp)
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
