@@ -30,12 +30,13 @@
 
 #include <vterm.h>
 
+#include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
 #include "terminal/ControlScanner.h"
-#include "terminal/OutputTracker.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SgrPen.h"
+#include "terminal/TextRunPlacer.h"
 
 namespace terminal {
 
@@ -66,14 +67,14 @@ struct CursorState {
     int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-class Screen {
+class Screen final : private TextRunPlacer::Host {
 public:
     // How the terminal names itself to a program that asks.
     static constexpr const char* kName = "Terminal";
     static constexpr const char* kVersion = "3.2.0";
     static constexpr std::size_t kDefaultScrollback = 10000;
-    static constexpr std::size_t kDefaultPenLimit = 65536;
-    static constexpr std::size_t kDefaultMarksLimit = 4096;
+    static constexpr std::size_t kDefaultPenLimit = CellWriter::kDefaultPenLimit;
+    static constexpr std::size_t kDefaultMarksLimit = CellWriter::kDefaultMarksLimit;
 
     Screen(int rows, int cols, std::size_t scrollbackLimit = kDefaultScrollback);
     ~Screen();
@@ -84,9 +85,9 @@ public:
     void Write(std::string_view bytes);
     // Runs of plain text and the common colour changes between them are
     // placed and applied by the screen itself, libvterm only told where the
-    // cursor went and what the pen became (on by default; tests compare both
-    // ways).
-    void SetPlainTextFastPath(bool on) { fastPath_ = on; }
+    // cursor went and what the pen became (TextRunPlacer; on by default, tests
+    // compare both ways).
+    void SetPlainTextFastPath(bool on) { placer_.SetEnabled(on); }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -114,12 +115,12 @@ public:
     bool ContinuedAt(std::size_t index) const;
     // The size of a line (scrollback lines are drawn at their size).
     LineSize SizeAt(std::size_t index) const;
-    const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    const Pen& PenAt(PenIndex index) const { return writer_.PenAt(index); }
     // A cell's combining characters (valid while the cell and the screen are).
-    std::u32string_view MarksOf(const CompactCell& cell) const { return marks_.MarksOf(cell); }
-    std::size_t PenCount() const { return pens_.Size(); }
+    std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
+    std::size_t PenCount() const { return writer_.PenCount(); }
     // The pen table's size at which unused pens are dropped (at least 2).
-    void SetPenLimit(std::size_t limit);
+    void SetPenLimit(std::size_t limit) { writer_.SetPenLimit(limit); }
     std::size_t ScrollbackSize() const { return scrollback_.Size(); }
     const ScrollbackRing& Scrollback() const { return scrollback_; }
     // Lines dropped from the front of the scrollback since the start; with
@@ -191,24 +192,17 @@ private:
         int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
     };
 
-    void Feed(std::string_view bytes);
-    void Input(std::string_view bytes);
-    // libvterm is told what the screen did since it last read: where the
-    // cursor went and what the pen became. Its pen draws nothing (glyphs and
-    // blanks take the screen's), so before it reads `next` it is told the pen
-    // only when `next` may read or report the pen (anything but plain text,
-    // carriage returns and line feeds).
-    void CatchUpLibvterm(std::string_view next) {
-        const bool pen = penBehind_ && MayReadPen(next);
-        if (columnBehind_ >= 0 || pen) TellLibvterm(pen);
-    }
-    void CatchUpLibvterm() {
-        if (columnBehind_ >= 0 || penBehind_) TellLibvterm(penBehind_);
-    }
-    static bool MayReadPen(std::string_view bytes);
-    void TellLibvterm(bool pen);
-    // The pen that a colour change applied here gives.
-    void SetPen(const SgrPen& pen);
+    // TextRunPlacer::Host: output that the placer leaves to libvterm, the
+    // rows it places text on and the glyphs it placed.
+    void Feed(std::string_view bytes) override;
+    std::vector<CompactCell>* TextRow(int row) override;
+    void TextPlaced(int row, int col, int lastCol, int end) override;
+    // libvterm reads `bytes` (through the placer, which catches it up first).
+    void Input(std::string_view bytes) { placer_.Input(bytes); }
+    // Glyphs were put on `row` from `col` to `end`, the last one at
+    // `lastCol`, by either writer: the wrap tracking, the glyph a repeat
+    // writes (`repeatable`: there is one) and the damage follow.
+    void GlyphsPut(int row, int col, int lastCol, int end, bool repeatable);
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
@@ -255,62 +249,10 @@ private:
     void RestoreCharsets(const Charsets& saved);
     // The DEC special graphics set is the one that text is read in.
     bool GraphicsShifted() const;
-    // How much of a run of text PutTextRun placed, and how much of the rest
-    // then goes to libvterm before the screen places text again.
-    struct PlacedRun {
-        std::size_t placed = 0;
-        std::size_t toLibvterm = 0;
-    };
-    // Places the glyphs of `text` (printable characters, whole UTF-8 ones, each
-    // with the marks that combine with it) from the cursor at `row`, `col` as
-    // libvterm would, while they end left of the last column, all but the
-    // last one (libvterm places that, so that it can combine it with marks or
-    // repeat it) unless `whole` (another glyph follows the text, after colour
-    // changes); libvterm is to be told the new cursor column. What it does
-    // not place: marks before the first character, the glyphs at the end of
-    // the row and the one that wraps, and from anything else (no text, a
-    // character libvterm places otherwise) the rest of the run.
-    PlacedRun PutTextRun(std::string_view text, int row, int col, bool whole);
-    // Puts `count` plain characters (printable ASCII, no marks) from `col`.
-    void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count);
-    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
-    // of a wide character, its other half is blanked.
-    void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks, int width);
-    // Blanks the other half of the wide character that a glyph of `width`
-    // put at `at` writes over half of.
-    void BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width);
-
     using Row = ScreenRows::Row;
 
     ScreenRows& Buffer() { return alt_ ? altLines_ : lines_; }
     const ScreenRows& Buffer() const { return alt_ ? altLines_ : lines_; }
-    PenIndex InternPen(const Pen& pen);
-    void CompactPens();
-    // The pen of the next glyph in the table. Interning it may compact the
-    // table, which leaves the blank's index to be looked up again.
-    PenIndex GlyphPen() {
-        if (penDirty_) RefreshGlyphPen();
-        return penIndex_;
-    }
-    // The blank that erasing leaves: the pen's colours and its reverse flag.
-    // Looked up only when something is erased (and likewise may compact).
-    CompactCell BlankCell() {
-        if (blankDirty_) RefreshBlankPen();
-        CompactCell cell;
-        cell.pen = blankPen_;
-        return cell;
-    }
-    // Both at once, for code that writes glyphs and blanks together: neither
-    // index goes stale while the other is looked up.
-    void RefreshPens();
-    void RefreshGlyphPen();
-    void RefreshBlankPen();
-    void PenChanged() { penDirty_ = blankDirty_ = true; }
-    Pen BlankPen() const;
-    // What a new cell's `combining` holds for `marks`; the mark table drops
-    // the sequences no cell uses when it outgrows its limit.
-    char32_t InternMarks(std::u32string_view marks);
-    void CompactMarks();
     Row BlankLine();
     void PushScrollback(const Row& line);
     void BlankOut(Row& line);
@@ -324,11 +266,11 @@ private:
     void DamageRows(int from, int to);
     void DamageAll() { allDamaged_ = true; }
 
-    VTerm* vt_ = nullptr;
-    VTermState* state_ = nullptr;
     int rows_;
     int cols_;
     std::size_t scrollbackLimit_;
+    VTerm* vt_;
+    VTermState* state_;
 
     ScreenRows lines_;     // the normal screen
     ScreenRows altLines_;  // the alternate screen
@@ -336,16 +278,8 @@ private:
     ScrollbackRing scrollback_;
     std::uint64_t dropped_ = 0;
 
-    PenTable pens_;
-    std::size_t penLimit_ = kDefaultPenLimit;
-    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
-    bool penDirty_ = true;    // penIndex_ is to be looked up
-    bool blankDirty_ = true;  // blankPen_ is to be looked up
-    PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
-    PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
-
-    MarkTable marks_;
-    std::size_t marksLimit_ = kDefaultMarksLimit;
+    CellWriter writer_;  // the pen and mark tables, libvterm's pen; writes glyphs and blanks
+    TextRunPlacer placer_;
 
     std::vector<std::uint8_t> damage_;  // one a row
     bool anyDamage_ = true;
@@ -364,16 +298,6 @@ private:
 
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
-    OutputTracker tracker_;
-    bool fastPath_ = true;
-    // What libvterm is yet to be told (CatchUpLibvterm): the cursor column
-    // after text placed here (-1: none) and the pen that colour changes
-    // applied here set; while it is told the pen, its own reports of the
-    // pen are passed over.
-    int columnBehind_ = -1;
-    bool penBehind_ = false;
-    bool settingPen_ = false;
-    std::string catchUp_;  // the bytes that tell it (kept for their capacity)
     // The controls answered or completed here rather than by libvterm.
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
@@ -392,10 +316,6 @@ private:
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage
     std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
-    // The start of a UTF-8 character that the last write cut short, held for
-    // the next one (libvterm shows a character that reaches it in two
-    // pieces as a replacement character).
-    std::string heldUtf8_;
 };
 
 }  // namespace terminal
