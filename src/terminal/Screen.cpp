@@ -240,7 +240,7 @@ bool Screen::Answer(const Control& control) {
             return true;
         }
         if (mode == 1048) {
-            ReportMode(mode, savedCursors_[alt_ ? 1 : 0].saved);
+            ReportMode(mode, saved_.Saved(alt_ ? 1 : 0));
             return true;
         }
     }
@@ -248,36 +248,12 @@ bool Screen::Answer(const Control& control) {
 }
 
 void Screen::Prepare(const Control& control) {
-    const int screen = RestoredCursorScreen(control);
-    if (screen < 0 || screen == savedCursorIn_) return;
-    LoadSavedCursor(screen);
-    // libvterm read other sequences since: it reads the control again, up
-    // to its final byte.
-    std::string again = "\x1b";
-    if (control.kind == Control::Kind::Csi) {
-        again.push_back('[');
-        if (control.leader != 0) again.push_back(control.leader);
-        again += control.params;
-    }
-    again += control.intermediates;
-    Input(again);
+    const bool wrap = wrapPending_;  // (libvterm reads no glyph on the way)
+    if (saved_.Prepare(control, alt_ ? 1 : 0)) wrapPending_ = wrap;
 }
 
-int Screen::RestoredCursorScreen(const Control& control) const {
-    const int current = alt_ ? 1 : 0;
-    if (control.IsEscape("", '8')) return current;
-    if (control.IsCsi('?', "", 'l')) {
-        // (Leaving the alternate screen restores the normal screen's cursor.)
-        for (const int mode : control.Numbers()) {
-            if (mode == 1049) return 0;
-            if (mode == 1048) return current;
-        }
-    }
-    return -1;
-}
-
-Screen::SavedCursor Screen::CursorToSave() const {
-    SavedCursor cursor;
+SavedCursors::Cursor Screen::CursorNow() const {
+    SavedCursors::Cursor cursor;
     cursor.saved = true;
     vterm_state_get_cursorpos(state_, &cursor.pos);
     cursor.pen = writer_.CurrentPen();
@@ -285,39 +261,6 @@ Screen::SavedCursor Screen::CursorToSave() const {
     cursor.blink = cursor_.blink;
     cursor.shape = cursor_.shape;
     return cursor;
-}
-
-void Screen::LoadSavedCursor(int screen) {
-    const SavedCursor now = CursorToSave();
-    SavedCursor load = savedCursors_[static_cast<std::size_t>(screen)];
-    if (!load.saved) {  // none saved: the home position and the default pen
-        load.visible = now.visible;
-        load.blink = now.blink;
-        load.shape = now.shape;
-    }
-    const bool sameLook = load.visible == now.visible && load.blink == now.blink && load.shape == now.shape;
-    const auto setLook = [&](const SavedCursor& cursor) {
-        std::string bytes;
-        cursor.pen.AppendSetting(bytes);
-        if (!sameLook) {
-            bytes += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
-            // The cursor style (DECSCUSR): 1 blinking block, 3 underline, 5 bar; one more: steady.
-            const int style = cursor.shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 3
-                              : cursor.shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 5
-                                                                                : 1;
-            bytes += "\x1b[" + std::to_string(style + (cursor.blink ? 0 : 1)) + " q";
-        }
-        Input(bytes);
-    };
-    const bool wrap = wrapPending_;
-    const VTermPos origin = CursorOrigin().value_or(VTermPos{0, 0});
-    setLook(load);
-    MoveCursorTo(load.pos, origin);
-    Input("\x1b" "7");
-    setLook(now);
-    MoveCursorTo(now.pos, origin);
-    wrapPending_ = wrap;
-    savedCursorIn_ = screen;
 }
 
 std::optional<VTermPos> Screen::CursorOrigin() {
@@ -365,35 +308,31 @@ void Screen::ShowAlternate(bool alternate) {
 
 void Screen::Complete(const Control& control) {
     switch (control.kind) {
-        case Control::Kind::Shift: charsets_.shiftedIn = control.final == '\x0e' ? 1 : 0; return;
-        case Control::Kind::Osc: ReportColours(control); return;
+        case Control::Kind::Shift: saved_.Shift(control.final == '\x0e' ? 1 : 0); return;
+        case Control::Kind::Osc:
+            AnswerColourQueries(control, colourOf, state_, [this](std::string_view bytes) { Reply(bytes); });
+            return;
         case Control::Kind::Overlong:
         case Control::Kind::Dropped: return;  // never reach libvterm (Feed)
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
-                savedCharsets_[alt_ ? 1 : 0] = charsets_;
-                SaveCursor(alt_ ? 1 : 0);
+                saved_.Save(alt_ ? 1 : 0);
             } else if (control.IsEscape("", '8')) {
-                RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
+                saved_.Restore(alt_ ? 1 : 0);
             } else if (control.IsEscape("", 'c')) {
-                charsets_ = Charsets{};
-                savedCharsets_ = {};
-                savedCursors_ = {};
-                savedCursorIn_ = 0;
-                designated_ = false;
+                saved_.Reset();
                 wideColumns_ = false;
                 insertMode_ = false;
                 newlineMode_ = false;
             } else if (control.IsEscape("", 'n') || control.IsEscape("", 'o')) {
-                charsets_.shiftedIn = control.final == 'n' ? 2 : 3;
+                saved_.Shift(control.final == 'n' ? 2 : 3);
             } else {
-                DesignateCharset(control);
+                saved_.Designate(control);
             }
             return;
         case Control::Kind::Csi:
             if (control.IsCsi(0, "!", 'p')) {  // soft reset
-                charsets_ = Charsets{};
-                savedCharsets_ = {};
+                saved_.SoftReset();
                 insertMode_ = false;
                 return;
             }
@@ -412,19 +351,17 @@ void Screen::Complete(const Control& control) {
                         case 47: ShowAlternate(set); break;
                         case 1048:
                             if (set) {
-                                savedCharsets_[alt_ ? 1 : 0] = charsets_;
-                                SaveCursor(alt_ ? 1 : 0);
+                                saved_.Save(alt_ ? 1 : 0);
                             } else {
-                                RestoreCharsets(savedCharsets_[alt_ ? 1 : 0]);
+                                saved_.Restore(alt_ ? 1 : 0);
                             }
                             break;
                         case 1049:
                             // The cursor is saved on the normal screen, before the switch.
                             if (set) {
-                                savedCharsets_[0] = charsets_;
-                                SaveCursor(0);
+                                saved_.Save(0);
                             } else {
-                                RestoreCharsets(savedCharsets_[0]);
+                                saved_.Restore(0);
                             }
                             break;
                         default: break;
@@ -460,69 +397,8 @@ void Screen::ReportCursor(bool extended) {
           std::to_string(pos.col + 1) + (extended ? ";1R" : "R"));
 }
 
-void Screen::SaveCursor(int screen) {
-    savedCursors_[static_cast<std::size_t>(screen)] = CursorToSave();
-    savedCursorIn_ = screen;
-}
-
 void Screen::ReportMode(int mode, bool set) {
     Reply("\x1b[?" + std::to_string(mode) + ";" + (set ? "1" : "2") + "$y");
-}
-
-std::string Screen::ColourSpec(const CellColor& color, bool foreground) {
-    CellColor rgb;
-    if (colourOf) {
-        rgb = colourOf(color, foreground);
-    } else {
-        VTermColor fg, bg, value;
-        vterm_state_get_default_colors(state_, &fg, &bg);
-        if (color.kind == CellColor::Kind::Indexed) {
-            vterm_state_get_palette_color(state_, color.index, &value);
-        } else {
-            value = foreground ? fg : bg;
-        }
-        vterm_state_convert_color_to_rgb(state_, &value);
-        rgb.red = value.rgb.red;
-        rgb.green = value.rgb.green;
-        rgb.blue = value.rgb.blue;
-    }
-    char spec[32];
-    std::snprintf(spec, sizeof spec, "rgb:%04x/%04x/%04x", rgb.red * 257u, rgb.green * 257u, rgb.blue * 257u);
-    return spec;
-}
-
-void Screen::ReportColours(const Control& control) {
-    // OSC 10 ; ? (foreground), OSC 11 ; ? (background; also the second
-    // query after OSC 10), OSC 4 ; index ; ? (palette entries, in pairs).
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at <= control.params.size()) {
-        const std::size_t end = std::min(control.params.find(';', at), control.params.size());
-        fields.push_back(control.params.substr(at, end - at));
-        at = end + 1;
-    }
-    const std::string terminator = control.belEnded ? "\x07" : "\x1b\\";
-    if (fields.front() == "10" || fields.front() == "11") {
-        const int first = fields.front() == "10" ? 10 : 11;
-        for (std::size_t i = 1; i < fields.size(); ++i) {
-            const int slot = first + static_cast<int>(i) - 1;
-            if (fields[i] != "?" || slot > 11) continue;
-            Reply("\x1b]" + std::to_string(slot) + ";" + ColourSpec(CellColor{}, slot == 10) + terminator);
-        }
-    } else if (fields.front() == "4") {
-        for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
-            if (fields[i + 1] != "?" || fields[i].empty() || fields[i].size() > 3 ||
-                fields[i].find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            const int index = std::stoi(fields[i]);
-            if (index > 255) continue;
-            CellColor color;
-            color.kind = CellColor::Kind::Indexed;
-            color.index = static_cast<std::uint8_t>(index);
-            Reply("\x1b]4;" + fields[i] + ";" + ColourSpec(color, true) + terminator);
-        }
-    }
 }
 
 void Screen::SetColumnMode(bool wide) {
@@ -532,41 +408,6 @@ void Screen::SetColumnMode(bool wide) {
     Input("\x1b[r");
     if (PrivateMode(69)) Input("\x1b[s");
     Input("\x1b[2J\x1b[H");
-}
-
-void Screen::DesignateCharset(const Control& control) {
-    static constexpr std::string_view k94 = "()*+";
-    static constexpr std::string_view k96 = "-./";
-    if (control.intermediates.empty()) return;
-    const char slot = control.intermediates.front();
-    std::size_t g = k94.find(slot);
-    if (g == std::string_view::npos) {
-        g = k96.find(slot);
-        if (g == std::string_view::npos) return;
-        ++g;
-    }
-    charsets_.designations[g] = control.intermediates + control.final;
-    designated_ = true;
-}
-
-bool Screen::GraphicsShifted() const {
-    const std::string& set = charsets_.designations[static_cast<std::size_t>(charsets_.shiftedIn)];
-    return set.size() == 2 && set[1] == '0';
-}
-
-void Screen::RestoreCharsets(const Charsets& saved) {
-    static constexpr std::array<std::string_view, 4> kShifts = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
-    charsets_ = saved;
-    std::string bytes;
-    // Until a set is designated libvterm keeps the sets it starts with, and
-    // gets no designation here: it reads text after one (even of ASCII)
-    // otherwise, and would place a combining character after a character
-    // in the last column on the next row.
-    if (designated_) {
-        for (const std::string& designation : saved.designations) bytes += "\x1b" + designation;
-    }
-    bytes += kShifts[static_cast<std::size_t>(saved.shiftedIn)];
-    Input(bytes);
 }
 
 void Screen::Write(std::string_view bytes) {
@@ -822,7 +663,7 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     char32_t marks[VTERM_MAX_CHARS_PER_CELL];
     std::size_t count = 0;
     for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks[count++] = info->chars[i];
-    const char32_t ch = self->designated_ && self->GraphicsShifted() ? AsXtermGraphics(info->chars[0]) : info->chars[0];
+    const char32_t ch = self->saved_.GraphicsShifted() ? AsXtermGraphics(info->chars[0]) : info->chars[0];
     self->writer_.PutGlyph(line.cells, static_cast<std::size_t>(pos.col), ch, std::u32string_view(marks, count), width);
     self->GlyphsPut(pos.row, pos.col, pos.col, pos.col + width, info->width > 0);
     return 1;

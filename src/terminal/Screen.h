@@ -32,7 +32,9 @@
 
 #include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
+#include "terminal/ColourQueries.h"
 #include "terminal/ControlScanner.h"
+#include "terminal/SavedCursors.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SgrPen.h"
@@ -67,7 +69,7 @@ struct CursorState {
     int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-class Screen final : private TextRunPlacer::Host {
+class Screen final : private TextRunPlacer::Host, private SavedCursors::Host {
 public:
     // How the terminal names itself to a program that asks.
     static constexpr const char* kName = "Terminal";
@@ -154,7 +156,7 @@ public:
     // The colour a program is told when it asks for the default foreground
     // or background or a palette entry (`color`, Default or Indexed), as an
     // Rgb colour; unset: libvterm's own colours.
-    std::function<CellColor(const CellColor& color, bool foreground)> colourOf;
+    ColourLookup colourOf;
 
     // Called after a Write or Resize that changed what is shown.
     std::function<void()> onChanged;
@@ -175,30 +177,21 @@ private:
     static int OnResize(int rows, int cols, VTermPos* delta, void* user);
     static int OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
-    // The character sets in G0..G3 (the bytes after ESC that designated
-    // them) and the one shifted into GL (0..3): libvterm does not save them
-    // with the cursor.
-    struct Charsets {
-        std::array<std::string, 4> designations{"(B", ")B", "*B", "+B"};
-        int shiftedIn = 0;
-    };
-    // What libvterm saves with the cursor (ESC 7).
-    struct SavedCursor {
-        bool saved = false;  // saved since the last full reset
-        VTermPos pos{0, 0};
-        SgrPen pen;
-        bool visible = true;
-        bool blink = true;
-        int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
-    };
-
     // TextRunPlacer::Host: output that the placer leaves to libvterm, the
     // rows it places text on and the glyphs it placed.
     void Feed(std::string_view bytes) override;
     std::vector<CompactCell>* TextRow(int row) override;
     void TextPlaced(int row, int col, int lastCol, int end) override;
-    // libvterm reads `bytes` (through the placer, which catches it up first).
-    void Input(std::string_view bytes) { placer_.Input(bytes); }
+    // SavedCursors::Host. libvterm reads `bytes` (through the placer, which
+    // catches it up first).
+    void Input(std::string_view bytes) override { placer_.Input(bytes); }
+    SavedCursors::Cursor CursorNow() const override;
+    // In origin mode, the corner that cursor positions count from (the
+    // margins' top left one), where libvterm's cursor is then left; outside
+    // origin mode none (the screen's own), the cursor left where it is.
+    // (libvterm tells neither: the cursor goes home to learn it.)
+    std::optional<VTermPos> CursorOrigin() override;
+    void MoveCursorTo(VTermPos pos, VTermPos origin) override;
     // Glyphs were put on `row` from `col` to `end`, the last one at
     // `lastCol`, by either writer: the wrap tracking, the glyph a repeat
     // writes (`repeatable`: there is one) and the damage follow.
@@ -219,36 +212,12 @@ private:
     // The cursor position report; `extended`: the DEC form, with the page.
     void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
-    void ReportColours(const Control& control);
-    std::string ColourSpec(const CellColor& color, bool foreground);
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);
     // Writes the last glyph `count` more times (at most a screenful),
     // wrapping as text does.
     void Repeat(int count);
-    // In origin mode, the corner that cursor positions count from (the
-    // margins' top left one), where libvterm's cursor is then left; outside
-    // origin mode none (the screen's own), the cursor left where it is.
-    // (libvterm tells neither: the cursor goes home to learn it.)
-    std::optional<VTermPos> CursorOrigin();
-    // Moves libvterm's cursor to `pos` on the screen, when its positions
-    // count from `origin`.
-    void MoveCursorTo(VTermPos pos, VTermPos origin);
-    // The cursor as libvterm would save it now.
-    SavedCursor CursorToSave() const;
-    // Keeps the cursor that libvterm just saved as that of `screen`.
-    void SaveCursor(int screen);
-    // Puts the saved cursor of `screen` (0 normal, 1 alternate) in
-    // libvterm's one place for a saved cursor; libvterm's cursor, pen and
-    // cursor look stay as they are.
-    void LoadSavedCursor(int screen);
-    // The screen whose saved cursor `control` restores, or -1.
-    int RestoredCursorScreen(const Control& control) const;
-    void DesignateCharset(const Control& control);
-    void RestoreCharsets(const Charsets& saved);
-    // The DEC special graphics set is the one that text is read in.
-    bool GraphicsShifted() const;
     using Row = ScreenRows::Row;
 
     ScreenRows& Buffer() { return alt_ ? altLines_ : lines_; }
@@ -302,16 +271,7 @@ private:
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     std::u32string repeatGlyph_;  // the last glyph: its character and marks
-    Charsets charsets_;  // libvterm does not save them with the cursor
-    bool designated_ = false;  // a set was designated since the last full reset
-    std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen
-    // What libvterm saves with the cursor, kept for each screen (normal,
-    // alternate): libvterm keeps one for both, and is given the right one
-    // before it restores it (Prepare).
-    std::array<SavedCursor, 2> savedCursors_;
-    // The screen whose saved cursor libvterm holds (at first, and after a
-    // full reset, what libvterm holds counts as the normal screen's).
-    int savedCursorIn_ = 0;
+    SavedCursors saved_{*this};  // what is saved with the cursor, for each screen; the character sets
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage

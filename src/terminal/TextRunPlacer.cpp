@@ -364,7 +364,8 @@ void TextRunPlacer::Tell(bool pen) {
 }
 
 // (Flattened: the glyph readers and the common placements inlined into its loop.)
-[[gnu::flatten]] TextRunPlacer::PlacedRun TextRunPlacer::PutTextRun(std::string_view text, int row, int col, bool whole) {
+[[gnu::flatten]] TextRunPlacer::PlacedRun TextRunPlacer::PutTextRun(std::string_view text, int row, int col,
+                                                                  bool whole) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     PlacedRun run;
