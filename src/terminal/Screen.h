@@ -1,11 +1,30 @@
 #pragma once
-// The emulated terminal screen of one tab: libvterm parses the program's
-// output and keeps the terminal state (cursor, modes, pen, scroll region); this
-// class keeps the cells, both screens (normal and alternate), the bounded
-// scrollback and, for every line, whether it continues the line above because
-// the terminal wrapped there. libvterm's own screen layer is not used: the
-// installed libvterm records no line continuation, so the cells are kept here,
-// fed by the state layer's callbacks.
+// The emulated terminal screen of one tab: libvterm's state layer parses the
+// program's output and keeps the terminal state (cursor, modes, pen, scroll
+// region); this class keeps the cells, both screens (normal and alternate),
+// the bounded scrollback and, for every line, whether it continues the line
+// above because the terminal wrapped there. libvterm's own screen layer is
+// not used: the installed libvterm records no line continuation.
+//
+// The cells have two writers, both writing through the CellWriter (the pen
+// and mark tables that cells index, libvterm's pen):
+// - libvterm's state callbacks (OnPutGlyph, OnErase, OnScrollRect and the
+//   others): what libvterm places, erases and scrolls;
+// - the TextRunPlacer, through which all output reaches libvterm: it places
+//   runs of text and applies the common colour changes itself, and catches
+//   libvterm up on the cursor and the pen before libvterm next reads (its
+//   head says what it places, what it leaves to libvterm and how libvterm is
+//   told). Between writes libvterm is never behind.
+// Glyphs from either writer end in GlyphsPut: the wrap tracking (a glyph at
+// column 0 of the next row with no cursor move since the last glyph means
+// the terminal wrapped), the glyph that a repeat writes, the damage.
+//
+// Some controls the screen handles around libvterm (the ControlScanner finds
+// them, Feed hands them over): it answers the repeat (which wraps), the
+// cursor position reports, its name and the mode reports itself, and
+// completes what libvterm does for the saved cursor (SavedCursors: one for
+// each screen, with the character sets), the colour queries
+// (ColourQueries), column mode and the alternate screen.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
 // through the output callback. The Qt view paints from CellsOf(), the pens and
@@ -14,11 +33,7 @@
 // Cells take 12 bytes (character, combining characters, width and the index
 // of their pen in the pen table; more than one combining character is kept in
 // the mark table); the scrollback is a ring of packed lines.
-// The pen table is compacted (unused pens dropped, cells renumbered) when it
-// outgrows its limit, so a program that sets ever new colours cannot make it
-// grow without bound.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
