@@ -233,6 +233,7 @@ private:
     // Writes the last glyph `count` more times (at most a screenful),
     // wrapping as text does.
     void Repeat(int count);
+
     using Row = ScreenRows::Row;
 
     ScreenRows& Buffer() { return alt_ ? altLines_ : lines_; }

@@ -238,6 +238,21 @@ void TextRunPlacer::Write(std::string_view bytes) {
     Place(bytes);
 }
 
+void TextRunPlacer::Input(std::string_view bytes) {
+    CatchUp(bytes);
+    // libvterm decodes a piece of text into a buffer on the stack sized by the
+    // piece: large writes go in slices (sequences may span slices, UTF-8
+    // characters do not).
+    constexpr std::size_t kSlice = 4096;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::string_view slice = bytes.substr(at, kSlice);
+        if (at + slice.size() < bytes.size()) slice = slice.substr(0, WholeUtf8End(slice, bytes[at + slice.size()]));
+        if (slice.empty()) slice = bytes.substr(at, kSlice);
+        vterm_input_write(vt_, slice.data(), slice.size());
+        at += slice.size();
+    }
+}
+
 void TextRunPlacer::Place(std::string_view bytes) {
     // What is placed and applied here, and what goes to libvterm: see the
     // head of TextRunPlacer.h. (PutTextRun places a run, SgrPen reads colour
@@ -450,21 +465,6 @@ void TextRunPlacer::Tell(bool pen) {
     host_.TextPlaced(row, col, last, end);
     columnBehind_ = end;  // libvterm's cursor follows before it next reads
     return run;
-}
-
-void TextRunPlacer::Input(std::string_view bytes) {
-    CatchUp(bytes);
-    // libvterm decodes a piece of text into a buffer on the stack sized by the
-    // piece: large writes go in slices (sequences may span slices, UTF-8
-    // characters do not).
-    constexpr std::size_t kSlice = 4096;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::string_view slice = bytes.substr(at, kSlice);
-        if (at + slice.size() < bytes.size()) slice = slice.substr(0, WholeUtf8End(slice, bytes[at + slice.size()]));
-        if (slice.empty()) slice = bytes.substr(at, kSlice);
-        vterm_input_write(vt_, slice.data(), slice.size());
-        at += slice.size();
-    }
 }
 
 }  // namespace terminal
