@@ -5,7 +5,6 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingPress.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "platform/core/Errors.h"
@@ -32,8 +31,7 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : hosts_(std::make_unique<Hosts>(view)),
       renderer_(std::make_unique<GridRenderer>(view, *hosts_)),
-      heading_(std::make_unique<HeadingStrip>(*hosts_)),
-      headingPress_(std::make_unique<HeadingPress>(*hosts_, *heading_, gesture_)),
+      heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, gesture_)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;

@@ -33,7 +33,6 @@ struct PointerGesture {
     bool PreventDoubleClick = false;
     bool DidClickInSelection = false;
     OptionalCell LastClickedCell;
-    std::int64_t LastHeadingColumnMouseDown = -1;
 
     // ---- cell widgets and choices ----
     OptionalCell LastClickedCheckbox;

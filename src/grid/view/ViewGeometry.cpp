@@ -16,7 +16,6 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/HeadingPress.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
 
@@ -304,7 +303,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
 // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
 void DataViewInternals::Calculate_ColDragNewPos() {
     d_->heading_->ColumnDragNewPositions = d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
-                                                                   d_->heading_->ColumnDraggingIndex, d_->headingPress_->ColumnDragNewIndex);
+                                                                   d_->heading_->ColumnDraggingIndex, d_->heading_->ColumnDragNewIndex);
 }
 
 void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
@@ -345,7 +344,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
         store.Column(c)->WidthExpression = std::to_string(width);
         relayout();
-        d_->headingPress_->ColumnResizeLastAcceptedX = x;
+        d_->heading_->ColumnResizeLastAcceptedX = x;
         return;
     }
 
@@ -412,8 +411,8 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_ColumnWidths();
-    const std::int64_t previousX = d_->headingPress_->ColumnResizeLastAcceptedX;
-    d_->headingPress_->ColumnResizeLastAcceptedX = x;
+    const std::int64_t previousX = d_->heading_->ColumnResizeLastAcceptedX;
+    d_->heading_->ColumnResizeLastAcceptedX = x;
 
     auto restore = [&] {
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
@@ -428,7 +427,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         if (p == c || p == d || store.Column(p)->Hidden) continue;
         if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
             restore();
-            d_->headingPress_->ColumnResizeLastAcceptedX = previousX;
+            d_->heading_->ColumnResizeLastAcceptedX = previousX;
             break;
         }
     }
