@@ -32,7 +32,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : hosts_(std::make_unique<Hosts>(view)),
       renderer_(std::make_unique<GridRenderer>(view, *hosts_)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
-      input_(std::make_unique<InputController>(*hosts_, gesture_)) {}
+      input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 

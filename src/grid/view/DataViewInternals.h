@@ -12,7 +12,7 @@
 //   CellCoverage     spans and cells covered by taller cells
 //   HeadingStrip     the heading strip, its cache, the sort indicator, the
 //                    press on it, column reordering and resizing
-//   InputController  the keyboard
+//   InputController  the keyboard and its Shift anchor
 //   GridRenderer     row pictures, cells, text, lines, control images,
 //                    drag pictures, printing and PDF
 //

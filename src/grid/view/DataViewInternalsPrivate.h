@@ -110,7 +110,7 @@ struct DataViewInternalsPrivate : ViewSettings,
     fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
     fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
     // ---- input: the state a pointer gesture passes between handlers ----
-    // (PointerGesture.h), shared with the heading strip's press and the keyboard.
+    // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
     // The system drag a grid of this process started last, and its source.
     static inline std::weak_ptr<DataViewInternals> inProgressDragSource;
@@ -152,7 +152,7 @@ struct DataViewInternalsPrivate : ViewSettings,
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
-    // The input controller (after the gesture state it shares).
+    // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
     std::set<std::int64_t> InvalidRows;

@@ -56,7 +56,6 @@ struct PointerGesture {
     OptionalCell MousingCell;
     OptionalCell LastMousingCell;
     std::int64_t mHeaderHoverColumn = -1;
-    OptionalCell ShiftKeyDownCell;
     OptionalCell CMCell;
     bool ContextualMenuInHeader = false;
 };

@@ -92,42 +92,30 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void HeadingInvalidate() override;
 
     // ---- InputControllerHost (ViewKeys.cpp) ----
-    DataSource& InputStore() const override;
-    std::int64_t InputColumnCount() const override;
-    std::int64_t InputRowCount() const override;
-    OwnerColumn InputOwnerColumn(DisplayColumn column) const override;
-    std::int64_t InputSelectionType() const override;
-    bool InputCellSelectionMode() const override;
+    InputSelection InputSelectionSettings() const override;
     bool InputRaiseKeyDown(const std::string& key) override;
-    void InputRaiseCellAction(std::int64_t row, OwnerColumn column) override;
-    void InputRaiseChange() override;
-    bool InputFocusIsChild() override;
-    bool InputViewHasFocus() const override;
+    void InputRaiseCellAction(std::int64_t row, DisplayColumn column) override;
+    InputFocus InputFocusState() override;
     void InputTakeFocusBack() override;
     void InputParkContainers() override;
-    bool InputCellHasContainer(std::int64_t row, OwnerColumn column) const override;
-    void InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) override;
+    bool InputCellHasContainer(std::int64_t row, DisplayColumn column) const override;
+    void InputActivateCell(std::int64_t row, DisplayColumn column) override;
     bool InputEditorKey(const std::string& key) override;
     void InputSetEditingCell(OptionalCell cell) override;
-    bool InputDateChoiceOpen() const override;
-    bool InputDatePickerUp() const override;
+    InputDateChoice InputDateChoiceState() const override;
     void InputCloseDateChoice() override;
-    void InputShowPopupMenu(std::int64_t row, OwnerColumn column) override;
-    void InputShowDatePicker(std::int64_t row, OwnerColumn column) override;
-    bool InputRowsPickedUp() const override;
-    void InputCancelRowPickup() override;
+    void InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) override;
+    bool InputCancelRowPickup() override;
     OptionalCell InputFocusedCell() const override;
     void InputSetFocusedCell(OptionalCell cell) override;
     GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
-    void InputScrollCellIntoView(std::int64_t row, OwnerColumn column) override;
+    void InputScrollCellIntoView(std::int64_t row, DisplayColumn column) override;
     void InputClearSelections() override;
-    void InputSelectRow(std::int64_t row) override;
-    void InputSelectCell(std::int64_t row, OwnerColumn column) override;
+    void InputSelect(const GridCell& cell) override;
     void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;
-    void InputInvalidate() override;
+    void InputSelectionChanged(std::int64_t top, std::int64_t bottom) override;
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
-    void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
 
     // ---- GridRendererHost (ViewContentPaint.cpp) ----
     const DataSource& RendererStore() const override;

@@ -10,6 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/InputController.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
@@ -180,7 +181,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         return true;
     }
 
-    d_->gesture_.ShiftKeyDownCell.reset();
+    d_->input_->ShiftKeyDownCell.reset();
     d_->dateChooserCell.reset();
     d_->gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
