@@ -286,7 +286,7 @@ std::vector<std::int64_t> HeadingStrip::ActualWidths(std::int64_t count) const {
 }
 
 fw::Color HeadingStrip::HeadingStripBackground() const {
-    return fw::SystemColors::Named("controlBackgroundColor", host_.HeadingPalette())
+    return fw::SystemColors::Named("controlBackgroundColor", host_.HeadingLook().palette)
         .value_or(fw::Color::RGB(255, 255, 255));
 }
 
@@ -461,10 +461,10 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
 bool HeadingStrip::HeadingCellPressed(std::int64_t column) {
     const DataSource* store = ShownStore();
     if (column == -1 || column != PressedColumn || !store) return false;
-    const HeadingPointer pointer = host_.HeadingPointerState();
-    if (pointer.y > host_.HeadingView().headingSpace) return false;
+    const HeadingViewport view = host_.HeadingView();
+    if (view.pointer.y > view.headingSpace) return false;
     const ListColumnRef rec = store->Column(column);
-    const std::int64_t mx = pointer.contentX;
+    const std::int64_t mx = view.pointer.contentX;
     return mx >= rec->LeftActual && mx <= rec->LeftActual + rec->WidthActual;
 }
 
@@ -519,7 +519,7 @@ fw::PictureRef HeadingStrip::Render_MacHeaderCell(double width, double height, b
     fw::NativeControls::Look look;
     look.scale = std::clamp(scale, 1.0 / 16, 32.0);
     look.active = appearance.active;
-    look.palette = host_.HeadingPalette();
+    look.palette = appearance.palette;
     fw::NativeControls::SortIndicator sort = fw::NativeControls::SortIndicator::None;
     if (direction != 0 && appearance.systemSortIndicators)
         sort = direction < 0 ? fw::NativeControls::SortIndicator::Descending
@@ -592,7 +592,8 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
 
 void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     ColDragAnimating = false;
-    if (host_.HeadingPointerState().down) host_.HeadingDragTimerStep();
+    // The drag timer's step may scroll: the geometry is read after it.
+    if (host_.HeadingView().pointer.down) host_.HeadingDragTimerStep();
     const DataSource* store = ShownStore();
     const std::int64_t n = store ? store->ColumnCount() : 0;
     const HeadingViewport view = host_.HeadingView();

@@ -9,8 +9,8 @@
 //
 // The strip owns the heading's state: the segment cache, the static and
 // translucent heading, the sort indicator, the pressed heading, the column
-// drag's pictures, positions and proposed place, the resize's saved width
-// expressions. It is handed the store it shows (re-read at each use: a
+// drag's pictures, positions and proposed place, the resized column and the
+// resize's saved width expressions. It is handed the store it shows (re-read at each use: a
 // column resize may show a temporary store), the column layout it reads and
 // the pointer gesture whose press flags it sets; everything else goes
 // through HeadingStripHost. The view forwards its heading operations here.
@@ -208,6 +208,10 @@ public:
     bool ColDragAnimating = false;
     // The place proposed for the dragged column.
     std::int64_t ColumnDragNewIndex = 0;
+    // The column resized by its right edge (-1 none); the view's
+    // setColumnResizingIndex starts and ends a resize, the layout's fitting
+    // reads it.
+    std::int64_t ColumnResizingIndex = -1;
     // The last edge position a resize step accepted (-1 none yet).
     std::int64_t ColumnResizeLastAcceptedX = 0;
     // The width expressions a resize replaced, by display column.

@@ -18,11 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QPalette>
+
 #include "grid/view/ColumnNumbers.h"
 #include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
-
-class QPalette;
 
 namespace fw {
 class Graphics;
@@ -140,16 +140,7 @@ struct HeadingAppearance {
         headingSelectedText, border;
     // The system's caption colours (the view's own when the system has none).
     fw::Color systemHeadingText, systemHeadingSelectedText;
-};
-
-// The canvas's geometry as the strip draws it.
-struct HeadingViewport {
-    double width = 0, height = 0;            // the view, in points
-    std::optional<double> left, top, boundsWidth;  // the content's bounds, none before the first layout
-    std::int64_t headingSpace = 0;           // heading space, zoomed, with the header offset
-    std::int64_t contentWidth = 0;           // the scrolling layer's width
-    double scrollbarSpace = 0;               // the vertical scroll bar's space while visible, else 0
-    std::int64_t lockedColumns = 0;
+    QPalette palette;                // the canvas's (the application's without a widget)
 };
 
 // The pointer as the strip reads it: its y in view points, its content x,
@@ -158,6 +149,17 @@ struct HeadingPointer {
     std::int64_t y = 0;
     std::int64_t contentX = 0;
     bool down = false;
+};
+
+// The canvas's geometry and pointer as the strip draws it.
+struct HeadingViewport {
+    double width = 0, height = 0;            // the view, in points
+    std::optional<double> left, top, boundsWidth;  // the content's bounds, none before the first layout
+    std::int64_t headingSpace = 0;           // heading space, zoomed, with the header offset
+    std::int64_t contentWidth = 0;           // the scrolling layer's width
+    double scrollbarSpace = 0;               // the vertical scroll bar's space while visible, else 0
+    std::int64_t lockedColumns = 0;
+    HeadingPointer pointer;
 };
 
 // A heading caption in its box, for the renderer's text drawing (x, width
@@ -185,9 +187,7 @@ public:
 
     // ---- what the strip reads ----
     virtual HeadingAppearance HeadingLook() const = 0;
-    virtual QPalette HeadingPalette() const = 0;
     virtual HeadingViewport HeadingView() = 0;
-    virtual HeadingPointer HeadingPointerState() = 0;
     // The fitted widths in points (laying out when needed), the column at a
     // content x (ColumnLayout::Calculate_ColumnFromXY) and the left edges of
     // every column once the column at `from` sits at `to`.
@@ -222,10 +222,10 @@ public:
     virtual void HeadingPressBegins() = 0;
     virtual void HeadingColumnPressed() = 0;
     virtual void HeadingToggleCheckAll(DisplayColumn column) = 0;
-    // The column resized by its right edge (-1 none); a resize begins, moves
-    // the edge to content x, and ends (the grid-line rectangles dropped);
-    // after a step the scroller area and the content's bounds follow.
-    virtual std::int64_t HeadingResizingColumn() const = 0;
+    // A resize begins (ColumnResizingIndex set, a temporary store shown
+    // when the view uses one), moves the edge to content x, and ends (the
+    // grid-line rectangles dropped, the shown store back); after a step the
+    // scroller area and the content's bounds follow.
     virtual void HeadingResizeBegins(DisplayColumn column) = 0;
     virtual void HeadingResizeTo(DisplayColumn column, std::int64_t x) = 0;
     virtual void HeadingBoundsChanged() = 0;

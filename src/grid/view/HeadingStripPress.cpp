@@ -147,7 +147,7 @@ bool HeadingStrip::DragColumnStep(double x, double) {
 }
 
 bool HeadingStrip::DragResizeStep(double x, double) {
-    if (const std::int64_t resizing = host_.HeadingResizingColumn(); resizing > -1) {
+    if (const std::int64_t resizing = ColumnResizingIndex; resizing > -1) {
         gesture_.ShouldAutoscroll = false;
         host_.HeadingResizeTo(DisplayColumn(resizing), Whole(x));
         host_.HeadingBoundsChanged();
@@ -200,7 +200,7 @@ void HeadingStrip::ReleaseColumnResize() {
     DraggingColumnImages.clear();
     DataSource& store = Store();
     const std::int64_t count = store.ColumnCount();
-    const std::int64_t edge = host_.HeadingResizingColumn();
+    const std::int64_t edge = ColumnResizingIndex;
 
     // The columns as the drag left them.
     std::vector<ListColumnRef> snapshot;

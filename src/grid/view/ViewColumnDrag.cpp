@@ -49,7 +49,6 @@ void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
         view.iInvalidateRow(r);
     }
 }
-std::int64_t DataViewInternals::Hosts::HeadingResizingColumn() const { return view.ColumnResizingIndex(); }
 void DataViewInternals::Hosts::HeadingResizeBegins(DisplayColumn column) { view.setColumnResizingIndex(column.value); }
 void DataViewInternals::Hosts::HeadingResizeTo(DisplayColumn column, std::int64_t x) {
     view.Calculate_ColumnWidthsDrag(column, x);

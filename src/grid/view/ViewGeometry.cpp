@@ -297,7 +297,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         show(parked);
         AdjustScrollingLayerSize();
     }
-    d_->mColumnResizingIndex = column;
+    d_->heading_->ColumnResizingIndex = column;
 }
 
 // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
@@ -527,7 +527,7 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     f.AllowsOverflow = d_->mAllowsOverflow;
     f.AllowsUnderflow = d_->mAllowsUnderflow;
     f.ZoomScalesColumnWidths = d_->mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = d_->mColumnResizingIndex;
+    f.ColumnResizingIndex = d_->heading_->ColumnResizingIndex;
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
@@ -550,7 +550,7 @@ fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->mColumnResizingIndex; }
+std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->heading_->ColumnResizingIndex; }
 std::int64_t DataViewInternals::iLockedColumnCount() const { return d_->mLockedColumnCount; }
 std::int64_t DataViewInternals::iLockedRowCount() const { return d_->mLockedRowCount; }
 

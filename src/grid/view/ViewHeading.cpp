@@ -185,11 +185,8 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.systemHeadingText = NamedOr(view.d_->SystemColorsDict, "HeadingTextColor", view.d_->miHeadingTextColor);
     look.systemHeadingSelectedText =
         NamedOr(view.d_->SystemColorsDict, "HeadingSelectedTextColor", view.d_->miHeadingSelectedTextColor);
+    look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
-}
-
-QPalette DataViewInternals::Hosts::HeadingPalette() const {
-    return view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
 }
 
 HeadingViewport DataViewInternals::Hosts::HeadingView() {
@@ -205,12 +202,9 @@ HeadingViewport DataViewInternals::Hosts::HeadingView() {
     viewport.contentWidth = view.ScrollingLayerWidth();
     viewport.scrollbarSpace = view.VScrollerIsVisible() ? static_cast<double>(view.ScrollbarSpace()) : 0;
     viewport.lockedColumns = view.d_->mLockedColumnCount;
+    // The pointer's content x only where the content has its bounds.
+    viewport.pointer = {view.PointerY(), view.mbounds ? view.MousePositionX() : 0, view.PointerButtonDown()};
     return viewport;
-}
-
-// The content x only where the content has its bounds.
-HeadingPointer DataViewInternals::Hosts::HeadingPointerState() {
-    return {view.PointerY(), view.mbounds ? view.MousePositionX() : 0, view.PointerButtonDown()};
 }
 
 bool DataViewInternals::Hosts::HasHeadingOwnerPaint(HeadingOwnerPaint paint) const {

@@ -63,9 +63,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
 
     // ---- HeadingStripHost (ViewHeading.cpp: reading, drawing; ViewColumnDrag.cpp: the press) ----
     HeadingAppearance HeadingLook() const override;
-    QPalette HeadingPalette() const override;
     HeadingViewport HeadingView() override;
-    HeadingPointer HeadingPointerState() override;
     const std::vector<std::int64_t>& HeadingColumnWidths() override;
     std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
     std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) override;
@@ -80,7 +78,6 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void HeadingPressBegins() override;
     void HeadingColumnPressed() override;
     void HeadingToggleCheckAll(DisplayColumn column) override;
-    std::int64_t HeadingResizingColumn() const override;
     void HeadingResizeBegins(DisplayColumn column) override;
     void HeadingResizeTo(DisplayColumn column, std::int64_t x) override;
     void HeadingBoundsChanged() override;
