@@ -15,7 +15,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnLayout.h"
-#include "platform/core/Errors.h"
+#include "grid/view/RequiredStore.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
@@ -271,11 +271,6 @@ VibrantHeaderFrame HeadingStrip::CalculateVibrantHeaderFrame(const VibrantHeader
 
 // ---- the strip: drawing and segment pictures ----
 
-DataSource& HeadingStrip::Store() const {
-    if (!store_) throw fw::NilObjectException("The grid shows no data store.");
-    return *store_;
-}
-
 std::vector<std::int64_t> HeadingStrip::ActualWidths(std::int64_t count) const {
     const DataSource* store = ShownStore();
     std::vector<std::int64_t> actual;
@@ -285,8 +280,8 @@ std::vector<std::int64_t> HeadingStrip::ActualWidths(std::int64_t count) const {
     return actual;
 }
 
-fw::Color HeadingStrip::HeadingStripBackground() const {
-    return fw::SystemColors::Named("controlBackgroundColor", host_.HeadingLook().palette)
+fw::Color HeadingStrip::HeadingStripBackground(const QPalette& palette) {
+    return fw::SystemColors::Named("controlBackgroundColor", palette)
         .value_or(fw::Color::RGB(255, 255, 255));
 }
 
@@ -307,7 +302,7 @@ void HeadingStrip::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
         PlanHeadingStrip(left, *view.top, W, headerViewMode, iStaticHeader, look.headerOffset);
     const double top = static_cast<double>(plan.top);
     if (!RenderedHeading) RenderedHeading = std::make_shared<HeadingCache>();
-    const fw::Color background = HeadingStripBackground();
+    const fw::Color background = HeadingStripBackground(look.palette);
     for (std::int64_t index : plan.segments) {
         fw::PictureRef& segment = (*RenderedHeading)[index];
         if (!segment) {

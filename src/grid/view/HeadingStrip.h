@@ -10,10 +10,11 @@
 // The strip owns the heading's state: the segment cache, the static and
 // translucent heading, the sort indicator, the pressed heading, the column
 // drag's pictures, positions and proposed place, the resized column and the
-// resize's saved width expressions. It is handed the store it shows (re-read at each use: a
-// column resize may show a temporary store), the column layout it reads and
-// the pointer gesture whose press flags it sets; everything else goes
-// through HeadingStripHost. The view forwards its heading operations here.
+// resize's saved width expressions. It is handed the store it shows
+// (re-read at each use: a column resize may show a temporary store), the
+// column layout it reads and the pointer gesture whose press flags it sets;
+// everything else goes through HeadingStripHost. The view forwards its
+// heading operations here.
 //
 // Positions of the press are content points, unzoomed. Columns are display
 // positions. Main thread only.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "grid/view/HeadingStripHost.h"
+#include "grid/view/RequiredStore.h"
 
 class QWidget;
 
@@ -123,7 +125,7 @@ public:
     // it and the pointer is still inside the heading and the column.
     bool HeadingCellPressed(std::int64_t column);
     // The colour the strip is laid on (the palette's control background).
-    fw::Color HeadingStripBackground() const;
+    static fw::Color HeadingStripBackground(const QPalette& palette);
 
     // ---- column pictures ----
     // A picture of one column (the column count is the area right of the
@@ -171,6 +173,9 @@ public:
     // HeaderPressed, then the sort (the sort column again reverses its
     // direction; an unsortable column does not sort).
     void ReleaseOnHeading(double x, double y);
+
+    // A new, empty segment cache (whatever the heading shows has changed).
+    void RenewCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
 
     // ---- the sort indicator ----
     // False without a sort column; else whether its direction is -1. The
@@ -221,13 +226,11 @@ private:
     // The store shown (null without one), and the same store where one is
     // required (fw::NilObjectException without one).
     const DataSource* ShownStore() const { return store_.get(); }
-    DataSource& Store() const;
+    DataSource& Store() const { return RequiredStore(store_); }
     // Actual widths of the first `count` columns (0 past the store's), and
     // of one column (0 outside the grid).
     std::vector<std::int64_t> ActualWidths(std::int64_t count) const;
     std::int64_t ActualWidth(std::int64_t column) const;
-    // A new, empty segment cache (whatever the heading shows has changed).
-    void RenewCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
 
     HeadingStripHost& host_;
     const std::shared_ptr<DataSource>& store_;

@@ -12,7 +12,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/DatePicker.h"
 
@@ -23,11 +22,6 @@ namespace {
 bool IsEditableTextType(CellType type) { return type == CellType::TextField || type == CellType::Password; }
 
 }  // namespace
-
-DataSource& InputController::Store() const {
-    if (!store_) throw fw::NilObjectException("The grid shows no data store.");
-    return *store_;
-}
 
 bool InputController::ViewKeyDown(const std::string& key) {
     if (host_.InputRaiseKeyDown(key)) return true;

@@ -17,10 +17,9 @@
 #include <string>
 
 #include "grid/view/InputControllerHost.h"
+#include "grid/view/RequiredStore.h"
 
 namespace ZarvoDataView::Internal {
-
-class DataSource;
 
 class InputController {
 public:
@@ -61,7 +60,7 @@ public:
 
 private:
     // The store shown; fw::NilObjectException without one.
-    DataSource& Store() const;
+    DataSource& Store() const { return RequiredStore(store_); }
 
     InputControllerHost& host_;
     const std::shared_ptr<DataSource>& store_;

@@ -233,7 +233,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
@@ -331,7 +331,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+        d_->heading_->RenewCache();
         InvalidateAllCells();
         Invalidate();
     };

@@ -340,14 +340,14 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 
 // ---- Sorting ------------------------------------------------------------------------------
 
-// Sorts the rows by the heading's sort column: by the owner's CompareRows when a probe
-// comparison says the owner sorts, else by the store; then spans and
-// overlaps are found again, every row picture is dropped and an edit in
-// progress follows its row. Row tops are forgotten only from the first
-// row whose place changed. A store sort costs O(n log n) each call, so a
-// caller that forces the row-complete pass after every added row (for
-// instance scrolling each new row into view while a sort column is set)
-// pays it per row; batching the additions pays it once.
+// Sorts the rows by the heading strip's sort column: by the owner's
+// CompareRows when a probe comparison says the owner sorts, else by the
+// store; then spans and overlaps are found again, every row picture is
+// dropped and an edit in progress follows its row. Row tops are forgotten
+// only from the first row whose place changed. A store sort costs
+// O(n log n) each call, so a caller that forces the row-complete pass after
+// every added row (for instance scrolling each new row into view while a
+// sort column is set) pays it per row; batching the additions pays it once.
 void DataViewInternals::doSort(TimerKRM*) {
     DataSource& store = MutableStore();
     // The first row whose place the sort changed; -1 none.
@@ -371,7 +371,7 @@ void DataViewInternals::doSort(TimerKRM*) {
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(d_->heading_->SortColumn, mSortDesending());
+            store.SortByColumn(d_->heading_->SortColumn, d_->heading_->SortDescending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
