@@ -91,8 +91,9 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The backing scale at the last check box request of any view.
     static inline double lastmBackingScale = 0;
     // ---- the heading strip (HeadingStrip.h): its cache, the native
-    // heading's widgets, the sort indicator, the press and its column drags
-    // and resizes (handed the store and the column layout below) ----
+    // heading's widgets and the column pictures of a column drag ----
+    // The strip also owns the sort indicator and the press on the heading
+    // with its column gestures; it is handed the store and the layout below.
     std::unique_ptr<HeadingStrip> heading_;
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;

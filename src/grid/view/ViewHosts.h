@@ -2,11 +2,11 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip, InputController and GridRenderer; each answer
-// forwards to the view's own members. The definitions are with the concern
-// they serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp and
-// ViewColumnDrag.cpp (the strip and its press), ViewKeys.cpp (the keyboard),
-// ViewContentPaint.cpp (the renderer).
+// CellCoverage, HeadingStrip (and its press), InputController and
+// GridRenderer; each answer forwards to the view's own members. The
+// definitions are with the concern they serve: ViewGeometry.cpp (layout and
+// coverage), ViewHeading.cpp (the strip), ViewColumnDrag.cpp (the press),
+// ViewKeys.cpp (the keyboard), ViewContentPaint.cpp (the renderer).
 //
 // Main thread only.
 
