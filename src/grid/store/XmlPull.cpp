@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Utf8.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -33,26 +34,6 @@ bool OnlySpace(std::string_view text) {
         if (!IsSpace(c)) return false;
     }
     return true;
-}
-
-// A code point in UTF-8 the way the reference reader writes it: any 32-bit
-// value, in at most four bytes (the top bits of a large value are cut).
-void AppendCodePoint(std::string& out, std::uint32_t ch) {
-    if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(static_cast<std::uint8_t>(0xF0 | (ch >> 18))));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
 }
 
 // Decodes the reference at raw[i] (raw[i] == '&') into out; returns the
@@ -87,7 +68,7 @@ std::size_t DecodeReference(std::string_view raw, std::size_t i, std::string& ou
         }
     }
     if (k == firstDigit || k >= rest.size() || rest[k] != ';') return 0;
-    AppendCodePoint(out, ch);
+    fw::AppendUtf8(out, ch, fw::Utf8Unencodable::AsPugixml);
     return 1 + k + 1;
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/Utf8.h"
 #include "platform/core/XmlElements.h"
 #include "platform/core/XmlPullReader.h"
 
@@ -34,6 +35,7 @@ constexpr std::string_view kFooter = "</plist>\n";
 // Bytes XML cannot carry are written as characters U+10FE00 + byte. In UTF-8
 // these are F4 8F B8..BB 80..BF: the third byte holds the byte's two high
 // bits, the fourth its six low bits.
+constexpr char32_t kEscapeBase = 0x10FE00;
 constexpr unsigned char kEscapeLead = 0xF4;
 constexpr unsigned char kEscapeSecond = 0x8F;
 constexpr unsigned char kEscapeThirdFirst = 0xB8;
@@ -47,12 +49,7 @@ bool IsEscapeCharacter(std::string_view text, std::size_t i) {
            (third & 0xFC) == kEscapeThirdFirst && (fourth & 0xC0) == 0x80;
 }
 
-void AppendByteEscape(std::string& out, unsigned char byte) {
-    out.push_back(static_cast<char>(kEscapeLead));
-    out.push_back(static_cast<char>(kEscapeSecond));
-    out.push_back(static_cast<char>(kEscapeThirdFirst | (byte >> 6)));
-    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-}
+void AppendByteEscape(std::string& out, unsigned char byte) { AppendUtf8(out, kEscapeBase + byte); }
 
 // The length of the well-formed UTF-8 sequence of an XML character at
 // text[i], or 0 when the bytes there are not one.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/Utf8.h"
+
 namespace fw {
 
 namespace {
@@ -55,26 +57,6 @@ bool DeclaresOnlyUtf8(std::string_view declaration) {
         }
     }
     return true;
-}
-
-// The UTF-8 bytes of `code` (at most U+10FFFF; surrogates too), as pugixml
-// writes a character reference.
-void AppendCharacter(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -344,7 +326,7 @@ void XmlPullReader::ReadEntity(std::string& out) {
         if (digits && Peek() == ';') {
             Get();
             if (code == 0) Unsupported();
-            AppendCharacter(out, code);
+            AppendUtf8(out, code, Utf8Unencodable::AsPugixml);
             return;
         }
     } else {
