@@ -619,23 +619,23 @@ public:
     StreamReader(XmlPullReader& xml, PropertyListReadNotes* notes) : xml_(xml), notes_(notes) {}
 
     Variant Document() {
-        xml_.Begin();
-        if (xml_.Name() != "plist" || xml_.Empty() || xml_.Next(nullptr) != Step::Element) Leave();
+        if (!xml_.NextChildElement() || xml_.Name() != "plist" || xml_.Empty()) Leave();
+        xml_.Enter();
+        if (!xml_.NextChildElement()) Leave();
         Variant value = Value(0, nullptr);
-        if (xml_.Next(nullptr) != Step::End) Leave();
-        xml_.Finish();
+        if (xml_.NextChildElement()) Leave();
+        if (xml_.NextChildElement()) Leave();  // the rest of the document
         return value;
     }
 
 private:
-    using Step = XmlPullReader::Step;
-
     [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
 
     // The text of the current (leaf) element, read up to its end.
     std::string Text() {
+        xml_.Enter();
         std::string text;
-        if (!xml_.Empty() && xml_.Next(&text) != Step::End) Leave();
+        if (xml_.NextChildElement(&text)) Leave();
         return text;
     }
 
@@ -646,14 +646,14 @@ private:
     Variant Value(int depth, const PathStep* at) {
         if (depth > kPropertyListMaxDepth) Leave();
         const ValueKind kind = KindOf(xml_.Name());
-        const bool empty = xml_.Empty();
         switch (kind) {
             case ValueKind::Dict: {
                 DictionaryBuilder dictionary(notes_);
-                while (!empty && xml_.Next(nullptr) == Step::Element) {
+                xml_.Enter();
+                while (xml_.NextChildElement()) {
                     if (xml_.Name() != "key") Leave();
                     Variant key(Unescaped(Text()));
-                    if (xml_.Next(nullptr) != Step::Element) Leave();
+                    if (!xml_.NextChildElement()) Leave();
                     const PathStep step{at, &key};
                     if (std::optional<Variant> value = Item(depth + 1, step)) dictionary.Add(std::move(key), std::move(*value));
                 }
@@ -661,7 +661,8 @@ private:
             }
             case ValueKind::Array: {
                 auto array = std::make_shared<PropertyListArray>();
-                for (std::size_t index = 0; !empty && xml_.Next(nullptr) == Step::Element; ++index) {
+                xml_.Enter();
+                for (std::size_t index = 0; xml_.NextChildElement(); ++index) {
                     const PathStep step{at, nullptr, index};
                     if (std::optional<Variant> item = Item(depth + 1, step)) array->Values.push_back(std::move(*item));
                 }
@@ -669,7 +670,8 @@ private:
             }
             case ValueKind::True:
             case ValueKind::False:
-                if (!empty && xml_.Next(nullptr) != Step::End) Leave();
+                xml_.Enter();
+                if (xml_.NextChildElement()) Leave();
                 return Variant(kind == ValueKind::True);
             case ValueKind::Unknown:
                 Leave();
@@ -775,7 +777,7 @@ void RefuseBinary(std::string_view text) {
 }  // namespace
 
 std::optional<Variant> ParsePropertyListStreaming(std::string_view xml, PropertyListReadNotes* notes) {
-    XmlPullReader reader(xml);
+    XmlPullReader reader(xml, XmlPullReader::Rules::Plain);
     return ReadStreaming(reader, notes);
 }
 
