@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Utf8.h"
@@ -11,41 +12,44 @@ namespace fw {
 
 namespace {
 
-// Bytes read from a stream at a time.
-constexpr std::size_t kChunkSize = std::size_t(64) << 10;
+// Bytes read from a stream at a time. The bytes passed are let go of at the
+// start of an item once half a piece has been passed and little is left to
+// move, so that the bytes at hand stay within two pieces while the items are
+// shorter than half a piece.
+constexpr std::size_t kChunkSize = std::size_t(32) << 10;
 // Longer names are no names of a plain document.
 constexpr std::size_t kMaxPlainNameLength = 256;
 // The longest XML declaration of a plain document.
 constexpr std::size_t kMaxDeclarationLength = 1024;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The classes of the bytes in a name, looked up by byte: 1 may start a name,
-// 2 may follow the first byte.
-constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+// The classes of the bytes, looked up by byte: kNameStart may start a name,
+// kNameNext may follow its first byte (the "Ascii" classes leave out the
+// bytes above 0x7F, which the plain rules leave to the full parser: a name
+// ends before one, and what follows it is then no tag); kTextStop ends a run
+// of character data that is copied as it stands.
+enum : std::uint8_t { kNameStart = 1, kNameNext = 2, kAsciiNameStart = 4, kAsciiNameNext = 8, kTextStop = 16 };
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
     std::array<std::uint8_t, 256> table{};
     for (unsigned u = 0; u < 256; ++u) {
-        const bool start = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
-        const bool next = start || (u >= '0' && u <= '9') || u == '-' || u == '.';
-        table[u] = static_cast<std::uint8_t>((start ? 1 : 0) | (next ? 2 : 0));
+        const bool ascii = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':';
+        const bool start = ascii || u >= 0x80;
+        const bool digitsAndMarks = (u >= '0' && u <= '9') || u == '-' || u == '.';
+        table[u] = static_cast<std::uint8_t>((start ? kNameStart : 0) | (start || digitsAndMarks ? kNameNext : 0) |
+                                             (ascii ? kAsciiNameStart : 0) |
+                                             (ascii || digitsAndMarks ? kAsciiNameNext : 0) |
+                                             (u == '<' || u == '&' || u == '\r' ? kTextStop : 0));
     }
     return table;
 }();
 
-bool IsNameStart(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
+bool Is(char c, std::uint8_t byteClass) { return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0; }
 
-bool IsNameChar(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
+bool IsNameStart(char c) { return Is(c, kNameStart); }
 
 bool OnlySpace(std::string_view text) {
     for (char c : text) {
-        if (!IsSpace(c)) return false;
-    }
-    return true;
-}
-
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (!XmlPullReader::IsSpace(c)) return false;
     }
     return true;
 }
@@ -65,7 +69,7 @@ bool DeclaresOnlyUtf8(std::string_view declaration) {
          at = declaration.find(kEncoding, at + 1)) {
         std::size_t i = at + kEncoding.size();
         const auto skipSpace = [&] {
-            while (i < declaration.size() && IsSpace(declaration[i])) ++i;
+            while (i < declaration.size() && XmlPullReader::IsSpace(declaration[i])) ++i;
         };
         skipSpace();
         if (i >= declaration.size() || declaration[i] != '=') return false;
@@ -133,7 +137,10 @@ XmlPullReader::XmlPullReader(std::string_view text, Rules rules, bool endAtNul) 
     }
 }
 
-XmlPullReader::XmlPullReader(Source source) : rules_(Rules::Plain), streamed_(true), source_(std::move(source)) {}
+XmlPullReader::XmlPullReader(Source source) : rules_(Rules::Plain), streamed_(true), source_(std::move(source)) {
+    buffer_ = std::make_unique<char[]>(2 * kChunkSize);
+    bufferCapacity_ = 2 * kChunkSize;
+}
 
 void XmlPullReader::Start() {
     started_ = true;
@@ -143,16 +150,21 @@ void XmlPullReader::Start() {
 
 bool XmlPullReader::More() {
     if (!source_) return false;
-    const std::size_t held = buffer_.size();
-    buffer_.resize(held + kChunkSize);
-    const std::size_t n = source_(buffer_.data() + held, kChunkSize);
-    buffer_.resize(held + n);
-    text_ = buffer_;
+    const std::size_t held = text_.size();
+    if (held + kChunkSize > bufferCapacity_) {
+        // A longer item: room for it and another piece.
+        bufferCapacity_ = std::max(2 * bufferCapacity_, held + kChunkSize);
+        auto larger = std::make_unique<char[]>(bufferCapacity_);
+        std::memcpy(larger.get(), buffer_.get(), held);
+        buffer_ = std::move(larger);
+    }
+    const std::size_t n = source_(buffer_.get() + held, kChunkSize);
+    text_ = std::string_view(buffer_.get(), held + n);
     if (n == 0) {
         source_ = nullptr;
         return false;
     }
-    if (std::memchr(buffer_.data() + held, '\0', n) != nullptr) Leave();
+    if (std::memchr(buffer_.get() + held, '\0', n) != nullptr) Leave();
     return true;
 }
 
@@ -181,22 +193,11 @@ std::size_t XmlPullReader::Find(std::string_view literal, std::size_t from) {
     }
 }
 
-XmlPullReader::KeptName XmlPullReader::Keep(Span name) {
-    if (streamed_) {
-        const KeptName kept{keptNames_.size(), name.size};
-        keptNames_.append(View(name));
-        return kept;
-    }
-    return name;
-}
-
-std::string_view XmlPullReader::Kept(KeptName name) const {
-    if (streamed_) return std::string_view(keptNames_).substr(name.at, name.size);
-    return View(name);
-}
-
-void XmlPullReader::Release(KeptName name) {
-    if (streamed_) keptNames_.resize(name.at);
+void XmlPullReader::CopyOut(KeptName& name) {
+    if (name.copied) return;
+    const KeptName copy{keptNames_.size(), name.size, true};
+    keptNames_.append(text_.substr(name.at, name.size));
+    name = copy;
 }
 
 void XmlPullReader::Fail(const char* what, std::size_t at) const {
@@ -205,27 +206,29 @@ void XmlPullReader::Fail(const char* what, std::size_t at) const {
                                    std::to_string(base_ + at));
 }
 
-void XmlPullReader::SkipSpace() {
-    for (;;) {
-        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-        if (pos_ < text_.size() || !More()) return;
+void XmlPullReader::SkipSpaceMore() {
+    while (More()) {
+        while (pos_ < text_.size() && XmlPullReader::IsSpace(text_[pos_])) ++pos_;
+        if (pos_ < text_.size()) return;
     }
 }
 
 XmlPullReader::Span XmlPullReader::ParseName(const char* what) {
+    const bool plain = rules_ == Rules::Plain;
+    const std::uint8_t startClass = plain ? kAsciiNameStart : kNameStart;
+    const std::uint8_t nextClass = plain ? kAsciiNameNext : kNameNext;
     const std::size_t start = pos_;
-    if (!Has(pos_ + 1) || !IsNameStart(text_[pos_])) Fail(what, pos_);
+    if (!Has(pos_ + 1) || !Is(text_[pos_], startClass)) Fail(what, pos_);
     std::size_t end = pos_ + 1;
     for (;;) {
         const char* const text = text_.data();
         const std::size_t size = text_.size();
-        while (end < size && IsNameChar(text[end])) ++end;
+        while (end < size && Is(text[end], nextClass)) ++end;
         if (end < size || !More()) break;
     }
     pos_ = end;
-    const Span name{start, end - start};
-    if (rules_ == Rules::Plain && (name.size > kMaxPlainNameLength || !IsAscii(View(name)))) Leave();
-    return name;
+    if (plain && end - start > kMaxPlainNameLength) Leave();
+    return {start, end - start};
 }
 
 void XmlPullReader::SkipPast(std::string_view terminator, const char* what) {
@@ -346,7 +349,7 @@ void XmlPullReader::ParseStartTag() {
             return;
         }
         // An attribute, after white space.
-        if (!IsSpace(text_[pos_ - 1])) Fail("an attribute is not well-formed", pos_);
+        if (!XmlPullReader::IsSpace(text_[pos_ - 1])) Fail("an attribute is not well-formed", pos_);
         attributeNames_.push_back(ParseName("an attribute is not well-formed"));
         SkipSpace();
         if (!Has(pos_ + 1) || text_[pos_] != '=') Fail("an attribute is not well-formed", pos_);
@@ -359,7 +362,7 @@ void XmlPullReader::ParseStartTag() {
         if (close == std::string_view::npos) Fail("an attribute value has no end", pos_);
         attributeValues_.push_back({pos_ + 1, close - pos_ - 1});
         pos_ = close + 1;
-        if (Has(pos_ + 1) && !IsSpace(text_[pos_]) && text_[pos_] != '/' && text_[pos_] != '>') {
+        if (Has(pos_ + 1) && !XmlPullReader::IsSpace(text_[pos_]) && text_[pos_] != '/' && text_[pos_] != '>') {
             Fail("an attribute is not well-formed", pos_);
         }
     }
@@ -375,20 +378,68 @@ void XmlPullReader::ParseEndTag() {
     elementStart_ = start;
 }
 
+bool XmlPullReader::SkipMarkup(char c) {
+    if (c == '?') {
+        SkipProcessingInstruction();
+        return false;
+    }
+    if (LooksAt("<!--", pos_)) {
+        pos_ += 4;
+        SkipPast("-->", "a comment has no end");
+        return false;
+    }
+    if (LooksAt("<![CDATA[", pos_)) {
+        const std::size_t start = pos_ + 9;
+        const std::size_t close = Find("]]>", start);
+        if (close == std::string_view::npos) Fail("a CDATA section has no end", pos_);
+        itemText_ = {start, close - start};
+        pos_ = close + 3;
+        return true;
+    }
+    if (LooksAt("<!DOCTYPE", pos_) && AtDocumentLevel()) {
+        if (rules_ == Rules::Document) {
+            SkipDoctype();
+        } else if (!sawElement_) {
+            SkipPlainDoctype();
+        } else {
+            Leave();
+        }
+        return false;
+    }
+    Fail("unknown markup", pos_);
+}
+
 XmlPullReader::Item XmlPullReader::NextItem() {
     for (;;) {
-        if (streamed_ && pos_ >= kChunkSize) {
-            // What was read before this item is passed.
-            buffer_.erase(0, pos_);
-            text_ = buffer_;
+        if (streamed_ && ((pos_ >= kChunkSize / 2 && text_.size() - pos_ <= kChunkSize / 4) || pos_ >= 2 * kChunkSize)) {
+            // What was read before this item is passed, at an item that
+            // leaves little to move.
+            for (KeptName& name : open_) CopyOut(name);
+            for (WalkOpen& open : walkStack_) CopyOut(open.name);
+            std::memmove(buffer_.get(), buffer_.get() + pos_, text_.size() - pos_);
+            text_ = std::string_view(buffer_.get(), text_.size() - pos_);
             base_ += pos_;
             pos_ = 0;
         }
         if (!Has(pos_ + 1)) return Item::End;
         if (text_[pos_] != '<') {
-            const std::size_t tag = Find('<', pos_);  // (reads a stream on first)
-            const std::size_t end = std::min(tag, text_.size());
+            // Character data up to the next tag, noting whether it holds
+            // anything to decode.
+            std::size_t end = pos_;
+            bool plainText = true;
+            for (;;) {
+                const char* const text = text_.data();
+                const std::size_t size = text_.size();
+                for (; end < size; ++end) {
+                    const char c = text[end];
+                    if (!Is(c, kTextStop)) continue;
+                    if (c == '<') break;
+                    plainText = false;
+                }
+                if (end < size || !More()) break;
+            }
             itemText_ = {pos_, end - pos_};
+            itemPlainText_ = plainText;
             pos_ = end;
             return Item::Text;
         }
@@ -398,35 +449,9 @@ XmlPullReader::Item XmlPullReader::NextItem() {
             ParseEndTag();
             return Item::EndTag;
         }
-        if (c == '?') {
-            SkipProcessingInstruction();
+        if (c == '?' || c == '!') {
+            if (SkipMarkup(c)) return Item::CData;
             continue;
-        }
-        if (c == '!') {
-            if (LooksAt("<!--", pos_)) {
-                pos_ += 4;
-                SkipPast("-->", "a comment has no end");
-                continue;
-            }
-            if (LooksAt("<![CDATA[", pos_)) {
-                const std::size_t start = pos_ + 9;
-                const std::size_t close = Find("]]>", start);
-                if (close == std::string_view::npos) Fail("a CDATA section has no end", pos_);
-                itemText_ = {start, close - start};
-                pos_ = close + 3;
-                return Item::CData;
-            }
-            if (LooksAt("<!DOCTYPE", pos_) && AtDocumentLevel()) {
-                if (rules_ == Rules::Document) {
-                    SkipDoctype();
-                } else if (!sawElement_) {
-                    SkipPlainDoctype();
-                } else {
-                    Leave();
-                }
-                continue;
-            }
-            Fail("unknown markup", pos_);
         }
         if (IsNameStart(c)) {
             ParseStartTag();
@@ -439,7 +464,9 @@ XmlPullReader::Item XmlPullReader::NextItem() {
 void XmlPullReader::TakeText(Item item, std::string* text) {
     const std::string_view raw = View(itemText_);
     if (text != nullptr) {
-        if (item == Item::Text) {
+        if (item == Item::Text && itemPlainText_) {
+            text->append(raw);
+        } else if (item == Item::Text) {
             Decode(*text, raw, false);
         } else {
             DecodeCData(*text, raw);
@@ -491,15 +518,6 @@ bool XmlPullReader::NextChildElement(std::string* text) {
                 ended_ = true;
                 return false;
         }
-    }
-}
-
-void XmlPullReader::Enter() {
-    pendingElement_ = false;
-    if (selfClosing_) {
-        enteredEmpty_ = true;
-    } else {
-        open_.push_back(Keep(name_));
     }
 }
 
@@ -649,7 +667,8 @@ void XmlPullReader::Walk(XmlLightTree* root, bool whole) {
             }
             case Item::Text:
                 if (tree != nullptr && !OnlySpace(View(itemText_))) {
-                    addNode(pugi::node_pcdata, 0, AppendText(*tree, View(itemText_), false));
+                    const std::string_view raw = View(itemText_);
+                    addNode(pugi::node_pcdata, 0, itemPlainText_ ? AppendRaw(*tree, raw) : AppendText(*tree, raw, false));
                 }
                 break;
             case Item::CData:

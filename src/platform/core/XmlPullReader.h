@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     // A stream, read under Rules::Plain a piece at a time.
     explicit XmlPullReader(Source source);
 
+    // White space as XML counts it: space, tab, CR, LF.
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
     // Moves to the next child element of the element last entered (or of the
     // document) and returns true with its name, offset and form; false once
     // the element's end tag (or the document's end) has been passed. The
@@ -82,7 +86,14 @@ public:
     // The offset of the current element's start tag, for Seek.
     std::size_t ElementOffset() const { return base_ + elementStart_; }
     // Goes into the current element: NextChildElement then walks its children.
-    void Enter();
+    void Enter() {
+        pendingElement_ = false;
+        if (selfClosing_) {
+            enteredEmpty_ = true;
+        } else {
+            open_.push_back(Keep(name_));
+        }
+    }
     // Reads the current element's whole subtree into `tree` (cleared first)
     // and moves past it.
     void Read(XmlLightTree& tree);
@@ -102,9 +113,14 @@ private:
         std::size_t at = 0;
         std::size_t size = 0;
     };
-    // The name of an open element: where it stands in a text, a copy in
-    // keptNames_ in a stream (whose bytes move on).
-    using KeptName = Span;
+    // The name of an open element: where it stands, until the bytes before
+    // the current item of a stream are let go of; from then on a copy in
+    // keptNames_.
+    struct KeptName {
+        std::size_t at = 0;
+        std::size_t size = 0;
+        bool copied = false;
+    };
     // An open element of the subtree Walk reads: its name, its node and its
     // last child so far.
     struct WalkOpen {
@@ -126,9 +142,15 @@ private:
     std::size_t Find(char c, std::size_t from);
     std::size_t Find(std::string_view literal, std::size_t from);
     std::string_view View(Span span) const { return text_.substr(span.at, span.size); }
-    KeptName Keep(Span name);
-    std::string_view Kept(KeptName name) const;
-    void Release(KeptName name);
+    static KeptName Keep(Span name) { return {name.at, name.size, false}; }
+    std::string_view Kept(KeptName name) const {
+        return name.copied ? std::string_view(keptNames_).substr(name.at, name.size) : text_.substr(name.at, name.size);
+    }
+    void Release(KeptName name) {
+        if (name.copied) keptNames_.resize(name.at);
+    }
+    // Copies the open elements' names out of the bytes at hand, which are let go of.
+    void CopyOut(KeptName& name);
 
     Item NextItem();
     void ParseStartTag();
@@ -139,7 +161,14 @@ private:
     void SkipPlainDoctype();
     void SkipIgnoredSection(std::size_t declarationStart);
     Span ParseName(const char* what);
-    void SkipSpace();
+    void SkipSpace() {
+        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+        if (pos_ == text_.size()) SkipSpaceMore();
+    }
+    void SkipSpaceMore();
+    // Skips the markup at pos_ that starts with "<" and `c` ('?' or '!'),
+    // or reads a CDATA section (true).
+    bool SkipMarkup(char c);
     bool AtDocumentLevel() const { return open_.empty() && walkDepth_ == 0; }
     // A text that breaks the rules above, at `at`.
     [[noreturn]] void Fail(const char* what, std::size_t at) const;
@@ -164,7 +193,8 @@ private:
     // not yet passed (in buffer_); base_ is the input's offset of their first.
     std::string_view text_;
     Source source_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferCapacity_ = 0;
     std::size_t base_ = 0;
     std::size_t pos_ = 0;
     bool started_ = false;
@@ -172,6 +202,7 @@ private:
     // The current item.
     Span name_;
     Span itemText_;
+    bool itemPlainText_ = false;   // character data with nothing to decode
     std::size_t elementStart_ = 0;
     bool selfClosing_ = false;
     bool pendingElement_ = false;  // NextChildElement found an element not yet entered, read or skipped
