@@ -37,9 +37,9 @@
 //   XML declaration naming another encoding than UTF-8 or one inside an
 //   element, a NUL byte, text, CDATA or a second element outside the root,
 //   any other document type declaration, a numeric reference to U+0000 or to
-//   a number beyond U+10FFFF, names with bytes above 0x7F or longer than 256
-//   bytes). So whatever it reads, pugixml reads the same way; it never
-//   explains an error.
+//   a number beyond U+10FFFF, element and attribute names with bytes above
+//   0x7F, names longer than 256 bytes). So whatever it reads, pugixml reads
+//   the same way; it never explains an error.
 
 #include <cstddef>
 #include <cstdint>
