@@ -127,7 +127,8 @@ std::size_t DecodeReference(std::string_view raw, std::size_t i, std::string& ou
 
 }  // namespace
 
-XmlPullReader::XmlPullReader(std::string_view text, Rules rules, bool endAtNul) : rules_(rules), text_(text) {
+XmlPullReader::XmlPullReader(std::string_view text, Rules rules, bool endAtNul)
+    : rules_(rules), text_(text) {
     if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) {
         if (rules_ == Rules::Plain) {
             refused_ = true;
@@ -137,7 +138,8 @@ XmlPullReader::XmlPullReader(std::string_view text, Rules rules, bool endAtNul) 
     }
 }
 
-XmlPullReader::XmlPullReader(Source source) : rules_(Rules::Plain), streamed_(true), source_(std::move(source)) {
+XmlPullReader::XmlPullReader(Source source)
+    : rules_(Rules::Plain), streamed_(true), source_(std::move(source)) {
     buffer_ = std::make_unique<char[]>(2 * kChunkSize);
     bufferCapacity_ = 2 * kChunkSize;
 }
@@ -213,10 +215,10 @@ void XmlPullReader::SkipSpaceMore() {
     }
 }
 
-XmlPullReader::Span XmlPullReader::ParseName(const char* what) {
-    const bool plain = rules_ == Rules::Plain;
-    const std::uint8_t startClass = plain ? kAsciiNameStart : kNameStart;
-    const std::uint8_t nextClass = plain ? kAsciiNameNext : kNameNext;
+template <bool kPlain>
+XmlPullReader::Span XmlPullReader::ParseNameOf(const char* what) {
+    constexpr std::uint8_t startClass = kPlain ? kAsciiNameStart : kNameStart;
+    constexpr std::uint8_t nextClass = kPlain ? kAsciiNameNext : kNameNext;
     const std::size_t start = pos_;
     if (!Has(pos_ + 1) || !Is(text_[pos_], startClass)) Fail(what, pos_);
     std::size_t end = pos_ + 1;
@@ -227,8 +229,12 @@ XmlPullReader::Span XmlPullReader::ParseName(const char* what) {
         if (end < size || !More()) break;
     }
     pos_ = end;
-    if (plain && end - start > kMaxPlainNameLength) Leave();
+    if (kPlain && end - start > kMaxPlainNameLength) Leave();
     return {start, end - start};
+}
+
+XmlPullReader::Span XmlPullReader::ParseName(const char* what) {
+    return rules_ == Rules::Plain ? ParseNameOf<true>(what) : ParseNameOf<false>(what);
 }
 
 void XmlPullReader::SkipPast(std::string_view terminator, const char* what) {

@@ -80,7 +80,7 @@ public:
     // under Rules::Plain, must be white space).
     bool NextChildElement(std::string* text = nullptr);
     // The current element's name, until the reader moves on.
-    std::string_view Name() const { return text_.substr(name_.at, name_.size); }
+    std::string_view Name() const { return View(name_); }
     // The current element is an empty-element tag ("<true/>").
     bool Empty() const { return selfClosing_; }
     // The offset of the current element's start tag, for Seek.
@@ -118,7 +118,7 @@ private:
     // keptNames_.
     struct KeptName {
         std::size_t at = 0;
-        std::size_t size = 0;
+        std::uint32_t size = 0;
         bool copied = false;
     };
     // An open element of the subtree Walk reads: its name, its node and its
@@ -141,10 +141,11 @@ private:
     }
     std::size_t Find(char c, std::size_t from);
     std::size_t Find(std::string_view literal, std::size_t from);
-    std::string_view View(Span span) const { return text_.substr(span.at, span.size); }
-    static KeptName Keep(Span name) { return {name.at, name.size, false}; }
+    // (Spans always lie within the bytes at hand.)
+    std::string_view View(Span span) const { return {text_.data() + span.at, span.size}; }
+    static KeptName Keep(Span name) { return {name.at, static_cast<std::uint32_t>(name.size), false}; }
     std::string_view Kept(KeptName name) const {
-        return name.copied ? std::string_view(keptNames_).substr(name.at, name.size) : text_.substr(name.at, name.size);
+        return {(name.copied ? keptNames_.data() : text_.data()) + name.at, name.size};
     }
     void Release(KeptName name) {
         if (name.copied) keptNames_.resize(name.at);
@@ -161,6 +162,8 @@ private:
     void SkipPlainDoctype();
     void SkipIgnoredSection(std::size_t declarationStart);
     Span ParseName(const char* what);
+    template <bool kPlain>
+    Span ParseNameOf(const char* what);
     void SkipSpace() {
         while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
         if (pos_ == text_.size()) SkipSpaceMore();
