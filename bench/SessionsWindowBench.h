@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -297,6 +298,10 @@ inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std:
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         prepared_sessions::ProgramArguments arguments;
         QApplication app(arguments.argc, arguments.argv);
+        // The caret of the editor's focused field would blink every half
+        // second, each blink a repaint of its window: not work an action makes
+        // the user wait for, and it would end each wait for idle at the blink.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
         Startup::CreateApplication();
         SessionEditWindow::SetSettingsSetSource([] { return std::optional<std::vector<std::string>>({"Basic"}); });
         WindowServices::ConfirmAction = [](const std::string&, const std::string&, const std::string&,

@@ -1,11 +1,30 @@
 #pragma once
-// The emulated terminal screen of one tab: libvterm parses the program's
-// output and keeps the terminal state (cursor, modes, pen, scroll region); this
-// class keeps the cells, both screens (normal and alternate), the bounded
-// scrollback and, for every line, whether it continues the line above because
-// the terminal wrapped there. libvterm's own screen layer is not used: the
-// installed libvterm records no line continuation, so the cells are kept here,
-// fed by the state layer's callbacks.
+// The emulated terminal screen of one tab: libvterm's state layer parses the
+// program's output and keeps the terminal state (cursor, modes, pen, scroll
+// region); this class keeps the cells, both screens (normal and alternate),
+// the bounded scrollback and, for every line, whether it continues the line
+// above because the terminal wrapped there. libvterm's own screen layer is
+// not used: the installed libvterm records no line continuation.
+//
+// The cells have two writers, both writing through the CellWriter (the pen
+// and mark tables that cells index, libvterm's pen):
+// - libvterm's state callbacks (OnPutGlyph, OnErase, OnScrollRect and the
+//   others): what libvterm places, erases and scrolls;
+// - the TextRunPlacer, through which all output reaches libvterm: it places
+//   runs of text and applies the common colour changes itself, and catches
+//   libvterm up on the cursor and the pen before libvterm next reads (its
+//   head says what it places, what it leaves to libvterm and how libvterm is
+//   told). Between writes libvterm is never behind.
+// Glyphs from either writer end in GlyphsPut: the wrap tracking (a glyph at
+// column 0 of the next row with no cursor move since the last glyph means
+// the terminal wrapped), the glyph that a repeat writes, the damage.
+//
+// Some controls the screen handles around libvterm (the ControlScanner finds
+// them, Feed hands them over): it answers the repeat (which wraps), the
+// cursor position reports, its name and the mode reports itself, and
+// completes what libvterm does for the saved cursor (SavedCursors: one for
+// each screen, with the character sets), the colour queries
+// (ColourQueries), column mode and the alternate screen.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
 // through the output callback. The Qt view paints from CellsOf(), the pens and
@@ -14,11 +33,7 @@
 // Cells take 12 bytes (character, combining characters, width and the index
 // of their pen in the pen table; more than one combining character is kept in
 // the mark table); the scrollback is a ring of packed lines.
-// The pen table is compacted (unused pens dropped, cells renumbered) when it
-// outgrows its limit, so a program that sets ever new colours cannot make it
-// grow without bound.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,11 +45,15 @@
 
 #include <vterm.h>
 
+#include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
+#include "terminal/ColourQueries.h"
 #include "terminal/ControlScanner.h"
+#include "terminal/SavedCursors.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SgrPen.h"
+#include "terminal/TextRunPlacer.h"
 
 namespace terminal {
 
@@ -57,39 +76,6 @@ struct Line {
     LineSize size = LineSize::Normal;
 };
 
-// Follows the bytes that libvterm reads just far enough to know when it is
-// between sequences (not inside an escape sequence, a control string or a
-// UTF-8 character) and whether a modes that changes how plain text is placed
-// may be on: insert mode, character sets other than ASCII, origin mode, left
-// and right margins, double-width lines. Where it cannot be sure, it takes
-// the answer that keeps plain text with libvterm.
-class OutputTracker {
-public:
-    void Feed(std::string_view bytes);
-    void Input(std::string_view bytes);
-    // Between sequences, with no partial UTF-8 character pending.
-    bool Ground() const { return state_ == State::Ground && utf8Left_ == 0 && !recovering_; }
-    // Plain text may be placed by the screen itself: no mode that moves it.
-    bool PlainTextSafe() const { return !insert_ && !unsafe_; }
-
-private:
-    enum class State : std::uint8_t { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
-    void Byte(unsigned char b);
-    void C1(char32_t c);
-    void EscapeFinal(unsigned char b);
-    void CsiFinal(unsigned char b);
-
-    State state_ = State::Ground;
-    int utf8Left_ = 0;
-    char32_t utf8Code_ = 0;
-    bool recovering_ = false;  // a UTF-8 character was cut short, and no plain text came since
-    unsigned char intermediate_ = 0;
-    unsigned char privateMarker_ = 0;
-    std::string params_;
-    bool insert_ = false;
-    bool unsafe_ = false;  // sticky until a full reset (ESC c)
-};
-
 struct CursorState {
     int row = 0;
     int col = 0;
@@ -98,14 +84,14 @@ struct CursorState {
     int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-class Screen {
+class Screen final : private TextRunPlacer::Host, private SavedCursors::Host {
 public:
     // How the terminal names itself to a program that asks.
     static constexpr const char* kName = "Terminal";
     static constexpr const char* kVersion = "3.2.0";
     static constexpr std::size_t kDefaultScrollback = 10000;
-    static constexpr std::size_t kDefaultPenLimit = 65536;
-    static constexpr std::size_t kDefaultMarksLimit = 4096;
+    static constexpr std::size_t kDefaultPenLimit = CellWriter::kDefaultPenLimit;
+    static constexpr std::size_t kDefaultMarksLimit = CellWriter::kDefaultMarksLimit;
 
     Screen(int rows, int cols, std::size_t scrollbackLimit = kDefaultScrollback);
     ~Screen();
@@ -116,9 +102,9 @@ public:
     void Write(std::string_view bytes);
     // Runs of plain text and the common colour changes between them are
     // placed and applied by the screen itself, libvterm only told where the
-    // cursor went and what the pen became (on by default; tests compare both
-    // ways).
-    void SetPlainTextFastPath(bool on) { fastPath_ = on; }
+    // cursor went and what the pen became (TextRunPlacer; on by default, tests
+    // compare both ways).
+    void SetPlainTextFastPath(bool on) { placer_.SetEnabled(on); }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -146,12 +132,12 @@ public:
     bool ContinuedAt(std::size_t index) const;
     // The size of a line (scrollback lines are drawn at their size).
     LineSize SizeAt(std::size_t index) const;
-    const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    const Pen& PenAt(PenIndex index) const { return writer_.PenAt(index); }
     // A cell's combining characters (valid while the cell and the screen are).
-    std::u32string_view MarksOf(const CompactCell& cell) const { return marks_.MarksOf(cell); }
-    std::size_t PenCount() const { return pens_.Size(); }
+    std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
+    std::size_t PenCount() const { return writer_.PenCount(); }
     // The pen table's size at which unused pens are dropped (at least 2).
-    void SetPenLimit(std::size_t limit);
+    void SetPenLimit(std::size_t limit) { writer_.SetPenLimit(limit); }
     std::size_t ScrollbackSize() const { return scrollback_.Size(); }
     const ScrollbackRing& Scrollback() const { return scrollback_; }
     // Lines dropped from the front of the scrollback since the start; with
@@ -185,7 +171,7 @@ public:
     // The colour a program is told when it asks for the default foreground
     // or background or a palette entry (`color`, Default or Indexed), as an
     // Rgb colour; unset: libvterm's own colours.
-    std::function<CellColor(const CellColor& color, bool foreground)> colourOf;
+    ColourLookup colourOf;
 
     // Called after a Write or Resize that changed what is shown.
     std::function<void()> onChanged;
@@ -206,41 +192,25 @@ private:
     static int OnResize(int rows, int cols, VTermPos* delta, void* user);
     static int OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
-    // The character sets in G0..G3 (the bytes after ESC that designated
-    // them) and the one shifted into GL (0..3): libvterm does not save them
-    // with the cursor.
-    struct Charsets {
-        std::array<std::string, 4> designations{"(B", ")B", "*B", "+B"};
-        int shiftedIn = 0;
-    };
-    // What libvterm saves with the cursor (ESC 7).
-    struct SavedCursor {
-        bool saved = false;  // saved since the last full reset
-        VTermPos pos{0, 0};
-        SgrPen pen;
-        bool visible = true;
-        bool blink = true;
-        int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
-    };
-
-    void Feed(std::string_view bytes);
-    void Input(std::string_view bytes);
-    // libvterm is told what the screen did since it last read: where the
-    // cursor went and what the pen became. Its pen draws nothing (glyphs and
-    // blanks take the screen's), so before it reads `next` it is told the pen
-    // only when `next` may read or report the pen (anything but plain text,
-    // carriage returns and line feeds).
-    void CatchUpLibvterm(std::string_view next) {
-        const bool pen = penBehind_ && MayReadPen(next);
-        if (columnBehind_ >= 0 || pen) TellLibvterm(pen);
-    }
-    void CatchUpLibvterm() {
-        if (columnBehind_ >= 0 || penBehind_) TellLibvterm(penBehind_);
-    }
-    static bool MayReadPen(std::string_view bytes);
-    void TellLibvterm(bool pen);
-    // The pen that a colour change applied here gives.
-    void SetPen(const SgrPen& pen);
+    // TextRunPlacer::Host: output that the placer leaves to libvterm, the
+    // rows it places text on and the glyphs it placed.
+    void Feed(std::string_view bytes) override;
+    std::vector<CompactCell>* TextRow(int row) override;
+    void TextPlaced(int row, int col, int lastCol, int end) override;
+    // SavedCursors::Host. libvterm reads `bytes` (through the placer, which
+    // catches it up first).
+    void Input(std::string_view bytes) override { placer_.Input(bytes); }
+    SavedCursors::Cursor CursorNow() const override;
+    // In origin mode, the corner that cursor positions count from (the
+    // margins' top left one), where libvterm's cursor is then left; outside
+    // origin mode none (the screen's own), the cursor left where it is.
+    // (libvterm tells neither: the cursor goes home to learn it.)
+    std::optional<VTermPos> CursorOrigin() override;
+    void MoveCursorTo(VTermPos pos, VTermPos origin) override;
+    // Glyphs were put on `row` from `col` to `end`, the last one at
+    // `lastCol`, by either writer: the wrap tracking, the glyph a repeat
+    // writes (`repeatable`: there is one) and the damage follow.
+    void GlyphsPut(int row, int col, int lastCol, int end, bool repeatable);
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
@@ -257,92 +227,17 @@ private:
     // The cursor position report; `extended`: the DEC form, with the page.
     void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
-    void ReportColours(const Control& control);
-    std::string ColourSpec(const CellColor& color, bool foreground);
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);
     // Writes the last glyph `count` more times (at most a screenful),
     // wrapping as text does.
     void Repeat(int count);
-    // In origin mode, the corner that cursor positions count from (the
-    // margins' top left one), where libvterm's cursor is then left; outside
-    // origin mode none (the screen's own), the cursor left where it is.
-    // (libvterm tells neither: the cursor goes home to learn it.)
-    std::optional<VTermPos> CursorOrigin();
-    // Moves libvterm's cursor to `pos` on the screen, when its positions
-    // count from `origin`.
-    void MoveCursorTo(VTermPos pos, VTermPos origin);
-    // The cursor as libvterm would save it now.
-    SavedCursor CursorToSave() const;
-    // Keeps the cursor that libvterm just saved as that of `screen`.
-    void SaveCursor(int screen);
-    // Puts the saved cursor of `screen` (0 normal, 1 alternate) in
-    // libvterm's one place for a saved cursor; libvterm's cursor, pen and
-    // cursor look stay as they are.
-    void LoadSavedCursor(int screen);
-    // The screen whose saved cursor `control` restores, or -1.
-    int RestoredCursorScreen(const Control& control) const;
-    void DesignateCharset(const Control& control);
-    void RestoreCharsets(const Charsets& saved);
-    // The DEC special graphics set is the one that text is read in.
-    bool GraphicsShifted() const;
-    // How much of a run of text PutTextRun placed, and how much of the rest
-    // then goes to libvterm before the screen places text again.
-    struct PlacedRun {
-        std::size_t placed = 0;
-        std::size_t toLibvterm = 0;
-    };
-    // Places the glyphs of `text` (printable characters, whole UTF-8 ones, each
-    // with the marks that combine with it) from the cursor at `row`, `col` as
-    // libvterm would, while they end left of the last column, all but the
-    // last one (libvterm places that, so that it can combine it with marks or
-    // repeat it) unless `whole` (another glyph follows the text, after colour
-    // changes); libvterm is to be told the new cursor column. What it does
-    // not place: marks before the first character, the glyphs at the end of
-    // the row and the one that wraps, and from anything else (no text, a
-    // character libvterm places otherwise) the rest of the run.
-    PlacedRun PutTextRun(std::string_view text, int row, int col, bool whole);
-    // Puts `count` plain characters (printable ASCII, no marks) from `col`.
-    void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count);
-    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
-    // of a wide character, its other half is blanked.
-    void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks, int width);
-    // Blanks the other half of the wide character that a glyph of `width`
-    // put at `at` writes over half of.
-    void BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width);
 
     using Row = ScreenRows::Row;
 
     ScreenRows& Buffer() { return alt_ ? altLines_ : lines_; }
     const ScreenRows& Buffer() const { return alt_ ? altLines_ : lines_; }
-    PenIndex InternPen(const Pen& pen);
-    void CompactPens();
-    // The pen of the next glyph in the table. Interning it may compact the
-    // table, which leaves the blank's index to be looked up again.
-    PenIndex GlyphPen() {
-        if (penDirty_) RefreshGlyphPen();
-        return penIndex_;
-    }
-    // The blank that erasing leaves: the pen's colours and its reverse flag.
-    // Looked up only when something is erased (and likewise may compact).
-    CompactCell BlankCell() {
-        if (blankDirty_) RefreshBlankPen();
-        CompactCell cell;
-        cell.pen = blankPen_;
-        return cell;
-    }
-    // Both at once, for code that writes glyphs and blanks together: neither
-    // index goes stale while the other is looked up.
-    void RefreshPens();
-    void RefreshGlyphPen();
-    void RefreshBlankPen();
-    void PenChanged() { penDirty_ = blankDirty_ = true; }
-    Pen BlankPen() const;
-    // What a new cell's `combining` holds for `marks`; the mark table drops
-    // the sequences no cell uses when it outgrows its limit.
-    char32_t InternMarks(std::u32string_view marks);
-    void CompactMarks();
     Row BlankLine();
     void PushScrollback(const Row& line);
     void BlankOut(Row& line);
@@ -356,11 +251,11 @@ private:
     void DamageRows(int from, int to);
     void DamageAll() { allDamaged_ = true; }
 
-    VTerm* vt_ = nullptr;
-    VTermState* state_ = nullptr;
     int rows_;
     int cols_;
     std::size_t scrollbackLimit_;
+    VTerm* vt_;
+    VTermState* state_;
 
     ScreenRows lines_;     // the normal screen
     ScreenRows altLines_;  // the alternate screen
@@ -368,16 +263,8 @@ private:
     ScrollbackRing scrollback_;
     std::uint64_t dropped_ = 0;
 
-    PenTable pens_;
-    std::size_t penLimit_ = kDefaultPenLimit;
-    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
-    bool penDirty_ = true;    // penIndex_ is to be looked up
-    bool blankDirty_ = true;  // blankPen_ is to be looked up
-    PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
-    PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
-
-    MarkTable marks_;
-    std::size_t marksLimit_ = kDefaultMarksLimit;
+    CellWriter writer_;  // the pen and mark tables, libvterm's pen; writes glyphs and blanks
+    TextRunPlacer placer_;
 
     std::vector<std::uint8_t> damage_;  // one a row
     bool anyDamage_ = true;
@@ -396,38 +283,15 @@ private:
 
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
-    OutputTracker tracker_;
-    bool fastPath_ = true;
-    // What libvterm is yet to be told (CatchUpLibvterm): the cursor column
-    // after text placed here (-1: none) and the pen that colour changes
-    // applied here set; while it is told the pen, its own reports of the
-    // pen are passed over.
-    int columnBehind_ = -1;
-    bool penBehind_ = false;
-    bool settingPen_ = false;
-    std::string catchUp_;  // the bytes that tell it (kept for their capacity)
     // The controls answered or completed here rather than by libvterm.
     ControlScanner controls_{"bnpqhlm"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     std::u32string repeatGlyph_;  // the last glyph: its character and marks
-    Charsets charsets_;  // libvterm does not save them with the cursor
-    bool designated_ = false;  // a set was designated since the last full reset
-    std::array<Charsets, 2> savedCharsets_;  // with the cursor: normal screen, alternate screen
-    // What libvterm saves with the cursor, kept for each screen (normal,
-    // alternate): libvterm keeps one for both, and is given the right one
-    // before it restores it (Prepare).
-    std::array<SavedCursor, 2> savedCursors_;
-    // The screen whose saved cursor libvterm holds (at first, and after a
-    // full reset, what libvterm holds counts as the normal screen's).
-    int savedCursorIn_ = 0;
+    SavedCursors saved_{*this};  // what is saved with the cursor, for each screen; the character sets
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage
     std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
-    // The start of a UTF-8 character that the last write cut short, held for
-    // the next one (libvterm shows a character that reaches it in two
-    // pieces as a replacement character).
-    std::string heldUtf8_;
 };
 
 }  // namespace terminal

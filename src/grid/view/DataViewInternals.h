@@ -10,9 +10,9 @@
 //   ColumnLayout     column widths, edges, fitting, the widths text
 //   RowLayout        row tops and the row at a height
 //   CellCoverage     spans and cells covered by taller cells
-//   HeadingStrip     the heading strip, its cache and column pictures
-//   HeadingPress     the heading press, column reordering and resizing
-//   InputController  the keyboard
+//   HeadingStrip     the heading strip, its cache, the sort indicator, the
+//                    press on it, column reordering and resizing
+//   InputController  the keyboard and its Shift anchor
 //   GridRenderer     row pictures, cells, text, lines, control images,
 //                    drag pictures, printing and PDF
 //
@@ -987,7 +987,7 @@ public:
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // Forwarded to HeadingPress (HeadingPress.h describes the rules).
+    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);

@@ -2,7 +2,7 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip, HeadingPress, InputController and
+// CellCoverage, HeadingStrip (and its press), InputController and
 // GridRenderer; each answer forwards to the view's own members. The
 // definitions are with the concern they serve: ViewGeometry.cpp (layout and
 // coverage), ViewHeading.cpp (the strip), ViewColumnDrag.cpp (the press),
@@ -18,7 +18,6 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRendererHost.h"
-#include "grid/view/HeadingPressHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/RowLayout.h"
@@ -29,7 +28,6 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         RowLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
-                                        HeadingPressHost,
                                         InputControllerHost,
                                         GridRendererView,
                                         GridRendererHost {
@@ -64,109 +62,58 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     std::int64_t CoverageRowHeight(std::int64_t row) override;
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
-    // ---- HeadingStripHost (ViewHeading.cpp) ----
-    const DataSource* HeadingStore() const override;
-    const DataSource& HeadingRequiredStore() const override;
-    const ColumnLayout& HeadingColumnLayout() const override;
-    const std::vector<std::int64_t>& HeadingColumnWidths() override;
-    std::int64_t HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn HeadingOwnerColumn(DisplayColumn column) const override;
-    bool HeadingColumnHidden(DisplayColumn column) const override;
+    // ---- HeadingStripHost (ViewHeading.cpp: reading, drawing; ViewColumnDrag.cpp: the press) ----
     HeadingAppearance HeadingLook() const override;
-    QPalette HeadingPalette() const override;
     HeadingViewport HeadingView() override;
-    std::int64_t HeadingPointerY() const override;
-    std::int64_t HeadingPointerContentX() override;
-    bool HeadingPointerDown() const override;
-    std::int64_t HeadingPressedColumn() const override;
+    const std::vector<std::int64_t>& HeadingColumnWidths() override;
+    std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
+    std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) override;
     bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
-    bool HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) override;
-    bool HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row, std::int64_t ownerColumn,
-                             std::int64_t x, std::int64_t y, std::int64_t width) override;
-    void HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t width,
-                            std::int64_t height, std::int64_t align, std::int64_t valign, const std::string& font,
-                            bool bold, bool italic, double size, fw::Color colour, bool printing,
-                            std::int64_t wrapMode, bool opaqueBackground) override;
+    bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
+                            std::int64_t x, std::int64_t y, std::int64_t width) override;
+    void HeadingDrawCaption(fw::Graphics& g, const HeadingCaption& caption) override;
     fw::PictureRef HeadingCheckBox(std::int64_t state) override;
     fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
+    fw::PictureRef HeadingDragPicture(const fw::PictureRef& column) override;
+    bool HeadingRaise(HeadingEvent event, DisplayColumn column, std::int64_t position) override;
+    void HeadingPressBegins() override;
+    void HeadingColumnPressed() override;
+    void HeadingToggleCheckAll(DisplayColumn column) override;
+    void HeadingResizeBegins(DisplayColumn column) override;
+    void HeadingResizeTo(DisplayColumn column, std::int64_t x) override;
+    void HeadingBoundsChanged() override;
+    void HeadingResizeEnds() override;
+    void HeadingLayOutColumns() override;
+    void HeadingSort() override;
+    void HeadingColumnsMoved() override;
     void HeadingDragTimerStep() override;
     void HeadingInvalidate() override;
 
-    // ---- HeadingPressHost (ViewColumnDrag.cpp) ----
-    DataSource& PressStore() const override;
-    std::int64_t PressColumnCount() const override;
-    std::int64_t PressRowCount() const override;
-    std::int64_t PressWidth(DisplayColumn column) const override;
-    std::int64_t PressColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
-    OwnerColumn PressOwnerColumn(DisplayColumn column) const override;
-    double PressZoom() const override;
-    double PressBackingScale() const override;
-    std::int64_t PressCellPadding() const override;
-    bool PressColumnsResizable() const override;
-    void PressParkContainers() override;
-    void PressEndEdit() override;
-    std::int64_t PressCheckAllState(OwnerColumn column) const override;
-    void PressSetCheckAllState(OwnerColumn column, std::int64_t state) override;
-    void PressRowChecked(std::int64_t row, OwnerColumn column) override;
-    std::int64_t PressResizingIndex() const override;
-    void PressSetResizingIndex(std::int64_t column) override;
-    void PressResizeTo(DisplayColumn column, std::int64_t x) override;
-    void PressBoundsChanged() override;
-    void PressLayOutColumns() override;
-    void PressPlanPositions() override;
-    fw::PictureRef PressShadowed(const fw::PictureRef& picture, std::int64_t size) override;
-    bool PressRaiseDrag(OwnerColumn column) override;
-    bool PressRaiseDragTo(OwnerColumn column, std::int64_t position) override;
-    void PressRaiseReorder(std::int64_t from, std::int64_t to) override;
-    bool PressRaiseSortColumn(std::int64_t column) override;
-    bool PressRaiseHeaderPressed(std::int64_t column) override;
-    std::int64_t PressSortColumn() const override;
-    void PressSetSortColumn(std::int64_t column) override;
-    bool PressSortDescending() const override;
-    void PressSetSortDescending(bool descending) override;
-    void PressSort() override;
-    void PressColumnsMoved() override;
-    void PressColumnsResized() override;
-    void PressInvalidate() override;
-    void PressInvalidateAllCells() override;
-
     // ---- InputControllerHost (ViewKeys.cpp) ----
-    DataSource& InputStore() const override;
-    std::int64_t InputColumnCount() const override;
-    std::int64_t InputRowCount() const override;
-    OwnerColumn InputOwnerColumn(DisplayColumn column) const override;
-    std::int64_t InputSelectionType() const override;
-    bool InputCellSelectionMode() const override;
+    InputSelection InputSelectionSettings() const override;
     bool InputRaiseKeyDown(const std::string& key) override;
-    void InputRaiseCellAction(std::int64_t row, OwnerColumn column) override;
-    void InputRaiseChange() override;
-    bool InputFocusIsChild() override;
-    bool InputViewHasFocus() const override;
+    void InputRaiseCellAction(std::int64_t row, DisplayColumn column) override;
+    InputFocus InputFocusState() override;
     void InputTakeFocusBack() override;
     void InputParkContainers() override;
-    bool InputCellHasContainer(std::int64_t row, OwnerColumn column) const override;
-    void InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) override;
+    bool InputCellHasContainer(std::int64_t row, DisplayColumn column) const override;
+    void InputActivateCell(std::int64_t row, DisplayColumn column) override;
     bool InputEditorKey(const std::string& key) override;
     void InputSetEditingCell(OptionalCell cell) override;
-    bool InputDateChoiceOpen() const override;
-    bool InputDatePickerUp() const override;
+    InputDateChoice InputDateChoiceState() const override;
     void InputCloseDateChoice() override;
-    void InputShowPopupMenu(std::int64_t row, OwnerColumn column) override;
-    void InputShowDatePicker(std::int64_t row, OwnerColumn column) override;
-    bool InputRowsPickedUp() const override;
-    void InputCancelRowPickup() override;
+    void InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) override;
+    bool InputCancelRowPickup() override;
     OptionalCell InputFocusedCell() const override;
     void InputSetFocusedCell(OptionalCell cell) override;
     GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
-    void InputScrollCellIntoView(std::int64_t row, OwnerColumn column) override;
+    void InputScrollCellIntoView(std::int64_t row, DisplayColumn column) override;
     void InputClearSelections() override;
-    void InputSelectRow(std::int64_t row) override;
-    void InputSelectCell(std::int64_t row, OwnerColumn column) override;
+    void InputSelect(const GridCell& cell) override;
     void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;
-    void InputInvalidate() override;
+    void InputSelectionChanged(std::int64_t top, std::int64_t bottom) override;
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
-    void InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     const DataSource& RendererStore() const override;

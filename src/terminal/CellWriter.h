@@ -1,0 +1,188 @@
+#pragma once
+// The writing of a screen's cells: glyphs, plain characters and blanks put
+// as libvterm places them, with the pen table and the mark table that the
+// cells index and the pen that the next glyph takes. Both writers of a
+// screen's cells write through it: libvterm's callbacks a glyph at a time,
+// the text-run placer (TextRunPlacer) whole runs.
+//
+// The pen is libvterm's: its callbacks and the colour changes that the
+// screen applies itself set it; its index in the table, and that of the
+// blank that erasing leaves, are looked up when a glyph or a blank needs
+// them. The tables are compacted when they outgrow their limits (the pens or
+// mark sequences no cell uses dropped, the cells of both screens and of the
+// scrollback renumbered), so a program that sets ever new colours cannot
+// make them grow without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "terminal/Cells.h"
+#include "terminal/ScreenRows.h"
+#include "terminal/Scrollback.h"
+#include "terminal/SgrPen.h"
+
+namespace terminal {
+
+// A cell as words in registers, to store a whole cell at a time (a cell
+// copied field by field, or through a cell just built in memory, costs
+// several times as much).
+class CellWords {
+public:
+    explicit CellWords(const CompactCell& cell) {
+        std::memcpy(&combining_, reinterpret_cast<const unsigned char*>(&cell) + 4, sizeof combining_);
+        std::memcpy(&penAndWidth_, reinterpret_cast<const unsigned char*>(&cell) + 8, sizeof penAndWidth_);
+        std::memcpy(&ch_, &cell, sizeof ch_);
+    }
+    void StoreAt(CompactCell* at) const { StoreAt(at, ch_); }
+    // Stores the cell with the character `ch` instead of its own.
+    void StoreAt(CompactCell* at, char32_t ch) const {
+        auto* out = reinterpret_cast<unsigned char*>(at);
+        const std::uint32_t word = static_cast<std::uint32_t>(ch);
+        std::memcpy(out, &word, sizeof word);
+        std::memcpy(out + 4, &combining_, sizeof combining_);
+        std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
+    }
+
+private:
+    std::uint32_t ch_ = 0;
+    std::uint32_t combining_ = 0;
+    std::uint32_t penAndWidth_ = 0;
+};
+
+class CellWriter {
+public:
+    static constexpr std::size_t kDefaultPenLimit = 65536;
+    static constexpr std::size_t kDefaultMarksLimit = 4096;
+
+    // The cells that compacting a table renumbers: both screens' and the
+    // scrollback's.
+    CellWriter(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& scrollback);
+
+    // The pen of the next glyph (libvterm's pen).
+    const SgrPen& CurrentPen() const { return pen_; }
+    void SetCurrentPen(const SgrPen& pen) {
+        pen_ = pen;
+        penDirty_ = blankDirty_ = true;
+    }
+
+    const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
+    std::size_t PenCount() const { return pens_.Size(); }
+    // The pen table's size at which unused pens are dropped (at least 2).
+    void SetPenLimit(std::size_t limit);
+    const MarkTable& Marks() const { return marks_; }
+
+    // The blank that erasing leaves: the pen's colours and its reverse flag.
+    CompactCell BlankCell() {
+        if (blankDirty_) RefreshBlankPen();
+        CompactCell cell;
+        cell.pen = blankPen_;
+        return cell;
+    }
+    // Blanks cells [from, to).
+    void Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to);
+
+    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
+    // of a wide character, its other half is blanked.
+    void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
+                  int width) {
+        CompactCell& target = cells[at];
+        if (marks.empty() && target.ch != CompactCell::kWideTail) {
+            // The common cases: a character without marks over a single-width
+            // cell, or a wide one over anything but the right half of one (which
+            // blanks nothing: see BlankOtherHalf).
+            if (width == 1 && target.width == 1) {
+                target.ch = ch;
+                target.combining = 0;
+                target.pen = GlyphPen();
+                return;
+            }
+            if (width == 2) {
+                const PenIndex pen = GlyphPen();
+                target = WideHead(ch, pen);
+                if (at + 1 < cells.size()) cells[at + 1] = WideTail(pen);
+                return;
+            }
+        }
+        PutMarkedGlyph(cells, at, ch, marks, width);
+    }
+    // Puts `count` plain characters (printable ASCII, no marks) from `col`.
+    void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count) {
+        CompactCell cell;  // single width, no combining character
+        cell.pen = GlyphPen();
+        CellWords words(cell);
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<std::size_t>(col + i);
+            CompactCell& target = cells[at];
+            if (target.width != 1 || target.ch == CompactCell::kWideTail) [[unlikely]] {
+                // Over half of a wide character.
+                RefreshPens();
+                cell.pen = penIndex_;
+                words = CellWords(cell);
+                BlankOtherHalf(cells, at, 1);
+            }
+            words.StoreAt(&target, static_cast<unsigned char>(text[i]));
+        }
+    }
+
+private:
+    // The cells of a wide character without marks: its left half, and its right.
+    static CompactCell WideHead(char32_t ch, PenIndex pen) {
+        CompactCell cell;
+        cell.ch = ch;
+        cell.pen = pen;
+        cell.width = 2;
+        return cell;
+    }
+    static CompactCell WideTail(PenIndex pen) {
+        CompactCell tail;
+        tail.ch = CompactCell::kWideTail;
+        tail.pen = pen;
+        tail.width = 0;
+        return tail;
+    }
+    // PutGlyph past its common cases: marks, or over half of a wide character.
+    void PutMarkedGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
+                        int width);
+    // Blanks the other half of the wide character that a glyph of `width`
+    // put at `at` writes over half of.
+    void BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width);
+
+    // The pen of the next glyph in the table. Interning it may compact the
+    // table, which leaves the blank's index to be looked up again.
+    PenIndex GlyphPen() {
+        if (penDirty_) RefreshGlyphPen();
+        return penIndex_;
+    }
+    // Both at once, for code that writes glyphs and blanks together: neither
+    // index goes stale while the other is looked up.
+    void RefreshPens();
+    void RefreshGlyphPen();
+    void RefreshBlankPen();
+    Pen BlankPen() const;
+    PenIndex InternPen(const Pen& pen);
+    void CompactPens();
+    // What a new cell's `combining` holds for `marks`; the mark table drops
+    // the sequences no cell uses when it outgrows its limit.
+    char32_t InternMarks(std::u32string_view marks);
+    void CompactMarks();
+
+    ScreenRows& lines_;
+    ScreenRows& altLines_;
+    ScrollbackRing& scrollback_;
+
+    PenTable pens_;
+    std::size_t penLimit_ = kDefaultPenLimit;
+    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
+    bool penDirty_ = true;    // penIndex_ is to be looked up
+    bool blankDirty_ = true;  // blankPen_ is to be looked up
+    PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
+    PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
+
+    MarkTable marks_;
+    std::size_t marksLimit_ = kDefaultMarksLimit;
+};
+
+}  // namespace terminal
