@@ -3,7 +3,8 @@
 // text in a box, a cell to paint, a row segment; and the ones it keeps and
 // hands over: the row-segment picture caches with their keys and the painted
 // cells' rectangles of the grid-line pass. No view and no store: the view's
-// header, the renderer's and its host's share them.
+// header, the renderer's, its faces' and the heading strip's host (which
+// asks for its captions with a TextPaintRequest) share them.
 //
 // Main thread only.
 

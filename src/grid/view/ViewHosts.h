@@ -71,7 +71,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
     bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
                             std::int64_t x, std::int64_t y, std::int64_t width) override;
-    void HeadingDrawCaption(fw::Graphics& g, const HeadingCaption& caption) override;
+    void HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) override;
     fw::PictureRef HeadingCheckBox(std::int64_t state) override;
     fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
     fw::PictureRef HeadingDragPicture(const fw::PictureRef& column) override;
