@@ -88,8 +88,6 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF.
     std::unique_ptr<GridRenderer> renderer_;
-    // The backing scale at the last check box request of any view.
-    static inline double lastmBackingScale = 0;
     // ---- the heading strip (HeadingStrip.h): its cache, the native
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading

@@ -436,10 +436,22 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
         const std::int64_t align = rec.HeadingAlignment == 4 ? 0 : rec.HeadingAlignment;
         const std::int64_t valign =
             rec.HeadingVerticalAlignment == 4 || rec.HeadingVerticalAlignment == 0 ? 2 : rec.HeadingVerticalAlignment;
-        host_.HeadingDrawCaption(g, HeadingCaption{text, x + m.leftInset, m.textWidth, height, align, valign,
-                                                   rec.HeadingTextWrapMode, colour, font, m.textSize,
-                                                   rec.HeadingTextBold, rec.HeadingTextItalic, printing,
-                                                   opaqueBackground});
+        TextPaintRequest caption;
+        caption.text = text;
+        caption.x = static_cast<double>(x + m.leftInset);
+        caption.width = static_cast<double>(m.textWidth);
+        caption.height = static_cast<double>(height);
+        caption.align = align;
+        caption.valign = valign;
+        caption.font = font;
+        caption.bold = rec.HeadingTextBold;
+        caption.italic = rec.HeadingTextItalic;
+        caption.size = m.textSize;
+        caption.colour = colour;
+        caption.printing = printing;
+        caption.wrapMode = rec.HeadingTextWrapMode;
+        caption.opaqueBackground = opaqueBackground;
+        host_.HeadingDrawCaption(g, caption);
     }
 
     // The check-all box, left of the caption, at its size in the cell's units.

@@ -21,6 +21,7 @@
 #include <QPalette>
 
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/GridPaintTypes.h"
 #include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
 
@@ -162,17 +163,6 @@ struct HeadingViewport {
     HeadingPointer pointer;
 };
 
-// A heading caption in its box, for the renderer's text drawing (x, width
-// and height in the target's units, the box's top at 0).
-struct HeadingCaption {
-    std::string text;
-    std::int64_t x = 0, width = 0, height = 0, align = 0, valign = 0, wrapMode = 0;
-    fw::Color colour;
-    std::string font;
-    double size = 0;
-    bool bold = false, italic = false, printing = false, opaqueBackground = false;
-};
-
 // The owner's paint events a heading cell raises.
 enum class HeadingOwnerPaint { Background, Caption, CellCaption };
 
@@ -203,7 +193,10 @@ public:
     virtual bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const = 0;
     virtual bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
                                     std::int64_t x, std::int64_t y, std::int64_t width) = 0;
-    virtual void HeadingDrawCaption(fw::Graphics& g, const HeadingCaption& caption) = 0;
+    // A caption in its box, asked of the renderer as any text in a box
+    // (TextPaintRequest: x, width and height in the target's units, the
+    // box's top at 0).
+    virtual void HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) = 0;
     // A check box picture (none when the view is not open); a picture of
     // `width` pixels holding a column's visible and locked rows as the view
     // shows them; a dragged column's picture shadowed, at the canvas's

@@ -9,6 +9,7 @@
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/Graphics.h"
@@ -237,9 +238,8 @@ bool DataViewInternals::Hosts::HeadingOwnerPaints(HeadingOwnerPaint paint, fw::G
     return false;
 }
 
-void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const HeadingCaption& c) {
-    view.DrawString(g, c.text, c.x, 0, c.width, c.height, c.align, c.valign, c.font, c.bold, c.italic, c.size,
-                    c.colour, c.printing, c.wrapMode, c.opaqueBackground, 0);
+void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) {
+    view.d_->renderer_->DrawString(g, caption);
 }
 
 fw::PictureRef DataViewInternals::Hosts::HeadingCheckBox(std::int64_t state) {

@@ -6,7 +6,7 @@
 // GridRenderer; each answer forwards to the view's own members. The
 // definitions are with the concern they serve: ViewGeometry.cpp (layout and
 // coverage), ViewHeading.cpp (the strip), ViewColumnDrag.cpp (the press),
-// ViewKeys.cpp (the keyboard), ViewContentPaint.cpp (the renderer).
+// ViewKeys.cpp (the keyboard), ViewRenderer.cpp (the renderer).
 //
 // Main thread only.
 
@@ -29,6 +29,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
+                                        GridRendererView,
                                         GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
@@ -70,7 +71,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
     bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
                             std::int64_t x, std::int64_t y, std::int64_t width) override;
-    void HeadingDrawCaption(fw::Graphics& g, const HeadingCaption& caption) override;
+    void HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) override;
     fw::PictureRef HeadingCheckBox(std::int64_t state) override;
     fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) override;
     fw::PictureRef HeadingDragPicture(const fw::PictureRef& column) override;
@@ -114,13 +115,82 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
 
-    // ---- GridRendererHost (ViewContentPaint.cpp) ----
+    // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     const DataSource& RendererStore() const override;
-    double RendererAppliedZoom() const override;
-    double RendererBackingScale() const override;
-    std::int64_t RendererPointerY() override;
+    bool RendererHasStore() const override;
+    RendererViewport RendererView() const override;
+    GridLook RendererLook() const override;
+    GridLines RendererGridLines() const override;
+    QPalette RendererPalette() const override;
+    std::optional<QPalette> RendererControlPalette() const override;
+    int RendererFocusState() const override;
+    bool RendererFocusInGrid() const override;
+    bool RendererActiveWindow() const override;
+    RendererCells RendererCellStates() const override;
+    RendererMotion RendererMotionState() const override;
+    std::int64_t RendererPointerY() const override;
+    std::int64_t RendererRowTop(std::int64_t row) const override;
+    std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const override;
+    std::int64_t RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const override;
+    std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const override;
+    std::int64_t RendererFittedRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
+                                         const std::vector<std::int64_t>& widths, std::int64_t width) const override;
+    std::int64_t RendererOwnRowHeight(std::int64_t row) const override;
+    std::int64_t RendererCellHeight(std::int64_t row, OwnerColumn column) const override;
+    std::int64_t RendererHeadingSpace(bool scaled) const override;
+    std::int64_t RendererLockedRowSpace(bool scaled) const override;
+    const std::vector<double>& RendererColumnEdges() const override;
+    const std::vector<std::int64_t>& RendererColumnWidths() const override;
+    const std::vector<std::int64_t>& RendererLaidOutWidths() const override;
+    std::vector<std::int64_t> RendererFitColumns(const std::vector<std::int64_t>& columns,
+                                                 std::int64_t width) const override;
+    std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
+    std::int64_t RendererColumnWidth(DisplayColumn column) const override;
+    std::shared_ptr<const ZarvoDataView::ListColumn> RendererColumnRecord(OwnerColumn column) const override;
+    bool RendererColumnVisible(DisplayColumn column) const override;
+    OwnerColumn RendererOwnerColumn(DisplayColumn column) const override;
+    DisplayColumn RendererDisplayColumn(OwnerColumn column) const override;
+    fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const override;
+    fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const override;
+    std::int64_t RendererSpanAnchor(std::int64_t row, std::int64_t column) const override;
+    std::int64_t RendererOverlapTop(std::int64_t row) const override;
+    bool RendererCellSelected(std::int64_t row, DisplayColumn column) const override;
+    fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const override;
+    fw::Color RendererRowBackground(std::int64_t row) const override;
+    std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const override;
+    std::int64_t RendererCellValign(std::int64_t row, DisplayColumn column) const override;
+    std::string RendererCueText(std::int64_t row, DisplayColumn column) const override;
+    std::string RendererGroupLinkText(bool expanded) const override;
+    PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;
+    std::string RendererSelectionText() const override;
+    GridPaintEvents RendererPaintEvents() override;
+    void RendererRowWillRender(std::int64_t row) override;
     void RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, std::int64_t w,
                       std::int64_t h, bool clip) override;
+    fw::PictureRef RendererRowSegment(const SegmentRequest& segment) override;
+    void RendererDrawCellString(fw::Graphics& g, const TextPaintRequest& text) override;
+    void RendererCellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
+                               std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
+                               fw::Color background, bool printing, double scale) override;
+    void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                             std::int64_t width, std::int64_t height, double scale, bool printing,
+                             bool opaqueBackground, std::int64_t row) override;
+    void RendererStaticHeading(fw::Graphics& g) override;
+    void RendererColumnGesture(fw::Graphics& g, double x, double y) override;
+    fw::PictureRef RendererMakeDraggedRows() override;
+    void RendererWithPointEdges(const std::function<void()>& paint) override;
+    void RendererFloatingHeading(std::int64_t row, std::int64_t bottom) override;
+    void RendererDragGapDrawn() override;
+    void RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
+                         std::optional<fw::Rect> rect) override;
+    void RendererGroupLink(std::optional<std::int64_t> left, std::int64_t width) override;
+    void RendererChildRows(fw::PictureRef picture) override;
+    void RendererFolderHeight(std::int64_t height) override;
+    void RendererDraggedRows(fw::PictureRef picture) override;
+    ControlPictures& RendererControlPictures() override;
+    void RendererRerender() override;
+    void RendererRefresh() override;
+    void RendererDropLayoutCaches(bool rowTops) override;
 };
 
 }  // namespace ZarvoDataView::Internal
