@@ -2,8 +2,10 @@
 // after a confirmation, "Save" puts the working copy in place of the group
 // table, "Cancel" drops it.
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "support/TextEdit.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"

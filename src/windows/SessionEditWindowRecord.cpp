@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"

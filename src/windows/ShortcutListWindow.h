@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Timer.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Label.h"

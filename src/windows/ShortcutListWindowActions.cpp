@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"

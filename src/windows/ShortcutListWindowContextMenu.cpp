@@ -8,6 +8,7 @@
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"

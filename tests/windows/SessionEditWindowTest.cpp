@@ -14,6 +14,8 @@
 #include "common/EventLoop.h"
 #include "common/RunningTerminal.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"

@@ -19,7 +19,9 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Drag.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"

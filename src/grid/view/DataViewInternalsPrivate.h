@@ -28,6 +28,7 @@
 
 #include <QPointer>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CheckCascade.h"
 #include "grid/view/ColumnLayout.h"

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/CountingSink.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
