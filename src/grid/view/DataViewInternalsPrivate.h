@@ -46,6 +46,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 class CellEdit;
 class QObject;
