@@ -1,5 +1,6 @@
 #include "windows/GroupEditWIndow.h"
 
+#include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"

@@ -11,6 +11,7 @@
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/GroupEditWIndow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 

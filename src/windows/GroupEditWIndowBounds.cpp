@@ -2,6 +2,7 @@
 // back into the group they showed, and picked on screen with "Select".
 
 #include "platform/core/Dictionary.h"
+#include "grid/DataView.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "sessions/Globals.h"

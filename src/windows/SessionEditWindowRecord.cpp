@@ -13,6 +13,7 @@
 #include "sessions/Preferences.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowRecord.h"
 #include "windows/WindowServices.h"

@@ -24,6 +24,7 @@
 #include "windows/MenuBar1.h"
 #include "sessions/Preferences.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 
 namespace SessionListServices {
 std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;

@@ -33,9 +33,13 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
-#include "grid/DataView.h"
 #include "windows/MyButton.h"
-#include "windows/SessionListBox.h"
+
+class SessionList;
+
+namespace ZarvoDataView {
+class DataView;
+}
 
 class ShortcutListWindow : public fw::Window {
 public:

@@ -16,6 +16,7 @@
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
+#include "windows/SessionListBox.h"
 #include "windows/SessionSelection.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"

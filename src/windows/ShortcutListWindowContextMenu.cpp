@@ -12,6 +12,7 @@
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 

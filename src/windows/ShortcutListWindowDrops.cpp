@@ -19,6 +19,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 
 namespace {
 

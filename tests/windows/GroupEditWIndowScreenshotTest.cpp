@@ -16,6 +16,7 @@
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Variant.h"
 #include "sessions/Globals.h"

@@ -20,6 +20,7 @@
 #include "sessions/PrefsTesting.h"
 #include "support/TextEdit.h"
 #include "windows/GroupEditWIndow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowServicesTesting.h"

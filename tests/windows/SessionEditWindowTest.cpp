@@ -20,6 +20,7 @@
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindowTesting.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

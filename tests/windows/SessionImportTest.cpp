@@ -23,6 +23,7 @@
 #include "windows/MenuBar1.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionImport.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/SessionTablesTesting.h"
 #include "common/Folders.h"

@@ -33,6 +33,7 @@
 #include "sessions/PendingSave.h"
 #include "sessions/TerminalAccess.h"
 #include "windows/RecordingWindow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowServicesTesting.h"

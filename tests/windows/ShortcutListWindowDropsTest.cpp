@@ -27,6 +27,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
 #include "common/CountingSink.h"
+#include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"

@@ -37,6 +37,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
