@@ -90,6 +90,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/store/DataSourceFwd.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/store/RowPictureCodec.h"
@@ -113,8 +114,6 @@ struct RowRecord;
 class StoredValue;
 struct XmlPlan;
 }  // namespace store
-class DataSource;
-using DataSourceRef = std::shared_ptr<DataSource>;
 
 class DataSource {
 public:

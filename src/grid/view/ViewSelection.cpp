@@ -7,7 +7,9 @@
 
 #include "grid/view/DataViewInternalsPrivate.h"
 
+#include "grid/store/DataSource.h"
 #include "platform/core/Pair.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 
