@@ -68,6 +68,10 @@ public:
         penDirty_ = blankDirty_ = true;
     }
 
+    // `pen` is to be the pen of glyphs soon: its place in the pen table is
+    // fetched into the processor's caches meanwhile.
+    [[gnu::always_inline]] void PrefetchPen(const SgrPen& pen) const { pens_.Prefetch(pen.ToPen()); }
+
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
     std::size_t PenCount() const { return pens_.Size(); }
     // The pen table's size at which unused pens are dropped (at least 2).

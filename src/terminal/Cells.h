@@ -67,11 +67,12 @@ static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 // kept in their canonical form (the fields a kind does not use are zero).
 // Pens are found by their key (attributes and colours packed in 64 bits) in
 // an open-addressing hash table, at most half full, whose slots hold a pen's
-// index with a part of its key's hash: a pen not in the table is known as
-// such from the slots alone, without reading the pens. The pens found last
-// are kept, by their whole key, in a direct-mapped cache in front of it
-// (output sets the same pens over and over: a cache of 1,024 holds the 16
-// colours, the 256-colour palette and their bold forms, in 16 KiB).
+// key with its index: a pen is found, or known to be missing, from the slots
+// alone, in one place of memory for each slot looked at (a table of tens of
+// thousands of 24-bit colours outgrows the processor's nearest caches). The
+// pens found last are kept in the same form in a direct-mapped cache in front
+// of it (output sets the same pens over and over: a cache of 1,024 holds the
+// 16 colours, the 256-colour palette and their bold forms, in 16 KiB).
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -82,14 +83,22 @@ public:
     // The index of the pen, added when the table does not hold it yet.
     PenIndex Intern(const Pen& pen) {
         const std::uint64_t key = Key(pen);
-        const Recent& recent = recent_[RecentSlot(key)];
+        const Slot& recent = recent_[RecentSlot(key)];
         return recent.key == key ? recent.index : InternNew(key, pen);
     }
     std::optional<PenIndex> Find(const Pen& pen) const {
         const std::uint64_t key = Key(pen);
-        const Recent& recent = recent_[RecentSlot(key)];
+        const Slot& recent = recent_[RecentSlot(key)];
         if (recent.key == key) return recent.index;
         return FindNew(key);
+    }
+    // Has the processor fetch the slot where the pen is looked up into its
+    // caches, for an Intern or a Find of it soon after: a table of many
+    // 24-bit colours lies past the nearest caches, and output that changes
+    // colour every word would wait for memory at every change.
+    [[gnu::always_inline]] void Prefetch(const Pen& pen) const {
+        const std::uint64_t key = Key(pen);
+        if (recent_[RecentSlot(key)].key != key) __builtin_prefetch(&slots_[HomeSlot(key)]);
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
@@ -100,8 +109,14 @@ public:
     std::vector<PenIndex> Compact(const std::vector<bool>& used);
 
 private:
-    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // a free slot
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // no pen's key: a free slot
     static constexpr int kRecentBits = 10;
+
+    // A pen's key and index, in the table and in the cache.
+    struct Slot {
+        std::uint64_t key = kFree;
+        PenIndex index = 0;
+    };
 
     // Intern and Find past the cache.
     PenIndex InternNew(std::uint64_t key, const Pen& pen);
@@ -125,24 +140,27 @@ private:
     static std::size_t RecentSlot(std::uint64_t key) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
     }
-    static std::uint64_t Hash(std::uint64_t key);
-    // The slot that holds the pen with `key` (whose hash is `hash`), or the
-    // free slot where it goes.
-    std::size_t SlotOf(std::uint64_t key, std::uint64_t hash) const;
-    static std::uint64_t SlotValue(std::uint64_t hash, PenIndex index) { return (hash & ~0xFFFFFFFFull) | index; }
-    static PenIndex IndexIn(std::uint64_t slot) { return static_cast<PenIndex>(slot & 0xFFFFFFFFu); }
+    // The slot where the search for the pen with `key` starts.
+    std::size_t HomeSlot(std::uint64_t key) const {
+        // Every bit of the key reaches every bit of the hash (keys differ in
+        // a colour's few bits, anywhere in the key).
+        std::uint64_t hash = key;
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    }
+    // The slot that holds the pen with `key`, or the free slot where it goes.
+    std::size_t SlotOf(std::uint64_t key) const;
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
-    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Recent{key, index}; }
-
-    struct Recent {
-        std::uint64_t key = kFree;  // no pen's key
-        PenIndex index = 0;
-    };
+    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Slot{key, index}; }
 
     std::vector<Pen> pens_;
-    std::vector<std::uint64_t> slots_;  // the upper half of the key's hash, and the pen's index; kFree: free
-    mutable std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
+    std::vector<Slot> slots_;
+    mutable std::array<Slot, std::size_t{1} << kRecentBits> recent_{};
 };
 
 // The combining characters of the cells that have more than one, each

@@ -310,6 +310,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
         const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
+        if (chainEnd != 0) cells_.PrefetchPen(chained);  // while the run is placed
         if (run.end - at < kMinRun && !behind && chainEnd == 0) {
             at = run.end;
             continue;
