@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,53 @@ struct CompactCell {
     bool IsBlank() const { return ch == 0 || ch == U' '; }
 };
 static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
+
+// A cell as words in registers, to store a whole cell at a time (a cell
+// copied field by field, or through a cell just built in memory, costs
+// several times as much) and to read one without taking its bit-fields
+// apart one at a time.
+class CellWords {
+public:
+    explicit CellWords(const CompactCell& cell) {
+        std::memcpy(&combining_, reinterpret_cast<const unsigned char*>(&cell) + 4, sizeof combining_);
+        std::memcpy(&penAndWidth_, reinterpret_cast<const unsigned char*>(&cell) + 8, sizeof penAndWidth_);
+        std::memcpy(&ch_, &cell, sizeof ch_);
+    }
+    void StoreAt(CompactCell* at) const { StoreAt(at, ch_); }
+    // Stores the cell with the character `ch` instead of its own.
+    void StoreAt(CompactCell* at, char32_t ch) const {
+        auto* out = reinterpret_cast<unsigned char*>(at);
+        const std::uint32_t word = static_cast<std::uint32_t>(ch);
+        std::memcpy(out, &word, sizeof word);
+        std::memcpy(out + 4, &combining_, sizeof combining_);
+        std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
+    }
+
+    char32_t Char() const { return ch_; }
+    PenIndex Pen() const { return penAndWidth_ & PenAndWidth(kAllPenBits, 0); }
+    // Zero when the cell is plain: single width, no combining character, a
+    // code point below U+0100 (the scrollback keeps such a cell as a byte).
+    std::uint32_t NotPlain() const {
+        return (ch_ & ~std::uint32_t{0xFF}) | combining_ | ((penAndWidth_ & PenAndWidth(0, 3)) ^ PenAndWidth(0, 1));
+    }
+
+private:
+    static constexpr PenIndex kAllPenBits = (PenIndex{1} << 30) - 1;
+
+    // The word that holds a cell's pen and width, for `pen` and `width`: the
+    // bits that the fields take in it are found, not assumed (a constant
+    // once compiled).
+    static std::uint32_t PenAndWidth(PenIndex pen, std::uint32_t width) {
+        CompactCell cell;
+        cell.pen = pen;
+        cell.width = width;
+        return CellWords(cell).penAndWidth_;
+    }
+
+    std::uint32_t ch_ = 0;
+    std::uint32_t combining_ = 0;
+    std::uint32_t penAndWidth_ = 0;
+};
 
 // The pens in use, each kept once; index 0 is the default pen. Colours are
 // kept in their canonical form (the fields a kind does not use are zero).

@@ -7,10 +7,6 @@ namespace terminal {
 
 namespace {
 
-// Zero when the cell is plain (single width, no combining character, a code
-// point below U+0100), without a branch.
-std::uint32_t NotPlain(const CompactCell& cell) { return (cell.ch >> 8) | cell.combining | (cell.width ^ 1); }
-
 // Sizes a slot's buffer to `bytes` (what it held is written over). The slot
 // keeps its buffer for the next line unless the buffer is much larger than
 // that line needs (a long line once passed through it).
@@ -34,8 +30,10 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     // of cells without a branch (a loop that does the same for every cell
     // costs a fraction of one that branches: each cell writes a run, which
     // the next run writes over unless the pen changed there), stopping after
-    // the block where a cell is not plain.
-    constexpr std::size_t kBlock = 16;
+    // the block where a cell is not plain; the first block is short (a line
+    // that is not plain is often so from its first few cells).
+    constexpr std::size_t kFirstBlock = 8;
+    constexpr std::size_t kBlock = 32;
     constexpr PenIndex kNoPen = ~PenIndex{0};  // no cell's pen (they have 30 bits)
     const std::size_t size = cells.size();
     if (chars_.size() < size) {
@@ -47,17 +45,18 @@ void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, 
     std::uint32_t notPlain = 0;
     std::uint32_t count = 0;
     PenIndex previous = kNoPen;
-    for (std::size_t from = 0; from < size && notPlain == 0; from += kBlock) {
-        const std::size_t to = std::min(size, from + kBlock);
+    for (std::size_t from = 0; from < size && notPlain == 0;) {
+        const std::size_t to = std::min(size, from + (from == 0 ? kFirstBlock : kBlock));
         for (std::size_t i = from; i < to; ++i) {
-            const CompactCell& cell = cells[i];
-            notPlain |= NotPlain(cell);
-            chars[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
-            const PenIndex pen = cell.pen;
+            const CellWords cell(cells[i]);
+            notPlain |= cell.NotPlain();
+            chars[i] = static_cast<char>(static_cast<unsigned char>(cell.Char()));
+            const PenIndex pen = cell.Pen();
             runs[count] = PenRun{static_cast<std::uint32_t>(i), pen};
             count += pen != previous ? 1 : 0;
             previous = pen;
         }
+        from = to;
     }
     if (notPlain != 0) {
         PackCells(line, cells);
