@@ -169,19 +169,28 @@ private:
     // Intern and Find past the cache.
     PenIndex InternNew(std::uint64_t key, const Pen& pen);
     std::optional<PenIndex> FindNew(std::uint64_t key) const;
-    // A pen's attributes and colours packed in 58 bits.
+    // A pen's attributes and colours packed in 60 bits (without a branch:
+    // pens are looked up at every change of colour).
     static std::uint64_t Key(const Pen& pen) {
-        const CellAttrs& a = pen.attrs;
-        const std::uint64_t attrs = std::uint64_t{a.bold} | std::uint64_t{a.italic} << 1 |
-                                    std::uint64_t{a.underline} << 2 | std::uint64_t{a.reverse} << 3 |
-                                    std::uint64_t{a.strike} << 4 | std::uint64_t{a.blink} << 5;
-        return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+        return (AttrBits(pen.attrs) << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+    }
+    // The attributes as the bits their fields take in their byte (which
+    // bits those are is found, not assumed: a constant once compiled).
+    static std::uint64_t AttrBits(const CellAttrs& attrs) {
+        static_assert(sizeof(CellAttrs) == 1);
+        const auto byteOf = [](const CellAttrs& a) {
+            std::uint8_t byte = 0;
+            std::memcpy(&byte, &a, sizeof byte);
+            return byte;
+        };
+        const std::uint8_t fields = byteOf(CellAttrs{true, true, true, true, true, true}) ^ byteOf(CellAttrs{});
+        return byteOf(attrs) & fields;
     }
     static std::uint64_t ColorKey(const CellColor& color) {
         const std::uint64_t rgb = (std::uint64_t{color.red} << 16) | (std::uint64_t{color.green} << 8) | color.blue;
-        const std::uint64_t payload = color.kind == CellColor::Kind::Rgb       ? rgb
-                                      : color.kind == CellColor::Kind::Indexed ? color.index
-                                                                               : 0;
+        const std::uint64_t isRgb = color.kind == CellColor::Kind::Rgb ? ~std::uint64_t{0} : 0;
+        const std::uint64_t isIndexed = color.kind == CellColor::Kind::Indexed ? ~std::uint64_t{0} : 0;
+        const std::uint64_t payload = (rgb & isRgb) | (std::uint64_t{color.index} & isIndexed);
         return (static_cast<std::uint64_t>(color.kind) << 24) | payload;
     }
     // The cache entry of the pen with `key`.
