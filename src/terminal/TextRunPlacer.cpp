@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,7 @@ struct Glyph {
 
     CharKind kind = CharKind::Other;  // the character's kind
     char32_t ch = 0;
-    std::array<char32_t, kMaxMarks> marks{};
+    std::array<char32_t, kMaxMarks> marks;  // the first markCount of them
     std::size_t markCount = 0;
 
     int Width() const { return kind == CharKind::Wide ? 2 : 1; }
@@ -144,10 +145,31 @@ std::size_t PrintableAsciiEnd(const unsigned char* p, std::size_t at, std::size_
         std::memcpy(&x, p + at, sizeof x);
         const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
         const std::uint64_t above = ((x + kOnes) | x) & kHigh;       // a byte above 0x7E
-        if ((below | above) != 0) break;
+        // (A byte that is none may mark the bytes after it too, never one before.)
+        if (const std::uint64_t none = below | above; none != 0) {
+            if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(none) / 8;
+            break;
+        }
         at += 8;
     }
     while (at < size && p[at] >= 0x20 && p[at] <= 0x7E) ++at;
+    return at;
+}
+
+// The end of the bytes of 0x80 and above from `at` in `p[0, size)`: the first
+// byte from `at` below 0x80, or `size`. Looks at eight bytes at a time.
+std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    while (at + 8 <= size) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, p + at, sizeof x);
+        if (const std::uint64_t low = ~x & kHigh; low != 0) {
+            if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(low) / 8;
+            break;
+        }
+        at += 8;
+    }
+    while (at < size && p[at] >= 0x80) ++at;
     return at;
 }
 
@@ -163,19 +185,21 @@ struct TextRun {
 // character in the UTF-8 part combines with it even in the last column, but
 // not when libvterm reads that character as ASCII, at the start of a piece
 // the screen gives it: in such a run the screen places only the ASCII part.
+// (Read as stretches of printable ASCII and of bytes of 0x80 and above; a
+// mark after a plain character starts a stretch of the latter.)
 TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
     std::size_t end = PrintableAsciiEnd(p, at, size);
-    for (; end < size && IsTextByte(p[end]); ++end) {
-        if (p[end] < 0x80) continue;
+    while (end < size && p[end] >= 0x80) {
         if (firstHigh == size) {
             firstHigh = end;
-        } else if (!markAfterPlain && p[end - 1] < 0x80) {
+        } else if (!markAfterPlain) {
             char32_t c = 0;
             markAfterPlain = DecodeUtf8(p, end, size, c) != 0 && KindOf(c) == CharKind::Combining;
         }
+        end = PrintableAsciiEnd(p, HighBytesEnd(p, end, size), size);
     }
     run.end = end;
     run.limit = markAfterPlain ? firstHigh : end;
@@ -262,6 +286,16 @@ void TextRunPlacer::Place(std::string_view bytes) {
     const std::size_t size = bytes.size();
     std::size_t fed = 0;      // bytes before this went to libvterm (or were placed or applied)
     std::size_t tracked = 0;  // bytes before this went through the tracker
+    // libvterm, and the tracker, get the bytes before `to` that they have
+    // not had yet (none, between runs placed one after the other).
+    const auto feedTo = [&](std::size_t to) {
+        if (fed < to) host_.Feed(bytes.substr(fed, to - fed));
+        fed = to;
+    };
+    const auto trackTo = [&](std::size_t to) {
+        if (tracked < to) tracker_.Feed(bytes.substr(tracked, to - tracked));
+        tracked = to;
+    };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
     while (enabled_ && at < size) {
@@ -272,8 +306,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
                 ++at;
                 continue;
             }
-            tracker_.Feed(bytes.substr(tracked, at - tracked));
-            tracked = at;
+            trackTo(at);
             // A colour change between sequences leaves the tracker where it is.
             // (In the modes that keep text with libvterm, libvterm's reading of
             // one can move a cursor that waits to wrap.)
@@ -315,14 +348,12 @@ void TextRunPlacer::Place(std::string_view bytes) {
             at = run.end;
             continue;
         }
-        tracker_.Feed(bytes.substr(tracked, at - tracked));
-        tracked = at;
+        trackTo(at);
         if (!tracker_.Ground() || !tracker_.PlainTextSafe()) {
             at = run.end;
             continue;
         }
-        host_.Feed(bytes.substr(fed, at - fed));
-        fed = at;
+        feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
             ColourChangesThenGlyph(p, run.end, size, chained);
@@ -341,8 +372,8 @@ void TextRunPlacer::Place(std::string_view bytes) {
         at += placed.toLibvterm;
         if (at >= run.limit) at = run.end;
     }
-    host_.Feed(bytes.substr(fed));
-    tracker_.Feed(bytes.substr(tracked));
+    feedTo(size);
+    trackTo(size);
     CatchUp();
 }
 
@@ -417,12 +448,16 @@ void TextRunPlacer::Tell(bool pen) {
         std::size_t plain = at;
         if (p[at] < 0x80) {
             // (In a run of text, the bytes below 0x80 are printable ASCII.)
+            // A character followed by one of them takes no mark, nor does
+            // the last one of a text that another glyph follows (`whole`).
             // Byte by byte at first: between UTF-8 characters they are few.
-            const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols - 1 - end));
-            for (int n = 0; plain < stop && p[plain + 1] < 0x80;) {
+            const std::size_t stop = std::min(whole ? size : size - 1, at + static_cast<std::size_t>(cols - 1 - end));
+            for (int n = 0; plain < stop && (plain + 1 == size || p[plain + 1] < 0x80);) {
                 ++plain;
                 if (++n == 4) {
-                    plain = PrintableAsciiEnd(p, plain + 1, stop + 1) - 1;
+                    const std::size_t scanEnd = std::min(stop + 1, size);
+                    const std::size_t ascii = PrintableAsciiEnd(p, std::min(plain + 1, scanEnd), scanEnd);
+                    plain = ascii == size && stop == size ? size : ascii - 1;
                     break;
                 }
             }
@@ -433,6 +468,10 @@ void TextRunPlacer::Tell(bool pen) {
             end += count;
             last = end - 1;
             at = plain;
+            if (at == size) {  // all of a text that another glyph follows
+                next = size;
+                break;
+            }
             next = reader.Read(at, *glyph);
             continue;
         }
