@@ -222,17 +222,22 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
     return next - at;
 }
 
-// When the bytes at `at` are colour changes that the screen applies itself,
-// then a character that is a glyph of its own (no mark, no character libvterm
-// places otherwise): their end, with `pen` changed by them; else 0.
-std::size_t ColourChangesThenGlyph(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
+// When the bytes at `at` (after a run of text) are colour changes that the
+// screen applies itself, then a character that is a glyph of its own (no
+// mark, no character libvterm places otherwise), or a carriage return after
+// such colour changes or none: where the colour changes end, with `pen`
+// changed by them; else 0. (Nothing that follows either combines with the
+// run's last glyph.)
+std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
     const std::size_t start = at;
     while (at < size && p[at] == 0x1B) {
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
         if (length == 0) return 0;
         at += length;
     }
-    if (at == start || at == size || !IsTextByte(p[at])) return 0;
+    if (at == size) return 0;
+    if (p[at] == '\r') return at;
+    if (at == start || !IsTextByte(p[at])) return 0;
     Glyph glyph;
     const bool ownGlyph =
         ReadGlyph(p, at, size, glyph) > at && (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
@@ -334,17 +339,19 @@ void TextRunPlacer::Place(std::string_view bytes) {
             at = run.end;
             continue;
         }
-        // A run that colour changes and a glyph follow is placed whole, and
-        // the changes applied.
-        const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
+        // A run that colour changes and a glyph follow, or a carriage return
+        // (after colour changes or none), is placed whole, and the changes
+        // applied.
+        const bool mayChain = run.limit == run.end && run.end < size && (p[run.end] == 0x1B || p[run.end] == '\r');
         const bool behind = columnBehind_ >= 0;  // libvterm is to be told the column anyway
         // The pen after the colour changes that follow (read once, and again
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
-        if (chainEnd != 0) cells_.PrefetchPen(chained);  // while the run is placed
-        if (run.end - at < kMinRun && !behind && chainEnd == 0) {
+        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained) : 0;
+        const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
+        if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
+        if (run.end - at < kMinRun && !behind && !colourFollows) {
             at = run.end;
             continue;
         }
@@ -356,7 +363,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
         feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
-            ColourChangesThenGlyph(p, run.end, size, chained);
+            ColourChangesThenNext(p, run.end, size, chained);
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
@@ -449,7 +456,8 @@ void TextRunPlacer::Tell(bool pen) {
         if (p[at] < 0x80) {
             // (In a run of text, the bytes below 0x80 are printable ASCII.)
             // A character followed by one of them takes no mark, nor does
-            // the last one of a text that another glyph follows (`whole`).
+            // the last one of a text that another glyph or a carriage return
+            // follows (`whole`).
             // Byte by byte at first: between UTF-8 characters they are few.
             const std::size_t stop = std::min(whole ? size : size - 1, at + static_cast<std::size_t>(cols - 1 - end));
             for (int n = 0; plain < stop && (plain + 1 == size || p[plain + 1] < 0x80);) {
