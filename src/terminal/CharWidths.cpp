@@ -7,6 +7,8 @@
 
 #include <vterm.h>
 
+#include "platform/core/Utf8.h"
+
 namespace terminal {
 
 namespace {
@@ -37,17 +39,7 @@ public:
         glyphs_ = 0;
         kind_ = CharKind::Other;
         std::string bytes = "\xc3\xa9";  // U+00E9: the same piece of UTF-8 as the one asked about
-        if (c < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        }
-        bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        fw::AppendUtf8(bytes, c);
         asked_ = c;
         vterm_input_write(vt_, bytes.data(), bytes.size());
         return glyphs_ == 2 || (glyphs_ == 1 && kind_ == CharKind::Combining) ? kind_ : CharKind::Other;

@@ -6,32 +6,12 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Utf8.h"
 #include "terminal/CharWidths.h"
 
 namespace terminal {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x110000) {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        AppendUtf8(out, 0xFFFD);
-    }
-}
 
 using Cells = std::span<const CompactCell>;
 
@@ -45,8 +25,8 @@ void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTabl
             continue;
         }
         if (cell.ch == CompactCell::kWideTail) continue;
-        AppendUtf8(out, cell.ch);
-        for (const char32_t mark : marks.MarksOf(cell)) AppendUtf8(out, mark);
+        fw::AppendUtf8(out, cell.ch);
+        for (const char32_t mark : marks.MarksOf(cell)) fw::AppendUtf8(out, mark);
     }
 }
 
@@ -281,7 +261,7 @@ void Screen::Repeat(int count) {
     // into the scrollback, at a program's asking for a few bytes.
     count = std::clamp(count, 1, rows_ * cols_);
     std::string glyph;
-    for (const char32_t c : repeatGlyph_) AppendUtf8(glyph, c);
+    for (const char32_t c : repeatGlyph_) fw::AppendUtf8(glyph, c);
     if (glyph.empty()) return;
     const int perPiece = std::max(1, static_cast<int>(kPiece / glyph.size()));
     std::string piece;

@@ -321,13 +321,17 @@ TEST_F(ServerSharing, APipeliningClientThatNeverReadsNeitherStallsOthersNorQueue
     ASSERT_TRUE(flooder.Send(burst));
     ASSERT_TRUE(WaitFor([&] { return !handled_.empty(); }));
 
+    // The flooder may have been served up to its queue's bound before the
+    // other client came; once it has come, it waits for at most one turn of
+    // the flooder's while its connection is taken and one while it is read.
     LoopClient other(Path());
     ASSERT_TRUE(other.Connected());
     ASSERT_TRUE(other.Send(WindowRequest(5000)));
+    const auto servedBefore = static_cast<std::ptrdiff_t>(handled_.size());
     ASSERT_TRUE(WaitFor([&] { return other.Pump() && !other.Replies().empty(); }));
     EXPECT_EQ(other.Replies().front().value, fw::TerminalValue::Integer(5000));
-    const auto before = std::find(handled_.begin(), handled_.end(), 5000) - handled_.begin();
-    EXPECT_LE(before, 4) << "the other client waited for " << before << " of the flooder's requests";
+    const auto waited = std::find(handled_.begin(), handled_.end(), 5000) - handled_.begin() - servedBefore;
+    EXPECT_LE(waited, 2) << "the other client waited for " << waited << " of the flooder's requests";
 
     // While the flooder reads nothing, only a bounded number of its replies
     // is made: the server stops making them (none new over five looks).

@@ -418,8 +418,8 @@ public:
     // Reads a document from its UTF-8 text as fromXML(document, insertAt)
     // reads the document that pugixml parses from that text with its default
     // options, without building it (one row's elements at a time; see
-    // XmlPull.h for the text rules). A text that is not well-formed raises
-    // fw::InvalidArgumentException before anything changes.
+    // platform/core/XmlPullReader.h for the text rules). A text that is not
+    // well-formed raises fw::InvalidArgumentException before anything changes.
     void ReadXML(std::string_view text, std::int64_t insertAt);
     // Reads the text of the file at `path` as ReadXML does, without copying
     // it: the file is mapped, and each stretch of it already read is let go

@@ -58,15 +58,15 @@
 //
 // The same document can be written straight as text (WriteXML) and read from
 // text (ReadXML) without building it: the writer makes the bytes pugixml would
-// save, the reader walks the text with a small pull parser (XmlPull.h),
-// holding one row's subtree at a time. A text whose rows replace the store's
-// (one "TableData", its "Columns" with "Column"s before its "Rows", read at
-// the end) is read once, into a new store that takes the place of the
-// store's rows when the whole text has been read; any other text, and one
-// that fails on that road, is walked twice, once to check the whole document
-// and take each row's plan, once to apply it. Both roads share the code that
-// writes and reads each element, over pugixml nodes or the parser's light
-// nodes.
+// save, the reader walks the text with the pull reader
+// (platform/core/XmlPullReader.h), holding one row's subtree at a time. A
+// text whose rows replace the store's (one "TableData", its "Columns" with
+// "Column"s before its "Rows", read at the end) is read once, into a new store
+// that takes the place of the store's rows when the whole text has been read;
+// any other text, and one that fails on that road, is walked twice, once to
+// check the whole document and take each row's plan, once to apply it. Both
+// roads share the code that writes and reads each element, over pugixml nodes
+// or the reader's light nodes.
 
 #include <algorithm>
 #include <cmath>
@@ -85,10 +85,14 @@
 
 #include "grid/store/DataSourceData.h"
 #include "grid/store/DataSourceHost.h"
-#include "grid/store/XmlPull.h"
 #include "platform/core/Errors.h"
+#include "platform/core/XmlPullReader.h"
 
 namespace ZarvoDataView::Internal {
+
+using fw::XmlLightNode;
+using fw::XmlLightTree;
+using fw::XmlPullReader;
 
 namespace {
 
@@ -1152,7 +1156,7 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
     // The text is read whole and looked through for NUL bytes behind the
     // parser, a stretch at a time while its bytes are still in the cache: a
     // text with one (which ends there) takes the two-pass road.
-    XmlPullParser parser(text, false);
+    XmlPullReader parser(text, XmlPullReader::Rules::Document, false);
     std::size_t nulFreeUpTo = 0;
     auto hasNulUpTo = [&](std::size_t end) {
         const bool found =
@@ -1254,7 +1258,7 @@ void DataSource::ReadXMLText(std::string_view text, std::int64_t insertAt,
     // is kept as a light tree, each "Row" only as its plan and offset. The
     // text read stays at hand for the second pass (which lets it go as it
     // goes), so its pages are read once.
-    XmlPullParser parser(text);
+    XmlPullReader parser(text, XmlPullReader::Rules::Document);
     XmlPlan plan;
     std::deque<XmlLightTree> columnsTrees;
     std::vector<XmlLightNode> columnNodes;

@@ -1,10 +1,10 @@
 #pragma once
 // How the grid view sizes its columns, as it holds it: the fitting and user
-// resizing modes and switches the public control sets, the column being
-// resized with the temporary store a resize may work on, and the defaults
-// of new columns. The view (DataViewInternals) is built on it, so each field
-// goes by its own name in the view's code. Plain data; the view hands it to
-// the column layout (FitSettings, ViewGeometry.cpp).
+// resizing modes and switches the public control sets, the temporary store
+// a resize may work on (the resized column is the heading strip's), and the
+// defaults of new columns. The view (DataViewInternals) is built on it, so
+// each field goes by its own name in the view's code. Plain data; the view
+// hands it to the column layout (FitSettings, ViewGeometry.cpp).
 //
 // Main thread only.
 
@@ -22,7 +22,6 @@ struct ColumnSizing {
     bool mAllowsUnderflow = false;
     bool mUseTempDataSourceForColumnResize = false;
     DataSourceRef DataSourceTempStorageForResizing;
-    std::int64_t mColumnResizingIndex = -1;
     bool mZoomScalesColumnWidths = false;
     ListColumnRef miColumnDefaults;
 };

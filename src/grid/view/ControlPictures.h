@@ -5,8 +5,9 @@
 // pictures still match the backing scale and appearance. The view
 // (DataViewInternals) is built on it, so each field goes by its own name in
 // the view's code. Plain data; the renderer draws them
-// (ViewControlImages.cpp) and keeps its own pictures by state and size
-// (GridRenderer.h); a theme change drops them (ViewAppearanceColours.cpp).
+// (ViewControlImages.cpp), reaching them through its host, and keeps its own
+// pictures by state and size (GridRenderer.h); a theme change drops them
+// (ViewAppearanceColours.cpp).
 //
 // Main thread only.
 

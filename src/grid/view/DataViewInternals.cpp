@@ -5,10 +5,9 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingPress.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
-#include "platform/core/Errors.h"
+#include "grid/view/RequiredStore.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 
@@ -31,10 +30,9 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : hosts_(std::make_unique<Hosts>(view)),
-      renderer_(std::make_unique<GridRenderer>(view, *hosts_)),
-      heading_(std::make_unique<HeadingStrip>(*hosts_)),
-      headingPress_(std::make_unique<HeadingPress>(*hosts_, *heading_, gesture_)),
-      input_(std::make_unique<InputController>(*hosts_, gesture_)) {}
+      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_)),
+      heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
@@ -80,7 +78,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
 
     ReplaceSegmentCaches();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
@@ -104,10 +102,7 @@ DataViewInternals::~DataViewInternals() {
     }
 }
 
-const DataSource& DataViewInternals::Store() const {
-    if (!d_->iDataSource) throw fw::NilObjectException("The grid shows no data store.");
-    return *d_->iDataSource;
-}
+const DataSource& DataViewInternals::Store() const { return RequiredStore(d_->iDataSource); }
 DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
 
 void DataViewInternals::ViewOpen() {
@@ -190,13 +185,13 @@ void DataViewInternals::ViewClose() {
 }
 
 void DataViewInternals::ViewActivate() {
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     fw::Canvas::Invalidate(true);
     ZarvoRaise(Activate);
 }
 
 void DataViewInternals::ViewDeactivate() {
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     Invalidate();
     ZarvoRaise(Deactivate);
 }
@@ -235,7 +230,7 @@ void DataViewInternals::ViewBackingScaleChanged(double scale) {
     d_->CheckboxCheckedPic.reset();
     d_->CheckboxInactiveCheckedPic.reset();
     d_->CheckboxUncheckedPic.reset();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     d_->PopupArrowsImage.reset();
     d_->PopupCalImage.reset();
     d_->columnLayout_.CachedColumnWidths.clear();

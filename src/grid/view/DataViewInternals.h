@@ -10,9 +10,9 @@
 //   ColumnLayout     column widths, edges, fitting, the widths text
 //   RowLayout        row tops and the row at a height
 //   CellCoverage     spans and cells covered by taller cells
-//   HeadingStrip     the heading strip, its cache and column pictures
-//   HeadingPress     the heading press, column reordering and resizing
-//   InputController  the keyboard
+//   HeadingStrip     the heading strip, its cache, the sort indicator, the
+//                    press on it, column reordering and resizing
+//   InputController  the keyboard and its Shift anchor
 //   GridRenderer     row pictures, cells, text, lines, control images,
 //                    drag pictures, printing and PDF
 //
@@ -67,6 +67,7 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/DataViewEvents.h"
+#include "grid/view/GridPaintTypes.h"
 #include "grid/view/PdfInfo.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -94,8 +95,8 @@ struct DataViewInternalsPrivate;
 class DataViewInternals : public DataViewEvents, public DataSourceHost {
 public:
     // Cached pictures of row segments, keyed by the row and the segment.
-    using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
-    using SegmentCacheRef = std::shared_ptr<SegmentCache>;
+    using SegmentCache = Internal::SegmentCache;
+    using SegmentCacheRef = Internal::SegmentCacheRef;
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
@@ -647,11 +648,8 @@ public:
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     // The key of a row segment in a segment cache (locked-column caches use segment 0).
-    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
-               static_cast<std::uint32_t>(segment);
-    }
-    static std::int64_t SegmentKeyRow(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) { return SegmentCacheKey(row, segment); }
+    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
     SegmentCacheRef& RenderedRows();
@@ -686,7 +684,8 @@ public:
     void setParentForDrag(std::int64_t row);
 
     // =====================================================================
-    // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
+    // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
@@ -705,7 +704,8 @@ public:
 
     // =====================================================================
     // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
-    // native control images (ViewControlImages.cpp)
+    // native control images (forwarded in ViewRenderer.cpp to the renderer's
+    // ViewControlImages.cpp)
     // =====================================================================
 
     // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
@@ -746,8 +746,9 @@ public:
     void AdjustVibrantHeader();
 
     // =====================================================================
-    // Cells, text, colours and lines (ViewCellPaint.cpp, ViewText.cpp,
-    // ViewAppearanceColours.cpp, ViewLines.cpp)
+    // Cells, text, colours and lines (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewCellPaint.cpp, ViewText.cpp, ViewLines.cpp; colours in
+    // ViewAppearanceColours.cpp)
     // =====================================================================
 
     // Forwarded to GridRenderer (GridRenderer.h describes the rules).
@@ -782,20 +783,7 @@ public:
     static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
     // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
-    struct CellStringCall {
-        std::string text;
-        double x = 0, y = 0, width = 0, height = 0;
-        std::int64_t align = 0, valign = 0;
-        std::string font;
-        bool bold = false, italic = false;
-        double size = 0;
-        fw::Color colour;
-        bool printing = false;
-        std::int64_t wrapMode = 0;
-        bool opaqueBackground = false;
-        std::int64_t padding = 0;
-        bool truncated = false;
-    };
+    using CellStringCall = TextPaintRequest;
     // Draws one text of a cell (a subclass may watch what the cells draw).
     virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
 
@@ -828,11 +816,8 @@ public:
     // ---- grid lines and cell borders ----
     // One painted cell handed to the grid-line pass: its index row x (column count + 1) + column and its
     // rectangle in the target's units. Kept in the order the painter collected them.
-    struct GridCellRect {
-        std::int64_t index = 0;
-        fw::Rect rect;
-    };
-    using GridCellRects = std::vector<GridCellRect>;
+    using GridCellRect = Internal::GridCellRect;
+    using GridCellRects = Internal::GridCellRects;
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
@@ -1002,7 +987,7 @@ public:
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // Forwarded to HeadingPress (HeadingPress.h describes the rules).
+    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
     bool ViewMouseDownHeading(double x, double y);
     bool DragColumnStep(double x, double y);
     bool DragResizeStep(double x, double y);
@@ -1060,14 +1045,16 @@ private:
 public:
 
     // =====================================================================
-    // Drags, pictures: the image of dragged rows and cells (ViewDragImage.cpp)
+    // Drags, pictures: the image of dragged rows and cells (forwarded in
+    // ViewRenderer.cpp to the renderer's ViewDragImage.cpp)
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
     virtual void Render_DraggingRows(bool forDragItem);
 
     // =====================================================================
-    // Printing and PDF export (ViewPrint.cpp, ViewPdf.cpp)
+    // Printing and PDF export (forwarded in ViewRenderer.cpp to the
+    // renderer's ViewPrint.cpp; the document in ViewPdf.cpp)
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).

@@ -6,7 +6,8 @@
 // records the view is built on (ViewSettings, ColumnSizing, ViewAnimations,
 // EditDragState, CheckCascade, ControlPictures) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
-// and press, the input controller, the renderer and the pointer gesture).
+// with its press and sort indicator, the input controller, the renderer and
+// the pointer gesture).
 // Each piece of state has one name in one owner: the renderer's row caches
 // and drag state are reached as d_->renderer_->..., the strip's as
 // d_->heading_->..., the gesture's as d_->gesture_....
@@ -52,7 +53,6 @@ class QWidget;
 namespace ZarvoDataView::Internal {
 
 class GridRenderer;
-class HeadingPress;
 class HeadingStrip;
 class InputController;
 
@@ -88,10 +88,10 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF.
     std::unique_ptr<GridRenderer> renderer_;
-    // The backing scale at the last check box request of any view.
-    static inline double lastmBackingScale = 0;
     // ---- the heading strip (HeadingStrip.h): its cache, the native
     // heading's widgets and the column pictures of a column drag ----
+    // The strip also owns the sort indicator and the press on the heading
+    // with its column gestures; it is handed the store and the layout below.
     std::unique_ptr<HeadingStrip> heading_;
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
@@ -109,7 +109,7 @@ struct DataViewInternalsPrivate : ViewSettings,
     fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
     fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
     // ---- input: the state a pointer gesture passes between handlers ----
-    // (PointerGesture.h), shared with the heading press and the keyboard.
+    // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
     // The system drag a grid of this process started last, and its source.
     static inline std::weak_ptr<DataViewInternals> inProgressDragSource;
@@ -150,11 +150,8 @@ struct DataViewInternalsPrivate : ViewSettings,
     std::int64_t mLockedColumnCount = 0;
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
-    // ---- column resizing and dragging ----
-    // The heading press and its column drags (HeadingPress.h), after the
-    // strip and the gesture it shares.
-    std::unique_ptr<HeadingPress> headingPress_;
-    // The input controller (after the gesture state it shares).
+    // ---- the keyboard ----
+    // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
     std::set<std::int64_t> InvalidRows;

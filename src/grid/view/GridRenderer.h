@@ -8,16 +8,22 @@
 // (dragged rows and their gap, the folder animation's style), the control
 // images' caches and the edges the last grid-line pass drew.
 //
+// It reads the view it draws through one const face, GridRendererView
+// (GridRendererHost.h): the store (read only), the canvas and the grid's
+// fixed parts as plain values, the layout, the appearance settings
+// resolved, the focus and the cells and animations in a state of their own.
+// What it asks of the view, and hands back, goes through GridRendererHost:
+// the owner's paint events, the view's overridable steps (a row segment, a
+// cell's text), the heading strip's and the cell containers' drawing, the
+// pictures and hit areas the view keeps. The cells are painted as Qt's
+// delegate paints an item: each painter sees one request (the cell's box,
+// row and column, type, its look and state resolved), the store, const, and
+// the drawing services of the renderer, never the view.
+//
 // The view keeps the operations its behaviour is described with as one-line
 // forwarders and their state as references into this object; the planning
 // steps and looks used only here (and by their tests) are reached here
 // directly. The rules are described here.
-// What the painting reads of the view (geometry, the layouts, attributes
-// with their fall-back, selection and focus, appearance) it reads through
-// the view's public operations; the store, the canvas's zoom and backing
-// scale, the pointer and the canvas's clipping through its host
-// (GridRendererHost.h). Overridable steps (Render_RowSeg, iRenderCell) are
-// called through the view, so a subclass's drawing is used.
 //
 // Main thread only.
 
@@ -32,18 +38,27 @@
 #include <utility>
 #include <vector>
 
-#include "grid/view/DataViewInternals.h"
+#include "grid/view/ColumnNumbers.h"
+#include "grid/view/GridPaintTypes.h"
 #include "grid/view/GridRendererHost.h"
+#include "platform/core/Color.h"
+#include "platform/core/Geometry.h"
+#include "platform/draw/Picture.h"
+
+class QString;
+
+namespace fw {
+class Graphics;
+}
+
+namespace ZarvoGeometry {
+class DoubleRect;
+}
 
 namespace ZarvoDataView::Internal {
 
 class GridRenderer {
 public:
-    using SegmentCache = DataViewInternals::SegmentCache;
-    using SegmentCacheRef = DataViewInternals::SegmentCacheRef;
-    using GridCellRect = DataViewInternals::GridCellRect;
-    using GridCellRects = DataViewInternals::GridCellRects;
-
     // One cell of a row segment as the segment paints it: the display column
     // painted, its left edge in the segment's picture (device pixels, may be
     // negative for a span that starts left of the segment) and its width;
@@ -74,7 +89,7 @@ public:
         std::int64_t bottom = 0;
     };
 
-    GridRenderer(DataViewInternals& view, GridRendererHost& host);
+    GridRenderer(const GridRendererView& view, GridRendererHost& host);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -94,14 +109,11 @@ public:
                                                      const std::function<std::int64_t(std::int64_t)>& spanningColumn,
                                                      const std::function<std::int64_t(std::int64_t)>& span,
                                                      double lastScaledWidth);
-    // The picture of one segment of a row: `offset` and `width` in device
-    // pixels, `height` the row height in zoomed points, columns `first` to
-    // `last` (display positions; `last` may be one past the last column),
-    // `scale` zoom times backing scale. `dragLook`: the cells as a drag
-    // shows them (unselected, password cells empty).
-    fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width, double height,
-                                 std::int64_t first, std::int64_t last, double scale, bool paintBackgrounds,
-                                 fw::PictureRef target, bool dragLook = false);
+    // The picture of one segment of a row (SegmentRequest says which):
+    // the owner's RowWillRender first, then each cell's background and
+    // content; a group row is one cell across the picture. `dragLook`: the
+    // cells as a drag shows them (unselected, password cells empty).
+    fw::PictureRef Render_RowSeg(const SegmentRequest& segment);
     // The cached picture of a segment in the current focus state's cache (or
     // the drag cache, whose segments have the drag look), rendered and
     // stored when missing; the normal caches keep about CacheRowCount
@@ -210,6 +222,10 @@ public:
     // ---- state: content layer ----
     // Segment pictures made for the image of dragged rows; not bounded.
     SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+    // The cache of the current focus state for the scrolled columns and for
+    // the locked ones (the focused one before the view opens).
+    SegmentCacheRef& RenderedRows();
+    SegmentCacheRef& RenderedLockedColumnRows();
     // Rows being dragged, the gap opened for them (layer units) and the
     // gap's move: offset -1 or 1 selects the opening or closing row,
     // percent its progress 0 to 1.
@@ -231,6 +247,10 @@ public:
     // =====================================================================
 
     // ---- cells ----
+    // What a cell's painter sees and what it asks of the renderer (defined
+    // with the painters, ViewCellPaint.cpp).
+    struct CellPaintRequest;
+    class CellPaintServices;
     // The focus colour softened toward the middle of its brightness: value
     // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
     static fw::Color SoftenedFocusColor(fw::Color color);
@@ -255,24 +275,18 @@ public:
     // A group row's text colour: the value raised by a quarter (at most 1),
     // hue and saturation kept, opaque.
     static fw::Color LightenedGroupColor(fw::Color color);
-    // The background of one cell at (x, y, width, height) of `g`: the owner's
+    // The background of one cell (CellPaintCall says where): the owner's
     // CellBackgroundPaint first, then the system's selection look for a
-    // selected cell while the system colours are on, else `colour` (a
-    // transparent colour is not filled). `rowHeight` is the row's height in
-    // points, filled at the backing scale on screen; when printing it is the
-    // printed row's height in page units and `pageScale` the page's pixels
-    // per unit.
-    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
-                       std::int64_t height, double rowHeight, fw::Color colour, std::int64_t y, bool printing,
-                       double pageScale, bool dragLook);
-    // The content of one cell by its type into (x, y, width, height) of `g`:
-    // the arguments go as one request to the painter of the cell's type
-    // (password, check box, pop-up or date, text). `dragLook`: unselected,
-    // and a password cell shows nothing.
-    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
-                         std::int64_t height, double scale, fw::Color background, bool dropTarget, bool groupRow,
-                         bool folder, std::int64_t y, bool printing, bool opaqueBackground,
-                         std::int64_t containerOffsetX, std::int64_t containerOffsetY, bool wrapAll, bool dragLook);
+    // selected cell while the system colours are on, else the call's
+    // background (a transparent colour is not filled). The row's height is
+    // filled at the backing scale on screen and at the page's scale when
+    // printing.
+    void Render_CellBG(fw::Graphics& g, const CellPaintCall& cell);
+    // The content of one cell by its type: the call and the cell's look and
+    // state, resolved from the view, go as one request to the painter of the
+    // cell's type (password, check box, pop-up or date, text). `dragLook`:
+    // unselected, and a password cell shows nothing.
+    void Render_CellText(fw::Graphics& g, const CellPaintCall& cell);
 
     // ---- text ----
     // Bytes in a named encoding (an IANA name matched ignoring case:
@@ -283,26 +297,23 @@ public:
     // UTF-8, then ASCII, then Mac OS Roman, then UTF-16 little-endian; when
     // none fits, the empty string. Never fails.
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
-    // The entry for cell text and heading captions: one truncated line (wrap
-    // mode below 1, or decimal alignment 4) or wrapped text within the box.
-    void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
-                    std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                    bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode, bool opaqueBg,
-                    std::int64_t padding);
+    // The entry for cell text and heading captions (TextPaintRequest says
+    // what and where): the box taken to whole pixels, nothing in a box
+    // narrower or lower than a pixel, size 0 read as 12; one truncated line
+    // (wrap mode below 1, or decimal alignment 4) or wrapped text within the
+    // box.
+    void DrawString(fw::Graphics& g, const TextPaintRequest& text);
     // One line, shortened with an ellipsis by alignment, or placed by its
-    // decimal separator (alignment 4).
-    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
-                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
-                             std::int64_t padding);
+    // decimal separator (alignment 4); the box as it is.
+    void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
     // Wrapped text within the box (reached through DrawString, never with
     // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
     // above at any character; when the text does not fit, the last visible
     // line carries the rest of the text cut at its end with an ellipsis.
-    void DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                             std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                             const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                             bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
+    void DrawStringMultiline(fw::Graphics& g, const TextPaintRequest& text);
+    // A cell painter's text, as DrawCellString draws it: a truncated text's
+    // box as it is, any other through DrawString.
+    void DrawCellString(fw::Graphics& g, const TextPaintRequest& text);
     // The user's decimal separator, read from the locale once per process.
     static std::string DecimalSeparator();
     // Draws the source rectangle (sx, sy, sw, sh) of the picture scaled into
@@ -411,14 +422,59 @@ public:
     std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
 
 private:
+    // What of the view's state every cell of a pass of painting shares: the
+    // view is enabled, its window active (focus state not 2) and the focus
+    // in the grid; the canvas's device pixels per point, its zoom and the
+    // zoom in effect.
+    struct PaintState {
+        bool enabled = true;
+        bool active = true;
+        bool focusInGrid = false;
+        double backingScale = 1, zoom = 1, appliedZoom = 1;
+    };
+    // The look and state one pass of painting gives all its cells: the
+    // grid's look, the cells in a state of their own, the folder animation,
+    // the focus and the scales.
+    struct CellPaintContext {
+        GridLook look;
+        RendererCells cells;
+        FolderMotion folder;
+        PaintState state;
+    };
+    CellPaintContext PaintContext() const;
+    // A cell painter's request for the call in the context: what every cell
+    // needs (owner's column, focus, scales), with the background's selection,
+    // or with the content's selection, editing, hovering, wrap mode,
+    // vertical alignment and folder animation (its type is the caller's).
+    CellPaintRequest CellRequest(const CellPaintCall& cell, const CellPaintContext& context) const;
+    CellPaintRequest BackgroundRequest(const CellPaintCall& cell, const CellPaintContext& context) const;
+    CellPaintRequest ContentRequest(const CellPaintCall& cell, const CellPaintContext& context) const;
+    void PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
+    void PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
+    // DrawString's two steps with the box and size as drawn: one line, and
+    // wrapped text (printing from the request).
+    void DrawTextLine(fw::Graphics& g, const TextPaintRequest& text, double x, double y, double w, double h,
+                      double size, bool printing);
+    void DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& text, std::int64_t x, std::int64_t y,
+                         std::int64_t w, std::int64_t h, double size);
+    // A grid line or stroke with the content's origin given (the dotted
+    // pattern's phase follows it).
+    static void StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                               int style, fw::Color color, std::int64_t width, double originX, double originY);
+    static void StrokeLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                           fw::Color color, double width, bool dotted, double originX, double originY);
+
     // Working lists of one content paint, kept so a paint allocates nothing
     // once they have grown (made on first use).
     struct ContentPaintLists;
     std::unique_ptr<ContentPaintLists> paintLists_;
     PaintCounts paintCounts_;
+    // The backing scale at the last check box request of any view.
+    static inline double lastCheckBoxScale_ = 0;
 
-    DataViewInternals& view_;
+    const GridRendererView& view_;
     GridRendererHost& host_;
+    const GridPaintEvents events_;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -1,37 +1,336 @@
 #pragma once
-// What the grid's renderer (GridRenderer.h) reads of its view beyond the
-// view's public face: the store it draws (read only), the zoom in effect and
-// the backing scale as the canvas holds them, the pointer's height and the
-// canvas's clipping of a graphics context. Everything else the renderer
-// reads through the view's public operations.
+// What the grid's renderer (GridRenderer.h) knows of the view it draws, in
+// two faces, both implemented by the view's adapter (ViewHosts.h):
+//
+//   GridRendererView  what the renderer reads: the store (read only), the
+//                     canvas and the grid's fixed parts as plain values, the
+//                     layout, the appearance settings resolved, the focus,
+//                     the cells in a state of their own and the running
+//                     animations and drags. Every answer is const: asking
+//                     changes nothing that is shown (the layouts may
+//                     complete themselves, as their own faces do).
+//   GridRendererHost  what the renderer asks of the view and hands back:
+//                     the owner's paint events, the view's overridable
+//                     steps (a row segment, a cell's text), the drawing the
+//                     heading strip and the cell containers do, the
+//                     pictures and hit areas the view keeps, and the few
+//                     caches a paint drops.
+//
+// Columns are display positions unless they are OwnerColumn; rows are row
+// indices of the store's list.
 //
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPalette>
+
+#include "grid/view/CellInfo.h"
+#include "grid/view/ColumnNumbers.h"
+#include "grid/view/ControlPictures.h"
+#include "grid/view/GridPaintTypes.h"
+#include "platform/core/Color.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/ZarvoEvent.h"
+#include "platform/draw/Picture.h"
+
+class QWidget;
 
 namespace fw {
 class Graphics;
 }
 
+namespace ZarvoGeometry {
+class DoubleRect;
+}
+
+namespace ZarvoDataView {
+class CellContainer;
+class ListColumn;
+}  // namespace ZarvoDataView
+
 namespace ZarvoDataView::Internal {
 
 class DataSource;
 
+// The canvas the renderer draws on and the grid's fixed parts, as plain
+// values (view points unless told).
+struct RendererViewport {
+    bool open = false;
+    bool enabled = true;
+    std::int64_t width = 0, height = 0;
+    // The content's place (the canvas's scroll bounds): its left and top
+    // (the negated scroll position) and its width.
+    double left = 0, top = 0, contentWidth = 0;
+    // The scrolling layer's width (content points).
+    std::int64_t layerWidth = 0;
+    // The zoom asked for and the zoom in effect.
+    double zoom = 1, appliedZoom = 1;
+    // The canvas's backing scale as it holds it (also before it opens), and
+    // as it draws with it (1 until it opens).
+    double backingScale = 1, screenScale = 1;
+    // Locked rows and columns, the heading's height (0 while hidden), its
+    // offset from the top, the canvas's border.
+    std::int64_t lockedRows = 0, lockedColumns = 0;
+    bool hasHeading = false;
+    std::int64_t headingHeight = 0, headerOffset = 0;
+    bool bordered = false;
+    fw::Color borderColour;
+};
+
+// The look the view's settings give its cells, resolved: themed colours and
+// fall-backs applied, as the cell painters and the focus frame use them.
+struct GridLook {
+    std::string textFont;
+    double textSize = 0;
+    bool textBold = false, textItalic = false;
+    fw::Color textColour, highlightColour, disabledHighlightColour, highlightedTextColour, disabledTextColour;
+    // The system's focus colour, when the colour table has one.
+    std::optional<fw::Color> focusColour;
+    std::int64_t cellPadding = 0;
+    bool systemColours = true;
+    bool controlsUseSystemFont = true;
+    // Selection by cells rather than rows.
+    bool cellSelection = false;
+    // The focused cell's outline, the floating group heading and rows past
+    // the last one are drawn.
+    bool drawsFocusFrame = true, floatsGroupRows = true, paintsEmptyRows = false;
+};
+
+// The grid lines: styles (DrawGridLine's codes) and colours, and whether the
+// owner's GridlinePaint is asked.
+struct GridLines {
+    std::int64_t horizontal = 0, vertical = 0;
+    fw::Color horizontalColour, verticalColour;
+    bool ownerPaintEnabled = true;
+};
+
+// Cells (row, display column) and rows in a state of their own.
+struct RendererCells {
+    OptionalCell focused, edited, liveContainer, hovered;
+    // The row a drop goes under (drawn highlighted) and the row the drag
+    // gap opens after (-2: none).
+    std::int64_t dropParent = -1;
+    std::int64_t dropAfterRow = -2;
+    // The cell editor: shown, its width and its widget.
+    bool editorShown = false;
+    std::int64_t editorWidth = 0;
+    QWidget* editorWidget = nullptr;
+};
+
+// A folder opening or closing (start row -1: none).
+struct FolderMotion {
+    std::int64_t startRow = -1, endRow = -1;
+    double percent = 1;
+    bool expanding = false;
+    // The folder's descendants' height in device pixels, and their picture.
+    std::int64_t height = 0;
+    fw::PictureRef childRows;
+};
+
+// What moves or is dragged: the folder animation, the dragged rows'
+// picture, a column dragged or resized (with the strip's column pictures
+// still held), a live resize of the window.
+struct RendererMotion {
+    FolderMotion folder;
+    fw::PictureRef draggedRows;
+    bool columnDragged = false, columnPicturesHeld = false, columnResizing = false, liveResizing = false;
+};
+
+// A cell's own attributes with their fall-backs, as a printed page uses
+// them: font, text size, bold, italic, text colour, and the row's colour
+// or the cell's format's background.
+struct PrintedCellLook {
+    std::string font;
+    std::int64_t textSize = 0;
+    bool bold = false, italic = false;
+    fw::Color textColour, background;
+};
+
+// The owner's paint events the renderer raises (the view's event slots).
+struct GridPaintEvents {
+    const ZarvoEvent<bool(fw::Graphics& g, fw::Rect rect, std::int64_t row, std::int64_t column)>& DrawCellRect;
+    const ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, fw::Rect& rect)>& GridlinePaint;
+    const ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                          std::int64_t width)>& CellTextPaint;
+    const ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& width,
+                          std::int64_t& height)>& DisclosureWidgetPaint;
+    const ZarvoEvent<bool(fw::Graphics& g, std::int64_t row, std::int64_t column)>& CellBackgroundPaint;
+    const ZarvoEvent<bool(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double scale, double offsetX,
+                          double offsetY)>& PaintScrollingLayer;
+    const ZarvoEvent<bool(fw::Graphics& g, const fw::Rect& area, double scale, double offsetX, double offsetY)>&
+        PaintOverlayLayer;
+    const ZarvoEvent<fw::PictureRef(const std::vector<std::int64_t>& rows)>& RenderDraggedRows;
+    const ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)>& PrintCell;
+    const ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)>& PrintCellBG;
+    const ZarvoEvent<void(const std::vector<ZarvoDataView::CellInfoRef>& cells)>& PrintCellBorders;
+};
+
+// The hit areas a cell's painting leaves for the view's hit testing.
+enum class CellHitArea { CheckBox, Disclosure };
+
+class GridRendererView {
+public:
+    virtual ~GridRendererView() = default;
+
+    // ---- the store ----
+    // The store shown; fw::NilObjectException when there is none.
+    virtual const DataSource& RendererStore() const = 0;
+    virtual bool RendererHasStore() const = 0;
+
+    // ---- the canvas, the appearance, the focus ----
+    virtual RendererViewport RendererView() const = 0;
+    virtual GridLook RendererLook() const = 0;
+    virtual GridLines RendererGridLines() const = 0;
+    // The widget's palette (the application's without a widget), and the
+    // palette native controls are drawn in (the canvas's toolkit first; none:
+    // the application's when drawn).
+    virtual QPalette RendererPalette() const = 0;
+    virtual std::optional<QPalette> RendererControlPalette() const = 0;
+    // The caches' focus state: 0 focused in an active window, 1 active
+    // window with the focus elsewhere, 2 inactive window.
+    virtual int RendererFocusState() const = 0;
+    // The focus is in the grid or one of its cell controls; the grid's
+    // window is the active one.
+    virtual bool RendererFocusInGrid() const = 0;
+    virtual bool RendererActiveWindow() const = 0;
+    virtual RendererCells RendererCellStates() const = 0;
+    virtual RendererMotion RendererMotionState() const = 0;
+    // The pointer's height in the canvas.
+    virtual std::int64_t RendererPointerY() const = 0;
+
+    // ---- rows (unzoomed points) ----
+    virtual std::int64_t RendererRowTop(std::int64_t row) const = 0;
+    virtual std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const = 0;
+    // A row's laid-out height: 0 when hidden (with `dragHiddenVisible`, rows
+    // hidden only for a drag count as shown).
+    virtual std::int64_t RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const = 0;
+    virtual std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const = 0;
+    // The row's height with its text measured when `measure` (the printed
+    // columns and widths, or the view's when empty).
+    virtual std::int64_t RendererFittedRowHeight(std::int64_t row, bool measure,
+                                                 const std::vector<std::int64_t>& columns,
+                                                 const std::vector<std::int64_t>& widths,
+                                                 std::int64_t width) const = 0;
+    // The row's own height and a cell's (its row's without cell heights).
+    virtual std::int64_t RendererOwnRowHeight(std::int64_t row) const = 0;
+    virtual std::int64_t RendererCellHeight(std::int64_t row, OwnerColumn column) const = 0;
+    // The heading's and the locked rows' space (`scaled`: zoomed, view points).
+    virtual std::int64_t RendererHeadingSpace(bool scaled) const = 0;
+    virtual std::int64_t RendererLockedRowSpace(bool scaled) const = 0;
+
+    // ---- columns ----
+    // Left edges in device pixels and the right edge of the last, as laid out.
+    virtual const std::vector<double>& RendererColumnEdges() const = 0;
+    // The widths in points: as many as the columns (laid out again when
+    // not), and laid out only when fewer than the columns.
+    virtual const std::vector<std::int64_t>& RendererColumnWidths() const = 0;
+    virtual const std::vector<std::int64_t>& RendererLaidOutWidths() const = 0;
+    // The given columns fitted into `width`, changing nothing.
+    virtual std::vector<std::int64_t> RendererFitColumns(const std::vector<std::int64_t>& columns,
+                                                         std::int64_t width) const = 0;
+    // The column at content x (Calculate_ColumnFromXY's rules).
+    virtual std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
+    // A column's width in points (0 outside the grid) and its record.
+    virtual std::int64_t RendererColumnWidth(DisplayColumn column) const = 0;
+    virtual std::shared_ptr<const ZarvoDataView::ListColumn> RendererColumnRecord(OwnerColumn column) const = 0;
+    virtual bool RendererColumnVisible(DisplayColumn column) const = 0;
+    virtual OwnerColumn RendererOwnerColumn(DisplayColumn column) const = 0;
+    virtual DisplayColumn RendererDisplayColumn(OwnerColumn column) const = 0;
+
+    // ---- cells ----
+    // The grid-line rectangle of a cell (the cell becomes the spanning one
+    // that covers it) and a cell's rectangle in content points.
+    virtual fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const = 0;
+    virtual fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const = 0;
+    // The column of the cell whose column span covers (row, column), -1 for
+    // none; the row whose taller cell reaches into `row` (`row` itself for
+    // none).
+    virtual std::int64_t RendererSpanAnchor(std::int64_t row, std::int64_t column) const = 0;
+    virtual std::int64_t RendererOverlapTop(std::int64_t row) const = 0;
+    virtual bool RendererCellSelected(std::int64_t row, DisplayColumn column) const = 0;
+    // Background colours: the cell's with its fall-backs, the row's stripe.
+    virtual fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const = 0;
+    virtual fw::Color RendererRowBackground(std::int64_t row) const = 0;
+    // A cell's wrap mode and vertical alignment with their fall-backs.
+    virtual std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const = 0;
+    virtual std::int64_t RendererCellValign(std::int64_t row, DisplayColumn column) const = 0;
+    virtual std::string RendererCueText(std::int64_t row, DisplayColumn column) const = 0;
+    // A hovered group row's link: "Hide" while expanded, else "Show".
+    virtual std::string RendererGroupLinkText(bool expanded) const = 0;
+    virtual PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const = 0;
+    // The selection as tab-separated text.
+    virtual std::string RendererSelectionText() const = 0;
+};
+
 class GridRendererHost {
 public:
     virtual ~GridRendererHost() = default;
-    // The store shown; fw::NilObjectException when there is none.
-    virtual const DataSource& RendererStore() const = 0;
-    // The zoom in effect (the canvas's applied zoom, its lZoom).
-    virtual double RendererAppliedZoom() const = 0;
-    // The canvas's backing scale as it holds it (also before the view opens).
-    virtual double RendererBackingScale() const = 0;
-    // The pointer's height in the canvas (the canvas's RelativeMouseY).
-    virtual std::int64_t RendererPointerY() = 0;
+
+    // ---- the owner's paint events ----
+    virtual GridPaintEvents RendererPaintEvents() = 0;
+    // Raises RowWillRender, the owner's last chance to fill the row's cells.
+    virtual void RendererRowWillRender(std::int64_t row) = 0;
+
+    // ---- drawing the view does ----
     // The canvas's ClipGraphics: clip true saves g's state and clips it to
     // (x, y, w, h) shifted by (dx, dy); clip false restores it.
     virtual void RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy,
                               std::int64_t w, std::int64_t h, bool clip) = 0;
+    // The view's overridable steps: a row segment (its Render_RowSeg) and a
+    // cell painter's text (its DrawCellString).
+    virtual fw::PictureRef RendererRowSegment(const SegmentRequest& segment) = 0;
+    virtual void RendererDrawCellString(fw::Graphics& g, const TextPaintRequest& text) = 0;
+    // An embedded container drawn into a cell (its clone's picture).
+    virtual void RendererCellContainer(fw::Graphics& g, const std::shared_ptr<ZarvoDataView::CellContainer>& container,
+                                       std::int64_t row, std::int64_t column, std::int64_t width,
+                                       std::int64_t height, std::int64_t left, std::int64_t top,
+                                       fw::Color background, bool printing, double scale) = 0;
+    // The heading strip's drawing: a heading cell (a heading-style column's
+    // cell, a printed heading), the static heading, and the columns of a
+    // column drag or resize at (x, y).
+    virtual void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                                     std::int64_t width, std::int64_t height, double scale, bool printing,
+                                     bool opaqueBackground, std::int64_t row) = 0;
+    virtual void RendererStaticHeading(fw::Graphics& g) = 0;
+    virtual void RendererColumnGesture(fw::Graphics& g, double x, double y) = 0;
+    // The dragged rows' picture made through the view's Render_DraggingRows.
+    virtual fw::PictureRef RendererMakeDraggedRows() = 0;
+    // Runs `paint` with the columns' edges laid out in points (scale 1),
+    // the last column at its own width; the layout in effect comes back.
+    virtual void RendererWithPointEdges(const std::function<void()>& paint) = 0;
+
+    // ---- what the renderer hands back ----
+    // The floating group heading of the last paint and its bottom.
+    virtual void RendererFloatingHeading(std::int64_t row, std::int64_t bottom) = 0;
+    // The drag gap was drawn.
+    virtual void RendererDragGapDrawn() = 0;
+    // A cell's hit area (row, display column; the disclosure triangle's is
+    // the row's), in grid units from the cell's corner; none forgets it.
+    virtual void RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
+                                 std::optional<fw::Rect> rect) = 0;
+    // A hovered group row's show/hide link: left and width in zoomed points
+    // from the cell's left edge (width 0: none; no left keeps the last).
+    virtual void RendererGroupLink(std::optional<std::int64_t> left, std::int64_t width) = 0;
+    // The folder animation's picture of the descendants and their height.
+    virtual void RendererChildRows(fw::PictureRef picture) = 0;
+    virtual void RendererFolderHeight(std::int64_t height) = 0;
+    // The dragged rows' picture.
+    virtual void RendererDraggedRows(fw::PictureRef picture) = 0;
+    // The named control pictures the view keeps (and drops on theme and
+    // scale changes).
+    virtual ControlPictures& RendererControlPictures() = 0;
+
+    // ---- caches a paint drops ----
+    virtual void RendererRerender() = 0;
+    virtual void RendererRefresh() = 0;
+    // The cached grid-line rectangles, and with `rowTops` the row tops.
+    virtual void RendererDropLayoutCaches(bool rowTops) = 0;
 };
 
 }  // namespace ZarvoDataView::Internal

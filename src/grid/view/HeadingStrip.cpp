@@ -15,6 +15,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/RequiredStore.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
@@ -271,7 +272,7 @@ VibrantHeaderFrame HeadingStrip::CalculateVibrantHeaderFrame(const VibrantHeader
 // ---- the strip: drawing and segment pictures ----
 
 std::vector<std::int64_t> HeadingStrip::ActualWidths(std::int64_t count) const {
-    const DataSource* store = host_.HeadingStore();
+    const DataSource* store = ShownStore();
     std::vector<std::int64_t> actual;
     actual.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count)));
     for (std::int64_t i = 0; i < count; ++i)
@@ -279,8 +280,8 @@ std::vector<std::int64_t> HeadingStrip::ActualWidths(std::int64_t count) const {
     return actual;
 }
 
-fw::Color HeadingStrip::HeadingStripBackground() const {
-    return fw::SystemColors::Named("controlBackgroundColor", host_.HeadingPalette())
+fw::Color HeadingStrip::HeadingStripBackground(const QPalette& palette) {
+    return fw::SystemColors::Named("controlBackgroundColor", palette)
         .value_or(fw::Color::RGB(255, 255, 255));
 }
 
@@ -301,7 +302,7 @@ void HeadingStrip::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
         PlanHeadingStrip(left, *view.top, W, headerViewMode, iStaticHeader, look.headerOffset);
     const double top = static_cast<double>(plan.top);
     if (!RenderedHeading) RenderedHeading = std::make_shared<HeadingCache>();
-    const fw::Color background = HeadingStripBackground();
+    const fw::Color background = HeadingStripBackground(look.palette);
     for (std::int64_t index : plan.segments) {
         fw::PictureRef& segment = (*RenderedHeading)[index];
         if (!segment) {
@@ -351,9 +352,9 @@ fw::PictureRef HeadingStrip::Render_HeaderSeg(double x, double width) {
     }
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
     fw::Graphics& g = *picture->Graphics();
-    const DataSource* store = host_.HeadingStore();
+    const DataSource* store = ShownStore();
     const std::int64_t count = store ? store->ColumnCount() : 0;
-    const ColumnLayout& layout = host_.HeadingColumnLayout();
+    const ColumnLayout& layout = layout_;
     const auto cells =
         PlanHeadingSegment(layout.colx, layout.ScaledColumnWidths, ActualWidths(count), count, x, width, s, pw);
     const std::int64_t h = Trunc(headingPixels);
@@ -371,18 +372,16 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
                                      std::int64_t width, std::int64_t height, double scale, bool printing,
                                      bool opaqueBackground, std::int64_t row) {
     if (!(scale > 0) || !std::isfinite(scale)) return;
-    const DataSource* store = host_.HeadingStore();
+    const DataSource* store = ShownStore();
     const ListColumnRef record = store ? store->Column(column) : ListColumn::defaults()->Clone();
     const ListColumn& rec = *record;
     const HeadingAppearance look = host_.HeadingLook();
     const bool checkAll = IsCellType(rec.Type, CellType::CheckBox) && rec.HasCheckAllCheckBox;
-    const bool sortColumn = column >= 0 && column == look.sortColumn;
+    const bool sortColumn = column >= 0 && column == SortColumn;
     const bool sortIndicator = sortColumn && row == -1;
     const HeadingCellMetrics m =
         HeadingCellMetricsFor(static_cast<double>(rec.HeadingTextSize), look.headingTextSize,
                               fw::SystemFonts::SystemFontSize(), scale, look.cellPadding, width, checkAll, sortIndicator);
-    const std::int64_t eventColumn =
-        column < 0 || !store ? column : host_.HeadingOwnerColumn(DisplayColumn(column)).value;
     const double dx = static_cast<double>(x), dw = static_cast<double>(width), dh = static_cast<double>(height);
 
     // Background: the owner's, else the standard one.
@@ -390,7 +389,8 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
         bool handled = false;
         if (host_.HasHeadingOwnerPaint(HeadingOwnerPaint::Background)) {
             auto clipped = g.Clip(dx, 0, dw, dh);
-            handled = host_.HeadingOwnerBackground(*clipped, eventColumn, width);
+            handled = host_.HeadingOwnerPaints(HeadingOwnerPaint::Background, *clipped, row, DisplayColumn(column), 0,
+                                               0, width);
         }
         if (!handled) StandardHeadingBackgroundPaint(g, column, dx, dw, dh);
     }
@@ -419,7 +419,8 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
     bool handled = false;
     // Cells of a heading-style column are drawn as headings and report as cells.
     const bool cellStyle = IsCellType(rec.Type, CellType::RowNumber);
-    if (host_.HasHeadingOwnerPaint(cellStyle ? HeadingOwnerPaint::CellCaption : HeadingOwnerPaint::Caption)) {
+    const HeadingOwnerPaint captionPaint = cellStyle ? HeadingOwnerPaint::CellCaption : HeadingOwnerPaint::Caption;
+    if (host_.HasHeadingOwnerPaint(captionPaint)) {
         const double textHeight = g.TextHeight();
         const double ascent = g.TextAscent();
         auto clipped = g.Clip(dx, 0, dw, dh);
@@ -429,15 +430,28 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
         const std::int64_t tx = Trunc(static_cast<double>(m.leftInset) / scale);
         const std::int64_t ty = Trunc((dh / scale - textHeight / scale) / 2 + ascent / scale);
         const std::int64_t tw = Trunc(static_cast<double>(m.textWidth) / scale);
-        handled = host_.HeadingOwnerCaption(*clipped, cellStyle, row, eventColumn, tx, ty, tw);
+        handled = host_.HeadingOwnerPaints(captionPaint, *clipped, row, DisplayColumn(column), tx, ty, tw);
     }
     if (!handled) {
         const std::int64_t align = rec.HeadingAlignment == 4 ? 0 : rec.HeadingAlignment;
         const std::int64_t valign =
             rec.HeadingVerticalAlignment == 4 || rec.HeadingVerticalAlignment == 0 ? 2 : rec.HeadingVerticalAlignment;
-        host_.HeadingDrawCaption(g, text, x + m.leftInset, m.textWidth, height, align, valign, font,
-                                 rec.HeadingTextBold, rec.HeadingTextItalic, m.textSize, colour, printing,
-                                 rec.HeadingTextWrapMode, opaqueBackground);
+        TextPaintRequest caption;
+        caption.text = text;
+        caption.x = static_cast<double>(x + m.leftInset);
+        caption.width = static_cast<double>(m.textWidth);
+        caption.height = static_cast<double>(height);
+        caption.align = align;
+        caption.valign = valign;
+        caption.font = font;
+        caption.bold = rec.HeadingTextBold;
+        caption.italic = rec.HeadingTextItalic;
+        caption.size = m.textSize;
+        caption.colour = colour;
+        caption.printing = printing;
+        caption.wrapMode = rec.HeadingTextWrapMode;
+        caption.opaqueBackground = opaqueBackground;
+        host_.HeadingDrawCaption(g, caption);
     }
 
     // The check-all box, left of the caption, at its size in the cell's units.
@@ -452,17 +466,18 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
 // ---- heading backgrounds and sort indicators ----
 
 bool HeadingStrip::HeadingCellPressed(std::int64_t column) {
-    const DataSource* store = host_.HeadingStore();
-    if (column == -1 || column != host_.HeadingPressedColumn() || !store) return false;
-    if (host_.HeadingPointerY() > host_.HeadingView().headingSpace) return false;
+    const DataSource* store = ShownStore();
+    if (column == -1 || column != PressedColumn || !store) return false;
+    const HeadingViewport view = host_.HeadingView();
+    if (view.pointer.y > view.headingSpace) return false;
     const ListColumnRef rec = store->Column(column);
-    const std::int64_t mx = host_.HeadingPointerContentX();
+    const std::int64_t mx = view.pointer.contentX;
     return mx >= rec->LeftActual && mx <= rec->LeftActual + rec->WidthActual;
 }
 
 void HeadingStrip::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x, double width,
                                                   double height) {
-    const DataSource* store = host_.HeadingStore();
+    const DataSource* store = ShownStore();
     const std::int64_t count = store ? store->ColumnCount() : 0;
     const bool pressed = HeadingCellPressed(column);
     if (width < 1 && column < count - 1) return;
@@ -482,14 +497,14 @@ void HeadingStrip::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t 
         look.flat = appearance.flatHeader;
         look.colorized = appearance.colorizedHeader;
         look.pressed = pressed;
-        look.sortColumn = column >= 0 && column == appearance.sortColumn;
+        look.sortColumn = column >= 0 && column == SortColumn;
         look.lastColumn = column == count - 1;
         look.alpha = iHeadingBGAlpha;
         PaintOwnHeadingBackground(g, look, x, width, height);
         if (look.flat) return;
     }
     if (appearance.systemHeaders || appearance.systemSortIndicators) {
-        const std::int64_t direction = column >= 0 && column == appearance.sortColumn ? rec.SortDirection : 0;
+        const std::int64_t direction = column >= 0 && column == SortColumn ? rec.SortDirection : 0;
         fw::PictureRef cell = Render_MacHeaderCell(width, height, pressed, direction);
         g.DrawPicture(cell, x, 0, cell->PixelWidth(), cell->PixelHeight());
         if (appearance.systemHeaders || hasVibrantHeader) {
@@ -511,7 +526,7 @@ fw::PictureRef HeadingStrip::Render_MacHeaderCell(double width, double height, b
     fw::NativeControls::Look look;
     look.scale = std::clamp(scale, 1.0 / 16, 32.0);
     look.active = appearance.active;
-    look.palette = host_.HeadingPalette();
+    look.palette = appearance.palette;
     fw::NativeControls::SortIndicator sort = fw::NativeControls::SortIndicator::None;
     if (direction != 0 && appearance.systemSortIndicators)
         sort = direction < 0 ? fw::NativeControls::SortIndicator::Descending
@@ -547,7 +562,7 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
     const HeadingAppearance look = host_.HeadingLook();
     const double s = look.backingScale;
     const double headingHeight = static_cast<double>(look.headingHeight);
-    const DataSource& store = host_.HeadingRequiredStore();
+    const DataSource& store = Store();
     if (width == -1)
         width = Trunc(std::ceil(static_cast<double>(store.Column(column)->WidthActual) * s * look.appliedZoom));
     if (width < 1) return fw::Picture::Create(1, PixelSide(host_.HeadingView().height * s), 1.0);
@@ -559,7 +574,7 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
     // The heading cell on top, at the heading's place.
     fw::PictureRef heading = fw::Picture::Create(pw, PixelSide(headingHeight * s * look.zoom), 1.0);
     fw::Graphics& hg = *heading->Graphics();
-    const bool hidden = column < store.ColumnCount() && host_.HeadingColumnHidden(DisplayColumn(column));
+    const bool hidden = column < store.ColumnCount() && store.Column(column)->Hidden;
     std::string caption;
     if (!hidden) {
         if (look.systemHeaders) {
@@ -584,13 +599,14 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
 
 void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     ColDragAnimating = false;
-    if (host_.HeadingPointerDown()) host_.HeadingDragTimerStep();
-    const DataSource* store = host_.HeadingStore();
+    // The drag timer's step may scroll: the geometry is read after it.
+    if (host_.HeadingView().pointer.down) host_.HeadingDragTimerStep();
+    const DataSource* store = ShownStore();
     const std::int64_t n = store ? store->ColumnCount() : 0;
     const HeadingViewport view = host_.HeadingView();
     const double zoom = host_.HeadingLook().zoom;
     const double left = view.left.value_or(0);
-    std::int64_t first = host_.HeadingColumnFromX(Trunc(-left / zoom), true, false);
+    std::int64_t first = host_.HeadingColumnAt(Trunc(-left / zoom), true, false);
     const std::int64_t visibleRight = Trunc(-left / zoom) + Trunc(view.width / zoom);
     if (n <= 0) return;
     if (ColumnDragCurrentPos.size() < ColumnDragNewPositions.size())
@@ -622,7 +638,7 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
         g.DrawPicture(picture, (static_cast<double>(ColumnDragCurrentPos[u]) - x) * zoom, -y);
     }
     const double contentPixels = static_cast<double>(view.contentWidth) * zoom * s;
-    const std::vector<double>& colx = host_.HeadingColumnLayout().colx;
+    const std::vector<double>& colx = layout_.colx;
     const double lastEdge = colx.empty() ? 0 : colx.back();
     if (contentPixels > lastEdge) {
         fw::PictureRef filler = render_Column(n, false, Trunc(contentPixels - lastEdge));
@@ -647,12 +663,12 @@ void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
     widths.push_back(layerWidth / zoom + space > static_cast<double>(total)
                          ? Trunc(layerWidth + space - static_cast<double>(total))
                          : 0);
-    const DataSource& store = host_.HeadingRequiredStore();
+    const DataSource& store = Store();
     const std::int64_t n = static_cast<std::int64_t>(store.Columns().size());
     if (n == 0) return;
     const double left = view.left.value_or(0);
-    const std::int64_t first = std::max<std::int64_t>(0, host_.HeadingColumnFromX(Trunc(-left / zoom), true, false));
-    std::int64_t last = host_.HeadingColumnFromX(Trunc(-left / zoom + view.width / zoom), false, true);
+    const std::int64_t first = std::max<std::int64_t>(0, host_.HeadingColumnAt(Trunc(-left / zoom), true, false));
+    std::int64_t last = host_.HeadingColumnAt(Trunc(-left / zoom + view.width / zoom), false, true);
     if (last == -1) last = store.ColumnCount() - 1;
     last = std::min(last, n);
     if (last < 0) last = n - 1;

@@ -1,31 +1,44 @@
 #pragma once
-// The grid's heading strip: its geometry and its cache of segment pictures,
-// the locked columns' headings, heading cells with their backgrounds,
-// captions, sort indicators and check-all boxes, the translucent heading's
-// frame, and the column pictures of column drags and resizes.
+// The grid's heading strip, as Qt's QHeaderView is to its view: it draws the
+// heading (its geometry and cache of segment pictures, the locked columns'
+// headings, heading cells with their backgrounds, captions, sort indicators
+// and check-all boxes, the translucent heading's frame, the column pictures
+// of column drags and resizes) and handles the press on it (a column edge
+// resized, a check-all box pressed, a heading pressed for sorting or dragged
+// among the columns, and their releases; HeadingStripPress.cpp).
 //
-// The strip keeps the heading's state (the segment cache, the static and
-// translucent heading, the column drag's pictures and positions) and reads
-// everything else through HeadingStripHost: the store read only, the column
-// layout, the appearance, the owner's paint events and the renderer's text,
-// check box and row pictures. The view forwards its heading operations here.
+// The strip owns the heading's state: the segment cache, the static and
+// translucent heading, the sort indicator, the pressed heading, the column
+// drag's pictures, positions and proposed place, the resized column and the
+// resize's saved width expressions. It is handed the store it shows
+// (re-read at each use: a column resize may show a temporary store), the
+// column layout it reads and the pointer gesture whose press flags it sets;
+// everything else goes through HeadingStripHost. The view forwards its
+// heading operations here.
 //
-// Columns are display positions. Main thread only.
+// Positions of the press are content points, unzoomed. Columns are display
+// positions. Main thread only.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "grid/view/HeadingStripHost.h"
+#include "grid/view/RequiredStore.h"
 
 class QWidget;
 
 namespace ZarvoDataView::Internal {
 
+struct PointerGesture;
+
 class HeadingStrip {
 public:
-    explicit HeadingStrip(HeadingStripHost& host) : host_(host) {}
+    HeadingStrip(HeadingStripHost& host, const std::shared_ptr<DataSource>& store, const ColumnLayout& layout,
+                 PointerGesture& gesture)
+        : host_(host), store_(store), layout_(layout), gesture_(gesture) {}
 
     // ---- plans and looks (no view needed) ----
     // The strip's top and segments. `left` is the content's left edge in view
@@ -112,7 +125,7 @@ public:
     // it and the pointer is still inside the heading and the column.
     bool HeadingCellPressed(std::int64_t column);
     // The colour the strip is laid on (the palette's control background).
-    fw::Color HeadingStripBackground() const;
+    static fw::Color HeadingStripBackground(const QPalette& palette);
 
     // ---- column pictures ----
     // A picture of one column (the column count is the area right of the
@@ -131,7 +144,52 @@ public:
     // Re-frames the translucent heading's view (nothing without one).
     void AdjustVibrantHeader();
 
+    // ---- the press and its column gestures (HeadingStripPress.cpp) ----
+    // The press on the heading strip (adjusted for locked columns): a press
+    // within 3 view points of a column's right edge starts a resize (the
+    // lower column wins where edges meet; every column holds its pixel width
+    // until the release), a check-all box toggles every row, a heading is
+    // pressed for sorting or moving. The press's answer.
+    bool ViewMouseDownHeading(double x, double y);
+    // The column-reorder steps of a drag: the first movement picks the
+    // column up (unless the owner's ColumnDrag refuses), later ones propose
+    // the first column whose middle is at or right of the dragged column's
+    // left edge (unless ColumnDragTo refuses). True when the drag event
+    // ends there.
+    bool DragColumnStep(double x, double y);
+    // The column-resize step of a drag (true: the event ends); without a
+    // resize, a pressed heading is drawn again as the pointer moves.
+    bool DragResizeStep(double x, double y);
+    // The end of a column reorder: the column moved in the store (unless it
+    // was removed meanwhile), ColumnReorder, the sort column following its
+    // column, spans and overlaps found again and everything repainted.
+    void ReleaseColumnReorder();
+    // The end of a column resize: the width expressions come back (plain
+    // pixel widths at the edge keep what the drag made of them) and the
+    // last edge is applied again; when that changes a width by more than a
+    // pixel, the widths the user saw stay.
+    void ReleaseColumnResize();
+    // The release on a heading: on the pressed one, SortColumn, then
+    // HeaderPressed, then the sort (the sort column again reverses its
+    // direction; an unsortable column does not sort).
+    void ReleaseOnHeading(double x, double y);
+
+    // A new, empty segment cache (whatever the heading shows has changed).
+    void RenewCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
+
+    // ---- the sort indicator ----
+    // False without a sort column; else whether its direction is -1. The
+    // setter writes the sort column's direction (-1, or 1 for false or for
+    // an unsortable column); nothing without a sort column in the grid.
+    bool SortDescending() const;
+    void setSortDescending(bool descending);
+
     // ---- state ----
+    // The sort indicator's column (-1 none): the column the rows are sorted
+    // by, in the direction its record holds.
+    std::int64_t SortColumn = -1;
+    // The column whose heading the last press began on (-1 none).
+    std::int64_t PressedColumn = -1;
     // Segment pictures of the strip, by segment; renewed whenever what the
     // heading shows changes.
     HeadingCacheRef RenderedHeading;
@@ -153,12 +211,31 @@ public:
     std::int64_t ColumnDraggingIndex = -1;
     std::vector<std::int64_t> ColumnDragCurrentPos, ColumnDragNewPositions;
     bool ColDragAnimating = false;
+    // The place proposed for the dragged column.
+    std::int64_t ColumnDragNewIndex = 0;
+    // The column resized by its right edge (-1 none); the view's
+    // setColumnResizingIndex starts and ends a resize, the layout's fitting
+    // reads it.
+    std::int64_t ColumnResizingIndex = -1;
+    // The last edge position a resize step accepted (-1 none yet).
+    std::int64_t ColumnResizeLastAcceptedX = 0;
+    // The width expressions a resize replaced, by display column.
+    std::vector<std::string> DragResizeColumnOrigins;
 
 private:
-    // Actual widths of the first `count` columns (0 past the store's).
+    // The store shown (null without one), and the same store where one is
+    // required (fw::NilObjectException without one).
+    const DataSource* ShownStore() const { return store_.get(); }
+    DataSource& Store() const { return RequiredStore(store_); }
+    // Actual widths of the first `count` columns (0 past the store's), and
+    // of one column (0 outside the grid).
     std::vector<std::int64_t> ActualWidths(std::int64_t count) const;
+    std::int64_t ActualWidth(std::int64_t column) const;
 
     HeadingStripHost& host_;
+    const std::shared_ptr<DataSource>& store_;
+    const ColumnLayout& layout_;
+    PointerGesture& gesture_;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -1,14 +1,15 @@
 #pragma once
-// What the heading strip (HeadingStrip.h) needs of the view, and the plain
+// What the heading strip (HeadingStrip.h) asks of its view, and the plain
 // values it plans its drawing with.
 //
-// The strip reads the store (never changes it), the column layout and the
-// view's appearance; it reaches the owner's paint events, the renderer's text
-// and check box pictures and the rows of a column picture only through
-// HeadingStripHost. The values here are small and have no behaviour, so the
-// view's header can name them without the strip's own header.
+// The strip is handed the store and the column layout it reads; through
+// HeadingStripHost it reads the view's appearance, geometry, pointer and
+// column layout passes, has the renderer and the owner draw, and tells the
+// view what a press on the heading did. The values here are small and have
+// no behaviour, so the view's files can name them without the strip's own
+// header.
 //
-// Main thread only.
+// Columns are display positions. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QPalette>
+
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/GridPaintTypes.h"
 #include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
-
-class QPalette;
 
 namespace fw {
 class Graphics;
@@ -123,8 +125,9 @@ struct HeadingAppearance {
     std::int64_t headerOffsetSetting = 0;  // as set, possibly negative
     std::int64_t headingTextSize = 0;
     std::string headingFont;
-    std::int64_t cellPadding = 0;
-    std::int64_t sortColumn = -1;    // display column, -1 none
+    std::int64_t cellPadding = 0;     // not negative
+    std::int64_t cellPaddingSetting = 0;  // as set, possibly negative
+    bool columnsResizable = false;   // column edges may be dragged
     bool systemHeaders = true;
     bool systemSortIndicators = true;
     bool flatHeader = false;
@@ -138,9 +141,18 @@ struct HeadingAppearance {
         headingSelectedText, border;
     // The system's caption colours (the view's own when the system has none).
     fw::Color systemHeadingText, systemHeadingSelectedText;
+    QPalette palette;                // the canvas's (the application's without a widget)
 };
 
-// The canvas's geometry as the strip draws it.
+// The pointer as the strip reads it: its y in view points, its content x,
+// whether a button is down.
+struct HeadingPointer {
+    std::int64_t y = 0;
+    std::int64_t contentX = 0;
+    bool down = false;
+};
+
+// The canvas's geometry and pointer as the strip draws it.
 struct HeadingViewport {
     double width = 0, height = 0;            // the view, in points
     std::optional<double> left, top, boundsWidth;  // the content's bounds, none before the first layout
@@ -148,53 +160,78 @@ struct HeadingViewport {
     std::int64_t contentWidth = 0;           // the scrolling layer's width
     double scrollbarSpace = 0;               // the vertical scroll bar's space while visible, else 0
     std::int64_t lockedColumns = 0;
+    HeadingPointer pointer;
 };
 
 // The owner's paint events a heading cell raises.
 enum class HeadingOwnerPaint { Background, Caption, CellCaption };
 
+// The owner's events of a press on the heading: ColumnDrag and ColumnDragTo
+// (true refuses), ColumnReorder (a notice; `position` is where the column
+// went), SortColumn and HeaderPressed (true: the owner handled the click).
+enum class HeadingEvent { ColumnDrag, ColumnDragTo, ColumnReorder, SortColumn, HeaderPressed };
+
 class HeadingStripHost {
 public:
     virtual ~HeadingStripHost() = default;
-    // The store shown, read only; null without one. The required form raises
-    // fw::NilObjectException without one.
-    virtual const DataSource* HeadingStore() const = 0;
-    virtual const DataSource& HeadingRequiredStore() const = 0;
-    // The column layout as last laid out (edges and scaled widths in pixels),
-    // the fitted widths in points (laying out when needed) and the column at
-    // a content x.
-    virtual const ColumnLayout& HeadingColumnLayout() const = 0;
-    virtual const std::vector<std::int64_t>& HeadingColumnWidths() = 0;
-    virtual std::int64_t HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) = 0;
-    // The owner's number of a display column, and whether it is hidden.
-    virtual OwnerColumn HeadingOwnerColumn(DisplayColumn column) const = 0;
-    virtual bool HeadingColumnHidden(DisplayColumn column) const = 0;
+
+    // ---- what the strip reads ----
     virtual HeadingAppearance HeadingLook() const = 0;
-    virtual QPalette HeadingPalette() const = 0;
     virtual HeadingViewport HeadingView() = 0;
-    // The pointer: its y in view points, its content x, whether a button is down.
-    virtual std::int64_t HeadingPointerY() const = 0;
-    virtual std::int64_t HeadingPointerContentX() = 0;
-    virtual bool HeadingPointerDown() const = 0;
-    // The display column whose heading the last press began on (-1 none).
-    virtual std::int64_t HeadingPressedColumn() const = 0;
-    // The owner's paint events: whether the owner handles one, a heading
-    // background of `width` + 1 points, and a caption (cells of heading-style
-    // columns report as cells, with their row). True when the owner painted.
+    // The fitted widths in points (laying out when needed), the column at a
+    // content x (ColumnLayout::Calculate_ColumnFromXY) and the left edges of
+    // every column once the column at `from` sits at `to`.
+    virtual const std::vector<std::int64_t>& HeadingColumnWidths() = 0;
+    virtual std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) = 0;
+    virtual std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) = 0;
+
+    // ---- drawing by the owner and the renderer ----
+    // Whether the owner handles a paint event, and the event raised: a
+    // background of `width` + 1 points, or a caption at (x, y) (cells of
+    // heading-style columns report as cells, with their row). True when the
+    // owner painted.
     virtual bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const = 0;
-    virtual bool HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) = 0;
-    virtual bool HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row, std::int64_t ownerColumn,
-                                     std::int64_t x, std::int64_t y, std::int64_t width) = 0;
-    // The renderer's services: a caption in a box, a check box picture (none
-    // when the view is not open), and a picture of `width` pixels holding a
-    // column's visible and locked rows as the view shows them.
-    virtual void HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t width,
-                                    std::int64_t height, std::int64_t align, std::int64_t valign,
-                                    const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                                    bool printing, std::int64_t wrapMode, bool opaqueBackground) = 0;
+    virtual bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
+                                    std::int64_t x, std::int64_t y, std::int64_t width) = 0;
+    // A caption in its box, asked of the renderer as any text in a box
+    // (TextPaintRequest: x, width and height in the target's units, the
+    // box's top at 0).
+    virtual void HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) = 0;
+    // A check box picture (none when the view is not open); a picture of
+    // `width` pixels holding a column's visible and locked rows as the view
+    // shows them; a dragged column's picture shadowed, at the canvas's
+    // resolution.
     virtual fw::PictureRef HeadingCheckBox(std::int64_t state) = 0;
     virtual fw::PictureRef HeadingColumnRows(std::int64_t column, std::int64_t width) = 0;
-    // One step of the canvas's drag timer (a column drag's edge scrolling).
+    virtual fw::PictureRef HeadingDragPicture(const fw::PictureRef& column) = 0;
+
+    // ---- what a press tells the view ----
+    // The owner's event (columns mapped to the owner's where the event
+    // takes them); the answer, false without a handler.
+    virtual bool HeadingRaise(HeadingEvent event, DisplayColumn column, std::int64_t position) = 0;
+    // A press began on the heading (every live container is put aside); a
+    // column's heading was pressed (the cell edit ends); a check-all box was
+    // pressed (every row of the column takes its new state).
+    virtual void HeadingPressBegins() = 0;
+    virtual void HeadingColumnPressed() = 0;
+    virtual void HeadingToggleCheckAll(DisplayColumn column) = 0;
+    // A resize begins (ColumnResizingIndex set, a temporary store shown
+    // when the view uses one), moves the edge to content x, and ends (the
+    // grid-line rectangles dropped, the shown store back); after a step the
+    // scroller area and the content's bounds follow.
+    virtual void HeadingResizeBegins(DisplayColumn column) = 0;
+    virtual void HeadingResizeTo(DisplayColumn column, std::int64_t x) = 0;
+    virtual void HeadingBoundsChanged() = 0;
+    virtual void HeadingResizeEnds() = 0;
+    // The columns laid out again from the store (a resize undone).
+    virtual void HeadingLayOutColumns() = 0;
+    // The rows sorted by the strip's sort column in its direction.
+    virtual void HeadingSort() = 0;
+    // A column moved: spans, overlaps and the cached widths found again and
+    // every cell repainted.
+    virtual void HeadingColumnsMoved() = 0;
+    // One step of the canvas's drag timer (a column drag's edge scrolling),
+    // and a repaint.
     virtual void HeadingDragTimerStep() = 0;
     virtual void HeadingInvalidate() = 0;
 };

@@ -12,7 +12,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/PointerGesture.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/DatePicker.h"
 
@@ -28,7 +27,7 @@ bool InputController::ViewKeyDown(const std::string& key) {
     if (host_.InputRaiseKeyDown(key)) return true;
 
     // While the date picker is up every key is the picker's.
-    if (host_.InputDatePickerUp()) {
+    if (host_.InputDateChoiceState() == InputDateChoice::PickerUp) {
         if (std::shared_ptr<ZarvoDatePicker> picker = ZarvoDatePicker::CurrentPicker()) picker->HandleKeyDown(key);
         return true;
     }
@@ -37,11 +36,8 @@ bool InputController::ViewKeyDown(const std::string& key) {
     const bool shift = fw::Keyboard::AsyncShiftKey();
     const char code = key.empty() ? '\0' : key.front();
 
-    if (code == fw::KeyCode::Escape && host_.InputRowsPickedUp()) {
-        host_.InputCancelRowPickup();
-        return true;
-    }
-    if (code == fw::KeyCode::Escape && host_.InputFocusIsChild()) {
+    if (code == fw::KeyCode::Escape && host_.InputCancelRowPickup()) return true;
+    if (code == fw::KeyCode::Escape && host_.InputFocusState().inChild) {
         host_.InputTakeFocusBack();
         return true;
     }
@@ -71,12 +67,12 @@ bool InputController::ViewKeyDown(const std::string& key) {
 }
 
 bool InputController::KeyAction() {
-    if (host_.InputFocusIsChild() && !host_.InputViewHasFocus()) return false;
-    if (host_.InputDateChoiceOpen()) {
+    if (const InputFocus focus = host_.InputFocusState(); focus.inChild && !focus.onView) return false;
+    if (host_.InputDateChoiceState() != InputDateChoice::Closed) {
         host_.InputCloseDateChoice();
         return true;
     }
-    const DataSource& store = host_.InputStore();
+    const DataSource& store = Store();
     if (store.SelectionCount() > 1) return false;
     const OptionalCell focused = host_.InputFocusedCell();
     if (!focused) return false;
@@ -89,29 +85,28 @@ bool InputController::KeyAction() {
     } else if (type == CellType::CheckBox) {
         ToggleCheckFromKey(row, column);
     } else if (type == CellType::PopUp) {
-        host_.InputShowPopupMenu(row, host_.InputOwnerColumn(column));
+        host_.InputShowChoice(row, column, InputChoice::PopupMenu);
     } else if (type == CellType::Date) {
-        host_.InputShowDatePicker(row, host_.InputOwnerColumn(column));
+        host_.InputShowChoice(row, column, InputChoice::DatePicker);
     }
     // A cell with a container hands it the keyboard.
-    if (host_.InputCellHasContainer(row, host_.InputOwnerColumn(column)))
-        host_.InputActivateCell(row, host_.InputOwnerColumn(column), true);
+    if (host_.InputCellHasContainer(row, column)) host_.InputActivateCell(row, column);
     return true;
 }
 
 void InputController::ToggleCheckFromKey(std::int64_t row, DisplayColumn column) {
-    const DataSource& store = host_.InputStore();
+    const DataSource& store = Store();
     if (store.CellCheckEnabled(row, column.value)) {
         const std::int64_t state = store.CellState(row, column.value);
         host_.InputSetCellState(row, column, true, state == 1 ? 0 : 1);
     }
     host_.InputInvalidateRow(row);
-    host_.InputRaiseCellAction(row, host_.InputOwnerColumn(column));
+    host_.InputRaiseCellAction(row, column);
 }
 
 bool InputController::KeyTab(bool backwards) {
     host_.InputClearSelections();
-    if (host_.InputDateChoiceOpen()) host_.InputCloseDateChoice();
+    if (host_.InputDateChoiceState() != InputDateChoice::Closed) host_.InputCloseDateChoice();
     OptionalCell start = host_.InputFocusedCell();
     if (!start) {
         host_.InputSetFocusedCell(GridCell{0, 0});
@@ -119,7 +114,7 @@ bool InputController::KeyTab(bool backwards) {
         if (!start) return false;
     }
     const GridCell target = host_.InputNextCell(*start, backwards ? -1 : 1, 0, true);
-    host_.InputScrollCellIntoView(target.row, host_.InputOwnerColumn(DisplayColumn(target.column)));
+    host_.InputScrollCellIntoView(target.row, DisplayColumn(target.column));
     host_.InputSetFocusedCell(target);
     host_.InputSetEditingCell(std::nullopt);
 
@@ -128,33 +123,31 @@ bool InputController::KeyTab(bool backwards) {
     // The cell's container, if any, takes the keyboard and the other
     // containers leave the view; then a text cell opens its editor, which
     // takes the keyboard from the grid.
-    host_.InputActivateCell(now->row, host_.InputOwnerColumn(DisplayColumn(now->column)), true);
-    if (IsEditableTextType(static_cast<CellType>(host_.InputStore().CellType(now->row, now->column))))
+    host_.InputActivateCell(now->row, DisplayColumn(now->column));
+    if (IsEditableTextType(static_cast<CellType>(Store().CellType(now->row, now->column))))
         host_.InputSetEditingCell(*now);
-    if (host_.InputCellSelectionMode())
-        host_.InputSelectCell(now->row, host_.InputOwnerColumn(DisplayColumn(now->column)));
-    else
-        host_.InputSelectRow(now->row);
+    host_.InputSelect(*now);
     host_.InputInvalidateRowNow(now->row);
     return true;
 }
 
 bool InputController::KeyNavigate(char code, bool command, bool shift) {
     host_.InputParkContainers();
-    DataSource& store = host_.InputStore();
+    DataSource& store = Store();
 
     const OptionalCell focused = host_.InputFocusedCell();
     if (!focused) {
         store.setSelected(0, true);
         host_.InputSetFocusedCell(GridCell{0, 0});
-        host_.InputScrollCellIntoView(0, host_.InputOwnerColumn(DisplayColumn(0)));
+        host_.InputScrollCellIntoView(0, DisplayColumn(0));
         host_.InputInvalidateRow(0);
         return true;
     }
     const GridCell start = *focused;
 
-    OptionalCell& anchor = gesture_.ShiftKeyDownCell;
-    if (host_.InputSelectionType() != 0 && shift && !anchor && store.SelectionCount() == 1)
+    const InputSelection selection = host_.InputSelectionSettings();
+    OptionalCell& anchor = ShiftKeyDownCell;
+    if (selection.type != 0 && shift && !anchor && store.SelectionCount() == 1)
         anchor = start;
     else if (!shift)
         anchor.reset();
@@ -165,30 +158,30 @@ bool InputController::KeyNavigate(char code, bool command, bool shift) {
             target = command ? GridCell{start.row, 0} : host_.InputNextCell(start, -1, 0, false);
             break;
         case fw::KeyCode::Right:
-            target = command ? GridCell{start.row, host_.InputColumnCount() - 1} : host_.InputNextCell(start, 1, 0, false);
+            target = command ? GridCell{start.row, store.ColumnCount() - 1} : host_.InputNextCell(start, 1, 0, false);
             break;
         case fw::KeyCode::Up:
             target = command ? GridCell{0, start.column} : host_.InputNextCell(start, 0, -1, false);
             break;
         case fw::KeyCode::Down:
-            target = command ? GridCell{host_.InputRowCount() - 1, start.column} : host_.InputNextCell(start, 0, 1, false);
+            target = command ? GridCell{store.Count() - 1, start.column} : host_.InputNextCell(start, 0, 1, false);
             break;
         case fw::KeyCode::Home:
             target = GridCell{0, start.column};
             break;
         case fw::KeyCode::End:
-            target = GridCell{host_.InputRowCount() - 1, start.column};
+            target = GridCell{store.Count() - 1, start.column};
             break;
         default:
             return false;
     }
 
     host_.InputClearSelections();
-    const bool range = host_.InputSelectionType() > 0 && anchor.has_value();
+    const bool range = selection.type > 0 && anchor.has_value();
     const GridCell from = range ? *anchor : target;
     const std::int64_t top = std::min(from.row, target.row);
     const std::int64_t bottom = std::max(from.row, target.row);
-    if (host_.InputCellSelectionMode()) {
+    if (selection.cells) {
         const std::int64_t left = std::min(from.column, target.column);
         const std::int64_t right = std::max(from.column, target.column);
         for (std::int64_t r = top; r <= bottom; ++r)
@@ -196,12 +189,10 @@ bool InputController::KeyNavigate(char code, bool command, bool shift) {
     } else {
         for (std::int64_t r = top; r <= bottom; ++r) store.setSelected(r, true);
     }
-    host_.InputClearCachedRowsBetween(top, bottom);
-    host_.InputRaiseChange();
-    host_.InputInvalidate();
+    host_.InputSelectionChanged(top, bottom);
 
     host_.InputSetFocusedCell(target);
-    host_.InputScrollCellIntoView(target.row, host_.InputOwnerColumn(DisplayColumn(target.column)));
+    host_.InputScrollCellIntoView(target.row, DisplayColumn(target.column));
     return true;
 }
 

@@ -2,9 +2,10 @@
 // The grid's input controller: the keyboard over the grid turned into
 // selection, focus and store changes and the owner's events.
 //
-// The controller keeps no state of its own: it reads and writes the
-// pointer gesture's keyboard anchor and reaches everything else through
-// InputControllerHost. The view forwards its key operations here.
+// The controller owns the keyboard's gesture state (the Shift anchor of a
+// range selection); it is handed the store it selects in and reaches
+// everything else through InputControllerHost. The view forwards its key
+// operations here.
 //
 // Keys are the framework's key text (Keyboard.h). Shift and Command (Ctrl)
 // are read from the modifier state of the latest input event
@@ -12,17 +13,18 @@
 // server. Columns are display positions. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "grid/view/InputControllerHost.h"
+#include "grid/view/RequiredStore.h"
 
 namespace ZarvoDataView::Internal {
 
-struct PointerGesture;
-
 class InputController {
 public:
-    InputController(InputControllerHost& host, PointerGesture& gesture) : host_(host), gesture_(gesture) {}
+    InputController(InputControllerHost& host, const std::shared_ptr<DataSource>& store)
+        : host_(host), store_(store) {}
 
     // ---- the keyboard ----
     // A key: the owner's KeyDown first; then the date picker while it is up
@@ -50,9 +52,18 @@ public:
     // CellAction follows in any case.
     void ToggleCheckFromKey(std::int64_t row, DisplayColumn column);
 
+    // ---- state ----
+    // The cell a Shift range selection runs from (set by the first Shift
+    // move under multiple selection, dropped by a move without Shift and by
+    // a press on the content).
+    OptionalCell ShiftKeyDownCell;
+
 private:
+    // The store shown; fw::NilObjectException without one.
+    DataSource& Store() const { return RequiredStore(store_); }
+
     InputControllerHost& host_;
-    PointerGesture& gesture_;
+    const std::shared_ptr<DataSource>& store_;
 };
 
 }  // namespace ZarvoDataView::Internal

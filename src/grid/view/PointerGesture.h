@@ -33,7 +33,6 @@ struct PointerGesture {
     bool PreventDoubleClick = false;
     bool DidClickInSelection = false;
     OptionalCell LastClickedCell;
-    std::int64_t LastHeadingColumnMouseDown = -1;
 
     // ---- cell widgets and choices ----
     OptionalCell LastClickedCheckbox;
@@ -57,7 +56,6 @@ struct PointerGesture {
     OptionalCell MousingCell;
     OptionalCell LastMousingCell;
     std::int64_t mHeaderHoverColumn = -1;
-    OptionalCell ShiftKeyDownCell;
     OptionalCell CMCell;
     bool ContextualMenuInHeader = false;
 };

@@ -3,8 +3,8 @@
 // heights changing, and the insertion gap of a row drag. The view
 // (DataViewInternals) is built on it, so each field goes by its own name in
 // the view's code. Plain data; the timers that advance it (ViewRows.cpp,
-// ViewRowHeights.cpp, ViewDragDrop.cpp) and the paint that reads it
-// (ViewContentPaint.cpp) are the view's.
+// ViewRowHeights.cpp, ViewDragDrop.cpp) are the view's, and the renderer's
+// paint reads it through its face (RendererMotion, ViewRenderer.cpp).
 //
 // Main thread only.
 

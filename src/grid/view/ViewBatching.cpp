@@ -94,11 +94,11 @@ void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.
 void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 
-// The row layout's and column layout's re-sort by mSortColumn (when it
-// names a column): the store's column sort in the direction
-// mSortDesending gives, for more than one row.
+// The row layout's and column layout's re-sort by the heading strip's sort
+// column (when it names a column): the store's column sort in the
+// direction the strip's SortDescending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
-    if (d_->mSortColumn < 0 || d_->mSortColumn >= iColumnCount()) return;
+    if (d_->heading_->SortColumn < 0 || d_->heading_->SortColumn >= iColumnCount()) return;
     doSort();
 }
 
@@ -175,7 +175,7 @@ void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteT
 
 void DataViewInternals::HandeDataSource_DataChanged() {
     InvalidateAllCells();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     Arm(d_->AddRowCompleteTimer);
 }
 

@@ -47,7 +47,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         DropRowPictures();
         d_->renderer_->RowPictureCache.clear();
         d_->columnLayout_.Invalidate();
-        d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+        d_->heading_->RenewCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
         Invalidate();
     }

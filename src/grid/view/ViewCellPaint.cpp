@@ -3,18 +3,22 @@
 // pictures, the hierarchy column's indentation, disclosure triangle and row
 // picture, group-row headings with their show/hide link) and the focused
 // cell's outline.
+//
+// The painters are as Qt's delegate is: each paints one cell from one
+// request (CellPaintRequest: the call, the cell's type and owner's column,
+// its look and state resolved from the view), the store, const, and the
+// renderer's drawing services (CellPaintServices); none of them sees the
+// view.
 
 #include <QPalette>
 #include <QString>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <span>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Secret.h"
 #include "platform/draw/Graphics.h"
@@ -29,27 +33,26 @@ fw::Color GridRenderer::SoftenedFocusColor(fw::Color color) {
 }
 
 fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
-    if (!focused) return view_.iListDisabledHighlightColor();
-    // A dictionary read while the view had no window is empty: the
+    const GridLook look = view_.RendererLook();
+    if (!focused) return look.disabledHighlightColour;
+    // A colour table read while the view had no window is empty: the
     // highlight colour stands in.
-    if (auto it = view_.d_->SystemColorsDict.find("FocusColor"); it != view_.d_->SystemColorsDict.end()) return it->second;
-    return view_.iListHighlightColor();
+    return look.focusColour.value_or(look.highlightColour);
 }
 
 void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale) {
-    const OptionalCell cell = view_.FocusedCell();
+    const OptionalCell cell = view_.RendererCellStates().focused;
     if (!cell) return;
-    const QWidget* widget = view_.NativeWidget();
-    const bool focused = view_.FocusIsChild() && widget != nullptr && widget->isActiveWindow();
+    const bool focused = view_.RendererFocusInGrid() && view_.RendererActiveWindow();
     const fw::Color base = FocusFrameBaseColor(focused);
-    fw::Rect r = view_.Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
-    if (view_.d_->FolderAnimationEndRow >= 0 && view_.d_->FolderAnimationEndRow <= cell->row) {
+    fw::Rect r = view_.RendererCellRect(cell->row, DisplayColumn(cell->column));
+    if (const std::int64_t end = view_.RendererMotionState().folder.endRow; end >= 0 && end <= cell->row) {
         r.Top = ZarvoGeometry::TruncToInteger(static_cast<double>(r.Top) + rowShift);
     }
     g.SetForeColor(SoftenedFocusColor(base));
     g.SetPenWidth(std::max(1.0, scale));
-    if (ZarvoRaise(view_.DrawCellRect, false, g, r, cell->row,
-                   view_.mapColumnGet(DisplayColumn(cell->column)).value))
+    if (ZarvoRaise(events_.DrawCellRect, false, g, r, cell->row,
+                   view_.RendererOwnerColumn(DisplayColumn(cell->column)).value))
         return;
     const double x = static_cast<double>(r.Left) * scale - scale * offsetX - 1;
     const double y = std::ceil(static_cast<double>(r.Top) * scale) - std::floor(scale * offsetY) - 1;
@@ -91,28 +94,98 @@ std::string Bullets(const std::string& text) {
 
 fw::PictureRef AsPicture(const fw::ObjectRef& object) { return std::dynamic_pointer_cast<fw::Picture>(object); }
 
-// Restores every drawing state the cell painter saved with ClipGraphics, on
-// any way out of it (an owner's handler may throw).
-class ClipScope {
-public:
-    ClipScope(fw::Graphics& g, std::function<void(fw::Graphics&)> restore) : g_(g), restore_(std::move(restore)) {}
-    ~ClipScope() {
-        while (saved_ > 0) {
-            --saved_;
-            restore_(g_);
-        }
-    }
-    ClipScope(const ClipScope&) = delete;
-    ClipScope& operator=(const ClipScope&) = delete;
-    void Saved() { ++saved_; }
-
-private:
-    fw::Graphics& g_;
-    std::function<void(fw::Graphics&)> restore_;
-    int saved_ = 0;
-};
+using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
 }  // namespace
+
+// What a cell's painter sees, as Qt's delegate sees its style option and
+// index: the call (the cell's box, row and display column, the target), the
+// cell's type and owner's column, and its look and state resolved from the
+// view. The rest of the cell (its text, value, pictures, check state and
+// the attributes the store keeps) the painter reads from the store, const.
+struct GridRenderer::CellPaintRequest : CellPaintCall, PaintState {
+    CellPaintRequest(const CellPaintCall& call, const CellPaintContext& context)
+        : CellPaintCall(call), PaintState(context.state), look(context.look) {}
+    CellType type = CellType::Default;
+    OwnerColumn ownerColumn;
+    // The grid's text, colours, padding and switches.
+    const GridLook& look;
+    // The cell is selected (never in the drag look), edited, covered by its
+    // live container; the pointer is over its row.
+    bool selected = false, edited = false, liveContainer = false, hovered = false;
+    // The wrap mode (1 for a call that wraps every text) and the vertical
+    // alignment, with their fall-backs.
+    std::int64_t wrapMode = 0, valign = 0;
+    // The folder animation: the folder's row (-1: none), its progress and
+    // direction.
+    std::int64_t folderRow = -1;
+    double folderPercent = 1;
+    bool folderExpanding = false;
+};
+
+// What a cell's painter asks of the renderer beyond its request and the
+// store: the canvas's clipping, the view's cell-string step, the control
+// pictures, a heading cell, an embedded container, two fall-backs of the
+// view (cue texts, a group's link), the owner's paint events and the hit
+// areas the painting leaves for the view's hit testing.
+class GridRenderer::CellPaintServices {
+public:
+    CellPaintServices(GridRenderer& renderer, const GridRendererView& view, GridRendererHost& host,
+                      const GridPaintEvents& events)
+        : renderer_(renderer), view_(view), host_(host), events_(events) {}
+
+    // Clips g to (x, y, w, h) saving its state, or restores the state saved last.
+    void Clip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+        host_.RendererClip(g, x, y, 0, 0, w, h, true);
+    }
+    void Unclip(fw::Graphics& g) { host_.RendererClip(g, 0, 0, 0, 0, 0, 0, false); }
+    void Text(fw::Graphics& g, const TextPaintRequest& text) { host_.RendererDrawCellString(g, text); }
+    fw::PictureRef CheckBox(std::int64_t state, bool enabled) { return renderer_.Render_CheckBox(state, enabled); }
+    fw::PictureRef PopupArrows(std::int64_t w, std::int64_t h) { return renderer_.Render_PopupMenu(w, h); }
+    fw::PictureRef Calendar(std::int64_t w, std::int64_t h) { return renderer_.Render_PopupCalendar(w, h); }
+    fw::PictureRef ProgressBar(double value, std::int64_t w, std::int64_t h) {
+        return renderer_.Render_ProgressBar(value, w, h);
+    }
+    void HeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                     std::int64_t width, std::int64_t height, double scale, bool printing, bool opaque,
+                     std::int64_t row) {
+        host_.RendererHeadingCell(g, text, column, x, width, height, scale, printing, opaque, row);
+    }
+    void Container(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
+                   std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top, fw::Color background,
+                   bool printing, double scale) {
+        host_.RendererCellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
+    }
+    std::string CueText(std::int64_t row, std::int64_t column) const {
+        return view_.RendererCueText(row, DisplayColumn(column));
+    }
+    std::string GroupLinkText(bool expanded) const { return view_.RendererGroupLinkText(expanded); }
+    QPalette Palette() const { return view_.RendererPalette(); }
+
+    bool OwnerBackground(fw::Graphics& g, std::int64_t row, std::int64_t column) {
+        return ZarvoRaise(events_.CellBackgroundPaint, false, g, row, column);
+    }
+    bool OwnerDisclosure(fw::Graphics& g, std::int64_t row, std::int64_t& x, std::int64_t& y, std::int64_t& w,
+                         std::int64_t& h) {
+        return ZarvoRaise(events_.DisclosureWidgetPaint, false, g, row, x, y, w, h);
+    }
+    bool HasOwnerText() const { return static_cast<bool>(events_.CellTextPaint); }
+    bool OwnerText(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y,
+                   std::int64_t width) {
+        return ZarvoRaise(events_.CellTextPaint, false, g, row, column, x, y, width);
+    }
+
+    void HitArea(CellHitArea area, std::int64_t row, std::int64_t column, std::optional<fw::Rect> rect) {
+        host_.RendererHitArea(area, row, column, rect);
+    }
+    void GroupLink(std::optional<std::int64_t> left, std::int64_t width) { host_.RendererGroupLink(left, width); }
+
+private:
+    GridRenderer& renderer_;
+    const GridRendererView& view_;
+    GridRendererHost& host_;
+    const GridPaintEvents& events_;
+};
 
 void GridRenderer::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                   std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
@@ -137,77 +210,118 @@ fw::Color GridRenderer::LightenedGroupColor(fw::Color color) {
     return fw::Color::HSV(color.Hue(), color.Saturation(), std::min(1.0, std::max(v + 0.25, v * 0.75)));
 }
 
-void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& c) {
-    if (c.truncated) {
-        DrawStringTruncated(g, c.text, c.x, c.y, c.width, c.height, c.align, c.valign, c.font, c.bold, c.italic,
-                            c.size, c.colour, c.printing, c.opaqueBackground, c.padding);
-    } else {
-        DrawString(g, c.text, Trunc(c.x), Trunc(c.y), Trunc(c.width), Trunc(c.height), c.align, c.valign, c.font,
-                   c.bold, c.italic, c.size, c.colour, c.printing, c.wrapMode, c.opaqueBackground, c.padding);
-    }
+GridRenderer::CellPaintContext GridRenderer::PaintContext() const {
+    CellPaintContext context;
+    context.look = view_.RendererLook();
+    context.cells = view_.RendererCellStates();
+    context.folder = view_.RendererMotionState().folder;
+    const RendererViewport viewport = view_.RendererView();
+    context.state.focusInGrid = view_.RendererFocusInGrid();
+    context.state.active = view_.RendererFocusState() != 2;
+    context.state.enabled = viewport.enabled;
+    context.state.backingScale = viewport.backingScale;
+    context.state.zoom = viewport.zoom;
+    context.state.appliedZoom = viewport.appliedZoom;
+    return context;
 }
 
-void GridRenderer::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                 std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                                 std::int64_t y, bool printing, double pageScale, bool dragLook) {
-    if (width <= 0) return;
-    g.SetForeColor(colour);
-    const std::int64_t ownerColumn = view_.mapColumnGet(DisplayColumn(column)).value;
-    const double unitScale = printing ? pageScale : host_.RendererAppliedZoom() * host_.RendererBackingScale();
-    std::shared_ptr<fw::Graphics> clipped = g.Clip(D(x), D(y), D(width), D(height));
-    clipped->SetAntiAlias(false);
-    clipped->SetScaleX(unitScale);
-    clipped->SetScaleY(unitScale);
-    if (ZarvoRaise(view_.CellBackgroundPaint, false, *clipped, row, ownerColumn)) return;
+GridRenderer::CellPaintRequest GridRenderer::CellRequest(const CellPaintCall& cell,
+                                                         const CellPaintContext& context) const {
+    CellPaintRequest request(cell, context);
+    request.ownerColumn = view_.RendererOwnerColumn(DisplayColumn(cell.column));
+    return request;
+}
 
-    if (view_.d_->mUsesSystemColors && !dragLook && view_.isCellSelected(row, DisplayColumn(column))) {
-        // The system's own selection look: the emphasised colour while the
-        // grid has the focus of an active window, else the unemphasised one.
-        const bool emphasised = view_.FocusState() != 2 && view_.FocusIsChild();
-        QPalette palette;
-        if (const QWidget* w = view_.NativeWidget()) palette = w->palette();
-        const std::optional<fw::Color> system = fw::SystemColors::Named(
-            emphasised ? "selectedContentBackgroundColor" : "unemphasizedSelectedContentBackgroundColor", palette);
-        g.SetForeColor(system.value_or(emphasised ? view_.iListHighlightColor() : view_.iListDisabledHighlightColor()));
-        g.FillRect(D(x), D(y), D(width), D(height));
-        return;
-    }
+GridRenderer::CellPaintRequest GridRenderer::BackgroundRequest(const CellPaintCall& cell,
+                                                               const CellPaintContext& context) const {
+    CellPaintRequest request = CellRequest(cell, context);
+    // The selection matters to a background only in the system's look.
+    request.selected = context.look.systemColours && !cell.dragLook &&
+                       view_.RendererCellSelected(cell.row, DisplayColumn(cell.column));
+    return request;
+}
 
-    if (colour.Alpha() == 255) return;
-    const DataSource& store = host_.RendererStore();
-    if (store.hasCellHeights() && store.CellHasHeight(row, column) && rowHeight < D(height)) {
-        g.FillRect(D(x), D(y), D(width), D(height));
-    }
-    g.FillRect(D(x), D(y), D(width), rowHeight * (printing ? pageScale : host_.RendererBackingScale()));
+GridRenderer::CellPaintRequest GridRenderer::ContentRequest(const CellPaintCall& cell,
+                                                            const CellPaintContext& context) const {
+    CellPaintRequest request = CellRequest(cell, context);
+    const DisplayColumn column(cell.column);
+    request.selected = !cell.dragLook && view_.RendererCellSelected(cell.row, column);
+    const auto at = [&cell](const OptionalCell& c) { return c && c->row == cell.row && c->column == cell.column; };
+    request.edited = at(context.cells.edited);
+    request.liveContainer = at(context.cells.liveContainer);
+    request.hovered = context.cells.hovered && context.cells.hovered->row == cell.row;
+    request.wrapMode = cell.wrapAll ? 1 : view_.RendererCellWrap(cell.row, column);
+    request.valign = view_.RendererCellValign(cell.row, column);
+    request.folderRow = context.folder.startRow;
+    request.folderPercent = context.folder.percent;
+    request.folderExpanding = context.folder.expanding;
+    return request;
 }
 
 namespace {
 
-// One call of the cell-content painter: Render_CellText's arguments, the
-// store it reads and what of the canvas only the view itself may reach.
-struct CellTextRequest {
-    fw::Graphics& g;
-    const DataSource& store;
-    std::int64_t x, row, column, width, height;
-    double scale;
-    fw::Color background;
-    bool dropTarget, groupRow;
-    std::int64_t y;
-    bool printing, opaqueBackground;
-    std::int64_t containerOffsetX, containerOffsetY;
-    bool wrapAll, dragLook;
-    double backingScale, zoom;
-    // The canvas's ClipGraphics: clip to (x, y, w, h) saving the state, or
-    // restore the state saved last.
-    std::function<void(fw::Graphics&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool)> clip;
+// Restores every drawing state the cell painter saved with the canvas's
+// clipping, on any way out of it (an owner's handler may throw).
+class ClipScope {
+public:
+    ClipScope(fw::Graphics& g, GridRenderer::CellPaintServices& services) : g_(g), services_(services) {}
+    ~ClipScope() {
+        while (saved_ > 0) {
+            --saved_;
+            services_.Unclip(g_);
+        }
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+    void Saved() { ++saved_; }
+
+private:
+    fw::Graphics& g_;
+    GridRenderer::CellPaintServices& services_;
+    int saved_ = 0;
 };
+
+using Request = GridRenderer::CellPaintRequest;
+using Services = GridRenderer::CellPaintServices;
+
+// The background of one cell: the owner's painting, the system's selection
+// look, or the request's colour over the row's height.
+void PaintBackground(fw::Graphics& g, const Request& r, const DataSource& store, Services& services) {
+    if (r.width <= 0) return;
+    g.SetForeColor(r.background);
+    const double unitScale = r.printing ? r.scale : r.appliedZoom * r.backingScale;
+    std::shared_ptr<fw::Graphics> clipped = g.Clip(D(r.x), D(r.y), D(r.width), D(r.height));
+    clipped->SetAntiAlias(false);
+    clipped->SetScaleX(unitScale);
+    clipped->SetScaleY(unitScale);
+    if (services.OwnerBackground(*clipped, r.row, r.ownerColumn.value)) return;
+
+    if (r.selected) {
+        // The system's own selection look: the emphasised colour while the
+        // grid has the focus of an active window, else the unemphasised one.
+        const bool emphasised = r.active && r.focusInGrid;
+        const std::optional<fw::Color> system =
+            fw::SystemColors::Named(emphasised ? "selectedContentBackgroundColor"
+                                               : "unemphasizedSelectedContentBackgroundColor",
+                                    services.Palette());
+        g.SetForeColor(system.value_or(emphasised ? r.look.highlightColour : r.look.disabledHighlightColour));
+        g.FillRect(D(r.x), D(r.y), D(r.width), D(r.height));
+        return;
+    }
+
+    if (r.background.Alpha() == 255) return;
+    if (store.hasCellHeights() && store.CellHasHeight(r.row, r.column) && r.rowHeight < D(r.height)) {
+        g.FillRect(D(r.x), D(r.y), D(r.width), D(r.height));
+    }
+    g.FillRect(D(r.x), D(r.y), D(r.width), r.rowHeight * (r.printing ? r.scale : r.backingScale));
+}
 
 // The content of one cell: the steps every cell type shares, in order, with
 // the points where a type adds its own (the painters below). The clips it
 // saves are restored when it goes (ClipScope), whichever way it ends.
 class CellTextPainter {
 public:
-    CellTextPainter(DataViewInternals& view, const CellTextRequest& request);
+    CellTextPainter(fw::Graphics& g, const Request& request, const DataSource& store, Services& services);
     virtual ~CellTextPainter() = default;
     CellTextPainter(const CellTextPainter&) = delete;
     CellTextPainter& operator=(const CellTextPainter&) = delete;
@@ -226,7 +340,7 @@ protected:
     // ---- the shared steps ----
     void ColumnTextColour();
     void DisclosureWidget();
-    void Container(const DataViewInternals::ContainerRef& container);
+    void Container(const ContainerRef& container);
     void HierarchyFirst();
     void CellPicture();
     bool HierarchySecond();  // true: the group heading is drawn, nothing follows
@@ -235,12 +349,11 @@ protected:
     void OwnerAndText(std::int64_t alignment, const fw::DictionaryRef& format);
     void UseSystemFontForControls();
 
-    DataViewInternals& v;
-    const CellTextRequest& r;
+    const Request& r;
+    const GridLook& look;
     fw::Graphics& g;
     const DataSource& store;
-    const DisplayColumn col;
-    const std::int64_t ownerColumn;
+    Services& services;
     const double padding;
     bool bold;
     bool italic;
@@ -251,8 +364,6 @@ protected:
     double textWidth;
     std::int64_t wrapMode;
     std::string text;
-    const bool enabled;
-    const bool active;
     bool keepMiddle = false;  // check box, disclosure triangle, pop-up and date arrows
     bool hierarchyColumn = false;
     bool disclosure = false;
@@ -262,44 +373,41 @@ protected:
     fw::PictureRef checkBox;
     double boxWidth = 0;
     double checkBoxOffset = 0;
-    bool selected = false;
     fw::PictureRef rowPicture;
     double rowPictureScale = 0;
     std::int64_t triangleColumn = 0;
 };
 
-CellTextPainter::CellTextPainter(DataViewInternals& view, const CellTextRequest& request)
-    : v(view),
-      r(request),
-      g(request.g),
-      store(request.store),
-      col(request.column),
-      ownerColumn(view.mapColumnGet(col).value),
-      padding(D(view.d_->miCellPadding)),
-      bold(view.iTextBold()),
-      italic(view.iTextItalic()),
-      textSize(view.iTextSize() * request.scale),
-      fontName(view.iTextFont()),
-      textColor(view.iTextColor()),
+CellTextPainter::CellTextPainter(fw::Graphics& graphics, const Request& request, const DataSource& cells,
+                                 Services& paintServices)
+    : r(request),
+      look(request.look),
+      g(graphics),
+      store(cells),
+      services(paintServices),
+      padding(D(request.look.cellPadding)),
+      bold(request.look.textBold),
+      italic(request.look.textItalic),
+      textSize(request.look.textSize * request.scale),
+      fontName(request.look.textFont),
+      textColor(request.look.textColour),
       leftOffset(padding * request.scale),
       textWidth(D(request.width) - 2 * padding * request.scale),
-      wrapMode(request.wrapAll ? 1 : view.get_cellWrap(request.row, col)),
-      text(request.store.CellText(request.row, request.column)),
-      enabled(view.IsEnabled()),
-      active(view.FocusState() != 2),
-      clips(request.g, [&request](fw::Graphics& target) { request.clip(target, 0, 0, 0, 0, false); }) {
+      wrapMode(request.wrapMode),
+      text(cells.CellText(request.row, request.column)),
+      clips(graphics, paintServices) {
     // The hierarchy column: column 0, or 1 when column 0 is heading-style.
     const bool firstIsHeading = store.Column(0)->Type == kHeadingStyleType;
     hierarchyColumn = (r.column == 0 && !firstIsHeading) || (r.column == 1 && firstIsHeading);
     disclosure = hierarchyColumn && store.isFolder(r.row);
-    isGroup = v.iRowIsGroup(r.row);
+    isGroup = store.isGroup(r.row);
 }
 
 // The text colour the column sets, then the disabled colour.
 void CellTextPainter::ColumnTextColour() {
     const fw::Color own = store.Column(r.column)->TextColor;
     if (own != fw::Color::NoColor()) textColor = own;
-    if (!enabled) textColor = v.iListDisabledTextColor();
+    if (!r.enabled) textColor = look.disabledTextColour;
 }
 
 // The disclosure triangle of a folder row (or the owner's widget), and the
@@ -311,12 +419,11 @@ void CellTextPainter::DisclosureWidget() {
     const std::int64_t defaultLeft = Trunc((padding + 5) + D(indent + r.x) / scale);
     const std::int64_t defaultTop = Trunc(D(h2) / scale - 5);
     std::int64_t left = defaultLeft, top = defaultTop, w = 8, h = 8;
-    const bool drawn = ZarvoRaise(v.DisclosureWidgetPaint, false, g, r.row, left, top, w, h);
+    const bool drawn = services.OwnerDisclosure(g, r.row, left, top, w, h);
     if (!drawn && w > 0 && h > 0) {
         double rotation = store.RowExpanded(r.row) ? 1.57 : 0.0;
-        if (v.d_->FolderAnimationStartRow == r.row && v.d_->FolderAnimationpercent < 1) {
-            rotation = v.d_->FolderAnimationExpanding ? 1.62 * v.d_->FolderAnimationpercent
-                                                  : (1 - v.d_->FolderAnimationpercent) * 1.62;
+        if (r.folderRow == r.row && r.folderPercent < 1) {
+            rotation = r.folderExpanding ? 1.62 * r.folderPercent : (1 - r.folderPercent) * 1.62;
         }
         const std::vector<double> figure =
             GridRenderer::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
@@ -328,18 +435,18 @@ void CellTextPainter::DisclosureWidget() {
         const double moved = (D(left - defaultLeft) + D(w - 8)) * scale;
         leftOffset += moved;
         textWidth -= moved;
-        v.d_->DisclosureHitRects[DataViewInternals::DisclosureHitKey(r.row)] = fw::Rect(left, top, w, h);
+        services.HitArea(CellHitArea::Disclosure, r.row, 0, fw::Rect(left, top, w, h));
     }
 }
 
 // An embedded container draws instead of the content.
-void CellTextPainter::Container(const DataViewInternals::ContainerRef& container) {
+void CellTextPainter::Container(const ContainerRef& container) {
     const double scale = r.scale;
     if (hierarchyColumn) {
         indent = Trunc(D(store.RowDepth(r.row)) * kIndentStep * scale);
-        if (v.iRowIsFolder(r.row)) {
+        if (store.isFolder(r.row)) {
             ColumnTextColour();
-            v.d_->DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+            services.HitArea(CellHitArea::Disclosure, r.row, 0, std::nullopt);
             DisclosureWidget();
         }
         indent = Trunc(D(indent) + padding * scale + kIndentStep * scale);
@@ -359,17 +466,16 @@ void CellTextPainter::Container(const DataViewInternals::ContainerRef& container
         rh = ch;
     }
     if (r.printing) {
-        v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl) - r.containerOffsetX,
-                               Trunc(rt) - r.containerOffsetY, r.background, r.printing, scale);
-    } else if (!(v.d_->ActiveContainerCell && v.d_->ActiveContainerCell->row == r.row &&
-                 v.d_->ActiveContainerCell->column == r.column)) {
-        v.Render_CellContainer(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl), Trunc(rt),
-                               r.background, r.printing, scale);
+        services.Container(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl) - r.containerOffsetX,
+                           Trunc(rt) - r.containerOffsetY, r.background, r.printing, scale);
+    } else if (!r.liveContainer) {
+        services.Container(g, container, r.row, r.column, Trunc(rw), Trunc(rh), Trunc(rl), Trunc(rt), r.background,
+                           r.printing, scale);
     }
 }
 
 void CellTextPainter::UseSystemFontForControls() {
-    if (!v.d_->mControlCellsUseSystemFont) return;
+    if (!look.controlsUseSystemFont) return;
     fontName = SystemFontName();
     textSize = fw::SystemFonts::SystemFontSize() * r.scale;
 }
@@ -377,17 +483,17 @@ void CellTextPainter::UseSystemFontForControls() {
 // The row picture's room, the drop target's pill and the indentation.
 void CellTextPainter::HierarchyFirst() {
     const double scale = r.scale;
-    rowPicture = AsPicture(v.iRowPicture(r.row));
+    rowPicture = AsPicture(store.RowPicture(r.row));
     indent = Trunc(D(store.RowDepth(r.row)) * kIndentStep * scale);
     if (r.dropTarget && !isGroup) {
-        g.SetForeColor(v.iListHighlightColor());
+        g.SetForeColor(look.highlightColour);
         g.SetTextFont(fontName);
         g.SetTextSize(textSize);
         const std::int64_t th = Trunc(g.TextHeight());
-        DataViewInternals::mFillRoundRect(g, indent + r.x, r.y + Trunc(D(r.height) / 2 - D(th) / 2 - 2),
-                                          r.width - indent, th + 3, Trunc(D(th) * 0.7), Trunc(D(th) * 0.7));
+        GridRenderer::mFillRoundRect(g, indent + r.x, r.y + Trunc(D(r.height) / 2 - D(th) / 2 - 2), r.width - indent,
+                                     th + 3, Trunc(D(th) * 0.7), Trunc(D(th) * 0.7));
         bold = true;
-        textColor = v.iListHighlightedTextColor();
+        textColor = look.highlightedTextColour;
     }
     if (rowPicture && !isGroup && rowPicture->Height() > 0 && rowPicture->Width() > 0) {
         rowPictureScale = std::min(1.0, D(store.CellHeight(r.row, r.column)) * scale / D(rowPicture->Height()));
@@ -396,7 +502,7 @@ void CellTextPainter::HierarchyFirst() {
             leftOffset += D(rowPicture->Width()) * rowPictureScale;
         }
     }
-    if (v.iHierarchical()) {
+    if (store.iHierarchical) {
         const double room = D(store.RowDepth(r.row) + 1) * kIndentStep * scale;
         textWidth -= room;
         leftOffset += room;
@@ -441,36 +547,33 @@ void CellTextPainter::GroupHeading() {
     g.SetTextSize(textSize);
     g.SetBold(true);
     if (r.dropTarget) {
-        g.SetForeColor(v.iListHighlightColor());
+        g.SetForeColor(look.highlightColour);
         const std::int64_t th = Trunc(g.TextHeight());
         const double sw = g.StringWidth(text);
-        DataViewInternals::mFillRoundRect(g, Trunc(x + leftOffset), r.y + 2, Trunc(sw + 6), r.height - 3,
-                                          Trunc(D(th) / 2), Trunc(D(th) / 2));
-        textColor = v.iListHighlightedTextColor();
+        GridRenderer::mFillRoundRect(g, Trunc(x + leftOffset), r.y + 2, Trunc(sw + 6), r.height - 3, Trunc(D(th) / 2),
+                                     Trunc(D(th) / 2));
+        textColor = look.highlightedTextColour;
     } else {
         textColor = GridRenderer::LightenedGroupColor(textColor);
     }
     g.SetForeColor(textColor);
-    const bool hovered = v.d_->gesture_.LastMousingCell && v.d_->gesture_.LastMousingCell->row == r.row;
-    if (hovered) {
+    if (r.hovered) {
         if (store.GroupSuppressShowHideText(r.row)) {
-            v.d_->GroupHideShowWidth = 0;
+            services.GroupLink(std::nullopt, 0);
         } else {
             g.SetTextSize(textSize);
-            const std::string link = v.iRowExpanded(r.row) ? v.iGroupHideText() : v.iGroupShowText();
+            const std::string link = services.GroupLinkText(store.RowExpanded(r.row));
             const std::int64_t linkWidth = Trunc(g.StringWidth(link + " "));
             textWidth -= D(linkWidth);
-            v.d_->GroupHideShowWidth = Trunc(D(linkWidth) / r.backingScale);
-            v.d_->GroupHideShowLeft = Trunc(textWidth / r.backingScale);
-            v.DrawCellString(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2), store.ColumnAlignment(r.column),
-                                 2, fontName, bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0,
-                                 true});
+            services.GroupLink(Trunc(textWidth / r.backingScale), Trunc(D(linkWidth) / r.backingScale));
+            services.Text(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2), store.ColumnAlignment(r.column), 2,
+                              fontName, bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0,
+                              true});
         }
-        if (DataViewInternals::ContainerRef groupContainer = store.CellContainer(r.row, 0)) {
+        if (ContainerRef groupContainer = store.CellContainer(r.row, 0)) {
             textWidth -= D(groupContainer->Width());
-            v.Render_CellContainer(g, groupContainer, r.row, r.column, groupContainer->Width(), r.height,
-                                   Trunc(x + textWidth), r.y - r.containerOffsetY, r.background, r.printing,
-                                   r.scale);
+            services.Container(g, groupContainer, r.row, r.column, groupContainer->Width(), r.height,
+                               Trunc(x + textWidth), r.y - r.containerOffsetY, r.background, r.printing, r.scale);
         }
     }
     std::shared_ptr<fw::Graphics> clipped = g.Clip(x, y, D(r.width), D(r.height));
@@ -480,17 +583,17 @@ void CellTextPainter::GroupHeading() {
     clipped->SetBold(bold);
     clipped->SetItalic(italic);
     clipped->SetForeColor(textColor);
-    if (ZarvoRaise(v.CellTextPaint, false, *clipped, r.row, ownerColumn, Trunc(3 + leftOffset), r.height - 4,
-                   Trunc(textWidth))) {
+    if (services.OwnerText(*clipped, r.row, r.ownerColumn.value, Trunc(3 + leftOffset), r.height - 4,
+                           Trunc(textWidth))) {
         return;
     }
-    v.DrawCellString(g, {text, x + leftOffset + 3, y, textWidth, D(r.height + 2), store.ColumnAlignment(r.column), 2,
-                         clipped->TextFont(), clipped->Bold(), clipped->Italic(), clipped->TextSize(),
-                         clipped->ForeColor(), r.printing, 0, r.opaqueBackground, 0, true});
+    services.Text(g, {text, x + leftOffset + 3, y, textWidth, D(r.height + 2), store.ColumnAlignment(r.column), 2,
+                      clipped->TextFont(), clipped->Bold(), clipped->Italic(), clipped->TextSize(),
+                      clipped->ForeColor(), r.printing, 0, r.opaqueBackground, 0, true});
 }
 
 bool CellTextPainter::HierarchySecond() {
-    v.d_->DisclosureHitRects.erase(DataViewInternals::DisclosureHitKey(r.row));
+    services.HitArea(CellHitArea::Disclosure, r.row, 0, std::nullopt);
     if (r.groupRow) {
         GroupHeading();
         return true;
@@ -516,11 +619,12 @@ void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryR
     std::shared_ptr<fw::Graphics> clipped = g.Clip(D(r.x), D(r.y), D(r.width + 1), D(r.height + 1));
     clipped->SetScaleX(scale);
     clipped->SetScaleY(scale);
-    if (v.CellTextPaint) {
+    if (services.HasOwnerText()) {
         const std::int64_t textX = Trunc(leftOffset / scale);
         const std::int64_t t = Trunc(D(r.height) / scale - clipped->TextHeight()) / 2;
         const std::int64_t baseline = Trunc(D(t) + clipped->TextAscent());
-        if (v.CellTextPaint(*clipped, r.row, ownerColumn, textX, baseline, Trunc(textWidth / scale))) return;
+        if (services.OwnerText(*clipped, r.row, r.ownerColumn.value, textX, baseline, Trunc(textWidth / scale)))
+            return;
     }
     clipped->SetTextUnit(fw::TextUnit::Point);
     textColor = clipped->ForeColor();
@@ -529,20 +633,18 @@ void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryR
     bold = clipped->Bold();
     italic = clipped->Italic();
     g.SetCharacterSpacing(clipped->CharacterSpacing());
-    const std::int64_t valign = keepMiddle ? 0 : v.EffectiveCellValign(r.row, col);
+    const std::int64_t valign = keepMiddle ? 0 : r.valign;
 
     // The cell being edited shows its decorations but no text.
-    if (const OptionalCell edited = v.editingCell(); edited && edited->row == r.row && edited->column == r.column) {
-        return;
-    }
+    if (r.edited) return;
     if (!r.printing) {
-        r.clip(g, Trunc(D(r.x) + leftOffset - D(alignmentOffset)), r.y, Trunc(textWidth), r.height, true);
+        services.Clip(g, Trunc(D(r.x) + leftOffset - D(alignmentOffset)), r.y, Trunc(textWidth), r.height);
         clips.Saved();
     }
-    DataViewInternals::CellStringCall call{
-        text,     D(Trunc(D(r.x) + leftOffset)), D(r.y),     D(Trunc(textWidth)), D(r.height), alignment,
-        valign,   fontName,                      bold,       italic,              textSize,    textColor,
-        r.printing, wrapMode,                    r.opaqueBackground, v.d_->miCellPadding, false};
+    TextPaintRequest call{
+        text,       D(Trunc(D(r.x) + leftOffset)), D(r.y),             D(Trunc(textWidth)), D(r.height), alignment,
+        valign,     fontName,                      bold,               italic,              textSize,    textColor,
+        r.printing, wrapMode,                      r.opaqueBackground, look.cellPadding,    false};
     if (format) {
         if (format->HasKey("Font")) call.font = format->Value("Font").ToString();
         if (format->HasKey("Bold")) call.bold = format->Value("Bold").AsBoolean();
@@ -550,30 +652,28 @@ void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryR
         if (format->HasKey("TextSize")) call.size = format->Value("TextSize").AsDouble() * scale;
         if (format->HasKey("TextColor")) call.colour = format->Value("TextColor").AsColor();
     }
-    v.DrawCellString(g, call);
+    services.Text(g, call);
 }
 
 void CellTextPainter::Paint() {
-    DataViewInternals::ContainerRef container = store.CellContainer(r.row, r.column);
+    ContainerRef container = store.CellContainer(r.row, r.column);
     if (container && r.printing && !container->Printable) container.reset();
     if (container && !isGroup) return Container(container);
 
     BeforeHeadingStyle();
     if (store.Column(r.column)->Type == kHeadingStyleType) {
-        v.Render_HeaderCell(g, text, r.column, r.x, r.width, r.height, r.scale, r.printing, !r.printing, r.row,
-                            false);
+        services.HeadingCell(g, text, r.column, r.x, r.width, r.height, r.scale, r.printing, !r.printing, r.row);
         return;
     }
     AfterHeadingStyle();
     checkBoxOffset = D(Trunc(2 * r.scale));
-    selected = !r.dragLook && v.isCellSelected(r.row, col);
 
     // ---- text colour, cue text ----
-    textColor = (active && selected && !r.printing && v.FocusIsChild()) ? v.iListHighlightedTextColor()
-                                                                          : v.iTextColor();
-    if (!enabled) textColor = v.iListDisabledTextColor();
+    textColor = (r.active && r.selected && !r.printing && r.focusInGrid) ? look.highlightedTextColour
+                                                                         : look.textColour;
+    if (!r.enabled) textColor = look.disabledTextColour;
     if (ShowsCueText() && text.empty()) {
-        text = v.iCellCueText(r.row, OwnerColumn(ownerColumn));
+        text = services.CueText(r.row, r.column);
         textColor = WithTransparency(textColor, 150);
     }
 
@@ -582,15 +682,15 @@ void CellTextPainter::Paint() {
 
     // ---- drawing from here on stays in the cell's column band ----
     if (!r.printing) {
-        r.clip(g, r.x, r.y, r.width, Trunc(g.Height()), true);
+        services.Clip(g, r.x, r.y, r.width, Trunc(g.Height()));
         clips.Saved();
     }
     AfterColumnClip();
 
     g.SetTextSize(textSize);
     g.SetTextFont(fontName);
-    g.SetBold(v.iTextBold());
-    g.SetItalic(v.iTextItalic());
+    g.SetBold(look.textBold);
+    g.SetItalic(look.textItalic);
 
     // A group row draws its first column across the row.
     if (r.groupRow && r.column > 0) return;
@@ -619,18 +719,17 @@ void CellTextPainter::Paint() {
 // Text, plain or editable, and the progress bar.
 class TextCellPainter : public CellTextPainter {
 public:
-    TextCellPainter(DataViewInternals& view, const CellTextRequest& request, CellType type)
-        : CellTextPainter(view, request), type_(type) {}
+    using CellTextPainter::CellTextPainter;
 
 protected:
-    bool ShowsCueText() const override { return type_ == CellType::TextField; }
+    bool ShowsCueText() const override { return r.type == CellType::TextField; }
     bool EndsAfterHierarchy() const override { return Progress(); }
     void AfterColumnClip() override {
         if (!Progress()) return;
         const double value = store.CellValue(r.row, r.column, fw::Variant(0)).AsDouble();
         const std::int64_t bw = std::max<std::int64_t>(1, Trunc(textWidth / r.scale * r.backingScale));
         const std::int64_t bh = std::max<std::int64_t>(1, Trunc(D(r.height) / r.scale * r.backingScale));
-        if (fw::PictureRef bar = v.Render_ProgressBar(value, bw, bh)) {
+        if (fw::PictureRef bar = services.ProgressBar(value, bw, bh)) {
             g.DrawPicture(bar, D(r.x) + leftOffset, D(r.y), textWidth, D(r.height), 0, 0, D(bar->Width()),
                           D(bar->Height()));
         }
@@ -638,8 +737,7 @@ protected:
 
 private:
     // Cells of this type show their value as a progress bar.
-    bool Progress() const { return type_ == CellType::TextArea; }
-    CellType type_;
+    bool Progress() const { return r.type == CellType::TextArea; }
 };
 
 // A password: one bullet per character, the cue text when empty.
@@ -663,7 +761,7 @@ public:
 
 protected:
     void AfterHeadingStyle() override {
-        checkBox = v.Render_CheckBox(store.CellState(r.row, r.column), store.CellCheckEnabled(r.row, r.column));
+        checkBox = services.CheckBox(store.CellState(r.row, r.column), store.CellCheckEnabled(r.row, r.column));
         UseSystemFontForControls();
         if (checkBox) boxWidth = D(checkBox->Width()) * r.scale / r.backingScale;
         keepMiddle = true;
@@ -696,9 +794,9 @@ protected:
         }
         default: break;
         }
-        v.d_->CheckBoxHitRects[DataViewInternals::CheckBoxHitKey(r.row, col)] =
-            fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(r.height) - bw) / 2) / scale), Trunc(bw / scale),
-                     Trunc(bw / scale));
+        services.HitArea(CellHitArea::CheckBox, r.row, r.column,
+                         fw::Rect(Trunc(checkBoxOffset / scale), Trunc(((D(r.height) - bw) / 2) / scale),
+                                  Trunc(bw / scale), Trunc(bw / scale)));
         if (checkBox) {
             g.DrawPicture(checkBox, D(r.x) + checkBoxOffset, (D(r.height) - bw) / 2 + D(r.y), bw, bw, 0, 0,
                           D(checkBox->Width()), D(checkBox->Height()));
@@ -709,11 +807,10 @@ protected:
 // A pop-up choice or a date: the text beside the arrows (not on paper).
 class ChoiceCellPainter : public CellTextPainter {
 public:
-    ChoiceCellPainter(DataViewInternals& view, const CellTextRequest& request, CellType type)
-        : CellTextPainter(view, request), type_(type) {}
+    using CellTextPainter::CellTextPainter;
 
 protected:
-    bool ShowsCueText() const override { return type_ == CellType::PopUp; }
+    bool ShowsCueText() const override { return r.type == CellType::PopUp; }
     void AfterRowPicture() override {
         if (r.printing) return;
         wrapMode = 0;
@@ -721,82 +818,63 @@ protected:
         UseSystemFontForControls();
         const std::int64_t aw = std::max<std::int64_t>(1, Trunc(textWidth));
         const std::int64_t ah = std::max<std::int64_t>(1, r.height);
-        const bool date = type_ == CellType::Date;
-        if (fw::PictureRef arrows = date ? v.Render_PopupCalendar(aw, ah) : v.Render_PopupMenu(aw, ah)) {
+        const bool date = r.type == CellType::Date;
+        if (fw::PictureRef arrows = date ? services.Calendar(aw, ah) : services.PopupArrows(aw, ah)) {
             const double pw = D(arrows->Width()) * r.zoom, ph = D(arrows->Height()) * r.zoom;
             g.DrawPicture(arrows, D(r.x + r.width) - pw - padding, (D(r.height) - ph) / 2 + D(r.y), pw, ph, 0, 0,
                           D(arrows->Width()), D(arrows->Height()));
         }
-        if (!selected) {
-            textColor = v.iTextColor();
-            if (!enabled) textColor = v.iListDisabledTextColor();
+        if (!r.selected) {
+            textColor = look.textColour;
+            if (!r.enabled) textColor = look.disabledTextColour;
             g.SetForeColor(textColor);
         }
         textWidth -= (date ? 30 : 15) * r.scale;
     }
-
-private:
-    CellType type_;
 };
 
 }  // namespace
 
-void GridRenderer::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                   std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                                   bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                                   bool opaqueBackground, std::int64_t containerOffsetX,
-                                   std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
-    (void)folder;  // the callers fill it in; the hierarchy steps ask the store
-    const DataSource& store = host_.RendererStore();
-    if (row < 0 || row > store.Count() - 1) return;
-    if (column < 0 || column >= store.ColumnCount()) return;
-    if (height <= 0 || width <= 0) return;
-    const auto type = static_cast<CellType>(store.CellType(row, column));
-    // A dragged password cell shows nothing, not even its bullets.
-    if (dragLook && type == CellType::Password) return;
+void GridRenderer::Render_CellBG(fw::Graphics& g, const CellPaintCall& cell) {
+    PaintCellBackground(g, cell, PaintContext());
+}
 
-    const CellTextRequest request{
-        g,        store,           x,       row,     column,  width,   height,
-        scale,    background,      dropTarget,       groupRow,         y,       printing,
-        opaqueBackground,          containerOffsetX, containerOffsetY, wrapAll, dragLook,
-        host_.RendererBackingScale(),             view_.Zoom(),
-        [this](fw::Graphics& target, std::int64_t cx, std::int64_t cy, std::int64_t cw, std::int64_t ch,
-               bool clip) { host_.RendererClip(target, cx, cy, 0, 0, cw, ch, clip); }};
+void GridRenderer::Render_CellText(fw::Graphics& g, const CellPaintCall& cell) {
+    PaintCellContent(g, cell, PaintContext());
+}
+
+void GridRenderer::PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
+    CellPaintServices services(*this, view_, host_, events_);
+    PaintBackground(g, BackgroundRequest(cell, context), view_.RendererStore(), services);
+}
+
+void GridRenderer::PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
+    const DataSource& store = view_.RendererStore();
+    if (cell.row < 0 || cell.row > store.Count() - 1) return;
+    if (cell.column < 0 || cell.column >= store.ColumnCount()) return;
+    if (cell.height <= 0 || cell.width <= 0) return;
+    const auto type = static_cast<CellType>(store.CellType(cell.row, cell.column));
+    // A dragged password cell shows nothing, not even its bullets.
+    if (cell.dragLook && type == CellType::Password) return;
+
+    CellPaintRequest request = ContentRequest(cell, context);
+    request.type = type;
+    CellPaintServices services(*this, view_, host_, events_);
     switch (type) {
-    case CellType::Password: PasswordCellPainter(view_, request).Paint(); break;
-    case CellType::CheckBox: CheckBoxCellPainter(view_, request).Paint(); break;
+    case CellType::Password: PasswordCellPainter(g, request, store, services).Paint(); break;
+    case CellType::CheckBox: CheckBoxCellPainter(g, request, store, services).Paint(); break;
     case CellType::PopUp:
-    case CellType::Date: ChoiceCellPainter(view_, request, type).Paint(); break;
-    default: TextCellPainter(view_, request, type).Paint(); break;
+    case CellType::Date: ChoiceCellPainter(g, request, store, services).Paint(); break;
+    default: TextCellPainter(g, request, store, services).Paint(); break;
     }
 }
 
-// ---- the view's operations, forwarded to its renderer ----
-
-void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
-                                      double scale) {
-    d_->renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
+void GridRenderer::DrawCellString(fw::Graphics& g, const TextPaintRequest& text) {
+    if (text.truncated) {
+        DrawStringTruncated(g, text);
+    } else {
+        DrawString(g, text);
+    }
 }
-void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                                       std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
-    GridRenderer::mFillRoundRect(g, x, y, width, height, arcWidth, arcHeight);
-}
-void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                      std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                                      std::int64_t y, bool printing, double pageScale, bool dragLook) {
-    d_->renderer_->Render_CellBG(g, x, row, column, width, height, rowHeight, colour, y, printing, pageScale, dragLook);
-}
-void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                                        bool opaqueBackground, std::int64_t containerOffsetX,
-                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
-    d_->renderer_->Render_CellText(g, x, row, column, width, height, scale, background, dropTarget, groupRow, folder, y,
-                               printing, opaqueBackground, containerOffsetX, containerOffsetY, wrapAll, dragLook);
-}
-
-bool DataViewInternals::iUsesSystemColors() const { return d_->mUsesSystemColors; }
-bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->mUsesSystemSortIndicators; }
-const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
 
 }  // namespace ZarvoDataView::Internal

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -84,7 +85,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     if (!refresh || d_->PopulatingContainer) return;
     iInvalidateRow(row);
     if (d_->inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
-    if (row == -1 || m.value == d_->mSortColumn) {
+    if (row == -1 || m.value == d_->heading_->SortColumn) {
         if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
 }

@@ -163,7 +163,7 @@ void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     ListColumnRef record = store.Columns()[static_cast<std::size_t>(column.value)];
     if (record->CheckAllCheckBoxState == target) return;
     record->CheckAllCheckBoxState = target;
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -49,7 +49,7 @@ ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) co
 }
 
 // A new empty heading cache.
-void DataViewInternals::RenewHeadingCache() { d_->heading_->RenderedHeading = std::make_shared<HeadingCache>(); }
+void DataViewInternals::RenewHeadingCache() { d_->heading_->RenewCache(); }
 
 // ---- adding, inserting, removing, counting ----
 

@@ -10,12 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/ViewHosts.h"
 #include "platform/draw/Graphics.h"
-#include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
@@ -77,20 +74,10 @@ struct GridRenderer::ContentPaintLists {
     }
 };
 
-GridRenderer::GridRenderer(DataViewInternals& view, GridRendererHost& host) : view_(view), host_(host) {}
+GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host)
+    : view_(view), host_(host), events_(host.RendererPaintEvents()) {}
 
 GridRenderer::~GridRenderer() = default;
-
-// ---- what the renderer reads of the view (GridRendererHost) ----
-
-const DataSource& DataViewInternals::Hosts::RendererStore() const { return view.Store(); }
-double DataViewInternals::Hosts::RendererAppliedZoom() const { return view.lZoom; }
-double DataViewInternals::Hosts::RendererBackingScale() const { return view.mBackingScale; }
-std::int64_t DataViewInternals::Hosts::RendererPointerY() { return view.RelativeMouseY(); }
-void DataViewInternals::Hosts::RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx,
-                                            std::int64_t dy, std::int64_t w, std::int64_t h, bool clip) {
-    view.ClipGraphics(g, x, y, dx, dy, w, h, clip);
-}
 
 GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWidth, double boundsLeft,
                                                                   double boundsWidth) {
@@ -114,7 +101,7 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
                                  std::int64_t lockedRows, std::int64_t first, bool folderAnimating) {
     const double bottom = std::ceil(area.bottom());
     // The rows laid out within the area.
-    const std::int64_t last = view_.RowFromY(Trunc(bottom), false);
+    const std::int64_t last = view_.RendererRowAt(Trunc(bottom), false);
     FillPaintRowList(rows, lockedRows, first, last);
     if (!folderAnimating) return;
 
@@ -125,15 +112,15 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     // the area, never past the area's bottom plus the children's full
     // height. The first row after the moved boundary is walked whenever it
     // lies in that reach, for the row shift it sets.
-    const std::int64_t reach =
-        view_.RowFromY(Trunc(bottom + static_cast<double>(view_.d_->FolderAnimationMax)), false);
-    const bool expanding = view_.d_->FolderAnimationExpanding;
-    const std::int64_t boundary = (expanding ? view_.d_->FolderAnimationEndRow : view_.d_->FolderAnimationStartRow) + 1;
+    const FolderMotion folder = view_.RendererMotionState().folder;
+    const std::int64_t reach = view_.RendererRowAt(Trunc(bottom + static_cast<double>(folder.height)), false);
+    const bool expanding = folder.expanding;
+    const std::int64_t boundary = (expanding ? folder.endRow : folder.startRow) + 1;
     std::int64_t movedLast = boundary;
-    if (expanding && view_.d_->ChildRowsImage && s > 0) {
-        const double shown = view_.d_->ChildRowsImage->Height() * view_.d_->FolderAnimationpercent;
-        const double raised = (static_cast<double>(view_.d_->FolderAnimationMax) - shown) / host_.RendererBackingScale();
-        movedLast = view_.RowFromY(Trunc(bottom + std::ceil(std::max(0.0, raised) / s)) + 1, false);
+    if (expanding && folder.childRows && s > 0) {
+        const double shown = folder.childRows->Height() * folder.percent;
+        const double raised = (static_cast<double>(folder.height) - shown) / view_.RendererView().backingScale;
+        movedLast = view_.RendererRowAt(Trunc(bottom + std::ceil(std::max(0.0, raised) / s)) + 1, false);
     } else if (expanding) {
         movedLast = reach;
     }
@@ -155,11 +142,14 @@ GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double n
 
 GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
     FloatingHeading heading;
-    if (!view_.d_->iFloatGroupRows || view_.d_->DraggingRowsImage || !view_.d_->heading_->DraggingColumnImages.empty()) return heading;
-    const DataSource& store = host_.RendererStore();
-    const std::int64_t top = view_.RowFromY(
-        Trunc(view_.ScrollPositionY() / view_.Zoom() + static_cast<double>(view_.Calculate_LockedRowSpace(false))),
-        false);
+    if (!view_.RendererLook().floatsGroupRows) return heading;
+    if (const RendererMotion motion = view_.RendererMotionState(); motion.draggedRows || motion.columnPicturesHeld)
+        return heading;
+    const DataSource& store = view_.RendererStore();
+    const RendererViewport viewport = view_.RendererView();
+    const double scrollY = -viewport.top;
+    const std::int64_t top = view_.RendererRowAt(
+        Trunc(scrollY / viewport.zoom + static_cast<double>(view_.RendererLockedRowSpace(false))), false);
     if (top < 0 || top >= store.Count()) return heading;
     std::int64_t f = -1;
     if (store.isGroup(top) && store.ChildCount(top) > 0) {
@@ -171,10 +161,11 @@ GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::
     if (f < 0) return heading;
     const std::int64_t last = f + store.DeepChildCount(f);
     const std::int64_t groupBottom =
-        Trunc(static_cast<double>(view_.RowTop(last) + store.RowHeight(last)) * host_.RendererAppliedZoom() +
-              static_cast<double>(headingSpace) - view_.ScrollPositionY());
-    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * host_.RendererAppliedZoom());
-    const std::int64_t headingTop = std::min(headingSpace + view_.Calculate_LockedRowSpace(true) - 1, groupBottom - h);
+        Trunc(static_cast<double>(view_.RendererRowTop(last) + store.RowHeight(last)) * viewport.appliedZoom +
+              static_cast<double>(headingSpace) - scrollY);
+    const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * viewport.appliedZoom);
+    const std::int64_t headingTop =
+        std::min(headingSpace + view_.RendererLockedRowSpace(true) - 1, groupBottom - h);
     heading.row = f;
     heading.bottom = headingTop + h;
     return heading;
@@ -190,13 +181,14 @@ void GridRenderer::DrawLockedDivider(fw::Graphics& g, double x, double height) {
 
 bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                              double ox, double oy) {
-    if (!view_.d_->iDataSource) return true;
-    const DataSource& store = *view_.d_->iDataSource;
+    if (!view_.RendererHasStore()) return true;
+    const DataSource& store = view_.RendererStore();
+    const RendererViewport viewport = view_.RendererView();
 
     // A change of the enabled look renders every row again.
-    const bool enabled = view_.IsEnabled();
+    const bool enabled = viewport.enabled;
     if (enabled != LastActiveState) {
-        view_.iRerender();
+        host_.RendererRerender();
         LastActiveState = enabled;
     }
     g.SetAntiAlias(false);
@@ -205,36 +197,46 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // While columns are dragged or resized, or the window is live-resized,
     // the overlay shows the columns and this layer keeps what it has.
-    if (view_.d_->heading_->ColumnDragImage || view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) return true;
+    RendererMotion motion = view_.RendererMotionState();
+    if (motion.columnDragged || motion.columnResizing || motion.liveResizing) return true;
 
-    const double left = view_.scrollBounds()->left();
-    const double top = view_.scrollBounds()->top();
+    const double left = viewport.left;
+    const double top = viewport.top;
+    // The scroll position (the canvas's ScrollPositionX and Y).
+    const double scrollX = -left;
+    const double scrollY = -top;
     const double rawWidth =
-        std::min(static_cast<double>(view_.Width()), static_cast<double>(Trunc(view_.scrollBounds()->width())));
+        std::min(static_cast<double>(viewport.width), static_cast<double>(Trunc(viewport.contentWidth)));
     if (rawWidth < 1) return true;
     const PaintSegments segments =
-        Calculate_PaintSegments(static_cast<double>(view_.Width()), left, view_.scrollBounds()->width());
+        Calculate_PaintSegments(static_cast<double>(viewport.width), left, viewport.contentWidth);
     const std::int64_t W = segments.width;
     const std::int64_t k0 = segments.first;
-    const std::int64_t L = std::max<std::int64_t>(0, view_.d_->mLockedRowCount);
-    const std::int64_t C = std::max<std::int64_t>(0, view_.d_->mLockedColumnCount);
-    const std::int64_t H = view_.Calculate_HeadingSpace(true);
-    const double bs = host_.RendererBackingScale();
+    const std::int64_t L = std::max<std::int64_t>(0, viewport.lockedRows);
+    const std::int64_t C = std::max<std::int64_t>(0, viewport.lockedColumns);
+    const std::int64_t H = view_.RendererHeadingSpace(true);
+    const double bs = viewport.backingScale;
+    const double z = viewport.appliedZoom;
     const std::int64_t columnCount = store.ColumnCount();
     const std::int64_t count = store.Count();
+    const GridLook look = view_.RendererLook();
 
     g.SetBold(true);
 
     // The rows the area shows, from a taller cell reaching into its top.
-    std::int64_t first =
-        std::max<std::int64_t>(0, view_.RowFromY(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
-    if (const auto overlap = view_.d_->coverage_.OverlappedRows.find(first); overlap != view_.d_->coverage_.OverlappedRows.end())
-        first = overlap->second;
+    std::int64_t first = std::max<std::int64_t>(
+        0, view_.RendererRowAt(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
+    first = view_.RendererOverlapTop(first);
     first = std::max(first, L - 1);
 
     if (columnCount == 0) return true;
-    const bool folderAnimating = view_.d_->FolderAnimationEndRow > -1 && view_.d_->FolderAnimationpercent < 1;
-    if (folderAnimating && !view_.d_->ChildRowsImage) Render_ChildRows(view_.d_->FolderAnimationStartRow);
+    const bool folderAnimating = motion.folder.endRow > -1 && motion.folder.percent < 1;
+    // The folder animation's picture of the child rows, made when missing.
+    auto childRows = [&] {
+        Render_ChildRows(motion.folder.startRow);
+        motion = view_.RendererMotionState();
+    };
+    if (folderAnimating && !motion.folder.childRows) childRows();
 
     if (!paintLists_) paintLists_ = std::make_unique<ContentPaintLists>();
     ContentPaintLists& lists = *paintLists_;
@@ -244,49 +246,49 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     std::int64_t B[3];
     for (int j = 0; j < 3; ++j) {
         const std::int64_t x = Trunc(static_cast<double>((k0 + j) * W) / s);
-        const std::int64_t c = view_.Calculate_ColumnFromXY(x, false, true);
+        const std::int64_t c = view_.RendererColumnAt(x, false, true);
         B[j] = c == -1 ? columnCount : c;
     }
-    const std::int64_t gridFirst =
-        std::max<std::int64_t>(0, view_.Calculate_ColumnFromXY(Trunc(view_.ScrollPositionX() / s), true, false));
-    std::int64_t gridLast = view_.Calculate_ColumnFromXY(
-        Trunc((view_.ScrollPositionX() + static_cast<double>(view_.Width())) / s), false, true);
+    const std::int64_t gridFirst = std::max<std::int64_t>(0, view_.RendererColumnAt(Trunc(scrollX / s), true, false));
+    std::int64_t gridLast =
+        view_.RendererColumnAt(Trunc((scrollX + static_cast<double>(viewport.width)) / s), false, true);
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
-        lockedWidth =
-            static_cast<double>(Trunc(lockedWidth + static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) *
-                                                        host_.RendererAppliedZoom() * bs));
+        lockedWidth = static_cast<double>(
+            Trunc(lockedWidth + static_cast<double>(view_.RendererColumnWidth(DisplayColumn(i))) * z * bs));
     const std::int64_t LW = Trunc(lockedWidth);
     const bool gridLines = GridlinePaintRequired();
-    const std::int64_t slotWidth = view_.iColumnCount() + 1;
+    const std::int64_t slotWidth = columnCount + 1;
 
     PlanPaintRows(lists.rows, area, s, L, first, folderAnimating);
     const FloatingHeading floating = Calculate_FloatingGroupHeading(H);
-    view_.d_->FloatingGroupHeading = floating.row;
+    host_.RendererFloatingHeading(floating.row, floating.bottom);
     if (floating.row >= 0) {
-        view_.d_->FloatingGroupBottom = floating.bottom;
         if (std::find(lists.rows.begin(), lists.rows.end(), floating.row) == lists.rows.end())
             lists.rows.insert(lists.rows.begin() + L, floating.row);
     }
 
+    // The row the drag gap opens after (-2: none).
+    const std::int64_t dropAfterRow = view_.RendererCellStates().dropAfterRow;
+    bool gapReported = false;
     std::int64_t rowShift = 0;
     paintCounts_.rows += static_cast<std::int64_t>(lists.rows.size());
     for (std::size_t i = lists.rows.size(); i-- > 0;) {
         const std::int64_t r = lists.rows[i];
         if (r < 0 || store.RowHidden(r, false)) continue;
 
-        const std::int64_t baseH = view_.RowHeightBase(r, false);
+        const std::int64_t baseH = view_.RendererRowHeight(r, false);
         const bool ownHeight = !(r < count - 1 && r >= L);
-        const PaintRowPlace place = Place_PaintRow(static_cast<double>(view_.RowTop(r)),
-                                                   ownHeight ? 0.0 : static_cast<double>(view_.RowTop(r + 1)),
+        const PaintRowPlace place = Place_PaintRow(static_cast<double>(view_.RendererRowTop(r)),
+                                                   ownHeight ? 0.0 : static_cast<double>(view_.RendererRowTop(r + 1)),
                                                    static_cast<double>(baseH), s, H, oy, ownHeight);
         std::int64_t rowY = place.top;
         std::int64_t rowPxH = place.height;
 
         // The gap opened for dragged rows.
-        if (!DraggingRows.empty() && view_.d_->DropInsertionAfterRow > -2) {
-            const std::int64_t D = view_.d_->DropInsertionAfterRow;
+        if (!DraggingRows.empty() && dropAfterRow > -2) {
+            const std::int64_t D = dropAfterRow;
             const double S = static_cast<double>(DraggingRowsImageSpace);
             const double P = DragRowAnimationPercent;
             if (D < r) {
@@ -296,32 +298,35 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             if (DragRowAnimationOffset == -1 && r == D + 1) rowY = Trunc(static_cast<double>(rowY) + P * S - S);
             if (DragRowAnimationOffset == 1 && r == D) rowY = Trunc(static_cast<double>(rowY) - P * S + S);
         }
-        view_.d_->DragrowAnimationRendered = true;
+        if (!gapReported) {
+            host_.RendererDragGapDrawn();
+            gapReported = true;
+        }
 
         // A folder opening or closing: its child rows are one picture.
         if (folderAnimating) {
-            if (!view_.d_->ChildRowsImage) Render_ChildRows(view_.d_->FolderAnimationStartRow);
-            if (view_.d_->ChildRowsImage) {
-                const double h = view_.d_->ChildRowsImage->Height();
-                const double w = view_.d_->ChildRowsImage->Width();
-                const double p = view_.d_->FolderAnimationpercent;
+            if (!motion.folder.childRows) childRows();
+            if (const fw::PictureRef& image = motion.folder.childRows) {
+                const double h = image->Height();
+                const double w = image->Width();
+                const double p = motion.folder.percent;
                 const double x0 = static_cast<double>(std::min<std::int64_t>(0, Trunc(-left)));
-                const std::int64_t start = view_.d_->FolderAnimationStartRow;
+                const std::int64_t start = motion.folder.startRow;
                 auto drawChildren = [&](double shownHeight, double srcY) {
                     auto clipped = g.Clip(x0, static_cast<double>(rowY), w / bs, shownHeight);
-                    clipped->DrawPicture(view_.d_->ChildRowsImage, 0, 0, w / bs, h / bs, 0, srcY, w, h);
+                    clipped->DrawPicture(image, 0, 0, w / bs, h / bs, 0, srcY, w, h);
                 };
-                if (view_.d_->FolderAnimationExpanding) {
+                if (motion.folder.expanding) {
                     const double shown = h * p;
-                    if (start < r && r <= view_.d_->FolderAnimationEndRow) {
+                    if (start < r && r <= motion.folder.endRow) {
                         if (r == start + 1) {
                             const double srcY = iFolderAnimationStyle == 1 ? static_cast<double>(Trunc(h - shown)) : 0;
                             drawChildren(shown / bs + 1, srcY);
                         }
                         continue;
                     }
-                    if (r > view_.d_->FolderAnimationEndRow) {
-                        const std::int64_t d = Trunc(0 - (static_cast<double>(view_.d_->FolderAnimationMax) - shown) / bs);
+                    if (r > motion.folder.endRow) {
+                        const std::int64_t d = Trunc(0 - (static_cast<double>(motion.folder.height) - shown) / bs);
                         rowY += d;
                         rowShift = d;
                     }
@@ -338,31 +343,29 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             }
         }
 
-        if (r > count - 1 && !view_.d_->mPaintEmptyRows) continue;
-        if (r < L) rowY = Trunc(static_cast<double>(rowY) + view_.ScrollPositionY());
+        if (r > count - 1 && !look.paintsEmptyRows) continue;
+        if (r < L) rowY = Trunc(static_cast<double>(rowY) + scrollY);
 
         const bool isFloating = r == floating.row;
         double floatingY = 0;
         if (isFloating) {
             rowPxH = Trunc(static_cast<double>(baseH) * s);
-            floatingY =
-                static_cast<double>(Trunc(std::min(static_cast<double>(view_.Calculate_LockedRowSpace(true) + H),
-                                                   static_cast<double>(view_.d_->FloatingGroupBottom - rowPxH))));
+            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(view_.RendererLockedRowSpace(true) + H),
+                                                           static_cast<double>(floating.bottom - rowPxH))));
             rowY = static_cast<std::int64_t>(floatingY);
         }
 
-        const bool isGroup = view_.iRowIsGroup(r);
+        const bool isGroup = store.isGroup(r);
         for (int p = 0; p <= 1; ++p) {
             if (p == 1 && left >= 0) break;
             const std::int64_t seg = k0 + p;
             const fw::PictureRef pic = Render_AndCache_RowSeg(r, seg, static_cast<double>(W),
                                                               static_cast<double>(rowPxH), B[p], B[p + 1], false);
-            const double segX = static_cast<double>(seg * W) - ox * view_.Zoom();
+            const double segX = static_cast<double>(seg * W) - ox * viewport.zoom;
             if (isGroup && isFloating) {
-                lists.lockedRows.push_back(
-                    {pic, view_.ScrollPositionX() - ox, view_.ScrollPositionY() - oy + floatingY + 1});
+                lists.lockedRows.push_back({pic, scrollX - ox, scrollY - oy + floatingY + 1});
             } else if (isGroup) {
-                g.DrawPicture(pic, view_.ScrollPositionX() - ox, static_cast<double>(rowY));
+                g.DrawPicture(pic, scrollX - ox, static_cast<double>(rowY));
             } else if (r < L) {
                 lists.lockedRows.push_back({pic, segX, static_cast<double>(rowY)});
             } else {
@@ -372,18 +375,25 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
         // The locked columns stay at the left edge while the rest scrolls.
         if (C > 0 && left < 0 && !isGroup) {
-            SegmentCacheRef& lockedCacheRef = view_.RenderedLockedColumnRows();
+            SegmentCacheRef& lockedCacheRef = RenderedLockedColumnRows();
             if (!lockedCacheRef) lockedCacheRef = std::make_shared<SegmentCache>();
             SegmentCache& lockedCache = *lockedCacheRef;
-            const std::uint64_t key = view_.SegmentKey(r, 0);
+            const std::uint64_t key = SegmentCacheKey(r, 0);
             fw::PictureRef lp;
             if (const auto found = lockedCache.find(key); found != lockedCache.end()) lp = found->second;
             if (!lp) {
                 ++paintCounts_.segments;
                 // One pixel wider than the locked columns, so that both lines
                 // of the divider lie inside; the divider is drawn once.
-                lp = view_.Render_RowSeg(r, 0, LW + 1, std::ceil(static_cast<double>(rowPxH)), 0, C,
-                                         host_.RendererAppliedZoom() * bs, true, nullptr);
+                SegmentRequest request;
+                request.row = r;
+                request.offset = 0;
+                request.width = LW + 1;
+                request.height = std::ceil(static_cast<double>(rowPxH));
+                request.first = 0;
+                request.last = C;
+                request.scale = z * bs;
+                lp = host_.RendererRowSegment(request);
                 const int dpi = static_cast<int>(72 * bs);
                 lp->SetHorizontalResolution(dpi);
                 lp->SetVerticalResolution(dpi);
@@ -391,19 +401,19 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
                 lockedCache[key] = lp;
                 CachedLockedColRows.push_back(r);
             }
-            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * host_.RendererAppliedZoom();
-            const double limit = defaultRow > 0 ? static_cast<double>(view_.Height()) * 5 / defaultRow : 0;
+            const double defaultRow = static_cast<double>(store.DefaultRowHeight()) * z;
+            const double limit = defaultRow > 0 ? static_cast<double>(viewport.height) * 5 / defaultRow : 0;
             if (!CachedLockedColRows.empty() && static_cast<double>(CachedLockedColRows.size() - 1) > limit) {
-                lockedCache.erase(view_.SegmentKey(CachedLockedColRows.front(), 0));
+                lockedCache.erase(SegmentCacheKey(CachedLockedColRows.front(), 0));
                 CachedLockedColRows.erase(CachedLockedColRows.begin());
             }
-            const double x = 0 - ox * host_.RendererAppliedZoom() - left;
+            const double x = 0 - ox * z - left;
             (r < L ? lists.corner : lists.lockedColumns).push_back({lp, x, static_cast<double>(rowY)});
             if (gridLines) {
                 for (std::int64_t c = 0; c < C; ++c) {
                     std::int64_t rr = r;
                     std::int64_t cc = c;
-                    fw::Rect rect = view_.Calculate_GridRect(rr, cc);
+                    fw::Rect rect = view_.RendererGridRect(rr, cc);
                     rect.Top = rowY;
                     lists.Add(r >= L ? lists.lockedColumnRects : lists.cornerRects, slotWidth * rr + cc, rect);
                 }
@@ -419,13 +429,13 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
             for (std::int64_t c = gridFirst; c <= gridLast; ++c) {
                 std::int64_t rr = r;
                 std::int64_t cc = c;
-                fw::Rect rect = view_.Calculate_GridRect(rr, cc);
+                fw::Rect rect = view_.RendererGridRect(rr, cc);
                 rect.Top = rowY;
                 lastKey = slotWidth * rr + cc;
                 lastRect = rect;
                 lists.Add(into, lastKey, rect);
             }
-            const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * host_.RendererAppliedZoom();
+            const double layerRight = static_cast<double>(viewport.layerWidth) * z;
             if (lastKey >= 0 && layerRight > static_cast<double>(lastRect.Right())) {
                 fw::Rect filler = lastRect;
                 filler.Left = lastRect.Right();
@@ -436,34 +446,34 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     }
 
     // The focused cell's outline, where it is wanted at all.
-    const OptionalCell focused = view_.FocusedCell();
-    const bool focusShown = view_.d_->iDrawsCellRect && focused && !store.RowHidden(focused->row, false) &&
-                            !view_.d_->DraggingRowsImage && store.SelectionCount() <= 1 && !inPopup;
-    const std::int64_t shiftY = Trunc(static_cast<double>(view_.Height()) - area.bottom() * s - top);
+    const RendererCells cells = view_.RendererCellStates();
+    const OptionalCell focused = cells.focused;
+    const bool focusShown = look.drawsFocusFrame && focused && !store.RowHidden(focused->row, false) &&
+                            !motion.draggedRows && store.SelectionCount() <= 1 && !inPopup;
+    const std::int64_t shiftY = Trunc(static_cast<double>(viewport.height) - area.bottom() * s - top);
     auto drawPlaced = [&g](const std::vector<ContentPaintLists::Placed>& list) {
         for (const auto& placed : list) g.DrawPicture(placed.picture, placed.x, placed.y);
     };
 
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * view_.Zoom()), shiftY, 1.0);
+        drawGridLines(g, lists.Flatten(lists.body, false), Trunc(-left), Trunc(ox * viewport.zoom), shiftY, 1.0);
     if (focusShown && focused->column >= C && focused->row >= L)
         Draw_CellRect(g, ox, oy, static_cast<double>(rowShift), s);
 
     drawPlaced(lists.lockedRows);
     if (gridLines)
-        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * view_.Zoom()),
-                            shiftY, 1.0);
-    if (focusShown && focused->row < L)
-        Draw_CellRect(g, ox, oy - view_.ScrollPositionY() / s - 1, static_cast<double>(rowShift), s);
+        drawGridLines(g, lists.Flatten(lists.lockedRowRects, false), Trunc(-left), Trunc(ox * viewport.zoom), shiftY,
+                      1.0);
+    if (focusShown && focused->row < L) Draw_CellRect(g, ox, oy - scrollY / s - 1, static_cast<double>(rowShift), s);
 
     const std::int64_t lockedShiftX = Trunc(std::max(0.0, left));
-    const std::int64_t lockedEventShiftX = Trunc(ox * view_.Zoom() + left);
+    const std::int64_t lockedEventShiftX = Trunc(ox * viewport.zoom + left);
     drawPlaced(lists.lockedColumns);
     if (focusShown && focused->column < C && focused->row >= L)
-        Draw_CellRect(g, ox - view_.ScrollPositionX() / s, oy, static_cast<double>(rowShift), s);
+        Draw_CellRect(g, ox - scrollX / s, oy, static_cast<double>(rowShift), s);
     if (gridLines)
         drawGridLines(g, lists.Flatten(lists.lockedColumnRects, true), lockedShiftX, lockedEventShiftX, shiftY,
-                            1.0);
+                      1.0);
 
     drawPlaced(lists.corner);
     if (gridLines)
@@ -471,80 +481,63 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // The editor, where it reaches under the heading strip, drawn into the
     // layer so that the strip covers it like the cells.
-    if (view_.d_->Edit) {
-        const OptionalCell edited = view_.editingCell();
-        if (edited && view_.d_->Edit->Visible()) {
-            const fw::Rect rect =
-                view_.Calculate_RectFromCell(edited->row, DisplayColumn(edited->column), false, false);
-            const std::int64_t editLeft =
-                Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(view_.d_->Edit->Width()) - s * ox + 3);
-            const std::int64_t editTop = Trunc(static_cast<double>(rect.Top) * s - s * oy - 3);
-            QWidget* widget = view_.d_->Edit->NativeWidget();
-            if (view_.editingCell() && view_.d_->Edit->Visible() && editTop < H && widget != nullptr) {
-                g.PaintNative([widget, editLeft, editTop](QPainter& painter) {
-                    widget->render(&painter, QPoint(static_cast<int>(editLeft), static_cast<int>(editTop)), QRegion(),
-                                   QWidget::DrawChildren);
-                });
-            }
+    if (cells.edited && cells.editorShown) {
+        const fw::Rect rect = view_.RendererCellRect(cells.edited->row, DisplayColumn(cells.edited->column));
+        const std::int64_t editLeft =
+            Trunc(static_cast<double>(rect.Right()) * s - static_cast<double>(cells.editorWidth) - s * ox + 3);
+        const std::int64_t editTop = Trunc(static_cast<double>(rect.Top) * s - s * oy - 3);
+        QWidget* widget = cells.editorWidget;
+        if (editTop < H && widget != nullptr) {
+            g.PaintNative([widget, editLeft, editTop](QPainter& painter) {
+                widget->render(&painter, QPoint(static_cast<int>(editLeft), static_cast<int>(editTop)), QRegion(),
+                               QWidget::DrawChildren);
+            });
         }
     }
 
     // Nothing of this paint is held on to.
     for (auto* list : {&lists.lockedRows, &lists.lockedColumns, &lists.corner}) list->clear();
 
-    g.SetForeColor(view_.iTextColor());
-    ZarvoRaise(view_.PaintScrollingLayer, false, g, area, s, ox, oy);
+    g.SetForeColor(look.textColour);
+    ZarvoRaise(events_.PaintScrollingLayer, false, g, area, s, ox, oy);
     return false;
 }
 
 bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    if (!view_.d_->iDataSource) return true;
+    if (!view_.RendererHasStore()) return true;
     g.SetAntiAlias(false);
-    const double x = -(view_.scrollBounds()->left() / host_.RendererAppliedZoom());
-    if (view_.d_->heading_->ColumnDragImage) {
-        view_.Draw_DraggingColumns(g, x, 0);
+    const RendererViewport viewport = view_.RendererView();
+    const double x = -(viewport.left / viewport.appliedZoom);
+    if (const RendererMotion motion = view_.RendererMotionState();
+        motion.columnDragged || motion.columnResizing || motion.liveResizing) {
+        host_.RendererColumnGesture(g, x, 0);
         g.SetAntiAlias(true);
         return true;
     }
-    if (view_.ColumnResizingIndex() >= 0 || view_.IsLiveResizing()) {
-        view_.Draw_ResizingCOlumns(g, x, 0);
-        g.SetAntiAlias(true);
-        return true;
-    }
-    ZarvoRaise(view_.PaintOverlayLayer, false, g, r, d1, d2, d3);
-    const std::int64_t H = view_.Calculate_HeadingSpace(true);
+    ZarvoRaise(events_.PaintOverlayLayer, false, g, r, d1, d2, d3);
+    const std::int64_t H = view_.RendererHeadingSpace(true);
 
-    if (DragReordering && view_.d_->DropInsertionAfterRow > -2) {
-        if (!view_.d_->DraggingRowsImage) view_.Render_DraggingRows(false);
-        if (!view_.d_->DraggingRowsImage) return false;
-        const double w = view_.d_->DraggingRowsImage->Width();
-        const double h = view_.d_->DraggingRowsImage->Height();
-        const double bs = host_.RendererBackingScale();
-        g.DrawPicture(view_.d_->DraggingRowsImage,
-                      static_cast<double>(std::max<std::int64_t>(0, Trunc(view_.scrollBounds()->left()))),
-                      static_cast<double>(host_.RendererPointerY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
+    if (DragReordering && view_.RendererCellStates().dropAfterRow > -2) {
+        fw::PictureRef image = view_.RendererMotionState().draggedRows;
+        if (!image) image = host_.RendererMakeDraggedRows();
+        if (!image) return false;
+        const double w = image->Width();
+        const double h = image->Height();
+        const double bs = viewport.backingScale;
+        g.DrawPicture(image, static_cast<double>(std::max<std::int64_t>(0, Trunc(viewport.left))),
+                      static_cast<double>(view_.RendererPointerY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
     }
 
-    if (view_.iHasHeading() && r.Top <= H) {
-        view_.Draw_StaticHeader(g, false);
-        if (view_.Bordered() && view_.d_->miHeaderOffset > 0) {
-            g.SetForeColor(view_.BorderColor);
-            const double y = static_cast<double>(view_.d_->miHeaderOffset);
-            g.DrawLine(0, y, static_cast<double>(view_.Width()), y);
+    if (viewport.hasHeading && r.Top <= H) {
+        host_.RendererStaticHeading(g);
+        if (viewport.bordered && viewport.headerOffset > 0) {
+            g.SetForeColor(viewport.borderColour);
+            const double y = static_cast<double>(viewport.headerOffset);
+            g.DrawLine(0, y, static_cast<double>(viewport.width), y);
         }
     }
     g.SetAntiAlias(true);
     return true;
-}
-
-// ---- the view's forwarders ----
-
-bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
-                                                  double ox, double oy) {
-    return d_->renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
-}
-bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QWidget>
-
-#include "canvas/CanvasWidgetHost.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
@@ -48,14 +44,11 @@ int GridRenderer::CheckBoxSlot(std::int64_t state, bool lively) {
 namespace {
 
 // The look of the view's control images: its palette, scale and activity.
-fw::NativeControls::Look LookOf(const DataViewInternals& view, double scale, bool active) {
+fw::NativeControls::Look LookOf(const GridRendererView& view, double scale, bool active) {
     fw::NativeControls::Look look;
     look.scale = scale;
     look.active = active;
-    if (view.NativeHost())
-        look.palette = view.NativeHost()->Palette();
-    else if (const QWidget* w = view.NativeWidget())
-        look.palette = w->palette();
+    look.palette = view.RendererControlPalette();
     return look;
 }
 
@@ -69,23 +62,25 @@ std::size_t CheckBoxKey(std::int64_t state, bool enabled, bool active) {
 }  // namespace
 
 fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
-    if (!view_.IsOpen()) return nullptr;
-    const double s = view_.BackingScale();
+    const RendererViewport viewport = view_.RendererView();
+    if (!viewport.open) return nullptr;
+    const double s = viewport.screenScale;
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
-    fw::PictureRef* named[] = {&view_.d_->CheckboxCheckedPic, &view_.d_->CheckboxInactiveCheckedPic,
-                               &view_.d_->CheckboxUncheckedPic,
-                               &view_.d_->CheckboxMixedPic, &view_.d_->CheckboxInactiveMixedPic};
+    ControlPictures& pictures = host_.RendererControlPictures();
+    fw::PictureRef* named[] = {&pictures.CheckboxCheckedPic, &pictures.CheckboxInactiveCheckedPic,
+                               &pictures.CheckboxUncheckedPic, &pictures.CheckboxMixedPic,
+                               &pictures.CheckboxInactiveMixedPic};
     bool dropped = false;
     for (std::size_t i = 0; i < 5; ++i)
         if (*named[i] != CheckBoxNamedImages[i]) dropped = true;
-    if (!view_.d_->CHeckBoxImageValid || s != DataViewInternalsPrivate::lastmBackingScale || dropped) {
+    if (!pictures.CHeckBoxImageValid || s != lastCheckBoxScale_ || dropped) {
         for (auto& picture : CheckBoxImages) picture.reset();
         for (auto& picture : CheckBoxNamedImages) picture.reset();
         for (fw::PictureRef* picture : named) picture->reset();
     }
-    DataViewInternalsPrivate::lastmBackingScale = s;
-    const bool active = view_.FocusState() != 2;
+    lastCheckBoxScale_ = s;
+    const bool active = view_.RendererFocusState() != 2;
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {
         // The style's check box: 0 off, 1 on, anything else mixed.
@@ -98,16 +93,17 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
             CheckBoxNamedImages[i] = slot;
         }
     }
-    view_.d_->CHeckBoxImageValid = true;
+    pictures.CHeckBoxImageValid = true;
     return slot;
 }
 
 fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    if (view_.d_->PopupArrowsImage) return view_.d_->PopupArrowsImage;
-    view_.d_->PopupArrowsImage =
-        fw::NativeControls::PopupArrow(LookOf(view_, view_.BackingScale(), view_.FocusState() != 2));
-    return view_.d_->PopupArrowsImage;
+    ControlPictures& pictures = host_.RendererControlPictures();
+    if (pictures.PopupArrowsImage) return pictures.PopupArrowsImage;
+    pictures.PopupArrowsImage = fw::NativeControls::PopupArrow(
+        LookOf(view_, view_.RendererView().screenScale, view_.RendererFocusState() != 2));
+    return pictures.PopupArrowsImage;
 }
 
 fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
@@ -115,17 +111,18 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     // Pictures are kept by size, as long as PopupCalImage (the last one
     // made) is not dropped; a few sizes at most are in use at a time.
     constexpr std::size_t kMaxSizes = 32;
-    if (!view_.d_->PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
+    ControlPictures& pictures = host_.RendererControlPictures();
+    if (!pictures.PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
     const auto key = std::make_pair(width, height);
     if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {
-        view_.d_->PopupCalImage = it->second;
-        return view_.d_->PopupCalImage;
+        pictures.PopupCalImage = it->second;
+        return pictures.PopupCalImage;
     }
-    const double s = view_.BackingScale();
+    const double s = view_.RendererView().screenScale;
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef composite = PixelPicture(w, h, s);
-    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, view_.FocusState() != 2));
+    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, view_.RendererFocusState() != 2));
     auto g = composite->Graphics();
     const int iw = arrow->PixelWidth();
     const int ih = arrow->PixelHeight();
@@ -142,13 +139,14 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     g->SetForeColor(fw::Color::RGB(0, 0, 0));
     g->DrawRect(left, h / 2.0 - 6.5 * s, 10 * s, 3 * s);
     PopupCalImages[key] = composite;
-    view_.d_->PopupCalImage = composite;
-    return view_.d_->PopupCalImage;
+    pictures.PopupCalImage = composite;
+    return pictures.PopupCalImage;
 }
 
 fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    if (!view_.IsOpen()) return fw::Picture::Create(1, 1);
-    const double s = view_.BackingScale();
+    const RendererViewport viewport = view_.RendererView();
+    if (!viewport.open) return fw::Picture::Create(1, 1);
+    const double s = viewport.screenScale;
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef& p = ProgressBuffer();
@@ -158,24 +156,10 @@ fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width
         p->Graphics()->ClearRect(0, 0, w, h);
     p->SetHorizontalResolution(static_cast<int>(72 * s));
     p->SetVerticalResolution(static_cast<int>(72 * s));
-    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, view_.FocusState() != 2));
+    fw::PictureRef bar =
+        fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, view_.RendererFocusState() != 2));
     p->Graphics()->DrawPicture(bar, 0, 0, w, h);
     return p;
-}
-
-// ---- the view's operations, forwarded to its renderer ----
-
-fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
-    return d_->renderer_->Render_CheckBox(state, enabled);
-}
-fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_PopupMenu(width, height);
-}
-fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_PopupCalendar(width, height);
-}
-fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_ProgressBar(value, width, height);
 }
 
 }  // namespace ZarvoDataView::Internal

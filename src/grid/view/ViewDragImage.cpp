@@ -6,7 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -60,29 +61,29 @@ const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
 
 void GridRenderer::Render_DraggingRows(bool forDragItem) {
     (void)DraggedRowsMaskArray();
-    view_.d_->DraggingRowsImage.reset();
-    if (fw::PictureRef own = ZarvoRaise(view_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
-        view_.d_->DraggingRowsImage = std::move(own);
+    host_.RendererDraggedRows(nullptr);
+    if (fw::PictureRef own = ZarvoRaise(events_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
+        host_.RendererDraggedRows(std::move(own));
         return;
     }
-    if (!view_.d_->iDataSource) return;
+    if (!view_.RendererHasStore()) return;
     if (DraggingRows.empty()) {
-        if (view_.d_->mCellSelectionMode) Render_DraggedCellsImage();
+        if (view_.RendererLook().cellSelection) Render_DraggedCellsImage();
     } else {
         Render_DraggedRowsImage();
     }
-    if (view_.d_->DraggingRowsImage) {
-        const std::int64_t size = TruncToInteger(15 * host_.RendererBackingScale());
-        view_.d_->DraggingRowsImage = AddShadow(view_.d_->DraggingRowsImage, size, true, true, forDragItem, forDragItem);
+    if (const fw::PictureRef image = view_.RendererMotionState().draggedRows) {
+        const std::int64_t size = TruncToInteger(15 * view_.RendererView().backingScale);
+        host_.RendererDraggedRows(AddShadow(image, size, true, true, forDragItem, forDragItem));
     }
 }
 
 void GridRenderer::Render_DraggedCellsImage() {
-    const DataSource& store = host_.RendererStore();
+    const DataSource& store = view_.RendererStore();
     const std::vector<fw::PairRef> cells = store.SelectedCells();
     if (cells.empty()) return;
     if (cells.size() >= 2) {
-        const std::string text = FirstLines(view_.SelectionAsText(), kCardMaxLines);
+        const std::string text = FirstLines(view_.RendererSelectionText(), kCardMaxLines);
         const fw::PictureRef scratch = fw::Picture::Create(100, 100);
         fw::Graphics& measure = *scratch->Graphics();
         measure.SetTextSize(kCardTextSize);
@@ -97,47 +98,56 @@ void GridRenderer::Render_DraggedCellsImage() {
         g.FillRect(0, 0, static_cast<double>(w), static_cast<double>(h));
         g.SetForeColor(fw::Color::FromPacked(kCardText));
         g.DrawString(text, 5, baseline, static_cast<double>(kCardWrap));
-        view_.d_->DraggingRowsImage = card;
+        host_.RendererDraggedRows(card);
         return;
     }
     // One cell: its picture at its own size, unselected.
     const std::int64_t row = cells.front()->Left.AsInt64();
     const std::int64_t column = cells.front()->Right.AsInt64();
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
-    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < store.ColumnCount())
-        view_.Calculate_ColumnWidths();
-    const OwnerColumn owner = view_.mapColumnGet(DisplayColumn(column));
-    const ListColumnRef record = view_.iColumn(owner);
-    const double bs = host_.RendererBackingScale();
+    view_.RendererLaidOutWidths();
+    const OwnerColumn owner = view_.RendererOwnerColumn(DisplayColumn(column));
+    const auto record = view_.RendererColumnRecord(owner);
+    const double bs = view_.RendererView().backingScale;
     const std::int64_t width = TruncToInteger(static_cast<double>(record ? record->WidthActual : 0) * bs);
     const auto at = static_cast<std::size_t>(column);
-    const std::int64_t left = at < view_.d_->columnLayout_.colx.size() ? TruncToInteger(std::floor(view_.d_->columnLayout_.colx[at])) : 0;
-    view_.d_->DraggingRowsImage = view_.Render_RowSeg(row, left, width, static_cast<double>(view_.iCellHeight(row, owner)),
-                                                  column, column, bs, true, nullptr, true);
+    const std::vector<double>& edges = view_.RendererColumnEdges();
+    const std::int64_t left = at < edges.size() ? TruncToInteger(std::floor(edges[at])) : 0;
+    SegmentRequest request;
+    request.row = row;
+    request.offset = left;
+    request.width = width;
+    request.height = static_cast<double>(view_.RendererCellHeight(row, owner));
+    request.first = column;
+    request.last = column;
+    request.scale = bs;
+    request.dragLook = true;
+    host_.RendererDraggedRows(host_.RendererRowSegment(request));
 }
 
 void GridRenderer::Render_DraggedRowsImage() {
-    const DataSource& store = host_.RendererStore();
-    const double bs = host_.RendererBackingScale();
-    const double z = host_.RendererAppliedZoom();
-    const double Z = view_.Zoom();
-    const double W = static_cast<double>(view_.Width());
-    const double cbLeft = view_.scrollBounds() ? view_.scrollBounds()->left() : 0.0;
-    const double cbWidth = view_.scrollBounds() ? view_.scrollBounds()->width() : 0.0;
-    const std::int64_t lockedCount = view_.d_->mLockedColumnCount;
+    const DataSource& store = view_.RendererStore();
+    const RendererViewport viewport = view_.RendererView();
+    const double bs = viewport.backingScale;
+    const double z = viewport.appliedZoom;
+    const double Z = viewport.zoom;
+    const double W = static_cast<double>(viewport.width);
+    const double cbLeft = viewport.left;
+    const double cbWidth = viewport.contentWidth;
+    const std::int64_t lockedCount = viewport.lockedColumns;
 
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
     for (std::int64_t i = 0; i < lockedCount && i <= lastWidth; ++i)
-        lockedWidth += static_cast<double>(view_.mColumnWidth(DisplayColumn(i))) * z;
+        lockedWidth += static_cast<double>(view_.RendererColumnWidth(DisplayColumn(i))) * z;
 
     // Measuring: the rows' tops and the grid-line rectangles, the scrolling
     // columns' (shifted by the scroll position) and the locked columns'. A
     // cell spanning several rows or columns keeps its first rectangle.
-    view_.d_->coverage_.gridLineRects.clear();
+    host_.RendererDropLayoutCaches(false);
     const bool gridLines = GridlinePaintRequired();
-    const std::int64_t n = view_.iColumnCount();
-    const double layerRight = static_cast<double>(view_.ScrollingLayerWidth()) * z * bs;
+    const std::int64_t n = store.ColumnCount();
+    const double layerRight = static_cast<double>(viewport.layerWidth) * z * bs;
     GridCellRects scrolling;
     GridCellRects locked;
     std::unordered_set<std::int64_t> scrollingKeys;
@@ -153,12 +163,12 @@ void GridRenderer::Render_DraggedRowsImage() {
             std::int64_t lastRow = 0;
             std::int64_t lastColumn = 0;
             for (std::int64_t c = 0; c < n; ++c) {
-                const bool visible = view_.Find_ColumnIsVisible(DisplayColumn(c));
+                const bool visible = view_.RendererColumnVisible(DisplayColumn(c));
                 const bool isLocked = c < lockedCount;
                 if (!visible && !isLocked) continue;
                 std::int64_t gr = r;
                 std::int64_t gc = c;
-                fw::Rect rect = view_.Calculate_GridRect(gr, gc);
+                fw::Rect rect = view_.RendererGridRect(gr, gc);
                 rect.Top = TruncToInteger(y);
                 rect.Left = TruncToInteger(static_cast<double>(rect.Left) * bs);
                 rect.Height = TruncToInteger(static_cast<double>(rect.Height) * bs);
@@ -186,7 +196,7 @@ void GridRenderer::Render_DraggedRowsImage() {
             }
         }
         rowTops.push_back(y);
-        y += static_cast<double>(view_.RowHeightBase(r, true)) * bs * z;
+        y += static_cast<double>(view_.RendererRowHeight(r, true)) * bs * z;
         DraggingRowsImageSpace = TruncToInteger(y);
     }
 
@@ -210,15 +220,14 @@ void GridRenderer::Render_DraggedRowsImage() {
         for (int k = 0; k < 2; ++k) {
             const std::int64_t s = s0 + k;
             firstCol[k] = std::max<std::int64_t>(
-                0, view_.Calculate_ColumnFromXY(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
-            lastCol[k] =
-                view_.Calculate_ColumnFromXY(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
+                0, view_.RendererColumnAt(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
+            lastCol[k] = view_.RendererColumnAt(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
             if (lastCol[k] == -1) lastCol[k] = store.ColumnCount();
         }
         double top = rowTops.back();
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = view_.RowHeightBase(r, true);
+            const std::int64_t base = view_.RendererRowHeight(r, true);
             // A hidden row has nothing to show.
             if (base > 0 && pictureHeight > top) {
                 for (int k = 0; k < 2; ++k) {
@@ -234,7 +243,7 @@ void GridRenderer::Render_DraggedRowsImage() {
                 }
             }
             top = i > 0 ? top - static_cast<double>(TruncToInteger(
-                                    static_cast<double>(view_.RowHeightBase(DraggingRows[i - 1], true)) * z * bs))
+                                    static_cast<double>(view_.RendererRowHeight(DraggingRows[i - 1], true)) * z * bs))
                         : 0.0;
         }
     }
@@ -245,13 +254,19 @@ void GridRenderer::Render_DraggedRowsImage() {
         double top = static_cast<double>(fullHeight);
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = view_.RowHeightBase(r, true);
+            const std::int64_t base = view_.RendererRowHeight(r, true);
             top -= static_cast<double>(TruncToInteger(static_cast<double>(base) * z * bs));
             if (base > 0 && pictureHeight > top) {
-                const fw::PictureRef p =
-                    view_.Render_RowSeg(r, 0, TruncToInteger(lockedWidth * bs),
-                                  static_cast<double>(TruncToInteger(static_cast<double>(base) * z)), 0,
-                                  store.ColumnCount() - 1, z * bs, true, nullptr, true);
+                SegmentRequest request;
+                request.row = r;
+                request.offset = 0;
+                request.width = TruncToInteger(lockedWidth * bs);
+                request.height = static_cast<double>(TruncToInteger(static_cast<double>(base) * z));
+                request.first = 0;
+                request.last = store.ColumnCount() - 1;
+                request.scale = z * bs;
+                request.dragLook = true;
+                const fw::PictureRef p = host_.RendererRowSegment(request);
                 g.DrawPicture(p, 0, top, p->Width(), p->Height());
             }
         }
@@ -262,13 +277,8 @@ void GridRenderer::Render_DraggedRowsImage() {
     const fw::PictureRef mask = image->CopyMask();
     mask->Transform(DraggedRowsMaskArray());
     image->ApplyMask(mask);
-    view_.d_->coverage_.gridLineRects.clear();
-    view_.reset_rowtops(0);
-    view_.d_->DraggingRowsImage = image;
+    host_.RendererDropLayoutCaches(true);
+    host_.RendererDraggedRows(image);
 }
-
-// ---- the view's forwarders ----
-
-void DataViewInternals::Render_DraggingRows(bool forDragItem) { d_->renderer_->Render_DraggingRows(forDragItem); }
 
 }  // namespace ZarvoDataView::Internal

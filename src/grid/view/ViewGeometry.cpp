@@ -16,7 +16,6 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/HeadingPress.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
 
@@ -234,7 +233,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
@@ -298,13 +297,13 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         show(parked);
         AdjustScrollingLayerSize();
     }
-    d_->mColumnResizingIndex = column;
+    d_->heading_->ColumnResizingIndex = column;
 }
 
 // Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
 void DataViewInternals::Calculate_ColDragNewPos() {
     d_->heading_->ColumnDragNewPositions = d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
-                                                                   d_->heading_->ColumnDraggingIndex, d_->headingPress_->ColumnDragNewIndex);
+                                                                   d_->heading_->ColumnDraggingIndex, d_->heading_->ColumnDragNewIndex);
 }
 
 void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
@@ -332,7 +331,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+        d_->heading_->RenewCache();
         InvalidateAllCells();
         Invalidate();
     };
@@ -345,7 +344,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
         store.Column(c)->WidthExpression = std::to_string(width);
         relayout();
-        d_->headingPress_->ColumnResizeLastAcceptedX = x;
+        d_->heading_->ColumnResizeLastAcceptedX = x;
         return;
     }
 
@@ -412,8 +411,8 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_ColumnWidths();
-    const std::int64_t previousX = d_->headingPress_->ColumnResizeLastAcceptedX;
-    d_->headingPress_->ColumnResizeLastAcceptedX = x;
+    const std::int64_t previousX = d_->heading_->ColumnResizeLastAcceptedX;
+    d_->heading_->ColumnResizeLastAcceptedX = x;
 
     auto restore = [&] {
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
@@ -428,7 +427,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         if (p == c || p == d || store.Column(p)->Hidden) continue;
         if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
             restore();
-            d_->headingPress_->ColumnResizeLastAcceptedX = previousX;
+            d_->heading_->ColumnResizeLastAcceptedX = previousX;
             break;
         }
     }
@@ -528,7 +527,7 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     f.AllowsOverflow = d_->mAllowsOverflow;
     f.AllowsUnderflow = d_->mAllowsUnderflow;
     f.ZoomScalesColumnWidths = d_->mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = d_->mColumnResizingIndex;
+    f.ColumnResizingIndex = d_->heading_->ColumnResizingIndex;
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
@@ -551,7 +550,7 @@ fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->mColumnResizingIndex; }
+std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->heading_->ColumnResizingIndex; }
 std::int64_t DataViewInternals::iLockedColumnCount() const { return d_->mLockedColumnCount; }
 std::int64_t DataViewInternals::iLockedRowCount() const { return d_->mLockedRowCount; }
 

@@ -1,6 +1,6 @@
 // The view's heading operations, forwarded to its heading strip
-// (HeadingStrip.h), and what the strip reads of the view (HeadingStripHost);
-// heading types and captions, which change the store.
+// (HeadingStrip.h), and what the strip reads of the view and has it draw
+// (HeadingStripHost); heading types and captions, which change the store.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/Graphics.h"
@@ -143,24 +144,14 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
 
 // ---- what the strip reads of the view ----
 
-const DataSource* DataViewInternals::Hosts::HeadingStore() const { return view.d_->iDataSource.get(); }
-
-const DataSource& DataViewInternals::Hosts::HeadingRequiredStore() const { return view.Store(); }
-
-const ColumnLayout& DataViewInternals::Hosts::HeadingColumnLayout() const { return view.d_->columnLayout_; }
-
 const std::vector<std::int64_t>& DataViewInternals::Hosts::HeadingColumnWidths() { return view.ColumnWidths(); }
 
-std::int64_t DataViewInternals::Hosts::HeadingColumnFromX(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+std::int64_t DataViewInternals::Hosts::HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) {
     return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
 
-OwnerColumn DataViewInternals::Hosts::HeadingOwnerColumn(DisplayColumn column) const {
-    return view.mapColumnGet(column);
-}
-
-bool DataViewInternals::Hosts::HeadingColumnHidden(DisplayColumn column) const {
-    return view.iColumnHidden(view.mapColumnGet(column));
+std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::int64_t from, std::int64_t to) {
+    return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.FitSettings(), from, to);
 }
 
 HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
@@ -175,7 +166,8 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.headingTextSize = view.iHeadingTextSize();
     look.headingFont = view.iHeadingFont();
     look.cellPadding = view.iCellPadding();
-    look.sortColumn = view.d_->mSortColumn;
+    look.cellPaddingSetting = view.d_->miCellPadding;
+    look.columnsResizable = view.d_->mColumnsResizable;
     look.systemHeaders = view.d_->mUsesSystemHeaders;
     look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
     look.flatHeader = view.d_->miFlatHeader;
@@ -194,11 +186,8 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.systemHeadingText = NamedOr(view.d_->SystemColorsDict, "HeadingTextColor", view.d_->miHeadingTextColor);
     look.systemHeadingSelectedText =
         NamedOr(view.d_->SystemColorsDict, "HeadingSelectedTextColor", view.d_->miHeadingSelectedTextColor);
+    look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
-}
-
-QPalette DataViewInternals::Hosts::HeadingPalette() const {
-    return view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
 }
 
 HeadingViewport DataViewInternals::Hosts::HeadingView() {
@@ -214,16 +203,10 @@ HeadingViewport DataViewInternals::Hosts::HeadingView() {
     viewport.contentWidth = view.ScrollingLayerWidth();
     viewport.scrollbarSpace = view.VScrollerIsVisible() ? static_cast<double>(view.ScrollbarSpace()) : 0;
     viewport.lockedColumns = view.d_->mLockedColumnCount;
+    // The pointer's content x only where the content has its bounds.
+    viewport.pointer = {view.PointerY(), view.mbounds ? view.MousePositionX() : 0, view.PointerButtonDown()};
     return viewport;
 }
-
-std::int64_t DataViewInternals::Hosts::HeadingPointerY() const { return view.PointerY(); }
-
-std::int64_t DataViewInternals::Hosts::HeadingPointerContentX() { return view.MousePositionX(); }
-
-bool DataViewInternals::Hosts::HeadingPointerDown() const { return view.PointerButtonDown(); }
-
-std::int64_t DataViewInternals::Hosts::HeadingPressedColumn() const { return view.d_->gesture_.LastHeadingColumnMouseDown; }
 
 bool DataViewInternals::Hosts::HasHeadingOwnerPaint(HeadingOwnerPaint paint) const {
     switch (paint) {
@@ -237,28 +220,41 @@ bool DataViewInternals::Hosts::HasHeadingOwnerPaint(HeadingOwnerPaint paint) con
     return false;
 }
 
-bool DataViewInternals::Hosts::HeadingOwnerBackground(fw::Graphics& g, std::int64_t ownerColumn, std::int64_t width) {
-    return ZarvoRaise(view.HeadingBackGroundPaint, false, g, ownerColumn, std::int64_t{0}, width + 1);
+// The events take the owner's column (the filler and a view without a
+// store pass theirs unchanged).
+bool DataViewInternals::Hosts::HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row,
+                                                  DisplayColumn column, std::int64_t x, std::int64_t y,
+                                                  std::int64_t width) {
+    const std::int64_t owner =
+        column.value < 0 || !view.d_->iDataSource ? column.value : view.mapColumnGet(column).value;
+    switch (paint) {
+    case HeadingOwnerPaint::Background:
+        return ZarvoRaise(view.HeadingBackGroundPaint, false, g, owner, std::int64_t{0}, width + 1);
+    case HeadingOwnerPaint::Caption:
+        return ZarvoRaise(view.HeadingTextPaint, false, g, owner, x, y, width);
+    case HeadingOwnerPaint::CellCaption:
+        return ZarvoRaise(view.CellTextPaint, false, g, row, owner, x, y, width);
+    }
+    return false;
 }
 
-bool DataViewInternals::Hosts::HeadingOwnerCaption(fw::Graphics& g, bool cellStyle, std::int64_t row,
-                                            std::int64_t ownerColumn, std::int64_t x, std::int64_t y,
-                                            std::int64_t width) {
-    return cellStyle ? ZarvoRaise(view.CellTextPaint, false, g, row, ownerColumn, x, y, width)
-                     : ZarvoRaise(view.HeadingTextPaint, false, g, ownerColumn, x, y, width);
-}
-
-void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                           std::int64_t width, std::int64_t height, std::int64_t align,
-                                           std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                           double size, fw::Color colour, bool printing, std::int64_t wrapMode,
-                                           bool opaqueBackground) {
-    view.DrawString(g, text, x, 0, width, height, align, valign, font, bold, italic, size, colour, printing, wrapMode,
-               opaqueBackground, 0);
+void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const TextPaintRequest& caption) {
+    view.d_->renderer_->DrawString(g, caption);
 }
 
 fw::PictureRef DataViewInternals::Hosts::HeadingCheckBox(std::int64_t state) {
     return view.Render_CheckBox(state, true);
+}
+
+// The shadow on the left and right, at the canvas's resolution.
+fw::PictureRef DataViewInternals::Hosts::HeadingDragPicture(const fw::PictureRef& column) {
+    fw::PictureRef picture = AddShadow(column, 10, false, false, true, true);
+    if (picture) {
+        const auto dpi = static_cast<int>(72 * view.mBackingScale);
+        picture->SetHorizontalResolution(dpi);
+        picture->SetVerticalResolution(dpi);
+    }
+    return picture;
 }
 
 void DataViewInternals::Hosts::HeadingDragTimerStep() {

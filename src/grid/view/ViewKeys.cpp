@@ -57,35 +57,31 @@ void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t b
 
 // ---- InputControllerHost ----
 
-DataSource& DataViewInternals::Hosts::InputStore() const { return view.MutableStore(); }
-std::int64_t DataViewInternals::Hosts::InputColumnCount() const { return view.iColumnCount(); }
-std::int64_t DataViewInternals::Hosts::InputRowCount() const { return view.iListCount(); }
-OwnerColumn DataViewInternals::Hosts::InputOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
-std::int64_t DataViewInternals::Hosts::InputSelectionType() const { return view.d_->mSelectionType; }
-bool DataViewInternals::Hosts::InputCellSelectionMode() const { return view.d_->mCellSelectionMode; }
+InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
+    return {view.d_->mSelectionType, view.d_->mCellSelectionMode};
+}
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
 }
-void DataViewInternals::Hosts::InputRaiseCellAction(std::int64_t row, OwnerColumn column) {
-    ZarvoRaise(view.CellAction, row, column.value);
+void DataViewInternals::Hosts::InputRaiseCellAction(std::int64_t row, DisplayColumn column) {
+    ZarvoRaise(view.CellAction, row, view.mapColumnGet(column).value);
 }
-void DataViewInternals::Hosts::InputRaiseChange() { view.doRaiseChangeEvent(); }
-bool DataViewInternals::Hosts::InputFocusIsChild() { return view.FocusIsChild(); }
-bool DataViewInternals::Hosts::InputViewHasFocus() const {
+InputFocus DataViewInternals::Hosts::InputFocusState() {
+    const bool inChild = view.FocusIsChild();
     const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
-    return focus.get() == &view;
+    return {inChild, focus.get() == &view};
 }
 void DataViewInternals::Hosts::InputTakeFocusBack() {
     view.AdjustContainers(-1, -1, false, false);
     view.SetFocus();
 }
 void DataViewInternals::Hosts::InputParkContainers() { view.AdjustContainers(-1000, -1000, false, false); }
-bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, OwnerColumn column) const {
-    return view.iCellContainer(row, column) != nullptr;
+bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, DisplayColumn column) const {
+    return view.iCellContainer(row, view.mapColumnGet(column)) != nullptr;
 }
-void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus) {
-    view.iActivateCell(row, column, keepFocus);
+void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, DisplayColumn column) {
+    view.iActivateCell(row, view.mapColumnGet(column), true);
 }
 bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
     if (!view.d_->Edit) return false;
@@ -98,50 +94,56 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
     return true;
 }
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
-bool DataViewInternals::Hosts::InputDateChoiceOpen() const { return view.d_->dateChooserCell.has_value(); }
-bool DataViewInternals::Hosts::InputDatePickerUp() const { return view.d_->renderer_->inPopup && view.d_->dateChooserCell; }
+InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
+    if (!view.d_->dateChooserCell) return InputDateChoice::Closed;
+    return view.d_->renderer_->inPopup ? InputDateChoice::PickerUp : InputDateChoice::Open;
+}
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
     view.d_->dateChooserCell.reset();
     view.d_->renderer_->inPopup = false;
 }
-void DataViewInternals::Hosts::InputShowPopupMenu(std::int64_t row, OwnerColumn column) {
-    view.iShowPopupMenu(row, column);
+void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
+    if (choice == InputChoice::PopupMenu)
+        view.iShowPopupMenu(row, view.mapColumnGet(column));
+    else
+        view.iShowDatePicker(row, view.mapColumnGet(column));
 }
-void DataViewInternals::Hosts::InputShowDatePicker(std::int64_t row, OwnerColumn column) {
-    view.iShowDatePicker(row, column);
-}
-bool DataViewInternals::Hosts::InputRowsPickedUp() const { return !view.d_->renderer_->DraggingRows.empty(); }
-void DataViewInternals::Hosts::InputCancelRowPickup() {
+bool DataViewInternals::Hosts::InputCancelRowPickup() {
+    if (view.d_->renderer_->DraggingRows.empty()) return false;
     view.MutableStore().CancelRowPickup(false);
     view.d_->renderer_->DraggingRows.clear();
     view.d_->DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();
+    return true;
 }
 OptionalCell DataViewInternals::Hosts::InputFocusedCell() const { return view.FocusedCell(); }
 void DataViewInternals::Hosts::InputSetFocusedCell(OptionalCell cell) { view.setFocusedCell(cell); }
 GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
-                                          bool wrap) {
+                                                 bool wrap) {
     return view.find_nextValidCell(start, columnStep, rowStep, wrap);
 }
-void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, OwnerColumn column) {
-    view.iScrollCellIntoView(row, column, -1);
+void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, DisplayColumn column) {
+    view.iScrollCellIntoView(row, view.mapColumnGet(column), -1);
 }
 void DataViewInternals::Hosts::InputClearSelections() { view.iClearSelections(); }
-void DataViewInternals::Hosts::InputSelectRow(std::int64_t row) { view.setiSelected(row, true); }
-void DataViewInternals::Hosts::InputSelectCell(std::int64_t row, OwnerColumn column) {
-    view.setiSelected(row, column, true);
+void DataViewInternals::Hosts::InputSelect(const GridCell& cell) {
+    if (view.d_->mCellSelectionMode)
+        view.setiSelected(cell.row, view.mapColumnGet(DisplayColumn(cell.column)), true);
+    else
+        view.setiSelected(cell.row, true);
 }
 void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade,
                                                  std::int64_t state) {
     view.SetCellStateAt(row, column, cascade, state);
 }
-void DataViewInternals::Hosts::InputInvalidate() { view.Invalidate(); }
+void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
+    view.Clear_CachedRowsBetween(top, bottom);
+    view.doRaiseChangeEvent();
+    view.Invalidate();
+}
 void DataViewInternals::Hosts::InputInvalidateRow(std::int64_t row) { view.iInvalidateRow(row); }
 void DataViewInternals::Hosts::InputInvalidateRowNow(std::int64_t row) { view.InvalidateRowImmediatly(row); }
-void DataViewInternals::Hosts::InputClearCachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    view.Clear_CachedRowsBetween(top, bottom);
-}
 
 }  // namespace ZarvoDataView::Internal

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "support/ZarvoGeometry.h"
@@ -21,7 +21,7 @@ constexpr fw::Color kEtchDark = fw::Color::FromPacked(0x8F8F8F);
 // longest extent along it among them.
 class EdgeIndex {
 public:
-    using Cell = DataViewInternals::GridCellRect;
+    using Cell = GridCellRect;
 
     void Add(std::int64_t at, std::int64_t start, std::int64_t length, const Cell* cell) {
         Line& line = lines_[at];
@@ -69,15 +69,22 @@ private:
 
 void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                                 int style, fw::Color color, std::int64_t width) const {
+    const RendererViewport viewport = view_.RendererView();
+    StrokeGridLine(g, x1, y1, x2, y2, style, color, width, viewport.left, viewport.top);
+}
+
+void GridRenderer::StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                  std::int64_t y2, int style, fw::Color color, std::int64_t width, double originX,
+                                  double originY) {
     if (style < 2) return;
     const double stroke = static_cast<double>(style == 4 ? width * 2 : width);
     const bool horizontal = x1 != x2;
     // The end points moved `offset` across the line.
     auto across = [&](std::int64_t offset, fw::Color c) {
         if (horizontal) {
-            DrawLineNative(g, x1, y1 + offset, x2, y2 + offset, c, stroke, false);
+            StrokeLine(g, x1, y1 + offset, x2, y2 + offset, c, stroke, false, originX, originY);
         } else {
-            DrawLineNative(g, x1 + offset, y1, x2 + offset, y2, c, stroke, false);
+            StrokeLine(g, x1 + offset, y1, x2 + offset, y2, c, stroke, false, originX, originY);
         }
     };
     switch (style) {
@@ -86,20 +93,26 @@ void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y
             across(width, color);
             break;
         case 2:
-            DrawLineNative(g, x1, y1, x2, y2, color, stroke, true);
+            StrokeLine(g, x1, y1, x2, y2, color, stroke, true, originX, originY);
             break;
         case 6:
             across(-width, kEtchLight);
             across(0, kEtchDark);
             break;
         default:
-            DrawLineNative(g, x1, y1, x2, y2, color, stroke, false);
+            StrokeLine(g, x1, y1, x2, y2, color, stroke, false, originX, originY);
             break;
     }
 }
 
 void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                   std::int64_t y2, fw::Color color, double width, bool dotted) const {
+    const RendererViewport viewport = view_.RendererView();
+    StrokeLine(g, x1, y1, x2, y2, color, width, dotted, viewport.left, viewport.top);
+}
+
+void GridRenderer::StrokeLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                              fw::Color color, double width, bool dotted, double originX, double originY) {
     const fw::Color saved = g.ForeColor();
     g.SetForeColor(color);
     double dash = 0;
@@ -107,8 +120,7 @@ void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t
     if (dotted) {
         dash = 2 * width;
         // The pattern is anchored to the content, not to the segment.
-        const double along = x1 != x2 ? static_cast<double>(x1) - view_.scrollBounds()->left()
-                                      : static_cast<double>(y1) - view_.scrollBounds()->top();
+        const double along = x1 != x2 ? static_cast<double>(x1) - originX : static_cast<double>(y1) - originY;
         phase = static_cast<double>(ZarvoGeometry::TruncToInteger(along));
     }
     g.StrokeLine(static_cast<double>(x1) + 0.5, static_cast<double>(y1) + 0.5, static_cast<double>(x2) + 0.5,
@@ -128,16 +140,17 @@ void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t
 // 1 draws nothing yet occupies its edge.
 
 bool GridRenderer::GridlinePaintRequired() const {
-    if (view_.d_->mGridlinePaintEnabled) return true;
-    if (view_.d_->miGridLinesHorizontal > 1 || view_.d_->miGridLinesVertical > 1) return true;
+    const GridLines lines = view_.RendererGridLines();
+    if (lines.ownerPaintEnabled) return true;
+    if (lines.horizontal > 1 || lines.vertical > 1) return true;
     // Without a store there are no borders to draw.
-    return view_.d_->iDataSource && view_.d_->iDataSource->HasCellBorders();
+    return view_.RendererHasStore() && view_.RendererStore().HasCellBorders();
 }
 
 void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                                  std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
     g.SetAntiAlias(false);
-    const std::int64_t W = view_.iColumnCount() + 1;
+    const std::int64_t W = (view_.RendererHasStore() ? view_.RendererStore().ColumnCount() : 0) + 1;
     DrawnGridLinesT = {};
     DrawnGridLinesL = {};
     DrawnGridLinesB = {};
@@ -177,11 +190,13 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
             index.VisitAlong(at, from, to, [&side](const GridCellRect* other) { side.insert(other->index); });
     };
 
-    const DataSource& store = host_.RendererStore();
+    const DataSource& store = view_.RendererStore();
+    const GridLines lines = view_.RendererGridLines();
+    const RendererViewport viewport = view_.RendererView();
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
     auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t style,
                     fw::Color colour) {
-        DrawGridLine(g, x1, y1, x2, y2, static_cast<int>(style), colour, width);
+        StrokeGridLine(g, x1, y1, x2, y2, static_cast<int>(style), colour, width, viewport.left, viewport.top);
     };
 
     for (const GridCellRect* cell : cells) {
@@ -227,10 +242,10 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
             DrawnGridLinesR.insert(k);
         };
 
-        if (view_.GridlinePaint) {
+        if (events_.GridlinePaint) {
             fw::Rect eventRect = rect;
             eventRect.Left -= eventShiftX;
-            if (view_.GridlinePaint(g, r, view_.mapColumnGet(DisplayColumn(c)).value, eventRect)) {
+            if (events_.GridlinePaint(g, r, view_.RendererOwnerColumn(DisplayColumn(c)).value, eventRect)) {
                 // The owner drew this cell's lines: its neighbours draw none
                 // on the edges they share with it.
                 aboveBottoms();
@@ -243,73 +258,50 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
 
         if (!DrawnGridLinesT.contains(k)) {
             if (const std::int64_t s = store.CellBorderTop(r, c); s > 0) {
-                line(L, T, R, T, s, store.CellBorderColorTop(r, c, view_.d_->miGridLinesHorizontalColor));
+                line(L, T, R, T, s, store.CellBorderColorTop(r, c, lines.horizontalColour));
                 claimTop();
             }
         }
         if (!DrawnGridLinesL.contains(k)) {
             if (const std::int64_t s = store.CellBorderLeft(r, c); s > 0) {
-                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, view_.d_->miGridLinesVerticalColor));
+                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, lines.verticalColour));
                 claimLeft();
             }
         }
         if (!DrawnGridLinesB.contains(k)) {
             if (const std::int64_t s = store.CellBorderBottom(r, c); s > 0) {
-                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, view_.d_->miGridLinesHorizontalColor));
+                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, lines.horizontalColour));
                 claimBottom();
             }
         }
         if (!DrawnGridLinesR.contains(k)) {
             if (const std::int64_t s = store.CellBorderRight(r, c); s > 0) {
-                line(R, T, R, B, s, store.CellBorderColorRight(r, c, view_.d_->miGridLinesVerticalColor));
+                line(R, T, R, B, s, store.CellBorderColorRight(r, c, lines.verticalColour));
                 claimRight();
             }
         }
-        if (view_.d_->miGridLinesHorizontal > 0) {
+        if (lines.horizontal > 0) {
             // The first painted row's top line lies one pixel above it.
             if (!DrawnGridLinesT.contains(k)) {
-                line(L, T - 1, R, T - 1, view_.d_->miGridLinesHorizontal, view_.d_->miGridLinesHorizontalColor);
+                line(L, T - 1, R, T - 1, lines.horizontal, lines.horizontalColour);
                 aboveBottoms();
             }
             if (!DrawnGridLinesB.contains(k)) {
-                line(L, B, R, B, view_.d_->miGridLinesHorizontal, view_.d_->miGridLinesHorizontalColor);
+                line(L, B, R, B, lines.horizontal, lines.horizontalColour);
                 belowTops();
             }
         }
-        if (view_.d_->miGridLinesVertical > 0) {
+        if (lines.vertical > 0) {
             if (!DrawnGridLinesL.contains(k)) {
-                line(L, T, L, B, view_.d_->miGridLinesVertical, view_.d_->miGridLinesVerticalColor);
+                line(L, T, L, B, lines.vertical, lines.verticalColour);
                 leftRights();
             }
             if (!DrawnGridLinesR.contains(k)) {
-                line(R, T, R, B, view_.d_->miGridLinesVertical, view_.d_->miGridLinesVerticalColor);
+                line(R, T, R, B, lines.vertical, lines.verticalColour);
                 rightLefts();
             }
         }
     }
 }
 
-// ---- the view's operations, forwarded to its renderer ----
-
-void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                     std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
-}
-void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                       std::int64_t y2, fw::Color color, double width, bool dotted) const {
-    d_->renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
-}
-bool DataViewInternals::GridlinePaintRequired() const { return d_->renderer_->GridlinePaintRequired(); }
-void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    d_->renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
-}
-
-// Removes every cell border from the store and repaints the view; does
-// nothing when the view shows no store.
-void DataViewInternals::iClearBorders() {
-    if (!d_->iDataSource) return;
-    d_->iDataSource->ClearBorders();
-    Invalidate();
-}
 }  // namespace ZarvoDataView::Internal

@@ -10,7 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/HeadingPress.h"
+#include "grid/view/InputController.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
@@ -110,7 +110,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         d_->renderer_->inPopup = false;
         return false;  // the press only dismissed an open menu
     }
-    d_->gesture_.LastHeadingColumnMouseDown = -1;
+    d_->heading_->PressedColumn = -1;
     d_->gesture_.DragInLockedCol = false;
     d_->gesture_.CurrentDragItem.reset();
 
@@ -181,7 +181,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         return true;
     }
 
-    d_->gesture_.ShiftKeyDownCell.reset();
+    d_->input_->ShiftKeyDownCell.reset();
     d_->dateChooserCell.reset();
     d_->gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
@@ -336,7 +336,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     if (d_->heading_->ColumnDraggingIndex > -1) {
-        d_->headingPress_->ReleaseColumnReorder();
+        d_->heading_->ReleaseColumnReorder();
         return;
     }
     if (d_->gesture_.inDoubleClick) {
@@ -367,14 +367,14 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     if (ColumnResizingIndex() > -1) {
-        d_->headingPress_->ReleaseColumnResize();
+        d_->heading_->ReleaseColumnResize();
         return;
     }
     d_->HoldingTimer->setMode(0);
     const double strip = ScrollPositionY() / lZoom;
     if (x > 0 && x < static_cast<double>(ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
         y < strip + static_cast<double>(Calculate_HeadingSpace(false))) {
-        d_->headingPress_->ReleaseOnHeading(x, y);
+        d_->heading_->ReleaseOnHeading(x, y);
         return;
     }
 

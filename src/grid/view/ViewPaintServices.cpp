@@ -41,25 +41,6 @@ void DataViewInternals::ReplaceSegmentCaches() {
     d_->renderer_->mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
 }
 
-// The row-segment cache of the current focus state.
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() {
-    switch (FocusState()) {
-    case 0: return d_->renderer_->mRenderedRows;
-    case 1: return d_->renderer_->mRenderedRowsUnfocus;
-    default: return d_->renderer_->mRenderedRowsInactive;
-    }
-}
-
-// The same for the locked columns (the focused one before opening).
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
-    if (!isOpen) return d_->renderer_->mRenderedLockedColumnRows;
-    switch (FocusState()) {
-    case 0: return d_->renderer_->mRenderedLockedColumnRows;
-    case 1: return d_->renderer_->mRenderedLockedColumnRowsUnfocus;
-    default: return d_->renderer_->mRenderedLockedColumnRowsInactive;
-    }
-}
-
 void DataViewInternals::Clear_CachedRow(std::int64_t row) {
     // The caches hold the segments of the visible rows only, so a sweep costs
     // what is on screen, not the row count.

@@ -5,7 +5,6 @@
 
 #include <QPalette>
 #include <QString>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -42,7 +41,7 @@ struct PrintedColumns {
 
 // The owner's list, or every column when it is empty. A column outside the
 // store fails.
-PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& store,
+PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& store,
                               const std::vector<std::int64_t>& columns) {
     PrintedColumns out;
     out.owner = columns;
@@ -50,7 +49,7 @@ PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& s
         for (std::int64_t c = 0; c < store.ColumnCount(); ++c) out.owner.push_back(c);
     out.display.reserve(out.owner.size());
     for (std::int64_t c : out.owner) {
-        const DisplayColumn d = view.mapColumn(OwnerColumn(c));
+        const DisplayColumn d = view.RendererDisplayColumn(OwnerColumn(c));
         if (d.value < 0 || d.value >= store.ColumnCount())
             throw fw::OutOfBoundsException("The column " + std::to_string(c) + " to print is not in the grid");
         out.display.push_back(d.value);
@@ -62,18 +61,18 @@ PrintedColumns ResolveColumns(const DataViewInternals& view, const DataSource& s
 
 std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    const DataSource& store = host_.RendererStore();
+    const DataSource& store = view_.RendererStore();
     const PrintedColumns printed = ResolveColumns(view_, store, columns);
-    if (width == -1) width = view_.Width();
-    const std::vector<std::int64_t> widths = view_.Calculate_ColumnWidths(printed.display, width);
+    if (width == -1) width = view_.RendererView().width;
+    const std::vector<std::int64_t> widths = view_.RendererFitColumns(printed.display, width);
     std::int64_t total = 0;
     for (std::int64_t w : widths) total += w;
     const double scale = total > 0 ? std::min(1.0, D(width) / D(total)) : 1.0;
-    std::int64_t height = Trunc(D(view_.iHeadingHeight()) * scale);
+    std::int64_t height = Trunc(D(view_.RendererView().headingHeight) * scale);
     const std::int64_t count = store.Count();
     for (std::int64_t row = 0; row < count; ++row) {
-        height =
-            Trunc(D(height) + D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, widths, total)) * scale);
+        height = Trunc(D(height) +
+                       D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, widths, total)) * scale);
     }
     return height;
 }
@@ -83,7 +82,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
-    const DataSource& store = host_.RendererStore();
+    const DataSource& store = view_.RendererStore();
     if (!(scale > 0) || !std::isfinite(scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
     if (!std::isfinite(startRow) || startRow < 0)
@@ -97,20 +96,20 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
     if (!columns.empty() && widths.size() == columns.size()) {
         colWidths = widths;
     } else {
-        colWidths = view_.Calculate_ColumnWidths(printed.display, Trunc(D(pageWidth) / scale));
+        colWidths = view_.RendererFitColumns(printed.display, Trunc(D(pageWidth) / scale));
     }
     std::int64_t total = 0;
     for (std::int64_t w : colWidths) total += w;
     const double eff = total > 0 ? std::min(scale, D(pageWidth) / D(total)) : scale;
-    const std::int64_t headingHeight = drawHeader ? Trunc(D(view_.iHeadingHeight()) * eff) : 0;
+    const std::int64_t headingHeight = drawHeader ? Trunc(D(view_.RendererView().headingHeight) * eff) : 0;
     const std::size_t n = printed.owner.size();
 
     // The system's text colour, for cells and columns without one.
-    QPalette palette;
-    if (const QWidget* w = view_.NativeWidget()) palette = w->palette();
-    const fw::Color systemText = fw::SystemColors::Named("textColor", palette).value_or(fw::Color::RGB(0, 0, 0));
-    const std::string gridFont = view_.iTextFont();
-    const double gridSize = view_.iTextSize();
+    const fw::Color systemText =
+        fw::SystemColors::Named("textColor", view_.RendererPalette()).value_or(fw::Color::RGB(0, 0, 0));
+    const CellPaintContext context = PaintContext();
+    const std::string& gridFont = context.look.textFont;
+    const double gridSize = context.look.textSize;
 
     // The first row, shifted up by the part already printed.
     const std::int64_t count = store.Count();
@@ -119,7 +118,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
     std::int64_t currentTop = headingHeight;
     if (row < count && fraction > 0) {
         const double first =
-            D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
+            D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
         currentTop = Trunc(D(headingHeight) - first);
     }
 
@@ -131,16 +130,16 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         // bottom is the last one laid out.
         if (currentTop >= pageHeight) break;
         const std::int64_t height =
-            Trunc(D(view_.EffectiveRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
+            Trunc(D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
-        const std::int64_t ownRowHeight = view_.iRowHeight(row);
+        const std::int64_t ownRowHeight = view_.RendererOwnRowHeight(row);
         std::int64_t cellLeft = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t display = printed.display[j];
             const std::int64_t ownerColumn = printed.owner[j];
             const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
-            if (view_.d_->coverage_.SpannedCells.count(view_.Make_cellKey(row, display, false)) != 0) {
+            if (view_.RendererSpanAnchor(row, display) >= 0) {
                 cellLeft += columnWidth;
                 continue;
             }
@@ -156,25 +155,21 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             info->Y = top + currentTop;
             info->Width = width;
             info->RowHeight = height;
-            const std::int64_t own = view_.iCellHeight(row, OwnerColumn(ownerColumn));
+            const std::int64_t own = view_.RendererCellHeight(row, OwnerColumn(ownerColumn));
             info->Height = own != ownRowHeight ? own : height;
-            info->BGColor = view_.RowBGColor(row);
-            if (store.HasCellFormats()) {
-                if (auto bg = view_.CellFormatEntry(row, DisplayColumn(display), "BackgroundColor")) {
-                    info->BGColor = bg->AsColor();
-                }
-            }
-            std::string font = view_.iCellFont(row, OwnerColumn(ownerColumn));
+            const PrintedCellLook attributes = view_.RendererPrintedLook(row, OwnerColumn(ownerColumn));
+            info->BGColor = attributes.background;
+            std::string font = attributes.font;
             if (IsSystemFont(font)) font = gridFont;
             if (IsSystemFont(font)) font = "Helvetica";
-            double size = static_cast<double>(view_.iCellTextSize(row, OwnerColumn(ownerColumn)));
+            double size = static_cast<double>(attributes.textSize);
             if (size == 0) size = gridSize;
             if (size == 0) size = 12;
             info->TextFont = font;
             info->TextSize = Trunc(size);
-            info->Bold = view_.iCellBold(row, OwnerColumn(ownerColumn));
-            info->Italic = view_.iCellItalic(row, OwnerColumn(ownerColumn));
-            fw::Color text = view_.iCellTextColor(row, OwnerColumn(ownerColumn));
+            info->Bold = attributes.bold;
+            info->Italic = attributes.italic;
+            fw::Color text = attributes.textColour;
             if (text == fw::Color::NoColor()) text = store.Column(display)->TextColor;
             if (text == fw::Color::NoColor()) text = systemText;
             info->TextColor = text;
@@ -187,30 +182,45 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
     }
 
     // Drawing, last cell first; a handler's changes to the record steer the
-    // default drawing.
+    // default drawing. The cell as its record places it when drawn.
+    auto printedCell = [&](const CellInfoRef& info, std::int64_t height) {
+        CellPaintCall cell;
+        cell.x = info->X;
+        cell.y = info->Y;
+        cell.width = info->Width;
+        cell.height = height;
+        cell.row = info->Row;
+        cell.column = view_.RendererDisplayColumn(OwnerColumn(info->Column)).value;
+        cell.scale = eff;
+        cell.printing = true;
+        return cell;
+    };
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
         const CellInfoRef& info = *it;
-        if (DataViewInternals::ContainerRef container =
-                store.CellContainer(info->Row, view_.mapColumn(OwnerColumn(info->Column)).value);
+        if (const std::shared_ptr<ZarvoDataView::CellContainer> container =
+                store.CellContainer(info->Row, view_.RendererDisplayColumn(OwnerColumn(info->Column)).value);
             container && container->PrintCell(g, info)) {
             continue;
         }
-        if (drawBackground && !ZarvoRaise(view_.PrintCellBG, false, g, info)) {
+        if (drawBackground && !ZarvoRaise(events_.PrintCellBG, false, g, info)) {
             // The printed rectangle exactly: the row's height goes in
             // unscaled and unrounded, so that at the page's scale it is the
             // printed height again.
-            view_.Render_CellBG(g, info->X, info->Row, view_.mapColumn(OwnerColumn(info->Column)).value, info->Width,
-                                info->RowHeight, D(info->RowHeight) / eff, info->BGColor, info->Y, true, eff);
+            CellPaintCall cell = printedCell(info, info->RowHeight);
+            cell.rowHeight = D(info->RowHeight) / eff;
+            cell.background = info->BGColor;
+            PaintCellBackground(g, cell, context);
         }
-        if (!ZarvoRaise(view_.PrintCell, false, g, info)) {
-            const std::int64_t display = view_.mapColumn(OwnerColumn(info->Column)).value;
-            const bool folder = info->Column == 0 && view_.iRowIsFolder(info->Row);
-            view_.Render_CellText(g, info->X, info->Row, display, info->Width, info->Height, eff, fw::Color::NoColor(),
-                                  false, false, folder, info->Y, true, false, containerOffsetX, containerOffsetY,
-                                  exposeAllText);
+        if (!ZarvoRaise(events_.PrintCell, false, g, info)) {
+            CellPaintCall cell = printedCell(info, info->Height);
+            cell.background = fw::Color::NoColor();
+            cell.containerOffsetX = containerOffsetX;
+            cell.containerOffsetY = containerOffsetY;
+            cell.wrapAll = exposeAllText;
+            PaintCellContent(g, cell, context);
         }
     }
-    ZarvoRaise(view_.PrintCellBorders, cells);
+    ZarvoRaise(events_.PrintCellBorders, cells);
 
     // The next page's start: a row split at the bottom carries its printed
     // part as the fraction.
@@ -225,30 +235,14 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         for (std::size_t j = 0; j < n; ++j) {
             const double columnWidth = D(colWidths[j]) * eff;
             std::shared_ptr<fw::Graphics> band = g.Clip(D(left) + x, D(top), columnWidth, D(headingHeight));
-            view_.Render_HeaderCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
-                              Trunc(columnWidth), headingHeight, eff, true, true, -1, false);
+            host_.RendererHeadingCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
+                                      Trunc(columnWidth), headingHeight, eff, true, true, -1);
             x += D(Trunc(columnWidth));
         }
     }
 
-    view_.Refresh();
+    host_.RendererRefresh();
     return next;
-}
-
-// ---- the view's forwarders ----
-
-std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
-                                             std::int64_t width) {
-    return d_->renderer_->iPrintHeight(exposeAllText, columns, width);
-}
-
-double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                                     bool exposeAllText, std::int64_t containerOffsetX,
-                                     std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
-                                     double scale, std::int64_t left, std::int64_t top) {
-    return d_->renderer_->iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText,
-                                 containerOffsetX, containerOffsetY, pageWidth, pageHeight, scale, left, top);
 }
 
 }  // namespace ZarvoDataView::Internal

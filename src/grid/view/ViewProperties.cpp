@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
@@ -332,27 +333,16 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (d_->mSortColumn == -1) return -1;
-    return mapColumnGet(DisplayColumn(d_->mSortColumn)).value;
+    if (d_->heading_->SortColumn == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->heading_->SortColumn)).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->mSortColumn = mapColumn(column).value; }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SortColumn = mapColumn(column).value; }
 
-// False without a sort column; else whether its direction is -1. The
-// setter writes the sort column's direction (-1, or 1 for false or for
-// an unsortable column); it does nothing without a sort column in the
-// grid.
-bool DataViewInternals::mSortDesending() const {
-    if (d_->mSortColumn == -1) return false;
-    return ColumnRecordForReading(DisplayColumn(d_->mSortColumn))->SortDirection == -1;
-}
+// The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
+bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
 
-void DataViewInternals::setmSortDesending(bool descending) {
-    if (d_->mSortColumn < 0) return;
-    const ListColumnRef record = ColumnRecordAt(DisplayColumn(d_->mSortColumn));
-    if (!record) return;
-    record->SortDirection = (descending && record->SortDirection != 0) ? -1 : 1;
-}
+void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
 
 // Sorts the rows by the sort column in its direction through the store,
 // then lays the rows out again and repaints (the sort of iSort and
@@ -373,7 +363,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
-    d_->mSortColumn = m.value;
+    d_->heading_->SortColumn = m.value;
     SortRowsNow();
     RenewHeadingCache();
     Invalidate();

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -65,55 +66,48 @@ std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
     return cells;
 }
 
-fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width, double height,
-                                           std::int64_t first, std::int64_t last, double scale, bool paintBackgrounds,
-                                           fw::PictureRef target, bool dragLook) {
-    const DataSource& store = host_.RendererStore();
-    view_.d_->PopulatingContainer = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{view_.d_->PopulatingContainer};
-    ZarvoRaise(view_.RowWillRender, row);
-    reset.flag = false;
+fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
+    const DataSource& store = view_.RendererStore();
+    const std::int64_t row = segment.row;
+    host_.RendererRowWillRender(row);
 
     const std::int64_t columnCount = store.ColumnCount();
-    const std::int64_t rowHeight = view_.EffectiveRowHeight(row, false, {}, {}, -1);
-    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < columnCount) view_.Calculate_ColumnWidths();
+    const std::int64_t rowHeight = view_.RendererFittedRowHeight(row, false, {}, {}, -1);
+    view_.RendererLaidOutWidths();
 
-    fw::PictureRef picture = target;
-    const double backing = host_.RendererBackingScale();
+    const CellPaintContext context = PaintContext();
+    fw::PictureRef picture = segment.target;
+    const double backing = context.state.backingScale;
+    const double scale = segment.scale;
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
-        const double h = view_.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
-                                                     : std::ceil(height * backing);
-        picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
+        const double h = store.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
+                                                     : std::ceil(segment.height * backing);
+        picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(segment.width))),
                                       static_cast<int>(ClampSide(h)));
     }
     fw::Graphics& g = *picture->Graphics();
-    const bool group = view_.iRowIsGroup(row);
+    const bool group = store.isGroup(row);
     const bool inList = row >= 0 && row < store.Count();
 
-    auto spanning = [this, row](std::int64_t c) -> std::int64_t {
-        const auto found = view_.d_->coverage_.SpannedCells.find(ViewCellKey::Make(row, c));
-        return found == view_.d_->coverage_.SpannedCells.end() ? -1 : found->second.Column();
-    };
+    auto spanning = [this, row](std::int64_t c) { return view_.RendererSpanAnchor(row, c); };
     auto span = [&store, row, columnCount, inList](std::int64_t p) -> std::int64_t {
         return inList && p < columnCount ? store.ColumnSpan(row, p) : 1;
     };
     double lastScaled = 0;
     if (columnCount > 0) {
-        if (const ListColumnRef record = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1))))
+        if (const auto record =
+                view_.RendererColumnRecord(view_.RendererOwnerColumn(DisplayColumn(columnCount - 1))))
             lastScaled = static_cast<double>(record->WidthScaled);
     }
-    const bool highlightActive = view_.FocusIsChild() && view_.FocusState() != 2 && view_.IsEnabled();
+    const bool highlightActive = context.state.focusInGrid && context.state.active && context.state.enabled;
 
     auto cellColour = [&](std::int64_t p) {
-        if (p < columnCount && !dragLook && view_.isCellSelected(row, DisplayColumn(p)))
-            return highlightActive ? view_.iListHighlightColor() : view_.iListDisabledHighlightColor();
-        if (p >= columnCount || !inList) return view_.RowBGColor(row);
-        return view_.iCellBackgroundColor(row, view_.mapColumnGet(DisplayColumn(p)));
+        if (p < columnCount && !segment.dragLook && view_.RendererCellSelected(row, DisplayColumn(p)))
+            return highlightActive ? context.look.highlightColour : context.look.disabledHighlightColour;
+        if (p >= columnCount || !inList) return view_.RendererRowBackground(row);
+        return view_.RendererCellBackground(row, DisplayColumn(p));
     };
     auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
         if (inList && p < columnCount)
@@ -122,38 +116,49 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
     };
     // Opaque: the colour's transparency byte is 0.
     auto opaque = [](fw::Color c) { return c.Alpha() == 0; };
+    // The cell at (x, 0) of the picture: its background and its content.
+    auto cellCall = [&](std::int64_t column, std::int64_t x, std::int64_t width, fw::Color colour) {
+        CellPaintCall cell;
+        cell.x = x;
+        cell.width = width;
+        cell.height = cellHeightOf(column);
+        cell.row = row;
+        cell.column = column;
+        cell.scale = scale;
+        cell.rowHeight = segment.height;
+        cell.background = colour;
+        cell.opaqueBackground = opaque(colour);
+        cell.dragLook = segment.dragLook;
+        return cell;
+    };
 
     if (group) {
         // A group row is one cell across the picture, painted from column 0.
-        if (inList && first <= 0 && last >= 0) {
-            const fw::Color colour = cellColour(0);
-            const std::int64_t cellHeight = cellHeightOf(0);
-            if (paintBackgrounds)
-                Render_CellBG(g, 0, row, 0, picture->Width(), cellHeight, height, colour, 0, false, 1.0,
-                                    dragLook);
-            if (columnCount > 0)
-                Render_CellText(g, 0, row, 0, picture->Width(), cellHeight, scale, colour,
-                                      row == view_.d_->mParentForDrag, true, false, 0, false, opaque(colour), 0, 0, false,
-                                      dragLook);
+        if (inList && segment.first <= 0 && segment.last >= 0) {
+            CellPaintCall cell = cellCall(0, 0, picture->Width(), cellColour(0));
+            if (segment.paintBackgrounds) PaintCellBackground(g, cell, context);
+            if (columnCount > 0) {
+                cell.dropTarget = row == context.cells.dropParent;
+                cell.groupRow = true;
+                PaintCellContent(g, cell, context);
+            }
         }
         return picture;
     }
-    const std::vector<SegmentCell> cells =
-        Plan_RowSegCells(view_.d_->columnLayout_.colx, columnCount, offset, width, first, last, spanning, span, lastScaled);
+    const std::vector<SegmentCell> cells = Plan_RowSegCells(view_.RendererColumnEdges(), columnCount, segment.offset,
+                                                            segment.width, segment.first, segment.last, spanning,
+                                                            span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
-    for (const SegmentCell& cell : cells) {
-        const fw::Color colour = row == view_.d_->mParentForDrag ? view_.iListHighlightColor() : cellColour(cell.column);
-        const std::int64_t cellHeight = cellHeightOf(cell.column);
-        const bool disclosure = inList && cell.column == 0 && view_.iRowIsFolder(row);
-        const auto x = static_cast<std::int64_t>(std::floor(cell.x));
-        if (paintBackgrounds)
-            Render_CellBG(g, x, row, cell.column, cell.width, cellHeight, height, colour, 0, false, 1.0,
-                                dragLook);
-        if (cell.column < columnCount) {
-            Render_CellText(g, static_cast<std::int64_t>(std::ceil(cell.x)), row, cell.column, cell.width,
-                                  cellHeight, scale, colour, false, false, disclosure, 0, false, opaque(colour), 0, 0,
-                                  false, dragLook);
+    for (const SegmentCell& planned : cells) {
+        const fw::Color colour =
+            row == context.cells.dropParent ? context.look.highlightColour : cellColour(planned.column);
+        CellPaintCall cell =
+            cellCall(planned.column, static_cast<std::int64_t>(std::floor(planned.x)), planned.width, colour);
+        if (segment.paintBackgrounds) PaintCellBackground(g, cell, context);
+        if (planned.column < columnCount) {
+            cell.x = static_cast<std::int64_t>(std::ceil(planned.x));
+            PaintCellContent(g, cell, context);
         }
     }
     return picture;
@@ -162,25 +167,32 @@ fw::PictureRef GridRenderer::Render_RowSeg(std::int64_t row, std::int64_t offset
 fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                                     double rowHeight, std::int64_t first, std::int64_t last,
                                                     bool forDrag) {
-    SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : view_.RenderedRows();
+    SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
     // A group row has one picture, segment 0, painted from column 0 whatever
     // columns the asking segment holds (else a row scrolled past the first
     // view width would be stored blank).
-    if (view_.iRowIsGroup(row)) {
+    if (view_.RendererStore().isGroup(row)) {
         segment = 0;
         first = 0;
     }
-    const std::uint64_t key = view_.SegmentKey(row, segment);
+    const std::uint64_t key = SegmentCacheKey(row, segment);
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
     ++paintCounts_.segments;
 
-    const double backing = host_.RendererBackingScale();
-    fw::PictureRef picture =
-        view_.Render_RowSeg(row, ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing),
-                            ZarvoGeometry::TruncToInteger(segmentWidth * backing), rowHeight, first, last,
-                            host_.RendererAppliedZoom() * backing, true, nullptr, forDrag);
+    const RendererViewport viewport = view_.RendererView();
+    const double backing = viewport.backingScale;
+    SegmentRequest request;
+    request.row = row;
+    request.offset = ZarvoGeometry::TruncToInteger(static_cast<double>(segment) * segmentWidth * backing);
+    request.width = ZarvoGeometry::TruncToInteger(segmentWidth * backing);
+    request.height = rowHeight;
+    request.first = first;
+    request.last = last;
+    request.scale = viewport.appliedZoom * backing;
+    request.dragLook = forDrag;
+    fw::PictureRef picture = host_.RendererRowSegment(request);
     const int dpi = static_cast<int>(72 * backing);
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
@@ -193,7 +205,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
         // while another state is shown.
         while (!RowSegCacheList.empty() && static_cast<std::int64_t>(RowSegCacheList.size()) - 1 > CacheRowCount) {
             const auto [oldRow, oldSegment] = RowSegCacheList.front();
-            const std::uint64_t oldKey = view_.SegmentKey(oldRow, oldSegment);
+            const std::uint64_t oldKey = SegmentCacheKey(oldRow, oldSegment);
             for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
                 if (*each) (*each)->erase(oldKey);
             cache.erase(oldKey);
@@ -201,6 +213,23 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
         }
     }
     return picture;
+}
+
+SegmentCacheRef& GridRenderer::RenderedRows() {
+    switch (view_.RendererFocusState()) {
+    case 0: return mRenderedRows;
+    case 1: return mRenderedRowsUnfocus;
+    default: return mRenderedRowsInactive;
+    }
+}
+
+SegmentCacheRef& GridRenderer::RenderedLockedColumnRows() {
+    if (!view_.RendererView().open) return mRenderedLockedColumnRows;
+    switch (view_.RendererFocusState()) {
+    case 0: return mRenderedLockedColumnRows;
+    case 1: return mRenderedLockedColumnRowsUnfocus;
+    default: return mRenderedLockedColumnRowsInactive;
+    }
 }
 
 std::size_t GridRenderer::SegmentPictureCount() const {
@@ -211,99 +240,95 @@ std::size_t GridRenderer::SegmentPictureCount() const {
 }
 
 fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, bool) {
-    if (!view_.IsOpen()) return fw::Picture::Create(1, 1);
-    const double backing = host_.RendererBackingScale();
-    const DataSource& store = host_.RendererStore();
-    return view_.Render_RowSeg(
-        row, offset, ZarvoGeometry::TruncToInteger(static_cast<double>(view_.Width()) * backing),
-        static_cast<double>(ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * view_.Zoom())), 0,
-        store.ColumnCount() - 1, view_.Zoom() * backing, true, nullptr);
+    const RendererViewport viewport = view_.RendererView();
+    if (!viewport.open) return fw::Picture::Create(1, 1);
+    const double backing = viewport.backingScale;
+    const DataSource& store = view_.RendererStore();
+    SegmentRequest request;
+    request.row = row;
+    request.offset = offset;
+    request.width = ZarvoGeometry::TruncToInteger(static_cast<double>(viewport.width) * backing);
+    request.height = static_cast<double>(
+        ZarvoGeometry::TruncToInteger(static_cast<double>(store.RowHeight(row)) * viewport.zoom));
+    request.first = 0;
+    request.last = store.ColumnCount() - 1;
+    request.scale = viewport.zoom * backing;
+    return host_.RendererRowSegment(request);
 }
 
 fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    const DisplayColumn position = view_.mapColumn(column);
+    const DisplayColumn position = view_.RendererDisplayColumn(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
-    if (static_cast<std::int64_t>(view_.d_->columnLayout_.CachedColumnWidths.size()) < host_.RendererStore().ColumnCount())
-        view_.Calculate_ColumnWidths();
-    const ListColumnRef record = view_.iColumn(column);
+    view_.RendererLaidOutWidths();
+    const auto record = view_.RendererColumnRecord(column);
     const std::int64_t width = record ? record->WidthActual : 0;
-    const std::int64_t height = view_.iCellHeight(row, column);
+    const std::int64_t height = view_.RendererCellHeight(row, column);
 
     // The one cell is laid out at scale 1 (column edges in points), so the
     // picture is the cell at its size in points at any zoom and backing
     // scale; the layout in effect comes back afterwards.
-    struct Restore {
-        DataViewInternals& view;
-        std::vector<double> edges;
-        ListColumnRef last;
-        std::int64_t lastScaled = 0;
-        ~Restore() {
-            view.d_->columnLayout_.colx.swap(edges);
-            if (last) last->WidthScaled = lastScaled;
-        }
-    } restore{view_, {}, nullptr, 0};
-    const std::vector<std::int64_t>& widths = view_.d_->columnLayout_.CachedColumnWidths;
-    restore.edges.reserve(widths.size() + 1);
-    double x = 0;
-    for (std::int64_t w : widths) {
-        restore.edges.push_back(x);
-        x += static_cast<double>(w);
-    }
-    restore.edges.push_back(x);
-    view_.d_->columnLayout_.colx.swap(restore.edges);
-    const std::int64_t columnCount = host_.RendererStore().ColumnCount();
-    if (columnCount > 0) {
-        restore.last = view_.iColumn(view_.mapColumnGet(DisplayColumn(columnCount - 1)));
-        if (restore.last) {
-            restore.lastScaled = restore.last->WidthScaled;
-            restore.last->WidthScaled = restore.last->WidthActual;
-        }
-    }
-    const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
-    const std::int64_t offset = p < view_.d_->columnLayout_.colx.size() ? ZarvoGeometry::TruncToInteger(view_.d_->columnLayout_.colx[p]) : 0;
-    // The picture itself is made here, in points at the backing scale's
-    // pixels (the segment would size a new one by the backing scale).
-    const fw::PictureRef target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
-                                                      static_cast<int>(ClampSide(static_cast<double>(height))),
-                                                      std::max(1.0, host_.RendererBackingScale()));
-    return view_.Render_RowSeg(row, offset, width, static_cast<double>(height), position.value, position.value, 1,
-                               paintBackground, target);
+    fw::PictureRef picture;
+    host_.RendererWithPointEdges([&] {
+        const std::vector<double>& edges = view_.RendererColumnEdges();
+        const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
+        const std::int64_t offset = p < edges.size() ? ZarvoGeometry::TruncToInteger(edges[p]) : 0;
+        // The picture itself is made here, in points at the backing scale's
+        // pixels (the segment would size a new one by the backing scale).
+        SegmentRequest request;
+        request.row = row;
+        request.offset = offset;
+        request.width = width;
+        request.height = static_cast<double>(height);
+        request.first = position.value;
+        request.last = position.value;
+        request.scale = 1;
+        request.paintBackgrounds = paintBackground;
+        request.target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
+                                             static_cast<int>(ClampSide(static_cast<double>(height))),
+                                             std::max(1.0, view_.RendererView().backingScale));
+        picture = host_.RendererRowSegment(request);
+    });
+    return picture;
 }
 
 std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
-    const DataSource& store = host_.RendererStore();
+    const DataSource& store = view_.RendererStore();
     const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
     if (n <= 0) return 0;
-    const double s = host_.RendererAppliedZoom() * host_.RendererBackingScale();
-    const std::int64_t last = std::min(row + n, view_.iListCount() - 1);
-    view_.d_->FolderAnimationMax = ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RowsHeight(row + 1, last)) * s);
+    const RendererViewport viewport = view_.RendererView();
+    const double s = viewport.appliedZoom * viewport.backingScale;
+    const std::int64_t last = std::min(row + n, store.Count() - 1);
+    host_.RendererFolderHeight(
+        ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RendererRowsHeight(row + 1, last)) * s));
     return n;
 }
 
 void GridRenderer::Render_ChildRows(std::int64_t row) {
-    view_.d_->ChildRowsImage.reset();
+    host_.RendererChildRows(nullptr);
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
     };
-    const double backing = host_.RendererBackingScale();
-    const int pictureWidth = clamp(static_cast<double>(view_.Width()) * backing);
+    const RendererViewport viewport = view_.RendererView();
+    const double backing = viewport.backingScale;
+    const int pictureWidth = clamp(static_cast<double>(viewport.width) * backing);
     const std::int64_t n = Measure_ChildRows(row);
     if (n <= 0) {
-        view_.d_->ChildRowsImage = fw::Picture::Create(pictureWidth, 1);
+        host_.RendererChildRows(fw::Picture::Create(pictureWidth, 1));
         return;
     }
-    const double s = host_.RendererAppliedZoom() * backing;
-    const std::int64_t lockedCount = view_.d_->mLockedColumnCount;
+    const DataSource& store = view_.RendererStore();
+    const double s = viewport.appliedZoom * backing;
+    const std::int64_t lockedCount = viewport.lockedColumns;
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.ColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
-        lockedWidth += static_cast<double>(view_.mColumnWidth(DisplayColumn(j))) * s;
+        lockedWidth += static_cast<double>(view_.RendererColumnWidth(DisplayColumn(j))) * s;
 
-    const double boundsLeft = view_.scrollBounds()->left();
-    const double boundsTop = view_.scrollBounds()->top();
-    const std::int64_t lastChild = std::min(row + n, view_.iListCount() - 1);
+    const double boundsLeft = viewport.left;
+    const double boundsTop = viewport.top;
+    const std::int64_t lastChild = std::min(row + n, store.Count() - 1);
     // The descendants drawn, top down: those not hidden whose top lies above
     // the view's bottom edge, as far as the picture reaches. Row tops only
     // grow, so the walk ends at the first row below the edge; a row starting
@@ -313,8 +338,9 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     auto walk = [&](auto&& drawRow) {
         for (std::int64_t r = row + 1; r <= lastChild; ++r) {
             ++paintCounts_.childRowsVisited;
-            if (static_cast<double>(view_.RowTop(r)) + boundsTop >= static_cast<double>(view_.Height())) return;
-            if (view_.iRowHidden(r)) continue;
+            if (static_cast<double>(view_.RendererRowTop(r)) + boundsTop >= static_cast<double>(viewport.height))
+                return;
+            if (store.RowHidden(r, /*ignoreDragHiding=*/true)) continue;
             if (!drawRow(r)) return;
         }
     };
@@ -329,7 +355,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         if (ZarvoGeometry::TruncToInteger(drawnHeight) > kMaxSide) return false;
         ++paintCounts_.childRowsDrawn;
         entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
-        drawnHeight += static_cast<double>(view_.RowHeightBase(r, false)) * s;
+        drawnHeight += static_cast<double>(view_.RendererRowHeight(r, false)) * s;
         return true;
     });
     auto image = fw::Picture::Create(pictureWidth, clamp(drawnHeight));
@@ -338,15 +364,16 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     // Grid rectangles in picture pixels: the scrolled columns' and the
     // locked columns'; a span met again keeps its first rectangle.
     const bool gridLines = GridlinePaintRequired();
-    const std::int64_t columnCount = view_.iColumnCount();
+    const std::int64_t columnCount = store.ColumnCount();
     GridCellRects visibleRects;
     GridCellRects lockedRects;
     std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
+    const std::vector<double>& edges = view_.RendererColumnEdges();
     auto columnVisible = [&](std::int64_t c) {
-        if (c < 0 || static_cast<std::size_t>(c + 1) >= view_.d_->columnLayout_.colx.size()) return false;
-        const double l = view_.d_->columnLayout_.colx[static_cast<std::size_t>(c)] / backing;
-        const double r = view_.d_->columnLayout_.colx[static_cast<std::size_t>(c + 1)] / backing;
-        return r > -boundsLeft && l < -boundsLeft + static_cast<double>(view_.Width());
+        if (c < 0 || static_cast<std::size_t>(c + 1) >= edges.size()) return false;
+        const double l = edges[static_cast<std::size_t>(c)] / backing;
+        const double r = edges[static_cast<std::size_t>(c + 1)] / backing;
+        return r > -boundsLeft && l < -boundsLeft + static_cast<double>(viewport.width);
     };
     double y = 0;
     for (const Entry& entry : entries) {
@@ -357,7 +384,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
                 if (!locked && !visible) continue;
                 std::int64_t rr = entry.row;
                 std::int64_t cc = c;
-                fw::Rect rect = view_.Calculate_GridRect(rr, cc);
+                fw::Rect rect = view_.RendererGridRect(rr, cc);
                 rect.Top = ZarvoGeometry::TruncToInteger(y);
                 rect.Left = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Left) * backing);
                 rect.Height = ZarvoGeometry::TruncToInteger(static_cast<double>(rect.Height) * backing);
@@ -370,11 +397,11 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
                 }
             }
         }
-        y += static_cast<double>(view_.RowHeightBase(entry.row, false)) * s;
+        y += static_cast<double>(view_.RendererRowHeight(entry.row, false)) * s;
     }
     // Bottom up, so an upper row covers a lower one where they overlap.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        y -= static_cast<double>(view_.RowHeightBase(it->row, false)) * s;
+        y -= static_cast<double>(view_.RendererRowHeight(it->row, false)) * s;
         g.DrawPicture(it->picture, 0, y, it->picture->Width(), it->picture->Height());
     }
     if (gridLines) drawGridLines(g, visibleRects, 0, 0, 0, backing);
@@ -397,7 +424,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
         DrawLockedDivider(g, lockedWidth, image->Height());
     }
-    view_.d_->ChildRowsImage = image;
+    host_.RendererChildRows(image);
 }
 
 std::array<double, 4> GridRenderer::ShadowComponents(fw::Color color) {
@@ -444,34 +471,6 @@ fw::PictureRef GridRenderer::AddShadow(const fw::PictureRef& source, std::int64_
 
     g.DrawPicture(source, static_cast<double>(ml), static_cast<double>(mt), w, h);
     return result;
-}
-
-// ---- the view's forwarders ----
-
-fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
-                                                double height, std::int64_t first, std::int64_t last, double scale,
-                                                bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
-    return d_->renderer_->Render_RowSeg(row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target),
-                                    dragLook);
-}
-fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                                         double rowHeight, std::int64_t first, std::int64_t last,
-                                                         bool forDrag) {
-    return d_->renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
-}
-fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
-    return d_->renderer_->Render_Row(row, offset, unused);
-}
-fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    return d_->renderer_->iRenderCell(row, column, paintBackground);
-}
-void DataViewInternals::Render_ChildRows(std::int64_t row) { d_->renderer_->Render_ChildRows(row); }
-void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
-    GridRenderer::CGSetShadow(g, dx, dy, blur, color);
-}
-fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                            bool left, bool right) {
-    return GridRenderer::AddShadow(source, size, above, below, left, right);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 
@@ -97,7 +98,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     }
 
     // ---- a reorder inside the grid ----
-    d_->mSortColumn = -1;
+    d_->heading_->SortColumn = -1;
     d_->gesture_.DragIsOut = false;
     d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(d_->renderer_->DraggingRows.front())) +
                           static_cast<double>(Calculate_HeadingSpace(true)) / mZoom);

@@ -1,6 +1,7 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 #include <limits>
@@ -339,20 +340,20 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 
 // ---- Sorting ------------------------------------------------------------------------------
 
-// Sorts the rows by mSortColumn: by the owner's CompareRows when a probe
-// comparison says the owner sorts, else by the store; then spans and
-// overlaps are found again, every row picture is dropped and an edit in
-// progress follows its row. Row tops are forgotten only from the first
-// row whose place changed. A store sort costs O(n log n) each call, so a
-// caller that forces the row-complete pass after every added row (for
-// instance scrolling each new row into view while a sort column is set)
-// pays it per row; batching the additions pays it once.
+// Sorts the rows by the heading strip's sort column: by the owner's
+// CompareRows when a probe comparison says the owner sorts, else by the
+// store; then spans and overlaps are found again, every row picture is
+// dropped and an edit in progress follows its row. Row tops are forgotten
+// only from the first row whose place changed. A store sort costs
+// O(n log n) each call, so a caller that forces the row-complete pass after
+// every added row (for instance scrolling each new row into view while a
+// sort column is set) pays it per row; batching the additions pays it once.
 void DataViewInternals::doSort(TimerKRM*) {
     DataSource& store = MutableStore();
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
-        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->mSortColumn));
+        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->heading_->SortColumn));
         bool ownerSorts = false;
         if (CompareRows) {
             std::int64_t probe = 0;
@@ -363,14 +364,14 @@ void DataViewInternals::doSort(TimerKRM*) {
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = d_->mSortColumn >= 0 && d_->mSortColumn < store.ColumnCount();
+            const bool sorts = d_->heading_->SortColumn >= 0 && d_->heading_->SortColumn < store.ColumnCount();
             const std::int64_t cachedRows =
                 sorts && store.hasRowHeights()
                     ? std::min<std::int64_t>(static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()), store.Count())
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(d_->mSortColumn, mSortDesending());
+            store.SortByColumn(d_->heading_->SortColumn, d_->heading_->SortDescending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
@@ -413,7 +414,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->mSortColumn));
+    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->heading_->SortColumn));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -429,7 +430,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
             break;
         }
         ZarvoRaise(CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(d_->mSortColumn)->SortDirection);
+        const std::int64_t direction = Sign(store.Column(d_->heading_->SortColumn)->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);

@@ -41,7 +41,7 @@ void DataViewInternals::ViewResizing() {
     if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(Resizing);
     AdjustContainers(-1000, -1000, false, false);
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     d_->columnLayout_.CachedColumnWidths.clear();
     d_->renderer_->RowPictureCache.clear();
     ReplaceSegmentCaches();
@@ -51,7 +51,7 @@ void DataViewInternals::ViewResizing() {
 
 void DataViewInternals::ViewResized() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     d_->columnLayout_.CachedColumnWidths.clear();
     d_->renderer_->RowPictureCache.clear();
     d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
@@ -86,7 +86,7 @@ void DataViewInternals::ViewScrolled() {
 
 void DataViewInternals::ViewScrollingLayerSizeChanged() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
     Calculate_cacheRowCount();
     d_->renderer_->RowPictureCache.clear();
@@ -104,7 +104,7 @@ void DataViewInternals::ViewZoomChanged() {
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();

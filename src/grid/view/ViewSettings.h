@@ -53,7 +53,6 @@ struct ViewSettings {
     bool mColorIzedHeader = false;
     bool iAccessColumnsByInsertionOrder = false;
     bool HeadingWasSet = false;
-    std::int64_t mSortColumn = -1;
 
     // ---- colours ----
     fw::Color miTextColor = fw::Color::FromPacked(0x000000);

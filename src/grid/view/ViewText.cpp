@@ -16,12 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -284,45 +284,51 @@ void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool i
 
 }  // namespace
 
-void GridRenderer::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                              std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                              const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                              bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
+void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
     // Text is always drawn smoothed here; there is no smoothing switch to turn off.
+    const std::int64_t x = ZarvoGeometry::TruncToInteger(text.x);
+    const std::int64_t y = ZarvoGeometry::TruncToInteger(text.y);
+    const std::int64_t w = ZarvoGeometry::TruncToInteger(text.width);
+    const std::int64_t h = ZarvoGeometry::TruncToInteger(text.height);
     if (w < 1 || h < 1) return;
-    if (size == 0) size = 12;
-    if (wrapMode < 1 || align == 4) {
-        DrawStringTruncated(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
-                            static_cast<double>(h), align, valign, font, bold, italic, size, colour, printing,
-                            opaqueBg, padding);
+    const double size = text.size == 0 ? 12 : text.size;
+    if (text.wrapMode < 1 || text.align == 4) {
+        DrawTextLine(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                     static_cast<double>(h), size, text.printing);
     } else {
-        DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, opaqueBg,
-                            wrapMode, padding);
+        DrawTextWrapped(g, text, x, y, w, h, size);
     }
 }
 
-void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
-                                       double h, std::int64_t align, std::int64_t valign,
-                                       const std::string& font, bool bold, bool italic, double size,
-                                       fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    (void)opaqueBg;
-    const double pad = static_cast<double>(padding);
+void GridRenderer::DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text) {
+    DrawTextLine(g, text, text.x, text.y, text.width, text.height, text.size, text.printing);
+}
+
+void GridRenderer::DrawStringMultiline(fw::Graphics& g, const TextPaintRequest& text) {
+    DrawTextWrapped(g, text, ZarvoGeometry::TruncToInteger(text.x), ZarvoGeometry::TruncToInteger(text.y),
+                    ZarvoGeometry::TruncToInteger(text.width), ZarvoGeometry::TruncToInteger(text.height), text.size);
+}
+
+void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, double x, double y, double w, double h,
+                                double size, bool printing) {
+    const std::string& text = req.text;
+    const double pad = static_cast<double>(req.padding);
 
     if (printing) {
         const QString native = stringToNSString(text, "UTF-8");
-        g.SetTextFont(font);
+        g.SetTextFont(req.font);
         g.SetTextSize(static_cast<double>(static_cast<float>(size)));
-        g.SetForeColor(colour);
-        g.SetItalic(italic);
-        g.SetBold(bold);
+        g.SetForeColor(req.colour);
+        g.SetItalic(req.italic);
+        g.SetBold(req.bold);
         const double t = std::trunc(std::min(w, g.StringWidth(text)));
         const double ascent = g.TextAscent();
         const double lineHeight = g.TextHeight();
         double b = h / 2 - lineHeight / 2 + ascent;
-        if (valign == 1) b = ascent + pad;
-        if (valign == 3) b = h - lineHeight + ascent - pad;
+        if (req.valign == 1) b = ascent + pad;
+        if (req.valign == 3) b = h - lineHeight + ascent - pad;
         double left = 0;
-        switch (align) {
+        switch (req.align) {
             case 0:
             case 1: left = x; break;
             case 2: left = x + w / 2 - t / 2; break;
@@ -340,7 +346,7 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     }
 
     // Screen: the colour stays set on the graphics, like a fill colour.
-    g.SetForeColor(colour);
+    g.SetForeColor(req.colour);
     const TextSettings saved = SaveText(g);
     bool keepFontAndSize = false;
     struct Restore {
@@ -356,8 +362,9 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
                 g.SetTextSize(size);
             }
         }
-    } restore{g, saved, keepFontAndSize, font, size};
-    ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
+    } restore{g, saved, keepFontAndSize, req.font, size};
+    const RendererViewport viewport = view_.RendererView();
+    ApplyScreenFont(g, req.font, req.bold, req.italic, size, viewport.backingScale * viewport.zoom);
 
     const double G = g.Height();
     const double cap = g.CapHeight();
@@ -369,7 +376,7 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     };
     std::optional<std::string> shortened;
     double decimalX = 0;
-    switch (align) {
+    switch (req.align) {
         case 0:
         case 1: shortened = shorten(fw::TruncationPlace::End); break;
         case 2: shortened = shorten(fw::TruncationPlace::Middle); break;
@@ -397,15 +404,15 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     if (!shortened || shortened->empty()) return;
 
     // Only centred and right-aligned lines are placed by their ink.
-    const double inkWidth = align == 2 || align == 3 ? g.TextInkBounds(*shortened).width() : 0.0;
+    const double inkWidth = req.align == 2 || req.align == 3 ? g.TextInkBounds(*shortened).width() : 0.0;
     double baseline = std::trunc(B + h / 2 - cap / 2);
-    if (valign == 1) baseline = std::trunc(B + h - cap - pad);
-    if (valign == 3) baseline = B + pad;
+    if (req.valign == 1) baseline = std::trunc(B + h - cap - pad);
+    if (req.valign == 3) baseline = B + pad;
     double left = x;
-    switch (align) {
+    switch (req.align) {
         case 2: left = x + w / 2 - inkWidth / 2; break;
         case 3:
-            left = x + w - inkWidth - kRightInset * host_.RendererAppliedZoom() * host_.RendererBackingScale();
+            left = x + w - inkWidth - kRightInset * viewport.appliedZoom * viewport.backingScale;
             break;
         case 4:
             left = decimalX;
@@ -417,33 +424,31 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const std::string& text,
     g.DrawString(*shortened, left, G - baseline);
 }
 
-void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                       std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
-                                       std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                       double size, fw::Color colour, bool printing, bool opaqueBg,
-                                       std::int64_t wrapMode, std::int64_t padding) {
+void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req, std::int64_t x, std::int64_t y,
+                                   std::int64_t w, std::int64_t h, double size) {
+    const std::string& text = req.text;
     const double X = static_cast<double>(x);
     const double Y = static_cast<double>(y);
     const double W = static_cast<double>(w);
     const double Hb = static_cast<double>(h);
-    const double pad = static_cast<double>(padding);
+    const double pad = static_cast<double>(req.padding);
 
-    if (printing) {
+    if (req.printing) {
         // The graphics' own wrapping; the whole block moves by its one-line
         // width, so centring and right alignment act on narrow texts only.
-        g.SetTextFont(font);
+        g.SetTextFont(req.font);
         g.SetTextSize(size);
-        g.SetForeColor(colour);
-        g.SetItalic(italic);
-        g.SetBold(bold);
+        g.SetForeColor(req.colour);
+        g.SetItalic(req.italic);
+        g.SetBold(req.bold);
         const double t = g.StringHeight(text, W);
         const double a = g.TextAscent();
         double b = std::max(a, a + Hb / 2 - t / 2);
-        if (valign == 1) b = a + pad;
-        if (valign == 3) b = a + Hb - t - pad;
+        if (req.valign == 1) b = a + pad;
+        if (req.valign == 3) b = a + Hb - t - pad;
         const double s = std::min(W, g.StringWidth(text));
         double left = 0;
-        switch (align) {
+        switch (req.align) {
             case 0:
             case 1: left = X; break;
             case 2: left = X + W / 2 - s / 2; break;
@@ -455,7 +460,7 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     }
 
     const QString native = stringToNSString(text, "UTF-8");
-    g.SetForeColor(colour);
+    g.SetForeColor(req.colour);
     const TextSettings saved = SaveText(g);
     struct Restore {
         fw::Graphics& g;
@@ -467,10 +472,12 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     double lineHeight = 0;
     double ascent = 0;
     double suggestedWidth = 0;
+    const RendererViewport viewport = view_.RendererView();
+    const double smallScale = viewport.backingScale * viewport.zoom;
     {
         Restore restore{g, saved};
-        ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
-        lines = g.WrapText(native.toStdString(), W, wrapMode == 1 ? fw::WrapMode::Words : fw::WrapMode::Characters);
+        ApplyScreenFont(g, req.font, req.bold, req.italic, size, smallScale);
+        lines = g.WrapText(native.toStdString(), W, req.wrapMode == 1 ? fw::WrapMode::Words : fw::WrapMode::Characters);
         cap = g.CapHeight();
         lineHeight = g.TextHeight();
         ascent = g.TextAscent();
@@ -478,19 +485,18 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     }
     const double suggestedHeight = static_cast<double>(lines.size()) * lineHeight;
     if (suggestedWidth == 0 || suggestedHeight == 0) {
-        DrawStringTruncated(g, text, X, Y, W, Hb, align, valign, font, bold, italic, size, colour, false, opaqueBg,
-                            padding);
+        DrawTextLine(g, req, X, Y, W, Hb, size, false);
         return;
     }
 
     Restore restore{g, saved};
-    ApplyScreenFont(g, font, bold, italic, size, host_.RendererBackingScale() * view_.Zoom());
+    ApplyScreenFont(g, req.font, req.bold, req.italic, size, smallScale);
     const double G = g.Height();
     // The frame: at least a cap height and a pixel tall, at most the box.
     const double frameHeight = std::max(cap + 1, std::min(Hb, suggestedHeight));
     double frameBottom = (G - Y - Hb) + (Hb - std::min(Hb, frameHeight)) / 2;
-    if (valign == 1) frameBottom = G - Y - pad - frameHeight;
-    if (valign == 3) frameBottom = G - Y - Hb + pad;
+    if (req.valign == 1) frameBottom = G - Y - pad - frameHeight;
+    if (req.valign == 3) frameBottom = G - Y - Hb + pad;
     const double frameTop = G - (frameBottom + frameHeight);
 
     // The lines the frame holds: those whose full height lies inside it.
@@ -498,8 +504,8 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     while (visible < lines.size() && static_cast<double>(visible + 1) * lineHeight <= frameHeight + 1e-9) ++visible;
 
     auto lineLeft = [&](const fw::TextLineInfo& l) {
-        if (align == 2) return X + (W - l.width) / 2;
-        if (align == 3) return X + W - l.width;
+        if (req.align == 2) return X + (W - l.width) / 2;
+        if (req.align == 3) return X + W - l.width;
         return X;
     };
     auto lineBaseline = [&](std::size_t i) { return frameTop + ascent + static_cast<double>(i) * lineHeight; };
@@ -529,42 +535,6 @@ void GridRenderer::DrawStringMultiline(fw::Graphics& g, const std::string& text,
     } else {
         g.DrawString(*shortened, lineLeft(last), lineBaseline(visible - 1));
     }
-}
-
-// ---- the view's operations, forwarded to its renderer ----
-
-QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_view encoding) {
-    return GridRenderer::stringToNSString(bytes, encoding);
-}
-std::string DataViewInternals::DecimalSeparator() {
-    return GridRenderer::DecimalSeparator();
-}
-void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
-                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
-                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
-    GridRenderer::DrawPictureNative(g, picture, dx, dy, dw, dh, sx, sy, sw, sh);
-}
-void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                                   std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                                   const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                                   bool printing, std::int64_t wrapMode, bool opaqueBg, std::int64_t padding) {
-    d_->renderer_->DrawString(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode,
-                          opaqueBg, padding);
-}
-void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
-                                            double h, std::int64_t align, std::int64_t valign,
-                                            const std::string& font, bool bold, bool italic, double size,
-                                            fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    d_->renderer_->DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
-                                   opaqueBg, padding);
-}
-void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
-                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                            double size, fw::Color colour, bool printing, bool opaqueBg,
-                                            std::int64_t wrapMode, std::int64_t padding) {
-    d_->renderer_->DrawStringMultiline(g, text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing,
-                                   opaqueBg, wrapMode, padding);
 }
 
 }  // namespace ZarvoDataView::Internal

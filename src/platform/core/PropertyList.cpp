@@ -16,6 +16,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/Utf8.h"
 #include "platform/core/XmlElements.h"
 #include "platform/core/XmlPullReader.h"
 
@@ -34,6 +35,7 @@ constexpr std::string_view kFooter = "</plist>\n";
 // Bytes XML cannot carry are written as characters U+10FE00 + byte. In UTF-8
 // these are F4 8F B8..BB 80..BF: the third byte holds the byte's two high
 // bits, the fourth its six low bits.
+constexpr char32_t kEscapeBase = 0x10FE00;
 constexpr unsigned char kEscapeLead = 0xF4;
 constexpr unsigned char kEscapeSecond = 0x8F;
 constexpr unsigned char kEscapeThirdFirst = 0xB8;
@@ -47,12 +49,7 @@ bool IsEscapeCharacter(std::string_view text, std::size_t i) {
            (third & 0xFC) == kEscapeThirdFirst && (fourth & 0xC0) == 0x80;
 }
 
-void AppendByteEscape(std::string& out, unsigned char byte) {
-    out.push_back(static_cast<char>(kEscapeLead));
-    out.push_back(static_cast<char>(kEscapeSecond));
-    out.push_back(static_cast<char>(kEscapeThirdFirst | (byte >> 6)));
-    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-}
+void AppendByteEscape(std::string& out, unsigned char byte) { AppendUtf8(out, kEscapeBase + byte); }
 
 // The length of the well-formed UTF-8 sequence of an XML character at
 // text[i], or 0 when the bytes there are not one.
@@ -622,23 +619,23 @@ public:
     StreamReader(XmlPullReader& xml, PropertyListReadNotes* notes) : xml_(xml), notes_(notes) {}
 
     Variant Document() {
-        xml_.Begin();
-        if (xml_.Name() != "plist" || xml_.Empty() || xml_.Next(nullptr) != Step::Element) Leave();
+        if (!xml_.NextChildElement() || xml_.Name() != "plist" || xml_.Empty()) Leave();
+        xml_.Enter();
+        if (!xml_.NextChildElement()) Leave();
         Variant value = Value(0, nullptr);
-        if (xml_.Next(nullptr) != Step::End) Leave();
-        xml_.Finish();
+        if (xml_.NextChildElement()) Leave();
+        if (xml_.NextChildElement()) Leave();  // the rest of the document
         return value;
     }
 
 private:
-    using Step = XmlPullReader::Step;
-
     [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
 
     // The text of the current (leaf) element, read up to its end.
     std::string Text() {
+        xml_.Enter();
         std::string text;
-        if (!xml_.Empty() && xml_.Next(&text) != Step::End) Leave();
+        if (xml_.NextChildElement(&text)) Leave();
         return text;
     }
 
@@ -649,14 +646,14 @@ private:
     Variant Value(int depth, const PathStep* at) {
         if (depth > kPropertyListMaxDepth) Leave();
         const ValueKind kind = KindOf(xml_.Name());
-        const bool empty = xml_.Empty();
         switch (kind) {
             case ValueKind::Dict: {
                 DictionaryBuilder dictionary(notes_);
-                while (!empty && xml_.Next(nullptr) == Step::Element) {
+                xml_.Enter();
+                while (xml_.NextChildElement()) {
                     if (xml_.Name() != "key") Leave();
                     Variant key(Unescaped(Text()));
-                    if (xml_.Next(nullptr) != Step::Element) Leave();
+                    if (!xml_.NextChildElement()) Leave();
                     const PathStep step{at, &key};
                     if (std::optional<Variant> value = Item(depth + 1, step)) dictionary.Add(std::move(key), std::move(*value));
                 }
@@ -664,7 +661,8 @@ private:
             }
             case ValueKind::Array: {
                 auto array = std::make_shared<PropertyListArray>();
-                for (std::size_t index = 0; !empty && xml_.Next(nullptr) == Step::Element; ++index) {
+                xml_.Enter();
+                for (std::size_t index = 0; xml_.NextChildElement(); ++index) {
                     const PathStep step{at, nullptr, index};
                     if (std::optional<Variant> item = Item(depth + 1, step)) array->Values.push_back(std::move(*item));
                 }
@@ -672,7 +670,8 @@ private:
             }
             case ValueKind::True:
             case ValueKind::False:
-                if (!empty && xml_.Next(nullptr) != Step::End) Leave();
+                xml_.Enter();
+                if (xml_.NextChildElement()) Leave();
                 return Variant(kind == ValueKind::True);
             case ValueKind::Unknown:
                 Leave();
@@ -778,7 +777,7 @@ void RefuseBinary(std::string_view text) {
 }  // namespace
 
 std::optional<Variant> ParsePropertyListStreaming(std::string_view xml, PropertyListReadNotes* notes) {
-    XmlPullReader reader(xml);
+    XmlPullReader reader(xml, XmlPullReader::Rules::Plain);
     return ReadStreaming(reader, notes);
 }
 

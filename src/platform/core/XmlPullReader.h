@@ -1,37 +1,60 @@
 #pragma once
-// A small pull reader for the XML of property lists, reading a text or a
-// stream of bytes in one pass without building a document.
+// The XML pull reader: reads a text, or a stream of bytes, in one pass
+// without building a document. The caller walks the document element by
+// element (NextChildElement, Enter), takes an element's text as it goes, or
+// has one element's subtree read into a light tree (Read, XmlLightTree.h),
+// which in a text it can read again later from the element's offset (Seek).
 //
-// It reads only the plain form such documents take, and exactly as pugixml
-// reads a UTF-8 document with its default options (and white-space text
-// kept): an optional UTF-8 byte order mark; an XML declaration, other
-// processing instructions, comments and one simple document type declaration
-// (quoted texts, no internal subset) before the root element; elements with
-// attributes (whose values are not kept); character data with the five named
-// entities and numeric character references decoded (anything else starting
-// with "&" stays as it stands), CR LF and a lone CR read as LF; CDATA
-// sections (with the same line-end rule); comments and processing
-// instructions inside elements passed over; white space, comments and
-// processing instructions after the root element.
+// It reads as pugixml reads a UTF-8 document with its default options, so
+// that a text reads the same through either road: a UTF-8 byte order mark is
+// skipped; comments and processing instructions (the declaration too) are
+// skipped; a document type declaration at the top level is skipped (its
+// markup declarations, quoted texts and ignored sections checked as pugixml
+// checks them); text outside the elements is ignored; text that is only
+// white space (space, tab, CR, LF) makes no node of a light tree; character
+// data is decoded (the five named entities and numeric character references,
+// each number written as pugixml writes it, see Utf8.h; anything else that
+// starts with "&" stays as it stands), CR LF and a lone CR become LF; CDATA
+// sections keep their text (with the same line-end rule); attribute values
+// get the same decoding with tab, CR and LF turned into spaces (CR LF into
+// one). A name starts with a letter, "_", ":" or a byte above 0x7F and goes
+// on with those, digits, "-" and "."; attributes need white space between
+// them; an end tag must name the open element.
 //
-// Anything else throws XmlPullUnsupported, which means "read this text with
-// the full parser": a document that is not well-formed, but also well-formed
-// forms this reader leaves alone (another encoding than UTF-8, a NUL byte,
-// text or a second element outside the root, an internal document type
-// subset, a numeric reference to a character beyond U+10FFFF or to U+0000,
-// names with bytes above 0x7F). So whatever it reads, pugixml reads the same
-// way; it never explains an error.
+// Its rules say what happens to the rest:
+// - Rules::Document (a text): a text that breaks these rules, has no element
+//   or ends inside one raises fw::InvalidArgumentException "The XML text is
+//   not well-formed: WHAT at byte OFFSET". With `endAtNul` the text ends at
+//   its first NUL byte (as pugixml's does); without it the whole text is
+//   read, a NUL byte as any other (for a caller that looks for NUL bytes
+//   itself as it reads, while the bytes are at hand).
+// - Rules::Plain (a text or a stream): only the plain form of a document is
+//   read, one root element with white space, comments and processing
+//   instructions around it and one simple document type declaration (quoted
+//   texts, no internal subset) before it. Everything else throws
+//   XmlPullUnsupported, which means "read this text with the full parser": a
+//   text that is not well-formed, but also well-formed forms left to it (an
+//   XML declaration naming another encoding than UTF-8 or one inside an
+//   element, a NUL byte, text, CDATA or a second element outside the root,
+//   any other document type declaration, a numeric reference to U+0000 or to
+//   a number beyond U+10FFFF, element and attribute names with bytes above
+//   0x7F, names longer than 256 bytes). So whatever it reads, pugixml reads
+//   the same way; it never explains an error.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/XmlLightTree.h"
+
 namespace fw {
 
-// Thrown by XmlPullReader (and by readers built on it) for a text it leaves
-// to the full parser.
+// Thrown by XmlPullReader under Rules::Plain (and by readers built on it) for
+// a text it leaves to the full parser.
 struct XmlPullUnsupported {};
 
 class XmlPullReader {
@@ -39,63 +62,163 @@ public:
     // Fills `into` with up to `capacity` more bytes; 0 at the end.
     using Source = std::function<std::size_t(char* into, std::size_t capacity)>;
 
-    explicit XmlPullReader(std::string_view text);
+    enum class Rules { Document, Plain };
+
+    // A text; `endAtNul` counts under Rules::Document only.
+    XmlPullReader(std::string_view text, Rules rules, bool endAtNul = true);
+    // A stream, read under Rules::Plain a piece at a time.
     explicit XmlPullReader(Source source);
 
-    // Reads the prolog and the root element's start tag (the current element).
-    void Begin();
+    // White space as XML counts it: space, tab, CR, LF.
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    enum class Step { Element, End };
-    // Reads the current element's content up to its next child element
-    // (which becomes the current element: Name, Empty) or up to its end tag.
-    // The character data read on the way is appended to `text`; without
-    // `text`, anything but white space (space, tab, CR, LF) is unsupported.
-    Step Next(std::string* text);
-    // The name of the element last started.
-    const std::string& Name() const { return name_; }
-    // The element last started is an empty-element tag ("<true/>"): it has
-    // no content and Next must not be called for it.
-    bool Empty() const { return empty_; }
-
-    // After the root element's end: reads the rest of the input, which may
-    // hold only white space, comments and processing instructions.
-    void Finish();
+    // Moves to the next child element of the element last entered (or of the
+    // document) and returns true with its name, offset and form; false once
+    // the element's end tag (or the document's end) has been passed. The
+    // character data (decoded, CDATA sections included) met on the way is
+    // appended to `text` when given; without it, it is passed over (and,
+    // under Rules::Plain, must be white space).
+    bool NextChildElement(std::string* text = nullptr);
+    // The current element's name, until the reader moves on.
+    std::string_view Name() const { return View(name_); }
+    // The current element is an empty-element tag ("<true/>").
+    bool Empty() const { return selfClosing_; }
+    // The offset of the current element's start tag, for Seek.
+    std::size_t ElementOffset() const { return base_ + elementStart_; }
+    // Goes into the current element: NextChildElement then walks its children.
+    void Enter() {
+        pendingElement_ = false;
+        if (selfClosing_) {
+            enteredEmpty_ = true;
+        } else {
+            open_.push_back(Keep(name_));
+        }
+    }
+    // Reads the current element's whole subtree into `tree` (cleared first)
+    // and moves past it.
+    void Read(XmlLightTree& tree);
+    // Reads only the current element itself (its name and attributes) into
+    // `tree` and moves past its subtree, checking it.
+    void ReadElementOnly(XmlLightTree& tree);
+    // Moves past the current element's subtree, checking it.
+    void Skip();
+    // In a text: makes the element whose start tag is at `offset` (an offset
+    // that ElementOffset gave for this text) the current one, with no element
+    // entered: Read then reads it again.
+    void Seek(std::size_t offset);
 
 private:
-    [[noreturn]] static void Unsupported() { throw XmlPullUnsupported{}; }
-    bool Fill();
-    int Peek() { return p_ != end_ || Fill() ? static_cast<unsigned char>(*p_) : -1; }
-    int Get() {
-        const int c = Peek();
-        if (c >= 0) ++p_;
-        return c;
-    }
-    void Expect(std::string_view literal);
-    void SkipSpace();
-    // What follows "<" outside the elements: false when it is the root's start tag.
-    bool SkipMarkupOutsideRoot(bool prolog);
-    void SkipComment();
-    // An XML declaration outside the root must name no other encoding than
-    // UTF-8; inside it, one is left to the full parser.
-    void SkipProcessingInstruction(bool outsideRoot);
-    void SkipDoctype();
-    void ReadName(std::string& name);
-    void ReadStartTag();
-    void ReadEndTag();
-    void ReadCharacterData(std::string& out);
-    void ReadEntity(std::string& out);
-    void ReadCData(std::string& out);
+    // A stretch of the bytes at hand.
+    struct Span {
+        std::size_t at = 0;
+        std::size_t size = 0;
+    };
+    // The name of an open element: where it stands, until the bytes before
+    // the current item of a stream are let go of; from then on a copy in
+    // keptNames_.
+    struct KeptName {
+        std::size_t at = 0;
+        std::uint32_t size = 0;
+        bool copied = false;
+    };
+    // An open element of the subtree Walk reads: its name, its node and its
+    // last child so far.
+    struct WalkOpen {
+        KeptName name;
+        std::int32_t node;
+        std::int32_t lastChild;
+    };
+    enum class Item { Element, EndTag, Text, CData, End };
 
+    void Start();
+    // Reads another piece of a stream into the bytes at hand; false at its end.
+    bool More();
+    // Whether at least `size` bytes are at hand (reading more of a stream).
+    bool Has(std::size_t size) { return text_.size() >= size || HasMore(size); }
+    bool HasMore(std::size_t size);
+    bool LooksAt(std::string_view literal, std::size_t at) {
+        return Has(at + literal.size()) && text_.compare(at, literal.size(), literal) == 0;
+    }
+    std::size_t Find(char c, std::size_t from);
+    std::size_t Find(std::string_view literal, std::size_t from);
+    // (Spans always lie within the bytes at hand.)
+    std::string_view View(Span span) const { return {text_.data() + span.at, span.size}; }
+    static KeptName Keep(Span name) { return {name.at, static_cast<std::uint32_t>(name.size), false}; }
+    std::string_view Kept(KeptName name) const {
+        return {(name.copied ? keptNames_.data() : text_.data()) + name.at, name.size};
+    }
+    void Release(KeptName name) {
+        if (name.copied) keptNames_.resize(name.at);
+    }
+    // Copies the open elements' names out of the bytes at hand, which are let go of.
+    void CopyOut(KeptName& name);
+
+    Item NextItem();
+    void ParseStartTag();
+    void ParseEndTag();
+    void SkipProcessingInstruction();
+    void SkipPast(std::string_view terminator, const char* what);
+    void SkipDoctype();
+    void SkipPlainDoctype();
+    void SkipIgnoredSection(std::size_t declarationStart);
+    Span ParseName(const char* what);
+    template <bool kPlain>
+    Span ParseNameOf(const char* what);
+    void SkipSpace() {
+        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+        if (pos_ == text_.size()) SkipSpaceMore();
+    }
+    void SkipSpaceMore();
+    // Skips the markup at pos_ that starts with "<" and `c` ('?' or '!'),
+    // or reads a CDATA section (true).
+    bool SkipMarkup(char c);
+    bool AtDocumentLevel() const { return open_.empty() && walkDepth_ == 0; }
+    // A text that breaks the rules above, at `at`.
+    [[noreturn]] void Fail(const char* what, std::size_t at) const;
+    // A form that Rules::Plain leaves to the full parser.
+    [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
+    // Character data met by NextChildElement inside an element.
+    void TakeText(Item item, std::string* text);
+    // Appends the decoded text to `out`.
+    void Decode(std::string& out, std::string_view raw, bool attribute) const;
+    static void DecodeCData(std::string& out, std::string_view raw);
+    // Appends the decoded text to tree.chars (NUL-terminated); returns its offset.
+    std::uint32_t AppendText(XmlLightTree& tree, std::string_view raw, bool attribute) const;
+    static std::uint32_t AppendRaw(XmlLightTree& tree, std::string_view raw);
+    static std::uint32_t AppendCData(XmlLightTree& tree, std::string_view raw);
+    // Moves past the current element's subtree; with a tree, builds the
+    // element (and its subtree too when `whole`).
+    void Walk(XmlLightTree* tree, bool whole);
+
+    Rules rules_;
+    bool streamed_ = false;
+    // The bytes at hand: the whole text, or the part of a stream read and
+    // not yet passed (in buffer_); base_ is the input's offset of their first.
     std::string_view text_;
     Source source_;
-    std::string chunk_;
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferCapacity_ = 0;
+    std::size_t base_ = 0;
+    std::size_t pos_ = 0;
     bool started_ = false;
-    std::string name_;
-    bool empty_ = false;
-    std::vector<std::string> open_;
-    std::string scratch_;
+    bool refused_ = false;  // a text that Rules::Plain leaves whole
+    // The current item.
+    Span name_;
+    Span itemText_;
+    bool itemPlainText_ = false;   // character data with nothing to decode
+    std::size_t elementStart_ = 0;
+    bool selfClosing_ = false;
+    bool pendingElement_ = false;  // NextChildElement found an element not yet entered, read or skipped
+    std::vector<Span> attributeNames_;
+    std::vector<Span> attributeValues_;
+    std::vector<KeptName> open_;   // names of the entered elements
+    std::string keptNames_;
+    bool enteredEmpty_ = false;    // Enter() went into an empty-element tag
+    std::size_t walkDepth_ = 0;    // elements open inside Walk (a document type declaration only outside)
+    std::vector<WalkOpen> walkStack_;  // kept between walks
+    std::string scratch_;          // character data checked for white space
+    bool sawElement_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace fw

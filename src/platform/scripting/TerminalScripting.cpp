@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "platform/core/Secret.h"
+#include "platform/core/Utf8.h"
 
 namespace fw {
 
@@ -676,24 +677,6 @@ private:
     std::string in_;
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Takes the string value of the top-level key "text" out of a JSON payload
 // before Qt's parser sees it: decodes it into a string of its own and blanks
 // it in `json` (the value becomes "" followed by spaces, still valid JSON).
@@ -809,12 +792,11 @@ private:
                             i_ = back;  // the next escape is read on its own
                         }
                     }
-                    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
-                    break;
+                    break;  // a lone surrogate is written as U+FFFD
                 }
                 default: NotJson();
             }
-            if (out != nullptr) AppendUtf8(*out, cp);
+            if (out != nullptr) fw::AppendUtf8(*out, cp);
         }
     }
     void SkipValue() {

@@ -177,7 +177,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             auto view = OpenView();
             Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
-            view->d_->mSortColumn = sortColumn;
+            view->d_->heading_->SortColumn = sortColumn;
             if (columns)
                 view->HandleTimer_AddColumnComplete(*view->d_->AddColumnCompleteTimer);
             else

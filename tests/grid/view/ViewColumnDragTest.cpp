@@ -12,7 +12,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/HeadingPress.h"
 
 using input_testing::DataSource;
 using input_testing::DisplayColumn;
@@ -108,11 +107,11 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
         EXPECT_TRUE(h.PressAt(x, 5));
         if (c.edge) {
             EXPECT_EQ(h.v->ColumnResizingIndex(), 0);
-            EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
-            EXPECT_EQ(h.v->d_->headingPress_->ColumnResizeLastAcceptedX, -1);
+            EXPECT_EQ(h.v->d_->heading_->PressedColumn, -1);
+            EXPECT_EQ(h.v->d_->heading_->ColumnResizeLastAcceptedX, -1);
         } else {
             EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-            EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, c.offset < 0 ? 0 : 1);
+            EXPECT_EQ(h.v->d_->heading_->PressedColumn, c.offset < 0 ? 0 : 1);
         }
         EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
         h.ReleaseAt(x, 5);
@@ -127,12 +126,12 @@ TEST(ViewColumnDrag, AnEdgeDragHoldsEveryColumnAtItsPixelWidthAndKeepsTheExpress
     const auto widths = h.Widths();
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_TRUE(h.PressAt(100));
-    EXPECT_EQ(h.v->d_->headingPress_->DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
+    EXPECT_EQ(h.v->d_->heading_->DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
     EXPECT_EQ(h.Expressions(), (Texts{std::to_string(widths[0]), std::to_string(widths[1]), std::to_string(widths[2])}));
     // Released without moving: every expression comes back.
     h.ReleaseAt(100);
     EXPECT_EQ(h.Expressions(), (Texts{"100", "2*", "*"}));
-    EXPECT_TRUE(h.v->d_->headingPress_->DragResizeColumnOrigins.empty());
+    EXPECT_TRUE(h.v->d_->heading_->DragResizeColumnOrigins.empty());
     EXPECT_EQ(h.Widths(), widths);
 }
 
@@ -172,7 +171,7 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
         EXPECT_EQ(h.v->ColumnResizingIndex(), c.resizing);
-        EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, c.pressed);
+        EXPECT_EQ(h.v->d_->heading_->PressedColumn, c.pressed);
         if (c.resizing == -1) {
             EXPECT_EQ(h.Expressions(), before);
         }
@@ -203,7 +202,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
 
     // The box spans content x 106 to 120 in column 1: its edges are outside.
     EXPECT_TRUE(h.PressAt(106));
-    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, 1);
+    EXPECT_EQ(h.v->d_->heading_->PressedColumn, 1);
     h.ReleaseAt(106);
     h.events.clear();
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 2);
@@ -213,7 +212,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     EXPECT_EQ(states(), (std::vector<std::int64_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(h.events, (Events{"action 0,1", "action 2,1"}));
     EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
-    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+    EXPECT_EQ(h.v->d_->heading_->PressedColumn, -1);
 
     h.events.clear();
     EXPECT_FALSE(h.PressAt(119));
@@ -246,7 +245,7 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     ASSERT_TRUE(h.v->editingCell());
     h.v->d_->gesture_.LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
-    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, 2);
+    EXPECT_EQ(h.v->d_->heading_->PressedColumn, 2);
     EXPECT_EQ(h.v->d_->heading_->ColumnDraggingOffset, 37);
     EXPECT_FALSE(h.v->d_->gesture_.LastClickedCell);
     EXPECT_FALSE(h.v->editingCell());
@@ -254,7 +253,7 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     h.ReleaseAt(237);
     h.events.clear();
     EXPECT_TRUE(h.PressAt(302));
-    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+    EXPECT_EQ(h.v->d_->heading_->PressedColumn, -1);
     h.ReleaseAt(302);
     EXPECT_EQ(h.events, Events{});
 }
@@ -274,13 +273,13 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         EXPECT_TRUE(h.PressAt(250));
         EXPECT_TRUE(h.v->DragColumnStep(251, 10));  // picks the column up
         EXPECT_EQ(h.v->d_->heading_->ColumnDraggingIndex, 2);
-        EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 2);
+        EXPECT_EQ(h.v->d_->heading_->ColumnDragNewIndex, 2);
         EXPECT_TRUE(h.v->d_->heading_->ColumnDragImage);
         EXPECT_TRUE(h.v->d_->gesture_.ShouldAutoscroll);
         EXPECT_EQ(h.v->d_->heading_->ColumnDragCurrentPos, h.v->d_->heading_->ColumnDragNewPositions);
         EXPECT_EQ(h.v->d_->heading_->ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
         EXPECT_TRUE(h.v->DragColumnStep(c.x, 10));
-        EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, c.place);
+        EXPECT_EQ(h.v->d_->heading_->ColumnDragNewIndex, c.place);
         EXPECT_EQ(h.v->d_->heading_->ColDragAnimating, c.place != 2);
         EXPECT_EQ(h.events, c.place == 2 ? Events{} : Events{"drag to 2," + std::to_string(c.place)});
     }
@@ -298,9 +297,9 @@ TEST(ViewColumnDrag, TheOwnerMayRefuseTheDragOrAPlace) {
     refuseDrag = false;
     EXPECT_TRUE(h.v->DragColumnStep(252, 10));
     EXPECT_TRUE(h.v->DragColumnStep(60, 10));
-    EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 2);
+    EXPECT_EQ(h.v->d_->heading_->ColumnDragNewIndex, 2);
     EXPECT_TRUE(h.v->DragColumnStep(160, 10));
-    EXPECT_EQ(h.v->d_->headingPress_->ColumnDragNewIndex, 1);
+    EXPECT_EQ(h.v->d_->heading_->ColumnDragNewIndex, 1);
     // Without a heading press there is nothing to move.
     Heading other;
     EXPECT_FALSE(other.v->DragColumnStep(60, 10));
@@ -310,7 +309,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     fw::ScopedVirtualScheduler clock;
     Heading h;
     h.Name({"a", "b", "c"});
-    h.v->d_->mSortColumn = 2;
+    h.v->d_->heading_->SortColumn = 2;
     Texts seen;
     h.v->ColumnReorder = [&](std::int64_t from, std::int64_t to) {
         h.Log("reorder " + Heading::Pair(from, to));
@@ -323,9 +322,9 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     EXPECT_EQ(h.Headings(), (Texts{"c", "a", "b"}));
     EXPECT_EQ(seen, (Texts{"c", "a", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 2,0", "reorder 2,0"}));  // no sort on this release
-    EXPECT_EQ(h.v->d_->mSortColumn, 0);
+    EXPECT_EQ(h.v->d_->heading_->SortColumn, 0);
     EXPECT_EQ(h.v->d_->heading_->ColumnDraggingIndex, -1);
-    EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+    EXPECT_EQ(h.v->d_->heading_->PressedColumn, -1);
     EXPECT_FALSE(h.v->d_->heading_->ColumnDragImage);
     EXPECT_FALSE(h.v->d_->heading_->ColDragAnimating);
     EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
@@ -338,7 +337,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     h.ReleaseAt(20);
     EXPECT_EQ(h.Headings(), (Texts{"a", "c", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 1,0", "reorder 1,0"}));
-    EXPECT_EQ(h.v->d_->mSortColumn, 1);
+    EXPECT_EQ(h.v->d_->heading_->SortColumn, 1);
 }
 
 // ---- resizing a column ----
@@ -367,12 +366,12 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         ASSERT_EQ(h.v->ColumnResizingIndex(), 0);
         EXPECT_TRUE(h.v->DragResizeStep(static_cast<double>(to), 10));
         EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
-        EXPECT_EQ(h.v->d_->headingPress_->ColumnResizeLastAcceptedX, to);
+        EXPECT_EQ(h.v->d_->heading_->ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
         h.ReleaseAt(to);
         EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-        EXPECT_TRUE(h.v->d_->headingPress_->DragResizeColumnOrigins.empty());
+        EXPECT_TRUE(h.v->d_->heading_->DragResizeColumnOrigins.empty());
         const Texts got = h.Expressions();
         for (std::size_t i = 0; i < c.kinds.size(); ++i) {
             SCOPED_TRACE(i);
@@ -467,8 +466,8 @@ TEST(ViewColumnDrag, TheReleaseOnAHeadingSortsOrLeavesItToTheOwner) {
         ASSERT_TRUE(cache);
         h.ReleaseAt(c.releaseX);
         EXPECT_EQ(h.events, c.events);
-        EXPECT_EQ(h.v->d_->mSortColumn, c.sortColumn);
-        EXPECT_EQ(h.v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+        EXPECT_EQ(h.v->d_->heading_->SortColumn, c.sortColumn);
+        EXPECT_EQ(h.v->d_->heading_->PressedColumn, -1);
         if (c.newHeading) {
             EXPECT_TRUE(h.v->d_->heading_->RenderedHeading);
             EXPECT_NE(h.v->d_->heading_->RenderedHeading, cache);
@@ -498,7 +497,7 @@ TEST(ViewColumnDrag, PressingTheSortColumnAgainReversesTheOrder) {
     s.Column(0)->SortDirection = 1;
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);
-    EXPECT_EQ(h.v->d_->mSortColumn, 0);
+    EXPECT_EQ(h.v->d_->heading_->SortColumn, 0);
     EXPECT_EQ(column(), down);
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);

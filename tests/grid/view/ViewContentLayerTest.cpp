@@ -135,8 +135,8 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
     const Case cases[] = {
         {"column drag", [](LayerView& v) { v.d_->heading_->ColumnDragImage = fw::Picture::Create(4, 4); },
          [](LayerView& v) { v.d_->heading_->ColumnDragImage.reset(); }},
-        {"column resize", [](LayerView& v) { v.d_->mColumnResizingIndex = 0; },
-         [](LayerView& v) { v.d_->mColumnResizingIndex = -1; }},
+        {"column resize", [](LayerView& v) { v.d_->heading_->ColumnResizingIndex = 0; },
+         [](LayerView& v) { v.d_->heading_->ColumnResizingIndex = -1; }},
         {"live resize", [](LayerView& v) { v.d_->mIsLiveResizing = true; },
          [](LayerView& v) { v.d_->mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
@@ -559,7 +559,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"heading", [](LayerView&) {}, fw::Rect(0, 0, 300, 200), true, 1, 1},
         {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
         {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
-        {"column resize", [](LayerView& v) { v.d_->mColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
+        {"column resize", [](LayerView& v) { v.d_->heading_->ColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
         {"dragged rows missing",
          [](LayerView& v) {
              v.d_->renderer_->DragReordering = true;
@@ -577,7 +577,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
     std::map<std::string, std::size_t> pictures;
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
-        view->d_->mColumnResizingIndex = -1;
+        view->d_->heading_->ColumnResizingIndex = -1;
         view->d_->renderer_->DragReordering = false;
         view->d_->DropInsertionAfterRow = -2;
         view->d_->renderer_->DraggingRows.clear();
@@ -596,7 +596,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
     // The dragged rows' picture comes on top of what the same view draws
     // without them.
     EXPECT_EQ(pictures["dragged rows"], pictures["heading"] + 1);
-    view->d_->mColumnResizingIndex = -1;
+    view->d_->heading_->ColumnResizingIndex = -1;
     view->d_->renderer_->DragReordering = false;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -207,7 +208,7 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
 }
 
 TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
-    v->d_->mSortColumn = 1;
+    v->d_->heading_->SortColumn = 1;
     v->iEditCell(0, 1);
     Type("zzz");
     Key("\r");
@@ -344,7 +345,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     };
     v->iEditCell(0, 1);
     Type("half typed");
-    v->d_->mSortColumn = 0;
+    v->d_->heading_->SortColumn = 0;
     v->doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));

@@ -11,7 +11,6 @@
 #include "platform/core/Scheduler.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/HeadingPress.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
@@ -180,7 +179,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
         v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
         EXPECT_EQ(Expressions(*v), k.after) << k.what;
         EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
-        EXPECT_EQ(v->d_->headingPress_->ColumnResizeLastAcceptedX, k.x) << k.what;
+        EXPECT_EQ(v->d_->heading_->ColumnResizeLastAcceptedX, k.x) << k.what;
     }
 }
 
@@ -276,7 +275,7 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     v->d_->mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
     v->d_->heading_->ColumnDraggingIndex = 0;
-    v->d_->headingPress_->ColumnDragNewIndex = 2;
+    v->d_->heading_->ColumnDragNewIndex = 2;
     v->Calculate_ColDragNewPos();
     EXPECT_EQ(v->d_->heading_->ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
 }

@@ -39,7 +39,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     for (std::size_t i = 0; i < widths.size() && i < 5; ++i) v->d_->iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
-    v->d_->mSortColumn = 1;
+    v->d_->heading_->SortColumn = 1;
     v->d_->iDataSource->Columns()[1]->SortDirection = 1;
     v->UpdateSystemColors();
     v->RenewHeadingCache();

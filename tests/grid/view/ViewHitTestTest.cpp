@@ -30,7 +30,7 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
     EXPECT_EQ(v->d_->heading_->ColumnDraggingIndex, -1);
-    EXPECT_EQ(v->d_->gesture_.LastHeadingColumnMouseDown, -1);
+    EXPECT_EQ(v->d_->heading_->PressedColumn, -1);
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
     EXPECT_EQ(v->HeaderHoverColumn(), -1);
     EXPECT_EQ(v->ParentForDrag(), -1);

@@ -17,6 +17,7 @@
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/InputController.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({0, 1}));
     Press(fw::KeyCode::Down);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({1}));
-    EXPECT_FALSE(view->d_->gesture_.ShiftKeyDownCell.has_value());
+    EXPECT_FALSE(view->d_->input_->ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
     view->d_->mSelectionType = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
@@ -375,7 +376,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         };
         f.view->iPressHeader(1);
         EXPECT_EQ(pressed, 0);  // the display position
-        EXPECT_EQ(f.view->d_->mSortColumn, 0);
+        EXPECT_EQ(f.view->d_->heading_->SortColumn, 0);
         EXPECT_EQ(f.view->iSortColumn(), 1);
     }
 }

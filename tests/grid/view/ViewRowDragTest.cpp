@@ -14,6 +14,7 @@
 #include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -133,7 +134,7 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     EXPECT_TRUE(d.store.RowHidden(1));
     EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 10);
     EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 0) << "the line starts where the rows were";
-    EXPECT_EQ(d.v->d_->mSortColumn, -1);
+    EXPECT_EQ(d.v->d_->heading_->SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);

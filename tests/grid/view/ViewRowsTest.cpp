@@ -18,6 +18,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
@@ -188,7 +189,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        view->d_->mSortColumn = 0;
+        view->d_->heading_->SortColumn = 0;
         int calls = 0;
         CompareByNumber(&calls);
         view->doSort();
@@ -205,7 +206,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     CompareByNumber();
     store.LastIndex = 1;  // "3"
     view->d_->LastEditingRow = store.Rows(0);  // "4" is edited
@@ -235,7 +236,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
@@ -255,7 +256,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -279,7 +280,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -303,7 +304,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     view->doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
@@ -315,7 +316,7 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    view->d_->mSortColumn = 0;
+    view->d_->heading_->SortColumn = 0;
     view->doSort();  // in order already
     view->RowTop(store.Count() - 1);
     const std::size_t cached = view->d_->rowLayout_.RowTops.size();

@@ -456,6 +456,8 @@ TEST(PropertyListReader, ThePullReaderReadsPlainDocumentsAsTheDocumentReaderDoes
         "<key>cdata</key><array> <![CDATA[ \r\n ]]> <integer>\t0x1F </integer></array></dict></plist>"
         " <!-- after --> <?end?>\n",
         Document("<dict><key>" + big + "</key><string>" + big + "&#13;&amp;\r\n" + big + "</string></dict>"),
+        // References beyond U+10FFFF that do not end stand as they are written.
+        Document("<dict><key>&#x110000</key><string>&#4294967361 &#x110000x;</string></dict>"),
     };
     const testing_support::TempFolder temp("pull");
     const std::filesystem::path file = std::filesystem::path(temp.Path()) / "doc.plist";

@@ -1,0 +1,112 @@
+#pragma once
+// The plain records the grid's renderer (GridRenderer.h) is asked with: a
+// text in a box, a cell to paint, a row segment; and the ones it keeps and
+// hands over: the row-segment picture caches with their keys and the painted
+// cells' rectangles of the grid-line pass. No view and no store: the view's
+// header, the renderer's, its faces' and the heading strip's host (which
+// asks for its captions with a TextPaintRequest) share them.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Geometry.h"
+#include "platform/draw/Picture.h"
+
+namespace ZarvoDataView::Internal {
+
+// Cached pictures of row segments, keyed by the row and the segment.
+using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
+using SegmentCacheRef = std::shared_ptr<SegmentCache>;
+
+// The key of a row segment in a segment cache (the locked-column caches use
+// segment 0), and the row of a key.
+constexpr std::uint64_t SegmentCacheKey(std::int64_t row, std::int64_t segment) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) | static_cast<std::uint32_t>(segment);
+}
+constexpr std::int64_t SegmentCacheKeyRow(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+
+// One painted cell handed to the grid-line pass: its index row x (column
+// count + 1) + column and its rectangle in the target's units. Kept in the
+// order the painter collected them.
+struct GridCellRect {
+    std::int64_t index = 0;
+    fw::Rect rect;
+};
+using GridCellRects = std::vector<GridCellRect>;
+
+// A text in a box, as the renderer draws it: a cell painter's texts and the
+// heading's captions. The box is in the target's pixels (DrawString takes
+// it to whole pixels; a `truncated` text is one line in the box as it is).
+// Alignment: 0 and 1 left, 2 centred, 3 right, 4 on the decimal separator;
+// vertical: 1 top, 3 bottom, anything else centred. Wrap mode: below 1 one
+// line, 1 at words, 2 and above at any character. `printing`: the page's
+// own text layout instead of the screen's. `padding` insets a top or bottom
+// aligned text.
+struct TextPaintRequest {
+    std::string text;
+    double x = 0, y = 0, width = 0, height = 0;
+    std::int64_t align = 0, valign = 0;
+    std::string font;
+    bool bold = false, italic = false;
+    double size = 0;
+    fw::Color colour;
+    bool printing = false;
+    std::int64_t wrapMode = 0;
+    bool opaqueBackground = false;
+    std::int64_t padding = 0;
+    bool truncated = false;
+};
+
+// A cell as the renderer is asked to paint its background or its content:
+// the box (x, y, width, height) in the target's pixels, the row and the
+// display column. `scale` is the target's pixels per point for the content
+// and, when printing, the page's pixels per unit for the background;
+// `rowHeight` the row's height for the background (points, filled at the
+// backing scale on screen; the printed row's height in page units when
+// printing). `background` is the cell's colour; `opaqueBackground` says it
+// has no transparency. `dropTarget` shows the row as a drop's target,
+// `groupRow` draws a group row's heading; `containerOffsetX/Y` move printed
+// containers; `wrapAll` wraps every text at words; `dragLook` paints the
+// cell as a drag shows it (unselected; a password shows nothing).
+struct CellPaintCall {
+    std::int64_t x = 0, y = 0, width = 0, height = 0;
+    std::int64_t row = 0;
+    std::int64_t column = 0;
+    double scale = 1;
+    double rowHeight = 0;
+    fw::Color background;
+    bool dropTarget = false;
+    bool groupRow = false;
+    bool printing = false;
+    bool opaqueBackground = false;
+    std::int64_t containerOffsetX = 0, containerOffsetY = 0;
+    bool wrapAll = false;
+    bool dragLook = false;
+};
+
+// One segment of a row as the renderer paints it into a picture: `offset`
+// and `width` in device pixels, `height` the row's height in zoomed points,
+// the display columns `first` to `last` (`last` may be one past the last
+// column), `scale` zoom times backing scale. `target` is painted into when
+// given (cleared first), else a new picture is made. `dragLook`: the cells as
+// a drag shows them.
+struct SegmentRequest {
+    std::int64_t row = 0;
+    std::int64_t offset = 0;
+    std::int64_t width = 0;
+    double height = 0;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    double scale = 1;
+    bool paintBackgrounds = true;
+    fw::PictureRef target;
+    bool dragLook = false;
+};
+
+}  // namespace ZarvoDataView::Internal
