@@ -55,7 +55,16 @@ PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
         return slot.index;
     }
     const auto index = static_cast<PenIndex>(pens_.size());
-    pens_.push_back(Pen{pen.attrs, Canonical(pen.fg), Canonical(pen.bg)});
+    // Written where it is kept, field by field (a pen built first and then
+    // copied would be read whole right after its fields were written); its
+    // fields are read before, as `pen` may be one of the table's.
+    const CellAttrs attrs = pen.attrs;
+    const CellColor fg = Canonical(pen.fg);
+    const CellColor bg = Canonical(pen.bg);
+    Pen& added = pens_.emplace_back();
+    added.attrs = attrs;
+    added.fg = fg;
+    added.bg = bg;
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {
