@@ -26,32 +26,6 @@
 
 namespace terminal {
 
-// A cell as words in registers, to store a whole cell at a time (a cell
-// copied field by field, or through a cell just built in memory, costs
-// several times as much).
-class CellWords {
-public:
-    explicit CellWords(const CompactCell& cell) {
-        std::memcpy(&combining_, reinterpret_cast<const unsigned char*>(&cell) + 4, sizeof combining_);
-        std::memcpy(&penAndWidth_, reinterpret_cast<const unsigned char*>(&cell) + 8, sizeof penAndWidth_);
-        std::memcpy(&ch_, &cell, sizeof ch_);
-    }
-    void StoreAt(CompactCell* at) const { StoreAt(at, ch_); }
-    // Stores the cell with the character `ch` instead of its own.
-    void StoreAt(CompactCell* at, char32_t ch) const {
-        auto* out = reinterpret_cast<unsigned char*>(at);
-        const std::uint32_t word = static_cast<std::uint32_t>(ch);
-        std::memcpy(out, &word, sizeof word);
-        std::memcpy(out + 4, &combining_, sizeof combining_);
-        std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
-    }
-
-private:
-    std::uint32_t ch_ = 0;
-    std::uint32_t combining_ = 0;
-    std::uint32_t penAndWidth_ = 0;
-};
-
 class CellWriter {
 public:
     static constexpr std::size_t kDefaultPenLimit = 65536;
@@ -67,6 +41,10 @@ public:
         pen_ = pen;
         penDirty_ = blankDirty_ = true;
     }
+
+    // `pen` is to be the pen of glyphs soon: its place in the pen table is
+    // fetched into the processor's caches meanwhile.
+    [[gnu::always_inline]] void PrefetchPen(const SgrPen& pen) const { pens_.Prefetch(pen.ToPen()); }
 
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
     std::size_t PenCount() const { return pens_.Size(); }

@@ -25,62 +25,50 @@ PenTable::PenTable() {
     Rehash(16);
 }
 
-std::uint64_t PenTable::Hash(std::uint64_t key) {
-    // Every bit of the key reaches every bit of the hash (keys differ in a
-    // colour's few bits, anywhere in the key).
-    std::uint64_t hash = key;
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 33;
-    return hash;
-}
-
-std::size_t PenTable::SlotOf(std::uint64_t key, std::uint64_t hash) const {
+std::size_t PenTable::SlotOf(std::uint64_t key) const {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = hash & ~0xFFFFFFFFull;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    for (;;) {
-        const std::uint64_t value = slots_[slot];
-        if (value == kFree) return slot;
-        if ((value & ~0xFFFFFFFFull) == tag && Key(pens_[IndexIn(value)]) == key) return slot;
-        slot = (slot + 1) & mask;
-    }
+    std::size_t slot = HomeSlot(key);
+    while (slots_[slot].key != key && slots_[slot].key != kFree) slot = (slot + 1) & mask;
+    return slot;
 }
 
 void PenTable::Rehash(std::size_t capacity) {
-    slots_.assign(capacity, kFree);
-    const std::size_t mask = capacity - 1;
+    slots_.assign(capacity, Slot{});
     for (std::size_t i = 0; i < pens_.size(); ++i) {
         // The pens are distinct: each takes the first free slot from its own.
-        const std::uint64_t hash = Hash(Key(pens_[i]));
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
-        while (slots_[slot] != kFree) slot = (slot + 1) & mask;
-        slots_[slot] = SlotValue(hash, static_cast<PenIndex>(i));
+        const std::uint64_t key = Key(pens_[i]);
+        slots_[SlotOf(key)] = Slot{key, static_cast<PenIndex>(i)};
     }
 }
 
 std::optional<PenIndex> PenTable::FindNew(std::uint64_t key) const {
-    const std::uint64_t value = slots_[SlotOf(key, Hash(key))];
-    if (value == kFree) return std::nullopt;
-    Remember(key, IndexIn(value));
-    return IndexIn(value);
+    const Slot& slot = slots_[SlotOf(key)];
+    if (slot.key == kFree) return std::nullopt;
+    Remember(key, slot.index);
+    return slot.index;
 }
 
 PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
-    const std::uint64_t hash = Hash(key);
-    const std::size_t slot = SlotOf(key, hash);
-    if (slots_[slot] != kFree) {
-        Remember(key, IndexIn(slots_[slot]));
-        return IndexIn(slots_[slot]);
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.key != kFree) {
+        Remember(key, slot.index);
+        return slot.index;
     }
     const auto index = static_cast<PenIndex>(pens_.size());
-    pens_.push_back(Pen{pen.attrs, Canonical(pen.fg), Canonical(pen.bg)});
+    // Written where it is kept, field by field (a pen built first and then
+    // copied would be read whole right after its fields were written); its
+    // fields are read before, as `pen` may be one of the table's.
+    const CellAttrs attrs = pen.attrs;
+    const CellColor fg = Canonical(pen.fg);
+    const CellColor bg = Canonical(pen.bg);
+    Pen& added = pens_.emplace_back();
+    added.attrs = attrs;
+    added.fg = fg;
+    added.bg = bg;
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {
-        slots_[slot] = SlotValue(hash, index);
+        slot = Slot{key, index};
     }
     Remember(key, index);
     return index;
@@ -97,7 +85,7 @@ std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
         }
     }
     pens_.resize(kept);
-    recent_.fill(Recent{});  // the indexes moved
+    recent_.fill(Slot{});  // the indexes moved
     // As large as it was: the table fills again up to the size that
     // compacted it before it is compacted again.
     std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);

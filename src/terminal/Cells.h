@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,15 +64,63 @@ struct CompactCell {
 };
 static_assert(sizeof(CompactCell) == 12, "a cell takes 12 bytes");
 
+// A cell as words in registers, to store a whole cell at a time (a cell
+// copied field by field, or through a cell just built in memory, costs
+// several times as much) and to read one without taking its bit-fields
+// apart one at a time.
+class CellWords {
+public:
+    explicit CellWords(const CompactCell& cell) {
+        std::memcpy(&combining_, reinterpret_cast<const unsigned char*>(&cell) + 4, sizeof combining_);
+        std::memcpy(&penAndWidth_, reinterpret_cast<const unsigned char*>(&cell) + 8, sizeof penAndWidth_);
+        std::memcpy(&ch_, &cell, sizeof ch_);
+    }
+    void StoreAt(CompactCell* at) const { StoreAt(at, ch_); }
+    // Stores the cell with the character `ch` instead of its own.
+    void StoreAt(CompactCell* at, char32_t ch) const {
+        auto* out = reinterpret_cast<unsigned char*>(at);
+        const std::uint32_t word = static_cast<std::uint32_t>(ch);
+        std::memcpy(out, &word, sizeof word);
+        std::memcpy(out + 4, &combining_, sizeof combining_);
+        std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
+    }
+
+    char32_t Char() const { return ch_; }
+    PenIndex Pen() const { return penAndWidth_ & PenAndWidth(kAllPenBits, 0); }
+    // Zero when the cell is plain: single width, no combining character, a
+    // code point below U+0100 (the scrollback keeps such a cell as a byte).
+    std::uint32_t NotPlain() const {
+        return (ch_ & ~std::uint32_t{0xFF}) | combining_ | ((penAndWidth_ & PenAndWidth(0, 3)) ^ PenAndWidth(0, 1));
+    }
+
+private:
+    static constexpr PenIndex kAllPenBits = (PenIndex{1} << 30) - 1;
+
+    // The word that holds a cell's pen and width, for `pen` and `width`: the
+    // bits that the fields take in it are found, not assumed (a constant
+    // once compiled).
+    static std::uint32_t PenAndWidth(PenIndex pen, std::uint32_t width) {
+        CompactCell cell;
+        cell.pen = pen;
+        cell.width = width;
+        return CellWords(cell).penAndWidth_;
+    }
+
+    std::uint32_t ch_ = 0;
+    std::uint32_t combining_ = 0;
+    std::uint32_t penAndWidth_ = 0;
+};
+
 // The pens in use, each kept once; index 0 is the default pen. Colours are
 // kept in their canonical form (the fields a kind does not use are zero).
 // Pens are found by their key (attributes and colours packed in 64 bits) in
 // an open-addressing hash table, at most half full, whose slots hold a pen's
-// index with a part of its key's hash: a pen not in the table is known as
-// such from the slots alone, without reading the pens. The pens found last
-// are kept, by their whole key, in a direct-mapped cache in front of it
-// (output sets the same pens over and over: a cache of 1,024 holds the 16
-// colours, the 256-colour palette and their bold forms, in 16 KiB).
+// key with its index: a pen is found, or known to be missing, from the slots
+// alone, in one place of memory for each slot looked at (a table of tens of
+// thousands of 24-bit colours outgrows the processor's nearest caches). The
+// pens found last are kept in the same form in a direct-mapped cache in front
+// of it (output sets the same pens over and over: a cache of 1,024 holds the
+// 16 colours, the 256-colour palette and their bold forms, in 16 KiB).
 class PenTable {
 public:
     static constexpr PenIndex kDefault = 0;
@@ -82,14 +131,22 @@ public:
     // The index of the pen, added when the table does not hold it yet.
     PenIndex Intern(const Pen& pen) {
         const std::uint64_t key = Key(pen);
-        const Recent& recent = recent_[RecentSlot(key)];
+        const Slot& recent = recent_[RecentSlot(key)];
         return recent.key == key ? recent.index : InternNew(key, pen);
     }
     std::optional<PenIndex> Find(const Pen& pen) const {
         const std::uint64_t key = Key(pen);
-        const Recent& recent = recent_[RecentSlot(key)];
+        const Slot& recent = recent_[RecentSlot(key)];
         if (recent.key == key) return recent.index;
         return FindNew(key);
+    }
+    // Has the processor fetch the slot where the pen is looked up into its
+    // caches, for an Intern or a Find of it soon after: a table of many
+    // 24-bit colours lies past the nearest caches, and output that changes
+    // colour every word would wait for memory at every change.
+    [[gnu::always_inline]] void Prefetch(const Pen& pen) const {
+        const std::uint64_t key = Key(pen);
+        if (recent_[RecentSlot(key)].key != key) __builtin_prefetch(&slots_[HomeSlot(key)]);
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
@@ -100,49 +157,67 @@ public:
     std::vector<PenIndex> Compact(const std::vector<bool>& used);
 
 private:
-    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // a free slot
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // no pen's key: a free slot
     static constexpr int kRecentBits = 10;
+
+    // A pen's key and index, in the table and in the cache.
+    struct Slot {
+        std::uint64_t key = kFree;
+        PenIndex index = 0;
+    };
 
     // Intern and Find past the cache.
     PenIndex InternNew(std::uint64_t key, const Pen& pen);
     std::optional<PenIndex> FindNew(std::uint64_t key) const;
-    // A pen's attributes and colours packed in 58 bits.
+    // A pen's attributes and colours packed in 60 bits (without a branch:
+    // pens are looked up at every change of colour).
     static std::uint64_t Key(const Pen& pen) {
-        const CellAttrs& a = pen.attrs;
-        const std::uint64_t attrs = std::uint64_t{a.bold} | std::uint64_t{a.italic} << 1 |
-                                    std::uint64_t{a.underline} << 2 | std::uint64_t{a.reverse} << 3 |
-                                    std::uint64_t{a.strike} << 4 | std::uint64_t{a.blink} << 5;
-        return (attrs << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+        return (AttrBits(pen.attrs) << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
+    }
+    // The attributes as the bits their fields take in their byte (which
+    // bits those are is found, not assumed: a constant once compiled).
+    static std::uint64_t AttrBits(const CellAttrs& attrs) {
+        static_assert(sizeof(CellAttrs) == 1);
+        const auto byteOf = [](const CellAttrs& a) {
+            std::uint8_t byte = 0;
+            std::memcpy(&byte, &a, sizeof byte);
+            return byte;
+        };
+        const std::uint8_t fields = byteOf(CellAttrs{true, true, true, true, true, true}) ^ byteOf(CellAttrs{});
+        return byteOf(attrs) & fields;
     }
     static std::uint64_t ColorKey(const CellColor& color) {
         const std::uint64_t rgb = (std::uint64_t{color.red} << 16) | (std::uint64_t{color.green} << 8) | color.blue;
-        const std::uint64_t payload = color.kind == CellColor::Kind::Rgb       ? rgb
-                                      : color.kind == CellColor::Kind::Indexed ? color.index
-                                                                               : 0;
+        const std::uint64_t isRgb = color.kind == CellColor::Kind::Rgb ? ~std::uint64_t{0} : 0;
+        const std::uint64_t isIndexed = color.kind == CellColor::Kind::Indexed ? ~std::uint64_t{0} : 0;
+        const std::uint64_t payload = (rgb & isRgb) | (std::uint64_t{color.index} & isIndexed);
         return (static_cast<std::uint64_t>(color.kind) << 24) | payload;
     }
     // The cache entry of the pen with `key`.
     static std::size_t RecentSlot(std::uint64_t key) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
     }
-    static std::uint64_t Hash(std::uint64_t key);
-    // The slot that holds the pen with `key` (whose hash is `hash`), or the
-    // free slot where it goes.
-    std::size_t SlotOf(std::uint64_t key, std::uint64_t hash) const;
-    static std::uint64_t SlotValue(std::uint64_t hash, PenIndex index) { return (hash & ~0xFFFFFFFFull) | index; }
-    static PenIndex IndexIn(std::uint64_t slot) { return static_cast<PenIndex>(slot & 0xFFFFFFFFu); }
+    // The slot where the search for the pen with `key` starts.
+    std::size_t HomeSlot(std::uint64_t key) const {
+        // Every bit of the key reaches every bit of the hash (keys differ in
+        // a colour's few bits, anywhere in the key).
+        std::uint64_t hash = key;
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    }
+    // The slot that holds the pen with `key`, or the free slot where it goes.
+    std::size_t SlotOf(std::uint64_t key) const;
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
-    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Recent{key, index}; }
-
-    struct Recent {
-        std::uint64_t key = kFree;  // no pen's key
-        PenIndex index = 0;
-    };
+    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Slot{key, index}; }
 
     std::vector<Pen> pens_;
-    std::vector<std::uint64_t> slots_;  // the upper half of the key's hash, and the pen's index; kFree: free
-    mutable std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
+    std::vector<Slot> slots_;
+    mutable std::array<Slot, std::size_t{1} << kRecentBits> recent_{};
 };
 
 // The combining characters of the cells that have more than one, each

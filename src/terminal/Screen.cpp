@@ -418,7 +418,7 @@ void Screen::GlyphsPut(int row, int col, int lastCol, int end, bool repeatable) 
     repeatable_ = repeatable;
     const CompactCell& last = line.cells[static_cast<std::size_t>(lastCol)];
     repeatGlyph_.assign(1, last.ch);
-    repeatGlyph_.append(writer_.Marks().MarksOf(last));
+    if (last.combining != 0) repeatGlyph_.append(writer_.Marks().MarksOf(last));
     changed_ = true;
     Damage(row);
 }

@@ -7,85 +7,68 @@ namespace terminal {
 
 namespace {
 
-bool IsPlain(const CompactCell& cell) { return cell.ch < 0x100 && cell.combining == 0 && cell.width == 1; }
-
-// Sizes a slot's buffer to `bytes`, keeping what it holds up to there. The
-// slot keeps its buffer for the next line unless the buffer is much larger
-// than that line needs (a long line once passed through it).
+// Sizes a slot's buffer to `bytes` (what it held is written over). The slot
+// keeps its buffer for the next line unless the buffer is much larger than
+// that line needs (a long line once passed through it).
 void Fit(std::string& data, std::size_t bytes) {
     constexpr std::size_t kKeep = 1024;
     if (data.capacity() > kKeep && data.capacity() / 4 > bytes) {
-        std::string smaller(data.data(), std::min(data.size(), bytes));
-        smaller.resize(bytes);
+        std::string smaller(bytes, '\0');
         data.swap(smaller);
     } else {
         data.resize(bytes);
     }
 }
 
-// Whether every cell is plain, stopping at the first that is not.
-bool AllPlain(std::span<const CompactCell> cells) {
-    return std::all_of(cells.begin(), cells.end(), [](const CompactCell& cell) { return IsPlain(cell); });
-}
-
 }  // namespace
-
-std::uint32_t ScrollbackRing::RunCount(std::span<const CompactCell> cells) {
-    std::uint32_t runs = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) runs += i == 0 || cells[i].pen != cells[i - 1].pen ? 1 : 0;
-    // One run in the default pen is kept as none.
-    return runs == 1 && cells.front().pen == PenTable::kDefault ? 0 : runs;
-}
 
 void ScrollbackRing::Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued) {
     line.continued = continued;
     line.length = static_cast<std::uint32_t>(cells.size());
-    // A buffer too small for a byte a cell (a new slot, or one that held a
-    // shorter line) is sized once, for the line as it is kept, rather than
-    // first for its bytes and then for its cells: a line that is not plain is
-    // known from its cells first.
-    if (line.data.size() < cells.size()) {
-        if (!AllPlain(cells)) {
-            PackCells(line, cells);
-            return;
-        }
-        Fit(line.data, cells.size() + RunCount(cells) * sizeof(PenRun));
+    // One pass over the cells: the characters as bytes and the pen runs, into
+    // the ring's scratch buffers, and whether the cells are all plain. Blocks
+    // of cells without a branch (a loop that does the same for every cell
+    // costs a fraction of one that branches: each cell writes a run, which
+    // the next run writes over unless the pen changed there), stopping after
+    // the block where a cell is not plain; the first block is short (a line
+    // that is not plain is often so from its first few cells).
+    constexpr std::size_t kFirstBlock = 8;
+    constexpr std::size_t kBlock = 32;
+    constexpr PenIndex kNoPen = ~PenIndex{0};  // no cell's pen (they have 30 bits)
+    const std::size_t size = cells.size();
+    if (chars_.size() < size) {
+        chars_.resize(size);
+        runs_.resize(size);
     }
-    // One pass over the cells: the characters as bytes, whether they are all
-    // plain and whether they share one pen. Blocks of cells without a branch
-    // (a loop that does the same for every cell costs a fraction of one that
-    // branches), stopping after the block where a cell is not plain.
-    constexpr std::size_t kBlock = 16;
-    char* out = line.data.data();
-    const PenIndex firstPen = cells.empty() ? PenTable::kDefault : cells.front().pen;
-    bool plain = true;
-    bool onePen = true;
-    for (std::size_t from = 0; from < cells.size() && plain; from += kBlock) {
-        const std::size_t to = std::min(cells.size(), from + kBlock);
+    char* chars = chars_.data();
+    PenRun* runs = runs_.data();
+    std::uint32_t notPlain = 0;
+    std::uint32_t count = 0;
+    PenIndex previous = kNoPen;
+    for (std::size_t from = 0; from < size && notPlain == 0;) {
+        const std::size_t to = std::min(size, from + (from == 0 ? kFirstBlock : kBlock));
         for (std::size_t i = from; i < to; ++i) {
-            const CompactCell& cell = cells[i];
-            plain &= IsPlain(cell);
-            onePen &= cell.pen == firstPen;
-            out[i] = static_cast<char>(static_cast<unsigned char>(cell.ch));
+            const CellWords cell(cells[i]);
+            notPlain |= cell.NotPlain();
+            chars[i] = static_cast<char>(static_cast<unsigned char>(cell.Char()));
+            const PenIndex pen = cell.Pen();
+            runs[count] = PenRun{static_cast<std::uint32_t>(i), pen};
+            count += pen != previous ? 1 : 0;
+            previous = pen;
         }
+        from = to;
     }
-    if (!plain) {
+    if (notPlain != 0) {
         PackCells(line, cells);
         return;
     }
+    // One run in the default pen is kept as none.
+    if (count == 1 && runs[0].pen == PenTable::kDefault) count = 0;
     line.plain = true;
-    const std::uint32_t runs = onePen ? (firstPen == PenTable::kDefault ? 0 : 1) : RunCount(cells);
-    line.runs = runs;
-    Fit(line.data, cells.size() + runs * sizeof(PenRun));
-    if (runs == 0) return;
-    char* runOut = line.data.data() + cells.size();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i == 0 || cells[i].pen != cells[i - 1].pen) {
-            const PenRun run{static_cast<std::uint32_t>(i), cells[i].pen};
-            std::memcpy(runOut, &run, sizeof run);
-            runOut += sizeof run;
-        }
-    }
+    line.runs = count;
+    Fit(line.data, size + count * sizeof(PenRun));
+    if (size != 0) std::memcpy(line.data.data(), chars, size);
+    if (count != 0) std::memcpy(line.data.data() + size, runs, count * sizeof(PenRun));
 }
 
 void ScrollbackRing::PackCells(PackedLine& line, std::span<const CompactCell> cells) {

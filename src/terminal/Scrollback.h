@@ -66,10 +66,9 @@ private:
 
     const PackedLine& Slot(std::size_t index) const { return slots_[(head_ + index) % slots_.size()]; }
     PackedLine& Slot(std::size_t index) { return slots_[(head_ + index) % slots_.size()]; }
-    static void Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued);
-    // The pen runs a plain line keeps (none when all its cells are in the
-    // default pen).
-    static std::uint32_t RunCount(std::span<const CompactCell> cells);
+    // Keeps `cells` in `line`, plain (with the pen runs, none when all the
+    // cells are in the default pen) when they are.
+    void Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued);
     // Keeps `cells` in `line` as they are (a line that is not plain).
     static void PackCells(PackedLine& line, std::span<const CompactCell> cells);
 
@@ -77,6 +76,10 @@ private:
     std::vector<PackedLine> slots_;
     std::size_t head_ = 0;  // the slot of the oldest line
     std::size_t size_ = 0;
+    // Pack's scratch: a line's characters and pen runs before it knows
+    // whether the line is plain (kept for their capacity).
+    std::vector<char> chars_;
+    std::vector<PenRun> runs_;
 };
 
 }  // namespace terminal

@@ -108,17 +108,12 @@ void AppendColour(std::string& out, const CellColor& color, int code) {
     AppendNumber(out, color.blue);
 }
 
-}  // namespace
-
-std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
-    if (size < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
-    // Applied one argument at a time, to a copy kept only when the whole
-    // sequence is of the forms read.
-    ArgumentReader reader(bytes, size);
-    SgrPen pen = *this;
+// Applies the sequence's arguments to `pen` one at a time; false when they
+// are not all of the forms read (`pen` then holds part of them).
+bool Apply(ArgumentReader& reader, SgrPen& pen) {
     for (bool last = false; !last;) {
         int code = 0;
-        if (!reader.Next(code, last)) return 0;
+        if (!reader.Next(code, last)) return false;
         switch (code) {
             case kMissing:
             case 0: pen = SgrPen{}; break;
@@ -140,7 +135,7 @@ std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
             case 49: pen.bg = CellColor{}; break;
             case 38:
             case 48:
-                if (!ReadColour(reader, last, code == 38 ? pen.fg : pen.bg)) return 0;
+                if (!ReadColour(reader, last, code == 38 ? pen.fg : pen.bg)) return false;
                 break;
             default:
                 if (code >= 10 && code <= 19) {
@@ -154,11 +149,27 @@ std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
                 } else if (code >= 100 && code <= 107) {
                     pen.bg = Indexed(code - 100 + 8);
                 } else {
-                    return 0;
+                    return false;
                 }
         }
     }
-    *this = pen;
+    return true;
+}
+
+}  // namespace
+
+std::size_t SgrPen::Read(const char* bytes, std::size_t size) {
+    if (size < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
+    // Applied to the pen itself, which is put back as it was unless the whole
+    // sequence is of the forms read. (Not to a copy: a copy built field by
+    // field and then copied whole is read right after its fields were
+    // written, which waits for them.)
+    ArgumentReader reader(bytes, size);
+    const SgrPen before = *this;
+    if (!Apply(reader, *this)) {
+        *this = before;
+        return 0;
+    }
     return reader.End();
 }
 

@@ -19,14 +19,17 @@
 
 namespace terminal {
 
-struct SgrPen {
-    CellAttrs attrs;  // `underline` set for any underline
+// The pen as cells are drawn with it (its attributes, `underline` set for
+// any underline, and colours), with what libvterm keeps besides. Aligned to
+// a size of 16 bytes, it is copied in whole words (13 bytes are copied in
+// two overlapping ones, which a read of the copy right after waits for).
+struct alignas(8) SgrPen : Pen {
     std::uint8_t underline = 0;  // libvterm's kind: 0 none, 1 single, 2 double, 3 curly
     std::uint8_t font = 0;       // 0 (primary) to 9
-    CellColor fg, bg;
 
-    // How cells drawn with it look.
-    Pen ToPen() const { return Pen{attrs, fg, bg}; }
+    // How cells drawn with it look (the pen itself, not a copy: the pen
+    // table reads it for every change of pen).
+    const Pen& ToPen() const { return *this; }
     bool operator==(const SgrPen&) const = default;
 
     // Reads the SGR sequence at the start of `bytes` (from its ESC) and

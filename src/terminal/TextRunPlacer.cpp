@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -77,7 +78,7 @@ struct Glyph {
 
     CharKind kind = CharKind::Other;  // the character's kind
     char32_t ch = 0;
-    std::array<char32_t, kMaxMarks> marks{};
+    std::array<char32_t, kMaxMarks> marks;  // the first markCount of them
     std::size_t markCount = 0;
 
     int Width() const { return kind == CharKind::Wide ? 2 : 1; }
@@ -144,10 +145,31 @@ std::size_t PrintableAsciiEnd(const unsigned char* p, std::size_t at, std::size_
         std::memcpy(&x, p + at, sizeof x);
         const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
         const std::uint64_t above = ((x + kOnes) | x) & kHigh;       // a byte above 0x7E
-        if ((below | above) != 0) break;
+        // (A byte that is none may mark the bytes after it too, never one before.)
+        if (const std::uint64_t none = below | above; none != 0) {
+            if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(none) / 8;
+            break;
+        }
         at += 8;
     }
     while (at < size && p[at] >= 0x20 && p[at] <= 0x7E) ++at;
+    return at;
+}
+
+// The end of the bytes of 0x80 and above from `at` in `p[0, size)`: the first
+// byte from `at` below 0x80, or `size`. Looks at eight bytes at a time.
+std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    while (at + 8 <= size) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, p + at, sizeof x);
+        if (const std::uint64_t low = ~x & kHigh; low != 0) {
+            if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(low) / 8;
+            break;
+        }
+        at += 8;
+    }
+    while (at < size && p[at] >= 0x80) ++at;
     return at;
 }
 
@@ -163,19 +185,21 @@ struct TextRun {
 // character in the UTF-8 part combines with it even in the last column, but
 // not when libvterm reads that character as ASCII, at the start of a piece
 // the screen gives it: in such a run the screen places only the ASCII part.
+// (Read as stretches of printable ASCII and of bytes of 0x80 and above; a
+// mark after a plain character starts a stretch of the latter.)
 TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
     std::size_t end = PrintableAsciiEnd(p, at, size);
-    for (; end < size && IsTextByte(p[end]); ++end) {
-        if (p[end] < 0x80) continue;
+    while (end < size && p[end] >= 0x80) {
         if (firstHigh == size) {
             firstHigh = end;
-        } else if (!markAfterPlain && p[end - 1] < 0x80) {
+        } else if (!markAfterPlain) {
             char32_t c = 0;
             markAfterPlain = DecodeUtf8(p, end, size, c) != 0 && KindOf(c) == CharKind::Combining;
         }
+        end = PrintableAsciiEnd(p, HighBytesEnd(p, end, size), size);
     }
     run.end = end;
     run.limit = markAfterPlain ? firstHigh : end;
@@ -198,17 +222,22 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
     return next - at;
 }
 
-// When the bytes at `at` are colour changes that the screen applies itself,
-// then a character that is a glyph of its own (no mark, no character libvterm
-// places otherwise): their end, with `pen` changed by them; else 0.
-std::size_t ColourChangesThenGlyph(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
+// When the bytes at `at` (after a run of text) are colour changes that the
+// screen applies itself, then a character that is a glyph of its own (no
+// mark, no character libvterm places otherwise), or a carriage return after
+// such colour changes or none: where the colour changes end, with `pen`
+// changed by them; else 0. (Nothing that follows either combines with the
+// run's last glyph.)
+std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
     const std::size_t start = at;
     while (at < size && p[at] == 0x1B) {
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
         if (length == 0) return 0;
         at += length;
     }
-    if (at == start || at == size || !IsTextByte(p[at])) return 0;
+    if (at == size) return 0;
+    if (p[at] == '\r') return at;
+    if (at == start || !IsTextByte(p[at])) return 0;
     Glyph glyph;
     const bool ownGlyph =
         ReadGlyph(p, at, size, glyph) > at && (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
@@ -262,6 +291,16 @@ void TextRunPlacer::Place(std::string_view bytes) {
     const std::size_t size = bytes.size();
     std::size_t fed = 0;      // bytes before this went to libvterm (or were placed or applied)
     std::size_t tracked = 0;  // bytes before this went through the tracker
+    // libvterm, and the tracker, get the bytes before `to` that they have
+    // not had yet (none, between runs placed one after the other).
+    const auto feedTo = [&](std::size_t to) {
+        if (fed < to) host_.Feed(bytes.substr(fed, to - fed));
+        fed = to;
+    };
+    const auto trackTo = [&](std::size_t to) {
+        if (tracked < to) tracker_.Feed(bytes.substr(tracked, to - tracked));
+        tracked = to;
+    };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
     while (enabled_ && at < size) {
@@ -272,8 +311,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
                 ++at;
                 continue;
             }
-            tracker_.Feed(bytes.substr(tracked, at - tracked));
-            tracked = at;
+            trackTo(at);
             // A colour change between sequences leaves the tracker where it is.
             // (In the modes that keep text with libvterm, libvterm's reading of
             // one can move a cursor that waits to wrap.)
@@ -301,30 +339,31 @@ void TextRunPlacer::Place(std::string_view bytes) {
             at = run.end;
             continue;
         }
-        // A run that colour changes and a glyph follow is placed whole, and
-        // the changes applied.
-        const bool mayChain = run.limit == run.end && run.end < size && p[run.end] == 0x1B;
+        // A run that colour changes and a glyph follow, or a carriage return
+        // (after colour changes or none), is placed whole, and the changes
+        // applied.
+        const bool mayChain = run.limit == run.end && run.end < size && (p[run.end] == 0x1B || p[run.end] == '\r');
         const bool behind = columnBehind_ >= 0;  // libvterm is to be told the column anyway
         // The pen after the colour changes that follow (read once, and again
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenGlyph(p, run.end, size, chained) : 0;
-        if (run.end - at < kMinRun && !behind && chainEnd == 0) {
+        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained) : 0;
+        const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
+        if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
+        if (run.end - at < kMinRun && !behind && !colourFollows) {
             at = run.end;
             continue;
         }
-        tracker_.Feed(bytes.substr(tracked, at - tracked));
-        tracked = at;
+        trackTo(at);
         if (!tracker_.Ground() || !tracker_.PlainTextSafe()) {
             at = run.end;
             continue;
         }
-        host_.Feed(bytes.substr(fed, at - fed));
-        fed = at;
+        feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
-            ColourChangesThenGlyph(p, run.end, size, chained);
+            ColourChangesThenNext(p, run.end, size, chained);
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
@@ -340,8 +379,8 @@ void TextRunPlacer::Place(std::string_view bytes) {
         at += placed.toLibvterm;
         if (at >= run.limit) at = run.end;
     }
-    host_.Feed(bytes.substr(fed));
-    tracker_.Feed(bytes.substr(tracked));
+    feedTo(size);
+    trackTo(size);
     CatchUp();
 }
 
@@ -416,12 +455,17 @@ void TextRunPlacer::Tell(bool pen) {
         std::size_t plain = at;
         if (p[at] < 0x80) {
             // (In a run of text, the bytes below 0x80 are printable ASCII.)
+            // A character followed by one of them takes no mark, nor does
+            // the last one of a text that another glyph or a carriage return
+            // follows (`whole`).
             // Byte by byte at first: between UTF-8 characters they are few.
-            const std::size_t stop = std::min(size - 1, at + static_cast<std::size_t>(cols - 1 - end));
-            for (int n = 0; plain < stop && p[plain + 1] < 0x80;) {
+            const std::size_t stop = std::min(whole ? size : size - 1, at + static_cast<std::size_t>(cols - 1 - end));
+            for (int n = 0; plain < stop && (plain + 1 == size || p[plain + 1] < 0x80);) {
                 ++plain;
                 if (++n == 4) {
-                    plain = PrintableAsciiEnd(p, plain + 1, stop + 1) - 1;
+                    const std::size_t scanEnd = std::min(stop + 1, size);
+                    const std::size_t ascii = PrintableAsciiEnd(p, std::min(plain + 1, scanEnd), scanEnd);
+                    plain = ascii == size && stop == size ? size : ascii - 1;
                     break;
                 }
             }
@@ -432,6 +476,10 @@ void TextRunPlacer::Tell(bool pen) {
             end += count;
             last = end - 1;
             at = plain;
+            if (at == size) {  // all of a text that another glyph follows
+                next = size;
+                break;
+            }
             next = reader.Read(at, *glyph);
             continue;
         }

@@ -13,10 +13,11 @@
 // character sets, origin mode, left and right margins, double-width lines).
 // Of such a run it places the glyphs that end left of the row's last column,
 // all but the run's last glyph; a run that colour changes and another glyph
-// follow it places whole. Runs of fewer than 8 bytes it places only when it
-// places on anyway (libvterm is to be told a column, or colour changes
-// follow). Colour changes of the common forms (SgrPen) between sequences it
-// applies to the pen itself.
+// follow it, or a carriage return (after colour changes or none), it places
+// whole (after either, nothing combines with the run's last glyph). Runs of
+// fewer than 8 bytes it places only when it places on anyway (libvterm is to
+// be told a column, or colour changes follow). Colour changes of the common
+// forms (SgrPen) between sequences it applies to the pen itself.
 //
 // What it leaves to libvterm: everything else, as the program wrote it, in the
 // same pieces but where a run was placed or a colour change applied (how
@@ -25,11 +26,11 @@
 // it placed last), the glyphs of a row's last two columns and the one that
 // wraps (libvterm's cursor may wait to wrap there), its last glyph (so that
 // libvterm can combine it with marks that follow, repeat it, or wrap after
-// it), the rest of it from a character that libvterm places otherwise, and
-// runs in which libvterm would combine a mark with a character it reads as
-// ASCII (of those only the ASCII part). Glyphs placed here are recorded with
-// the screen as libvterm's are (Host::TextPlaced: wrap tracking, the glyph to
-// repeat, damage).
+// it) but in the runs placed whole, the rest of it from a character that
+// libvterm places otherwise, and runs in which libvterm would combine a mark
+// with a character it reads as ASCII (of those only the ASCII part). Glyphs
+// placed here are recorded with the screen as libvterm's are
+// (Host::TextPlaced: wrap tracking, the glyph to repeat, damage).
 //
 // How libvterm is told. It never reads the bytes that were placed or applied
 // here: before it next reads (Input, and at the end of every Write) it is
@@ -131,11 +132,12 @@ private:
     // with the marks that combine with it) from the cursor at `row`, `col` as
     // libvterm would, while they end left of the last column, all but the
     // last one (libvterm places that, so that it can combine it with marks or
-    // repeat it) unless `whole` (another glyph follows the text, after colour
-    // changes); libvterm is to be told the new cursor column. What it does
-    // not place: marks before the first character, the glyphs at the end of
-    // the row and the one that wraps, and from anything else (no text, a
-    // character libvterm places otherwise) the rest of the run.
+    // repeat it) unless `whole` (another glyph follows the text after colour
+    // changes, or a carriage return does); libvterm is to be told the new
+    // cursor column. What it does not place: marks before the first
+    // character, the glyphs at the end of the row and the one that wraps, and
+    // from anything else (no text, a character libvterm places otherwise) the
+    // rest of the run.
     PlacedRun PutTextRun(std::string_view text, int row, int col, bool whole);
 
     VTerm* vt_;

@@ -230,6 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"TrueColoursCutBetweenWrites", 40,
                     {"ab\x1b[38;2;1", "0;2", "0;30mcd\x1b[48;2;", "1;2;3mef\x1b[38;2;4;5;6", "mgh\x1b[1;38;2;7;8;9m",
                      "ij\x1b", "[48;2;10;11;12mkl\x1b[0m", "mn"}},
+        // Runs that a carriage return follows, directly or after colour
+        // changes: then a mark, a repeat, more text; runs up to the columns
+        // before the last two and into them, short runs, and the return or
+        // the colour changes before it in the next write.
+        PlacingCase{"RunsThatACarriageReturnFollows", 20,
+                    {"line one\r\nline " E "two\x1b[0m\r\nthree " WIDE "\x1b[31m\x1b[1m\r" ACUTE "x\r\n"
+                     "four\r\x1b[2b\r\nabcdefghijklmnopqr\r\nab\r\nabcdefghijklmnopqrs\r\n"
+                     "abcdefghijklmnopq" WIDE "\r\nfive six\x1b[32m\r\x1b[33mseven\r",
+                     "\neight nine", "\r\nten eleven\x1b[34m", "\r\ntwelve" E "\r" E ACUTE "\r\n"}},
         // A pen table that fills and is compacted while text is placed,
         // with colours used before it again after it: those still shown
         // and those gone with the lines dropped from the scrollback.

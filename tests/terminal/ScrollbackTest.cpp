@@ -70,6 +70,21 @@ std::vector<PackCase> PackCases() {
     std::vector<CompactCell> combining = Cells(U"e!");
     combining[0].combining = 0x301;
     cases.push_back({"CombiningCharacter", combining});
+    // A line is packed in blocks of cells, each cell writing a pen run that
+    // the next one keeps only where the pen changes.
+    std::vector<CompactCell> everyCell = Cells(std::u32string(40, U'z'));
+    for (std::size_t i = 0; i < everyCell.size(); ++i) everyCell[i].pen = static_cast<PenIndex>(i % 3);
+    cases.push_back({"PenChangesAtEveryCell", everyCell});
+    std::vector<CompactCell> defaultFirst = Cells(std::u32string(20, U'd'));
+    for (std::size_t i = 12; i < defaultFirst.size(); ++i) defaultFirst[i].pen = 5;
+    cases.push_back({"DefaultPenThenAnother", defaultFirst});
+    std::vector<CompactCell> lateWide = Cells(std::u32string(40, U'l'), 4);
+    for (std::size_t i = 0; i < 20; ++i) lateWide[i].pen = 6;
+    lateWide[37].ch = 0x65e5;
+    lateWide[37].width = 2;
+    lateWide[38].ch = CompactCell::kWideTail;
+    lateWide[38].width = 0;
+    cases.push_back({"WidePastTheFirstBlocks", lateWide});
     return cases;
 }
 
