@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/store/CellStyles.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/draw/Picture.h"

@@ -102,10 +102,10 @@ struct GridLook {
     bool drawsFocusFrame = true, floatsGroupRows = true, paintsEmptyRows = false;
 };
 
-// The grid lines: styles (DrawGridLine's codes) and colours, and whether the
-// owner's GridlinePaint is asked.
+// The grid lines: styles and colours, and whether the owner's GridlinePaint
+// is asked.
 struct GridLines {
-    std::int64_t horizontal = 0, vertical = 0;
+    LineStyle horizontal = LineStyle::None, vertical = LineStyle::None;
     fw::Color horizontalColour, verticalColour;
     bool ownerPaintEnabled = true;
 };

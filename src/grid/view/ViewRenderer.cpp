@@ -76,8 +76,8 @@ GridLook DataViewInternals::Hosts::RendererLook() const {
 
 GridLines DataViewInternals::Hosts::RendererGridLines() const {
     GridLines lines;
-    lines.horizontal = view.d_->miGridLinesHorizontal;
-    lines.vertical = view.d_->miGridLinesVertical;
+    lines.horizontal = LineStyleOf(view.d_->miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(view.d_->miGridLinesVertical);
     lines.horizontalColour = view.d_->miGridLinesHorizontalColor;
     lines.verticalColour = view.d_->miGridLinesVerticalColor;
     lines.ownerPaintEnabled = view.d_->mGridlinePaintEnabled;
@@ -572,7 +572,7 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
 
 void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                      std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
+    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
 }
 void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                        std::int64_t y2, fw::Color color, double width, bool dotted) const {
