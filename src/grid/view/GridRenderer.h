@@ -420,7 +420,7 @@ public:
 
 private:
     // What of the view's state every cell of a pass of painting shares: the
-    // view is enabled, its window active (focus state not 2) and the focus
+    // view is enabled, its window active (focus state not Inactive) and the focus
     // in the grid; the canvas's device pixels per point, its zoom and the
     // zoom in effect.
     struct PaintState {

@@ -96,7 +96,7 @@ std::optional<QPalette> DataViewInternals::Hosts::RendererControlPalette() const
     return std::nullopt;
 }
 
-int DataViewInternals::Hosts::RendererFocusState() const { return view.FocusState(); }
+WindowFocus DataViewInternals::Hosts::RendererFocusState() const { return WindowFocusOf(view.FocusState()); }
 
 bool DataViewInternals::Hosts::RendererFocusInGrid() const { return view.FocusIsChild(); }
 
@@ -250,8 +250,8 @@ std::int64_t DataViewInternals::Hosts::RendererCellWrap(std::int64_t row, Displa
     return view.get_cellWrap(row, column);
 }
 
-std::int64_t DataViewInternals::Hosts::RendererCellValign(std::int64_t row, DisplayColumn column) const {
-    return view.EffectiveCellValign(row, column);
+VerticalAlignment DataViewInternals::Hosts::RendererCellValign(std::int64_t row, DisplayColumn column) const {
+    return VerticalAlignmentOf(view.EffectiveCellValign(row, column));
 }
 
 std::string DataViewInternals::Hosts::RendererCueText(std::int64_t row, DisplayColumn column) const {
@@ -537,8 +537,9 @@ TextPaintRequest TextInBox(const std::string& text, double x, double y, double w
                            std::int64_t valign, const std::string& font, bool bold, bool italic, double size,
                            fw::Color colour, bool printing, std::int64_t wrapMode, bool opaqueBg,
                            std::int64_t padding) {
-    return {text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode, opaqueBg, padding,
-            false};
+    return {text,   x,      y,     w,        h,        AlignmentOf(align), VerticalAlignmentOf(valign),
+            font,   bold,   italic, size,    colour,   printing,           wrapMode,
+            opaqueBg, padding, false};
 }
 
 double D(std::int64_t v) { return static_cast<double>(v); }
