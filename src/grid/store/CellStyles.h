@@ -16,11 +16,12 @@ enum class Alignment : std::int64_t {
     Center = 2,
     Right = 3,
     Decimal = 4,  // the decimal separator on the box's right edge
-    Other = -1,   // any other number: a one-line text is not drawn, a wrapped one sits left
+    Other = -1,   // any other number: not drawn on one line or printed, wrapped on screen at the left
 };
 constexpr Alignment AlignmentOf(std::int64_t code) {
     return code >= 0 && code <= 4 ? static_cast<Alignment>(code) : Alignment::Other;
 }
+constexpr std::int64_t AlignmentCode(Alignment alignment) { return static_cast<std::int64_t>(alignment); }
 
 // A text's place up and down its box. Every number but 1 and 3 centres the
 // text; 0 also lets the column's or the grid's setting speak first, so the
@@ -33,6 +34,9 @@ enum class VerticalAlignment : std::int64_t {
 };
 constexpr VerticalAlignment VerticalAlignmentOf(std::int64_t code) {
     return code >= 0 && code <= 3 ? static_cast<VerticalAlignment>(code) : VerticalAlignment::Middle;
+}
+constexpr std::int64_t VerticalAlignmentCode(VerticalAlignment alignment) {
+    return static_cast<std::int64_t>(alignment);
 }
 
 // The style of a grid line or a cell border.

@@ -45,11 +45,11 @@ using GridCellRects = std::vector<GridCellRect>;
 // heading's captions. The box is in the target's pixels (DrawString takes
 // it to whole pixels; a `truncated` text is one line in the box as it is).
 // Alignment: Default and Left left, Center centred, Right right, Decimal on
-// the decimal separator, Other not drawn on one line (left when wrapped);
-// vertical: Top, Bottom, anything else centred. Wrap mode: below 1 one
-// line, 1 at words, 2 and above at any character. `printing`: the page's
-// own text layout instead of the screen's. `padding` insets a top or bottom
-// aligned text.
+// the decimal separator, Other not drawn on one line or printed (left when
+// wrapped on screen); vertical: Top, Bottom, anything else centred. Wrap
+// mode: below 1 one line, 1 at words, 2 and above at any character.
+// `printing`: the page's own text layout instead of the screen's. `padding`
+// insets a top or bottom aligned text.
 struct TextPaintRequest {
     std::string text;
     double x = 0, y = 0, width = 0, height = 0;

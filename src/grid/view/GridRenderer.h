@@ -300,11 +300,11 @@ public:
     // The entry for cell text and heading captions (TextPaintRequest says
     // what and where): the box taken to whole pixels, nothing in a box
     // narrower or lower than a pixel, size 0 read as 12; one truncated line
-    // (wrap mode below 1, or decimal alignment 4) or wrapped text within the
+    // (wrap mode below 1, or Alignment::Decimal) or wrapped text within the
     // box.
     void DrawString(fw::Graphics& g, const TextPaintRequest& text);
     // One line, shortened with an ellipsis by alignment, or placed by its
-    // decimal separator (alignment 4); the box as it is.
+    // decimal separator (Alignment::Decimal); the box as it is.
     void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
     // Wrapped text within the box (reached through DrawString, never with
     // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
