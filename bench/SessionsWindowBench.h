@@ -39,6 +39,7 @@
 #include "platform/widgets/TextField.h"
 #include "sessions/Globals.h"
 #include "windows/SessionEditWindow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 

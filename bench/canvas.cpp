@@ -33,6 +33,7 @@
 #include "platform/widgets/Window.h"
 
 #include "AllocationCounting.h"
+#include "support/ZarvoGeometry.h"
 
 namespace {
 

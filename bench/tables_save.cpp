@@ -50,8 +50,10 @@
 
 #include "PreparedSessions.h"
 #include "SessionsWindowBench.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 

@@ -15,6 +15,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzWidgets.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Window.h"

@@ -4,6 +4,8 @@
 
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 #include "sessions/Globals.h"
 #include "sessions/Import.h"
 #include "sessions/Preferences.h"

@@ -11,6 +11,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/App.h"
 
 namespace StatusIcon {

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/QtDialogs.h"

@@ -1,8 +1,10 @@
 #include "app/GroupsMenu.h"
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "windows/SessionSelection.h"

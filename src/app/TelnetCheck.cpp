@@ -14,6 +14,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/scripting/TerminalScripting.h"
 #include "platform/widgets/Canvas.h"

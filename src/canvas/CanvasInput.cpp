@@ -6,11 +6,14 @@
 
 #include <cmath>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 namespace {
 

@@ -19,8 +19,10 @@
 
 #include "canvas/CanvasNativeView.h"
 #include "canvas/CanvasWidgetHost.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Window.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 

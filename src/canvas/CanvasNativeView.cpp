@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 

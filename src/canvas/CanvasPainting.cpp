@@ -15,9 +15,13 @@
 
 #include "canvas/CanvasPaintingBuffers.h"
 #include "canvas/CanvasWidgetHost.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 using ZarvoGeometry::DoubleRectRef;

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Scheduler.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 using ZarvoGeometry::DoubleRectRef;

@@ -12,6 +12,7 @@
 
 #include "canvas/CanvasNativeView.h"
 #include "canvas/ZarvoScrollingCanvas.h"
+#include "support/ZarvoGeometry.h"
 
 namespace {
 

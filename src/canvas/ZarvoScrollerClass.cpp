@@ -9,6 +9,8 @@
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 

@@ -8,8 +8,11 @@
 #include <cmath>
 
 #include "canvas/CanvasNativeView.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Window.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 using ZarvoGeometry::DoubleRectRef;
@@ -263,6 +266,10 @@ void ZarvoScrollingCanvas::setScrollBounds(const DoubleRectRef& r) {
         NotifiedScrollPastY = false;
     }
 }
+
+double ZarvoScrollingCanvas::ScrollPositionX() const { return -mbounds->left(); }
+
+double ZarvoScrollingCanvas::ScrollPositionY() const { return -mbounds->top(); }
 
 void ZarvoScrollingCanvas::setScrollPositionX(double v) {
     if (static_cast<double>(Width()) > mbounds->width()) return;

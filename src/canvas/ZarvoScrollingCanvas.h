@@ -43,13 +43,11 @@
 #include <vector>
 
 #include "platform/core/ZarvoEvent.h"
-#include "canvas/ZarvoScrollerClass.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
-#include "platform/draw/Picture.h"
+#include "platform/draw/PictureFwd.h"
 #include "platform/widgets/Canvas.h"
-#include "support/TimerKRM.h"
-#include "support/ZarvoGeometry.h"
+#include "support/ZarvoGeometryFwd.h"
 
 namespace fw {
 class Graphics;
@@ -59,6 +57,8 @@ class Window;
 }  // namespace fw
 
 class CanvasNativeView;
+class TimerKRM;
+class ZarvoScrollerClass;
 class CanvasTiledLayer;
 class CanvasNativeHost;
 struct CanvasWheelInput;
@@ -140,8 +140,8 @@ public:
     // ---- content size and scroll position ----
     const DoubleRectRef& scrollBounds() const { return mbounds; }
     void setScrollBounds(const DoubleRectRef& r);
-    double ScrollPositionX() const { return -mbounds->left(); }
-    double ScrollPositionY() const { return -mbounds->top(); }
+    double ScrollPositionX() const;
+    double ScrollPositionY() const;
     void setScrollPositionX(double v);
     void setScrollPositionY(double v);
     const fw::SizeRef& ScrollingLayerSize();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "grid/PngPictureCodec.h"
+#include "grid/store/DataSource.h"
 
 namespace ZarvoDataView {
 

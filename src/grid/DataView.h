@@ -49,7 +49,13 @@
 #include <utility>
 #include <vector>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternals.h"
+#include "platform/core/Pair.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView {
 

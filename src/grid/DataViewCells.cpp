@@ -1,6 +1,8 @@
 // The grid control's cell operations.
 
 #include "grid/DataView.h"
+#include "grid/store/ListColumn.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
 

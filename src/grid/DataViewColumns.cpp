@@ -2,6 +2,9 @@
 // look operations.
 
 #include "grid/DataView.h"
+#include "grid/store/ListColumn.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 
 #include <pugixml.hpp>
 

@@ -6,6 +6,8 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
 

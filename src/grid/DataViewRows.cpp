@@ -1,6 +1,7 @@
 // The grid control's row, folder and group operations.
 
 #include "grid/DataView.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/core/Text.h"

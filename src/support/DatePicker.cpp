@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/core/Text.h"
+#include "support/TimerKRM.h"
 
 namespace detail_datepicker {
 

@@ -56,17 +56,9 @@
 #include <vector>
 
 #include "platform/core/Geometry.h"
+#include "support/ZarvoGeometryFwd.h"
 
 namespace ZarvoGeometry {
-
-class DoublePoint;
-class DoubleRect;
-using DoublePointRef = std::shared_ptr<DoublePoint>;
-using DoubleRectRef = std::shared_ptr<DoubleRect>;
-// The pieces returned by `split` and the region operators; owned by the caller.
-using DoubleRectList = std::vector<DoubleRectRef>;
-// The cached integer conversion of a rectangle, shared with every caller.
-using IntegerRectRef = std::shared_ptr<const fw::Rect>;
 
 // a when a > b, otherwise b: b on equal values and whenever either is NaN.
 // A Double as an Integer, truncated towards zero (NaN gives 0; values

@@ -1,5 +1,7 @@
 // Applying change records on Undo and Redo, and the inverse entry.
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/PagePanel.h"

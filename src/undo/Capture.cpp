@@ -3,7 +3,9 @@
 
 #include <QTextDocument>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/PopupMenu.h"

@@ -9,6 +9,8 @@
 
 #include <unordered_map>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Text.h"
 #include "platform/widgets/App.h"

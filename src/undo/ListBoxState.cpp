@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/ListBox.h"
 #include "undo/ValueCompare.h"
 

@@ -1,7 +1,9 @@
 // Polling, the change scan of a window, the change record of one control
 // and the windows' modified marks.
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/ListBox.h"

@@ -1,6 +1,8 @@
 // The undo and redo stacks: Undo, Redo, deleting a window's history,
 // trimming to a maximum, the frontmost window.
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "undo/MorvaneSupport.h"
 

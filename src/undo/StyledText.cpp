@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/TextArea.h"
 #include "undo/RtfBridge.h"
 #include "undo/TextDifference.h"

@@ -8,9 +8,11 @@
 
 #include <string>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/ListBox.h"

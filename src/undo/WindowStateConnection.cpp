@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "undo/MorvaneSupport.h"
 #include "undo/WindowState.h"
 #include "undo/WindowStateHooks.h"

@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/core/XmlElements.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Control.h"

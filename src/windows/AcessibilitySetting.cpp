@@ -3,6 +3,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 
 namespace {
 

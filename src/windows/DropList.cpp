@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/core/DisplayLabel.h"

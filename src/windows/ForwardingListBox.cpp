@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "undo/Morvane.h"
 
 namespace {

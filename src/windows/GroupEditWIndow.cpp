@@ -1,6 +1,9 @@
 #include "windows/GroupEditWIndow.h"
 
+#include "grid/DataView.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Menu.h"
 #include "sessions/Globals.h"
 #include "undo/Morvane.h"

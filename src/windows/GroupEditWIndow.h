@@ -40,13 +40,16 @@
 #include <optional>
 #include <string>
 
-#include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/widgets/GroupBox.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/widgets/TextField.h"
 #include "platform/widgets/Window.h"
+
+namespace ZarvoDataView {
+class DataView;
+}
 
 class GroupEditWIndow : public fw::Window {
 public:

@@ -2,13 +2,16 @@
 // after a confirmation, "Save" puts the working copy in place of the group
 // table, "Cancel" drops it.
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "support/TextEdit.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/GroupEditWIndow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
 

@@ -1,7 +1,10 @@
 // The group editor's bounds fields: filled from the selected group, stored
 // back into the group they showed, and picked on screen with "Select".
 
+#include "platform/core/Dictionary.h"
+#include "grid/DataView.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "windows/GroupEditWIndow.h"
 #include "windows/WindowServices.h"

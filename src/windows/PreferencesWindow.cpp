@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "undo/Morvane.h"
 #include "undo/WindowState.h"
 #include "windows/ShortcutListWindow.h"

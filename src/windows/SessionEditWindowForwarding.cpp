@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Keychain.h"
 #include "windows/SessionEditWindow.h"

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"

@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowRecord.h"
 #include "windows/WindowServices.h"

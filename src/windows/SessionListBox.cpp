@@ -6,7 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/DisplayLabel.h"
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "grid/DataView.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 
 namespace SessionSelection {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"
@@ -23,6 +24,7 @@
 #include "windows/MenuBar1.h"
 #include "sessions/Preferences.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 
 namespace SessionListServices {
 std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;

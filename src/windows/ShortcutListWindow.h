@@ -27,14 +27,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Timer.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
-#include "grid/DataView.h"
 #include "windows/MyButton.h"
-#include "windows/SessionListBox.h"
+
+class SessionList;
+
+namespace ZarvoDataView {
+class DataView;
+}
 
 class ShortcutListWindow : public fw::Window {
 public:

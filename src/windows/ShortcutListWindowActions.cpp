@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionExport.h"
+#include "windows/SessionListBox.h"
 #include "windows/SessionSelection.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"

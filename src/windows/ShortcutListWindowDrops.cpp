@@ -10,13 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Drag.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "windows/SessionImport.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 void ShortcutListWindow::AddMenuHandlers() {

@@ -3,6 +3,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Controls.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"

@@ -1,5 +1,6 @@
 #include "windows/WindowServices.h"
 
+#include "platform/core/Dictionary.h"
 #include "windows/Confirm.h"
 #include "windows/GroupEditWIndow.h"
 #include "windows/PositioningWindow.h"

@@ -14,7 +14,10 @@
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "sessions/Globals.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "common/FrameworkTesting.h"
 #include "common/RunningTerminal.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "windows/WindowServices.h"

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 

@@ -16,6 +16,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoGeometry::DoubleRect;
 using ZarvoGeometry::DoubleRectRef;

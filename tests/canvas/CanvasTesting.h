@@ -17,11 +17,13 @@
 
 #include "canvas/CanvasNativeView.h"
 #include "canvas/CanvasWidgetHost.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Window.h"
+#include "support/TimerKRM.h"
 
 namespace canvas_testing {
 

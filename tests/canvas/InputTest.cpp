@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "CanvasTesting.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "common/FrameworkTesting.h"
 #include "platform/widgets/Window.h"
 

@@ -17,6 +17,7 @@
 #include "CanvasTesting.h"
 #include "common/FrameworkTesting.h"
 #include "platform/widgets/Window.h"
+#include "support/ZarvoGeometry.h"
 
 using canvas_testing::RecordingCanvas;
 

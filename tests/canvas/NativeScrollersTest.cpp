@@ -7,8 +7,10 @@
 #include <QScrollBar>
 
 #include "CanvasTesting.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "common/FrameworkTesting.h"
 #include "platform/widgets/Window.h"
+#include "support/ZarvoGeometry.h"
 
 using canvas_testing::FakeNativeHost;
 using canvas_testing::OpenCanvas;

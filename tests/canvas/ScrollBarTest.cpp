@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 namespace {
 

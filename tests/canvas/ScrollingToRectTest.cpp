@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/ZarvoScrollerClass.h"
 #include "canvas/ZarvoScrollingCanvas.h"
 #include "CanvasTesting.h"
 #include "platform/core/Scheduler.h"

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "grid/GridTesting.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 
 using namespace grid_testing;
 

@@ -13,6 +13,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
 using namespace grid_testing;

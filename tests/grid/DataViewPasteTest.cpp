@@ -10,6 +10,7 @@
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "grid/GridTesting.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"

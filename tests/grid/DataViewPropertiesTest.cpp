@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "grid/GridTesting.h"
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 
 using namespace grid_testing;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/core/Dictionary.h"

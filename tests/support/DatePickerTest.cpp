@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Canvas.h"
 #include "common/FrameworkTesting.h"
 #include "platform/core/Scheduler.h"

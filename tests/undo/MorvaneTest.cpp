@@ -12,7 +12,9 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Controls.h"

@@ -11,7 +11,9 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Text.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/TextArea.h"
 #include "platform/widgets/Window.h"
 #include "undo/RtfBridge.h"

@@ -10,6 +10,7 @@
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Window.h"
 #include "undo/MorvaneInternals.h"
 #include "windows/ForwardingListBox.h"

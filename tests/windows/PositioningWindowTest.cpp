@@ -8,6 +8,7 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Launcher.h"

@@ -14,6 +14,7 @@
 #include "platform/core/Dictionary.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace windows_testing {

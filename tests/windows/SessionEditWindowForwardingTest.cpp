@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Keychain.h"
 #include "support/TextEdit.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "windows/SessionEditWindowTesting.h"
 
 namespace {

@@ -14,10 +14,13 @@
 #include "common/EventLoop.h"
 #include "common/RunningTerminal.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindowTesting.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

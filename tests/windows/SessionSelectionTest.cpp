@@ -7,8 +7,10 @@
 
 #include "common/Testing.h"
 #include "grid/GridTesting.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "windows/SessionSelection.h"
 #include "windows/SessionTablesTesting.h"
 

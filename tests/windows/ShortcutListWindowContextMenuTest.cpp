@@ -13,6 +13,8 @@
 #include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"

@@ -19,12 +19,15 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Drag.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

@@ -15,10 +15,13 @@
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
 #include "windows/RecordingWindow.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 
 namespace {

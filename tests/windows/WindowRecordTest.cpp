@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Window.h"
 #include "windows/WindowRecord.h"

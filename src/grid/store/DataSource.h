@@ -91,6 +91,7 @@
 #include <vector>
 
 #include "grid/store/CellStyles.h"
+#include "grid/store/DataSourceFwd.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/store/RowPictureCodec.h"
@@ -114,8 +115,6 @@ struct RowRecord;
 class StoredValue;
 struct XmlPlan;
 }  // namespace store
-class DataSource;
-using DataSourceRef = std::shared_ptr<DataSource>;
 
 class DataSource {
 public:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/DataSourceFwd.h"
 #include "platform/core/Color.h"
 #include "platform/core/Variant.h"
 
@@ -36,11 +37,6 @@ enum class CellType : std::int64_t {
 };
 constexpr std::int64_t CellTypeCode(CellType type) { return static_cast<std::int64_t>(type); }
 constexpr bool IsCellType(std::int64_t code, CellType type) { return code == CellTypeCode(type); }
-
-class OptionList;
-class ListColumn;
-using OptionListRef = std::shared_ptr<OptionList>;
-using ListColumnRef = std::shared_ptr<ListColumn>;
 
 // A sequence of option values or tags. Lists made by Clone, and lists made from
 // a caller's sequence, share these sequences; only Index is a list's own.

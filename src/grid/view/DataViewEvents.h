@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceFwd.h"
 #include "grid/view/CellInfo.h"
 #include "platform/core/Geometry.h"
-#include "platform/core/Pair.h"
-#include "platform/core/Variant.h"
+#include "platform/core/VariantFwd.h"
 #include "platform/core/ZarvoEvent.h"
-#include "platform/draw/Picture.h"
-#include "support/ZarvoGeometry.h"
+#include "platform/draw/PictureFwd.h"
+#include "support/ZarvoGeometryFwd.h"
 
 namespace fw {
 class DragItem;

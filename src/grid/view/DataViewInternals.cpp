@@ -4,12 +4,15 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
+#include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/RequiredStore.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
+#include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 #include <utility>
 

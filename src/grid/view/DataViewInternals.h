@@ -60,26 +60,37 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollingCanvas.h"
-#include "grid/store/DataSource.h"
+#include "grid/store/DataSourceFwd.h"
 #include "grid/store/DataSourceHost.h"
-#include "grid/store/ListColumn.h"
-#include "grid/view/CellCoverage.h"
-#include "grid/view/CellInfo.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/DataViewEvents.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/PdfInfo.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
-#include "platform/core/Variant.h"
+#include "platform/core/VariantFwd.h"
 #include "platform/core/ZarvoEvent.h"
-#include "platform/draw/Picture.h"
+#include "platform/draw/PictureFwd.h"
+#include "support/ZarvoGeometryFwd.h"
 
 class CellEdit;
+class QEvent;
+class QObject;
+class QPalette;
+class QString;
+class QWidget;
 class TimerKRM;
 
 namespace fw {
+class Control;
+class DragItem;
+class Graphics;
+class MenuItem;
 class TextEdit;
+}  // namespace fw
+
+namespace pugi {
+class xml_document;
 }
 
 namespace ZarvoDataView {
@@ -89,6 +100,8 @@ class CellContainer;
 namespace ZarvoDataView::Internal {
 
 struct ColumnFitSettings;
+struct ViewCellKey;
+struct ViewCellKeyHash;
 
 struct DataViewInternalsPrivate;
 
@@ -849,10 +862,8 @@ public:
     bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
     bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
     // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
-    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
-        return ViewCellKey::Make(row, column.value);
-    }
-    static ViewCellKey DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
+    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
+    static ViewCellKey DisclosureHitKey(std::int64_t row);
     // Strict containment: left < x < right and top < y < bottom.
     static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
         return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();

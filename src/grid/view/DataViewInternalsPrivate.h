@@ -28,6 +28,7 @@
 
 #include <QPointer>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CheckCascade.h"
 #include "grid/view/ColumnLayout.h"
@@ -45,6 +46,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
+#include "support/ZarvoGeometry.h"
 
 class CellEdit;
 class QObject;

@@ -39,11 +39,13 @@
 #include <vector>
 
 #include "grid/view/ColumnNumbers.h"
+#include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/GridRendererHost.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 class QString;
 

@@ -30,14 +30,18 @@
 
 #include <QPalette>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/ControlPictures.h"
+#include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/ZarvoEvent.h"
 #include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 class QWidget;
 

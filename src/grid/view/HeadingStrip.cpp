@@ -18,6 +18,7 @@
 #include "grid/view/RequiredStore.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 
 namespace ZarvoDataView::Internal {

@@ -20,6 +20,7 @@
 
 #include <QPalette>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/GridPaintTypes.h"
 #include "platform/core/Color.h"

@@ -19,6 +19,7 @@
 
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 

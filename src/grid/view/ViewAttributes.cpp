@@ -19,8 +19,11 @@
 
 #include "grid/view/DataViewInternalsPrivate.h"
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

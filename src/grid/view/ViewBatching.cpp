@@ -6,9 +6,12 @@
 // event loop: a timer action runs to its end, so no other code changes the
 // rows or the records it works on while it runs.
 
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Binding a store, the initial value and XML of the grid view.
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRendererHost.h"

@@ -18,10 +18,14 @@
 #include <span>
 
 #include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/GridRenderer.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
 

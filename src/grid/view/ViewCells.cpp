@@ -10,8 +10,11 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"

@@ -7,6 +7,8 @@
 // store per cell. The public members take the owner's column and map it
 // once; propagation then stays in that display column.
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 

@@ -13,9 +13,11 @@
 #include <QLocale>
 #include <QString>
 
+#include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Pair.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"

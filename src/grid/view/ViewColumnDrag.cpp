@@ -4,6 +4,7 @@
 // check-all box, the resize, the sort and the repaints that follow.
 #include <cstdint>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"

@@ -10,7 +10,10 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

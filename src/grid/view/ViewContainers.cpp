@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "canvas/ZarvoScrollerClass.h"
+#include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView {
 

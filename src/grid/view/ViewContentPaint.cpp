@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {

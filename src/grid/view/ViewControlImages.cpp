@@ -8,6 +8,7 @@
 #include "grid/view/GridRenderer.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
+#include "platform/draw/Picture.h"
 
 namespace ZarvoDataView::Internal {
 

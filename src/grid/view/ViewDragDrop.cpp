@@ -17,12 +17,14 @@
 #include <charconv>
 #include <sstream>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
 

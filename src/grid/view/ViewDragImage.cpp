@@ -9,7 +9,9 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
+#include "platform/core/Pair.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {

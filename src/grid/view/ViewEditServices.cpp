@@ -9,7 +9,11 @@
 
 #include <cmath>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 

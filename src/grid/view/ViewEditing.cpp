@@ -18,11 +18,15 @@
 
 #include <cmath>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Secret.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 

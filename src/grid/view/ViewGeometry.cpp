@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"

@@ -8,11 +8,14 @@
 #include <QApplication>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 namespace ZarvoDataView::Internal {
@@ -93,6 +96,12 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
 // box; a hit records the cell in LastClickedCheckbox, a miss against a
 // recorded box clears it, a cell without a recorded box answers false
 // and leaves it alone.
+ViewCellKey DataViewInternals::CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
+    return ViewCellKey::Make(row, column.value);
+}
+
+ViewCellKey DataViewInternals::DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
+
 bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
     auto it = d_->CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
     if (it == d_->CheckBoxHitRects.end()) return false;

@@ -16,7 +16,7 @@
 
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 namespace ZarvoDataView::Internal {

@@ -9,11 +9,14 @@
 #include <cmath>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
+#include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {

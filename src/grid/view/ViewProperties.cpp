@@ -19,6 +19,8 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"

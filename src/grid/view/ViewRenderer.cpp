@@ -11,11 +11,16 @@
 #include <utility>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
+#include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
 

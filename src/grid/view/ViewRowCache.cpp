@@ -11,6 +11,7 @@
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 

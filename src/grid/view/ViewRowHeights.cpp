@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
 

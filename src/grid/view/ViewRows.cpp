@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
+#include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {

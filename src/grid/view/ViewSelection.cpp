@@ -8,7 +8,9 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/InputControllerHost.h"
 
+#include "grid/store/DataSource.h"
 #include "platform/core/Pair.h"
+#include "platform/core/Variant.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -20,6 +20,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
 

@@ -62,9 +62,6 @@ struct VariantKeyEqual {
     bool operator()(const Variant& a, const Variant& b) const noexcept;
 };
 
-class Dictionary;
-using DictionaryRef = std::shared_ptr<Dictionary>;
-
 class Dictionary : public Object {
 public:
     struct Entry {

@@ -21,8 +21,6 @@ public:
     Variant Right;
 };
 
-using PairRef = std::shared_ptr<Pair>;
-
 // A reference that does not keep its object alive: Value() gives the object
 // while something else holds it, and null afterwards.
 class WeakRef : public Object {

@@ -49,24 +49,10 @@
 #include <QDateTime>
 
 #include "platform/core/Color.h"
+#include "platform/core/Object.h"
+#include "platform/core/VariantFwd.h"
 
 namespace fw {
-
-// The base of every framework object a Variant can refer to. Objects are held
-// by std::shared_ptr; references compare by identity.
-class Object {
-public:
-    virtual ~Object();
-    // The class name the framework shows ("Dictionary", "Pair", ...).
-    virtual std::string ClassName() const;
-
-protected:
-    Object() = default;
-    Object(const Object&) = default;
-    Object& operator=(const Object&) = default;
-};
-
-using ObjectRef = std::shared_ptr<Object>;
 
 // An amount in ten-thousandths: a 64-bit integer scaled by 10,000.
 class Currency {

@@ -70,11 +70,10 @@
 #include <vector>
 
 #include "platform/core/Color.h"
+#include "platform/draw/PictureFwd.h"
 
 namespace fw {
 
-class Picture;
-using PictureRef = std::shared_ptr<Picture>;
 class GraphicsLog;
 
 namespace detail {

@@ -43,12 +43,11 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Variant.h"
+#include "platform/draw/PictureFwd.h"
 
 namespace fw {
 
 class Graphics;
-class Picture;
-using PictureRef = std::shared_ptr<Picture>;
 
 namespace detail {
 

@@ -80,7 +80,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Text.h"
-#include "platform/core/Variant.h"
+#include "platform/core/Object.h"
 #include "platform/widgets/SharedEvents.h"
 
 class QEvent;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/core/Errors.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/core/Text.h"
 #include "platform/widgets/Window.h"

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ZarvoEvent.h"

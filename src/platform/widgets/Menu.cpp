@@ -9,6 +9,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"

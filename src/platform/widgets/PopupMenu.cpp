@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "platform/core/Variant.h"
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/ZarvoEvent.h"
 

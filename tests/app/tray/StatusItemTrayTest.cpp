@@ -31,6 +31,8 @@
 #include "common/EventLoop.h"
 #include "common/Testing.h"
 #include "common/XTestMain.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/Window.h"
 #include "sessions/Globals.h"

@@ -23,9 +23,10 @@
 #include "common/FrameworkTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
+#include "platform/draw/Picture.h"
 
 namespace grid_fixture {
 
@@ -58,21 +59,9 @@ public:
     int rowPasses = 0;
     int columnPasses = 0;
 
-    GridView() {
-        Change = [this] { ++changes; };
-        auto rows = d_->AddRowCompleteTimer->Action;
-        d_->AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
-            ++rowPasses;
-            rows(t);
-        };
-        auto columns = d_->AddColumnCompleteTimer->Action;
-        d_->AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
-            ++columnPasses;
-            columns(t);
-        };
-    }
+    GridView();
 
-    DataSource& store() { return *d_->iDataSource; }
+    DataSource& store();
 
     // Paints the view into a picture of that size, which gives it its size.
     fw::PictureRef PaintAt(std::int64_t width, std::int64_t height) {
@@ -82,7 +71,7 @@ public:
     }
     void Tick() { canvas_testing::TickAnimations(*this); }
     // The heading cache now, to see whether a call replaced it.
-    const void* HeadingCacheIdentity() const { return d_->heading_->RenderedHeading.get(); }
+    const void* HeadingCacheIdentity() const;
 
     void Invalidate() override {
         ++invalidates;
@@ -141,24 +130,7 @@ std::shared_ptr<V> OpenView(std::int64_t width = 300, std::int64_t height = 200,
 // Columns of the given width expressions (minimum "0") and `rows` rows of the
 // store's default height, laid out; with `heading` a heading strip of 20
 // points above the rows.
-inline void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows,
-                 bool heading = false) {
-    DataSource& s = *v.d_->iDataSource;
-    for (const std::string& w : widths) {
-        auto column = ListColumn::defaults()->Clone();
-        column->WidthExpression = w;
-        column->MinWidthExpression = "0";
-        s.AddColumn(column, -1);
-    }
-    for (std::int64_t r = 0; r < rows; ++r) s.AddRow();
-    if (heading) {
-        v.setiHeadingHeight(20);
-        v.setiHasHeading(true);
-    }
-    v.d_->columnLayout_.CachedColumnWidths.clear();
-    v.Calculate_ColumnWidths();
-    v.AdjustScrollingLayerSize();
-}
+void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading = false);
 
 // A store with `columns` columns and one row per text (the text in column 0).
 inline void Rows(DataSource& store, std::int64_t columns, const std::vector<std::string>& rows) {

@@ -11,6 +11,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Keyboard.h"

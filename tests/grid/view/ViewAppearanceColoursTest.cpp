@@ -8,6 +8,7 @@
 #include "OpenGridView.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/SystemColors.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::OpenView;

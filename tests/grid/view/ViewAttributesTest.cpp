@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
 using namespace view_testing;

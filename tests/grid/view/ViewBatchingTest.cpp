@@ -6,9 +6,13 @@
 #include <string>
 
 #include "ViewTesting.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "support/TimerKRM.h"
 
 using namespace view_testing;
 

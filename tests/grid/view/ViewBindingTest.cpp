@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Canvas.h"
 
 using grid_view_testing::DataSource;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"

@@ -29,7 +29,7 @@ struct ViewFixture {
     std::shared_ptr<GridView> view = std::make_shared<GridView>();
 
     ViewFixture(int columns = 3, int rows = 3) {
-        DataSource& store = *view->d_->iDataSource;
+        DataSource& store = view->store();
         for (int c = 0; c < columns; ++c) store.AddColumn("C" + std::to_string(c));
         for (int r = 0; r < rows; ++r) {
             std::vector<std::string> texts;
@@ -38,7 +38,7 @@ struct ViewFixture {
         }
     }
     ~ViewFixture() { ListColumn::resetDefaults(); }
-    DataSource& store() { return *view->d_->iDataSource; }
+    DataSource& store() { return view->store(); }
 };
 
 }  // namespace view_testing

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 
 using ZarvoDataView::VerticalAlignment;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 

@@ -8,8 +8,11 @@
 
 #include "ViewTesting.h"
 #include "common/Testing.h"
+#include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"
 

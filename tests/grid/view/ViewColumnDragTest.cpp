@@ -9,8 +9,11 @@
 
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
+#include "grid/store/DataSource.h"
+#include "platform/core/Pair.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 
 using input_testing::DataSource;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
 

@@ -17,6 +17,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;

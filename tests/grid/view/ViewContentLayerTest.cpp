@@ -17,12 +17,18 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "grid/view/HeadingStrip.h"
+#include "support/ZarvoGeometry.h"
 
 using namespace view_testing;
 using ZarvoGeometry::DoubleRect;

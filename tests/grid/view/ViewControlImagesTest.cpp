@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewTesting.h"
 

@@ -23,7 +23,10 @@
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

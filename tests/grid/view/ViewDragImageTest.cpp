@@ -9,10 +9,14 @@
 
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
+#include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 
 using ZarvoDataView::Internal::GridRenderer;
 

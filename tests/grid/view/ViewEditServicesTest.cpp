@@ -10,6 +10,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
 #include "support/CellEdit.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 using namespace view_testing;
 

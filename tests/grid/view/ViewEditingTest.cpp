@@ -15,8 +15,10 @@
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

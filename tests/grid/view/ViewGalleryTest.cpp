@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "GalleryTesting.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "platform/core/Variant.h"
 
 namespace {
 

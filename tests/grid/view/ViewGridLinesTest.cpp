@@ -10,9 +10,11 @@
 
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 
 using grid_view_testing::DataViewInternals;

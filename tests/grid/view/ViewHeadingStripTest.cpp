@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+#include "support/ZarvoGeometry.h"
 
 using ZarvoDataView::Internal::HeadingStrip;
 using grid_view_testing::DataViewInternals;

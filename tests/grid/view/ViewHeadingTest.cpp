@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "ViewInputTesting.h"
+#include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/InputController.h"
 

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "support/TimerKRM.h"
 
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;

@@ -7,6 +7,7 @@
 #include "OpenGridView.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 
 using grid_view_testing::OpenView;
 

@@ -11,10 +11,12 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
 #include "support/CellEdit.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

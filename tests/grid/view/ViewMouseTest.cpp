@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/store/ListColumn.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;

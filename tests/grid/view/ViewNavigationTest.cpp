@@ -8,6 +8,7 @@
 
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 

@@ -10,6 +10,7 @@
 
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;

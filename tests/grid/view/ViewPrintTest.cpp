@@ -17,7 +17,6 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -38,6 +37,7 @@ public:
         texts.push_back(call.text);
         DataViewInternals::DrawCellString(g, call);
     }
+    using DataViewInternals::MutableStore;
 };
 
 // A view (not opened) with `columns` columns headed "C0", "C1", ... and `rows`
@@ -62,7 +62,7 @@ struct Fixture {
         view->PrintCellBorders = [this](const std::vector<CellInfoRef>& cells) { page = cells; };
     }
     ~Fixture() { ListColumn::resetDefaults(); }
-    DataSource& store() { return *view->d_->iDataSource; }
+    DataSource& store() { return view->MutableStore(); }
 
     // One page: every column at 100 unscaled pixels.
     double Print(fw::Graphics& g, double startRow, std::int64_t pageWidth, std::int64_t pageHeight,

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
+#include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 
 using ZarvoDataView::Internal::GridRenderer;
 using namespace view_testing;

@@ -10,9 +10,11 @@
 
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
+#include "grid/store/DataSource.h"
 #include "platform/core/Scheduler.h"
 #include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 

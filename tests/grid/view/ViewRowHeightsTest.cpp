@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"

@@ -16,11 +16,13 @@
 
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Variant.h"
 
 using ZarvoDataView::Internal::DataSource;
 using ZarvoDataView::Internal::DataViewInternals;

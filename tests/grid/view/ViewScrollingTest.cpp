@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "platform/draw/Picture.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;

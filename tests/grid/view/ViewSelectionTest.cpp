@@ -8,6 +8,7 @@
 
 #include "ViewTesting.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 
 using namespace view_testing;
 

@@ -17,6 +17,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 
 using grid_view_testing::OpenView;

@@ -12,6 +12,7 @@
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Controls.h"

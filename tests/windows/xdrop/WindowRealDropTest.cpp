@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/CountingSink.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
@@ -36,6 +37,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/DropList.h"
+#include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"

@@ -22,6 +22,7 @@
 #include "common/XServer.h"
 #include "common/x11/WindowManager.h"
 #include "common/CountingSink.h"
+#include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"

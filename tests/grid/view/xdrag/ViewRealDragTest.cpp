@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
 #include "common/x11/XPointer.h"

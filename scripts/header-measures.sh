@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# header-measures.sh [BUILD FOLDER]: reads the compiler's dependency records of a
+# built folder (default build/test) and prints how far the grid view's two
+# headers reach:
+#   - the fewest lines of project headers (files under src/, tests/, bench/ and
+#     fuzz/; not Qt's nor the standard library's) that a compiled unit
+#     including grid/view/DataViewInternals.h reads, and that unit;
+#   - how many compiled units include DataViewInternals.h;
+#   - how many compiled units include DataViewInternalsPrivate.h.
+# The records are those of the last build, so build first (scripts/build.sh).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$(cd "${1:-$root/build/test}" && pwd)
+
+ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
+  function resolve(path,    parts, n, i, out, k) {
+    if (substr(path, 1, 1) != "/") path = dir "/" path
+    n = split(path, parts, "/")
+    k = 0
+    for (i = 1; i <= n; i++) {
+      if (parts[i] == "" || parts[i] == ".") continue
+      if (parts[i] == "..") { if (k > 0) k--; continue }
+      out[++k] = parts[i]
+    }
+    path = ""
+    for (i = 1; i <= k; i++) path = path "/" out[i]
+    return path
+  }
+  function lines(path,    count, line) {
+    if (!(path in line_count)) {
+      count = 0
+      while ((getline line < path) > 0) count++
+      close(path)
+      line_count[path] = count
+    }
+    return line_count[path]
+  }
+  function finish() {
+    if (unit == "") return
+    if (has_view) {
+      views++
+      if (best == "" || header_lines < best) { best = header_lines; best_unit = unit }
+    }
+    if (has_private) privates++
+  }
+  /^[^ ].*: #deps/ {
+    finish()
+    unit = substr($0, 1, index($0, ": #deps") - 1)
+    if (unit !~ /\.o$/) unit = ""
+    header_lines = 0; has_view = 0; has_private = 0
+    delete seen
+    next
+  }
+  unit != "" && NF {
+    path = resolve($1)
+    if (path in seen) next
+    seen[path] = 1
+    if (path !~ "^" root "/(src|tests|bench|fuzz)/" || path !~ /\.(h|hpp|hxx|inc)$/) next
+    header_lines += lines(path)
+    if (path == root "/src/grid/view/DataViewInternals.h") has_view = 1
+    if (path == root "/src/grid/view/DataViewInternalsPrivate.h") has_private = 1
+  }
+  END {
+    finish()
+    printf "fewest project header lines read by a unit including DataViewInternals.h: %d (%s)\n", best, best_unit
+    printf "units including DataViewInternals.h: %d\n", views
+    printf "units including DataViewInternalsPrivate.h: %d\n", privates
+  }
+'
