@@ -90,6 +90,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/store/CellStyles.h"
 #include "grid/store/DataSourceFwd.h"
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
@@ -348,6 +349,12 @@ public:
     bool HasCellFormats() const;
 
     // ---- Per-cell attribute maps -----------------------------------------
+    // A side's border style (0: none) and colour (`defaultColor` when the
+    // side has none); the per-side accessors below are these for their side.
+    std::int64_t CellBorder(CellSide side, std::int64_t row, std::int64_t column) const;
+    void setCellBorder(CellSide side, std::int64_t row, std::int64_t column, std::int64_t style);
+    fw::Color CellBorderColor(CellSide side, std::int64_t row, std::int64_t column, fw::Color defaultColor) const;
+    void setCellBorderColor(CellSide side, std::int64_t row, std::int64_t column, fw::Color color);
     std::int64_t CellBorderTop(std::int64_t row, std::int64_t column) const;
     void setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t style);
     std::int64_t CellBorderLeft(std::int64_t row, std::int64_t column) const;

@@ -19,6 +19,7 @@
 //   ever goes under the key that stands for "past the last column".
 // - The other setters do nothing for a cell outside the table.
 
+#include <algorithm>
 #include <string_view>
 
 #include "grid/store/DataSourceData.h"
@@ -205,109 +206,61 @@ bool DataSource::HasCellFormats() const { return !d_->cellAttributes_.formats.em
 
 // Border styles: an entry for a style above 0. Border colours: an entry for
 // every colour but the no-colour value. Both setters raise for a row outside
-// the listed rows and ignore a column outside Columns.
-std::int64_t DataSource::CellBorderTop(std::int64_t row, std::int64_t column) const {
+// the listed rows and ignore a column outside Columns. Every side is kept
+// alike, in its own maps; the per-side accessors name the side.
+std::int64_t DataSource::CellBorder(CellSide side, std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(d_->cellAttributes_.bordersTop, KeyAt(row, column), std::int64_t{0});
+    return MapValue(d_->cellAttributes_.borders[SideIndex(side)], KeyAt(row, column), std::int64_t{0});
 }
 
-void DataSource::setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t style) {
+void DataSource::setCellBorder(CellSide side, std::int64_t row, std::int64_t column, std::int64_t style) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.bordersTop, Make_cellKey(id, column), style > 0, style);
+    StoreOrErase(d_->cellAttributes_.borders[SideIndex(side)], Make_cellKey(id, column), style > 0, style);
 }
 
-fw::Color DataSource::CellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
+fw::Color DataSource::CellBorderColor(CellSide side, std::int64_t row, std::int64_t column,
+                                      fw::Color defaultColor) const {
     if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(d_->cellAttributes_.borderColorsTop, KeyAt(row, column), defaultColor);
+    return MapValue(d_->cellAttributes_.borderColors[SideIndex(side)], KeyAt(row, column), defaultColor);
 }
 
-void DataSource::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color color) {
+void DataSource::setCellBorderColor(CellSide side, std::int64_t row, std::int64_t column, fw::Color color) {
     const std::uint32_t id = Rows(row);
     if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.borderColorsTop, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
+    StoreOrErase(d_->cellAttributes_.borderColors[SideIndex(side)], Make_cellKey(id, column),
+                 color != fw::Color::NoColor(), color);
 }
 
-std::int64_t DataSource::CellBorderLeft(std::int64_t row, std::int64_t column) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(d_->cellAttributes_.bordersLeft, KeyAt(row, column), std::int64_t{0});
-}
+#define MARQUELL_STORE_BORDER_SIDE(Side)                                                                    \
+    std::int64_t DataSource::CellBorder##Side(std::int64_t row, std::int64_t column) const {                \
+        return CellBorder(CellSide::Side, row, column);                                                     \
+    }                                                                                                       \
+    void DataSource::setCellBorder##Side(std::int64_t row, std::int64_t column, std::int64_t style) {       \
+        setCellBorder(CellSide::Side, row, column, style);                                                  \
+    }                                                                                                       \
+    fw::Color DataSource::CellBorderColor##Side(std::int64_t row, std::int64_t column, fw::Color defaultColor) \
+        const {                                                                                             \
+        return CellBorderColor(CellSide::Side, row, column, defaultColor);                                  \
+    }                                                                                                       \
+    void DataSource::setCellBorderColor##Side(std::int64_t row, std::int64_t column, fw::Color color) {     \
+        setCellBorderColor(CellSide::Side, row, column, color);                                             \
+    }
 
-void DataSource::setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t style) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.bordersLeft, Make_cellKey(id, column), style > 0, style);
-}
+MARQUELL_STORE_BORDER_SIDE(Left)
+MARQUELL_STORE_BORDER_SIDE(Top)
+MARQUELL_STORE_BORDER_SIDE(Right)
+MARQUELL_STORE_BORDER_SIDE(Bottom)
 
-fw::Color DataSource::CellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(d_->cellAttributes_.borderColorsLeft, KeyAt(row, column), defaultColor);
-}
-
-void DataSource::setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color color) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.borderColorsLeft, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
-}
-
-std::int64_t DataSource::CellBorderRight(std::int64_t row, std::int64_t column) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(d_->cellAttributes_.bordersRight, KeyAt(row, column), std::int64_t{0});
-}
-
-void DataSource::setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t style) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.bordersRight, Make_cellKey(id, column), style > 0, style);
-}
-
-fw::Color DataSource::CellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(d_->cellAttributes_.borderColorsRight, KeyAt(row, column), defaultColor);
-}
-
-void DataSource::setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color color) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.borderColorsRight, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
-}
-
-std::int64_t DataSource::CellBorderBottom(std::int64_t row, std::int64_t column) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return 0;
-    return MapValue(d_->cellAttributes_.bordersBottom, KeyAt(row, column), std::int64_t{0});
-}
-
-void DataSource::setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t style) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.bordersBottom, Make_cellKey(id, column), style > 0, style);
-}
-
-fw::Color DataSource::CellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color defaultColor) const {
-    if (!InRowRange(row) || !InColumnRange(column)) return defaultColor;
-    return MapValue(d_->cellAttributes_.borderColorsBottom, KeyAt(row, column), defaultColor);
-}
-
-void DataSource::setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color color) {
-    const std::uint32_t id = Rows(row);
-    if (!InColumnRange(column)) return;
-    StoreOrErase(d_->cellAttributes_.borderColorsBottom, Make_cellKey(id, column), color != fw::Color::NoColor(), color);
-}
+#undef MARQUELL_STORE_BORDER_SIDE
 
 bool DataSource::HasCellBorders() const {
-    return !d_->cellAttributes_.bordersLeft.empty() || !d_->cellAttributes_.bordersRight.empty() || !d_->cellAttributes_.bordersTop.empty() ||
-           !d_->cellAttributes_.bordersBottom.empty();
+    return std::ranges::any_of(d_->cellAttributes_.borders, [](const auto& map) { return !map.empty(); });
 }
 
 void DataSource::ClearBorders() {
-    d_->cellAttributes_.bordersTop.clear();
-    d_->cellAttributes_.bordersLeft.clear();
-    d_->cellAttributes_.bordersRight.clear();
-    d_->cellAttributes_.bordersBottom.clear();
-    d_->cellAttributes_.borderColorsTop.clear();
-    d_->cellAttributes_.borderColorsLeft.clear();
-    d_->cellAttributes_.borderColorsRight.clear();
-    d_->cellAttributes_.borderColorsBottom.clear();
+    for (auto& map : d_->cellAttributes_.borders) map.clear();
+    for (auto& map : d_->cellAttributes_.borderColors) map.clear();
 }
 
 // ---- Check states ------------------------------------------------------------------

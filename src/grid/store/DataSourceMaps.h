@@ -4,6 +4,7 @@
 // counting, copying and the removal of a row's or a column's entries go over
 // each structure as a whole, so a new attribute is added in one place.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "grid/store/CellStyles.h"
 #include "grid/store/ListColumn.h"
 #include "platform/core/Color.h"
 #include "platform/core/Dictionary.h"
@@ -75,14 +77,9 @@ struct CellAttributes {
     CellMap<std::int64_t> rowSpans;
     CellSet selected;
     CellSet unselectable;  // the cells that may not be selected
-    CellMap<fw::Color> borderColorsBottom;
-    CellMap<fw::Color> borderColorsLeft;
-    CellMap<fw::Color> borderColorsRight;
-    CellMap<fw::Color> borderColorsTop;
-    CellMap<std::int64_t> bordersBottom;
-    CellMap<std::int64_t> bordersLeft;
-    CellMap<std::int64_t> bordersRight;
-    CellMap<std::int64_t> bordersTop;
+    // By CellSide: each side's border styles and border colours.
+    std::array<CellMap<std::int64_t>, kCellSideCount> borders;
+    std::array<CellMap<fw::Color>, kCellSideCount> borderColors;
     CellMap<bool> checksDisabled;  // the cells whose check box is disabled
     CellMap<std::shared_ptr<ZarvoDataView::CellContainer>> containers;
     CellMap<std::string> cues;
@@ -104,14 +101,8 @@ struct CellAttributes {
         f(rowSpans);
         f(selected);
         f(unselectable);
-        f(borderColorsBottom);
-        f(borderColorsLeft);
-        f(borderColorsRight);
-        f(borderColorsTop);
-        f(bordersBottom);
-        f(bordersLeft);
-        f(bordersRight);
-        f(bordersTop);
+        for (auto& map : borders) f(map);
+        for (auto& map : borderColors) f(map);
         f(checksDisabled);
         f(containers);
         f(cues);

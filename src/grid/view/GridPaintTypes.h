@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/store/CellStyles.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/draw/PictureFwd.h"
@@ -44,15 +45,17 @@ using GridCellRects = std::vector<GridCellRect>;
 // A text in a box, as the renderer draws it: a cell painter's texts and the
 // heading's captions. The box is in the target's pixels (DrawString takes
 // it to whole pixels; a `truncated` text is one line in the box as it is).
-// Alignment: 0 and 1 left, 2 centred, 3 right, 4 on the decimal separator;
-// vertical: 1 top, 3 bottom, anything else centred. Wrap mode: below 1 one
-// line, 1 at words, 2 and above at any character. `printing`: the page's
-// own text layout instead of the screen's. `padding` insets a top or bottom
-// aligned text.
+// Alignment: Default and Left left, Center centred, Right right, Decimal on
+// the decimal separator, Other not drawn on one line or printed (left when
+// wrapped on screen); vertical: Top, Bottom, anything else centred. Wrap
+// mode: below 1 one line, 1 at words, 2 and above at any character.
+// `printing`: the page's own text layout instead of the screen's. `padding`
+// insets a top or bottom aligned text.
 struct TextPaintRequest {
     std::string text;
     double x = 0, y = 0, width = 0, height = 0;
-    std::int64_t align = 0, valign = 0;
+    Alignment align = Alignment::Default;
+    VerticalAlignment valign = VerticalAlignment::Default;
     std::string font;
     bool bold = false, italic = false;
     double size = 0;

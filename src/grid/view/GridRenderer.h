@@ -302,11 +302,11 @@ public:
     // The entry for cell text and heading captions (TextPaintRequest says
     // what and where): the box taken to whole pixels, nothing in a box
     // narrower or lower than a pixel, size 0 read as 12; one truncated line
-    // (wrap mode below 1, or decimal alignment 4) or wrapped text within the
+    // (wrap mode below 1, or Alignment::Decimal) or wrapped text within the
     // box.
     void DrawString(fw::Graphics& g, const TextPaintRequest& text);
     // One line, shortened with an ellipsis by alignment, or placed by its
-    // decimal separator (alignment 4); the box as it is.
+    // decimal separator (Alignment::Decimal); the box as it is.
     void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
     // Wrapped text within the box (reached through DrawString, never with
     // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
@@ -326,14 +326,11 @@ public:
                                   std::int64_t sw, std::int64_t sh);
 
     // ---- lines ----
-    // One grid line or cell border in a line style: 0 and 1 nothing, 2
-    // dotted, 3 thin, 4 thick (twice the width), 5 double (two strokes
-    // `width` either side of the line), 6 etched (a white stroke `width`
-    // above or left of the line, then a grey one on it; the colour is not
-    // used), 7 and above thin. End points are whole pixels of `g`; a line
-    // whose x coordinates differ counts as horizontal.
-    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int style,
-                      fw::Color color, std::int64_t width) const;
+    // One grid line or cell border in a line style (LineStyle says how each
+    // is drawn; Etched does not use the colour). End points are whole pixels
+    // of `g`; a line whose x coordinates differ counts as horizontal.
+    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                      LineStyle style, fw::Color color, std::int64_t width) const;
     // One straight stroke through the centres of the end pixels, `width`
     // pixels wide, in the exact colour. Dotted: dashes and gaps of 2 x width
     // whose pattern follows the content (its phase is the position in the
@@ -341,7 +338,7 @@ public:
     void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                         fw::Color color, double width, bool dotted) const;
     // Whether a painter must collect cells and run drawGridLines: the owner
-    // paints grid lines, a grid-line style above 1 is set, or the store holds
+    // paints grid lines, a grid-line style that strokes is set, or the store holds
     // a cell border (false without a store). The pass draws each edge once:
     // the upper or left cell of a shared edge decides (the owner's lines,
     // else its border, else its grid line); edges shared with a spanning
@@ -425,7 +422,7 @@ public:
 
 private:
     // What of the view's state every cell of a pass of painting shares: the
-    // view is enabled, its window active (focus state not 2) and the focus
+    // view is enabled, its window active (focus state not Inactive) and the focus
     // in the grid; the canvas's device pixels per point, its zoom and the
     // zoom in effect.
     struct PaintState {
@@ -462,7 +459,8 @@ private:
     // A grid line or stroke with the content's origin given (the dotted
     // pattern's phase follows it).
     static void StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                               int style, fw::Color color, std::int64_t width, double originX, double originY);
+                               LineStyle style, fw::Color color, std::int64_t width, double originX,
+                               double originY);
     static void StrokeLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                            fw::Color color, double width, bool dotted, double originX, double originY);
 

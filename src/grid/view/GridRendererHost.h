@@ -106,10 +106,20 @@ struct GridLook {
     bool drawsFocusFrame = true, floatsGroupRows = true, paintsEmptyRows = false;
 };
 
-// The grid lines: styles (DrawGridLine's codes) and colours, and whether the
-// owner's GridlinePaint is asked.
+// The focus state each row-segment cache is painted in: focused in an
+// active window, the window active with the focus elsewhere, the window
+// inactive. The view's FocusState() answers it as 0, 1 and 2; any other
+// number reads as Inactive.
+enum class WindowFocus { Focused, FocusElsewhere, Inactive };
+constexpr WindowFocus WindowFocusOf(int code) {
+    if (code == 0) return WindowFocus::Focused;
+    return code == 1 ? WindowFocus::FocusElsewhere : WindowFocus::Inactive;
+}
+
+// The grid lines: styles and colours, and whether the owner's GridlinePaint
+// is asked.
 struct GridLines {
-    std::int64_t horizontal = 0, vertical = 0;
+    LineStyle horizontal = LineStyle::None, vertical = LineStyle::None;
     fw::Color horizontalColour, verticalColour;
     bool ownerPaintEnabled = true;
 };
@@ -196,9 +206,8 @@ public:
     // the application's when drawn).
     virtual QPalette RendererPalette() const = 0;
     virtual std::optional<QPalette> RendererControlPalette() const = 0;
-    // The caches' focus state: 0 focused in an active window, 1 active
-    // window with the focus elsewhere, 2 inactive window.
-    virtual int RendererFocusState() const = 0;
+    // The caches' focus state.
+    virtual WindowFocus RendererFocusState() const = 0;
     // The focus is in the grid or one of its cell controls; the grid's
     // window is the active one.
     virtual bool RendererFocusInGrid() const = 0;
@@ -263,7 +272,7 @@ public:
     virtual fw::Color RendererRowBackground(std::int64_t row) const = 0;
     // A cell's wrap mode and vertical alignment with their fall-backs.
     virtual std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const = 0;
-    virtual std::int64_t RendererCellValign(std::int64_t row, DisplayColumn column) const = 0;
+    virtual VerticalAlignment RendererCellValign(std::int64_t row, DisplayColumn column) const = 0;
     virtual std::string RendererCueText(std::int64_t row, DisplayColumn column) const = 0;
     // A hovered group row's link: "Hide" while expanded, else "Show".
     virtual std::string RendererGroupLinkText(bool expanded) const = 0;

@@ -434,16 +434,17 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
         handled = host_.HeadingOwnerPaints(captionPaint, *clipped, row, DisplayColumn(column), tx, ty, tw);
     }
     if (!handled) {
-        const std::int64_t align = rec.HeadingAlignment == 4 ? 0 : rec.HeadingAlignment;
-        const std::int64_t valign =
-            rec.HeadingVerticalAlignment == 4 || rec.HeadingVerticalAlignment == 0 ? 2 : rec.HeadingVerticalAlignment;
+        // A caption is never placed by a decimal separator, and is centred
+        // up and down unless it asks for the top or the bottom.
+        const Alignment align = AlignmentOf(rec.HeadingAlignment);
+        const VerticalAlignment valign = VerticalAlignmentOf(rec.HeadingVerticalAlignment);
         TextPaintRequest caption;
         caption.text = text;
         caption.x = static_cast<double>(x + m.leftInset);
         caption.width = static_cast<double>(m.textWidth);
         caption.height = static_cast<double>(height);
-        caption.align = align;
-        caption.valign = valign;
+        caption.align = align == Alignment::Decimal ? Alignment::Default : align;
+        caption.valign = valign == VerticalAlignment::Default ? VerticalAlignment::Middle : valign;
         caption.font = font;
         caption.bold = rec.HeadingTextBold;
         caption.italic = rec.HeadingTextItalic;

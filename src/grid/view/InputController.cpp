@@ -147,7 +147,7 @@ bool InputController::KeyNavigate(char code, bool command, bool shift) {
 
     const InputSelection selection = host_.InputSelectionSettings();
     OptionalCell& anchor = ShiftKeyDownCell;
-    if (selection.type != 0 && shift && !anchor && store.SelectionCount() == 1)
+    if (selection.type != SelectionType::Single && shift && !anchor && store.SelectionCount() == 1)
         anchor = start;
     else if (!shift)
         anchor.reset();
@@ -177,7 +177,7 @@ bool InputController::KeyNavigate(char code, bool command, bool shift) {
     }
 
     host_.InputClearSelections();
-    const bool range = selection.type > 0 && anchor.has_value();
+    const bool range = SelectsRanges(selection.type) && anchor.has_value();
     const GridCell from = range ? *anchor : target;
     const std::int64_t top = std::min(from.row, target.row);
     const std::int64_t bottom = std::max(from.row, target.row);

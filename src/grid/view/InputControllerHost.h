@@ -15,10 +15,26 @@
 
 namespace ZarvoDataView::Internal {
 
-// The selection settings: the selection type (0 single, above 0 multiple)
-// and whether cells rather than rows are selected.
+// The selection type: one row (or cell) at a time, or several, set by the
+// owner as 0 and 1. The other numbers select several too and keep what they
+// do apart from 1: a larger number does not start a drag on holding the
+// pointer; a number below 0 selects no range, by dragging or by Shift and
+// an arrow key.
+enum class SelectionType { Single, Multiple, Larger, Negative };
+constexpr SelectionType SelectionTypeOf(std::int64_t code) {
+    if (code < 0) return SelectionType::Negative;
+    if (code > 1) return SelectionType::Larger;
+    return code == 0 ? SelectionType::Single : SelectionType::Multiple;
+}
+// Whether dragging and Shift with an arrow key select a range.
+constexpr bool SelectsRanges(SelectionType type) {
+    return type == SelectionType::Multiple || type == SelectionType::Larger;
+}
+
+// The selection settings: the selection type and whether cells rather than
+// rows are selected.
 struct InputSelection {
-    std::int64_t type = 0;
+    SelectionType type = SelectionType::Single;
     bool cells = false;
 };
 

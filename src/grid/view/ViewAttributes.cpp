@@ -55,9 +55,10 @@ std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, 
 // negative column.
 std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
+    constexpr std::int64_t kUnset = AlignmentCode(Alignment::Default);
     std::int64_t alignment = Store().CellAlignment(row, m.value);
-    if (alignment == 0) alignment = ColumnRecordForReading(m)->Alignment;
-    return alignment == 0 ? 1 : alignment;
+    if (alignment == kUnset) alignment = ColumnRecordForReading(m)->Alignment;
+    return alignment == kUnset ? AlignmentCode(Alignment::Left) : alignment;
 }
 
 void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {

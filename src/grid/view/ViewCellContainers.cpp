@@ -12,6 +12,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRendererHost.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -135,7 +136,7 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
 // (left, top), its points scaled by `scale`.
 void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                                   double scale) {
-    if (FocusState() != 2) container.setEnabled(true);
+    if (WindowFocusOf(FocusState()) != WindowFocus::Inactive) container.setEnabled(true);
     QWidget* widget = container.NativeWidget();
     if (widget == nullptr) return;
     g.PaintNative([&](QPainter& p) {

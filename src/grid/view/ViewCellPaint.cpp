@@ -119,7 +119,8 @@ struct GridRenderer::CellPaintRequest : CellPaintCall, PaintState {
     bool selected = false, edited = false, liveContainer = false, hovered = false;
     // The wrap mode (1 for a call that wraps every text) and the vertical
     // alignment, with their fall-backs.
-    std::int64_t wrapMode = 0, valign = 0;
+    std::int64_t wrapMode = 0;
+    VerticalAlignment valign = VerticalAlignment::Default;
     // The folder animation: the folder's row (-1: none), its progress and
     // direction.
     std::int64_t folderRow = -1;
@@ -221,7 +222,7 @@ GridRenderer::CellPaintContext GridRenderer::PaintContext() const {
     context.folder = view_.RendererMotionState().folder;
     const RendererViewport viewport = view_.RendererView();
     context.state.focusInGrid = view_.RendererFocusInGrid();
-    context.state.active = view_.RendererFocusState() != 2;
+    context.state.active = view_.RendererFocusState() != WindowFocus::Inactive;
     context.state.enabled = viewport.enabled;
     context.state.backingScale = viewport.backingScale;
     context.state.zoom = viewport.zoom;
@@ -339,7 +340,7 @@ protected:
     virtual void AfterColumnClip() {}
     virtual bool EndsAfterHierarchy() const { return false; }
     virtual void AfterRowPicture() {}
-    virtual void AfterAlignment(std::int64_t /*alignment*/) {}
+    virtual void AfterAlignment(Alignment /*alignment*/) {}
 
     // ---- the shared steps ----
     void ColumnTextColour();
@@ -350,7 +351,7 @@ protected:
     bool HierarchySecond();  // true: the group heading is drawn, nothing follows
     void GroupHeading();
     void RowPicture();
-    void OwnerAndText(std::int64_t alignment, const fw::DictionaryRef& format);
+    void OwnerAndText(Alignment alignment, const fw::DictionaryRef& format);
     void UseSystemFontForControls();
 
     const Request& r;
@@ -525,15 +526,15 @@ void CellTextPainter::CellPicture() {
     const double top =
         D(r.y) + D(std::max<std::int64_t>(0, Trunc((D(r.height) - 2 * padding - ph * f) / 2))) + padding;
     double left = 0;
-    switch (store.ColumnAlignment(r.column)) {
-    case 0:
-    case 1:
+    switch (AlignmentOf(store.ColumnAlignment(r.column))) {
+    case Alignment::Default:
+    case Alignment::Left:
         left = D(r.x) + leftOffset;
         leftOffset += pw * f;
         textWidth -= pw * f;
         break;
-    case 2: left = D(r.x + Trunc(textWidth / 2 - pw * f / 2 + leftOffset)); break;
-    case 3:
+    case Alignment::Center: left = D(r.x + Trunc(textWidth / 2 - pw * f / 2 + leftOffset)); break;
+    case Alignment::Right:
         left = D(r.x + Trunc(D(r.width) - padding - pw * f));
         textWidth -= pw * f;
         break;
@@ -570,9 +571,9 @@ void CellTextPainter::GroupHeading() {
             const std::int64_t linkWidth = Trunc(g.StringWidth(link + " "));
             textWidth -= D(linkWidth);
             services.GroupLink(Trunc(textWidth / r.backingScale), Trunc(D(linkWidth) / r.backingScale));
-            services.Text(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2), store.ColumnAlignment(r.column), 2,
-                              fontName, bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0,
-                              true});
+            services.Text(g, {link, x + textWidth, y, D(linkWidth), D(r.height + 2),
+                              AlignmentOf(store.ColumnAlignment(r.column)), VerticalAlignment::Middle, fontName,
+                              bold, italic, textSize, textColor, r.printing, 0, r.opaqueBackground, 0, true});
         }
         if (ContainerRef groupContainer = store.CellContainer(r.row, 0)) {
             textWidth -= D(groupContainer->Width());
@@ -591,9 +592,10 @@ void CellTextPainter::GroupHeading() {
                            Trunc(textWidth))) {
         return;
     }
-    services.Text(g, {text, x + leftOffset + 3, y, textWidth, D(r.height + 2), store.ColumnAlignment(r.column), 2,
-                      clipped->TextFont(), clipped->Bold(), clipped->Italic(), clipped->TextSize(),
-                      clipped->ForeColor(), r.printing, 0, r.opaqueBackground, 0, true});
+    services.Text(g, {text, x + leftOffset + 3, y, textWidth, D(r.height + 2),
+                      AlignmentOf(store.ColumnAlignment(r.column)), VerticalAlignment::Middle, clipped->TextFont(),
+                      clipped->Bold(), clipped->Italic(), clipped->TextSize(), clipped->ForeColor(), r.printing, 0,
+                      r.opaqueBackground, 0, true});
 }
 
 bool CellTextPainter::HierarchySecond() {
@@ -615,7 +617,7 @@ void CellTextPainter::RowPicture() {
 }
 
 // The owner's text painting, then the text clipped to its own box.
-void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryRef& format) {
+void CellTextPainter::OwnerAndText(Alignment alignment, const fw::DictionaryRef& format) {
     const double scale = r.scale;
     const std::int64_t alignmentOffset = store.ColumnAlignmentOffset(r.column);
     leftOffset += D(alignmentOffset);
@@ -637,7 +639,7 @@ void CellTextPainter::OwnerAndText(std::int64_t alignment, const fw::DictionaryR
     bold = clipped->Bold();
     italic = clipped->Italic();
     g.SetCharacterSpacing(clipped->CharacterSpacing());
-    const std::int64_t valign = keepMiddle ? 0 : r.valign;
+    const VerticalAlignment valign = keepMiddle ? VerticalAlignment::Default : r.valign;
 
     // The cell being edited shows its decorations but no text.
     if (r.edited) return;
@@ -713,9 +715,9 @@ void CellTextPainter::Paint() {
     g.SetItalic(italic);
     g.SetBold(bold);
     g.SetTextSize(textSize / r.scale);
-    std::int64_t alignment = store.ColumnAlignment(r.column);
     const fw::DictionaryRef format = store.HasCellFormats() ? store.CellFormat(r.row, r.column) : nullptr;
-    if (format && format->HasKey("Alignment")) alignment = format->Value("Alignment").AsInt64();
+    const Alignment alignment = AlignmentOf(format && format->HasKey("Alignment") ? format->Value("Alignment").AsInt64()
+                                                                                 : store.ColumnAlignment(r.column));
     AfterAlignment(alignment);
     OwnerAndText(alignment, format);
 }
@@ -770,26 +772,26 @@ protected:
         if (checkBox) boxWidth = D(checkBox->Width()) * r.scale / r.backingScale;
         keepMiddle = true;
     }
-    void AfterAlignment(std::int64_t alignment) override {
+    void AfterAlignment(Alignment alignment) override {
         const double scale = r.scale;
         // The text's need, measured at the size it is drawn (pixels).
         const double sw = text.empty() ? 0.0 : g.StringWidth(text) * scale + 3 * scale;
         const double bw = boxWidth;
         switch (alignment) {
-        case 0:
-        case 1:
+        case Alignment::Default:
+        case Alignment::Left:
             checkBoxOffset = D(Trunc(leftOffset));
             leftOffset = leftOffset + 3 * scale + bw;
             textWidth = textWidth - bw - padding * scale;
             break;
-        case 2: {
+        case Alignment::Center: {
             const double room = std::max(0.0, textWidth - sw - bw);
             checkBoxOffset = D(Trunc(room / 2 + leftOffset));
             leftOffset = checkBoxOffset + 3 * scale + bw;
             textWidth = std::min(sw, textWidth - bw - 3 * scale);
             break;
         }
-        case 3: {
+        case Alignment::Right: {
             checkBoxOffset = D(Trunc(leftOffset + textWidth - bw));
             const double need = std::min(textWidth - bw, sw);
             leftOffset = checkBoxOffset - need;

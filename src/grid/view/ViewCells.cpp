@@ -158,10 +158,11 @@ void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::
 // Vertical alignment: the cell's, the column's, the control's, then 2.
 std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
+    constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
-    if (alignment == 0) alignment = ColumnRecordForReading(m)->VerticalAlignment;
-    if (alignment == 0) alignment = d_->mVerticalAlignment;
-    return alignment == 0 ? 2 : alignment;
+    if (alignment == kUnset) alignment = ColumnRecordForReading(m)->VerticalAlignment;
+    if (alignment == kUnset) alignment = d_->mVerticalAlignment;
+    return alignment == kUnset ? VerticalAlignmentCode(VerticalAlignment::Middle) : alignment;
 }
 
 void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {

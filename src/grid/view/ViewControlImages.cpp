@@ -44,6 +44,9 @@ int GridRenderer::CheckBoxSlot(std::int64_t state, bool lively) {
 
 namespace {
 
+// Whether the view's window is the active one.
+bool ActiveWindow(const GridRendererView& view) { return view.RendererFocusState() != WindowFocus::Inactive; }
+
 // The look of the view's control images: its palette, scale and activity.
 fw::NativeControls::Look LookOf(const GridRendererView& view, double scale, bool active) {
     fw::NativeControls::Look look;
@@ -81,7 +84,7 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
         for (fw::PictureRef* picture : named) picture->reset();
     }
     lastCheckBoxScale_ = s;
-    const bool active = view_.RendererFocusState() != 2;
+    const bool active = ActiveWindow(view_);
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {
         // The style's check box: 0 off, 1 on, anything else mixed.
@@ -102,8 +105,8 @@ fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t h
     if (width == 0 || height == 0) return nullptr;
     ControlPictures& pictures = host_.RendererControlPictures();
     if (pictures.PopupArrowsImage) return pictures.PopupArrowsImage;
-    pictures.PopupArrowsImage = fw::NativeControls::PopupArrow(
-        LookOf(view_, view_.RendererView().screenScale, view_.RendererFocusState() != 2));
+    pictures.PopupArrowsImage =
+        fw::NativeControls::PopupArrow(LookOf(view_, view_.RendererView().screenScale, ActiveWindow(view_)));
     return pictures.PopupArrowsImage;
 }
 
@@ -123,7 +126,7 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef composite = PixelPicture(w, h, s);
-    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, view_.RendererFocusState() != 2));
+    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, ActiveWindow(view_)));
     auto g = composite->Graphics();
     const int iw = arrow->PixelWidth();
     const int ih = arrow->PixelHeight();
@@ -157,8 +160,7 @@ fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width
         p->Graphics()->ClearRect(0, 0, w, h);
     p->SetHorizontalResolution(static_cast<int>(72 * s));
     p->SetVerticalResolution(static_cast<int>(72 * s));
-    fw::PictureRef bar =
-        fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, view_.RendererFocusState() != 2));
+    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, ActiveWindow(view_)));
     p->Graphics()->DrawPicture(bar, 0, 0, w, h);
     return p;
 }

@@ -23,11 +23,11 @@ namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-fw::TextAlignment AlignmentOf(std::int64_t alignment) {
+fw::TextAlignment EditorAlignment(Alignment alignment) {
     switch (alignment) {
-    case 1: return fw::TextAlignment::Left;
-    case 2: return fw::TextAlignment::Center;
-    case 3: return fw::TextAlignment::Right;
+    case Alignment::Left: return fw::TextAlignment::Left;
+    case Alignment::Center: return fw::TextAlignment::Center;
+    case Alignment::Right: return fw::TextAlignment::Right;
     default: return fw::TextAlignment::Default;
     }
 }
@@ -95,7 +95,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     }
     const OwnerColumn ownerColumn = mapColumnGet(column);
     std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor();
-    editor->setAlignment(AlignmentOf(iCellAlignment(row, ownerColumn)));
+    editor->setAlignment(EditorAlignment(AlignmentOf(iCellAlignment(row, ownerColumn))));
 
     fw::Variant value = store->CellValue(row, column.value, fw::Variant(std::string()));
     std::string text = store->CellText(row, column.value);

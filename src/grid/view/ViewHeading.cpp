@@ -176,7 +176,7 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.flatHeader = view.d_->miFlatHeader;
     look.colorizedHeader = view.d_->mColorIzedHeader;
     look.enabled = view.Enabled();
-    look.active = view.FocusState() != 2;
+    look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
     look.mojave = view.isMojave;
     look.darkMode = view.isDarkMode;
     look.bordered = view.Bordered();

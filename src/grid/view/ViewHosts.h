@@ -123,7 +123,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     GridLines RendererGridLines() const override;
     QPalette RendererPalette() const override;
     std::optional<QPalette> RendererControlPalette() const override;
-    int RendererFocusState() const override;
+    WindowFocus RendererFocusState() const override;
     bool RendererFocusInGrid() const override;
     bool RendererActiveWindow() const override;
     RendererCells RendererCellStates() const override;
@@ -158,7 +158,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const override;
     fw::Color RendererRowBackground(std::int64_t row) const override;
     std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const override;
-    std::int64_t RendererCellValign(std::int64_t row, DisplayColumn column) const override;
+    VerticalAlignment RendererCellValign(std::int64_t row, DisplayColumn column) const override;
     std::string RendererCueText(std::int64_t row, DisplayColumn column) const override;
     std::string RendererGroupLinkText(bool expanded) const override;
     PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;

@@ -59,7 +59,7 @@ void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t b
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {view.d_->mSelectionType, view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->mSelectionType), view.d_->mCellSelectionMode};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);

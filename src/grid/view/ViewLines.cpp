@@ -2,6 +2,7 @@
 // and the single pixel-exact stroke every style is made of.
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,39 @@ namespace ZarvoDataView::Internal {
 namespace {
 constexpr fw::Color kEtchLight = fw::Color::FromPacked(0xFFFFFF);
 constexpr fw::Color kEtchDark = fw::Color::FromPacked(0x8F8F8F);
+
+constexpr std::array<CellSide, kCellSideCount> kSides{CellSide::Left, CellSide::Top, CellSide::Right,
+                                                      CellSide::Bottom};
+// The side a neighbour shares an edge on.
+constexpr CellSide Opposite(CellSide side) {
+    switch (side) {
+        case CellSide::Left: return CellSide::Right;
+        case CellSide::Top: return CellSide::Bottom;
+        case CellSide::Right: return CellSide::Left;
+        case CellSide::Bottom: break;
+    }
+    return CellSide::Top;
+}
+// How far the index of the neighbour across `side` lies, `W` indices a row.
+constexpr std::int64_t NeighbourOffset(CellSide side, std::int64_t W) {
+    switch (side) {
+        case CellSide::Left: return -1;
+        case CellSide::Top: return -W;
+        case CellSide::Right: return 1;
+        case CellSide::Bottom: break;
+    }
+    return W;
+}
+// Where the rectangle's edge on `side` lies across it.
+std::int64_t EdgeAt(const fw::Rect& r, CellSide side) {
+    switch (side) {
+        case CellSide::Left: return r.Left;
+        case CellSide::Top: return r.Top;
+        case CellSide::Right: return r.Right();
+        case CellSide::Bottom: break;
+    }
+    return r.Bottom();
+}
 
 // The painted cells that have one of their edges (say every left edge) at
 // each position, ordered by where each starts along that edge, with the
@@ -68,16 +102,16 @@ private:
 }  // namespace
 
 void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                                int style, fw::Color color, std::int64_t width) const {
+                                LineStyle style, fw::Color color, std::int64_t width) const {
     const RendererViewport viewport = view_.RendererView();
     StrokeGridLine(g, x1, y1, x2, y2, style, color, width, viewport.left, viewport.top);
 }
 
 void GridRenderer::StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                  std::int64_t y2, int style, fw::Color color, std::int64_t width, double originX,
-                                  double originY) {
-    if (style < 2) return;
-    const double stroke = static_cast<double>(style == 4 ? width * 2 : width);
+                                  std::int64_t y2, LineStyle style, fw::Color color, std::int64_t width,
+                                  double originX, double originY) {
+    if (!Strokes(style)) return;
+    const double stroke = static_cast<double>(style == LineStyle::Thick ? width * 2 : width);
     const bool horizontal = x1 != x2;
     // The end points moved `offset` across the line.
     auto across = [&](std::int64_t offset, fw::Color c) {
@@ -88,14 +122,14 @@ void GridRenderer::StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t
         }
     };
     switch (style) {
-        case 5:
+        case LineStyle::Double:
             across(-width, color);
             across(width, color);
             break;
-        case 2:
+        case LineStyle::Dotted:
             StrokeLine(g, x1, y1, x2, y2, color, stroke, true, originX, originY);
             break;
-        case 6:
+        case LineStyle::Etched:
             across(-width, kEtchLight);
             across(0, kEtchDark);
             break;
@@ -142,7 +176,7 @@ void GridRenderer::StrokeLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1,
 bool GridRenderer::GridlinePaintRequired() const {
     const GridLines lines = view_.RendererGridLines();
     if (lines.ownerPaintEnabled) return true;
-    if (lines.horizontal > 1 || lines.vertical > 1) return true;
+    if (Strokes(lines.horizontal) || Strokes(lines.vertical)) return true;
     // Without a store there are no borders to draw.
     return view_.RendererHasStore() && view_.RendererStore().HasCellBorders();
 }
@@ -164,40 +198,31 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
     std::stable_sort(cells.begin(), cells.end(),
                      [](const GridCellRect* a, const GridCellRect* b) { return a->index < b->index; });
 
-    // The painted cells by the position of each edge. A cell wider or taller
-    // than one grid cell shares an edge with cells that are not its index
-    // neighbours (the cell right of a column span, the cell under a row
-    // span): those are found by their rectangles and recorded too, so that
-    // no edge is drawn twice. Each edge position keeps its cells ordered
-    // along the edge, so a lookup visits only the cells that can run along
-    // the asking cell: the whole pass costs what the painted cells cost.
-    EdgeIndex byTop, byBottom, byLeft, byRight;
+    // The painted cells by the position of each edge, one index per side. A
+    // cell wider or taller than one grid cell shares an edge with cells that
+    // are not its index neighbours (the cell right of a column span, the cell
+    // under a row span): those are found by their rectangles and recorded
+    // too, so that no edge is drawn twice. Each edge position keeps its cells
+    // ordered along the edge, so a lookup visits only the cells that can run
+    // along the asking cell: the whole pass costs what the painted cells cost.
+    std::array<EdgeIndex, kCellSideCount> edges;
     for (const GridCellRect* cell : cells) {
-        const fw::Rect& r = cell->rect;
-        byTop.Add(r.Top, r.Left, r.Width, cell);
-        byBottom.Add(r.Bottom(), r.Left, r.Width, cell);
-        byLeft.Add(r.Left, r.Top, r.Height, cell);
-        byRight.Add(r.Right(), r.Top, r.Height, cell);
+        for (const CellSide side : kSides) {
+            const fw::Rect& r = cell->rect;
+            edges[SideIndex(side)].Add(EdgeAt(r, side), Horizontal(side) ? r.Left : r.Top,
+                                       Horizontal(side) ? r.Width : r.Height, cell);
+        }
     }
-    for (EdgeIndex* index : {&byTop, &byBottom, &byLeft, &byRight}) index->Order();
-    // Records `side` of every painted cell whose edge in `index` lies at `at`
-    // and which runs along `rect` (overlapping it across that edge).
-    auto recordAlong = [this](const EdgeIndex& index, std::int64_t at, const fw::Rect& rect, bool horizontalEdge,
-                              std::set<std::int64_t>& side) {
-        const std::int64_t from = horizontalEdge ? rect.Left : rect.Top;
-        const std::int64_t to = horizontalEdge ? rect.Right() : rect.Bottom();
-        paintCounts_.edgeCells +=
-            index.VisitAlong(at, from, to, [&side](const GridCellRect* other) { side.insert(other->index); });
-    };
+    for (EdgeIndex& index : edges) index.Order();
+    // The sides already drawn (or owner-drawn), by side.
+    const std::array<std::set<std::int64_t>*, kCellSideCount> drawn{&DrawnGridLinesL, &DrawnGridLinesT,
+                                                                    &DrawnGridLinesR, &DrawnGridLinesB};
+    auto drawnSide = [&drawn](CellSide side) -> std::set<std::int64_t>& { return *drawn[SideIndex(side)]; };
 
     const DataSource& store = view_.RendererStore();
     const GridLines lines = view_.RendererGridLines();
     const RendererViewport viewport = view_.RendererView();
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
-    auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t style,
-                    fw::Color colour) {
-        StrokeGridLine(g, x1, y1, x2, y2, static_cast<int>(style), colour, width, viewport.left, viewport.top);
-    };
 
     for (const GridCellRect* cell : cells) {
         const std::int64_t k = cell->index;
@@ -208,38 +233,28 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
         const std::int64_t R = L + cell->rect.Width;
         const std::int64_t B = T + cell->rect.Height;
         const fw::Rect& rect = cell->rect;
-        // The neighbours' sides that this cell's edges are shared with.
-        auto aboveBottoms = [&] {
-            DrawnGridLinesB.insert(k - W);
-            recordAlong(byBottom, rect.Top, rect, true, DrawnGridLinesB);
+        // Strokes the cell's edge on `side`, moved `shift` down (a top edge).
+        auto stroke = [&](CellSide side, LineStyle style, fw::Color colour, std::int64_t shift = 0) {
+            const std::int64_t x1 = side == CellSide::Right ? R : L;
+            const std::int64_t x2 = side == CellSide::Left ? L : R;
+            const std::int64_t y1 = (side == CellSide::Bottom ? B : T) + shift;
+            const std::int64_t y2 = (side == CellSide::Top ? T : B) + shift;
+            StrokeGridLine(g, x1, y1, x2, y2, style, colour, width, viewport.left, viewport.top);
         };
-        auto belowTops = [&] {
-            DrawnGridLinesT.insert(k + W);
-            recordAlong(byTop, rect.Bottom(), rect, true, DrawnGridLinesT);
+        // Records the neighbours' sides that this cell's edge on `side` is
+        // shared with: the index neighbour's and every painted cell running
+        // along it.
+        auto share = [&](CellSide side) {
+            const CellSide other = Opposite(side);
+            std::set<std::int64_t>& theirs = drawnSide(other);
+            theirs.insert(k + NeighbourOffset(side, W));
+            const std::int64_t from = Horizontal(side) ? rect.Left : rect.Top;
+            const std::int64_t to = Horizontal(side) ? rect.Right() : rect.Bottom();
+            paintCounts_.edgeCells += edges[SideIndex(other)].VisitAlong(
+                EdgeAt(rect, side), from, to, [&theirs](const GridCellRect* each) { theirs.insert(each->index); });
         };
-        auto leftRights = [&] {
-            DrawnGridLinesR.insert(k - 1);
-            recordAlong(byRight, rect.Left, rect, false, DrawnGridLinesR);
-        };
-        auto rightLefts = [&] {
-            DrawnGridLinesL.insert(k + 1);
-            recordAlong(byLeft, rect.Right(), rect, false, DrawnGridLinesL);
-        };
-        auto claimTop = [&] {
-            aboveBottoms();
-            DrawnGridLinesT.insert(k);
-        };
-        auto claimLeft = [&] {
-            leftRights();
-            DrawnGridLinesL.insert(k);
-        };
-        auto claimBottom = [&] {
-            belowTops();
-            DrawnGridLinesB.insert(k);
-        };
-        auto claimRight = [&] {
-            rightLefts();
-            DrawnGridLinesR.insert(k);
+        auto sideColour = [&lines](CellSide side) {
+            return Horizontal(side) ? lines.horizontalColour : lines.verticalColour;
         };
 
         if (events_.GridlinePaint) {
@@ -248,58 +263,27 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
             if (events_.GridlinePaint(g, r, view_.RendererOwnerColumn(DisplayColumn(c)).value, eventRect)) {
                 // The owner drew this cell's lines: its neighbours draw none
                 // on the edges they share with it.
-                aboveBottoms();
-                belowTops();
-                rightLefts();
-                leftRights();
+                for (const CellSide side : kSides) share(side);
                 continue;
             }
         }
 
-        if (!DrawnGridLinesT.contains(k)) {
-            if (const std::int64_t s = store.CellBorderTop(r, c); s > 0) {
-                line(L, T, R, T, s, store.CellBorderColorTop(r, c, lines.horizontalColour));
-                claimTop();
-            }
+        // The cell's own borders, top, left, bottom, right: each claims its edge.
+        for (const CellSide side : {CellSide::Top, CellSide::Left, CellSide::Bottom, CellSide::Right}) {
+            if (drawnSide(side).contains(k)) continue;
+            const LineStyle style = LineStyleOf(store.CellBorder(side, r, c));
+            if (style == LineStyle::None) continue;
+            stroke(side, style, store.CellBorderColor(side, r, c, sideColour(side)));
+            share(side);
+            drawnSide(side).insert(k);
         }
-        if (!DrawnGridLinesL.contains(k)) {
-            if (const std::int64_t s = store.CellBorderLeft(r, c); s > 0) {
-                line(L, T, L, B, s, store.CellBorderColorLeft(r, c, lines.verticalColour));
-                claimLeft();
-            }
-        }
-        if (!DrawnGridLinesB.contains(k)) {
-            if (const std::int64_t s = store.CellBorderBottom(r, c); s > 0) {
-                line(L, B, R, B, s, store.CellBorderColorBottom(r, c, lines.horizontalColour));
-                claimBottom();
-            }
-        }
-        if (!DrawnGridLinesR.contains(k)) {
-            if (const std::int64_t s = store.CellBorderRight(r, c); s > 0) {
-                line(R, T, R, B, s, store.CellBorderColorRight(r, c, lines.verticalColour));
-                claimRight();
-            }
-        }
-        if (lines.horizontal > 0) {
-            // The first painted row's top line lies one pixel above it.
-            if (!DrawnGridLinesT.contains(k)) {
-                line(L, T - 1, R, T - 1, lines.horizontal, lines.horizontalColour);
-                aboveBottoms();
-            }
-            if (!DrawnGridLinesB.contains(k)) {
-                line(L, B, R, B, lines.horizontal, lines.horizontalColour);
-                belowTops();
-            }
-        }
-        if (lines.vertical > 0) {
-            if (!DrawnGridLinesL.contains(k)) {
-                line(L, T, L, B, lines.vertical, lines.verticalColour);
-                leftRights();
-            }
-            if (!DrawnGridLinesR.contains(k)) {
-                line(R, T, R, B, lines.vertical, lines.verticalColour);
-                rightLefts();
-            }
+        // The grid lines on the edges still free; the first painted row's
+        // top line lies one pixel above it.
+        for (const CellSide side : {CellSide::Top, CellSide::Bottom, CellSide::Left, CellSide::Right}) {
+            const LineStyle style = Horizontal(side) ? lines.horizontal : lines.vertical;
+            if (style == LineStyle::None || drawnSide(side).contains(k)) continue;
+            stroke(side, style, sideColour(side), side == CellSide::Top ? -1 : 0);
+            share(side);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
+#include "grid/view/InputControllerHost.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
@@ -132,7 +133,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // Command and Shift as of the latest input event; they only count with
     // multiple selection.
-    const bool multiple = d_->mSelectionType != 0;
+    const bool multiple = SelectionTypeOf(d_->mSelectionType) != SelectionType::Single;
     const bool command = multiple && fw::Keyboard::AsyncCommandKey();
     const bool shift = multiple && fw::Keyboard::AsyncShiftKey();
 
@@ -282,7 +283,9 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     d_->renderer_->DraggingRows.clear();
     seteditingCell(std::nullopt);
     d_->gesture_.LastClickedCell = cell;
-    if (d_->mEnableDragReorder || (d_->mEnableDrag && (d_->mCellSelectionMode || d_->mSelectionType == 1))) {
+    // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
+    const bool rowsDrag = SelectionTypeOf(d_->mSelectionType) == SelectionType::Multiple;
+    if (d_->mEnableDragReorder || (d_->mEnableDrag && (d_->mCellSelectionMode || rowsDrag))) {
         d_->HoldingTimer->setMode(0);
         d_->HoldingTimer->setMode(1);
     } else {

@@ -8,6 +8,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/InputControllerHost.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -80,7 +81,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- other drags: the pointer moved before the hold time ----
     d_->HoldingTimer->setMode(0);
     if (DragResizeStep(x, y)) return;
-    if (d_->mSelectionType <= 0 || !d_->gesture_.LastClickedCell) return;
+    if (!SelectsRanges(SelectionTypeOf(d_->mSelectionType)) || !d_->gesture_.LastClickedCell) return;
     if (d_->mCellSelectionMode)
         DragSelectCells(x, y);
     else

@@ -81,8 +81,8 @@ GridLook DataViewInternals::Hosts::RendererLook() const {
 
 GridLines DataViewInternals::Hosts::RendererGridLines() const {
     GridLines lines;
-    lines.horizontal = view.d_->miGridLinesHorizontal;
-    lines.vertical = view.d_->miGridLinesVertical;
+    lines.horizontal = LineStyleOf(view.d_->miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(view.d_->miGridLinesVertical);
     lines.horizontalColour = view.d_->miGridLinesHorizontalColor;
     lines.verticalColour = view.d_->miGridLinesVerticalColor;
     lines.ownerPaintEnabled = view.d_->mGridlinePaintEnabled;
@@ -101,7 +101,7 @@ std::optional<QPalette> DataViewInternals::Hosts::RendererControlPalette() const
     return std::nullopt;
 }
 
-int DataViewInternals::Hosts::RendererFocusState() const { return view.FocusState(); }
+WindowFocus DataViewInternals::Hosts::RendererFocusState() const { return WindowFocusOf(view.FocusState()); }
 
 bool DataViewInternals::Hosts::RendererFocusInGrid() const { return view.FocusIsChild(); }
 
@@ -255,8 +255,8 @@ std::int64_t DataViewInternals::Hosts::RendererCellWrap(std::int64_t row, Displa
     return view.get_cellWrap(row, column);
 }
 
-std::int64_t DataViewInternals::Hosts::RendererCellValign(std::int64_t row, DisplayColumn column) const {
-    return view.EffectiveCellValign(row, column);
+VerticalAlignment DataViewInternals::Hosts::RendererCellValign(std::int64_t row, DisplayColumn column) const {
+    return VerticalAlignmentOf(view.EffectiveCellValign(row, column));
 }
 
 std::string DataViewInternals::Hosts::RendererCueText(std::int64_t row, DisplayColumn column) const {
@@ -542,8 +542,9 @@ TextPaintRequest TextInBox(const std::string& text, double x, double y, double w
                            std::int64_t valign, const std::string& font, bool bold, bool italic, double size,
                            fw::Color colour, bool printing, std::int64_t wrapMode, bool opaqueBg,
                            std::int64_t padding) {
-    return {text, x, y, w, h, align, valign, font, bold, italic, size, colour, printing, wrapMode, opaqueBg, padding,
-            false};
+    return {text,   x,      y,     w,        h,        AlignmentOf(align), VerticalAlignmentOf(valign),
+            font,   bold,   italic, size,    colour,   printing,           wrapMode,
+            opaqueBg, padding, false};
 }
 
 double D(std::int64_t v) { return static_cast<double>(v); }
@@ -577,7 +578,7 @@ void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& 
 
 void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                      std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, style, color, width);
+    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
 }
 void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                        std::int64_t y2, fw::Color color, double width, bool dotted) const {

@@ -218,19 +218,21 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
 
 SegmentCacheRef& GridRenderer::RenderedRows() {
     switch (view_.RendererFocusState()) {
-    case 0: return mRenderedRows;
-    case 1: return mRenderedRowsUnfocus;
-    default: return mRenderedRowsInactive;
+    case WindowFocus::Focused: return mRenderedRows;
+    case WindowFocus::FocusElsewhere: return mRenderedRowsUnfocus;
+    case WindowFocus::Inactive: break;
     }
+    return mRenderedRowsInactive;
 }
 
 SegmentCacheRef& GridRenderer::RenderedLockedColumnRows() {
     if (!view_.RendererView().open) return mRenderedLockedColumnRows;
     switch (view_.RendererFocusState()) {
-    case 0: return mRenderedLockedColumnRows;
-    case 1: return mRenderedLockedColumnRowsUnfocus;
-    default: return mRenderedLockedColumnRowsInactive;
+    case WindowFocus::Focused: return mRenderedLockedColumnRows;
+    case WindowFocus::FocusElsewhere: return mRenderedLockedColumnRowsUnfocus;
+    case WindowFocus::Inactive: break;
     }
+    return mRenderedLockedColumnRowsInactive;
 }
 
 std::size_t GridRenderer::SegmentPictureCount() const {

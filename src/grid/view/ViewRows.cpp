@@ -462,12 +462,13 @@ CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn co
 }
 
 std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return 0;
+    constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
+    if (row < 0 || column.value < 0) return kUnset;
     const DataSource& store = Store();
     const std::int64_t own = store.CellVerticalAlignment(row, column.value);
-    if (own != 0) return own;
+    if (own != kUnset) return own;
     const std::int64_t ofColumn = store.Column(column.value)->VerticalAlignment;
-    return ofColumn > 0 ? ofColumn : d_->mVerticalAlignment;
+    return ofColumn > kUnset ? ofColumn : d_->mVerticalAlignment;
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {

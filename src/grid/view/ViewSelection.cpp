@@ -6,6 +6,7 @@
 // anchor LastClickedCell and the Change event.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/InputControllerHost.h"
 
 #include "grid/store/DataSource.h"
 #include "platform/core/Pair.h"
@@ -33,7 +34,7 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
-    if (d_->mSelectionType == 0) iClearSelections();  // a deselection too
+    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) iClearSelections();  // a deselection too
     // The store refuses rows that may not be selected, rows outside the list
     // and group rows; the row is repainted and Change raised all the same.
     store.setSelected(row, selected);
@@ -46,7 +47,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
-    if (d_->mSelectionType == 0) iClearSelections();
+    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) iClearSelections();
     store.setSelected(row, c.value, selected);
     iInvalidateRow(row);  // the cell is repainted with its row
     d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -75,7 +76,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, boo
 // With multiple selection, selects every selectable row (or cell, in cell
 // selection mode); one Change for the burst.
 void DataViewInternals::iSelectAll() {
-    if (d_->mSelectionType == 0) return;
+    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) return;
     DataSource& store = MutableStore();
     // Every row changes, so everything is repainted once instead of queuing
     // each row (the queue would hold an entry per row of the list).

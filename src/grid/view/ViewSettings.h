@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "grid/store/CellStyles.h"
 #include "platform/core/Color.h"
 
 namespace ZarvoDataView::Internal {
@@ -30,7 +31,7 @@ struct ViewSettings {
     bool iTabToEditableCellsOnly = false;
     bool IRequiresSelection = false;
     std::int64_t mSelectionType = 0;
-    std::int64_t mVerticalAlignment = 2;
+    std::int64_t mVerticalAlignment = VerticalAlignmentCode(VerticalAlignment::Middle);
     std::int64_t miHeaderOffset = 0;
     double mDragDelay = 0.8;
     double mEditDelay = 0;

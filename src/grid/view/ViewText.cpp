@@ -293,7 +293,7 @@ void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
     const std::int64_t h = ZarvoGeometry::TruncToInteger(text.height);
     if (w < 1 || h < 1) return;
     const double size = text.size == 0 ? 12 : text.size;
-    if (text.wrapMode < 1 || text.align == 4) {
+    if (text.wrapMode < 1 || text.align == Alignment::Decimal) {
         DrawTextLine(g, text, static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
                      static_cast<double>(h), size, text.printing);
     } else {
@@ -326,21 +326,21 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
         const double ascent = g.TextAscent();
         const double lineHeight = g.TextHeight();
         double b = h / 2 - lineHeight / 2 + ascent;
-        if (req.valign == 1) b = ascent + pad;
-        if (req.valign == 3) b = h - lineHeight + ascent - pad;
+        if (req.valign == VerticalAlignment::Top) b = ascent + pad;
+        if (req.valign == VerticalAlignment::Bottom) b = h - lineHeight + ascent - pad;
         double left = 0;
         switch (req.align) {
-            case 0:
-            case 1: left = x; break;
-            case 2: left = x + w / 2 - t / 2; break;
-            case 3: left = x + w - t - kPrintedRightInset; break;
-            case 4: {
+            case Alignment::Default:
+            case Alignment::Left: left = x; break;
+            case Alignment::Center: left = x + w / 2 - t / 2; break;
+            case Alignment::Right: left = x + w - t - kPrintedRightInset; break;
+            case Alignment::Decimal: {
                 // The separator itself ends on the right edge.
                 const qsizetype p = SeparatorPosition(native);
                 left = p > 0 ? x + w - g.StringWidth(native.left(p).toStdString()) : x + w - t;
                 break;
             }
-            default: return;
+            case Alignment::Other: return;
         }
         g.DrawString(text, left, y + b, w, true);
         return;
@@ -378,11 +378,11 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
     std::optional<std::string> shortened;
     double decimalX = 0;
     switch (req.align) {
-        case 0:
-        case 1: shortened = shorten(fw::TruncationPlace::End); break;
-        case 2: shortened = shorten(fw::TruncationPlace::Middle); break;
-        case 3: shortened = shorten(fw::TruncationPlace::Start); break;
-        case 4: {
+        case Alignment::Default:
+        case Alignment::Left: shortened = shorten(fw::TruncationPlace::End); break;
+        case Alignment::Center: shortened = shorten(fw::TruncationPlace::Middle); break;
+        case Alignment::Right: shortened = shorten(fw::TruncationPlace::Start); break;
+        case Alignment::Decimal: {
             // A long text without the separator's bytes is read only where it
             // can show, like a right-aligned one.
             const bool whole = text.size() <= 2 * kFirstEndBytes || text.find(DecimalSeparator()) != std::string::npos;
@@ -400,22 +400,23 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
             }
             break;
         }
-        default: return;
+        case Alignment::Other: return;
     }
     if (!shortened || shortened->empty()) return;
 
     // Only centred and right-aligned lines are placed by their ink.
-    const double inkWidth = req.align == 2 || req.align == 3 ? g.TextInkBounds(*shortened).width() : 0.0;
+    const bool byInk = req.align == Alignment::Center || req.align == Alignment::Right;
+    const double inkWidth = byInk ? g.TextInkBounds(*shortened).width() : 0.0;
     double baseline = std::trunc(B + h / 2 - cap / 2);
-    if (req.valign == 1) baseline = std::trunc(B + h - cap - pad);
-    if (req.valign == 3) baseline = B + pad;
+    if (req.valign == VerticalAlignment::Top) baseline = std::trunc(B + h - cap - pad);
+    if (req.valign == VerticalAlignment::Bottom) baseline = B + pad;
     double left = x;
     switch (req.align) {
-        case 2: left = x + w / 2 - inkWidth / 2; break;
-        case 3:
+        case Alignment::Center: left = x + w / 2 - inkWidth / 2; break;
+        case Alignment::Right:
             left = x + w - inkWidth - kRightInset * viewport.appliedZoom * viewport.backingScale;
             break;
-        case 4:
+        case Alignment::Decimal:
             left = decimalX;
             // Capitals centred in the box, whatever the vertical code.
             baseline = B + h / 2 - cap / 2;
@@ -445,15 +446,15 @@ void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req,
         const double t = g.StringHeight(text, W);
         const double a = g.TextAscent();
         double b = std::max(a, a + Hb / 2 - t / 2);
-        if (req.valign == 1) b = a + pad;
-        if (req.valign == 3) b = a + Hb - t - pad;
+        if (req.valign == VerticalAlignment::Top) b = a + pad;
+        if (req.valign == VerticalAlignment::Bottom) b = a + Hb - t - pad;
         const double s = std::min(W, g.StringWidth(text));
         double left = 0;
         switch (req.align) {
-            case 0:
-            case 1: left = X; break;
-            case 2: left = X + W / 2 - s / 2; break;
-            case 3: left = X + W - s; break;
+            case Alignment::Default:
+            case Alignment::Left: left = X; break;
+            case Alignment::Center: left = X + W / 2 - s / 2; break;
+            case Alignment::Right: left = X + W - s; break;
             default: return;
         }
         g.DrawString(text, left, Y + b, W, false);
@@ -496,8 +497,8 @@ void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req,
     // The frame: at least a cap height and a pixel tall, at most the box.
     const double frameHeight = std::max(cap + 1, std::min(Hb, suggestedHeight));
     double frameBottom = (G - Y - Hb) + (Hb - std::min(Hb, frameHeight)) / 2;
-    if (req.valign == 1) frameBottom = G - Y - pad - frameHeight;
-    if (req.valign == 3) frameBottom = G - Y - Hb + pad;
+    if (req.valign == VerticalAlignment::Top) frameBottom = G - Y - pad - frameHeight;
+    if (req.valign == VerticalAlignment::Bottom) frameBottom = G - Y - Hb + pad;
     const double frameTop = G - (frameBottom + frameHeight);
 
     // The lines the frame holds: those whose full height lies inside it.
@@ -505,8 +506,8 @@ void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req,
     while (visible < lines.size() && static_cast<double>(visible + 1) * lineHeight <= frameHeight + 1e-9) ++visible;
 
     auto lineLeft = [&](const fw::TextLineInfo& l) {
-        if (req.align == 2) return X + (W - l.width) / 2;
-        if (req.align == 3) return X + W - l.width;
+        if (req.align == Alignment::Center) return X + (W - l.width) / 2;
+        if (req.align == Alignment::Right) return X + W - l.width;
         return X;
     };
     auto lineBaseline = [&](std::size_t i) { return frameTop + ascent + static_cast<double>(i) * lineHeight; };

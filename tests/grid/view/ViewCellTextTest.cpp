@@ -21,6 +21,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 
+using ZarvoDataView::VerticalAlignment;
 using ZarvoDataView::Internal::GridRenderer;
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
@@ -168,7 +169,7 @@ TEST(ViewCellText, CheckBoxIsPlacedByTheColumnAlignment) {
         f.v->Paint(g, 1, 1);
         ASSERT_EQ(f.v->strings.size(), 1u);
         const auto& s = f.v->strings[0];
-        EXPECT_EQ(s.valign, 0);
+        EXPECT_EQ(s.valign, VerticalAlignment::Default);
         const fw::Rect hit = f.v->d_->CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 1));
         EXPECT_EQ(hit, fw::Rect(c.boxOffset, 3, 18, 18));
         std::vector<std::vector<double>> boxes;
@@ -203,14 +204,16 @@ TEST(ViewCellText, PopupAndDateArrowsTakeRoomOnScreenOnly) {
         double scale;
         bool printing;
         double width;
-        std::int64_t wrap, valign;
+        std::int64_t wrap;
+        VerticalAlignment valign;
         bool arrows;
     };
+    constexpr VerticalAlignment kDefault = VerticalAlignment::Default, kBottom = VerticalAlignment::Bottom;
     const std::vector<Case> cases = {
-        {5, 1, false, 116 - 15, 0, 0, true},  {6, 1, false, 116 - 30, 0, 0, true},
-        {5, 2, false, 112 - 30, 0, 0, true},  {6, 2, false, 112 - 60, 0, 0, true},
-        {5, 1, true, 116, 1, 3, false},       {6, 1, true, 116, 1, 3, false},
-        {0, 1, false, 116, 1, 3, false},
+        {5, 1, false, 116 - 15, 0, kDefault, true},  {6, 1, false, 116 - 30, 0, kDefault, true},
+        {5, 2, false, 112 - 30, 0, kDefault, true},  {6, 2, false, 112 - 60, 0, kDefault, true},
+        {5, 1, true, 116, 1, kBottom, false},        {6, 1, true, 116, 1, kBottom, false},
+        {0, 1, false, 116, 1, kBottom, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -367,7 +370,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         const auto& heading = f.v->strings[1];
         EXPECT_EQ(link.text, expanded ? f.v->iGroupHideText() : std::string("Zeigen"));
         EXPECT_TRUE(link.truncated);
-        EXPECT_EQ(link.valign, 2);
+        EXPECT_EQ(link.valign, VerticalAlignment::Middle);
         EXPECT_GT(link.width, 0);
         EXPECT_EQ(link.x, 10 + heading.width);
         EXPECT_EQ(f.v->d_->GroupHideShowWidth, static_cast<std::int64_t>(link.width));
@@ -606,7 +609,7 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
     // Folder: padding + one step + the triangle's column; child: one more step.
     EXPECT_EQ(texts, (std::vector<std::int64_t>{5 + 15, 1000 + 5 + 30}));
     ASSERT_EQ(f.v->strings.size(), 2u);
-    EXPECT_EQ(f.v->strings[0].valign, 0);  // a folder's text is centred
+    EXPECT_EQ(f.v->strings[0].valign, VerticalAlignment::Default);  // a folder's text is centred
     EXPECT_EQ(f.v->strings[1].wrapMode, 1);
     EXPECT_EQ(f.v->strings[1].x, 5 + 30);
     EXPECT_EQ(f.v->strings[1].width, 150 - 10 - 30);
