@@ -36,14 +36,15 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
+#include "support/TimerKRM.h"
 
 #include "BenchSupport.h"
+#include "ViewBench.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ public:
     using DataViewInternals::Store;
 
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
-    void MultipleSelection() { d_->mSelectionType = 1; }
+    void MultipleSelection() { view_bench::SetSelectionType(*this, 1); }
 };
 
 DataSourceRef BuildStore(int rows) {
@@ -109,7 +110,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);
         view->iSetDataSource(BuildStore(rows));
-        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+        view_bench::CompleteAddedRows(*view);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }

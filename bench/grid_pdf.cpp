@@ -19,11 +19,11 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/PdfInfo.h"
 #include "platform/widgets/Window.h"
 
 #include "BenchSupport.h"
+#include "ViewBench.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct OpenedView {
         for (const char* heading : kHeadings) store->AddColumn(heading);
         for (int i = 0; i < kRows; ++i) store->AddRow(RowTexts(i));
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+        view_bench::CompleteAddedRows(*view);
     }
     ~OpenedView() {
         if (window) window->Close();

@@ -31,12 +31,12 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
 
 #include "BenchSupport.h"
+#include "ViewBench.h"
 
 namespace {
 
@@ -55,6 +55,8 @@ std::string Text(int i) { return "Session " + std::to_string(i); }
 
 class BenchView : public DataViewInternals {
 public:
+    using DataViewInternals::Store;
+
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
 };
 
@@ -144,7 +146,7 @@ void BM_View_BindAndLayOut(benchmark::State& state) {
         view.iSetDataSource(empty);
         state.ResumeTiming();
         view.iSetDataSource(big);
-        view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
+        view_bench::CompleteAddedRows(view);
         const std::int64_t last = view.RowTop(kRows - 1);
         benchmark::DoNotOptimize(view.RowFromY(last + 1, true));
     }
@@ -185,7 +187,7 @@ BENCHMARK(BM_Qt_SetModelAndLayOut)->Unit(benchmark::kMillisecond);
 void BM_View_ExpandFolder(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(FolderStore());
-    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
+    view_bench::CompleteAddedRows(view);
     if (!SetExpanded(view, 0, false)) {
         state.SkipWithError("this build of the view cannot expand rows (setiRowExpanded)");
         return;
@@ -199,7 +201,7 @@ void BM_View_ExpandFolder(benchmark::State& state) {
         state.ResumeTiming();
     }
     SetExpanded(view, 0, true);
-    if (view.d_->iDataSource->Count() != kChildren + 1 || view.d_->iDataSource->RowHidden(kChildren))
+    if (view.Store().Count() != kChildren + 1 || view.Store().RowHidden(kChildren))
         state.SkipWithError("the folder's children did not show");
     SetExpanded(view, 0, false);
 }
@@ -240,7 +242,7 @@ BENCHMARK(BM_Qt_ExpandFolder)->Unit(benchmark::kMillisecond);
 void BM_View_RowFromY_HiddenRows(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
-    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
+    view_bench::CompleteAddedRows(view);
     const std::int64_t y = view.RowTop(kRows - 1) + 1;
     for (auto _ : state) benchmark::DoNotOptimize(view.RowFromY(y, true));
 }
@@ -249,7 +251,7 @@ BENCHMARK(BM_View_RowFromY_HiddenRows)->Unit(benchmark::kMicrosecond);
 void BM_View_RowFromY_HiddenRowsFirstLookup(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
-    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
+    view_bench::CompleteAddedRows(view);
     const std::int64_t y = view.RowTop(kRows - 1) + 1;
     for (auto _ : state) {
         view.reset_rowtops(0);

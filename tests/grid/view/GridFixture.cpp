@@ -6,6 +6,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "support/TimerKRM.h"
 
 namespace grid_fixture {
@@ -41,9 +42,38 @@ void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int
         v.setiHeadingHeight(20);
         v.setiHasHeading(true);
     }
-    v.d_->columnLayout_.CachedColumnWidths.clear();
-    v.Calculate_ColumnWidths();
+    LayOutColumnsAfresh(v);
     v.AdjustScrollingLayerSize();
 }
+
+void LayOutColumnsAfresh(DataViewInternals& v) {
+    v.d_->columnLayout_.CachedColumnWidths.clear();
+    v.Calculate_ColumnWidths();
+}
+
+HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return v.d_->heading_->RenderedHeading; }
+bool HeadingWasSet(const DataViewInternals& v) { return v.d_->HeadingWasSet; }
+std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddRowCompleteTimer->Mode(); }
+std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddColumnCompleteTimer->Mode(); }
+bool PopulatingContainer(const DataViewInternals& v) { return v.d_->PopulatingContainer; }
+
+std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return v.d_->InvalidRows; }
+std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return v.d_->Edit; }
+GridRenderer& Renderer(DataViewInternals& v) { return *v.d_->renderer_; }
+std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return v.d_->columnLayout_.CachedColumnWidths; }
+std::vector<double>& ColumnEdges(DataViewInternals& v) { return v.d_->columnLayout_.colx; }
+bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return v.d_->iAccessColumnsByInsertionOrder; }
+bool& TabToEditableCellsOnly(DataViewInternals& v) { return v.d_->iTabToEditableCellsOnly; }
+OptionalCell& LastDragCell(DataViewInternals& v) { return v.d_->gesture_.LastDragCell; }
+bool& CheckBoxImageValid(DataViewInternals& v) { return v.d_->CHeckBoxImageValid; }
+fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return v.d_->CheckboxUncheckedPic; }
+fw::PictureRef& PopupCalImage(DataViewInternals& v) { return v.d_->PopupCalImage; }
+std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return v.d_->GroupHideShowWidth; }
+std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return v.d_->SystemColorsDict; }
+std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return v.d_->FolderAnimationEndRow; }
+decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
+    return v.d_->CellHeightAnimatingDict;
+}
+bool& CellHeightAnimationTimer(DataViewInternals& v) { return v.d_->CellHeightAnimationTimer; }
 
 }  // namespace grid_fixture

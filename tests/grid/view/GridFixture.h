@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,7 +28,15 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewAnimations.h"
+#include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
+
+class CellEdit;
+
+namespace ZarvoDataView::Internal {
+class GridRenderer;
+}
 
 namespace grid_fixture {
 
@@ -38,8 +48,11 @@ using ZarvoDataView::Internal::DataSourceRef;
 using ZarvoDataView::Internal::DataViewInternals;
 using ZarvoDataView::Internal::DisplayColumn;
 using ZarvoDataView::Internal::GridCell;
+using ZarvoDataView::Internal::GridRenderer;
+using ZarvoDataView::Internal::HeadingCacheRef;
 using ZarvoDataView::Internal::OptionalCell;
 using ZarvoDataView::Internal::OwnerColumn;
+using ZarvoDataView::Internal::ViewAnimations;
 using ZarvoDataView::Internal::ViewCellKey;
 
 class GridView : public DataViewInternals {
@@ -131,6 +144,51 @@ std::shared_ptr<V> OpenView(std::int64_t width = 300, std::int64_t height = 200,
 // store's default height, laid out; with `heading` a heading strip of 20
 // points above the rows.
 void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading = false);
+
+// Lays the columns out afresh: the cached widths dropped, then computed.
+void LayOutColumnsAfresh(DataViewInternals& v);
+
+// ---- probes: one piece of the view's state each, by the name the view's
+// code gives it, for the tests that look at it or set it up (defined in
+// GridFixture.cpp, which reads the view's state header) ----
+
+// The heading strip's cache of heading pictures (a new one once renewed).
+HeadingCacheRef RenderedHeading(const DataViewInternals& v);
+// Whether the last setiHeading of every column set all the captions.
+bool HeadingWasSet(const DataViewInternals& v);
+// The row and the column completion timers' modes (0 idle, 1 armed).
+std::int64_t RowCompletionTimerMode(const DataViewInternals& v);
+std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v);
+// Whether a cell container is being filled for a cell it draws.
+bool PopulatingContainer(const DataViewInternals& v);
+
+// The rows queued for a repaint.
+std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
+// The in-place cell editor (made at Open).
+std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
+// The renderer: row pictures, their caches and the dragged rows.
+GridRenderer& Renderer(DataViewInternals& v);
+// The column layout's cached widths and its column edges (backing pixels).
+std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v);
+std::vector<double>& ColumnEdges(DataViewInternals& v);
+// Settings without an operation of the view's own.
+bool& AccessColumnsByInsertionOrder(DataViewInternals& v);
+bool& TabToEditableCellsOnly(DataViewInternals& v);
+// The cell the pointer last dragged over; set while a drag is under way.
+OptionalCell& LastDragCell(DataViewInternals& v);
+// The cached check box pictures' validity, the unchecked box, the date cell's picture.
+bool& CheckBoxImageValid(DataViewInternals& v);
+fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v);
+fw::PictureRef& PopupCalImage(DataViewInternals& v);
+// The width of the hovered group row's show/hide link (0: none).
+std::int64_t& GroupHideShowWidth(DataViewInternals& v);
+// The system colours by name, as last read.
+std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v);
+// The last row a folder animation moves (-1: none runs).
+std::int64_t& FolderAnimationEndRow(DataViewInternals& v);
+// The running cell-height animations and whether their timer runs.
+decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v);
+bool& CellHeightAnimationTimer(DataViewInternals& v);
 
 // A store with `columns` columns and one row per text (the text in column 0).
 inline void Rows(DataSource& store, std::int64_t columns, const std::vector<std::string>& rows) {

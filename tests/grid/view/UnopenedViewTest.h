@@ -10,15 +10,19 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
+
+// The view, with the store it shows in reach.
+class UnopenedView : public ZarvoDataView::Internal::DataViewInternals {
+public:
+    using DataViewInternals::MutableStore;
+};
 
 class UnopenedViewTest : public ::testing::Test {
 protected:
     fw::ScopedVirtualScheduler clock;
-    std::unique_ptr<ZarvoDataView::Internal::DataViewInternals> view =
-        std::make_unique<ZarvoDataView::Internal::DataViewInternals>();
-    ZarvoDataView::Internal::DataSource& store = *view->d_->iDataSource;
+    std::unique_ptr<UnopenedView> view = std::make_unique<UnopenedView>();
+    ZarvoDataView::Internal::DataSource& store = view->MutableStore();
 
     void AddColumns(std::initializer_list<const char*> headings) {
         for (const char* heading : headings) store.AddColumn(heading);

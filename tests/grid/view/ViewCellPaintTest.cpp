@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -42,7 +41,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
     const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
-    v->d_->SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
+    grid_fixture::SystemColorsDict(*v)["FocusColor"] = fw::Color::FromPacked(0xFF0000);
 
     struct Case {
         double offsetX, offsetY, scale, pen;
@@ -79,10 +78,10 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
         return answer;
     };
     fw::RecordingGraphics g(400, 300);
-    v->d_->FolderAnimationEndRow = 2;
+    grid_fixture::FolderAnimationEndRow(*v) = 2;
     v->Draw_CellRect(g, 0, 0, 7.9, 1);
     EXPECT_TRUE(g.Lines("DrawRect").empty());
-    v->d_->FolderAnimationEndRow = 4;  // the focused row lies above the moving rows
+    grid_fixture::FolderAnimationEndRow(*v) = 4;  // the focused row lies above the moving rows
     answer = false;
     v->Draw_CellRect(g, 0, 0, 7.9, 1);
     ASSERT_EQ(told.size(), 2u);

@@ -12,8 +12,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
+#include "GridFixture.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
@@ -146,9 +146,9 @@ TEST_F(ViewChecksTest, CheckAllBoxFollowsEveryRow) {
         EXPECT_EQ(store.Column(0)->CheckAllCheckBoxState, c.expected) << c.rows.size();
     }
     // An unchanged state keeps the heading pictures.
-    const auto heading = view->d_->heading_->RenderedHeading;
+    const auto heading = grid_fixture::RenderedHeading(*view);
     view->calculate_columnCheckAllState(DisplayColumn(0));
-    EXPECT_EQ(view->d_->heading_->RenderedHeading, heading);
+    EXPECT_EQ(grid_fixture::RenderedHeading(*view), heading);
 }
 
 // Checking a big folder visits each row once: a recomputation of the folder

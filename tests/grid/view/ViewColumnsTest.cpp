@@ -7,7 +7,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
 
@@ -32,7 +31,7 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(c)).value, c);
     }
 
-    f.view->d_->iAccessColumnsByInsertionOrder = true;
+    grid_fixture::AccessColumnsByInsertionOrder(*f.view) = true;
     struct Case {
         std::int64_t owner, display;
     };
@@ -84,16 +83,16 @@ TEST(ViewColumns, AddingFromTextsUsesTheViewsTemplate) {
 TEST(ViewColumns, SettingTheCountAppendsTemplatesOrRemovesFromTheRight) {
     ViewFixture f(2, 1);
     f.view->iColumnDefaults()->WidthExpression = "30";
-    f.view->d_->columnLayout_.CachedColumnWidths = {1, 2};
+    grid_fixture::CachedColumnWidths(*f.view) = {1, 2};
     f.view->setiColumnCount(5);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C1", "", "", ""}));
     EXPECT_EQ(f.store().Columns()[4]->WidthExpression, "30");
-    EXPECT_TRUE(f.view->d_->columnLayout_.CachedColumnWidths.empty());
+    EXPECT_TRUE(grid_fixture::CachedColumnWidths(*f.view).empty());
 
-    f.view->d_->columnLayout_.CachedColumnWidths = {1, 2};
+    grid_fixture::CachedColumnWidths(*f.view) = {1, 2};
     f.view->setiColumnCount(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0"}));
-    EXPECT_TRUE(f.view->d_->columnLayout_.CachedColumnWidths.empty());
+    EXPECT_TRUE(grid_fixture::CachedColumnWidths(*f.view).empty());
 }
 
 TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid) {
@@ -101,10 +100,10 @@ TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid
     f.clock.AdvanceMs(100);  // the completion the added columns armed has run
     for (std::int64_t outside : {-1, 3}) f.view->iRemoveColumn(outside);
     EXPECT_EQ(f.store().ColumnCount(), 3);
-    EXPECT_EQ(f.view->d_->AddColumnCompleteTimer->Mode(), 0);
+    EXPECT_EQ(grid_fixture::ColumnCompletionTimerMode(*f.view), 0);
     f.view->iRemoveColumn(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C2"}));
-    EXPECT_EQ(f.view->d_->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(grid_fixture::ColumnCompletionTimerMode(*f.view), 1);
 }
 
 TEST(ViewColumns, RecordsAreTheStoresOwn) {

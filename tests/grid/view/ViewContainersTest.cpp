@@ -17,7 +17,6 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
@@ -120,12 +119,12 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
 TEST(ViewContainers, WhileRowsAreDraggedNoContainerIsPlaced) {
     Fixture f;
     ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
-    f.v->d_->renderer_->DraggingRows = {4};
+    grid_fixture::Renderer(*f.v).DraggingRows = {4};
     f.log.clear();
     EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.cell->Row, 2);
-    f.v->d_->renderer_->DraggingRows.clear();
+    grid_fixture::Renderer(*f.v).DraggingRows.clear();
 }
 
 TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
@@ -153,7 +152,7 @@ TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
         f.v->store().setCellContainer(1, 0, f.cell);
         f.v->store().setRowDepth(1, 2);
         f.v->store().setRowHeight(1, 40);
-        f.v->d_->miCellPadding = 4;
+        f.v->setiCellPadding(4);
         f.v->mZoom = 1.5;
         f.v->lZoom = 1.5;
         f.cell->LockLeft = c.lockLeft;
@@ -174,8 +173,8 @@ TEST(ViewContainers, AGroupRowKeepsTheContainerLeftOfItsLink) {
     Fixture f;
     f.v->store().setCellContainer(1, 0, f.cell);
     f.v->setiRowIsGroup(1, true);
-    f.v->d_->GroupHideShowWidth = 50;
-    f.v->d_->miCellPadding = 3;
+    grid_fixture::GroupHideShowWidth(*f.v) = 50;
+    f.v->setiCellPadding(3);
     f.v->AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
     EXPECT_EQ(f.cell->Left() - f.v->Left(), f.v->Width() - 50 - 60 - 6);
     EXPECT_EQ(f.cell->Width(), 60);

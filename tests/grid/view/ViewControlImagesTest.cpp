@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewTesting.h"
 
@@ -35,7 +34,7 @@ TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {
     EXPECT_EQ(view->Render_CheckBox(1, true), first);
     EXPECT_EQ(view->Render_CheckBox(0, false), view->Render_CheckBox(0, false));
     EXPECT_NE(view->Render_CheckBox(2, true), nullptr);
-    view->d_->CHeckBoxImageValid = false;
+    grid_fixture::CheckBoxImageValid(*view) = false;
     EXPECT_NE(view->Render_CheckBox(1, true), first);
 }
 
@@ -92,9 +91,9 @@ TEST(ViewControlImages, CheckBoxPicturesAreKeptPerStateEnabledAndActivity) {
     EXPECT_EQ(view->Render_CheckBox(0, false), disabled);
     EXPECT_EQ(view->Render_CheckBox(0, true), enabled);
     // The unchecked enabled box is the one the cell height measure reads.
-    EXPECT_EQ(view->d_->CheckboxUncheckedPic, enabled);
+    EXPECT_EQ(grid_fixture::CheckboxUncheckedPic(*view), enabled);
     // Dropped elsewhere (a change of backing scale): all are made anew.
-    view->d_->CheckboxUncheckedPic.reset();
+    grid_fixture::CheckboxUncheckedPic(*view).reset();
     EXPECT_NE(view->Render_CheckBox(0, false), disabled);
 }
 
@@ -110,6 +109,6 @@ TEST(ViewControlImages, DatePictureHasTheSizeOfTheCellThatAsks) {
     EXPECT_EQ(narrow->Pixel(200 - 19, 12 + 2).Green(), 255);
     EXPECT_EQ(view->Render_PopupCalendar(300, 24), wide);
     // Dropping the date picture drops every size.
-    view->d_->PopupCalImage.reset();
+    grid_fixture::PopupCalImage(*view).reset();
     EXPECT_NE(view->Render_PopupCalendar(300, 24), wide);
 }

@@ -10,7 +10,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
 #include "support/CellEdit.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 
 using namespace view_testing;
 
@@ -47,37 +46,39 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
 
 TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
     GridView view;
-    view.d_->InvalidRows.clear();
+    std::set<std::int64_t>& invalidRows = grid_fixture::InvalidRows(view);
+    invalidRows.clear();
     view.setParentForDrag(3);
     EXPECT_EQ(view.ParentForDrag(), 3);
-    EXPECT_EQ(view.d_->InvalidRows, (std::set<std::int64_t>{3}));
-    view.d_->InvalidRows.clear();
+    EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3}));
+    invalidRows.clear();
     view.setParentForDrag(3);
-    EXPECT_TRUE(view.d_->InvalidRows.empty());
+    EXPECT_TRUE(invalidRows.empty());
     view.setParentForDrag(7);
-    EXPECT_EQ(view.d_->InvalidRows, (std::set<std::int64_t>{3, 7}));
-    view.d_->InvalidRows.clear();
+    EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3, 7}));
+    invalidRows.clear();
     view.setParentForDrag(-1);
-    EXPECT_EQ(view.d_->InvalidRows, (std::set<std::int64_t>{7}));
+    EXPECT_EQ(invalidRows, (std::set<std::int64_t>{7}));
 }
 
 TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
     clock.AdvanceMs(100);
-    view->d_->Edit = CellEdit::Create();
-    view->d_->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
+    std::shared_ptr<CellEdit>& editor = grid_fixture::CellEditor(*view);
+    editor = CellEdit::Create();
+    editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
     view->seteditingCell(GridCell{1, 2});
     EXPECT_EQ(view->editingCell(), (OptionalCell{GridCell{1, 2}}));
     const fw::Rect cell = view->Calculate_RectFromCell(1, DisplayColumn(2));
-    EXPECT_EQ(view->d_->Edit->Left(), cell.Left - 3);
-    EXPECT_EQ(view->d_->Edit->Top(), cell.Top - 3);
-    EXPECT_EQ(view->d_->Edit->Width(), cell.Width + 6);
-    EXPECT_EQ(view->d_->Edit->Height(), cell.Height + 6);
-    EXPECT_TRUE(view->d_->Edit->Visible());
+    EXPECT_EQ(editor->Left(), cell.Left - 3);
+    EXPECT_EQ(editor->Top(), cell.Top - 3);
+    EXPECT_EQ(editor->Width(), cell.Width + 6);
+    EXPECT_EQ(editor->Height(), cell.Height + 6);
+    EXPECT_TRUE(editor->Visible());
     view->seteditingCell(std::nullopt);
     EXPECT_FALSE(view->editingCell());
-    EXPECT_FALSE(view->d_->Edit->Visible());
+    EXPECT_FALSE(editor->Visible());
     EXPECT_FALSE(view->AdjustContainers(-1000, -1000, false, false));
 }
 
@@ -90,8 +91,9 @@ TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
     std::shared_ptr<fw::Window> window = view->TrueWindow();
     ASSERT_TRUE(window);
     auto other = fw::Add<fw::TextField>(window, "Other", {0, 250, 100, 22});
-    view->d_->Edit = CellEdit::Create();
-    view->d_->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
+    std::shared_ptr<CellEdit>& editor = grid_fixture::CellEditor(*view);
+    editor = CellEdit::Create();
+    editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
 
     window->ClearFocus();
     if (!window->Focus()) {
@@ -103,8 +105,8 @@ TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
     view->SetFocus();
     ASSERT_EQ(window->Focus().get(), view.get());
     EXPECT_TRUE(view->FocusIsChild());
-    view->d_->Edit->TextField1()->SetFocus();
-    ASSERT_EQ(window->Focus(), view->d_->Edit->TextField1());
+    editor->TextField1()->SetFocus();
+    ASSERT_EQ(window->Focus(), editor->TextField1());
     EXPECT_TRUE(view->FocusIsChild());
 }
 

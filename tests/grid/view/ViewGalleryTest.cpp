@@ -27,7 +27,6 @@
 
 #include "GalleryTesting.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 
 namespace {
@@ -234,7 +233,7 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
         v.iHierarchical(true);
         v.setiTextWrapMode(1);
         v.setiCellPadding(5);
-        v.d_->mUsesSystemColors = true;
+        // The list colours are the system's (the view's default).
         v.setiUsesSystemHeaders(true);
         v.setiHasHeading(true);
         v.setiHeadingHeight(-1);

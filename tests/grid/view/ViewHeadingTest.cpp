@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
@@ -155,7 +154,7 @@ TEST(ViewHeading, CaptionsFromTabSeparatedTextGoInStoreOrder) {
     EXPECT_EQ(f.view->iHeading(2), "C0");
     EXPECT_EQ(f.view->iHeading(-1), "");
     EXPECT_EQ(f.view->iHeading(7), "");
-    EXPECT_TRUE(f.view->d_->HeadingWasSet);
+    EXPECT_TRUE(grid_fixture::HeadingWasSet(*f.view));
     f.view->setiHeading(2, "z");
     EXPECT_EQ(f.store().Columns()[2]->Heading, "z");
 }
@@ -165,7 +164,7 @@ TEST(ViewHeading, TooManyCaptionsFailAfterTheOnesThatFit) {
     EXPECT_THROW(f.view->setiHeading(-1, "a\tb\tc"), fw::OutOfBoundsException);
     EXPECT_EQ(f.view->iHeading(0), "a");
     EXPECT_EQ(f.view->iHeading(1), "b");
-    EXPECT_FALSE(f.view->d_->HeadingWasSet);
+    EXPECT_FALSE(grid_fixture::HeadingWasSet(*f.view));
     EXPECT_THROW(f.view->setiHeading(5, "x"), fw::OutOfBoundsException);
 }
 

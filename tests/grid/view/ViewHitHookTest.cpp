@@ -14,7 +14,6 @@
 #include "ViewInputTesting.h"
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"
@@ -125,7 +124,7 @@ TEST(ViewHitHook, PressesGoToTheGridWhereNoContainerLiesOrWhileDragging) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        if (c.dragging) f.v->d_->gesture_.LastDragCell = GridCell{0, 0};
+        if (c.dragging) grid_fixture::LastDragCell(*f.v) = GridCell{0, 0};
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         EXPECT_FALSE(f.v->HitHookFilter(f.view(), &e));

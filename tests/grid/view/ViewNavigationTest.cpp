@@ -8,7 +8,6 @@
 
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -105,21 +104,21 @@ TEST(ViewNavigation, OnlyFocusableCellsWhenTabbingToEditableCells) {
                                                               {8, true},  {9, false}};
     for (const auto& [type, focusable] : types) {
         v->store().setCellType(0, 0, type);
-        v->d_->iTabToEditableCellsOnly = false;
+        grid_fixture::TabToEditableCellsOnly(*v) = false;
         EXPECT_TRUE(v->Find_CellCanAcceptTabFocus(0, DisplayColumn(0))) << type;
-        v->d_->iTabToEditableCellsOnly = true;
+        grid_fixture::TabToEditableCellsOnly(*v) = true;
         EXPECT_EQ(v->Find_CellCanAcceptTabFocus(0, DisplayColumn(0)), focusable) << type;
     }
 
     for (std::int64_t c = 0; c < 4; ++c) v->setiColumnType(c, 1);
     v->store().setCellType(0, 3, 3);
     v->store().setCellType(3, 1, 2);
-    v->d_->iTabToEditableCellsOnly = true;
+    grid_fixture::TabToEditableCellsOnly(*v) = true;
     Check(*v, {
                   {{0, 0}, 1, 0, true, "0,3", "to the only text cell of the row"},
                   {{0, 1}, 0, 1, false, "3,1", "down to the check box"},
               });
-    v->d_->iTabToEditableCellsOnly = false;
+    grid_fixture::TabToEditableCellsOnly(*v) = false;
     Check(*v, {{{0, 0}, 1, 0, true, "0,1", "every cell without the setting"}});
 }
 
@@ -149,7 +148,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
 TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
     fw::ScopedVirtualScheduler clock;
     auto v = FiveByFour();
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    grid_fixture::AccessColumnsByInsertionOrder(*v) = true;
     v->store().MoveColumn(0, 3);  // shown: 1, 2, 3, 0 by insertion order
     ASSERT_EQ(v->mapColumnGet(DisplayColumn(3)).value, 0);
     std::vector<std::int64_t> told;
@@ -166,7 +165,7 @@ TEST(ViewNavigation, ColumnsAreVisibleWhenAnyPartIsInTheView) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView(300, 200);
     v->mBackingScale = 2;
-    v->d_->columnLayout_.colx = {0, 400, 600, 1000, 1200};  // backing pixels: edges at 0, 200, 300, 500, 600 points
+    grid_fixture::ColumnEdges(*v) = {0, 400, 600, 1000, 1200};  // backing pixels: edges at 0, 200, 300, 500, 600 points
     EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(0)));
     EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(1)));
     EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(2)));  // its left edge on the view's right edge

@@ -24,7 +24,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellInfo.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/PdfInfo.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -80,7 +79,7 @@ struct Fixture {
     testing_support::TempFolder dir;
 
     explicit Fixture(int rows) {
-        DataSource& s = *view->d_->iDataSource;
+        DataSource& s = view->store();
         for (int c = 0; c < 3; ++c) s.AddColumn("C" + std::to_string(c));
         for (int r = 0; r < rows; ++r)
             s.AddRow(std::vector<std::string>{"r" + std::to_string(r) + "c0", "r" + std::to_string(r) + "c1",
@@ -88,8 +87,7 @@ struct Fixture {
         s.setDefaultRowHeight(20);
         view->setiHasHeading(true);
         view->setiHeadingHeight(20);
-        view->d_->columnLayout_.CachedColumnWidths.clear();
-        view->Calculate_ColumnWidths();
+        grid_fixture::LayOutColumnsAfresh(*view);
     }
     ~Fixture() { ListColumn::resetDefaults(); }
     QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }
@@ -196,8 +194,8 @@ TEST(ViewPdf, AnEmptyGridWithoutHeadingIsOneLetterHighPage) {
 TEST(ViewPdf, PasswordsAreExportedAsBullets) {
     if (!HaveReader()) GTEST_SKIP() << "poppler-utils is not installed";
     Fixture f(3);
-    f.view->d_->iDataSource->setCellType(1, 2, 8);
-    f.view->d_->iDataSource->setCellValue(1, 2, "hunter2");
+    f.view->store().setCellType(1, 2, 8);
+    f.view->store().setCellValue(1, 2, "hunter2");
     const QString file = f.Path("secret.pdf");
     ASSERT_TRUE(f.view->iSaveAsPDF(file.toStdString(), std::make_shared<PDF_Info_KRM>()));
     const std::string text = Text(file);
@@ -264,7 +262,7 @@ TEST(ViewPdf, FirstPagePreview) {
     if (!HaveReader()) GTEST_SKIP() << "poppler-utils is not installed";
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView(520, 300);
-    DataSource& s = *view->d_->iDataSource;
+    DataSource& s = view->store();
     for (const char* heading : {"Name", "Host", "User", "Password", "Notes"}) s.AddColumn(heading);
     for (int r = 0; r < 60; ++r) {
         const std::string n = std::to_string(r);
@@ -277,8 +275,7 @@ TEST(ViewPdf, FirstPagePreview) {
     view->setiHeadingHeight(-1);
     view->setiUsesAlternatingRowColors(true);
     view->setiCellBold(2, OwnerColumn(0), true);
-    view->d_->columnLayout_.CachedColumnWidths.clear();
-    view->Calculate_ColumnWidths();
+    grid_fixture::LayOutColumnsAfresh(*view);
     const QString file = QString(MARQUELL_BINARY_DIR) + "/grid-pdf-preview.pdf";
     auto info = std::make_shared<PDF_Info_KRM>();
     info->SinglePage = false;

@@ -10,7 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "GridFixture.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"
 
@@ -68,10 +68,10 @@ TEST_F(ViewRowHeightsTest, OwnRowHeight) {
 
     clock.AdvanceMs(10);
     view->setiRowHeight(2, 33);  // unchanged: nothing
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 0);
     view->RowTop(4);
     view->setiRowHeight(2, 40);
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 1);
     EXPECT_EQ(view->RowTop(4), 20 + 20 + 40 + 20);
 }
 
@@ -80,8 +80,8 @@ TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
     view->setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
     EXPECT_EQ(store.CellHeight(1, 1), 70);
     EXPECT_EQ(view->iCellHeight(1, 1), 70);
-    EXPECT_TRUE(view->d_->CellHeightAnimatingDict.empty());
-    EXPECT_FALSE(view->d_->CellHeightAnimationTimer);
+    EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
+    EXPECT_FALSE(grid_fixture::CellHeightAnimationTimer(*view));
     EXPECT_EQ(Drawn(1), 70);
 }
 
@@ -90,9 +90,9 @@ TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
 TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     const double start = fw::Microseconds();
     const auto keyA = ViewCellKey::Make(1, 0), keyB = ViewCellKey::Make(3, 2);
-    view->d_->CellHeightAnimatingDict.push_back({keyA, {start, 20, 120}});
-    view->d_->CellHeightAnimatingDict.push_back({keyB, {start, 20, 60}});
-    view->d_->CellHeightAnimationTimer = true;
+    grid_fixture::CellHeightAnimatingDict(*view).push_back({keyA, {start, 20, 120}});
+    grid_fixture::CellHeightAnimatingDict(*view).push_back({keyB, {start, 20, 60}});
+    grid_fixture::CellHeightAnimationTimer(*view) = true;
 
     clock.AdvanceMs(100);
     view->HandleTimer_CellHeightAnimation();
@@ -103,15 +103,15 @@ TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     clock.AdvanceMs(150);
     view->HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(1, 0), 120);
-    ASSERT_EQ(view->d_->CellHeightAnimatingDict.size(), 1U);
-    EXPECT_EQ(view->d_->CellHeightAnimatingDict.front().first, keyB);
+    ASSERT_EQ(grid_fixture::CellHeightAnimatingDict(*view).size(), 1U);
+    EXPECT_EQ(grid_fixture::CellHeightAnimatingDict(*view).front().first, keyB);
 
     view->HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(3, 2), 60);
-    EXPECT_TRUE(view->d_->CellHeightAnimatingDict.empty());
-    EXPECT_TRUE(view->d_->CellHeightAnimationTimer);
+    EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
+    EXPECT_TRUE(grid_fixture::CellHeightAnimationTimer(*view));
     view->HandleTimer_CellHeightAnimation();
-    EXPECT_FALSE(view->d_->CellHeightAnimationTimer);
+    EXPECT_FALSE(grid_fixture::CellHeightAnimationTimer(*view));
 }
 
 }  // namespace
