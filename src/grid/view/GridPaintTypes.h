@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/store/CellStyles.h"
+#include "grid/store/DataSourceFwd.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/draw/PictureFwd.h"
@@ -54,8 +54,8 @@ using GridCellRects = std::vector<GridCellRect>;
 struct TextPaintRequest {
     std::string text;
     double x = 0, y = 0, width = 0, height = 0;
-    Alignment align = Alignment::Default;
-    VerticalAlignment valign = VerticalAlignment::Default;
+    Alignment align{};           // Default
+    VerticalAlignment valign{};  // Default
     std::string font;
     bool bold = false, italic = false;
     double size = 0;
