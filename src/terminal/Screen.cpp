@@ -406,6 +406,8 @@ std::vector<CompactCell>* Screen::TextRow(int row) {
 
 void Screen::TextPlaced(int row, int col, int lastCol, int end) { GlyphsPut(row, col, lastCol, end, true); }
 
+void Screen::CursorReturned(int row) { CursorMoved(VTermPos{row, 0}); }
+
 void Screen::GlyphsPut(int row, int col, int lastCol, int end, bool repeatable) {
     Row& line = Buffer()[static_cast<std::size_t>(row)];
     // A glyph at column 0 of the next row that follows with no cursor move
@@ -650,25 +652,27 @@ int Screen::OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 }
 
 int Screen::OnMoveCursor(VTermPos pos, VTermPos /*oldpos*/, int /*visible*/, void* user) {
-    auto* self = static_cast<Screen*>(user);
+    static_cast<Screen*>(user)->CursorMoved(pos);
+    return 1;
+}
+
+void Screen::CursorMoved(VTermPos pos) {
     // libvterm reports the cursor at the end of each piece of text: on the
     // last glyph when that reached the last column, else just after it.
     // That keeps a pending wrap; any other move cancels it.
-    if (self->wrapPending_) {
-        const auto& buffer = self->Buffer();
-        const int row = self->lastGlyph_.row;
+    if (wrapPending_) {
+        const int row = lastGlyph_.row;
         const bool doubled =
-            row >= 0 && row < self->rows_ && buffer[static_cast<std::size_t>(row)].size != LineSize::Normal;
-        const int width = doubled ? self->cols_ / 2 : self->cols_;
-        const bool onLast = self->lastGlyphEnd_ >= width && pos.col == self->lastGlyph_.col;
-        if (pos.row != row || (!onLast && pos.col != self->lastGlyphEnd_)) self->wrapPending_ = false;
+            row >= 0 && row < rows_ && Buffer()[static_cast<std::size_t>(row)].size != LineSize::Normal;
+        const int width = doubled ? cols_ / 2 : cols_;
+        const bool onLast = lastGlyphEnd_ >= width && pos.col == lastGlyph_.col;
+        if (pos.row != row || (!onLast && pos.col != lastGlyphEnd_)) wrapPending_ = false;
     }
-    if (self->cursor_.row >= 0 && self->cursor_.row < self->rows_) self->Damage(self->cursor_.row);
-    self->cursor_.row = pos.row;
-    self->cursor_.col = pos.col;
-    if (pos.row >= 0 && pos.row < self->rows_) self->Damage(pos.row);
-    self->changed_ = true;
-    return 1;
+    if (cursor_.row >= 0 && cursor_.row < rows_) Damage(cursor_.row);
+    cursor_.row = pos.row;
+    cursor_.col = pos.col;
+    if (pos.row >= 0 && pos.row < rows_) Damage(pos.row);
+    changed_ = true;
 }
 
 int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user) {

@@ -193,10 +193,15 @@ private:
     static int OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInfo* old, void* user);
     static void OnOutput(const char* s, std::size_t len, void* user);
     // TextRunPlacer::Host: output that the placer leaves to libvterm, the
-    // rows it places text on and the glyphs it placed.
+    // rows it places text on, the glyphs it placed and the cursor's return
+    // after them that libvterm is not told of.
     void Feed(std::string_view bytes) override;
     std::vector<CompactCell>* TextRow(int row) override;
     void TextPlaced(int row, int col, int lastCol, int end) override;
+    void CursorReturned(int row) override;
+    // The cursor moved to `pos` (libvterm's report, or the placer's): the
+    // wrap tracking, the cursor shown and the damage follow.
+    void CursorMoved(VTermPos pos);
     // SavedCursors::Host. libvterm reads `bytes` (through the placer, which
     // catches it up first).
     void Input(std::string_view bytes) override { placer_.Input(bytes); }

@@ -417,6 +417,13 @@ void TextRunPlacer::Tell(bool pen) {
     tellingPen_ = false;
 }
 
+void TextRunPlacer::Return() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);  // (its row is the one placed on)
+    columnBehind_ = -1;
+    host_.CursorReturned(pos.row);
+}
+
 // (Flattened: the glyph readers and the common placements inlined into its loop.)
 [[gnu::flatten]] TextRunPlacer::PlacedRun TextRunPlacer::PutTextRun(std::string_view text, int row, int col,
                                                                   bool whole) {

@@ -36,7 +36,11 @@
 // here: before it next reads (Input, and at the end of every Write) it is
 // written one sequence that catches it up with
 // - the cursor: the column after the glyphs placed (a run placed here never
-//   leaves its row), as a column-absolute move;
+//   leaves its row), as a column-absolute move; but not when it reads a
+//   carriage return first: that takes its cursor to column 0 from either
+//   column (the cursor never waits to wrap after text placed here), and the
+//   screen is told of the move instead (Host::CursorReturned), which
+//   libvterm does not report from column 0;
 // - the pen: the pen that colour changes applied here set, but only when what
 //   it reads next may draw with or report the pen (anything but plain text,
 //   carriage returns and line feeds; libvterm's pen draws nothing itself, as
@@ -80,6 +84,11 @@ public:
         // Glyphs were placed on row `row` from column `col` to `end`, the
         // last one at `lastCol`.
         virtual void TextPlaced(int row, int col, int lastCol, int end) = 0;
+        // The cursor goes to column 0 of `row`, libvterm not told the column
+        // after glyphs placed there as it reads a carriage return: what the
+        // screen does when libvterm reports that move (which it does not when
+        // its cursor was in column 0 already).
+        virtual void CursorReturned(int row) = 0;
 
     protected:
         ~Host() = default;
@@ -113,9 +122,11 @@ private:
     // applied, the rest fed.
     void Place(std::string_view bytes);
     // libvterm is caught up before it reads `next`: with the column when it
-    // is behind on it, and with the pen when it is behind on it and `next`
-    // may read or report the pen.
+    // is behind on it (but for a carriage return first, where the screen is
+    // told the return instead), and with the pen when it is behind on it and
+    // `next` may read or report the pen.
     void CatchUp(std::string_view next) {
+        if (columnBehind_ >= 0 && !next.empty() && next.front() == '\r') Return();
         const bool pen = penBehind_ && MayReadPen(next);
         if (columnBehind_ >= 0 || pen) Tell(pen);
     }
@@ -126,6 +137,9 @@ private:
     static bool MayReadPen(std::string_view bytes);
     // Writes libvterm the column it is behind on, and the pen when `pen`.
     void Tell(bool pen);
+    // libvterm, behind on the column, reads a carriage return next: the
+    // screen is told the cursor's return in its stead.
+    void Return();
     // The pen that a colour change applied here gives.
     void SetPen(const SgrPen& pen);
     // Places the glyphs of `text` (printable characters, whole UTF-8 ones, each

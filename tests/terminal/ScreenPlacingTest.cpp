@@ -239,6 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "four\r\x1b[2b\r\nabcdefghijklmnopqr\r\nab\r\nabcdefghijklmnopqrs\r\n"
                      "abcdefghijklmnopq" WIDE "\r\nfive six\x1b[32m\r\x1b[33mseven\r",
                      "\neight nine", "\r\nten eleven\x1b[34m", "\r\ntwelve" E "\r" E ACUTE "\r\n"}},
+        // Runs on the bottom row that end before the last two columns, in
+        // them and exactly at the margin (the cursor waits to wrap there),
+        // then a carriage return and a line feed that scroll: the next line
+        // continues none of them, but the one that the wrap writes.
+        PlacingCase{"RunsThatEndAtTheMarginOnTheBottomRow", 10,
+                    {"\x1b[4Habcdefghij\r\nabcdefghi\r\nxabcdefgh\r\nabcdefghijklmnopqrst\r\nabcdefgh" WIDE
+                     "\r\n" E E E E E E E E E E "\r\n\x1b[31mabcdefghi\x1b[32mj\x1b[0m\r\nabcdefghij",
+                     "\r\nabcdefghi", "\r", "\nabcdefghij\r", "\nend"}},
         // A pen table that fills and is compacted while text is placed,
         // with colours used before it again after it: those still shown
         // and those gone with the lines dropped from the scrollback.
