@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -159,6 +160,13 @@ struct DataViewInternalsPrivate : ViewSettings,
     std::set<std::int64_t> InvalidRows;
     RectCache CheckBoxHitRects, DisclosureHitRects;
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
+    // The system colour of that name, if the table read while the view had
+    // a window holds it.
+    std::optional<fw::Color> SystemColor(const std::string& name) const {
+        const auto it = SystemColorsDict.find(name);
+        if (it == SystemColorsDict.end()) return std::nullopt;
+        return it->second;
+    }
     std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor, theme changes and live resizing ----
     std::shared_ptr<CellEdit> Edit;

@@ -19,15 +19,6 @@
 
 namespace ZarvoDataView::Internal {
 
-namespace {
-
-fw::Color NamedOr(const std::unordered_map<std::string, fw::Color>& colours, const char* key, fw::Color fallback) {
-    auto it = colours.find(key);
-    return it == colours.end() ? fallback : it->second;
-}
-
-}  // namespace
-
 // ---- the heading's operations, forwarded ----
 
 fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, double alpha) {
@@ -186,9 +177,9 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
     look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
     look.border = view.BorderColor;
-    look.systemHeadingText = NamedOr(view.d_->SystemColorsDict, "HeadingTextColor", view.d_->miHeadingTextColor);
+    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->miHeadingTextColor);
     look.systemHeadingSelectedText =
-        NamedOr(view.d_->SystemColorsDict, "HeadingSelectedTextColor", view.d_->miHeadingSelectedTextColor);
+        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->miHeadingSelectedTextColor);
     look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
 }

@@ -67,8 +67,7 @@ GridLook DataViewInternals::Hosts::RendererLook() const {
     look.disabledHighlightColour = view.iListDisabledHighlightColor();
     look.highlightedTextColour = view.iListHighlightedTextColor();
     look.disabledTextColour = view.iListDisabledTextColor();
-    if (const auto it = view.d_->SystemColorsDict.find("FocusColor"); it != view.d_->SystemColorsDict.end())
-        look.focusColour = it->second;
+    look.focusColour = view.d_->SystemColor("FocusColor");
     look.cellPadding = view.d_->miCellPadding;
     look.systemColours = view.d_->mUsesSystemColors;
     look.controlsUseSystemFont = view.d_->mControlCellsUseSystemFont;
