@@ -99,6 +99,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's X11 and Wayland platform plugins are a package of their own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, man-db, bsdextrautils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-client, telnet, ftp")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.diroduze.com/")
