@@ -33,6 +33,7 @@ test_packages=(
   xvfb libx11-dev libxtst-dev openbox
   poppler-utils
   desktop-file-utils
+  dpkg-dev lintian appstream xdg-utils libfile-mimeinfo-perl
   dash zsh fish
   python3
 )

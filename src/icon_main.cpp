@@ -1,15 +1,64 @@
-// Writes the application's icon as PNG files: icon_main <folder> <side>...
-// makes <folder>/<side>x<side>/apps/marquell.png for each side (the layout of
-// an icon theme's folder).
+// Writes the application's icon: icon_main <folder> <side>... makes
+// <folder>/<side>x<side>/apps/marquell.png for each side and
+// <folder>/scalable/apps/marquell.svg (the layout of an icon theme's folder).
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/EasyStatusItem.h"
+
+namespace {
+
+const QColor kColour(40, 44, 52);
+
+// The icon as an SVG document: the status item's outline, centred in a
+// square, in the icon's colour.
+QByteArray Svg() {
+    // The bar the status item is drawn for at the largest side, so that the
+    // text's outline is taken from a large font.
+    const StatusIcon::Outline outline = StatusIcon::OutlineFor(96);
+    const double side = std::max(outline.size.width(), outline.size.height());
+    const double dx = (side - outline.size.width()) / 2;
+    const double dy = (side - outline.size.height()) / 2;
+    QByteArray d;
+    const auto number = [](double v) { return QByteArray::number(v, 'f', 2); };
+    const QPainterPath& path = outline.path;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QByteArray point = number(e.x + dx) + ' ' + number(e.y + dy);
+        switch (e.type) {
+            case QPainterPath::MoveToElement: d += 'M' + point; break;
+            case QPainterPath::LineToElement: d += 'L' + point; break;
+            case QPainterPath::CurveToElement: d += 'C' + point; break;
+            case QPainterPath::CurveToDataElement: d += ' ' + point; break;
+        }
+    }
+    const QByteArray box = number(side);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + box + "\" height=\"" + box +
+           "\" viewBox=\"0 0 " + box + ' ' + box + "\">\n  <path fill=\"" + kColour.name().toLatin1() +
+           "\" fill-rule=\"" + (path.fillRule() == Qt::OddEvenFill ? "evenodd" : "nonzero") + "\" d=\"" + d +
+           "\"/>\n</svg>\n";
+}
+
+bool Write(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder + '/' + name);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "marquell-icon: cannot write %s/%s\n", folder.toLocal8Bit().constData(),
+                     name.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -18,19 +67,19 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    const QString root = QString::fromLocal8Bit(argv[1]);
     for (int i = 2; i < argc; ++i) {
         const int side = std::atoi(argv[i]);
         if (side < 16 || side > 1024) {
             std::fprintf(stderr, "marquell-icon: %s is not a side from 16 to 1024 pixels\n", argv[i]);
             return 2;
         }
-        const QString folder = QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(side);
-        if (!QDir().mkpath(folder)) return 1;
-        const QImage image = StatusIcon::Render(side, QColor(40, 44, 52));
-        if (!image.save(folder + "/marquell.png")) {
+        const QString folder = QString("%1/%2x%2/apps").arg(root).arg(side);
+        const QImage image = StatusIcon::Render(side, kColour);
+        if (!QDir().mkpath(folder) || !image.save(folder + "/marquell.png")) {
             std::fprintf(stderr, "marquell-icon: cannot write %s/marquell.png\n", folder.toLocal8Bit().constData());
             return 1;
         }
     }
-    return 0;
+    return Write(root + "/scalable/apps", "marquell.svg", Svg()) ? 0 : 1;
 }

@@ -10,16 +10,19 @@
 // its grace period, as after its last window closed.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFontDatabase>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
 #include "platform/scripting/TerminalScripting.h"
@@ -77,6 +80,27 @@ void FilterPlatformChatter(QtMsgType type, const QMessageLogContext& context, co
     }
 }
 
+// Reads the command line: --help and --version print their answer and end
+// the process, an unknown option ends it with a usage error; whether
+// --no-window was given.
+bool ReadCommandLine(const QCoreApplication& application) {
+    QCoreApplication::setApplicationName(terminal::Screen::kName);
+    QCoreApplication::setApplicationVersion(terminal::Screen::kVersion);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
+        "Started while another runs, it asks that one for a new window and ends."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption noWindow(
+        QString::fromLatin1(fw::kTerminalNoWindowOption.substr(2).data(),
+                           static_cast<qsizetype>(fw::kTerminalNoWindowOption.size() - 2)),
+        QStringLiteral("Open no window: serve scripts only, and end when no window was opened after a while."));
+    parser.addOption(noWindow);
+    parser.process(application);
+    return parser.isSet(noWindow);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,16 +109,17 @@ int main(int argc, char** argv) {
     fw::MakeProcessNonDumpable();
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
+    if (!fw::DisplayIsNamed()) {
+        // --help and --version answer without a display; anything else
+        // reaches Qt, which says that it found none.
+        const QCoreApplication commandLine(argc, argv);
+        ReadCommandLine(commandLine);
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(terminal::Screen::kName);
-    QApplication::setApplicationVersion(terminal::Screen::kVersion);
+    const bool openWindow = !ReadCommandLine(app);
     QApplication::setQuitOnLastWindowClosed(false);
     ::signal(SIGPIPE, SIG_IGN);
 
-    bool openWindow = true;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == fw::kTerminalNoWindowOption) openWindow = false;
-    }
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
@@ -18,7 +20,20 @@ namespace StatusIcon {
 
 int MenuBarHeight() { return 22; }
 
-fw::PictureRef Draw(int menuBarHeight) {
+namespace {
+
+// Where the icon's parts stand for a bar `menuBarHeight` points high: the
+// text's size and baseline, the icon's size, the rounded body inside it.
+struct Layout {
+    float textSize;
+    double baseline;
+    int width;
+    int height;
+    QRectF body;
+    double bodyCorner;  // the body's corners' width and height
+};
+
+Layout LayoutFor(int menuBarHeight) {
     const double m = menuBarHeight;
     const float textSize = static_cast<float>(m / 2.0);
     auto measuring = fw::Picture::Create(menuBarHeight, menuBarHeight);
@@ -27,7 +42,15 @@ fw::PictureRef Draw(int menuBarHeight) {
     surface->SetBold(true);
     const int width = static_cast<int>(surface->StringWidth(kText));
     const int height = menuBarHeight - 1;
+    return {textSize, m - m / 3.0, width, height, QRectF(2, 4, width - 4, height - 6), 6};
+}
 
+}  // namespace
+
+fw::PictureRef Draw(int menuBarHeight) {
+    const Layout layout = LayoutFor(menuBarHeight);
+    const int width = layout.width;
+    const int height = layout.height;
     auto icon = fw::Picture::Create(width, height);
     auto graphics = icon->Graphics();
     graphics->SetForeColor(fw::Color::RGB(0, 0, 0));
@@ -38,13 +61,33 @@ fw::PictureRef Draw(int menuBarHeight) {
     shape->SetForeColor(fw::Color::RGB(255, 255, 255));
     shape->FillRect(0, 0, width, height);  // fully transparent
     shape->SetForeColor(fw::Color::RGB(0, 0, 0));
-    shape->FillRoundRect(2, 4, width - 4, height - 6, 6, 6);
+    shape->FillRoundRect(layout.body.x(), layout.body.y(), layout.body.width(), layout.body.height(),
+                         layout.bodyCorner, layout.bodyCorner);
     shape->SetForeColor(fw::Color::RGB(255, 255, 255));
-    shape->SetTextSize(textSize);
+    shape->SetTextSize(layout.textSize);
     shape->SetBold(true);
-    shape->DrawString(kText, 0, m - m / 3.0);
+    shape->DrawString(kText, 0, layout.baseline);
     icon->ApplyMask(mask);
     return icon;
+}
+
+Outline OutlineFor(int menuBarHeight) {
+    const Layout layout = LayoutFor(menuBarHeight);
+    auto measuring = fw::Picture::Create(menuBarHeight, menuBarHeight);
+    auto surface = measuring->Graphics();
+    surface->SetTextSize(layout.textSize);
+    surface->SetBold(true);
+    // The glyphs' outlines at a large pixel size, scaled back: a font's
+    // pixel size is whole.
+    constexpr double kScale = 16.0;
+    QFont font = surface->Font();
+    font.setPixelSize(static_cast<int>(std::lround(layout.textSize * kScale)));
+    QPainterPath text;
+    text.addText(0, layout.baseline * kScale, font, QString::fromLatin1(kText));
+    QPainterPath body;
+    body.addRoundedRect(layout.body, layout.bodyCorner / 2, layout.bodyCorner / 2);
+    return {body.subtracted(QTransform::fromScale(1 / kScale, 1 / kScale).map(text)),
+            QSizeF(layout.width, layout.height)};
 }
 
 QImage Render(int side, const QColor& colour) {

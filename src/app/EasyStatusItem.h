@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPointer>
 #include <QMenu>
+#include <QPainterPath>
+#include <QSizeF>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -42,6 +44,13 @@ int MenuBarHeight();
 // shape in the mask only. Its height is the bar's less one; its width that
 // of the text at half the bar's height, bold.
 fw::PictureRef Draw(int menuBarHeight);
+// The same shape as a path, for a scalable drawing of the icon: the body
+// less the text, within a box of `size`.
+struct Outline {
+    QPainterPath path;
+    QSizeF size;
+};
+Outline OutlineFor(int menuBarHeight);
 // The same icon as the application's icon: `side` × `side` pixels, the
 // shape in `colour`, centred, the rest transparent.
 QImage Render(int side, const QColor& colour);

@@ -26,6 +26,8 @@ void CreateApplication() {
     auto application = std::make_shared<App>();
     QApplication::setApplicationName("Marquell");
     QApplication::setApplicationVersion(QString::fromStdString(application->Version.shortVersion));
+    // The desktop entry's name, by which Wayland shells and docks match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell"));
     application->setMenuBar(MenuBar1::Shared());
     fw::App::setCurrent(application);
     application->BindMenuHandlers();

@@ -485,6 +485,28 @@ TEST(TerminalClientStart, ReportsAMissingProgramOrATerminalThatIsNotRunning) {
     EXPECT_FALSE(notStarting.IsConnected());
 }
 
+// Where a client finds the Terminal: in a build folder beside itself, once
+// installed beside itself under its installed name or in its libexec folder.
+TEST(TerminalClientStart, FindsTheTerminalInABuildFolderOrAnInstall) {
+    TempFolder folder;
+    const std::string bin = folder.Path() + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(folder.Path() + "/libexec/marquell");
+    const auto program = [](const std::string& path) {
+        std::ofstream(path) << "#!/bin/sh\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    EXPECT_EQ(fw::TerminalProgramIn(bin), bin + "/Terminal") << "nothing there: the build folder's name";
+    std::ofstream(bin + "/marquell-terminal") << "not executable";
+    EXPECT_EQ(fw::TerminalProgramIn(bin), bin + "/Terminal") << "a file that cannot run is passed over";
+    program(folder.Path() + "/libexec/marquell/Terminal");
+    EXPECT_EQ(fw::TerminalProgramIn(bin), folder.Path() + "/libexec/marquell/Terminal");
+    program(bin + "/marquell-terminal");
+    EXPECT_EQ(fw::TerminalProgramIn(bin), bin + "/marquell-terminal");
+    program(bin + "/Terminal");
+    EXPECT_EQ(fw::TerminalProgramIn(bin), bin + "/Terminal");
+}
+
 // A Terminal started where another program listens in a folder that is not
 // ours alone never hands over to it: it keeps its own window and says that
 // scripting is off; the listener receives nothing.

@@ -1240,6 +1240,16 @@ bool TerminalClient::PeerHungUp() const {
     return (p.revents & POLLIN) != 0;
 }
 
+std::string TerminalProgramIn(const std::string& folder) {
+    const QDir here(Q(folder));
+    const QString candidates[] = {here.filePath("Terminal"), here.filePath("marquell-terminal"),
+                                  here.filePath("../libexec/marquell/Terminal")};
+    for (const QString& candidate : candidates) {
+        if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0) return S(QDir::cleanPath(candidate));
+    }
+    return S(candidates[0]);
+}
+
 std::string TerminalClient::Executable() const {
     if (!options_.executable.empty()) return options_.executable;
     const char* fromEnvironment = std::getenv("MARQUELL_TERMINAL");
@@ -1250,7 +1260,7 @@ std::string TerminalClient::Executable() const {
     } else {
         folder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
     }
-    return S(QDir(folder).filePath("Terminal"));
+    return TerminalProgramIn(S(folder));
 }
 
 void TerminalClient::StartTerminal() {

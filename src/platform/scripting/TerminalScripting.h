@@ -76,6 +76,12 @@ inline constexpr int kTerminalErrorSkipped = -128;        // not carried out: th
 // by then, it ends after its grace period as after its last window closed.
 inline constexpr std::string_view kTerminalNoWindowOption = "--no-window";
 
+// The Terminal program that a client started from `folder` starts: `Terminal`
+// beside it (a build folder), `marquell-terminal` beside it or `Terminal` in
+// `../libexec/marquell` (an install), the first that is executable; the first
+// of these when none is.
+std::string TerminalProgramIn(const std::string& folder);
+
 inline constexpr std::size_t kTerminalMaxRequestBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kTerminalMaxReplyBytes = std::size_t{64} << 20;
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder and checks it as a packager
+# and a desktop would: lintian reports no error; unpacked, the desktop entry
+# and the AppStream metadata validate, the MIME database made from its files
+# names an exported session file by the application's type, and both
+# programs answer --help and --version, with a display and without.
+# package_test.sh <build folder>
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+missing=()
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli update-mime-database xdg-mime \
+    mimetype; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "FAILED: missing ${missing[*]} (packages dpkg-dev lintian desktop-file-utils appstream shared-mime-info" \
+    "xdg-utils libfile-mimeinfo-perl; scripts/deps.sh installs them)"
+  exit 1
+fi
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; echo "FAILED: cpack"; exit 1; }
+deb=$(ls "$work"/marquell_*.deb)
+
+fail=0
+check() { if ! "$@"; then echo "FAILED: $*"; fail=1; fi; }
+
+# lintian: errors fail, the rest is shown.
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+if grep -q '^E: ' "$work/lintian.txt"; then
+  echo "FAILED: lintian reports errors:"; fail=1
+fi
+grep -E '^[EW]: ' "$work/lintian.txt" || true
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+share=$root/usr/share
+check desktop-file-validate "$share/applications/org.marquell.Marquell.desktop"
+appstreamcli validate --no-net "$share/metainfo/org.marquell.Marquell.metainfo.xml" > "$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt"; echo "FAILED: appstreamcli validate"; fail=1; }
+if grep -qE '^[EW]: ' "$work/appstream.txt"; then cat "$work/appstream.txt"; echo "FAILED: AppStream warnings"; fail=1; fi
+for side in 16 22 24 32 48 64 128 256 512; do check test -f "$share/icons/hicolor/${side}x${side}/apps/marquell.png"; done
+check test -f "$share/icons/hicolor/scalable/apps/marquell.svg"
+check test -f "$share/man/man1/Marquell.1.gz"
+check test -f "$share/man/man1/marquell-terminal.1.gz"
+check test -f "$share/doc/marquell/copyright"
+
+check update-mime-database "$share/mime"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict/></plist>\n' > "$work/Exported.mq3"
+type=$(XDG_DATA_DIRS=$share xdg-mime query filetype "$work/Exported.mq3" 2>/dev/null || true)
+check test "$type" = "application/x-marquell-sessions"
+
+# The programs: with the test run's display (offscreen), and with none.
+for program in Marquell marquell-terminal; do
+  for display in with without; do
+    if [ "$display" = with ]; then run=(env); else run=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM); fi
+    help=$("${run[@]}" "$root/usr/bin/$program" --help 2>&1) || { echo "FAILED: $program --help ($display a display)"; fail=1; }
+    grep -q -- '--version' <<<"$help" || { echo "FAILED: $program --help ($display a display) says: $help"; fail=1; }
+    version=$("${run[@]}" "$root/usr/bin/$program" --version 2>&1) || { echo "FAILED: $program --version"; fail=1; }
+    grep -qE '^(Marquell|Terminal) 3\.[0-9]+\.[0-9]+$' <<<"$version" ||
+      { echo "FAILED: $program --version ($display a display) says: $version"; fail=1; }
+  done
+done
+if "$root/usr/bin/marquell-terminal" --no-such-option >/dev/null 2>&1; then
+  echo "FAILED: an unknown option is accepted"; fail=1
+fi
+exit $fail
