@@ -1,7 +1,10 @@
 # cmake -DSOURCE_DIR=<root> -DSTAMP=<file> -P CheckLayers.cmake
 # Fails when a file under src/ includes a header of a folder it may not use
 # (the table in Layers.cmake) or, in a folder without widgets, a Qt Widgets
-# header.
+# header; and when a file under src/, tests/, bench/ or fuzz/ includes a
+# private header from outside the folders listed for it. An include is
+# checked in each of its forms: "grid/store/X.h", <grid/store/X.h> and a
+# path relative to the including file ("../store/X.h").
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # The folder of a path below src/: the longest known folder that begins it.
@@ -21,6 +24,28 @@ function(layer_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The project header an include line names, as a path below src/ ("" when it
+# names none): a path relative to the including file's folder when a file is
+# there, else a path below src/.
+function(project_header line file out)
+  set(header "")
+  if(line MATCHES "#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+    set(named ${CMAKE_MATCH_1})
+    get_filename_component(folder ${file} DIRECTORY)
+    get_filename_component(beside ${named} ABSOLUTE BASE_DIR ${folder})
+    if(EXISTS ${beside} AND NOT IS_DIRECTORY ${beside})
+      file(RELATIVE_PATH below ${SOURCE_DIR}/src ${beside})
+      if(NOT below MATCHES "^\\.\\./")
+        set(header ${below})
+      endif()
+    elseif(EXISTS ${SOURCE_DIR}/src/${named} AND NOT IS_DIRECTORY ${SOURCE_DIR}/src/${named})
+      get_filename_component(resolved ${SOURCE_DIR}/src/${named} ABSOLUTE)
+      file(RELATIVE_PATH header ${SOURCE_DIR}/src ${resolved})
+    endif()
+  endif()
+  set(${out} "${header}" PARENT_SCOPE)
+endfunction()
+
 set(widget_headers QApplication QWidget QStyle QStyleOption QStyleFactory QMessageBox QFileDialog QMenu QMenuBar
   QDialog QMainWindow QAbstractButton QPushButton QLineEdit QTextEdit QLabel QTabWidget QTabBar QScrollArea
   QScrollBar QCheckBox QComboBox QTreeWidget QGroupBox QSlider QRadioButton QFrame QCalendarWidget)
@@ -35,21 +60,51 @@ foreach(folder ${MARQUELL_LAYER_FOLDERS})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
     foreach(line ${includes})
-      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-        set(header ${CMAKE_MATCH_1})
-        layer_of("${header}" target)
-        if(target STREQUAL "")
-          continue()
-        endif()
-        list(FIND allowed ${target} found)
-        if(found EQUAL -1)
-          string(REPLACE ";" ", " may "${allowed}")
-          list(APPEND failures "${shown} includes ${header}: ${folder} may include only ${may}")
-        endif()
-      elseif(no_widgets GREATER -1 AND line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/[^>]+|(${widget_alternatives}))>")
+      if(no_widgets GREATER -1 AND line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/[^>]+|(${widget_alternatives}))>")
         list(APPEND failures "${shown} includes <${CMAKE_MATCH_1}>: ${folder} may not use Qt Widgets")
+        continue()
+      endif()
+      project_header("${line}" ${file} header)
+      if(header STREQUAL "")
+        continue()
+      endif()
+      layer_of("${header}" target)
+      if(target STREQUAL "")
+        continue()
+      endif()
+      list(FIND allowed ${target} found)
+      if(found EQUAL -1)
+        string(REPLACE ";" ", " may "${allowed}")
+        list(APPEND failures "${shown} includes ${header}: ${folder} may include only ${may}")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Private headers: only the folders listed for each (and their subfolders).
+file(GLOB_RECURSE every_file ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/tests/*.h
+  ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/fuzz/*.h
+  ${SOURCE_DIR}/fuzz/*.cpp)
+foreach(file ${every_file})
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+  foreach(line ${includes})
+    project_header("${line}" ${file} header)
+    if(header STREQUAL "" OR NOT DEFINED MARQUELL_PRIVATE_${header})
+      continue()
+    endif()
+    set(permitted FALSE)
+    foreach(reader ${MARQUELL_PRIVATE_${header}})
+      string(LENGTH "${reader}/" n)
+      string(SUBSTRING "${shown}" 0 ${n} head)
+      if(head STREQUAL "${reader}/")
+        set(permitted TRUE)
+      endif()
+    endforeach()
+    if(NOT permitted)
+      string(REPLACE ";" ", " may "${MARQUELL_PRIVATE_${header}}")
+      list(APPEND failures "${shown} includes the private header ${header}: only ${may} may")
+    endif()
   endforeach()
 endforeach()
 

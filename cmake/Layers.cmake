@@ -38,3 +38,10 @@ set(MARQUELL_LAYER_terminal platform/core platform/scripting)
 
 # Folders whose files may not use Qt Widgets at all.
 set(MARQUELL_NO_WIDGETS_FOLDERS platform/core platform/scripting grid/store sessions)
+
+# Private headers, and the folders (below the checkout, with their subfolders)
+# whose files may include each: the grid view's state is read by the view's own
+# files and the grid control, by the grid's tests that look at that state, and
+# by the benchmarks that set it up.
+set(MARQUELL_PRIVATE_HEADERS grid/view/DataViewInternalsPrivate.h)
+set(MARQUELL_PRIVATE_grid/view/DataViewInternalsPrivate.h src/grid tests/grid bench)

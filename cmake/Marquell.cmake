@@ -17,8 +17,11 @@ target_precompile_headers(marquell_pch_core PRIVATE ${marquell_pch_std}
   <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtGui/QColor>)
 
 # Every file under src/ is checked against the include rules before anything
-# compiles (cmake/CheckLayers.cmake).
-file(GLOB_RECURSE marquell_all_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp)
+# compiles, and every file of the tests, benchmarks and fuzz harnesses against
+# the private headers' readers (cmake/CheckLayers.cmake).
+file(GLOB_RECURSE marquell_all_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/bench/*.h
+  ${CMAKE_SOURCE_DIR}/bench/*.cpp ${CMAKE_SOURCE_DIR}/fuzz/*.h ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/layers.stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/layers.stamp
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
