@@ -384,6 +384,13 @@ void PtyProcess::ReadReady() {
     }
 }
 
+bool PtyProcess::RunsAProgram() const {
+    if (master_ < 0 || pid_ <= 0) return false;
+    const pid_t foreground = ::tcgetpgrp(master_);
+    const pid_t shellGroup = ::getpgid(pid_);
+    return foreground > 0 && foreground != (shellGroup > 0 ? shellGroup : pid_);
+}
+
 void PtyProcess::Write(std::string_view bytes) {
     if (master_ < 0 || bytes.empty()) return;
     if (!shellHasSpoken_) {

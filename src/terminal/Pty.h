@@ -59,6 +59,9 @@ public:
     // The shell's process id; 0 while it is being started (and after the
     // session ended).
     pid_t Pid() const { return pid_ > 0 ? pid_ : 0; }
+    // Whether the terminal's foreground process group is another than the
+    // shell's: the shell runs a program (a command, an ssh session).
+    bool RunsAProgram() const;
 
     std::function<void(std::string_view)> onData;
     std::function<void()> onFinished;

@@ -308,7 +308,7 @@ void ScriptHandler::Set(const TerminalSpecifier& target, TerminalProperty proper
 void ScriptHandler::Close(const TerminalSpecifier& target) {
     switch (target.kind) {
         case Kind::Window:
-        case Kind::WindowId: Window(target)->close(); return;
+        case Kind::WindowId: Window(target)->CloseWithoutAsking(); return;
         case Kind::Tab: {
             auto [window, view] = Tab(target);
             window->CloseTab(view);
@@ -316,12 +316,12 @@ void ScriptHandler::Close(const TerminalSpecifier& target) {
         }
         case Kind::EveryWindow: {
             const auto windows = app_.Windows();
-            for (TerminalWindow* window : windows) window->close();
+            for (TerminalWindow* window : windows) window->CloseWithoutAsking();
             return;
         }
         case Kind::TabsOf:
             if (!target.container) NoSuchObject(target);
-            Window(*target.container)->close();
+            Window(*target.container)->CloseWithoutAsking();
             return;
         default:
             throw fw::TerminalScriptException("Can't close " + target.Describe() + ".", fw::kTerminalErrorNotUnderstood);

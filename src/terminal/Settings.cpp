@@ -25,7 +25,7 @@ constexpr double kMaxFontSize = 96;
 
 SettingsSet Make(const char* id, const char* name, double size, const char* fg, const char* bg, const char* cursor,
                  const char* selection) {
-    return SettingsSet{id, name, size, QColor(fg), QColor(bg), QColor(cursor), QColor(selection)};
+    return SettingsSet{id, name, size, QColor(fg), QColor(bg), QColor(cursor), QColor(selection), {}};
 }
 
 QJsonObject ToJson(const SettingsSet& set) {
@@ -37,6 +37,7 @@ QJsonObject ToJson(const SettingsSet& set) {
     o.insert("background", set.background.name());
     o.insert("cursor", set.cursor.name());
     o.insert("selection", set.selection.name());
+    if (!set.fontFamily.empty()) o.insert("fontFamily", QString::fromStdString(set.fontFamily));
     return o;
 }
 
@@ -84,6 +85,12 @@ std::vector<SettingsSet> Parse(const QByteArray& bytes, std::string& defaultName
         set.background = ColorField(o, "background");
         set.cursor = ColorField(o, "cursor");
         set.selection = ColorField(o, "selection");
+        if (o.contains("fontFamily")) {
+            if (!o.value("fontFamily").isString()) {
+                throw std::runtime_error("settings set " + set.name + " has a font family that is not a text");
+            }
+            set.fontFamily = o.value("fontFamily").toString().trimmed().toStdString();
+        }
         if (!ids.insert(set.id).second) throw std::runtime_error("settings set id " + set.id + " appears twice");
         if (!names.insert(set.name).second) throw std::runtime_error("settings set " + set.name + " appears twice");
         sets.push_back(std::move(set));

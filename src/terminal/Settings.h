@@ -1,5 +1,5 @@
 #pragma once
-// Settings sets of the Terminal: named looks (font size and colours) that a
+// Settings sets of the Terminal: named looks (font and colours) that a
 // tab shows, each with an id (the text of a number). They live in the
 // Terminal's own preferences file, $XDG_CONFIG_HOME/marquell-terminal/
 // preferences.json (~/.config when XDG_CONFIG_HOME is unset), which is written
@@ -11,6 +11,8 @@
 //     "settingsSets": [ { "id": "1", "name": "Basic", "fontSize": 12,
 //                         "foreground": "#1e1e1e", "background": "#ffffff",
 //                         "cursor": "#7f7f7f", "selection": "#b4d5fe" }, ... ] }
+// A set may name its font's family ("fontFamily": "Liberation Mono"); a set
+// that names none shows the desktop's fixed-width font.
 
 #include <QColor>
 #include <QString>
@@ -28,6 +30,7 @@ struct SettingsSet {
     QColor background;
     QColor cursor;
     QColor selection;
+    std::string fontFamily;  // empty: the desktop's fixed-width font
 };
 
 class SettingsStore {

@@ -171,7 +171,7 @@ bool TerminalApp::PressKey(const std::string& key, unsigned modifiers) {
 
 void TerminalApp::Quit() {
     const auto windows = windows_;
-    for (TerminalWindow* window : windows) window->close();
+    for (TerminalWindow* window : windows) window->CloseWithoutAsking();
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 

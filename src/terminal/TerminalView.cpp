@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -202,12 +203,25 @@ void TerminalView::ApplySettings(const SettingsSet& settings) {
     viewport()->update();
 }
 
+void TerminalView::SetFontZoom(int steps) {
+    if (steps == fontZoom_) return;
+    fontZoom_ = steps;
+    UpdateFonts();
+    UpdateGeometry();
+    viewport()->update();
+}
+
+bool TerminalView::RunsAProgram() const { return pty_ != nullptr && pty_->RunsAProgram(); }
+
 void TerminalView::UpdateFonts() {
-    font_ = QFont(QStringLiteral("DejaVu Sans Mono"));
+    font_ = settings_.fontFamily.empty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                         : QFont(QString::fromStdString(settings_.fontFamily));
     font_.setStyleHint(QFont::Monospace);
     font_.setFixedPitch(true);
     font_.setKerning(false);
-    font_.setPointSizeF(settings_.fontSize);
+    font_.setPointSizeF(std::clamp(settings_.fontSize + fontZoom_, 4.0, 96.0));
+    font_.setBold(false);
+    font_.setItalic(false);
     boldFont_ = font_;
     boldFont_.setBold(true);
     italicFont_ = font_;
@@ -594,6 +608,13 @@ bool TerminalView::HandleChord(QKeyEvent* event) {
             case Qt::Key_BracketRight: command(ViewCommand::NextTab); return true;
             case Qt::Key_PageUp:
             case Qt::Key_BracketLeft: command(ViewCommand::PreviousTab); return true;
+            // With Shift held, the keys' own characters: "+" (or "="), "_" and ")" on most layouts.
+            case Qt::Key_Plus:
+            case Qt::Key_Equal: command(ViewCommand::ZoomIn); return true;
+            case Qt::Key_Minus:
+            case Qt::Key_Underscore: command(ViewCommand::ZoomOut); return true;
+            case Qt::Key_0:
+            case Qt::Key_ParenRight: command(ViewCommand::ZoomReset); return true;
             default: return false;
         }
     }

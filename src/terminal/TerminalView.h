@@ -1,6 +1,7 @@
 #pragma once
 // One tab of a Terminal window: a login shell on a pseudo-terminal, emulated
-// by a Screen and painted cell by cell in a monospace font (DejaVu Sans Mono),
+// by a Screen and painted cell by cell in the settings set's font (the
+// desktop's fixed-width font when the set names none), zoomed by whole points,
 // with its scrollback behind the vertical scroll bar, keyboard input,
 // selection with copy and paste, and a size that follows the widget.
 //
@@ -26,7 +27,7 @@ namespace terminal {
 
 class PtyProcess;
 
-enum class ViewCommand { NewTab, NewWindow, CloseTab, NextTab, PreviousTab };
+enum class ViewCommand { NewTab, NewWindow, CloseTab, NextTab, PreviousTab, ZoomIn, ZoomOut, ZoomReset };
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -55,6 +56,16 @@ public:
 
     const SettingsSet& Settings() const { return settings_; }
     void ApplySettings(const SettingsSet& settings);
+    // The font drawn with: the settings set's size `steps` points larger (or
+    // smaller, when negative), within 4 to 96 points.
+    void SetFontZoom(int steps);
+    int FontZoom() const { return fontZoom_; }
+    const QFont& TextFont() const { return font_; }
+    // The screen's columns (width) and rows (height).
+    QSize Cells() const { return {screen_->Cols(), screen_->Rows()}; }
+    // Whether a program other than the shell runs in the foreground of the
+    // tab's terminal (a command the shell started, an ssh session).
+    bool RunsAProgram() const;
 
     QSizeF CellSize() const { return {cellWidth_, cellHeight_}; }
     // The widget size that shows cols x rows cells with the scroll bar.
@@ -126,6 +137,7 @@ private:
     void ScaleForLine(QPainter& painter, LineSize size, int row) const;
 
     SettingsSet settings_;
+    int fontZoom_ = 0;
     std::unique_ptr<Screen> screen_;
     PtyProcess* pty_ = nullptr;
     std::string customTitle_;

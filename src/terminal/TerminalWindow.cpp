@@ -2,13 +2,35 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/core/Errors.h"
 #include "terminal/TerminalApp.h"
 
 namespace terminal {
+
+namespace {
+
+// Zoom steps, in points: as far as a 12-point font shrinks to 4 or grows to 96.
+constexpr int kZoomOut = -8;
+constexpr int kZoomIn = 84;
+
+std::function<bool(const QString&)>& CloseQuestion() {
+    static std::function<bool(const QString&)> ask;
+    return ask;
+}
+
+}  // namespace
+
+void TerminalWindow::SetCloseQuestion(std::function<bool(const QString& text)> ask) {
+    CloseQuestion() = std::move(ask);
+}
 
 TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(nullptr), app_(app), id_(id) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -24,7 +46,7 @@ TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(null
     layout->addWidget(tabs_);
 
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
-        fw::Guard("Terminal.TerminalWindow.CloseTab", [this, index] { CloseTab(TabAt(index)); });
+        fw::Guard("Terminal.TerminalWindow.CloseTab", [this, index] { CloseTabAsked(TabAt(index)); });
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
         UpdateWindowTitle();
@@ -36,6 +58,7 @@ TerminalWindow::~TerminalWindow() = default;
 
 TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select) {
     auto* view = new TerminalView(settings);
+    view->SetFontZoom(zoom_);
     try {
         view->StartShell();
     } catch (...) {
@@ -85,10 +108,63 @@ void TerminalWindow::CloseTab(TerminalView* view) {
     view->hide();
     view->deleteLater();
     if (tabs_->count() == 0) {
-        close();
+        CloseWithoutAsking();
     } else {
         UpdateWindowTitle();
     }
+}
+
+void TerminalWindow::CloseTabAsked(TerminalView* view) {
+    if (view == nullptr || !AgreesToClose({view}, false)) return;
+    CloseTab(view);
+}
+
+bool TerminalWindow::AgreesToClose(const std::vector<TerminalView*>& views, bool wholeWindow) {
+    const auto running = std::count_if(views.begin(), views.end(), [](const TerminalView* v) { return v->RunsAProgram(); });
+    if (running == 0) return true;
+    QString text;
+    if (!wholeWindow) {
+        text = tr("A program is still running in this tab. Closing it ends the program.");
+    } else if (running == 1) {
+        text = tr("A program is still running in a tab of this window. Closing the window ends it.");
+    } else {
+        text = tr("Programs are still running in %1 tabs of this window. Closing the window ends them.").arg(running);
+    }
+    if (CloseQuestion()) return CloseQuestion()(text);
+    QMessageBox box(QMessageBox::Warning, wholeWindow ? tr("Close this window?") : tr("Close this tab?"), text,
+                    QMessageBox::NoButton, this);
+    QPushButton* close = box.addButton(wholeWindow ? tr("Close Window") : tr("Close Tab"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(close);
+    box.exec();
+    return box.clickedButton() == close;
+}
+
+void TerminalWindow::SetZoom(int steps) {
+    steps = std::clamp(steps, kZoomOut, kZoomIn);
+    TerminalView* current = CurrentTab();
+    if (current == nullptr || steps == zoom_) {
+        zoom_ = steps;
+        return;
+    }
+    // The window keeps the current tab's columns and rows, as far as the
+    // screen has room; a maximized or full-screen window keeps its size.
+    const QSize cells = current->Cells();
+    const QSize chrome = size() - current->size();
+    zoom_ = steps;
+    for (int i = 0; i < TabCount(); ++i) TabAt(i)->SetFontZoom(zoom_);
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    QSize wanted = current->SizeForCells(cells.width(), cells.height()) + chrome;
+    if (const QScreen* shown = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        wanted = wanted.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    resize(wanted);
+}
+
+void TerminalWindow::CloseWithoutAsking() {
+    askBeforeClosing_ = false;
+    close();
 }
 
 QRect TerminalWindow::Bounds() const { return geometry(); }
@@ -101,6 +177,16 @@ void TerminalWindow::changeEvent(QEvent* event) {
 }
 
 void TerminalWindow::closeEvent(QCloseEvent* event) {
+    // The window manager's close button asks when programs run; scripts and
+    // the end of the last tab close without asking.
+    if (!closing_ && askBeforeClosing_) {
+        std::vector<TerminalView*> views;
+        for (int i = 0; i < TabCount(); ++i) views.push_back(TabAt(i));
+        if (!AgreesToClose(views, true)) {
+            event->ignore();
+            return;
+        }
+    }
     if (!closing_) {
         closing_ = true;
         app_.WindowClosing(this);
@@ -129,7 +215,10 @@ void TerminalWindow::HandleCommand(TerminalView* view, ViewCommand command) {
     switch (command) {
         case ViewCommand::NewTab: AddTab(app_.Settings().Default(), true); break;
         case ViewCommand::NewWindow: app_.NewWindow(); break;
-        case ViewCommand::CloseTab: CloseTab(view); break;
+        case ViewCommand::CloseTab: CloseTabAsked(view); break;
+        case ViewCommand::ZoomIn: SetZoom(zoom_ + 1); break;
+        case ViewCommand::ZoomOut: SetZoom(zoom_ - 1); break;
+        case ViewCommand::ZoomReset: SetZoom(0); break;
         case ViewCommand::NextTab:
             if (tabs_->count() > 1) tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count());
             break;

@@ -2,6 +2,11 @@
 // A Terminal window: tabs of terminal views, a stable id, bounds. A window
 // whose last tab closes closes itself.
 //
+// The user's zoom (Ctrl+Shift+Plus, Minus, 0) applies to every tab of the
+// window, which keeps its columns and rows where the screen has room. When the
+// user closes a tab or the window in which a program other than the shell
+// runs, the window asks first; closes asked by scripts do not ask.
+//
 // Bounds are the window's content area (QWidget::geometry, the frame left
 // out) in screen points as {left, top, right, bottom}; SetBounds followed by
 // Bounds gives the same four numbers back.
@@ -10,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "terminal/Settings.h"
@@ -40,6 +46,18 @@ public:
     void SelectTab(TerminalView* view);
     // Closes the tab and hangs its shell up; the window closes with its last tab.
     void CloseTab(TerminalView* view);
+    // The same for the user: asks first when a program runs in the tab, and
+    // closes nothing when the user declines.
+    void CloseTabAsked(TerminalView* view);
+    // Closes the window without asking (a script's close, the Terminal's quit).
+    void CloseWithoutAsking();
+    // The window's zoom, in points added to each tab's font size.
+    int Zoom() const { return zoom_; }
+    void SetZoom(int steps);
+
+    // What asks the user whether to close: the question's text, true to
+    // close. A message box unless set (tests answer it themselves).
+    static void SetCloseQuestion(std::function<bool(const QString& text)> ask);
 
     QRect Bounds() const;  // left, top, right (exclusive), bottom (exclusive)
     void SetBounds(const QRect& bounds);
@@ -54,11 +72,15 @@ private:
     void UpdateTitle(TerminalView* view);
     void UpdateWindowTitle();
     void HandleCommand(TerminalView* view, ViewCommand command);
+    // Whether the user agrees to end the programs running in `views`.
+    bool AgreesToClose(const std::vector<TerminalView*>& views, bool wholeWindow);
 
     TerminalApp& app_;
     std::int64_t id_;
     QTabWidget* tabs_;
     bool closing_ = false;
+    bool askBeforeClosing_ = true;
+    int zoom_ = 0;
 };
 
 }  // namespace terminal

@@ -75,12 +75,14 @@ TEST(TerminalSettings, OwnSetsAndDefaultAreHonoured) {
     const QString path = In(folder, "preferences.json");
     Write(path, R"({"defaultSettings":"Night","settingsSets":[
         {"id":"7","name":"Day","fontSize":11,"foreground":"#000000","background":"#ffffff","cursor":"#808080","selection":"#aaccff"},
-        {"id":"9","name":"Night","fontSize":15.5,"foreground":"#eeeeee","background":"#101010","cursor":"#ffffff","selection":"#333366"}]})");
+        {"id":"9","name":"Night","fontSize":15.5,"foreground":"#eeeeee","background":"#101010","cursor":"#ffffff","selection":"#333366","fontFamily":" Nimbus Mono PS "}]})");
     SettingsStore store;
     store.Load(path);
     EXPECT_EQ(Names(store), (std::vector<std::string>{"Day", "Night"}));
     EXPECT_EQ(store.Default().id, "9");
     EXPECT_DOUBLE_EQ(store.Default().fontSize, 15.5);
+    EXPECT_EQ(store.Default().fontFamily, "Nimbus Mono PS");
+    EXPECT_EQ(store.FindById("7")->fontFamily, "") << "a set that names no family shows the desktop's fixed font";
     ASSERT_NE(store.FindById("7"), nullptr);
     EXPECT_EQ(store.FindById("7")->name, "Day");
     EXPECT_EQ(store.FindByName("NIGHT"), store.FindByName("Night")) << "names match regardless of case";

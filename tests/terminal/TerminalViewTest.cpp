@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -117,7 +118,25 @@ TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
     Press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
     Press(Qt::Key_PageDown, Qt::ControlModifier);
     Press(Qt::Key_T, Qt::ControlModifier, QString(QChar(20)));  // plain Ctrl+T belongs to the shell
-    EXPECT_EQ(commands, (std::vector<ViewCommand>{ViewCommand::NewTab, ViewCommand::CloseTab, ViewCommand::NextTab}));
+    Press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commands, (std::vector<ViewCommand>{ViewCommand::NewTab, ViewCommand::CloseTab, ViewCommand::NextTab,
+                                                  ViewCommand::ZoomIn, ViewCommand::ZoomOut, ViewCommand::ZoomReset}));
+}
+
+TEST_F(TerminalViewTest, DrawsInTheSetsFontFamilyOrTheDesktopsFixedFont) {
+    EXPECT_EQ(view_->TextFont().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    terminal::SettingsSet named = view_->Settings();
+    named.fontFamily = "Nimbus Mono PS";
+    named.fontSize = 20;
+    const double narrowWidth = view_->CellSize().width();
+    view_->ApplySettings(named);
+    EXPECT_EQ(view_->TextFont().family(), QStringLiteral("Nimbus Mono PS"));
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), 20);
+    EXPECT_GT(view_->CellSize().width(), narrowWidth) << "the cells follow the font";
+    view_->SetFontZoom(-3);
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), 17);
 }
 
 TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {

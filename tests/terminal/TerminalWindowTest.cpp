@@ -1,0 +1,147 @@
+// A Terminal window in this process, with real shells: the user's zoom over
+// every tab keeping the columns and rows, and the question asked before the
+// user closes a tab or the window where a program runs.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/EventLoop.h"
+#include "common/Folders.h"
+#include "terminal/Settings.h"
+#include "terminal/TerminalApp.h"
+#include "terminal/TerminalView.h"
+#include "terminal/TerminalWindow.h"
+
+namespace {
+
+using terminal::SettingsStore;
+using terminal::TerminalView;
+using terminal::TerminalWindow;
+using testing_support::WaitFor;
+
+class TerminalWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment_.Set("HOME", home_.Path());
+        environment_.Set("SHELL", "/bin/sh");
+        ::unsetenv("ENV");
+        TerminalWindow::SetCloseQuestion([this](const QString& text) {
+            questions_.push_back(text.toStdString());
+            return answer_;
+        });
+        app_.emplace(SettingsStore());
+        window_ = app_->NewWindow();
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(WaitForPrompt(window_->CurrentTab()));
+    }
+    void TearDown() override {
+        app_.reset();
+        TerminalWindow::SetCloseQuestion(nullptr);
+    }
+
+    static bool WaitForPrompt(TerminalView* view) {
+        return WaitFor([&] { return view->Contents().find_first_not_of(" \n") != std::string::npos; });
+    }
+    static void Chord(TerminalView* view, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(view, &press);
+    }
+    // The window manager's close button.
+    bool CloseFromTheWindowManager() { return window_->close(); }
+
+    testing_support::TempFolder home_{"terminal-window"};
+    testing_support::EnvironmentOverride environment_;
+    std::optional<terminal::TerminalApp> app_;
+    TerminalWindow* window_ = nullptr;
+    std::vector<std::string> questions_;
+    bool answer_ = false;
+};
+
+TEST_F(TerminalWindowTest, ZoomGrowsEveryTabsFontAndKeepsTheColumnsAndRows) {
+    TerminalView* first = window_->CurrentTab();
+    // Small enough that a larger font still fits the screen.
+    window_->resize(first->SizeForCells(40, 12) + (window_->size() - first->size()));
+    ASSERT_TRUE(WaitFor([&] { return first->Cells() == QSize(40, 12); }))
+        << first->Cells().width() << "x" << first->Cells().height() << " window " << window_->width() << "x"
+        << window_->height() << " view " << first->width() << "x" << first->height();
+    TerminalView* second = window_->AddTab(SettingsStore().Default(), true);
+    ASSERT_TRUE(WaitForPrompt(second));
+    const double size = second->TextFont().pointSizeF();
+    const QSize cells = second->Cells();
+
+    Chord(second, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    Chord(second, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window_->Zoom(), 2);
+    EXPECT_DOUBLE_EQ(first->TextFont().pointSizeF(), size + 2) << "the zoom is the window's, every tab's";
+    EXPECT_DOUBLE_EQ(second->TextFont().pointSizeF(), size + 2);
+    EXPECT_TRUE(WaitFor([&] { return second->Cells() == cells; }))
+        << "the window grows to keep " << cells.width() << "x" << cells.height() << ", not "
+        << second->Cells().width() << "x" << second->Cells().height();
+
+    Chord(second, Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(second->TextFont().pointSizeF(), size + 1);
+    TerminalView* third = window_->AddTab(SettingsStore().Default(), true);
+    EXPECT_DOUBLE_EQ(third->TextFont().pointSizeF(), size + 1) << "a new tab takes the window's zoom";
+    Chord(third, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window_->Zoom(), 0);
+    EXPECT_DOUBLE_EQ(first->TextFont().pointSizeF(), size);
+    EXPECT_TRUE(WaitFor([&] { return third->Cells() == cells; }));
+
+    for (int i = 0; i < 200; ++i) Chord(third, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_GE(third->TextFont().pointSizeF(), 4.0) << "the font never shrinks away";
+    for (int i = 0; i < 200; ++i) Chord(third, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    const QSize available = window_->screen()->availableGeometry().size();
+    EXPECT_LE(window_->width(), available.width()) << "the window grows no larger than the screen";
+    EXPECT_LE(window_->height(), available.height());
+}
+
+TEST_F(TerminalWindowTest, AsksBeforeTheUserEndsARunningProgramAndOnlyThen) {
+    TerminalView* idle = window_->CurrentTab();
+    TerminalView* busy = window_->AddTab(SettingsStore().Default(), true);
+    ASSERT_TRUE(WaitForPrompt(busy));
+    // A shell at its prompt: closing asks nothing.
+    EXPECT_FALSE(busy->RunsAProgram());
+    EXPECT_FALSE(idle->RunsAProgram());
+
+    busy->Type("sleep 60\r");
+    ASSERT_TRUE(WaitFor([&] { return busy->RunsAProgram(); })) << "sleep runs in the foreground";
+
+    // The user closes the tab and declines: the tab and its program stay.
+    answer_ = false;
+    Chord(busy, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_NE(questions_[0].find("running in this tab"), std::string::npos) << questions_[0];
+    EXPECT_EQ(window_->TabCount(), 2);
+    // The window's close button asks too; declined, the window stays.
+    EXPECT_FALSE(CloseFromTheWindowManager());
+    ASSERT_EQ(questions_.size(), 2u);
+    EXPECT_NE(questions_[1].find("a tab of this window"), std::string::npos) << questions_[1];
+    EXPECT_EQ(app_->Windows().size(), 1u);
+
+    // The idle tab closes without a question; agreed, the busy one goes.
+    window_->CloseTabAsked(idle);
+    EXPECT_EQ(questions_.size(), 2u);
+    EXPECT_EQ(window_->TabCount(), 1);
+    answer_ = true;
+    window_->CloseTabAsked(busy);
+    EXPECT_EQ(questions_.size(), 3u);
+    EXPECT_TRUE(WaitFor([&] { return app_->Windows().empty(); }));
+}
+
+TEST_F(TerminalWindowTest, ScriptedClosesNeverAsk) {
+    TerminalView* busy = window_->CurrentTab();
+    busy->Type("sleep 60\r");
+    ASSERT_TRUE(WaitFor([&] { return busy->RunsAProgram(); }));
+    app_->Quit();  // as a script's "quit" does; its "close" closes the same way
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_TRUE(WaitFor([&] { return app_->Windows().empty(); }));
+}
+
+}  // namespace
