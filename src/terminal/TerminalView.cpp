@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -112,6 +113,11 @@ bool IsWordChar(char32_t c) {
     return kBreaks.find(c) == std::u32string::npos;
 }
 
+std::function<void(const QUrl&)>& LinkOpener() {
+    static std::function<void(const QUrl&)> open;
+    return open;
+}
+
 QString CellText(const Screen& screen, const CompactCell& cell) {
     std::u32string chars(1, cell.ch);
     chars.append(screen.MarksOf(cell));
@@ -130,6 +136,7 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // links under the pointer
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
 
@@ -495,6 +502,15 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             if (size != LineSize::Normal) painter.restore();
         }
 
+        if (hoverLink_) {
+            const long long row = static_cast<long long>(hoverLine_ - screen.Dropped()) - static_cast<long long>(first);
+            if (row >= 0 && row < rows) {
+                const double y = row * cellHeight_ + ascent_ + 1.5;
+                painter.setPen(screen.ReverseVideo() ? settings_.background : settings_.foreground);
+                painter.drawLine(QPointF(hoverLink_->from * cellWidth_, y), QPointF(hoverLink_->to * cellWidth_, y));
+            }
+        }
+
         const CursorState cursor = screen.Cursor();
         const long long cursorRow =
             static_cast<long long>(screen.ScrollbackSize()) + cursor.row - static_cast<long long>(first);
@@ -584,8 +600,61 @@ bool TerminalView::event(QEvent* event) {
 
 bool TerminalView::focusNextPrevChild(bool) { return false; }
 
+void TerminalView::SetLinkOpener(std::function<void(const QUrl&)> open) { LinkOpener() = std::move(open); }
+
+std::optional<std::pair<std::uint64_t, LinkSpan>> TerminalView::LinkUnder(const QPoint& point) const {
+    const CellPos at = PositionAt(point, false);
+    if (at.line < screen_->Dropped()) return std::nullopt;
+    std::vector<CompactCell> scratch;
+    const std::span<const CompactCell> cells =
+        screen_->CellsOf(static_cast<std::size_t>(at.line - screen_->Dropped()), scratch);
+    std::u32string line;
+    line.reserve(cells.size());
+    for (const CompactCell& cell : cells) {
+        // A link holds neither blanks nor wide characters' halves; marks are
+        // not part of a written address.
+        line.push_back(cell.ch == CompactCell::kWideTail || cell.combining != 0 ? 0 : cell.ch);
+    }
+    auto link = LinkAt(line, at.col);
+    if (!link) return std::nullopt;
+    return std::make_pair(at.line, *link);
+}
+
+void TerminalView::UpdateHoverLink(const QPoint& point, bool ctrl) {
+    std::optional<std::pair<std::uint64_t, LinkSpan>> under;
+    if (ctrl && viewport()->rect().contains(point)) under = LinkUnder(point);
+    const bool same = under.has_value() == hoverLink_.has_value() &&
+                      (!under || (under->first == hoverLine_ && under->second.from == hoverLink_->from &&
+                                  under->second.to == hoverLink_->to));
+    if (same) return;
+    if (under) {
+        hoverLine_ = under->first;
+        hoverLink_ = under->second;
+    } else {
+        hoverLink_.reset();
+    }
+    viewport()->setCursor(hoverLink_ ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+}
+
+void TerminalView::keyReleaseEvent(QKeyEvent* event) {
+    fw::Guard("Terminal.TerminalView.KeyRelease", [this, event] {
+        if (event->key() == Qt::Key_Control) UpdateHoverLink(viewport()->mapFromGlobal(QCursor::pos()), false);
+    });
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void TerminalView::leaveEvent(QEvent* event) {
+    fw::Guard("Terminal.TerminalView.Leave", [this] { UpdateHoverLink({}, false); });
+    QAbstractScrollArea::leaveEvent(event);
+}
+
 void TerminalView::keyPressEvent(QKeyEvent* event) {
     fw::Guard("Terminal.TerminalView.KeyPress", [this, event] {
+        if (event->key() == Qt::Key_Control) {
+            UpdateHoverLink(viewport()->mapFromGlobal(QCursor::pos()), true);
+            return;
+        }
         if (!HandleChord(event)) HandleKey(event);
     });
 }
@@ -725,6 +794,16 @@ bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
 
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.MousePress", [this, event] {
+        if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
+            if (const auto link = LinkUnder(event->position().toPoint())) {
+                if (LinkOpener()) {
+                    LinkOpener()(link->second.url);
+                } else {
+                    QDesktopServices::openUrl(link->second.url);
+                }
+                return;
+            }
+        }
         if (ForwardMouse(event, true)) return;
         if (event->button() == Qt::LeftButton) {
             selecting_ = true;
@@ -745,6 +824,8 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.MouseMove", [this, event] {
+        UpdateHoverLink(event->position().toPoint(), (event->modifiers() & Qt::ControlModifier) != 0);
+        if (event->buttons() == Qt::NoButton && screen_->MouseMode() < VTERM_PROP_MOUSE_MOVE) return;
         if (screen_->MouseMode() >= VTERM_PROP_MOUSE_DRAG && !(event->modifiers() & Qt::ShiftModifier)) {
             ForwardMouse(event, false);
             return;

@@ -7,6 +7,10 @@
 //
 // Command chords (Ctrl+Shift with a letter, standing in for the Command key)
 // are not sent to the shell: they are reported through onCommand.
+//
+// A web or mail address in the output (see Links.h) is underlined while the
+// pointer is over it with Ctrl held, and a Ctrl+click opens it with the
+// desktop's handler.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -15,9 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "terminal/GlyphCache.h"
+#include "terminal/Links.h"
 #include "terminal/Screen.h"
 #include "terminal/Settings.h"
 
@@ -80,6 +87,10 @@ public:
 
     std::function<void(ViewCommand)> onCommand;
 
+    // What opens a Ctrl+clicked link: the desktop's handler
+    // (QDesktopServices) unless set (tests see the links themselves).
+    static void SetLinkOpener(std::function<void(const QUrl&)> open);
+
 signals:
     void TitleChanged();
     // The shell ended (its side of the pty closed); the tab should go.
@@ -89,6 +100,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -126,6 +139,10 @@ private:
     // scrolls it.
     void DropChangedSelection();
     CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
+    // The link at `point` of the viewport, on the line it names.
+    std::optional<std::pair<std::uint64_t, LinkSpan>> LinkUnder(const QPoint& point) const;
+    // Underlines the link under the pointer while Ctrl is held (`ctrl`).
+    void UpdateHoverLink(const QPoint& point, bool ctrl);
     bool ForwardMouse(QMouseEvent* event, bool pressed);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row);
@@ -166,6 +183,10 @@ private:
     CellPos selectionEnd_;
     CellPos selectionAnchor_;
     QString selectedText_;  // the selection's text when it was made
+
+    // The link underlined under the pointer, and its line (absolute).
+    std::optional<LinkSpan> hoverLink_;
+    std::uint64_t hoverLine_ = 0;
 };
 
 }  // namespace terminal

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -137,6 +138,44 @@ TEST_F(TerminalViewTest, DrawsInTheSetsFontFamilyOrTheDesktopsFixedFont) {
     EXPECT_GT(view_->CellSize().width(), narrowWidth) << "the cells follow the font";
     view_->SetFontZoom(-3);
     EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), 17);
+}
+
+TEST_F(TerminalViewTest, CtrlClickOpensWebAndMailLinksAndNothingElse) {
+    std::vector<std::string> opened;
+    TerminalView::SetLinkOpener([&](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+    view_->Type("clear; printf 'LINK https://example.org/x.html X\\njavascript:alert(1) file:///etc/passwd\\n'\r");
+    ASSERT_TRUE(WaitForText("LINK https")) << view_->Contents();
+    const int row = RowOf("LINK https://example.org/x.html X");
+    ASSERT_GE(row, 0) << view_->Contents();
+    const auto at = [&](int col, int line) {
+        return QPointF((col + 0.5) * view_->CellSize().width(), (line + 0.5) * view_->CellSize().height());
+    };
+    const auto click = [&](QPointF point, Qt::KeyboardModifiers modifiers) {
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, point, view_->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QCoreApplication::sendEvent(view_->viewport(), &event);
+        }
+    };
+    click(at(10, row), Qt::NoModifier);
+    EXPECT_TRUE(opened.empty()) << "a plain click selects, as ever";
+    click(at(10, row), Qt::ControlModifier);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/x.html"}));
+    click(at(2, row), Qt::ControlModifier);
+    click(at(3, row + 1), Qt::ControlModifier);
+    click(at(25, row + 1), Qt::ControlModifier);
+    EXPECT_EQ(opened.size(), 1u) << "neither text, a javascript: nor a file: link opens";
+
+    // Held Ctrl over the link: the pointer becomes a hand; without Ctrl, the text cursor.
+    QMouseEvent over(QEvent::MouseMove, at(12, row), view_->viewport()->mapToGlobal(at(12, row)), Qt::NoButton,
+                     Qt::NoButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view_->viewport(), &over);
+    EXPECT_EQ(view_->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QMouseEvent plain(QEvent::MouseMove, at(12, row), view_->viewport()->mapToGlobal(at(12, row)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view_->viewport(), &plain);
+    EXPECT_EQ(view_->viewport()->cursor().shape(), Qt::IBeamCursor);
+    TerminalView::SetLinkOpener(nullptr);
 }
 
 TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {
