@@ -471,6 +471,34 @@ TEST(TerminalClientStart, StartsTheTerminalWhenNoneRuns) {
     EXPECT_TRUE(ended);
 }
 
+// The Terminal starts as a program of its own: its own session, in the home
+// folder, no signal ignored or blocked that this process ignores or blocks,
+// and collected when it ends (no zombie left).
+TEST(TerminalClientStart, StartsAProgramInASessionOfItsOwnAndCollectsIt) {
+    TempFolder folder;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previous), 0);
+    const auto pid = static_cast<pid_t>(fw::SpawnDetached({"/bin/sleep", "30"}, folder.Path()));
+    ::sigaction(SIGUSR2, &previous, nullptr);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::getsid(pid), pid);
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd").string(),
+              std::filesystem::canonical(folder.Path()).string());
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    std::string ignored;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0) ignored = line.substr(line.find_first_not_of(" \t", 7));
+    }
+    // The standard signals (the C library keeps two real-time ones of its own).
+    EXPECT_EQ(std::stoull(ignored, nullptr, 16) & 0x7fffffffULL, 0u) << "signals come to the program at their defaults";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << "the ended program is collected";
+    EXPECT_THROW(fw::SpawnDetached({folder.Path() + "/none"}, folder.Path()), fw::TerminalUnavailableException);
+}
+
 TEST(TerminalClientStart, ReportsAMissingProgramOrATerminalThatIsNotRunning) {
     TempFolder folder;
     fw::TerminalClientOptions options;

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +17,11 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -1240,6 +1242,60 @@ bool TerminalClient::PeerHungUp() const {
     return (p.revents & POLLIN) != 0;
 }
 
+namespace {
+
+// Owns a posix_spawn attribute set and file actions for one spawn.
+struct SpawnSetup {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup() {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std::string& folder) {
+    if (arguments.empty()) throw TerminalUnavailableException("No program to start.");
+    SpawnSetup setup;
+    // Its own session, no signal blocked, every signal this program ignores
+    // or handles back at its default.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_USEVFORK);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    if (error != 0) {
+        throw TerminalUnavailableException("The Terminal application could not be started: " + arguments[0] + " (" +
+                                           std::strerror(error) + ")");
+    }
+    // The child outlives any wait here: a thread of its own collects it when it ends.
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return pid;
+}
+
 std::string TerminalProgramIn(const std::string& folder) {
     const QDir here(Q(folder));
     const QString candidates[] = {here.filePath("Terminal"), here.filePath("marquell-terminal"),
@@ -1268,13 +1324,9 @@ void TerminalClient::StartTerminal() {
     if (::access(program.c_str(), X_OK) != 0) {
         throw TerminalUnavailableException("The Terminal application was not found at " + program);
     }
-    qint64 pid = 0;
-    QStringList arguments;
-    if (options_.startWithoutWindow) arguments << Q(std::string(kTerminalNoWindowOption));
-    if (!QProcess::startDetached(Q(program), arguments, QDir::homePath(), &pid)) {
-        throw TerminalUnavailableException("The Terminal application could not be started: " + program);
-    }
-    startedPid_ = pid;
+    std::vector<std::string> arguments{program};
+    if (options_.startWithoutWindow) arguments.emplace_back(kTerminalNoWindowOption);
+    startedPid_ = SpawnDetached(arguments, S(QDir::homePath()));
 }
 
 void TerminalClient::Connect() { Connect(options_.startTimeout); }

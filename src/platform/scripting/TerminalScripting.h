@@ -76,6 +76,13 @@ inline constexpr int kTerminalErrorSkipped = -128;        // not carried out: th
 // by then, it ends after its grace period as after its last window closed.
 inline constexpr std::string_view kTerminalNoWindowOption = "--no-window";
 
+// Starts `arguments` (the program first) in a session of its own, in
+// `folder`, with this process's environment and no signal blocked or
+// ignored, without copying this process (posix_spawn, which does not fork the
+// address space); its pid. A thread collects the program when it ends.
+// Throws TerminalUnavailableException when it cannot be started.
+std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std::string& folder);
+
 // The Terminal program that a client started from `folder` starts: `Terminal`
 // beside it (a build folder), `marquell-terminal` beside it or `Terminal` in
 // `../libexec/marquell` (an install), the first that is executable; the first
