@@ -143,16 +143,29 @@ std::uintmax_t AvailableMemory() {
         available = static_cast<std::uintmax_t>(::sysconf(_SC_AVPHYS_PAGES)) *
                     static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
     }
-    // The process's control group (v2) and each one above it.
+    // The process's memory control group and each one above it, up to the
+    // hierarchy's root (v2: "0::<path>"; v1: "<n>:<controllers>:<path>" with
+    // "memory" among the controllers).
+    const auto limitGroups = [&](const std::string& root, const std::string& path, const char* limitName,
+                                 const char* usedName) {
+        for (std::filesystem::path group = root + path;; group = group.parent_path()) {
+            const auto limit = NumberInFile(group / limitName);
+            const auto used = NumberInFile(group / usedName);
+            if (limit && used) available = std::min(available, *limit > *used ? *limit - *used : 0);
+            if (group.string().size() <= root.size() || group == group.parent_path()) break;
+        }
+    };
     std::ifstream groups("/proc/self/cgroup");
     for (std::string line; std::getline(groups, line);) {
-        if (line.rfind("0::", 0) != 0) continue;
-        for (std::filesystem::path group = "/sys/fs/cgroup" + line.substr(3);
-             group.string().size() > std::string_view("/sys/fs/cgroup").size(); group = group.parent_path()) {
-            const auto limit = NumberInFile(group / "memory.max");
-            const auto used = NumberInFile(group / "memory.current");
-            if (limit && used) available = std::min(available, *limit > *used ? *limit - *used : 0);
-            if (!group.has_relative_path() || group == group.parent_path()) break;
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string path = line.substr(second + 1);
+        if (line.compare(0, 3, "0::") == 0) {
+            limitGroups("/sys/fs/cgroup", path, "memory.max", "memory.current");
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            limitGroups("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes");
         }
     }
     rlimit limit{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -639,6 +640,35 @@ INSTANTIATE_TEST_SUITE_P(Table, PreferencesStoreTooLarge,
                                            TooLarge{"BackupOfADamagedFile", false, true},
                                            TooLarge{"BackupOfAMissingFile", false, false}),
                          [](const ::testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });
+
+// The bound follows what the process may take: under an address-space limit
+// 96 MiB above what it uses, the store reads files up to about a third of
+// that, and a valid file larger than that is refused as too large.
+TEST(PreferencesStore, TheLargestReadableFileFollowsTheMemoryTheProcessMayTake) {
+    TemporaryConfig config;
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    WriteLargeStore(config.File(), "large", 40 * kMiB);
+    const int status = InChild([&] {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + 96 * kMiB;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+        const std::size_t largest = PreferencesStore::LargestReadableFile();
+        if (largest > 32 * kMiB || largest < 24 * kMiB) return 1;
+        testing_support::RecordingErrorSink sink;
+        PreferencesStore store(config.File());
+        int failures = 0;
+        if (store.Writable() || store.LoadedFrom() != PreferencesStore::Source::Nothing) failures |= 2;
+        if (sink.notices.size() != 1 || sink.notices[0].find("is too large to be read") == std::string::npos) {
+            failures |= 4;
+        }
+        return failures;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fs::file_size(config.File()), 40 * kMiB);
+}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> found;
