@@ -36,7 +36,7 @@
 // The file may be a symbolic link (as dotfile managers keep such files) to a
 // regular file of the user's own: it is read through the link, and saves
 // replace the link's target (atomically, in the target's folder), so the
-// link stays. A link to anything else (nothing, a folder, a device, a file
+// link stays; the backup is kept beside the link. A link to anything else (nothing, a folder, a device, a file
 // of another user) is refused like a damaged file: the link is set aside,
 // its target untouched. Keys of one dictionary in the file that the
 // store's dictionaries cannot keep apart (differing only in letter case) are
@@ -89,7 +89,7 @@ public:
     enum class Source {
         Nothing,  // no file (or nothing sound): the store started empty
         File,     // the preferences file
-        Backup,   // the backup, because the file was damaged
+        Backup,   // the backup, because the file was damaged or missing
     };
 
     // Opens the store kept in `file`: creates its folder (0700) when needed,
@@ -176,7 +176,8 @@ public:
     // application relies on): sets the file aside, tells the user once, and
     // loads the backup when it reads and `sound` accepts it, otherwise starts
     // empty. When the content already came from the backup, that is given up
-    // too (with a notice) and the store starts empty.
+    // too (with a notice) and the store starts empty. What the store holds
+    // then is written as the file at once.
     void Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound);
 
 private:
