@@ -4,7 +4,8 @@
 // Command session in the real Terminal, whose tab shows the command's output;
 // quitting saves the window's bounds; a second instance leaves the first
 // one's saves alone; killed right after recovering a damaged preferences file
-// from its backup, it finds every session at the next start. Skipped, with a
+// from its backup, it finds every session at the next start; a preferences
+// file kept as a link is saved into the link's target. Skipped, with a
 // message, when no X server starts.
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/e2e/ApplicationTesting.h"
 #include "common/EventLoop.h"
@@ -242,6 +244,51 @@ TEST(Application, KilledRightAfterARecoveryFindsEverySessionAtTheNextStart) {
     EXPECT_TRUE(second.Quit()) << second.Ending();
     EXPECT_EQ(storedSessions(), kSessions);
     EXPECT_EQ(fw::ReadPropertyListFile(backup)->Value("Sessions").AsObject<fw::Dictionary>()->Count(), kSessions);
+}
+
+// The preferences file kept as a symbolic link to a file elsewhere (as a
+// dotfile manager keeps it): the application reads its sessions through the
+// link and saves into the link's target at quit, the link staying a link; a
+// link that leads nowhere is set aside with a notice and the backup loads.
+TEST(Application, SavesThroughALinkToAFileOfItsOwnAndSetsADanglingOneAside) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Home home;
+    const fs::path dotfile = home.Root() / "dotfiles" / "marquell.plist";
+    fs::create_directories(dotfile.parent_path());
+    home.WritePreferences(40, 50, 250, 300);
+    fs::rename(home.Preferences(), dotfile);
+    fs::create_symlink(dotfile, home.Preferences());
+    xtest::XPointer x;
+    ASSERT_TRUE(x.ok());
+    {
+        Marquell app(home);
+        ASSERT_TRUE(app.Started());
+        ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 40, 50, 250, 300); }, 20000));
+        EXPECT_TRUE(app.Quit()) << app.Ending();
+        EXPECT_FALSE(app.Said("symbolic link")) << "the link was refused";
+    }
+    EXPECT_TRUE(fs::is_symlink(home.Preferences())) << "the link was replaced";
+    const auto saved = fw::ReadPropertyListFile(dotfile);
+    EXPECT_EQ(saved->Value("ShortcutListWindowX").AsInt64(), 40);
+    EXPECT_TRUE(saved->HasKey("AllSessionsExpanded")) << "the link's target was not saved into";
+
+    // The dotfiles are gone (not mounted): the link is set aside, not followed.
+    fs::rename(dotfile, home.Preferences().string() + ".bak");
+    Marquell app(home);
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(WaitFor([&] { return app.Said("which does not exist"); }, 20000)) << "no notice of the link";
+    EXPECT_TRUE(WaitFor([&] { return SomethingShownAt(x, 40, 50, 250, 300); }, 20000));
+    EXPECT_TRUE(WaitForStillScreen(x));
+    SaveScreen(x, "application-dangling-preferences-link.png");
+    EXPECT_TRUE(app.Quit()) << app.Ending();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.Preferences())));
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(home.Preferences().parent_path())) {
+        if (fs::is_symlink(entry.symlink_status())) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u) << "the link was not kept";
+    EXPECT_EQ(fs::read_symlink(kept[0]), dotfile);
+    EXPECT_EQ(home.ReadPreferences()->Value("ShortcutListWindowX").AsInt64(), 40);
 }
 
 }  // namespace
