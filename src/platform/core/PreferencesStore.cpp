@@ -483,8 +483,8 @@ void PreferencesStore::SaveRecovered(std::string& message) {
         dirty_ = false;
     } catch (const RuntimeException& error) {
         dirty_ = true;
-        message += " It could not be saved as " + file_.string() + " yet (" + error.Message() +
-                   "); Marquell saves it again with the next change and when it quits.";
+        message += " The preferences could not be saved as " + file_.string() + " yet (" + error.Message() +
+                   "); Marquell saves them again with the next change and when it quits.";
     }
 }
 
@@ -569,7 +569,6 @@ std::vector<std::string> PreferencesStore::Keys() const {
     for (const auto& entry : *root_) keys.push_back(entry.key.ToString());
     return keys;
 }
-
 
 // The store's writer thread. The main thread hands it a copy of the store's
 // top level (Hand); the thread turns the newest one into the document and

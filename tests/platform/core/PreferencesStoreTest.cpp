@@ -537,6 +537,42 @@ TEST(PreferencesStoreCrash, KilledRightAfterARecoveryKeepsTheRecoveredValues) {
     EXPECT_EQ(StoredText(config.File().string() + ".bak", "Generation"), "backup");
 }
 
+// The recovered file cannot be written (files are limited to 4 KiB, as a
+// full disk would refuse them): the user is told it waits for the next save;
+// if none comes, the next start finds the file missing and loads the backup.
+TEST(PreferencesStoreCrash, ARecoveryThatCannotBeWrittenLeavesTheBackupForTheNextStart) {
+    TemporaryConfig config;
+    fw::Dictionary root;
+    for (int i = 0; i < 400; ++i) root.Set(Variant("Key" + std::to_string(i)), Variant("value " + std::to_string(i)));
+    const std::string backup = fw::WritePropertyList(root);
+    ASSERT_GT(backup.size(), 8192u);
+    WriteText(config.File(), Truncated());
+    WriteText(config.File().string() + ".bak", backup);
+    const int status = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        testing_support::RecordingErrorSink sink;
+        PreferencesStore store(config.File());
+        int failures = 0;
+        if (store.LoadedFrom() != PreferencesStore::Source::Backup || store.Keys().size() != 400) failures |= 1;
+        if (sink.notices.size() != 1 || sink.notices[0].find("The preferences could not be saved as " +
+                                                            config.File().string() + " yet (") == std::string::npos) {
+            failures |= 2;
+        }
+        if (fs::exists(fs::symlink_status(config.File()))) failures |= 4;
+        return failures;  // ends without a save
+    });
+    EXPECT_EQ(status, 0);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Backup);
+    EXPECT_EQ(store.Keys().size(), 400u);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("was not found; its previous copy"), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(ReadText(config.File()), backup);
+}
+
 // A missing file beside a backup: the backup loads, with a notice, and is
 // the file again at once; a backup that does not read is named and left.
 TEST(PreferencesStore, AMissingFileLoadsItsBackup) {
