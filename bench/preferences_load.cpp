@@ -174,7 +174,7 @@ void BM_PreferencesStoreLoad(benchmark::State& state) {
 
 void BM_PeerPugixmlParseInPlace(benchmark::State& state) {
     Measure(state, [](const fs::path& file) {
-        std::string content = fw::ReadWholeFile(file, fw::PreferencesStore::kMaxFileSize);
+        std::string content = fw::ReadWholeFile(file, fw::PreferencesStore::LargestReadableFile());
         pugi::xml_document document;
         if (!document.load_buffer_inplace(content.data(), content.size())) std::abort();
         benchmark::DoNotOptimize(document.first_child());

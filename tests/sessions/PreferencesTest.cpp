@@ -265,7 +265,8 @@ TEST_P(PreferencesWrongKind, FallsBackToTheBackup) {
     EXPECT_NE(sink.notices[0].find("\"" + GetParam().key + "\" is not a dictionary"), std::string::npos);
     EXPECT_EQ(Globals::ReadText(Session("1000"), "SessionLabel"), "from the backup");
     EXPECT_TRUE(Globals::AllSessionsExpanded);
-    EXPECT_FALSE(fs::exists(prefs.File()));
+    // The backup's tables are the file again at once.
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions"), std::vector<std::string>{"1000"});
 }
 
 TEST_P(PreferencesWrongKind, StartsEmptyWithoutABackup) {
@@ -443,6 +444,70 @@ TEST(PreferencesCrash, KilledWhileSavingLeavesTheOldOrTheNewTablesTogether) {
         ASSERT_GE(generation, lastSeen + finished) << "round " << round;
         lastSeen = generation;
     }
+}
+
+// The application's load recovers a damaged file from its backup and the
+// process is killed (kill -9) right after, before any save of its own: the
+// next start finds every session and group, and so do the starts after the
+// saves that follow (each of which keeps the file before it as the backup).
+TEST(PreferencesCrash, KilledRightAfterARecoveryFindsEverySessionAtTheNextStart) {
+    FreshPreferences prefs;
+    constexpr int kSessions = 500;
+    auto sessions = std::make_shared<Dictionary>();
+    for (int i = 0; i < kSessions; ++i) {
+        sessions->Set(Variant(std::to_string(1000 + i)),
+                      Variant(Rec({{"SessionLabel", "session " + std::to_string(i)},
+                                   {"Protocol", "SSH"},
+                                   {"Groups", Variant(Rec({{std::to_string(i % 5), "1"}}))}})));
+    }
+    auto groups = std::make_shared<Dictionary>();
+    for (int i = 0; i < 5; ++i) groups->Set(Variant(std::to_string(i)), Variant(Rec({{"GroupLabel", "group"}})));
+    const std::string tables = StoredTables(sessions, Variant(groups));
+    WriteText(prefs.File(), tables.substr(0, tables.size() / 3));  // cut short
+    WriteText(prefs.File().string() + ".bak", tables);
+    const auto everyTableLoads = [&](const std::string& when) {
+        ASSERT_TRUE(Globals::sessions && Globals::groups) << when;
+        EXPECT_EQ(Globals::sessions->Count(), kSessions) << when;
+        EXPECT_EQ(Globals::groups->Count(), 5) << when;
+        for (int i = 0; i < kSessions; i += 97) {
+            EXPECT_EQ(Globals::ReadText(Session(std::to_string(1000 + i)), "SessionLabel"),
+                      "session " + std::to_string(i))
+                << when;
+        }
+    };
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        testing_support::RecordingErrorSink quiet;
+        Globals::LoadPrefs();
+        const bool recovered = Globals::sessions->Count() == kSessions && quiet.notices.size() == 1 &&
+                               quiet.notices[0].find("was loaded instead") != std::string::npos;
+        if (!recovered) ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child did not recover (exit " << WEXITSTATUS(status) << ")";
+
+    testing_support::RecordingErrorSink sink;
+    FreshPreferences::Reset();
+    Globals::LoadPrefs();
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+    everyTableLoads("at the start after the kill");
+    for (const char* run : {"after one more save", "after two more saves"}) {
+        Globals::SavePrefs();
+        FreshPreferences::Reset();
+        Globals::LoadPrefs();
+        everyTableLoads(run);
+    }
+    FreshPreferences::Reset();
+    fs::remove(prefs.File());  // the backup holds them too
+    Globals::LoadPrefs();
+    everyTableLoads("from the backup");
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // A file (found by fuzzing the reader) whose two top-level keys differ only

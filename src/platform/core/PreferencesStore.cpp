@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -78,6 +82,113 @@ void PrepareFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Where a save of the store's `file` goes: `file` itself, or, when `file` is
+// a symbolic link, the link's target when that is a regular file of this
+// user (the save replaces the target, in the target's folder, and the link
+// stays). fw::IOException (EINVAL) for a link to anything else (nothing, a
+// folder, a device, a file of another user): nothing is read or saved
+// through it.
+std::filesystem::path SaveTarget(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+    std::error_code ignored;
+    const std::string written = std::filesystem::read_symlink(file, ignored).string();
+    const auto refused = [&](const std::string& what) {
+        return IOException("it is a symbolic link to " + PrintableText(written) + ", " + what +
+                               "; Marquell reads and saves through a link only to a regular file of the user's own",
+                           EINVAL);
+    };
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    if (resolved == nullptr) {
+        if (errno == ENOENT) throw refused("which does not exist");
+        throw refused(std::string("which cannot be followed (") + std::strerror(errno) + ")");
+    }
+    const std::filesystem::path target = resolved;
+    std::free(resolved);
+    if (::stat(target.c_str(), &info) != 0) throw refused(std::string("which cannot be read (") + std::strerror(errno) + ")");
+    if (!S_ISREG(info.st_mode)) throw refused("which is not a regular file");
+    if (info.st_uid != ::geteuid()) throw refused("a file of another user");
+    return target;
+}
+
+// The number a line "<name>: <number> kB" of /proc/meminfo holds, in bytes.
+std::optional<std::uintmax_t> MeminfoBytes(std::string_view name) {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uintmax_t kiB = 0;
+    std::string unit;
+    while (meminfo >> key >> kiB) {
+        std::getline(meminfo, unit);
+        if (key.size() == name.size() + 1 && key.compare(0, name.size(), name) == 0) return kiB * 1024;
+    }
+    return std::nullopt;
+}
+
+// A number read from a file of one line ("max" and the like give nothing).
+std::optional<std::uintmax_t> NumberInFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::uintmax_t number = 0;
+    if (in >> number) return number;
+    return std::nullopt;
+}
+
+// The memory this process can still take: the system's available memory,
+// less when a control group the process is in, or its address-space limit,
+// leaves less.
+std::uintmax_t AvailableMemory() {
+    std::uintmax_t available = 0;
+    if (const auto bytes = MeminfoBytes("MemAvailable")) {
+        available = *bytes;
+    } else {
+        available = static_cast<std::uintmax_t>(::sysconf(_SC_AVPHYS_PAGES)) *
+                    static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+    }
+    // The process's memory control group and each one above it, up to the
+    // hierarchy's root (v2: "0::<path>"; v1: "<n>:<controllers>:<path>" with
+    // "memory" among the controllers).
+    const auto limitGroups = [&](const std::string& root, const std::string& path, const char* limitName,
+                                 const char* usedName) {
+        for (std::filesystem::path group = root + path;; group = group.parent_path()) {
+            const auto limit = NumberInFile(group / limitName);
+            const auto used = NumberInFile(group / usedName);
+            if (limit && used) available = std::min(available, *limit > *used ? *limit - *used : 0);
+            if (group.string().size() <= root.size() || group == group.parent_path()) break;
+        }
+    };
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string path = line.substr(second + 1);
+        if (line.compare(0, 3, "0::") == 0) {
+            limitGroups("/sys/fs/cgroup", path, "memory.max", "memory.current");
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            limitGroups("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes");
+        }
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::uintmax_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const std::uintmax_t used = pages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+        available = std::min<std::uintmax_t>(available, limit.rlim_cur > used ? limit.rlim_cur - used : 0);
+    }
+    return available;
+}
+
+// An amount of memory for a notice: whole MiB (rounded up when `up`), bytes below one.
+std::string MemoryText(std::uintmax_t bytes, bool up) {
+    constexpr std::uintmax_t kMiB = std::uintmax_t(1) << 20;
+    if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+    return std::to_string((bytes + (up ? kMiB - 1 : 0)) / kMiB) + " MiB";
+}
+
+// The sentence that follows saying a file is too large to read.
+constexpr std::string_view kLeftAsItIs =
+    " It was left as it is, and this run does not save its preferences, so that nothing is written over it.";
+
 // Tells the user once which keys of `file` were loaded under new names.
 void TellRenamedKeys(const std::filesystem::path& file, const PropertyListRenamedKeys& renamed) {
     if (renamed.empty()) return;
@@ -114,6 +225,36 @@ void TellSkippedValues(const std::filesystem::path& file, const std::vector<Prop
     ReportNotice(message);
 }
 
+// Keeps the present `file` as `backup`: the backup becomes a second name of
+// the file; the rename that follows gives the file's name to the new content.
+void KeepBackup(const std::filesystem::path& file, const std::filesystem::path& backup) {
+    const std::filesystem::path temporary = WithSuffix(backup, ".new");
+    ::unlink(temporary.c_str());
+    if (::link(file.c_str(), temporary.c_str()) == 0) {
+        if (::rename(temporary.c_str(), backup.c_str()) != 0) ::unlink(temporary.c_str());
+        return;
+    }
+    if (errno == ENOENT) return;  // no file yet
+    // A file system without hard links, or the file on another one (a link's
+    // target): copy it, a piece at a time, whatever its size. The backup is a
+    // convenience; the save goes on without it.
+    std::error_code error;
+    std::filesystem::copy_file(file, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (error || ::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), backup.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+    }
+}
+
+// Writes the document `text` as the store's file (into the target of a link
+// that is saved through), keeping the previous file as the backup. Touches
+// nothing but the files, so any thread may run it.
+void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const std::string& text) {
+    PrepareFolder(file.parent_path());
+    const std::filesystem::path target = SaveTarget(file);
+    KeepBackup(target, backup);
+    WriteFileAtomically(target, text, 0600);
+}
+
 }  // namespace
 
 std::filesystem::path ApplicationConfigFolder() {
@@ -130,8 +271,16 @@ std::filesystem::path ApplicationConfigFolder() {
     return home / ".config" / "marquell";
 }
 
+std::size_t PreferencesStore::LargestReadableFile() {
+    return static_cast<std::size_t>(
+        std::min<std::uintmax_t>(AvailableMemory() / kLoadPeakPerFileByte, std::numeric_limits<std::size_t>::max()));
+}
+
 PreferencesStore::PreferencesStore(std::filesystem::path file)
-    : file_(std::move(file)), root_(std::make_shared<Dictionary>()) {
+    : PreferencesStore(std::move(file), LargestReadableFile()) {}
+
+PreferencesStore::PreferencesStore(std::filesystem::path file, std::size_t largestReadableFile)
+    : file_(std::move(file)), largestReadable_(largestReadableFile), root_(std::make_shared<Dictionary>()) {
     PrepareFolder(file_.parent_path());
     TakeLock();
     Load();
@@ -185,6 +334,11 @@ void PreferencesStore::TakeLock() {
     ::unlink(WithSuffix(file_, ".bak.new").c_str());
     RemoveTemporaryFilesOf(file_);
     RemoveTemporaryFilesOf(BackupPath());
+    try {
+        if (const std::filesystem::path target = SaveTarget(file_); target != file_) RemoveTemporaryFilesOf(target);
+    } catch (const IOException&) {
+        // A link that is refused: nothing is written through it, so nothing is left there.
+    }
 }
 
 void PreferencesStore::Load() {
@@ -193,10 +347,21 @@ void PreferencesStore::Load() {
     dirty_ = false;
     PropertyListReadNotes notes;
     try {
-        root_ = ReadPropertyListFile(file_, &notes, kMaxFileSize);
+        SaveTarget(file_);  // a link is read only when its target is saved into
+        root_ = ReadPropertyListFile(file_, &notes, largestReadable_);
         source_ = Source::File;
     } catch (const IOException& error) {
-        if (error.ErrorNumber() == ENOENT) return;  // first start
+        if (error.ErrorNumber() == ENOENT) {
+            LoadInPlaceOfMissingFile();
+            return;
+        }
+        if (error.ErrorNumber() == EFBIG) {
+            StopSaving();
+            ReportNotice("The preferences file " + TooLargeText(file_) + "." + std::string(kLeftAsItIs) +
+                         " Marquell starts with empty preferences; with more memory free, the next start reads "
+                         "the file.");
+            return;
+        }
         RecoverFromDamage(error.Message(), nullptr);
         return;
     } catch (const RuntimeException& error) {
@@ -214,7 +379,7 @@ std::filesystem::path PreferencesStore::KeepCopy() const {
         copy = base + "-" + std::to_string(n);
     }
     try {
-        WriteFileAtomically(copy, ReadWholeFile(file_, kMaxFileSize), 0600);
+        WriteFileAtomically(copy, ReadWholeFile(file_, largestReadable_), 0600);
     } catch (const RuntimeException&) {
         return {};
     }
@@ -231,19 +396,52 @@ std::filesystem::path PreferencesStore::MoveAside() {
     return aside;
 }
 
-bool PreferencesStore::LoadBackup(const std::function<bool(const Dictionary&)>& sound) {
+PreferencesStore::BackupLoad PreferencesStore::LoadBackup(const std::function<bool(const Dictionary&)>& sound,
+                                                          std::string& why) {
     PropertyListReadNotes notes;
     try {
-        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &notes, kMaxFileSize);
-        if (sound && !sound(*backup)) return false;
+        DictionaryRef backup = ReadPropertyListFile(BackupPath(), &notes, largestReadable_);
+        if (sound && !sound(*backup)) {
+            why = "it does not hold what Marquell stores";
+            return BackupLoad::Unusable;
+        }
         root_ = std::move(backup);
         source_ = Source::Backup;
-    } catch (const RuntimeException&) {
-        return false;
+    } catch (const IOException& error) {
+        if (error.ErrorNumber() == EFBIG) {
+            why = TooLargeText(BackupPath());
+            return BackupLoad::TooLarge;
+        }
+        why = error.Message();
+        return BackupLoad::Unusable;
+    } catch (const RuntimeException& error) {
+        why = error.Message();
+        return BackupLoad::Unusable;
     }
     TellRenamedKeys(BackupPath(), notes.renamed);
     TellSkippedValues(BackupPath(), notes.skipped, {});
-    return true;
+    return BackupLoad::Loaded;
+}
+
+void PreferencesStore::LoadInPlaceOfMissingFile() {
+    struct stat info {};
+    if (::lstat(BackupPath().c_str(), &info) != 0) return;  // first start
+    std::string message = "The preferences file " + file_.string() + " was not found";
+    std::string why;
+    switch (LoadBackup(nullptr, why)) {
+        case BackupLoad::Loaded:
+            message += "; its previous copy " + BackupPath().string() + " was loaded instead.";
+            SaveRecovered(message);
+            break;
+        case BackupLoad::TooLarge:
+            message += ", and its " + RefuseLargeBackup(why);
+            break;
+        case BackupLoad::Unusable:
+            message += ", and its previous copy " + BackupPath().string() + " could not be read (" + why +
+                       "). Marquell starts with empty preferences.";
+            break;
+    }
+    ReportNotice(message);
 }
 
 void PreferencesStore::RecoverFromDamage(const std::string& reason,
@@ -256,16 +454,58 @@ void PreferencesStore::RecoverFromDamage(const std::string& reason,
         setAside_ = MoveAside();
         if (setAside_.empty()) {
             // It cannot be moved: saving over it would lose it, so this run saves nothing.
-            ::close(lockFd_);
-            lockFd_ = -1;
+            StopSaving();
             message += " It could not be set aside either, so this run does not save its preferences.";
         } else {
             message += " It was kept as " + setAside_.string() + ".";
         }
     }
-    message += LoadBackup(sound) ? " The previous copy " + BackupPath().string() + " was loaded instead."
-                                 : " Marquell starts with empty preferences.";
+    std::string why;
+    switch (LoadBackup(sound, why)) {
+        case BackupLoad::Loaded:
+            message += " The previous copy " + BackupPath().string() + " was loaded instead.";
+            break;
+        case BackupLoad::TooLarge:
+            message += " Its " + RefuseLargeBackup(why);
+            break;
+        case BackupLoad::Unusable:
+            message += " Marquell starts with empty preferences.";
+            break;
+    }
+    SaveRecovered(message);
     ReportNotice(message);
+}
+
+void PreferencesStore::SaveRecovered(std::string& message) {
+    if (!Writable()) return;
+    try {
+        WriteStoreFile(file_, BackupPath(), WritePropertyList(*root_));
+        dirty_ = false;
+    } catch (const RuntimeException& error) {
+        dirty_ = true;
+        message += " The preferences could not be saved as " + file_.string() + " yet (" + error.Message() +
+                   "); Marquell saves them again with the next change and when it quits.";
+    }
+}
+
+std::string PreferencesStore::RefuseLargeBackup(const std::string& why) {
+    StopSaving();  // the save after next would put a file over it
+    return "previous copy " + why + "." + std::string(kLeftAsItIs) + " Marquell starts with empty preferences.";
+}
+
+void PreferencesStore::StopSaving() {
+    if (lockFd_ < 0) return;
+    ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+std::string PreferencesStore::TooLargeText(const std::filesystem::path& path) const {
+    struct stat info {};
+    const std::uintmax_t size = ::stat(path.c_str(), &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
+    const std::uintmax_t available = static_cast<std::uintmax_t>(largestReadable_) * kLoadPeakPerFileByte;
+    return path.string() + " is too large to be read: it holds " + MemoryText(size, true) +
+           ", and loading it takes about " + MemoryText(size * kLoadPeakPerFileByte, true) +
+           " of memory, more than the " + MemoryText(available, false) + " available now";
 }
 
 void PreferencesStore::Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound) {
@@ -279,8 +519,11 @@ void PreferencesStore::Recover(std::string_view reason, const std::function<bool
     source_ = Source::Nothing;
     dirty_ = false;
     if (!fromBackup) return;  // it was empty already
-    ReportNotice("The previous copy of the preferences, " + BackupPath().string() + ", cannot be used either (" +
-                 std::string(reason) + "). Marquell starts with empty preferences.");
+    std::string message = "The previous copy of the preferences, " + BackupPath().string() +
+                          ", cannot be used either (" + std::string(reason) + "). Marquell starts with empty "
+                          "preferences.";
+    SaveRecovered(message);  // the file holds what was given up
+    ReportNotice(message);
 }
 
 Variant PreferencesStore::CopyValue(std::string_view key) const {
@@ -326,36 +569,6 @@ std::vector<std::string> PreferencesStore::Keys() const {
     for (const auto& entry : *root_) keys.push_back(entry.key.ToString());
     return keys;
 }
-
-namespace {
-
-// Keeps the present `file` as `backup`: the backup becomes a second name of
-// the file; the rename that follows gives the file's name to the new content.
-void KeepBackup(const std::filesystem::path& file, const std::filesystem::path& backup) {
-    const std::filesystem::path temporary = WithSuffix(backup, ".new");
-    ::unlink(temporary.c_str());
-    if (::link(file.c_str(), temporary.c_str()) == 0) {
-        if (::rename(temporary.c_str(), backup.c_str()) != 0) ::unlink(temporary.c_str());
-        return;
-    }
-    if (errno == ENOENT) return;  // no file yet
-    // A file system without hard links: copy it.
-    try {
-        WriteFileAtomically(backup, ReadWholeFile(file), 0600);
-    } catch (const RuntimeException&) {
-        // The backup is a convenience; the save goes on without it.
-    }
-}
-
-// Writes the document `text` as the store's file, keeping the previous file
-// as the backup. Touches nothing but the files, so any thread may run it.
-void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const std::string& text) {
-    PrepareFolder(file.parent_path());
-    KeepBackup(file, backup);
-    WriteFileAtomically(file, text, 0600);
-}
-
-}  // namespace
 
 // The store's writer thread. The main thread hands it a copy of the store's
 // top level (Hand); the thread turns the newest one into the document and

@@ -21,12 +21,24 @@
 // the file together. A save can also run off the main thread
 // (SynchronizeInBackground), on the store's one writer thread. A file that cannot be read (missing permissions,
 // truncated, not XML, not a property list with a dictionary at its root, not
-// a regular file, larger than kMaxFileSize) does not stop the application: it
-// is set aside, the user is told once (fw::ReportNotice), and the backup is
-// loaded when it is sound, otherwise the store starts empty. Nothing is read
-// from a FIFO or a device in the file's place, and reading never waits on
-// one. Loading reads a sound file in one pass (PropertyList.h), taking
-// little memory besides the values. Keys of one dictionary in the file that the
+// a regular file) does not stop the application: it is set aside, the user
+// is told once (fw::ReportNotice), and the backup is loaded when it is sound,
+// otherwise the store starts empty; what was loaded is written as the file at
+// once, so the file exists again whatever ends the process next. A missing
+// file with a backup beside it loads the backup the same way, with a notice.
+// Nothing is read from a FIFO or a device in the file's place, and reading
+// never waits on one. Loading reads a sound file in one pass (PropertyList.h),
+// taking little memory besides the values; a file (or backup) larger than
+// the memory available holds at the load's peak (LargestReadableFile) is
+// too large: it is left as it is, the user is told, and the run saves
+// nothing, so nothing is written over it.
+//
+// The file may be a symbolic link (as dotfile managers keep such files) to a
+// regular file of the user's own: it is read through the link, and saves
+// replace the link's target (atomically, in the target's folder), so the
+// link stays; the backup is kept beside the link. A link to anything else (nothing, a folder, a device, a file
+// of another user) is refused like a damaged file: the link is set aside,
+// its target untouched. Keys of one dictionary in the file that the
 // store's dictionaries cannot keep apart (differing only in letter case) are
 // all kept, the later ones under new keys (PropertyList.h), and the user is
 // told once which. A value that cannot be read (an integer beyond the
@@ -63,19 +75,28 @@ class PreferencesStore {
 public:
     // The application's preferences domain (the file's name without ".plist").
     static constexpr std::string_view kDomain = "org.marquell.Marquell";
-    // A preferences file (or backup) larger than this is not read: it counts as damaged.
-    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;  // 64 MiB
+    // Loading a file takes at its peak about this many times the file's size
+    // in memory (the file's values, the reader's buffers, the tables made
+    // from them).
+    static constexpr std::size_t kLoadPeakPerFileByte = 3;
+    // The largest file the store reads now: what the memory this process can
+    // still take (the system's available memory, less when the process's
+    // control group or address-space limit leaves less) holds at the load's
+    // peak. A bound against files that never end, not a judgement of the file.
+    static std::size_t LargestReadableFile();
 
     // Where the content came from when the store was opened (or recovered).
     enum class Source {
         Nothing,  // no file (or nothing sound): the store started empty
         File,     // the preferences file
-        Backup,   // the backup, because the file was damaged
+        Backup,   // the backup, because the file was damaged or missing
     };
 
     // Opens the store kept in `file`: creates its folder (0700) when needed,
     // takes the lock when no other process holds it, and loads the file.
     explicit PreferencesStore(std::filesystem::path file);
+    // The same, reading no file larger than `largestReadableFile` bytes.
+    PreferencesStore(std::filesystem::path file, std::size_t largestReadableFile);
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore&) = delete;
     PreferencesStore& operator=(const PreferencesStore&) = delete;
@@ -155,15 +176,36 @@ public:
     // application relies on): sets the file aside, tells the user once, and
     // loads the backup when it reads and `sound` accepts it, otherwise starts
     // empty. When the content already came from the backup, that is given up
-    // too (with a notice) and the store starts empty.
+    // too (with a notice) and the store starts empty. What the store holds
+    // then is written as the file at once.
     void Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound);
 
 private:
+    // What loading the backup came to.
+    enum class BackupLoad {
+        Loaded,
+        Unusable,  // missing, damaged, or not accepted by `sound`
+        TooLarge,  // larger than the store reads: left as it is
+    };
+
     void TakeLock();
     void Load();
+    // The file is missing: loads the backup when there is one.
+    void LoadInPlaceOfMissingFile();
     // Sets the file aside and loads the backup (when sound) or nothing.
     void RecoverFromDamage(const std::string& reason, const std::function<bool(const Dictionary&)>& sound);
-    bool LoadBackup(const std::function<bool(const Dictionary&)>& sound);
+    // `why` is told why a backup that exists was not loaded.
+    BackupLoad LoadBackup(const std::function<bool(const Dictionary&)>& sound, std::string& why);
+    // After a recovery: writes what the store holds as the file at once;
+    // when that fails, the values wait for the next save and `message` says so.
+    void SaveRecovered(std::string& message);
+    // This run saves nothing (the lock is given up).
+    void StopSaving();
+    // The backup is too large to read (`why` says so): this run saves
+    // nothing; returns what the user is told, from "previous copy" on.
+    std::string RefuseLargeBackup(const std::string& why);
+    // What the user is told of `path` being too large to read.
+    std::string TooLargeText(const std::filesystem::path& path) const;
     std::filesystem::path MoveAside();
     // Copies the file to a new timestamped name beside it; empty on failure.
     std::filesystem::path KeepCopy() const;
@@ -176,6 +218,7 @@ private:
     class Writer;
 
     std::filesystem::path file_;
+    std::size_t largestReadable_;
     DictionaryRef root_;
     bool dirty_ = false;
     int lockFd_ = -1;

@@ -3,9 +3,13 @@
 // sessions window shows; a click on the list and Return launch the Custom
 // Command session in the real Terminal, whose tab shows the command's output;
 // quitting saves the window's bounds; a second instance leaves the first
-// one's saves alone. Skipped, with a message, when no X server starts.
+// one's saves alone; killed right after recovering a damaged preferences file
+// from its backup, it finds every session at the next start; a preferences
+// file kept as a link is saved into the link's target. Skipped, with a
+// message, when no X server starts.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/e2e/ApplicationTesting.h"
 #include "common/EventLoop.h"
@@ -176,6 +181,114 @@ TEST(Application, StartsWithStoredSessionsThatNoCommandLineCanCarry) {
     EXPECT_FALSE(WaitFor([&] { return shows("An Error has Occured"); }, 2000)) << "the error window showed:" << names();
     EXPECT_TRUE(app.Running()) << app.Ending();
     EXPECT_TRUE(app.Quit()) << app.Ending();
+}
+
+// A damaged preferences file beside a sound backup: the application says it
+// loaded the backup and is killed (kill -9) right after, before any save of
+// its own; the next start finds every session without a word, and quitting
+// keeps them.
+TEST(Application, KilledRightAfterARecoveryFindsEverySessionAtTheNextStart) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Home home;
+    constexpr int kSessions = 40;
+    auto sessions = e2e::Rec({});
+    for (int i = 0; i < kSessions; ++i) {
+        sessions->Set(fw::Variant(std::to_string(1000 + i)),
+                      fw::Variant(e2e::Rec({{"SessionLabel", "Recovered " + std::to_string(i)},
+                                            {"Protocol", "Custom Command"},
+                                            {"CustomCommand", "true"}})));
+    }
+    const auto tables = e2e::Rec({{"ShortcutListWindowX", 100},
+                                  {"ShortcutListWindowY", 120},
+                                  {"ShortcutListWindowW", 360},
+                                  {"ShortcutListWindowH", 420},
+                                  {"AllSessionsExpanded", true},
+                                  {"Groups", fw::Variant(e2e::Rec({}))},
+                                  {"Sessions", fw::Variant(sessions)}});
+    const fs::path backup = home.Preferences().string() + ".bak";
+    fw::WritePropertyListFile(backup, *tables, 0600);
+    const std::string whole = fw::WritePropertyList(*tables);
+    fw::WriteFileAtomically(home.Preferences(), whole.substr(0, whole.size() / 2), 0600);
+    const auto storedSessions = [&] {
+        std::error_code error;
+        if (!fs::exists(home.Preferences(), error)) return std::int64_t(-1);
+        const auto stored = home.ReadPreferences()->Value("Sessions").AsObject<fw::Dictionary>();
+        return stored ? stored->Count() : std::int64_t(-1);
+    };
+    xtest::XPointer x;
+    ASSERT_TRUE(x.ok());
+    {
+        Marquell first(home);
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(WaitFor([&] { return first.Said("was loaded instead."); }, 20000)) << "no notice of the recovery";
+        EXPECT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 360, 420); }, 20000));
+        EXPECT_TRUE(WaitForStillScreen(x));
+        SaveScreen(x, "application-recovered-from-backup.png");
+        ASSERT_EQ(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
+        ASSERT_TRUE(WaitFor([&] { return !first.Running(); }, 10000));
+    }
+    EXPECT_EQ(storedSessions(), kSessions) << "the recovered sessions are not in the file";
+
+    Marquell second(home);
+    ASSERT_TRUE(second.Started());
+    const auto shows = [&](const std::string& name) {
+        const auto names = x.WindowNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    ASSERT_TRUE(WaitFor([&] { return shows("Marquell 3"); }, 20000)) << "the sessions window did not show";
+    EXPECT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 360, 420); }, 20000));
+    EXPECT_TRUE(WaitForStillScreen(x));
+    SaveScreen(x, "application-after-kill-following-recovery.png");
+    EXPECT_FALSE(second.Said("could not be read")) << "the file was damaged again";
+    EXPECT_FALSE(second.Said("was not found")) << "the file was missing";
+    EXPECT_TRUE(second.Quit()) << second.Ending();
+    EXPECT_EQ(storedSessions(), kSessions);
+    EXPECT_EQ(fw::ReadPropertyListFile(backup)->Value("Sessions").AsObject<fw::Dictionary>()->Count(), kSessions);
+}
+
+// The preferences file kept as a symbolic link to a file elsewhere (as a
+// dotfile manager keeps it): the application reads its sessions through the
+// link and saves into the link's target at quit, the link staying a link; a
+// link that leads nowhere is set aside with a notice and the backup loads.
+TEST(Application, SavesThroughALinkToAFileOfItsOwnAndSetsADanglingOneAside) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    Home home;
+    const fs::path dotfile = home.Root() / "dotfiles" / "marquell.plist";
+    fs::create_directories(dotfile.parent_path());
+    home.WritePreferences(40, 50, 250, 300);
+    fs::rename(home.Preferences(), dotfile);
+    fs::create_symlink(dotfile, home.Preferences());
+    xtest::XPointer x;
+    ASSERT_TRUE(x.ok());
+    {
+        Marquell app(home);
+        ASSERT_TRUE(app.Started());
+        ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 40, 50, 250, 300); }, 20000));
+        EXPECT_TRUE(app.Quit()) << app.Ending();
+        EXPECT_FALSE(app.Said("symbolic link")) << "the link was refused";
+    }
+    EXPECT_TRUE(fs::is_symlink(home.Preferences())) << "the link was replaced";
+    const auto saved = fw::ReadPropertyListFile(dotfile);
+    EXPECT_EQ(saved->Value("ShortcutListWindowX").AsInt64(), 40);
+    EXPECT_TRUE(saved->HasKey("AllSessionsExpanded")) << "the link's target was not saved into";
+
+    // The dotfiles are gone (not mounted): the link is set aside, not followed.
+    fs::rename(dotfile, home.Preferences().string() + ".bak");
+    Marquell app(home);
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(WaitFor([&] { return app.Said("which does not exist"); }, 20000)) << "no notice of the link";
+    EXPECT_TRUE(WaitFor([&] { return SomethingShownAt(x, 40, 50, 250, 300); }, 20000));
+    EXPECT_TRUE(WaitForStillScreen(x));
+    SaveScreen(x, "application-dangling-preferences-link.png");
+    EXPECT_TRUE(app.Quit()) << app.Ending();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.Preferences())));
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(home.Preferences().parent_path())) {
+        if (fs::is_symlink(entry.symlink_status())) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u) << "the link was not kept";
+    EXPECT_EQ(fs::read_symlink(kept[0]), dotfile);
+    EXPECT_EQ(home.ReadPreferences()->Value("ShortcutListWindowX").AsInt64(), 40);
 }
 
 }  // namespace

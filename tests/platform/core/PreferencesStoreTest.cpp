@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <algorithm>
 #include <string>
 
 #include "common/EventLoop.h"
@@ -201,9 +203,10 @@ TEST_P(PreferencesStoreDamage, SetsTheFileAsideAndLoadsTheBackup) {
     ASSERT_EQ(damaged.size(), 1u);
     EXPECT_EQ(damaged[0], store.SetAsidePath());
     EXPECT_EQ(ReadText(damaged[0]), GetParam().content);
-    EXPECT_FALSE(fs::exists(config.File()));
+    // What was loaded is the file again at once.
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "backup");
 
-    // The next save writes a new file and leaves the sound backup alone.
+    // The next save keeps a sound backup.
     store.SetValue("Generation", "new");
     EXPECT_TRUE(store.Synchronize());
     EXPECT_EQ(ReadText(store.BackupPath()), StoreWith("Generation", "backup"));
@@ -312,7 +315,10 @@ TEST_P(PreferencesStoreNotAFile, IsSetAsideWithoutBeingRead) {
         if (store.LoadedFrom() != PreferencesStore::Source::Backup) failures |= 1;
         if (store.CopyValue("Generation").ToString() != "backup") failures |= 2;
         if (sink.notices.size() != 1 || sink.notices[0].find("could not be read") == std::string::npos) failures |= 4;
-        if (store.SetAsidePath().empty() || fs::exists(fs::symlink_status(config.File()))) failures |= 8;
+        if (store.SetAsidePath().empty() || !fs::is_regular_file(fs::symlink_status(config.File())) ||
+            StoredText(config.File(), "Generation") != "backup") {
+            failures |= 8;
+        }
         store.SetValue("Generation", "new");
         if (!store.Synchronize() || !fs::is_regular_file(fs::symlink_status(config.File()))) failures |= 16;
         ::_exit(failures);
@@ -327,18 +333,7 @@ TEST_P(PreferencesStoreNotAFile, IsSetAsideWithoutBeingRead) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PreferencesStoreNotAFile,
     ::testing::Values(NotAFile{"Fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-                      NotAFile{"LinkToDevZero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
-                      NotAFile{"SoundButTooLarge",
-                               [](const fs::path& file) {
-                                   // A valid document made larger than the limit by white space after it.
-                                   std::ofstream out(file, std::ios::binary);
-                                   out << StoreWith("Generation", "too large");
-                                   const std::string blanks(1 << 20, ' ');
-                                   for (std::size_t written = 0; written <= PreferencesStore::kMaxFileSize;
-                                        written += blanks.size()) {
-                                       out << blanks;
-                                   }
-                               }}),
+                      NotAFile{"LinkToDevZero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }}),
     [](const ::testing::TestParamInfo<NotAFile>& info) { return std::string(info.param.name); });
 
 // Runs `child` in a forked process and returns its exit status.
@@ -505,6 +500,357 @@ TEST(PreferencesStore, ABinaryPropertyListIsNamedAsOne) {
     EXPECT_NE(sink.notices[0].find("plistutil"), std::string::npos) << sink.notices[0];
     EXPECT_EQ(sink.notices[0].find("XML error"), std::string::npos) << sink.notices[0];
     EXPECT_EQ(DamagedFiles(config.Folder()).size(), 1u);
+}
+
+
+// Ended with kill -9 right after recovering from a damaged file: the next
+// start finds the recovered values in the file, and the saves after it keep
+// them.
+TEST(PreferencesStoreCrash, KilledRightAfterARecoveryKeepsTheRecoveredValues) {
+    TemporaryConfig config;
+    WriteText(config.File(), Truncated());
+    WriteText(config.File().string() + ".bak", StoreWith("Generation", "backup"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        testing_support::RecordingErrorSink quiet;
+        PreferencesStore store(config.File());
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    testing_support::RecordingErrorSink sink;
+    {
+        PreferencesStore store(config.File());
+        EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::File);
+        EXPECT_EQ(store.CopyValue("Generation").ToString(), "backup");
+        EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+        for (const char* other : {"first", "second"}) {
+            store.SetValue(other, true);
+            ASSERT_TRUE(store.Synchronize());
+        }
+    }
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "backup");
+    EXPECT_EQ(StoredText(config.File().string() + ".bak", "Generation"), "backup");
+}
+
+// The recovered file cannot be written (files are limited to 4 KiB, as a
+// full disk would refuse them): the user is told it waits for the next save;
+// if none comes, the next start finds the file missing and loads the backup.
+TEST(PreferencesStoreCrash, ARecoveryThatCannotBeWrittenLeavesTheBackupForTheNextStart) {
+    TemporaryConfig config;
+    fw::Dictionary root;
+    for (int i = 0; i < 400; ++i) root.Set(Variant("Key" + std::to_string(i)), Variant("value " + std::to_string(i)));
+    const std::string backup = fw::WritePropertyList(root);
+    ASSERT_GT(backup.size(), 8192u);
+    WriteText(config.File(), Truncated());
+    WriteText(config.File().string() + ".bak", backup);
+    const int status = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        testing_support::RecordingErrorSink sink;
+        PreferencesStore store(config.File());
+        int failures = 0;
+        if (store.LoadedFrom() != PreferencesStore::Source::Backup || store.Keys().size() != 400) failures |= 1;
+        if (sink.notices.size() != 1 || sink.notices[0].find("The preferences could not be saved as " +
+                                                            config.File().string() + " yet (") == std::string::npos) {
+            failures |= 2;
+        }
+        if (fs::exists(fs::symlink_status(config.File()))) failures |= 4;
+        return failures;  // ends without a save
+    });
+    EXPECT_EQ(status, 0);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Backup);
+    EXPECT_EQ(store.Keys().size(), 400u);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("was not found; its previous copy"), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(ReadText(config.File()), backup);
+}
+
+// A missing file beside a backup: the backup loads, with a notice, and is
+// the file again at once; a backup that does not read is named and left.
+TEST(PreferencesStore, AMissingFileLoadsItsBackup) {
+    TemporaryConfig config;
+    WriteText(config.File().string() + ".bak", StoreWith("Generation", "backup"));
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Backup);
+    EXPECT_EQ(store.CopyValue("Generation").ToString(), "backup");
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("was not found; its previous copy " + store.BackupPath().string() +
+                                   " was loaded instead."),
+              std::string::npos)
+        << sink.notices[0];
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "backup");
+    EXPECT_TRUE(store.Writable());
+}
+
+TEST(PreferencesStore, AMissingFileBesideADamagedBackupStartsEmptyAndSaysSo) {
+    TemporaryConfig config;
+    const std::string damaged = Truncated();
+    WriteText(config.File().string() + ".bak", damaged);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Nothing);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find("could not be read"), std::string::npos) << sink.notices[0];
+    EXPECT_NE(sink.notices[0].find("empty preferences"), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(ReadText(store.BackupPath()), damaged);
+}
+
+// A valid document made `size` bytes long by white space after it.
+void WriteLargeStore(const fs::path& file, std::string_view generation, std::size_t size) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    const std::string document = StoreWith("Generation", generation);
+    out << document;
+    const std::string blanks(1 << 20, ' ');
+    for (std::size_t written = document.size(); written < size; written += blanks.size()) {
+        out.write(blanks.data(), static_cast<std::streamsize>(std::min(blanks.size(), size - written)));
+    }
+}
+
+TEST(PreferencesStore, AValidFileOverSixtyFourMebibytesLoads) {
+    TemporaryConfig config;
+    constexpr std::size_t kSize = (std::size_t(64) << 20) + 4096;
+    if (PreferencesStore::LargestReadableFile() < kSize) GTEST_SKIP() << "too little memory free for the file";
+    WriteLargeStore(config.File(), "large", kSize);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::File);
+    EXPECT_EQ(store.CopyValue("Generation").ToString(), "large");
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+    EXPECT_TRUE(DamagedFiles(config.Folder()).empty());
+}
+
+// A file (or backup) larger than the store reads is too large, not damaged:
+// it stays as it is, the user is told, and nothing is saved over it.
+struct TooLarge {
+    const char* name;
+    bool fileTooLarge;    // else: the backup
+    bool fileDamaged;     // when the backup is too large: the file is damaged (else missing)
+};
+
+class PreferencesStoreTooLarge : public ::testing::TestWithParam<TooLarge> {};
+
+TEST_P(PreferencesStoreTooLarge, IsLeftAsItIsAndNothingIsSavedOverIt) {
+    constexpr std::size_t kLargest = 4096;
+    TemporaryConfig config;
+    const fs::path backup = config.File().string() + ".bak";
+    const TooLarge& c = GetParam();
+    WriteLargeStore(c.fileTooLarge ? config.File() : backup, "too large", 3 * kLargest);
+    if (c.fileTooLarge) WriteText(backup, StoreWith("Generation", "backup"));
+    if (!c.fileTooLarge && c.fileDamaged) WriteText(config.File(), Truncated());
+    const fs::path large = c.fileTooLarge ? config.File() : backup;
+    const std::string before = ReadText(large);
+
+    testing_support::RecordingErrorSink sink;
+    {
+        PreferencesStore store(config.File(), kLargest);
+        EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Nothing);
+        EXPECT_FALSE(store.Writable());
+        ASSERT_EQ(sink.notices.size(), 1u);
+        const std::string& notice = sink.notices[0];
+        EXPECT_NE(notice.find(large.string() + " is too large to be read: it holds 12288 bytes"), std::string::npos)
+            << notice;
+        EXPECT_NE(notice.find("more than the 12288 bytes available now"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("It was left as it is, and this run does not save its preferences"), std::string::npos)
+            << notice;
+        store.SetValue("Generation", "new");
+        EXPECT_FALSE(store.Synchronize());
+    }
+    EXPECT_EQ(ReadText(large), before);
+    EXPECT_EQ(DamagedFiles(config.Folder()).size(), c.fileDamaged ? 1u : 0u);
+    // With the memory for it, it reads.
+    EXPECT_EQ(PreferencesStore(large, 4 * kLargest).CopyValue("Generation").ToString(), "too large");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PreferencesStoreTooLarge,
+                         ::testing::Values(TooLarge{"File", true, false},
+                                           TooLarge{"BackupOfADamagedFile", false, true},
+                                           TooLarge{"BackupOfAMissingFile", false, false}),
+                         [](const ::testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });
+
+// The bound follows what the process may take: under an address-space limit
+// 96 MiB above what it uses, the store reads files up to about a third of
+// that, and a valid file larger than that is refused as too large.
+TEST(PreferencesStore, TheLargestReadableFileFollowsTheMemoryTheProcessMayTake) {
+    TemporaryConfig config;
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    WriteLargeStore(config.File(), "large", 40 * kMiB);
+    const int status = InChild([&] {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + 96 * kMiB;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+        const std::size_t largest = PreferencesStore::LargestReadableFile();
+        if (largest > 32 * kMiB || largest < 24 * kMiB) return 1;
+        testing_support::RecordingErrorSink sink;
+        PreferencesStore store(config.File());
+        int failures = 0;
+        if (store.Writable() || store.LoadedFrom() != PreferencesStore::Source::Nothing) failures |= 2;
+        if (sink.notices.size() != 1 || sink.notices[0].find("is too large to be read") == std::string::npos) {
+            failures |= 4;
+        }
+        return failures;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fs::file_size(config.File()), 40 * kMiB);
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The store's file made a link to a file of the user's own elsewhere (as a
+// dotfile manager keeps it), holding "Generation" = "kept in the dotfiles";
+// returns the link's target.
+fs::path LinkToDotfile(const TemporaryConfig& config) {
+    const fs::path target = config.Root() / "dotfiles" / "prefs.plist";
+    WriteText(target, StoreWith("Generation", "kept in the dotfiles"));
+    fs::create_directories(config.Folder());
+    fs::create_symlink(target, config.File());
+    return target;
+}
+
+// A preferences file kept as a link to a regular file of the user's own
+// (as dotfile managers keep them) is read and saved through: the target
+// changes, atomically in its own folder, and the link stays.
+TEST(PreferencesStoreLink, SavesIntoTheTargetOfALinkToAFileOfItsOwn) {
+    TemporaryConfig config;
+    const fs::path target = LinkToDotfile(config);
+    testing_support::RecordingErrorSink sink;
+    {
+        PreferencesStore store(config.File());
+        EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::File);
+        EXPECT_EQ(store.CopyValue("Generation").ToString(), "kept in the dotfiles");
+        store.SetValue("Generation", "saved");
+        ASSERT_TRUE(store.Synchronize());
+        EXPECT_TRUE(fs::is_symlink(config.File()));
+        EXPECT_EQ(fs::read_symlink(config.File()), target);
+        EXPECT_EQ(StoredText(target, "Generation"), "saved");
+        EXPECT_EQ(Permissions(target), 0600u);
+        // The previous content is the backup beside the link.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store.BackupPath())));
+        EXPECT_EQ(StoredText(store.BackupPath(), "Generation"), "kept in the dotfiles");
+
+        // The writer thread saves the same way.
+        store.SetValue("Generation", "saved in the background");
+        ASSERT_TRUE(store.SynchronizeInBackground());
+        store.WaitForBackgroundSaves();
+        EXPECT_TRUE(fs::is_symlink(config.File()));
+        EXPECT_EQ(StoredText(target, "Generation"), "saved in the background");
+        EXPECT_EQ(StoredText(store.BackupPath(), "Generation"), "saved");
+    }
+    EXPECT_EQ(FilesIn(target.parent_path()), std::vector<fs::path>{target}) << "a temporary file is left";
+    EXPECT_EQ(PreferencesStore(config.File()).CopyValue("Generation").ToString(), "saved in the background");
+    EXPECT_TRUE(fs::is_symlink(config.File()));
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+}
+
+// A link to anything else is refused as a damaged file is: the link is set
+// aside (kept), the backup loads, and the link's target is left as it was.
+struct RefusedLink {
+    const char* name;
+    std::string why;
+    // Makes the link's target under `root`; returns it.
+    fs::path (*make)(const fs::path& root);
+};
+
+class PreferencesStoreRefusedLink : public ::testing::TestWithParam<RefusedLink> {};
+
+TEST_P(PreferencesStoreRefusedLink, IsSetAsideWithANoticeAndItsTargetLeft) {
+    TemporaryConfig config;
+    const fs::path target = GetParam().make(config.Root());
+    const auto state = [&] {
+        std::error_code error;
+        const auto status = fs::symlink_status(target, error);
+        return std::to_string(static_cast<int>(status.type())) +
+               (fs::is_regular_file(status) ? ReadText(target) : std::string());
+    };
+    const std::string before = state();
+    fs::create_directories(config.Folder());
+    fs::create_symlink(target, config.File());
+    WriteText(config.File().string() + ".bak", StoreWith("Generation", "backup"));
+    testing_support::RecordingErrorSink sink;
+    {
+        PreferencesStore store(config.File());
+        EXPECT_EQ(store.LoadedFrom(), PreferencesStore::Source::Backup);
+        EXPECT_EQ(store.CopyValue("Generation").ToString(), "backup");
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_NE(sink.notices[0].find("could not be read (it is a symbolic link to " + target.string() + ", " +
+                                       GetParam().why + "; Marquell reads and saves through a link only to a "
+                                       "regular file of the user's own)"),
+                  std::string::npos)
+            << sink.notices[0];
+        EXPECT_NE(sink.notices[0].find("It was kept as " + store.SetAsidePath().string()), std::string::npos);
+        ASSERT_TRUE(fs::is_symlink(store.SetAsidePath()));
+        EXPECT_EQ(fs::read_symlink(store.SetAsidePath()), target);
+        store.SetValue("Generation", "new");
+        EXPECT_TRUE(store.Synchronize());
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config.File())));
+    EXPECT_EQ(StoredText(config.File(), "Generation"), "new");
+    EXPECT_EQ(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferencesStoreRefusedLink,
+    ::testing::Values(RefusedLink{"Dangling", "which does not exist", [](const fs::path& root) { return root / "gone"; }},
+                      RefusedLink{"ToAFolder", "which is not a regular file",
+                                  [](const fs::path& root) {
+                                      fs::create_directories(root / "folder");
+                                      return root / "folder";
+                                  }},
+                      RefusedLink{"ToAFileOfAnotherUser", "a file of another user",
+                                  [](const fs::path& root) {
+                                      if (::geteuid() != 0) return fs::path("/etc/passwd");
+                                      const fs::path file = root / "theirs.plist";
+                                      WriteText(file, StoreWith("Generation", "theirs"));
+                                      EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+                                      return file;
+                                  }}),
+    [](const ::testing::TestParamInfo<RefusedLink>& info) { return std::string(info.param.name); });
+
+// A link that stops pointing to a file of the user's own while the store is
+// open: the save is refused with a notice, the values are kept, and nothing
+// is written over the link or its target.
+TEST(PreferencesStoreLink, ASaveThroughALinkThatNoLongerLeadsToAFileIsRefused) {
+    TemporaryConfig config;
+    const fs::path target = LinkToDotfile(config);
+    testing_support::RecordingErrorSink sink;
+    PreferencesStore store(config.File());
+    fs::remove(target);
+    fs::create_directories(target);
+    store.SetValue("Generation", "waiting");
+    ASSERT_TRUE(store.SynchronizeInBackground());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !sink.notices.empty(); }));
+    EXPECT_NE(sink.notices[0].find("could not be saved to " + config.File().string() +
+                                   " (it is a symbolic link to " + target.string() +
+                                   ", which is not a regular file;"),
+              std::string::npos)
+        << sink.notices[0];
+    EXPECT_TRUE(fs::is_symlink(config.File()));
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_THROW(store.Synchronize(), fw::IOException);
+    EXPECT_EQ(store.CopyValue("Generation").ToString(), "waiting");
+
+    // Once the link leads to a file of the user's own again, the values are saved.
+    fs::remove(target);
+    WriteText(target, StoreWith("Generation", "put back"));
+    EXPECT_TRUE(store.Synchronize());
+    EXPECT_EQ(StoredText(target, "Generation"), "waiting");
 }
 
 }  // namespace
