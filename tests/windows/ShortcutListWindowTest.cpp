@@ -261,7 +261,8 @@ TEST_F(ShortcutListWindowTest, TheButtonsAreNamedFocusablePushButtons) {
 }
 
 // The list shows that it has the keyboard: a ring in the focus colour along
-// its edges, gone when the focus moves to a button.
+// its edges and the selection in the focused colour, both gone when the
+// focus moves to a button.
 TEST_F(ShortcutListWindowTest, TheListDrawsItsFocusRing) {
     Open();
     testing_support::Activate(window->NativeWidget());
@@ -273,15 +274,31 @@ TEST_F(ShortcutListWindowTest, TheListDrawsItsFocusRing) {
         return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
                40;
     };
+    const fw::Rect web = list().RectFromCell(RowOf("web"), 0);
+    const QPoint inWeb(20, static_cast<int>(web.Top + web.Height / 2));
     list().SetFocus();
-    QImage image = shown->grab().toImage();
+    // The selection takes the focused colour once the rows are drawn again.
+    QImage image;
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] {
+            image = shown->grab().toImage();
+            return image.pixelColor(inWeb) == list().ListHighlightColor().ToQColor();
+        },
+        5000))
+        << "the selection of the focused list is " << image.pixelColor(inWeb).name().toStdString();
     testing_support::SavePicture(window->NativeWidget()->grab().toImage(), "sessions-window-list-focused.png");
     const int w = image.width(), h = image.height();
     EXPECT_TRUE(ringAt(image, w / 2, 0) && ringAt(image, w / 2, h - 1) && ringAt(image, 0, h / 2) &&
                 ringAt(image, w - 1, h / 2))
         << "no ring around the focused list";
     window->LaunchButton()->SetFocus();
-    image = shown->grab().toImage();
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] {
+            image = shown->grab().toImage();
+            return image.pixelColor(inWeb) != list().ListHighlightColor().ToQColor();
+        },
+        5000))
+        << "the selection keeps the focused colour";
     testing_support::SavePicture(window->NativeWidget()->grab().toImage(), "sessions-window-launch-focused.png");
     EXPECT_FALSE(ringAt(image, w / 2, h - 1) || ringAt(image, 0, h / 2)) << "the ring stayed";
 }
