@@ -438,6 +438,16 @@ std::map<std::int64_t, std::vector<std::string>> TabContents(fw::TerminalClient&
 
 bool Shows(const std::string& contents, const std::string& text) { return contents.find(text) != std::string::npos; }
 
+// Whether a tab of the Terminal shows `text`.
+bool AnyTabShows(fw::TerminalClient& terminal, const std::string& text) {
+    for (const auto& [id, contents] : TabContents(terminal)) {
+        for (const auto& tab : contents) {
+            if (Shows(tab, text)) return true;
+        }
+    }
+    return false;
+}
+
 // ---- the preferences ----
 
 fw::DictionaryRef Table(const fw::DictionaryRef& preferences, const char* name) {
@@ -1026,16 +1036,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     Shot(x, "kb-02-group-selected.png");
     Keys(desktop(), {"Return"});
     auto terminal = TerminalOf(home());
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            for (const auto& [id, contents] : TabContents(terminal)) {
-                for (const auto& tab : contents) {
-                    if (Shows(tab, "GOOD42")) return true;
-                }
-            }
-            return false;
-        },
-        30000))
+    EXPECT_TRUE(WaitFor([&] { return AnyTabShows(terminal, "GOOD42"); }, 30000))
         << "the group's good session did not open";
     ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
         << "no notice of the session that cannot be launched";
@@ -1114,16 +1115,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     Drawn();
     Shot(x, "kb-07-launch-focused.png");
     Keys(desktop(), {"space"});
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            for (const auto& [id, contents] : TabContents(terminal)) {
-                for (const auto& tab : contents) {
-                    if (Shows(tab, "KEYED42")) return true;
-                }
-            }
-            return false;
-        },
-        30000))
+    EXPECT_TRUE(WaitFor([&] { return AnyTabShows(terminal, "KEYED42"); }, 30000))
         << "Space on the Launch button did not launch the session";
     Drawn();
     Shot(x, "kb-08-launched.png");
