@@ -1040,7 +1040,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
         << "the group's good session did not open";
     ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
         << "no notice of the session that cannot be launched";
-    EXPECT_TRUE(app->Said("\"B bad\" was not opened"));
+    EXPECT_TRUE(WaitFor([&] { return app->Said("\"B bad\" was not opened"); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the launch's notice does not have the keyboard";
     Drawn();
     Shot(x, "kb-03-launch-notice.png");
