@@ -21,7 +21,10 @@
 // replaces the preferences file, Delete takes the session out again and
 // "All Sessions" collapses and expands, each checked on the screen and in
 // the file, with the wall times printed. The offer to install telnet (where
-// telnet is missing) shows centred on the sessions window.
+// telnet is missing) shows centred on the sessions window. With the keyboard
+// alone a user answers the notice of the start and that of a launch (in
+// front of the Terminal window), and creates, edits, launches and deletes a
+// session through the drawn buttons.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
