@@ -114,8 +114,13 @@ void ShowNotice(const QString& text) {
                                 QMessageBox::Ok, over);
     fw::SetPlainMessageTexts(*box, text);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    // The notice is answered before the window it stands over takes keys
+    // again (a modal window shown before it, such as a sheet over that
+    // window, waits behind it), without waiting here; it takes the keyboard
+    // and comes in front of whatever window is in front, another program's
+    // included.
+    if (over != nullptr) box->setWindowModality(Qt::WindowModal);
+    fw::ShowInFrontWithFocus(*box);
 }
 
 void DefaultNotice(std::string_view message) {

@@ -164,10 +164,17 @@ void GroupEditWIndow::Build() {
     // smaller text keeps each one whole inside its box.
     label1_->setTextSize(11);
     for (const auto& label : {label4_, label3_, label5_, label2_}) label->setTextSize(10);
+    // Each position field is named by its letter's label and described by
+    // the box's label.
+    label2_->setBuddy(xPosition_);
+    label3_->setBuddy(yPosition_);
+    label5_->setBuddy(wPosition_);
+    label4_->setBuddy(hPosition_);
     for (const auto& field : {hPosition_, yPosition_, wPosition_, xPosition_}) {
         field->setTextSize(10);
         field->setHasBorder(true);
         field->setTextColor(fw::Color::RGB(0, 0, 0));
+        field->setAccessibleDescription(label1_->Text());
     }
 
     // The grid's events.
@@ -215,7 +222,7 @@ void GroupEditWIndow::Listbox1_Open() {
             // An entry that is not a group record gets no row; a record
             // without a label shows an empty one.
             if (record == nullptr) continue;
-            grid.AddRow(std::vector<std::string>{"Tabbed"});
+            grid.AddRow(std::vector<std::string>{kTabbedCaption});
             const std::int64_t row = grid.LastIndex();
             grid.setCell(row, kLabelColumn, Globals::ReadText(record, Globals::Keys::Label));
             grid.setCell(row, kKeyColumn, key.ToString());

@@ -55,6 +55,8 @@ class GroupEditWIndow : public fw::Window {
 public:
     // Grid columns.
     static constexpr std::int64_t kTabbedColumn = 0;
+    // The caption of every row's Tabbed check box.
+    static constexpr const char* kTabbedCaption = "Tabbed";
     static constexpr std::int64_t kLabelColumn = 1;
     static constexpr std::int64_t kKeyColumn = 2;
 

@@ -68,7 +68,7 @@ void GroupEditWIndow::AddButton_Action() {
         auto record = std::make_shared<fw::Dictionary>();
         record->Set(std::string(Globals::Keys::Expanded), true);
         const std::string label = NewGroupLabel();
-        grid.AddRow(std::vector<std::string>{""});
+        grid.AddRow(std::vector<std::string>{kTabbedCaption});
         const std::int64_t row = grid.LastIndex();
         grid.setCell(row, kLabelColumn, label);
         grid.setCell(row, kKeyColumn, key);

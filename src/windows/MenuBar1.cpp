@@ -74,8 +74,8 @@ void MenuBar1::FileMenu() {
                     {"UntitledSeparator", "-", "", Kind::Normal},
                     {"FileExport", "Export Selected", "", Kind::Normal},
                     {"FileImport", "Import Sessions", "", Kind::Normal},
-                    {"FileAboutMarquell3", "About Marquell3", "", Kind::ApplicationMenu},
-                    {"HelpVisitDiroduze", "Visit Diroduze", "", Kind::ApplicationMenu},
+                    {"FileAboutMarquell3", "&About Marquell3", "", Kind::ApplicationMenu},
+                    {"HelpVisitDiroduze", "&Visit Diroduze", "", Kind::ApplicationMenu},
                 });
 }
 
@@ -96,20 +96,20 @@ void MenuBar1::EditMenu() {
 }
 
 void MenuBar1::WindowMenu() {
-    AppendMenu(*this, "WindowMenu", "Windows");
+    AppendMenu(*this, "WindowMenu", "&Windows");
     AppendItems(*this, "WindowMenu",
                 {
-                    {"WindowsSessions", "Sessions", "Cmd+1", Kind::Normal},
-                    {"WindowsEditGroups", "Groups", "Cmd+2", Kind::Normal},
+                    {"WindowsSessions", "&Sessions", "Cmd+1", Kind::Normal},
+                    {"WindowsEditGroups", "&Groups", "Cmd+2", Kind::Normal},
                 });
 }
 
 void MenuBar1::HelpMenu() {
-    AppendMenu(*this, "HelpMenu", "Help");
+    AppendMenu(*this, "HelpMenu", "&Help");
     AppendItems(*this, "HelpMenu",
                 {
-                    {"HelpContactZarvoSoftware", "Contact Zarvo Software", "", Kind::Normal},
-                    {"HelpImportSettingsfromMarquellv2", "Import Settings from Marquell v2", "", Kind::ApplicationMenu},
+                    {"HelpContactZarvoSoftware", "&Contact Zarvo Software", "", Kind::Normal},
+                    {"HelpImportSettingsfromMarquellv2", "&Import Settings from Marquell v2", "", Kind::ApplicationMenu},
                     {MenuBar1::kManPagesName, MenuBar1::kManPagesText, "", Kind::Normal},
                 });
 }

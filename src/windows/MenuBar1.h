@@ -21,7 +21,7 @@ public:
     // Name and text of the Help menu's manual-page item (the application's
     // handler is bound to that name).
     static constexpr const char* kManPagesName = "HelpManPages";
-    static constexpr const char* kManPagesText = "Manual Pages";
+    static constexpr const char* kManPagesText = "&Manual Pages";
 
     // The one menu bar, built on first use.
     static std::shared_ptr<MenuBar1> Shared();

@@ -9,6 +9,7 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
 #include "sessions/Globals.h"
 
@@ -55,6 +56,7 @@ double FittedCaptionSize(fw::Graphics& g, const std::string& text, double width,
 myButton::myButton() {
     setTransparent(true);
     setAcceptFocus(false);
+    setTabStop(true);
 }
 
 void myButton::setEnabled(bool enabled) {
@@ -145,4 +147,46 @@ void myButton::Event_MouseUp(std::int64_t, std::int64_t) {
         } release{Pressed};
         if (Pressed && Action) Action();
     });
+}
+
+bool myButton::Event_KeyDown(const std::string& key) {
+    if (key == " ") {
+        if (!Pressed) {
+            Pressed = true;
+            Refresh(false);
+        }
+        return true;
+    }
+    if (key.size() == 1 && (key.front() == fw::KeyCode::Return || key.front() == fw::KeyCode::Enter)) {
+        if (Enabled()) push();
+        return true;
+    }
+    return fw::Canvas::Event_KeyDown(key);
+}
+
+void myButton::Event_KeyUp(const std::string& key) {
+    if (key == " " && Pressed) {
+        Pressed = false;
+        Invalidate(false);
+        if (Enabled()) push();
+        return;
+    }
+    fw::Canvas::Event_KeyUp(key);
+}
+
+void myButton::Event_LostFocus() {
+    if (Pressed) {
+        Pressed = false;
+        Invalidate(false);
+    }
+    fw::Canvas::Event_LostFocus();
+}
+
+void myButton::DrawFocusRing(fw::Graphics& g) {
+    g.SetForeColor(FocusRingColor());
+    g.StrokePill(1, 1, g.Width() - 2, g.Height() - 2, 2);
+}
+
+void myButton::AccessiblePress() {
+    if (Enabled()) push();
 }

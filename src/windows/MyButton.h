@@ -7,6 +7,12 @@
 // it) raises Action; push raises it from code whether or not the button is
 // enabled, so callers that act for the user test Enabled first.
 //
+// The keyboard reaches it as a push button: Tab gives it the focus (a click
+// does not), the focus ring follows the capsule, Space presses it (the
+// pressed look from the key's press, Action at its release; the focus
+// leaving first cancels) and Return pushes it. Assistive technology sees a
+// push button named by its caption whose press action pushes it.
+//
 // Failures inside MouseDown, MouseExit, MouseUp, Paint and push (Action's
 // handler included) are reported under "myButton.<event>"; MouseDrag,
 // MouseEnter and the Enabled accessors pass failures on.
@@ -63,6 +69,14 @@ public:
     void Event_MouseExit() override;
     void Event_MouseUp(std::int64_t x, std::int64_t y) override;
     void Event_Paint(fw::Graphics& g, const std::vector<fw::Rect>& areas) override;
+    bool Event_KeyDown(const std::string& key) override;
+    void Event_KeyUp(const std::string& key) override;
+    void Event_LostFocus() override;
+    void DrawFocusRing(fw::Graphics& g) override;
+
+    AccessibleRole AccessibleKind() const override { return AccessibleRole::PushButton; }
+    std::string AccessibleCaption() const override { return Text; }
+    void AccessiblePress() override;
 
     static constexpr int kDisabledTransparency = 170;
     static constexpr int kHoverTransparency = 102;

@@ -59,6 +59,8 @@ void passwindow::Build() {
     staticText1_ = fw::Add<fw::Label>(Self(), "StaticText1", {6, 15, 90, 20});
     staticText1_->setText("Password:");
     staticText1_->setAlignment(fw::TextAlignment::Center);
+    staticText1_->setBuddy(password_);
+    staticText1_->setMnemonic(U'P');
 
     pushButton1_ = fw::Add<fw::PushButton>(Self(), "PushButton1", {143, 50, 69, 20});
     pushButton1_->setCaption("Save");

@@ -98,6 +98,14 @@ void KeepApplicationFont(const fw::Window& sheet, const fw::Control& box) {
     }
 }
 
+// Ties `label` to the control it names: assistive technology names the
+// control by the label, and the label's mnemonic (0: none) focuses it.
+void Tie(const std::shared_ptr<fw::Label>& label, const std::shared_ptr<fw::Control>& control,
+         char32_t mnemonic = 0) {
+    label->setBuddy(control);
+    label->setMnemonic(mnemonic);
+}
+
 SessionEditWindow::SettingsSetSource& SettingsSource() {
     static SessionEditWindow::SettingsSetSource source;
     return source;
@@ -140,6 +148,28 @@ void SessionEditWindow::Build() {
     }
     BindHandlers();
     SetTabOrder();
+    TieLabels();
+}
+
+void SessionEditWindow::TieLabels() {
+    // The mnemonics leave F, E, W and H to the menu bar; the position
+    // fields, labelled by one letter each, have none.
+    Tie(staticText11_, sessionLabel_, U'S');
+    Tie(staticText51_, groupsPopup_, U'G');
+    Tie(staticText511_, terminalSettingsSet_, U'T');
+    Tie(label1_, protocol_, U'p');
+    Tie(label3_, xPosition_);
+    Tie(label4_, yPosition_);
+    Tie(label6_, wPosition_);
+    Tie(label5_, hPosition_);
+    for (const auto& field : {xPosition_, yPosition_, wPosition_, hPosition_})
+        field->setAccessibleDescription(label2_->Text());
+    Tie(staticText21_, login_, U'L');
+    Tie(staticText31_, address_, U'A');
+    Tie(staticText61_, port_, U'o');
+    Tie(staticText611_, autoPassword_, U'r');
+    Tie(customText_, customCommand_, U'C');
+    Tie(customText1_, fileDropCommand_, U'C');
 }
 
 void SessionEditWindow::BuildSessionBox() {

@@ -222,6 +222,8 @@ private:
     void BuildFileDropBox();
     void BindHandlers();
     void SetTabOrder();
+    // Ties each label to the control it names (Label::setBuddy).
+    void TieLabels();
     // Moves a box (and the controls in it) to the content point (left, top).
     static void PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top);
     // Hides the sheet, then closes it.

@@ -198,6 +198,10 @@ void ShortcutListWindow::Build() {
 
     list_ = std::make_shared<SessionList>();
     ApplyCommonListSettings(*list_);
+    // No cell of the list is edited: Tab goes on to the buttons, and the
+    // list shows the keyboard focus with a ring.
+    list_->setAcceptTabs(false);
+    list_->setUseFocusRing(true);
     list_->setColumnCount(2);
     list_->setColumnWidths("100%,0");
     list_->setDefaultRowHeight(-1);

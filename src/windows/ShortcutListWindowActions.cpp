@@ -25,16 +25,22 @@ namespace {
 
 constexpr std::int64_t kKeyColumn = 1;
 
-// Enables the list again however the action ends.
+// Enables the list again however the action ends, and gives it back the
+// keyboard focus that disabling it moved on (a launch by Return in the list
+// leaves the keyboard in the list).
 class ListDisabled {
 public:
-    explicit ListDisabled(SessionList& list) : list_(list) { list_.setEnabled(false); }
-    ~ListDisabled() { list_.setEnabled(true); }
+    explicit ListDisabled(SessionList& list) : list_(list), hadFocus_(list.HasFocus()) { list_.setEnabled(false); }
+    ~ListDisabled() {
+        list_.setEnabled(true);
+        if (hadFocus_ && !list_.IsClosed()) list_.SetFocus();
+    }
     ListDisabled(const ListDisabled&) = delete;
     ListDisabled& operator=(const ListDisabled&) = delete;
 
 private:
     SessionList& list_;
+    bool hadFocus_;
 };
 
 bool IsSessionRow(SessionList& list, std::int64_t row) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -329,6 +330,71 @@ TEST_F(ErrorWindowTest, NoticesHeldAtStartUpShowOverTheWindowThatOpens) {
 
 // A notice raised while a sheet (the session editor, say) is in front stands
 // over the sheet's window and stays when the sheet closes.
+// A notice raised while a sheet (the session editor, say) waits over its
+// window has the keyboard: keys typed go to the notice, not to the sheet,
+// and Return answers it; then the sheet takes the keys again.
+TEST_F(ErrorWindowTest, ANoticeOverASheetIsAnsweredFromTheKeyboard) {
+    ErrorWindow::Settings().notice = nullptr;
+    ErrorWindowSink sink;
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 400);
+    sessions->Show();
+    auto sheet = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 200, 100);
+    auto field = fw::Add<fw::TextField>(sheet, "Field", {10, 10, 150, 22});
+    sheet->ShowWithin(sessions);
+    field->SetFocus();
+    fw::ReportNotice("The password could not be read: no keyring is available.");
+    QApplication::processEvents();
+    QMessageBox* box = ShownNotice();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), box) << "the notice does not have the keyboard";
+    QTest::keyClick(sheet->NativeWidget()->windowHandle(), Qt::Key_A);
+    EXPECT_EQ(field->Text(), "") << "a key reached the sheet behind the notice";
+    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    testing_support::FlushDeletes();
+    EXPECT_EQ(ShownNotice(), nullptr) << "Return did not answer the notice";
+    field->SetFocus();
+    QTest::keyClick(sheet->NativeWidget()->windowHandle(), Qt::Key_A);
+    EXPECT_EQ(field->Text(), "a");
+    sheet->Close();
+    sessions->Close();
+    testing_support::FlushDeletes();
+}
+
+// A notice of the start stands over the sessions window with the keyboard:
+// Return while it shows answers it instead of reaching the window (where it
+// would launch the selected row); Escape answers it too.
+TEST_F(ErrorWindowTest, ANoticeOfTheStartTakesTheKeyboardFromTheWindow) {
+    ErrorWindow::Settings().notice = nullptr;
+    ErrorWindowSink sink;
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 230, 400);
+    auto list = fw::Add<fw::TextField>(sessions, "SessionListBox", {0, 43, 230, 22});
+    std::vector<std::string> heard;
+    sessions->OnKeyDown = [&](fw::Window&, const std::string& key) {
+        heard.push_back(key);
+        return true;
+    };
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ErrorWindow::HoldNotices();
+        fw::ReportNotice("The preferences file could not be read. The previous copy was loaded instead.");
+        sessions->Show();
+        list->SetFocus();
+        ErrorWindow::ShowHeldNotices();
+        QApplication::processEvents();
+        QMessageBox* box = ShownNotice();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), box);
+        QTest::keyClick(sessions->NativeWidget()->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(heard.empty()) << "Return reached the window behind the notice";
+        QTest::keyClick(box->windowHandle(), static_cast<Qt::Key>(key));
+        testing_support::FlushDeletes();
+        EXPECT_EQ(ShownNotice(), nullptr) << "the notice was not answered by key " << key;
+    }
+    QTest::keyClick(sessions->NativeWidget()->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(heard, std::vector<std::string>{"\r"}) << "the window did not get the keys back";
+    sessions->Close();
+    testing_support::FlushDeletes();
+}
+
 TEST_F(ErrorWindowTest, ANoticeOutlivesTheSheetItWasRaisedOver) {
     ErrorWindow::Settings().notice = nullptr;
     ErrorWindowSink sink;

@@ -51,6 +51,13 @@ inline void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::
     QApplication::sendEvent(widget, &release);
 }
 
+// Makes the window of `widget` the active one, as the user's click on it
+// does: the keyboard focus goes to its focus widget.
+inline void Activate(QWidget* widget) {
+    QApplication::setActiveWindow(widget->window());
+    QCoreApplication::processEvents();
+}
+
 // Deletes the widgets that closing scheduled for later.
 // A menu text as a menu draws it: "&&" is one "&", "&" before a letter only
 // underlines it.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRect>
@@ -304,7 +307,8 @@ TEST_F(GroupEditWIndowTest, AddTakesTheSmallestFreeKeyAndStartsEditingTheLabel) 
     window->AddButton()->Push();
     const std::int64_t row = grid().LastIndex();
     EXPECT_EQ(row, 3);
-    EXPECT_EQ(grid().Cell(row, 0), "");
+    // Its check box has the caption of the rows the window opened with.
+    EXPECT_EQ(grid().Cell(row, 0), "Tabbed");
     EXPECT_EQ(grid().CellState(row, 0), 0);
     EXPECT_EQ(grid().Cell(row, 2), "2");
     const Dict added = Working("2");
@@ -539,6 +543,54 @@ TEST_F(GroupEditWIndowTest, CancelAndCloseLeaveTheTableAndThePreferences) {
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(Globals::groups->Count(), 3);
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// Escape closes the window as Cancel does, from the list, from a position
+// field and after the label editor of a new group has taken its own Escape.
+TEST_F(GroupEditWIndowTest, EscapeClosesTheWindowAsCancelDoes) {
+    const Dict before = Globals::groups;
+    for (const char* from : {"list", "field", "new group"}) {
+        Open();
+        testing_support::Activate(window->NativeWidget());
+        grid().setListIndex(RowOf("Servers"));
+        const std::string where = from;
+        if (where == "list") {
+            grid().SetFocus();
+        } else if (where == "field") {
+            window->XPosition()->SetFocus();
+        } else {
+            window->AddButton()->Push();
+            QApplication::processEvents();
+            // The first Escape ends the label's edit, the second closes.
+            testing_support::Key(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier, "\x1b");
+            QApplication::processEvents();
+            EXPECT_FALSE(window->IsClosed());
+        }
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << where;
+        testing_support::Key(focused, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QApplication::processEvents();
+        EXPECT_TRUE(window->IsClosed()) << "Escape from the " << where;
+        EXPECT_EQ(Globals::groups, before);
+        window.reset();
+        testing_support::FlushDeletes();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The position fields are named by their letters' labels and described by
+// the box's label.
+TEST_F(GroupEditWIndowTest, ThePositionFieldsAreNamedByTheirLabels) {
+    Open();
+    const std::vector<std::pair<std::shared_ptr<fw::TextField>, std::string>> fields = {
+        {window->XPosition(), "X:"}, {window->YPosition(), "Y:"}, {window->WPosition(), "W:"},
+        {window->HPosition(), "H:"}};
+    for (const auto& [field, label] : fields) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(field->NativeWidget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), label);
+        EXPECT_EQ(shown->text(QAccessible::Description).toStdString(), "Window Position:");
+    }
 }
 
 TEST_F(GroupEditWIndowTest, MenuItemsPressTheButtonsAndFollowTheSelection) {

@@ -25,8 +25,8 @@ TEST(MenuBar1Test, HoldsTheFourMenusAndTheirItemsInOrder) {
         {"FileMenu", "UntitledSeparator", "-", "", Kind::Normal},
         {"FileMenu", "FileExport", "Export Selected", "", Kind::Normal},
         {"FileMenu", "FileImport", "Import Sessions", "", Kind::Normal},
-        {"FileMenu", "FileAboutMarquell3", "About Marquell3", "", Kind::ApplicationMenu},
-        {"FileMenu", "HelpVisitDiroduze", "Visit Diroduze", "", Kind::ApplicationMenu},
+        {"FileMenu", "FileAboutMarquell3", "&About Marquell3", "", Kind::ApplicationMenu},
+        {"FileMenu", "HelpVisitDiroduze", "&Visit Diroduze", "", Kind::ApplicationMenu},
         {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", Kind::Normal},
         {"EditMenu", "UntitledMenu1", "-", "", Kind::Normal},
         {"EditMenu", "EditCut", "Cu&t", "Cmd+X", Kind::Normal},
@@ -36,16 +36,16 @@ TEST(MenuBar1Test, HoldsTheFourMenusAndTheirItemsInOrder) {
         {"EditMenu", "EditClear", "&Delete", "Cmd+delete", Kind::Normal},
         {"EditMenu", "UntitledMenu0", "-", "", Kind::Normal},
         {"EditMenu", "EditSelectAll", "Select &All", "Cmd+A", Kind::Normal},
-        {"WindowMenu", "WindowsSessions", "Sessions", "Cmd+1", Kind::Normal},
-        {"WindowMenu", "WindowsEditGroups", "Groups", "Cmd+2", Kind::Normal},
-        {"HelpMenu", "HelpContactZarvoSoftware", "Contact Zarvo Software", "", Kind::Normal},
-        {"HelpMenu", "HelpImportSettingsfromMarquellv2", "Import Settings from Marquell v2", "", Kind::ApplicationMenu},
-        {"HelpMenu", "HelpManPages", "Manual Pages", "", Kind::Normal},
+        {"WindowMenu", "WindowsSessions", "&Sessions", "Cmd+1", Kind::Normal},
+        {"WindowMenu", "WindowsEditGroups", "&Groups", "Cmd+2", Kind::Normal},
+        {"HelpMenu", "HelpContactZarvoSoftware", "&Contact Zarvo Software", "", Kind::Normal},
+        {"HelpMenu", "HelpImportSettingsfromMarquellv2", "&Import Settings from Marquell v2", "", Kind::ApplicationMenu},
+        {"HelpMenu", "HelpManPages", "&Manual Pages", "", Kind::Normal},
     };
     const auto bar = MenuBar1::Shared();
     ASSERT_EQ(bar->Count(), 4);
     const std::vector<std::pair<std::string, std::string>> menus = {
-        {"FileMenu", "&File"}, {"EditMenu", "&Edit"}, {"WindowMenu", "Windows"}, {"HelpMenu", "Help"}};
+        {"FileMenu", "&File"}, {"EditMenu", "&Edit"}, {"WindowMenu", "&Windows"}, {"HelpMenu", "&Help"}};
     std::vector<Row> seen;
     for (std::int64_t m = 0; m < bar->Count(); ++m) {
         const auto menu = bar->Item(m);

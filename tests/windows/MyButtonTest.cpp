@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,7 @@
 namespace {
 
 using testing_support::Drag;
+using testing_support::Key;
 using testing_support::Press;
 using testing_support::Release;
 
@@ -33,6 +37,7 @@ protected:
             actions.push_back(button->Pressed ? "pressed" : "released");
         };
         window->Open();
+        testing_support::Activate(window->NativeWidget());
         PointerAt(-50, -50);
     }
 
@@ -233,6 +238,106 @@ TEST_F(MyButtonTest, AFailingClickIsReportedAndTheButtonIsReleased) {
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].location, "myButton.MouseUp");
     EXPECT_FALSE(button->Pressed);
+}
+
+// Space presses as a push button's: the pressed look from the key's press,
+// one Action at its release; Return pushes at once; a disabled button or a
+// press whose focus went first raises nothing.
+TEST_F(MyButtonTest, SpaceAndReturnPressTheFocusedButton) {
+    button->SetFocus();
+    ASSERT_TRUE(button->HasFocus());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(widget(), &press);
+    EXPECT_TRUE(button->Pressed);
+    EXPECT_EQ(Paint()[0].foreColor, fw::Color::RGB(136, 136, 136, myButton::kPressedTransparency));
+    // A held key repeats its press and release: no Action until it is let go.
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(widget(), &repeatRelease);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(widget(), &repeatPress);
+    EXPECT_TRUE(actions.empty());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(widget(), &release);
+    EXPECT_EQ(actions, (std::vector<std::string>{"released"}));
+    EXPECT_FALSE(button->Pressed);
+
+    Key(widget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Key(widget(), Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
+    EXPECT_EQ(actions, (std::vector<std::string>{"released", "released", "released"}));
+
+    // The focus leaving between press and release cancels the press.
+    QApplication::sendEvent(widget(), &press);
+    auto other = fw::Add<myButton>(window, "EditButton", {57, 22, 35, 15});
+    other->SetFocus();
+    EXPECT_FALSE(button->Pressed);
+    QApplication::sendEvent(widget(), &release);
+    EXPECT_EQ(actions.size(), 3u);
+
+    button->SetFocus();
+    button->setEnabled(false);
+    Key(widget(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    Key(widget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(actions.size(), 3u);
+}
+
+// Assistive technology sees a push button named by its caption, focusable,
+// whose press action pushes it (a disabled one offers no press).
+TEST_F(MyButtonTest, IsANamedPushButtonToAssistiveTechnology) {
+    widget()->clearFocus();
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::PushButton);
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), "Launch");
+    button->Text = "Clone";
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), "Clone");
+    EXPECT_TRUE(shown->state().focusable);
+    EXPECT_FALSE(shown->state().focused);
+    button->SetFocus();
+    EXPECT_TRUE(shown->state().focused);
+    QAccessibleActionInterface* actionsOf = shown->actionInterface();
+    ASSERT_NE(actionsOf, nullptr);
+    ASSERT_TRUE(actionsOf->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actionsOf->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(actions, (std::vector<std::string>{"released"}));
+
+    button->setEnabled(false);
+    EXPECT_TRUE(shown->state().disabled);
+    EXPECT_FALSE(actionsOf->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actionsOf->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(actions.size(), 1u);
+}
+
+// With the keyboard focus the button draws a ring in the focus colour along
+// its capsule; without it, none.
+TEST_F(MyButtonTest, TheFocusedButtonDrawsItsFocusRing) {
+    const QColor ring = fw::Canvas::FocusRingColor().ToQColor();
+    const auto ringPixels = [&] {
+        const QImage image = widget()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                                 std::abs(c.blue() - ring.blue()) < 60
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    };
+    widget()->clearFocus();
+    EXPECT_EQ(ringPixels(), 0) << "a ring without the focus";
+    button->SetFocus();
+    const QImage focused = widget()->grab().toImage();
+    testing_support::SavePicture(focused.scaled(focused.size() * 8), "buttons/focused-launch.png");
+    // Along the top and bottom edges at least.
+    EXPECT_GT(ringPixels(), 2 * (48 - 15));
+    // The middle of the top edge is the ring's, the corner outside the
+    // capsule is not.
+    const QColor top = focused.pixelColor(24, 0);
+    EXPECT_LT(std::abs(top.blue() - ring.blue()) + std::abs(top.red() - ring.red()), 60);
+    button->setUseFocusRing(false);
+    EXPECT_EQ(ringPixels(), 0) << "a ring with UseFocusRing off";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -93,6 +94,23 @@ TEST_F(PassWindowTest, TheFieldIsWipedInPlace) {
     WhenShown([&] { dialog->PushButton1()->Push(); });
     EXPECT_EQ(dialog->getpass(), std::optional<std::string>("p4ssw0rd"));
     EXPECT_EQ(shared, QString(8, QChar(0)));
+}
+
+// The field is named by its label, its text never read out, and the
+// label's mnemonic (Alt+P) takes the keyboard to it.
+TEST_F(PassWindowTest, TheFieldIsNamedByItsLabel) {
+    auto dialog = Make();
+    dialog->Show();
+    testing_support::Activate(dialog->NativeWidget());
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(dialog->password()->NativeWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), "Password:");
+    Type(dialog->password()->NativeWidget(), "s3cret");
+    EXPECT_EQ(shown->text(QAccessible::Value).toStdString().find("s3cret"), std::string::npos);
+    dialog->PushButton1()->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(dialog->password()->HasFocus());
+    dialog->Close();
 }
 
 TEST_F(PassWindowTest, TheLayout) {

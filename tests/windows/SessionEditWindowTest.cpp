@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "common/AccessibleTree.h"
 #include "common/EventLoop.h"
 #include "common/RunningTerminal.h"
 #include "platform/core/Dialogs.h"
@@ -90,6 +93,69 @@ TEST_F(SessionEditWindowTest, ANewSheetHasItsLayout) {
     EXPECT_NE(editor->MenuItemNamed("FileCloseWindow"), nullptr);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// As a screen reader reads them, the editor's fields are named by their
+// own labels, not by their box's title, and the pop-up menus and the
+// keyring's check box are labelled by theirs; a label's mnemonic (Alt and its
+// underlined letter) takes the keyboard to its field.
+TEST_F(SessionEditWindowTest, EveryFieldIsNamedByItsLabelAndReachedByItsMnemonic) {
+    auto editor = Open(Record({{"Protocol", "SSH"}, {"SessionLabel", "web"}}));
+    testing_support::Activate(editor->NativeWidget());
+    struct Named {
+        std::shared_ptr<fw::Control> field;
+        std::string label;
+    };
+    const std::vector<Named> fields = {
+        {editor->SessionLabel(), "Shortcut name:"}, {editor->Login(), "Login name:"},
+        {editor->Address(), "Server Address:"},     {editor->Port(), "Port:"},
+        {editor->XPosition(), "X:"},                {editor->YPosition(), "Y:"},
+        {editor->WPosition(), "W:"},                {editor->HPosition(), "H:"},
+        {editor->CustomCommand(), "Command:"},      {editor->FileDropCommand(), "Command:"}};
+    for (const Named& f : fields) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(f.field->NativeWidget());
+        ASSERT_NE(shown, nullptr) << f.field->Name();
+        EXPECT_EQ(shown->role(), QAccessible::EditableText) << f.field->Name();
+        EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), f.label) << f.field->Name();
+    }
+    for (const auto& position : {editor->XPosition(), editor->YPosition(), editor->WPosition(), editor->HPosition()}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(position->NativeWidget())
+                      ->text(QAccessible::Description)
+                      .toStdString(),
+                  "Window Position:");
+    }
+    // The controls on show, walked from the window.
+    const auto tree = testing_support::AccessibleTree(editor->NativeWidget());
+    const std::vector<Named> labelled = {{editor->GroupsPopup(), "Groups:"},
+                                         {editor->TerminalSettingsSet(), "Terminal Settings:"},
+                                         {editor->Protocol(), "Session Type:"},
+                                         {editor->AutoPassword(), "Password:"},
+                                         {editor->SessionLabel(), "Shortcut name:"},
+                                         {editor->Address(), "Server Address:"}};
+    for (const Named& l : labelled) {
+        const testing_support::AccessibleNode* node = testing_support::NodeOf(tree, l.field->NativeWidget());
+        ASSERT_NE(node, nullptr) << l.field->Name() << " is not reached from the window";
+        // Its own label first; its box's title after it.
+        ASSERT_FALSE(node->labels.empty()) << l.field->Name();
+        EXPECT_EQ(node->labels.front(), l.label) << l.field->Name();
+    }
+    for (const auto& node : tree) {
+        if (node.role == QAccessible::EditableText && !node.invisible) {
+            EXPECT_NE(node.name, "Session") << "a field named by its box";
+        }
+    }
+
+    // The mnemonics, shown underlined: Alt+A to the address, Alt+L to the
+    // login, Alt+S back to the name.
+    QWidget* sheet = editor->NativeWidget();
+    for (const auto& [key, field] : std::vector<std::pair<Qt::Key, std::shared_ptr<fw::Control>>>{
+             {Qt::Key_A, editor->Address()}, {Qt::Key_L, editor->Login()}, {Qt::Key_S, editor->SessionLabel()}}) {
+        testing_support::Key(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : sheet, key,
+                             Qt::AltModifier);
+        EXPECT_TRUE(field->HasFocus()) << field->Name();
+    }
+    EXPECT_EQ(editor->StaticText31()->Text(), "Server Address:") << "the text is shown as written";
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(SessionEditWindowTest, TheProtocolSetsTheHeightAndTheBoxes) {

@@ -198,6 +198,23 @@ TEST_F(LaunchTest, LaunchesTheSelectionInLabelOrderWithTabsWhenAGroupIsTabbed) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// A launch by Return in the list leaves the keyboard in the list (disabled
+// while it launches, the list had lost it to the Launch button); a launch by
+// the Launch button leaves it there.
+TEST_F(LaunchTest, TheKeyboardStaysWhereTheLaunchCameFrom) {
+    testing_support::Activate(window->NativeWidget());
+    Select({RowOf("zed")});
+    list().SetFocus();
+    testing_support::Key(list().NativeWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(window->launches, std::vector<std::string>{"zed -1 -"});
+    EXPECT_TRUE(list().HasFocus());
+    window->LaunchButton()->SetFocus();
+    testing_support::Key(window->LaunchButton()->NativeWidget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(window->launches.size(), 2u);
+    EXPECT_TRUE(window->LaunchButton()->HasFocus());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(LaunchTest, AListThatNoLongerMatchesTheTablesLaunchesNothingAndIsEnabledAgain) {
     Select({RowOf("zed"), RowOf("web")});
     Globals::sessions->Remove(fw::Variant("1003"));

@@ -8,10 +8,13 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -59,8 +62,9 @@ protected:
     }
 
     // Opens the window in `palette`, selects "database" and saves the
-    // window's picture; returns it.
-    QImage Render(const QPalette& palette, const std::string& name) {
+    // window's picture; returns it. `focus` names the control given the
+    // keyboard focus first (none: the window's own choice).
+    QImage Render(const QPalette& palette, const std::string& name, const std::string& focus = {}) {
         QApplication::setPalette(palette);
         auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
         window->setWidth(300);
@@ -70,6 +74,13 @@ protected:
         for (std::int64_t r = 0; r < list.ListCount(); ++r) {
             if (list.Cell(r, 0) == "database") list.setListIndex(r);
         }
+        if (!focus.empty()) {
+            testing_support::Activate(window->NativeWidget());
+            window->Control(focus)->SetFocus();
+            focusArea = testing_support::AreaOf(window->Control(focus)->NativeWidget(), window->NativeWidget());
+            // The rows are drawn again for the focus from the batching timers.
+            testing_support::WaitFor([] { return false; }, 300);
+        }
         QApplication::processEvents();
         const QImage image = window->NativeWidget()->grab().toImage();
         testing_support::SavePicture(image, "sessions-window-" + name + ".png");
@@ -77,6 +88,8 @@ protected:
         return image;
     }
 
+    // Where the control given the focus by the last Render shows.
+    QRect focusArea;
     sessions_testing::FreshPreferences prefs;
     testing_support::RecordingErrorSink sink;
     QPalette previous_;
@@ -91,6 +104,34 @@ TEST_F(ShortcutListWindowScreenshot, LightAndDark) {
     // The two appearances differ where the list shows.
     const QPoint inList(light.width() / 2, light.height() - 20);
     EXPECT_NE(light.pixel(inList), dark.pixel(inList));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The keyboard focus shows under both appearances: a ring in the palette's
+// focus colour around the focused button or list.
+TEST_F(ShortcutListWindowScreenshot, TheFocusRingShowsInLightAndDark) {
+    for (const auto& [palette, look] : {std::pair{fw::SystemColors::LightPalette(), std::string("light")},
+                                        std::pair{fw::SystemColors::DarkPalette(), std::string("dark")}}) {
+        for (const std::string focus : {"EditButton", "SessionListBox"}) {
+            const QImage image = Render(palette, look + "-focus-" + focus, focus);
+            ASSERT_FALSE(image.isNull());
+            const QColor ring = palette.color(QPalette::Highlight);
+            // The focused control's bottom edge.
+            const QRect area(focusArea.left(), focusArea.bottom() - 2, focusArea.width(), 3);
+            int ringPixels = 0;
+            for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    ringPixels += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                                              std::abs(c.blue() - ring.blue()) <
+                                          40
+                                      ? 1
+                                      : 0;
+                }
+            }
+            EXPECT_GT(ringPixels, focusArea.width() / 2) << look << " " << focus;
+        }
+    }
     EXPECT_TRUE(sink.reports.empty());
 }
 

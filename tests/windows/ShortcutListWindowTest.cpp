@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/AccessibleTree.h"
 #include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
+#include "common/Pictures.h"
 #include "common/Testing.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/Keyboard.h"
@@ -188,6 +193,114 @@ TEST_F(ShortcutListWindowTest, ButtonsDoubleClicksKeysAndMenusReachTheActions) {
     EXPECT_TRUE(window->HandleMenuCommand("FileExport"));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"New", "Clone", "Delete", "Export"}));
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// The name of the control that has the keyboard focus.
+std::string FocusedName() {
+    const auto control = fw::Control::FromWidget(QApplication::focusWidget());
+    return control != nullptr ? control->Name() : std::string("(none)");
+}
+
+// The control names the focus visits from the list on `count` presses of
+// Tab (Shift+Tab with `back`).
+std::vector<std::string> TabWalk(int count, bool back = false) {
+    std::vector<std::string> visited;
+    for (int i = 0; i < count; ++i) {
+        testing_support::Key(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                             back ? Qt::ShiftModifier : Qt::NoModifier, "\t");
+        visited.push_back(FocusedName());
+    }
+    return visited;
+}
+
+// Tab leaves the list for the enabled buttons in their order and comes back
+// to the list; a disabled button is passed over. Space or Return on the
+// focused button runs its operation.
+TEST_F(ShortcutListWindowTest, TabReachesTheEnabledButtonsWhichSpaceAndReturnPress) {
+    Open();
+    testing_support::Activate(window->NativeWidget());
+    Select({"web"});
+    list().SetFocus();
+    EXPECT_EQ(TabWalk(6), (std::vector<std::string>{"LaunchButton", "EditButton", "CloneButton", "DeleteButton",
+                                                    "NewButton", "SessionListBox"}));
+    EXPECT_EQ(TabWalk(2, true), (std::vector<std::string>{"NewButton", "DeleteButton"}));
+
+    Select({"Servers"});  // Launch and New only
+    list().SetFocus();
+    EXPECT_EQ(TabWalk(3), (std::vector<std::string>{"LaunchButton", "NewButton", "SessionListBox"}));
+
+    Select({"web"});
+    window->EditButton()->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Space, Qt::NoModifier, " ");
+    window->NewButton()->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    // Return on a button is that button's, not the window's Launch.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Edit", "New"}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Walked as a screen reader walks it, the window shows the five buttons as
+// push buttons named by their captions, each focusable, with a press action
+// that runs the operation.
+TEST_F(ShortcutListWindowTest, TheButtonsAreNamedFocusablePushButtons) {
+    Open();
+    Select({"web"});
+    const auto tree = testing_support::AccessibleTree(window->NativeWidget());
+    std::vector<std::string> buttons;
+    for (const auto& node : tree) {
+        if (node.role != QAccessible::PushButton) continue;
+        buttons.push_back(node.name);
+        EXPECT_TRUE(node.focusable) << node.name;
+        EXPECT_TRUE(node.pressable) << node.name;
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Launch", "Edit", "Clone", "Delete", "New"}));
+    QAccessibleInterface* clone = QAccessible::queryAccessibleInterface(window->CloneButton()->NativeWidget());
+    ASSERT_NE(clone, nullptr);
+    clone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Clone"}));
+}
+
+// The list shows that it has the keyboard: a ring in the focus colour along
+// its edges and the selection in the focused colour, both gone when the
+// focus moves to a button.
+TEST_F(ShortcutListWindowTest, TheListDrawsItsFocusRing) {
+    Open();
+    testing_support::Activate(window->NativeWidget());
+    Select({"web"});
+    QWidget* shown = list().NativeWidget();
+    const QColor ring = fw::Canvas::FocusRingColor().ToQColor();
+    const auto ringAt = [&](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+               40;
+    };
+    const fw::Rect web = list().RectFromCell(RowOf("web"), 0);
+    const QPoint inWeb(20, static_cast<int>(web.Top + web.Height / 2));
+    list().SetFocus();
+    // The selection takes the focused colour once the rows are drawn again.
+    QImage image;
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] {
+            image = shown->grab().toImage();
+            return image.pixelColor(inWeb) == list().ListHighlightColor().ToQColor();
+        },
+        5000))
+        << "the selection of the focused list is " << image.pixelColor(inWeb).name().toStdString();
+    testing_support::SavePicture(window->NativeWidget()->grab().toImage(), "sessions-window-list-focused.png");
+    const int w = image.width(), h = image.height();
+    EXPECT_TRUE(ringAt(image, w / 2, 0) && ringAt(image, w / 2, h - 1) && ringAt(image, 0, h / 2) &&
+                ringAt(image, w - 1, h / 2))
+        << "no ring around the focused list";
+    window->LaunchButton()->SetFocus();
+    EXPECT_TRUE(testing_support::WaitFor(
+        [&] {
+            image = shown->grab().toImage();
+            return image.pixelColor(inWeb) != list().ListHighlightColor().ToQColor();
+        },
+        5000))
+        << "the selection keeps the focused colour";
+    testing_support::SavePicture(window->NativeWidget()->grab().toImage(), "sessions-window-launch-focused.png");
+    EXPECT_FALSE(ringAt(image, w / 2, h - 1) || ringAt(image, 0, h / 2)) << "the ring stayed";
 }
 
 TEST_F(ShortcutListWindowTest, TheMenuItemsFollowTheButtons) {

@@ -37,9 +37,15 @@ bool InputController::ViewKeyDown(const std::string& key) {
     const char code = key.empty() ? '\0' : key.front();
 
     if (code == fw::KeyCode::Escape && host_.InputCancelRowPickup()) return true;
-    if (code == fw::KeyCode::Escape && host_.InputFocusState().inChild) {
-        host_.InputTakeFocusBack();
-        return true;
+    // Escape in a control inside the view (the cell editor, a cell's
+    // container) gives the view the focus back; on the view itself it is
+    // left to the window (its cancel button).
+    if (code == fw::KeyCode::Escape) {
+        const InputFocus focus = host_.InputFocusState();
+        if (focus.inChild && !focus.onView) {
+            host_.InputTakeFocusBack();
+            return true;
+        }
     }
 
     // Keys typed in the cell editor are the owner's to see; the editor

@@ -1,5 +1,7 @@
 #include "platform/widgets/Canvas.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/draw/Graphics.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/widgets/Window.h"
 #include "platform/core/ZarvoEvent.h"
 
@@ -19,6 +22,7 @@ class CanvasWidget : public QWidget {
 public:
     explicit CanvasWidget(Canvas* owner) : owner_(owner) {}
     void Detach() { owner_ = nullptr; }
+    Canvas* Owner() const { return owner_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -29,9 +33,57 @@ private:
     Canvas* owner_;
 };
 
+// A canvas that draws a push button, as assistive technology sees it: its
+// caption as its name, its focus and enabled states as its widget's, and the
+// press action (Space, as a push button's).
+class CanvasButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CanvasButtonAccessible(CanvasWidget* widget) : QAccessibleWidget(widget, QAccessible::PushButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+            const Canvas* canvas = owner();
+            return canvas != nullptr ? ToQString(canvas->AccessibleCaption()) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (Canvas* canvas = owner(); canvas != nullptr && widget()->isEnabled()) canvas->PressFromAccessibility();
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action == pressAction()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    Canvas* owner() const { return static_cast<CanvasWidget*>(widget())->Owner(); }
+};
+
 }  // namespace detail
 
 namespace {
+
+// Gives the canvases that draw push buttons their interface; every other
+// object is left to the factories after this one and to Qt's own.
+QAccessibleInterface* CanvasAccessibleFactory(const QString&, QObject* object) {
+    auto* widget = dynamic_cast<detail::CanvasWidget*>(object);
+    if (widget == nullptr || widget->Owner() == nullptr) return nullptr;
+    if (widget->Owner()->AccessibleKind() != Canvas::AccessibleRole::PushButton) return nullptr;
+    return new detail::CanvasButtonAccessible(widget);
+}
 
 QRect QtRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
     return QRect(detail::ClampInt(x), detail::ClampInt(y), detail::ClampInt(std::max<std::int64_t>(0, w)),
@@ -41,6 +93,11 @@ QRect QtRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
 }  // namespace
 
 Canvas::Canvas() : Control(new detail::CanvasWidget(this)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&CanvasAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     QWidget* w = widget();
     w->setFocusPolicy(Qt::NoFocus);
     w->setAttribute(Qt::WA_Hover, false);
@@ -57,7 +114,38 @@ void Canvas::setTransparent(bool on) {
 
 void Canvas::setUseFocusRing(bool on) {
     focusRing_ = on;
-    if (QWidget* w = widget()) w->setAttribute(Qt::WA_MacShowFocusRect, on);
+    if (QWidget* w = widget()) {
+        w->setAttribute(Qt::WA_MacShowFocusRect, on);
+        w->update();
+    }
+}
+
+bool Canvas::TabStop() const {
+    const QWidget* w = widget();
+    return w != nullptr && (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void Canvas::setTabStop(bool on) {
+    QWidget* w = widget();
+    if (w == nullptr) return;
+    const bool clicks = (w->focusPolicy() & Qt::ClickFocus) != 0;
+    w->setFocusPolicy(on ? (clicks ? Qt::StrongFocus : Qt::TabFocus) : (clicks ? Qt::ClickFocus : Qt::NoFocus));
+}
+
+bool Canvas::ShowsFocusRing() const {
+    const QWidget* w = widget();
+    return focusRing_ && w != nullptr && !IsClosed() && w->hasFocus();
+}
+
+Color Canvas::FocusRingColor() {
+    return SystemColors::Named("keyboardFocusIndicatorColor").value_or(Color::RGB(48, 140, 198));
+}
+
+void Canvas::DrawFocusRing(Graphics& g) {
+    g.SetForeColor(FocusRingColor());
+    g.SetPenWidth(2);
+    g.SetPenHeight(2);
+    g.DrawRect(0, 0, g.Width(), g.Height());
 }
 
 void Canvas::Invalidate(bool) {
@@ -103,6 +191,17 @@ void Canvas::PaintNow(QPaintEvent* event) {
     for (const QRect& r : event->region()) areas.push_back(Rect::FromQRect(r));
     Graphics g(&painter, w->width(), w->height());
     Raise("Paint", [&] { Event_Paint(g, areas); });
+    if (ShowsFocusRing()) {
+        Graphics ring(&painter, w->width(), w->height());
+        Raise("Paint", [&] { DrawFocusRing(ring); });
+    }
+}
+
+void Canvas::PressFromAccessibility() {
+    if (IsClosed()) return;
+    auto self = weak_from_this().lock();
+    if (self == nullptr) return;
+    Raise("Press", [&] { AccessiblePress(); });
 }
 
 bool Canvas::FilterEvent(QObject* watched, QEvent* event) {

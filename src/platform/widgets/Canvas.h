@@ -19,7 +19,20 @@
 // between the second press and its release.
 //
 // Keys: a canvas takes the focus only when AcceptFocus is set (off by
-// default), and Tab reaches its KeyDown only when AcceptTabs is set.
+// default) or, by Tab alone, when TabStop is set; Tab reaches its KeyDown
+// only when AcceptTabs is set.
+//
+// Focus ring: while the canvas has the keyboard focus and UseFocusRing is on
+// (the default), a ring in the palette's focus colour is drawn over what
+// Paint drew, by DrawFocusRing: a rectangle just inside the canvas, or the
+// shape of the control a subclass draws. Gaining and losing the focus
+// repaint the canvas.
+//
+// Assistive technology (Qt's accessibility; AT-SPI on Linux): a canvas is a
+// plain pane unless a subclass that draws a control says what it is
+// (AccessibleKind). A PushButton canvas is a push button named by
+// AccessibleCaption, focusable as its focus settings say, with the press
+// action, which calls AccessiblePress.
 //
 // Backing scale: ScaleFactor is the device pixel ratio of the screen the
 // canvas is on; Event_ScaleFactorChanged is raised before the first paint at
@@ -44,6 +57,7 @@ class Graphics;
 
 namespace detail {
 class CanvasWidget;
+class CanvasButtonAccessible;
 }
 
 class Canvas : public Control {
@@ -61,6 +75,22 @@ public:
     void setDoubleBuffer(bool on) noexcept { doubleBuffer_ = on; }
     bool UseFocusRing() const noexcept { return focusRing_; }
     void setUseFocusRing(bool on);
+    // Whether Tab gives the canvas the keyboard focus (a click gives it only
+    // with AcceptFocus): the framework's tab stop of a control that takes no
+    // focus by clicks, as a push button.
+    bool TabStop() const;
+    void setTabStop(bool on);
+    // Whether the focus ring shows now (UseFocusRing and the keyboard focus).
+    bool ShowsFocusRing() const;
+    // The ring's colour: the system's keyboard focus indicator colour.
+    static Color FocusRingColor();
+
+    // ---- assistive technology ----
+    enum class AccessibleRole { Pane, PushButton };
+    virtual AccessibleRole AccessibleKind() const { return AccessibleRole::Pane; }
+    virtual std::string AccessibleCaption() const { return {}; }
+    // The press action of a PushButton canvas.
+    virtual void AccessiblePress() {}
 
     // Repaint later: the whole canvas, or one rectangle.
     void Invalidate(bool eraseBackground = true);
@@ -79,6 +109,8 @@ public:
     virtual void Event_ScaleFactorChanged(double scale);
     virtual void Event_Activate();
     virtual void Event_Deactivate();
+    // Draws the focus ring into the canvas's graphics (see the top).
+    virtual void DrawFocusRing(Graphics& g);
     std::function<void(Canvas&, Graphics&, const std::vector<Rect>&)> OnPaint;
     std::function<void(Canvas&, double)> OnScaleFactorChanged;
     std::function<void(Canvas&)> OnActivate, OnDeactivate;
@@ -90,7 +122,10 @@ protected:
 
 private:
     friend class detail::CanvasWidget;
+    friend class detail::CanvasButtonAccessible;
     void PaintNow(QPaintEvent* event);
+    // The press action asked for by assistive technology, in the guard.
+    void PressFromAccessibility();
 
     bool transparent_ = false;
     bool eraseBackground_ = true;

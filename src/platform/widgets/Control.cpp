@@ -448,6 +448,22 @@ void Control::setAcceptFocus(bool accept) {
     if (widget_ != nullptr) widget_->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+std::string Control::AccessibleName() const {
+    return widget_ != nullptr ? FromQString(widget_->accessibleName()) : std::string();
+}
+
+void Control::setAccessibleName(const std::string& name) {
+    if (widget_ != nullptr) widget_->setAccessibleName(ToQString(name));
+}
+
+std::string Control::AccessibleDescription() const {
+    return widget_ != nullptr ? FromQString(widget_->accessibleDescription()) : std::string();
+}
+
+void Control::setAccessibleDescription(const std::string& description) {
+    if (widget_ != nullptr) widget_->setAccessibleDescription(ToQString(description));
+}
+
 void Control::setHelpTag(std::string text) {
     helpTag_ = std::move(text);
     if (widget_ == nullptr) return;

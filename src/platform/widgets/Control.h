@@ -236,6 +236,13 @@ public:
     bool AcceptTabs() const noexcept { return acceptTabs_; }
     void setAcceptTabs(bool accept) noexcept { acceptTabs_ = accept; }
 
+    // What assistive technology is told the control is called and what it
+    // is for; empty: what the control shows (its text, its label's).
+    std::string AccessibleName() const;
+    void setAccessibleName(const std::string& name);
+    std::string AccessibleDescription() const;
+    void setAccessibleDescription(const std::string& description);
+
     const std::string& HelpTag() const noexcept { return helpTag_; }
     void setHelpTag(std::string text);
     fw::MouseCursor MouseCursor() const noexcept { return cursor_; }

@@ -70,6 +70,11 @@ void SetPlainMessageTexts(QMessageBox& box, const QString& message, const QStrin
     box.setInformativeText(explanation);
 }
 
+void ShowInFrontWithFocus(QWidget& window) {
+    window.show();
+    detail::BringToFront(window);
+}
+
 QtDialogs& QtDialogs::Shared() {
     static QtDialogs dialogs;
     return dialogs;
@@ -133,6 +138,7 @@ MessageButton QtDialogs::ShowMessage(const MessageOptions& options) {
     }
     box.setDefaultButton(action);
     if (cancel != nullptr) box.setEscapeButton(cancel);
+    ShowInFrontWithFocus(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == action) return MessageButton::Action;

@@ -10,6 +10,7 @@
 #include "platform/core/Dialogs.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace fw {
 
@@ -21,6 +22,11 @@ QString WindowTitleText(std::string_view title);
 // nothing in them is read as markup, so a text from a file or the user shows
 // as written and never loads an image or a link.
 void SetPlainMessageTexts(QMessageBox& box, const QString& message, const QString& explanation = QString());
+
+// Shows the top-level `window` in front of every other window (another
+// program's too) with the keyboard focus: a dialog the user is to answer
+// now, from the keyboard as well as with the pointer.
+void ShowInFrontWithFocus(QWidget& window);
 
 class QtDialogs final : public Dialogs {
 public:

@@ -193,13 +193,21 @@ void Window::ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& 
     --silentGeometry_;
     lastRaisedSize_ = content_->size();
     lastRaisedPos_ = QPoint(static_cast<int>(Left()), static_cast<int>(Top()));
-    // Platforms without window stacking (the headless ones) only warn.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) top_->raise();
-    top_->activateWindow();
+    detail::BringToFront(*top_);
     App::NoteFront(this);
     if (wait && modalLoop_ == nullptr) RunModalLoop();
 }
+
+namespace detail {
+
+void BringToFront(QWidget& top) {
+    // Platforms without window stacking (the headless ones) only warn.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) top.raise();
+    top.activateWindow();
+}
+
+}  // namespace detail
 
 void Window::RunModalLoop() {
     auto self = shared_from_this();
@@ -909,6 +917,9 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
 }
 
 bool Window::RouteKeyRelease(QWidget* target, const QKeyEvent& event) {
+    // A held key repeats its KeyDown; its KeyUp comes once, at the release
+    // (Qt sends a release before each repeated press).
+    if (event.isAutoRepeat()) return false;
     const std::string key = KeyText(event);
     if (key.empty()) return false;
     auto top = OpenTrueWindowAround(target);

@@ -80,6 +80,13 @@ class MenuItem;
 class PushButton;
 class EmbeddedWindowControl;
 
+namespace detail {
+// Raises the top-level widget `top` above the other windows (not on the
+// headless platforms, which have no stacking and only warn) and asks for it
+// to become the active window.
+void BringToFront(QWidget& top);
+}  // namespace detail
+
 class Window : public Object, public SharedEvents<Window>, public std::enable_shared_from_this<Window> {
 public:
     enum class Frame { Document, MovableModal, ModalDialog, Floating, PlainBox, Sheet };

@@ -21,7 +21,10 @@
 // replaces the preferences file, Delete takes the session out again and
 // "All Sessions" collapses and expands, each checked on the screen and in
 // the file, with the wall times printed. The offer to install telnet (where
-// telnet is missing) shows centred on the sessions window.
+// telnet is missing) shows centred on the sessions window. With the keyboard
+// alone a user answers the notice of the start and that of a launch (in
+// front of the Terminal window), and creates, edits, launches and deletes a
+// session through the drawn buttons.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -437,6 +440,16 @@ std::map<std::int64_t, std::vector<std::string>> TabContents(fw::TerminalClient&
 }
 
 bool Shows(const std::string& contents, const std::string& text) { return contents.find(text) != std::string::npos; }
+
+// Whether a tab of the Terminal shows `text`.
+bool AnyTabShows(fw::TerminalClient& terminal, const std::string& text) {
+    for (const auto& [id, contents] : TabContents(terminal)) {
+        for (const auto& tab : contents) {
+            if (Shows(tab, text)) return true;
+        }
+    }
+    return false;
+}
 
 // ---- the preferences ----
 
@@ -965,6 +978,167 @@ TEST_F(DesktopTest, ANoticeOfTheStartShowsOverTheSessionsWindow) {
     EXPECT_TRUE(std::abs(off.x()) <= under->width / 4 && std::abs(off.y()) <= under->height / 4)
         << "the notice (" << *over << ") is not centred on the sessions window (" << *under << ")";
     EXPECT_TRUE(StackedAbove(desktop(), *notice, window)) << "the notice is behind the sessions window";
+    EXPECT_TRUE(app->Quit());
+}
+
+// The keyboard alone, as a user who uses no pointer works: a notice of the
+// start takes the keyboard and Return answers it; a group launched from the
+// list with Return whose second session cannot be launched tells so in a
+// notice in front of the Terminal window the launch brought up, and Escape
+// answers it; Tab reaches the drawn buttons and Space presses them: New, the
+// editor filled in through its labels' mnemonics, Save with Return, Edit,
+// Launch, Delete and its confirmation. Only xdotool's keys (and the window
+// manager's activation, as Alt+Tab would) drive it.
+TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDeletesASession) {
+    const auto member = [](const char* label, const char* protocol, const char* key, const char* value) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", protocol},
+                                {key, value},
+                                {"Groups", fw::Variant(Rec({{"0", "1"}}))}}));
+    };
+    const auto previous =
+        Rec({{"ShortcutListWindowX", kWindowX},
+             {"ShortcutListWindowY", kWindowY},
+             {"ShortcutListWindowW", kWindowW},
+             {"ShortcutListWindowH", kWindowH},
+             {"nowarn", true},
+             {"AllSessionsExpanded", false},
+             {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Pair"}, {"Expanded", true}}))}}))},
+             {"Sessions", fw::Variant(Rec({{"1000", member("A good", "Custom Command", "CustomCommand",
+                                                           "echo GOOD$((6*7))")},
+                                           {"1001", member("B bad", "SSH", "Address", "bad\x01host")}}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] {
+        const auto ids = desktop().Xdotool({"getactivewindow"});
+        return ids.empty() ? std::string() : ids.front();
+    };
+
+    // ---- the notice of the start has the keyboard: Return answers it ----
+    Step("the keyboard: the notice of the start answered with Return");
+    std::optional<std::string> notice;
+    ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+    Drawn();
+    Shot(x, "kb-01-start-notice.png");
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+        << "Return did not answer the notice";
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard back";
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    // ---- the group launched with Return: the notice of its bad session comes in front of the Terminal ----
+    Step("the keyboard: the group launched, its notice answered with Escape");
+    Drawn();
+    Keys(desktop(), {"Home", "Down"});  // "All Sessions", then "Pair"
+    Drawn();
+    Shot(x, "kb-02-group-selected.png");
+    Keys(desktop(), {"Return"});
+    auto terminal = TerminalOf(home());
+    EXPECT_TRUE(WaitFor([&] { return AnyTabShows(terminal, "GOOD42"); }, 30000))
+        << "the group's good session did not open";
+    ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the session that cannot be launched";
+    EXPECT_TRUE(WaitFor([&] { return app->Said("\"B bad\" was not opened"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the launch's notice does not have the keyboard";
+    Drawn();
+    Shot(x, "kb-03-launch-notice.png");
+    for (const auto& id : desktop().Xdotool({"search", "--onlyvisible", "--name", "."})) {
+        const auto g = GeometryOf(desktop(), id);
+        if (id == *notice || id == window || !g || g->height < 100 || g->width < 100) continue;
+        EXPECT_TRUE(StackedAbove(desktop(), *notice, id)) << "the notice is behind the window " << id;
+    }
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+        << "Escape did not answer the notice";
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+
+    // ---- New by Tab and Space; the editor filled in through its mnemonics; Save with Return ----
+    Step("the keyboard: New, the editor filled in, Save");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Drawn();
+    // From the list: Launch (the group is selected), then New (Edit, Clone
+    // and Delete are disabled for a group).
+    Keys(desktop(), {"Tab", "Tab"});
+    Drawn();
+    Shot(x, "kb-04-new-focused.png");
+    Keys(desktop(), {"space"});
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 10000))
+        << "Space on the New button did not open the editor";
+    EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000)) << "the editor does not have the keyboard";
+    Drawn();
+    Keys(desktop(), {"ctrl+a"});
+    Type(desktop(), "Keyed");
+    Keys(desktop(), {"alt+p"});  // "Session Type:"
+    Type(desktop(), "C");        // "Custom Command"
+    Drawn();
+    Keys(desktop(), {"alt+c"});  // "Command:"
+    Type(desktop(), "echo KEYED$((6*7))");
+    Keys(desktop(), {"alt+s"});  // back to "Shortcut name:"
+    Drawn();
+    Shot(x, "kb-05-editor-filled.png");
+    Keys(desktop(), {"Return"});
+    std::optional<std::string> key;
+    EXPECT_TRUE(WaitFor([&] { return (key = StoredSession(home(), "Keyed")).has_value(); }, 10000))
+        << "Return did not save the new session";
+    ASSERT_TRUE(key);
+    const auto stored = Table(home().ReadPreferences(), "Sessions")->Value(*key).AsObject<fw::Dictionary>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Value("Protocol").ToString(), "Custom Command");
+    EXPECT_EQ(stored->Value("CustomCommand").ToString(), "echo KEYED$((6*7))");
+
+    // ---- Edit (Shift+Tab from New to Edit), renamed, saved ----
+    Step("the keyboard: Edit, renamed, Save");
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard back";
+    Drawn();
+    Keys(desktop(), {"shift+Tab", "shift+Tab", "shift+Tab"});  // Delete, Clone, Edit
+    Drawn();
+    Shot(x, "kb-06-edit-focused.png");
+    Keys(desktop(), {"space"});
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Keyed")).has_value(); }, 10000))
+        << "Space on the Edit button did not open the editor";
+    EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000)) << "the editor does not have the keyboard";
+    Drawn();
+    Keys(desktop(), {"ctrl+a"});
+    Type(desktop(), "Keyed Two");
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return StoredSession(home(), "Keyed Two").has_value(); }, 10000))
+        << "the renamed session was not saved";
+
+    // ---- Launch (Shift+Tab from Edit) ----
+    Step("the keyboard: Launch");
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard back";
+    Drawn();
+    Keys(desktop(), {"shift+Tab"});
+    Drawn();
+    Shot(x, "kb-07-launch-focused.png");
+    Keys(desktop(), {"space"});
+    EXPECT_TRUE(WaitFor([&] { return AnyTabShows(terminal, "KEYED42"); }, 30000))
+        << "Space on the Launch button did not launch the session";
+    Drawn();
+    Shot(x, "kb-08-launched.png");
+
+    // ---- Delete (Tab from Launch to Delete), confirmed with Return ----
+    Step("the keyboard: Delete, confirmed");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Drawn();
+    Keys(desktop(), {"Tab", "Tab", "Tab"});  // Edit, Clone, Delete
+    Drawn();
+    Shot(x, "kb-09-delete-focused.png");
+    Keys(desktop(), {"space"});
+    Drawn();
+    Shot(x, "kb-10-delete-confirm.png");
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !StoredSession(home(), "Keyed Two").has_value(); }, 10000))
+        << "the session was not deleted";
+    Drawn();
+    Shot(x, "kb-11-deleted.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }
 

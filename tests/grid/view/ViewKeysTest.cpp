@@ -247,6 +247,9 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
     // Escape there hands the focus back to the view.
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_EQ(view->TrueWindow()->Focus().get(), view.get());
+    // On the view itself it is left to the window, whose cancel button it
+    // presses.
+    EXPECT_FALSE(Press(fw::KeyCode::Escape));
 
     // With the focus outside the view Escape is not used.
     auto outside = std::make_shared<fw::TextField>();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +187,75 @@ TEST_F(CanvasTest, EnterAndExitFollowThePointer) {
     QApplication::sendEvent(w, &leave);
     EXPECT_EQ(canvas->log, (Log{"enter", "exit"}));
     EXPECT_EQ(fw::Pointer::GlobalPosition(), fw::Point::FromQPoint(w->mapToGlobal(QPoint(1, 1))));
+}
+
+// A canvas that says it draws a push button.
+class ButtonCanvas : public fw::Canvas {
+public:
+    AccessibleRole AccessibleKind() const override { return AccessibleRole::PushButton; }
+    std::string AccessibleCaption() const override { return caption; }
+    void AccessiblePress() override { ++presses; }
+    std::string caption = "Go";
+    int presses = 0;
+};
+
+// Only a canvas that says it draws a push button is one to assistive
+// technology: named, with the press action; any other stays a plain pane.
+TEST_F(CanvasTest, AssistiveTechnologySeesAPushButtonOnlyWhereOneIsDrawn) {
+    auto button = std::make_shared<ButtonCanvas>();
+    button->Place(window, "Go", {160, 40, 60, 20});
+    QAccessibleInterface* pushButton = QAccessible::queryAccessibleInterface(button->NativeWidget());
+    ASSERT_NE(pushButton, nullptr);
+    EXPECT_EQ(pushButton->role(), QAccessible::PushButton);
+    EXPECT_EQ(pushButton->text(QAccessible::Name).toStdString(), "Go");
+    pushButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(button->presses, 1);
+    button->setAccessibleName("Go there");
+    EXPECT_EQ(pushButton->text(QAccessible::Name).toStdString(), "Go there");
+
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->role(), QAccessible::PushButton);
+    EXPECT_FALSE(pane->actionInterface() != nullptr &&
+                 pane->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+// A tab stop takes the focus by Tab, not by a click; with the focus a canvas
+// draws a ring of the focus colour just inside its edges, unless
+// UseFocusRing is off.
+TEST_F(CanvasTest, ATabStopTakesTheFocusByTabAndShowsItsFocusRing) {
+    auto field = fw::Add<fw::Canvas>(window, "Before", {10, 150, 30, 20});
+    field->setAcceptFocus(true);
+    canvas->setAcceptFocus(false);
+    canvas->setTabStop(true);
+    EXPECT_TRUE(canvas->TabStop());
+    testing_support::Activate(window->NativeWidget());
+    field->SetFocus();
+    Press(w, QPoint(10, 10));
+    Release(w, QPoint(10, 10));
+    EXPECT_FALSE(canvas->HasFocus()) << "a click gave the focus";
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    ASSERT_TRUE(canvas->HasFocus()) << "Tab did not give the focus";
+    EXPECT_TRUE(canvas->ShowsFocusRing());
+
+    const QColor ring = fw::Canvas::FocusRingColor().ToQColor();
+    const auto isRing = [&](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue()) <
+               30;
+    };
+    QImage image = w->grab().toImage();
+    EXPECT_TRUE(isRing(image, 50, 0) && isRing(image, 50, 79) && isRing(image, 0, 40) && isRing(image, 99, 40) &&
+                isRing(image, 1, 40));
+    EXPECT_FALSE(isRing(image, 50, 40)) << "the ring covers the middle";
+    canvas->setUseFocusRing(false);
+    EXPECT_FALSE(canvas->ShowsFocusRing());
+    image = w->grab().toImage();
+    EXPECT_FALSE(isRing(image, 50, 0));
+    canvas->setUseFocusRing(true);
+    field->SetFocus();
+    image = w->grab().toImage();
+    EXPECT_FALSE(isRing(image, 50, 0)) << "the ring stayed without the focus";
 }
 
 }  // namespace

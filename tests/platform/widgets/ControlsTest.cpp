@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -414,6 +417,33 @@ TEST_F(ControlsTest, LocksApplyInsideControlsThatGrow) {
     EXPECT_EQ(button->Width(), 50);
     EXPECT_EQ(panel->Width(), 250);
     EXPECT_EQ(onTab->Width(), 200);
+}
+
+// A label tied to its field names it to assistive technology, its
+// mnemonic (Alt and the underlined letter) gives the field the focus, and
+// its text still shows as written, "&" included.
+TEST_F(ControlsTest, ALabelTiedToItsFieldNamesItAndItsMnemonicFocusesIt) {
+    auto other = fw::Add<fw::TextField>(window, "Other", {120, 40, 100, 22});
+    auto field = fw::Add<fw::TextField>(window, "Field", {120, 10, 100, 22});
+    auto label = fw::Add<fw::Label>(window, "Label", {10, 10, 100, 20}, "R&D server:");
+    window->Open();
+    testing_support::Activate(window->NativeWidget());
+    label->setBuddy(field);
+    label->setMnemonic(U's');
+    EXPECT_EQ(label->Buddy(), field);
+    auto* shown = static_cast<QLabel*>(label->NativeWidget());
+    EXPECT_EQ(shown->text().toStdString(), "R&&D &server:");
+    EXPECT_EQ(testing_support::ShownText(shown->text()), "R&D server:");
+    EXPECT_EQ(label->Text(), "R&D server:");
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(field->NativeWidget());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name).toStdString(), "R&D server:");
+    other->SetFocus();
+    testing_support::Key(other->NativeWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(field->HasFocus());
+    // Without a buddy the text is the label's alone, "&" as written.
+    label->setBuddy(nullptr);
+    EXPECT_EQ(shown->text().toStdString(), "R&D server:");
 }
 
 }  // namespace

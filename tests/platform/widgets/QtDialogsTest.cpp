@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/Folders.h"
 #include "platform/core/Dialogs.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/Window.h"
 
 namespace {
 
@@ -62,6 +67,37 @@ TEST(QtDialogsTest, FileDialogsOpenInTheFolderAskedForOrTheHomeFolder) {
         open.initialFolder = initial;
         EXPECT_EQ(FolderShownBy([&] { EXPECT_TRUE(dialogs.ChooseOpen(open).empty()); }), expected) << "opening";
     }
+}
+
+// A message box asked for while a sheet waits over its window has the
+// keyboard: the keys the window system delivers to it answer it, Return
+// with the action and Escape with the cancel button.
+TEST(QtDialogsTest, AMessageBoxIsAnsweredFromTheKeyboard) {
+    auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    window->Show();
+    auto sheet = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 200, 100);
+    sheet->ShowWithin(window);
+    for (const auto& [key, answer] : {std::pair{Qt::Key_Return, fw::MessageButton::Action},
+                                      std::pair{Qt::Key_Escape, fw::MessageButton::Cancel}}) {
+        bool active = false;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&, key = key] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) continue;
+                active = QApplication::activeWindow() == box;
+                QTest::keyClick(box->windowHandle(), key);
+            }
+        });
+        answerer.start(20);
+        fw::MessageOptions message;
+        message.message = "The Port must be a number from 1 to 65535.";
+        message.cancelCaption = "Cancel";
+        EXPECT_EQ(fw::QtDialogs::Shared().ShowMessage(message), answer) << key;
+        EXPECT_TRUE(active) << "the message box did not have the keyboard";
+    }
+    sheet->Close();
+    window->Close();
 }
 
 }  // namespace
