@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
@@ -322,9 +323,17 @@ public:
         toldFocus_ = child;
         if (child >= 0 && HasKeyboard()) SendFocus(child);
     }
+    // The focused cell is told after the widget's own focus event, which Qt
+    // sends once the focus-in event has been handled.
     void GotFocus() {
-        toldFocus_ = FocusChildIndex();
-        if (toldFocus_ >= 0) SendFocus(toldFocus_);
+        if (widget() == nullptr) return;
+        QMetaObject::invokeMethod(
+            widget(),
+            [this] {
+                toldFocus_ = FocusChildIndex();
+                if (toldFocus_ >= 0 && HasKeyboard()) SendFocus(toldFocus_);
+            },
+            Qt::QueuedConnection);
     }
 
     // ---- QAccessibleInterface ----

@@ -22,7 +22,7 @@
 //
 // Events, as the item views send them (only while QAccessible::isActive()):
 // Focus on the focused cell when it moves while the grid has the keyboard
-// (and when the grid takes it), SelectionAdd / SelectionRemove for a single
+// (and, after the widget's own, when the grid takes it), SelectionAdd / SelectionRemove for a single
 // row or cell coming or going and SelectionWithin for larger changes, a
 // QAccessibleTableModelChangeEvent (ModelReset) when the shown rows or
 // columns changed, and for a cell already handed out whose content changed:

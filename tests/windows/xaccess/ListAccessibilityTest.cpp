@@ -177,6 +177,16 @@ TEST_F(SessionsListAccessibilityTest, ASelectionChangeAndTheFocusFollowingItAreT
     EXPECT_TRUE(tree->focusChild()->state().focused);
     EXPECT_TRUE(tree->focusChild()->state().selected);
 
+    // The keyboard leaving the list and coming back: its focused cell is told again.
+    list().NativeWidget()->clearFocus();
+    Events().clear();
+    GiveFocus(list().NativeWidget());
+    const Heard cell{QAccessible::Focus, web, "web"};
+    WaitFor([&] { return !HeardOf({QAccessible::Focus}).empty() && HeardOf({QAccessible::Focus}).back() == cell; }, 2000);
+    const std::vector<Heard> focus = HeardOf({QAccessible::Focus});
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back(), cell) << "the cell is told after the list itself";
+
     Events().clear();
     list().setListIndex(RowOf("db"));
     WaitFor([] { return HeardOf({QAccessible::SelectionAdd, QAccessible::SelectionRemove}).size() >= 2; }, 2000);
