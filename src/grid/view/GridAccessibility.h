@@ -21,14 +21,14 @@
 // shown ones is made once after each change of the rows.
 //
 // Events, as the item views send them (only while QAccessible::isActive()):
-// Focus on the focused cell when it moves while the grid has the keyboard
-// (and, after the widget's own, when the grid takes it), SelectionAdd / SelectionRemove for a single
-// row or cell coming or going and SelectionWithin for larger changes, a
-// QAccessibleTableModelChangeEvent (ModelReset) when the shown rows or
-// columns changed, and for a cell already handed out whose content changed:
-// DataChanged for it, NameChanged, a QAccessibleValueChangeEvent with its
-// new text, and a QAccessibleStateChangeEvent for its check or expanded
-// state.
+// Focus on the focused cell when it moves while the grid has the keyboard,
+// and when the grid takes the keyboard (after the widget's own Focus);
+// SelectionAdd / SelectionRemove for a single row or cell coming or going
+// and SelectionWithin for larger changes; a QAccessibleTableModelChangeEvent
+// (ModelReset) when the shown rows or columns changed; and for a cell
+// already handed out whose content changed: DataChanged for it,
+// NameChanged, a QAccessibleValueChangeEvent with its new text, and a
+// QAccessibleStateChangeEvent for its check or expanded state.
 //
 // Actions: a check box cell toggles as Space does (CellAction follows), a
 // folder's first cell opens or closes as its triangle does, every cell takes
