@@ -83,6 +83,8 @@ public:
     std::int64_t StoreColumn() const;
     // Compares the cell with what it was last told as and sends what changed.
     void TellChanges();
+    // Whether its child index changed since the last call (or its making).
+    bool Moved();
     CellTold Current() const;
 
     // QAccessibleInterface
@@ -125,6 +127,7 @@ private:
     const std::uint32_t rowID_;
     const std::uint32_t columnID_;
     CellTold told_;
+    int toldIndex_ = -1;
 };
 
 // A grid widget as a table or tree.
@@ -133,6 +136,7 @@ public:
     GridAccessible(QWidget* widget, DataViewInternals& view, const std::shared_ptr<fw::Control>& control)
         : QAccessibleWidget(widget, QAccessible::Table), view_(&view), alive_(control) {
         Registry()[view_] = this;
+        storeSeen_ = Store();
         toldSelection_ = SelectionKeys();
         toldShape_ = {ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
     }
@@ -208,6 +212,7 @@ public:
     // The cell at a store row (-1: the heading) and display column, made on
     // first use; null outside the grid.
     GridCellAccessible* CellFor(std::int64_t row, std::int64_t column) const {
+        ForgetAnotherStore();
         const DataSource* store = Store();
         if (store == nullptr || column < 0 || column >= store->ColumnCount()) return nullptr;
         const std::uint32_t columnID = store->Column(column)->ID;
@@ -257,10 +262,13 @@ public:
         }
         tellTimer_->setMode(1);
     }
+    // What changed is told: when the store was replaced, rows or columns
+    // went, came or moved, the model is reset (as for a model's reset, the
+    // cells of rows that went are let go); then each cell's own changes.
     void LaidOut() {
         shownStale_ = true;
         if (tellTimer_) tellTimer_->setMode(0);
-        // Cells whose row or column went are let go.
+        bool reset = ForgetAnotherStore();
         for (auto it = cells_.begin(); it != cells_.end();) {
             auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(it->second));
             if (cell != nullptr && cell->isValid()) {
@@ -269,17 +277,20 @@ public:
             }
             if (cell != nullptr) QAccessible::deleteAccessibleInterface(it->second);
             it = cells_.erase(it);
+            reset = true;
         }
-        const std::pair<std::int64_t, std::int64_t> shape{ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
-        if (shape != toldShape_ && QAccessible::isActive()) {
-            QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::ModelReset);
-            QAccessible::updateAccessibility(&event);
-        }
-        toldShape_ = shape;
-        if (!QAccessible::isActive()) return;
         std::vector<GridCellAccessible*> cached;
         for (const auto& [key, id] : cells_)
             if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(id))) cached.push_back(cell);
+        for (GridCellAccessible* cell : cached) reset = cell->Moved() || reset;
+        const std::pair<std::int64_t, std::int64_t> shape{ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
+        reset = reset || shape != toldShape_;
+        toldShape_ = shape;
+        if (!QAccessible::isActive()) return;
+        if (reset) {
+            QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&event);
+        }
         for (GridCellAccessible* cell : cached) cell->TellChanges();
     }
     void RowsRepainted(const std::set<std::int64_t>& rows) {
@@ -451,6 +462,16 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override { shownStale_ = true; }
 
 private:
+    // Once the view shows another store, the cells made for the last one
+    // (whose IDs the new store hands out again) are let go; whether it did.
+    bool ForgetAnotherStore() const {
+        if (Store() == storeSeen_) return false;
+        storeSeen_ = Store();
+        for (const auto& [key, id] : cells_) QAccessible::deleteAccessibleInterface(id);
+        cells_.clear();
+        shownStale_ = true;
+        return true;
+    }
     const std::vector<std::int64_t>& ShownList() const {
         const DataSource* store = Store();
         const std::int64_t listed = std::min(store->Count(), store->ListedRowCount());
@@ -514,6 +535,7 @@ private:
     DataViewInternals* const view_;
     const std::weak_ptr<fw::Control> alive_;
     mutable std::unordered_map<std::uint64_t, QAccessible::Id> cells_;
+    mutable const DataSource* storeSeen_ = nullptr;
     mutable std::vector<std::int64_t> shownRows_;
     mutable std::int64_t shownListedCount_ = -1;
     mutable bool shownStale_ = true;
@@ -529,6 +551,14 @@ private:
 GridCellAccessible::GridCellAccessible(GridAccessible& table, std::uint32_t rowID, std::uint32_t columnID)
     : table_(table), rowID_(rowID), columnID_(columnID) {
     told_ = Current();
+    toldIndex_ = table_.ChildIndexOf(*this);
+}
+
+bool GridCellAccessible::Moved() {
+    const int index = table_.ChildIndexOf(*this);
+    const bool moved = index != toldIndex_;
+    toldIndex_ = index;
+    return moved;
 }
 
 std::int64_t GridCellAccessible::StoreRow() const {

@@ -180,6 +180,19 @@ TEST_F(ViewAccessibilityTest, AHierarchicalGridIsATreeWhoseFoldersExpandAndColla
     EXPECT_EQ(QAccessible::accessibleInterface(db), nullptr) << "the cell of a row collapsed away is let go";
 }
 
+TEST_F(ViewAccessibilityTest, AnotherStoreShownLetsTheCellsOfTheLastOneGo) {
+    auto view = Table();
+    QAccessibleInterface* grid = Of(*view);
+    const QAccessible::Id alpha = QAccessible::uniqueId(grid->tableInterface()->cellAt(0, 0));
+    auto other = std::make_shared<DataSource>();
+    Rows(*other, 3, {"one", "two"});
+    view->iSetDataSource(other);
+    Settle(*view);
+    EXPECT_EQ(QAccessible::accessibleInterface(alpha), nullptr) << "the row IDs of the new store are not the old rows";
+    EXPECT_EQ(grid->tableInterface()->rowCount(), 2);
+    EXPECT_EQ(Text(grid->tableInterface()->cellAt(0, 0)), "one");
+}
+
 TEST_F(ViewAccessibilityTest, FiftyThousandRowsBuildOnlyTheCellsAskedForAndLetGoOfRemovedRows) {
     auto view = OpenView(300, 200);
     Grid(*view, {"*", "60"}, 0, false);

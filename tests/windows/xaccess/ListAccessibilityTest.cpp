@@ -211,6 +211,25 @@ TEST_F(SessionsListAccessibilityTest, AFolderClosedByItsActionIsToldAndItsSessio
     EXPECT_TRUE(sink.reports.empty());
 }
 
+TEST_F(SessionsListAccessibilityTest, ASessionRelabelledAndTheListReloadedIsTold) {
+    Open();
+    QAccessibleInterface* tree = Of(list());
+    Walk(tree);
+    Events().clear();
+    Globals::sessions->Find(fw::Variant("1000"))->AsObject<fw::Dictionary>()->Set(
+        std::string(Globals::Keys::SessionLabel), "www");
+    list().Load();
+    const auto told = [] {
+        for (const Heard& h : Events())
+            if (h.type == QAccessible::TableModelChanged || (h.type == QAccessible::NameChanged && h.text == "www"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(told, 2000)) << "the changed row was not told";
+    EXPECT_EQ(Walk(tree), (std::vector<std::string>{"+All Sessions", "+Lab", "-Servers", "db", "www"}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 class GroupEditorAccessibilityTest : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
