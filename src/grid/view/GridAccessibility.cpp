@@ -635,14 +635,17 @@ void GridCellAccessible::TellChanges() {
 }
 
 QString GridCellAccessible::text(QAccessible::Text t) const {
-    if (t != QAccessible::Name && t != QAccessible::Value) return {};
+    if (t != QAccessible::Name && t != QAccessible::Value && t != QAccessible::Description) return {};
     const DataSource* store = table_.Store();
     const std::int64_t column = StoreColumn();
     if (store == nullptr || column < 0) return {};
     if (IsHeading()) return t == QAccessible::Name ? FromUtf8(store->ColumnHeading(column)) : QString();
     const std::int64_t row = StoreRow();
+    if (row < 0) return {};
+    // The cell's help tag describes it, as an item's tool tip does.
+    if (t == QAccessible::Description) return FromUtf8(store->CellHelpTag(row, column));
     // A password cell never tells its text (nor its length).
-    if (row < 0 || Type() == CellType::Password) return {};
+    if (Type() == CellType::Password) return {};
     return FromUtf8(store->CellText(row, column));
 }
 

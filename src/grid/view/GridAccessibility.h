@@ -8,8 +8,9 @@
 // QAccessibleTableCellInterface with its text, its selection and focus, a
 // check box cell checkable with its state, a pop-up cell with its option as
 // its value, the first cell of a folder row expandable, expanded or
-// collapsed, and a password cell without its text. Child i is heading i, or
-// the cell (i / columns - headings, i % columns), as QAccessibleTable counts.
+// collapsed, a password cell without its text, and a cell's help tag as its
+// description. Child i is heading i, or the cell (i / columns - headings,
+// i % columns), as QAccessibleTable counts.
 //
 // Cost: nothing is built until an assistive technology (or a test) asks
 // for a grid's interface through QAccessible::queryAccessibleInterface; the

@@ -84,6 +84,8 @@ TEST_F(ViewAccessibilityTest, AFlatGridIsATableOfItsHeadingsAndCells) {
     EXPECT_EQ(place->columnIndex(), 0);
     ASSERT_EQ(place->columnHeaderCells().size(), 1);
     EXPECT_EQ(Text(place->columnHeaderCells().front()), "Name");
+    view->setiCellHelpTag(0, OwnerColumn(0), "the first row");
+    EXPECT_EQ(cell->text(QAccessible::Description), "the first row") << "a cell's help tag describes it";
     EXPECT_TRUE(cell->rect().isValid());
     for (int i : {0, 2, 3, 7, 14}) {
         QAccessibleInterface* at = grid->child(i);
