@@ -37,7 +37,9 @@ std::uint64_t CellCacheKey(std::uint32_t rowID, std::uint32_t columnID) {
     return (static_cast<std::uint64_t>(columnID) << 32) | rowID;
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A cell's rectangle in the grid widget's coordinates (row -1: the column's
 // heading, across the heading strip).
@@ -63,8 +65,8 @@ std::unordered_map<const DataViewInternals*, GridAccessible*>& Registry() {
 // What a cell was last told as: the text and the check and expanded states.
 struct CellTold {
     QString text;
-    std::int64_t check = -1;   // -1 not a check box
-    int expanded = -1;          // -1 not expandable, else 0 / 1
+    std::int64_t check = -1;  // -1 not a check box
+    int expanded = -1;        // -1 not expandable, else 0 / 1
     bool operator==(const CellTold&) const = default;
 };
 
@@ -223,7 +225,8 @@ public:
         }
         const std::uint64_t key = CellCacheKey(rowID, columnID);
         if (auto it = cells_.find(key); it != cells_.end()) {
-            if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(it->second))) return cell;
+            if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(it->second)))
+                return cell;
             cells_.erase(it);
         }
         auto* cell = new GridCellAccessible(*const_cast<GridAccessible*>(this), rowID, columnID);
@@ -281,9 +284,11 @@ public:
         }
         std::vector<GridCellAccessible*> cached;
         for (const auto& [key, id] : cells_)
-            if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(id))) cached.push_back(cell);
+            if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(id)))
+                cached.push_back(cell);
         for (GridCellAccessible* cell : cached) reset = cell->Moved() || reset;
-        const std::pair<std::int64_t, std::int64_t> shape{ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
+        const std::pair<std::int64_t, std::int64_t> shape{ShownRowCount(),
+                                                          static_cast<std::int64_t>(ShownColumns().size())};
         reset = reset || shape != toldShape_;
         toldShape_ = shape;
         if (!QAccessible::isActive()) return;
@@ -310,8 +315,10 @@ public:
         if (!QAccessible::isActive()) return;
         std::vector<std::uint64_t> now = SelectionKeys();
         std::vector<std::uint64_t> added, removed;
-        std::set_difference(now.begin(), now.end(), toldSelection_.begin(), toldSelection_.end(), std::back_inserter(added));
-        std::set_difference(toldSelection_.begin(), toldSelection_.end(), now.begin(), now.end(), std::back_inserter(removed));
+        std::set_difference(now.begin(), now.end(), toldSelection_.begin(), toldSelection_.end(),
+                            std::back_inserter(added));
+        std::set_difference(toldSelection_.begin(), toldSelection_.end(), now.begin(), now.end(),
+                            std::back_inserter(removed));
         toldSelection_ = std::move(now);
         if (added.empty() && removed.empty()) return;
         if (added.size() > 1 || removed.size() > 1) {
@@ -319,7 +326,8 @@ public:
             QAccessible::updateAccessibility(&event);
             return;
         }
-        for (const auto& [keys, type] : {std::pair{&added, QAccessible::SelectionAdd}, std::pair{&removed, QAccessible::SelectionRemove}}) {
+        for (const auto& [keys, type] :
+             {std::pair{&added, QAccessible::SelectionAdd}, std::pair{&removed, QAccessible::SelectionRemove}}) {
             if (keys->empty()) continue;
             const int child = ChildIndexOfKey(keys->front());
             if (child < 0) continue;
@@ -351,7 +359,8 @@ public:
     bool isValid() const override { return QAccessibleWidget::isValid() && View() != nullptr; }
     QAccessible::Role role() const override { return Hierarchical() ? QAccessible::Tree : QAccessible::Table; }
     int childCount() const override {
-        return static_cast<int>((ShownRowCount() + (HeadingShown() ? 1 : 0)) * static_cast<std::int64_t>(ShownColumns().size()));
+        return static_cast<int>((ShownRowCount() + (HeadingShown() ? 1 : 0)) *
+                                static_cast<std::int64_t>(ShownColumns().size()));
     }
     QAccessibleInterface* child(int index) const override {
         const std::vector<std::int64_t> columns = ShownColumns();
@@ -388,7 +397,8 @@ public:
                 continue;
             }
             for (std::int64_t row = near - 1; row <= near + 1; ++row)
-                if (ShownRowOf(row) >= 0 && CellRectInView(*view, row, column).contains(local)) return CellFor(row, column);
+                if (ShownRowOf(row) >= 0 && CellRectInView(*view, row, column).contains(local))
+                    return CellFor(row, column);
         }
         return nullptr;
     }
@@ -673,7 +683,8 @@ QAccessible::State GridCellAccessible::state() const {
         s.invalid = true;
         return s;
     }
-    if (QWidget* widget = qobject_cast<QWidget*>(table_.object()); widget != nullptr && !widget->rect().intersects(LocalRect()))
+    if (QWidget* widget = qobject_cast<QWidget*>(table_.object());
+        widget != nullptr && !widget->rect().intersects(LocalRect()))
         s.offscreen = true;
     if (IsHeading()) return s;
     const DataSource& store = *table_.Store();
@@ -687,28 +698,28 @@ QAccessible::State GridCellAccessible::state() const {
         focused && focused->row == row && focused->column == column && table_.HasKeyboard())
         s.focused = true;
     switch (Type()) {
-    case CellType::CheckBox: {
-        s.checkable = true;
-        const std::int64_t state = store.CellState(row, column);
-        s.checked = state == 1;
-        s.checkStateMixed = state == 2;
-        if (!store.CellCheckEnabled(row, column)) s.disabled = true;
-        break;
-    }
-    case CellType::PopUp:
-    case CellType::Date:
-        s.hasPopup = true;
-        break;
-    case CellType::TextField:
-    case CellType::TextArea:
-        s.editable = true;
-        break;
-    case CellType::Password:
-        s.editable = true;
-        s.passwordEdit = true;
-        break;
-    default:
-        break;
+        case CellType::CheckBox: {
+            s.checkable = true;
+            const std::int64_t state = store.CellState(row, column);
+            s.checked = state == 1;
+            s.checkStateMixed = state == 2;
+            if (!store.CellCheckEnabled(row, column)) s.disabled = true;
+            break;
+        }
+        case CellType::PopUp:
+        case CellType::Date:
+            s.hasPopup = true;
+            break;
+        case CellType::TextField:
+        case CellType::TextArea:
+            s.editable = true;
+            break;
+        case CellType::Password:
+            s.editable = true;
+            s.passwordEdit = true;
+            break;
+        default:
+            break;
     }
     if (IsFolderCell()) {
         s.expandable = true;

@@ -24,7 +24,9 @@ using namespace view_testing;
 
 namespace {
 
-std::string Text(QAccessibleInterface* iface) { return iface != nullptr ? iface->text(QAccessible::Name).toStdString() : "<none>"; }
+std::string Text(QAccessibleInterface* iface) {
+    return iface != nullptr ? iface->text(QAccessible::Name).toStdString() : "<none>";
+}
 
 class ViewAccessibilityTest : public testing_support::FrameworkTest {
 protected:
@@ -34,7 +36,8 @@ protected:
         auto view = OpenView(300, 200);
         Grid(*view, {"*", "60", "60"}, 0, true);
         DataSource& store = view->store();
-        for (const char* name : {"alpha", "beta", "gamma", "delta"}) store.AddRow(std::vector<std::string>{name, "", "pw"});
+        for (const char* name : {"alpha", "beta", "gamma", "delta"})
+            store.AddRow(std::vector<std::string>{name, "", "pw"});
         view->setiHeading(OwnerColumn(0), "Name");
         view->setiHeading(OwnerColumn(1), "On");
         view->setiHeading(OwnerColumn(2), "Secret");
@@ -50,7 +53,9 @@ protected:
         view.PaintAt(300, 200);
         clock.AdvanceMs(50);
     }
-    static QAccessibleInterface* Of(GridView& view) { return QAccessible::queryAccessibleInterface(view.NativeWidget()); }
+    static QAccessibleInterface* Of(GridView& view) {
+        return QAccessible::queryAccessibleInterface(view.NativeWidget());
+    }
 
     fw::ScopedVirtualScheduler clock;
 };

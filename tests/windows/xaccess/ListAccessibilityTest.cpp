@@ -61,7 +61,8 @@ std::vector<Heard>& Events() {
 void Record(QAccessibleEvent* event) {
     // An event made on an interface keeps the interface's ID where another keeps the child.
     Heard heard{event->type(), event->object() != nullptr ? event->child() : -1, {}};
-    if (QAccessibleInterface* iface = event->accessibleInterface()) heard.text = iface->text(QAccessible::Name).toStdString();
+    if (QAccessibleInterface* iface = event->accessibleInterface())
+        heard.text = iface->text(QAccessible::Name).toStdString();
     Events().push_back(heard);
 }
 
@@ -95,7 +96,9 @@ std::vector<std::string> Walk(QAccessibleInterface* grid) {
     return out;
 }
 
-QAccessibleInterface* Of(ZarvoDataView::DataView& grid) { return QAccessible::queryAccessibleInterface(grid.NativeWidget()); }
+QAccessibleInterface* Of(ZarvoDataView::DataView& grid) {
+    return QAccessible::queryAccessibleInterface(grid.NativeWidget());
+}
 
 // Events go to Record while a test runs, instead of the bus.
 class Listening {
@@ -107,13 +110,15 @@ public:
     ~Listening() { QAccessible::installUpdateHandler(previous_); }
     // Whether the bridge has switched accessibility on (it does so once it
     // has reached the accessibility bus).
-    static bool Active() { return WaitFor([] { return QAccessible::isActive(); }, 5000); }
+    static bool Active() {
+        return WaitFor([] { return QAccessible::isActive(); }, 5000);
+    }
 
 private:
     QAccessible::UpdateHandler previous_ = nullptr;
 };
 
-#define SKIP_UNLESS_ACTIVE() \
+#define SKIP_UNLESS_ACTIVE()                             \
     if (!skipReason.empty()) GTEST_SKIP() << skipReason; \
     if (!Listening::Active()) GTEST_SKIP() << "accessibility did not become active on the bus"
 
@@ -182,7 +187,8 @@ TEST_F(SessionsListAccessibilityTest, ASelectionChangeAndTheFocusFollowingItAreT
     Events().clear();
     GiveFocus(list().NativeWidget());
     const Heard cell{QAccessible::Focus, web, "web"};
-    WaitFor([&] { return !HeardOf({QAccessible::Focus}).empty() && HeardOf({QAccessible::Focus}).back() == cell; }, 2000);
+    WaitFor([&] { return !HeardOf({QAccessible::Focus}).empty() && HeardOf({QAccessible::Focus}).back() == cell; },
+            2000);
     const std::vector<Heard> focus = HeardOf({QAccessible::Focus});
     ASSERT_FALSE(focus.empty());
     EXPECT_EQ(focus.back(), cell) << "the cell is told after the list itself";
@@ -216,8 +222,9 @@ TEST_F(SessionsListAccessibilityTest, ASessionRelabelledAndTheListReloadedIsTold
     QAccessibleInterface* tree = Of(list());
     Walk(tree);
     Events().clear();
-    Globals::sessions->Find(fw::Variant("1000"))->AsObject<fw::Dictionary>()->Set(
-        std::string(Globals::Keys::SessionLabel), "www");
+    Globals::sessions->Find(fw::Variant("1000"))
+        ->AsObject<fw::Dictionary>()
+        ->Set(std::string(Globals::Keys::SessionLabel), "www");
     list().Load();
     const auto told = [] {
         for (const Heard& h : Events())
@@ -279,7 +286,8 @@ TEST_F(GroupEditorAccessibilityTest, TheGroupsListShowsEachGroupWithItsTabbedBox
     EXPECT_EQ(told(), 1);
     const fw::Variant* stored = window->GroupsDictionary->Find(fw::Variant("1"));
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->AsObject<fw::Dictionary>()->Lookup(fw::Variant(std::string(Globals::Keys::Tabbed))).ToString(), "1")
+    EXPECT_EQ(stored->AsObject<fw::Dictionary>()->Lookup(fw::Variant(std::string(Globals::Keys::Tabbed))).ToString(),
+              "1")
         << "the toggle reaches the working copy as a click does";
     EXPECT_TRUE(sink.reports.empty());
 }
@@ -325,6 +333,7 @@ int main(int argc, char** argv) {
         skipReason = "no D-Bus session (run it in dbus-run-session); the accessibility walk is not tried";
     else if (std::system("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
                          "org.a11y.Bus.GetAddress >/dev/null 2>&1") != 0)
-        skipReason = "the accessibility bus does not start (is at-spi2-core installed?); the accessibility walk is not tried";
+        skipReason =
+            "the accessibility bus does not start (is at-spi2-core installed?); the accessibility walk is not tried";
     return testing_support::RunTestsOnXServer(argc, argv, skipReason, "the accessibility walk");
 }
