@@ -31,6 +31,7 @@ test_packages=(
   fonts-dejavu-core
   libsecret-tools
   xvfb libx11-dev libxtst-dev openbox
+  at-spi2-core python3-pyatspi
   poppler-utils
   desktop-file-utils
   dpkg-dev lintian appstream xdg-utils libfile-mimeinfo-perl

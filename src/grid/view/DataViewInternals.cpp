@@ -5,6 +5,7 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"
+#include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
@@ -90,6 +91,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     setAcceptFocus(true);
     setAcceptTabs(true);
     setUseFocusRing(false);
+    GridAccessibility::Install();
 }
 
 DataViewInternals::~DataViewInternals() {
@@ -202,6 +204,7 @@ void DataViewInternals::ViewDeactivate() {
 void DataViewInternals::ViewGotFocus() {
     ZarvoRaise(GotFocus);
     Invalidate();
+    GridAccessibility::GotFocus(*this);
 }
 
 void DataViewInternals::ViewLostFocus() {

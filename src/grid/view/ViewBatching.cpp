@@ -9,6 +9,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
@@ -45,6 +46,7 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     InvalidateAllCells();
     Invalidate();
     d_->heading_->DraggingColumnImages.clear();
+    GridAccessibility::LaidOut(*this);
 }
 
 void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
@@ -62,6 +64,7 @@ void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
     setScrollingLayerSize(size);
     AdjustBounds(nullptr);
     d_->ScrollerBounds = Calculate_ScrollerBounds();
+    GridAccessibility::LaidOut(*this);
 }
 
 // Repaints the rows recorded in InvalidRows. It takes the whole record
@@ -80,6 +83,7 @@ void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     for (std::int64_t row : rows) RepaintQueuedRow(row);
     Refresh();
     d_->heading_->DraggingColumnImages.clear();
+    GridAccessibility::RowsRepainted(*this, rows);
 }
 
 // The repaint of one queued row: its pictures dropped (and, once the view
@@ -91,7 +95,9 @@ void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
 }
 
 void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
-    if (d_->iDataSource) ZarvoRaise(Change);
+    if (!d_->iDataSource) return;
+    GridAccessibility::SelectionChanged(*this);
+    ZarvoRaise(Change);
 }
 
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.

@@ -16,6 +16,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
@@ -60,7 +61,10 @@ std::int64_t DataViewInternals::RowTop(std::int64_t row) { return d_->rowLayout_
 std::int64_t DataViewInternals::RowsHeight(std::int64_t first, std::int64_t last) {
     return d_->rowLayout_.RowsHeight(*d_->hosts_, first, last);
 }
-void DataViewInternals::reset_rowtops(std::int64_t row) { d_->rowLayout_.reset_rowtops(*d_->hosts_, row); }
+void DataViewInternals::reset_rowtops(std::int64_t row) {
+    d_->rowLayout_.reset_rowtops(*d_->hosts_, row);
+    GridAccessibility::RowsMoved(*this);
+}
 std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
     return d_->rowLayout_.RowFromY(*d_->hosts_, y, clampToCount);
 }

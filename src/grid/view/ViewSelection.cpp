@@ -6,6 +6,7 @@
 // anchor LastClickedCell and the Change event.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridAccessibility.h"
 #include "grid/view/InputControllerHost.h"
 
 #include "grid/store/DataSource.h"
@@ -142,6 +143,7 @@ void DataViewInternals::setiListIndex(std::int64_t row) {
     const OptionalCell focused = iFocusedCell();
     setiFocusedCell(GridCell{row, focused ? focused->column : 0});
     iInvalidateRow(row);
+    GridAccessibility::SelectionChanged(*this);
     ZarvoRaise(Change);
 }
 
@@ -177,6 +179,7 @@ void DataViewInternals::setFocusedCell(OptionalCell cell) {
                               : fw::PairRef());
     if (cell) iInvalidateRow(cell->row);
     Invalidate();
+    GridAccessibility::FocusMoved(*this);
 }
 
 // The focused cell with an owner's column.

@@ -17,7 +17,9 @@
 // the pointer, under openbox and with no window manager at all, opens a
 // window of its own each time, whose tabs run the group's commands. A
 // notice of the start (a damaged preferences file) shows over the sessions
-// window, in front of it. With 5,000 sessions, New shows the editor, Save
+// window, in front of it. A screen reader's walk over the AT-SPI bus
+// (python3-pyatspi) reads the sessions list as a tree of its rows, each cell
+// with its text and the folders with their state. With 5,000 sessions, New shows the editor, Save
 // replaces the preferences file, Delete takes the session out again and
 // "All Sessions" collapses and expands, each checked on the screen and in
 // the file, with the wall times printed. The offer to install telnet (where
@@ -941,6 +943,52 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     EXPECT_TRUE(Shows(layout, "\"R_&D\"")) << "the panel does not show \"R&D\" as written:\n" << layout;
     EXPECT_TRUE(Shows(layout, "\"a__b\"")) << "the panel does not show \"a_b\" as written:\n" << layout;
     Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(app->Quit());
+}
+
+// A screen reader's view of the sessions window over the real AT-SPI bus:
+// the application started with Qt's bridge always on, the bus started by the
+// walk (python3-pyatspi, tests/app/e2e/atspi_walk.py) as a screen reader
+// starts it; the list is a tree of its shown rows, each a table cell with
+// its text, the folders expandable with their state.
+TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
+    const QString python = "/usr/bin/python3";
+    if (RunProgram(python, {"-c", "import pyatspi"}, desktop().Environment()).code != 0)
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
+    auto session = [](const char* label, const char* group) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", "SSH"},
+                                {"Address", std::string(label) + ".example.org"},
+                                {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
+    };
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"nowarn", true},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
+                                                   {"1", fw::Variant(Rec({{"Label", "Lab"}}))}}))},
+                       {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
+                                                     {"1001", session("db", "0")},
+                                                     {"1002", session("bench", "1")}}))}}));
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_FALSE(window.empty());
+    Step("the sessions list walked over the AT-SPI bus");
+    const Output walk = RunProgram(python, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
+                                   desktop().Environment(), {}, 60000);
+    Shot(x, "15-accessibility-walk.png");
+    EXPECT_EQ(walk.code, 0) << walk.out;
+    EXPECT_TRUE(Shows(walk.out, "tree : 5 rows, 1 columns\n"
+                                "  table cell: All Sessions [expandable]\n"
+                                "  table cell: Lab [expandable]\n"
+                                "  table cell: Servers [expandable expanded]\n"
+                                "  table cell: db\n"
+                                "  table cell: web\n"))
+        << "the sessions list does not read as a tree of its rows:\n"
+        << walk.out;
     EXPECT_TRUE(app->Quit());
 }
 
