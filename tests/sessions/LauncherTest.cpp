@@ -21,6 +21,7 @@
 #include "platform/core/Scheduler.h"
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
+#include "sessions/KeychainTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/TerminalAccess.h"
@@ -321,7 +322,7 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     const auto pid = static_cast<pid_t>(terminal_.Pid());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
-    const fw::TerminalKeyDelivery delivery = TerminalAccess::PressTab();
+    const std::optional<fw::TerminalKeyDelivery> delivery = TerminalAccess::PressTab();
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     EXPECT_EQ(delivery, fw::TerminalKeyDelivery::Refused);
@@ -417,7 +418,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     public:
         std::optional<std::string> getpass() override { return kPassword; }
     } answer;
-    ASSERT_TRUE(Globals::SetPassword(answer, "", "joe", "launcher-test-host", -1));
+    ASSERT_EQ(testing_support::StoreAndWait(answer, "", "joe", "launcher-test-host", -1), true);
 
     fw::ScopedVirtualScheduler clock;
     auto session = Custom("Keyring", "sh " + Program("fake-login.sh", kFakeLogin));
@@ -425,6 +426,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     session->Set("Address", "launcher-test-host");
     session->Set("AutoPassword", "True");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; })) << "the keyring did not answer";
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->myLoginTimer(), nullptr);
