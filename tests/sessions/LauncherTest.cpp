@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "sessions/FakeLogin.h"
 #include "common/UnwritableSessions.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Dialogs.h"
@@ -43,9 +44,7 @@ fw::DictionaryRef Custom(const std::string& label, const std::string& command) {
     return Rec({{"Protocol", "Custom Command"}, {"CustomCommand", command}, {"SessionLabel", label}});
 }
 
-// The password the fake login program expects: a quote, a backslash, a blank
-// and a dollar, so that any escaping mistake shows.
-const std::string kPassword = "p\"a\\ss w$rd";
+const std::string& kPassword = testing_support::kFakeLoginPassword;
 
 class TerminalLaunch : public ::testing::Test {
 protected:
@@ -377,20 +376,7 @@ TEST_F(TerminalLaunch, GroupWhoseFirstLaunchOpensNothingLeavesTheEarlierGroupAlo
     }
 }
 
-// The fake login program reads a login name, then a password with echo off,
-// and says whether both were what it expected.
-// (It begins on a fresh line: the command may be typed before the shell has
-// shown its prompt, which then stands in front of the program's output.)
-const char* kFakeLogin =
-    "printf '\\nlogin: '\n"
-    "IFS= read -r name\n"
-    "stty -echo\n"
-    "printf 'Password: '\n"
-    "IFS= read -r pass\n"
-    "stty echo\n"
-    "printf '\\n'\n"
-    "if [ \"$name\" = 'joe' ]; then echo NAME-OK; else echo NAME-BAD; fi\n"
-    "if [ \"$pass\" = 'p\"a\\ss w$rd' ]; then echo PASSWORD-OK; else echo PASSWORD-BAD; fi\n";
+using testing_support::kFakeLogin;
 
 TEST_F(TerminalLaunch, LoginTimerTypesTheLoginNameAndThePassword) {
     const std::string command = "sh " + Program("fake-login.sh", kFakeLogin);
