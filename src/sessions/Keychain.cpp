@@ -128,20 +128,15 @@ KeychainItem ItemForCode(std::string_view code, std::string_view login, std::str
 
 PasswordAnswer::~PasswordAnswer() { fw::WipeSecret(password); }
 
-// One lookup or store: its item, the attributes borrowed from it, what to
-// tell when the keyring answers, and the cancellation handed to libsecret.
-// The callback of the libsecret call holds it until the keyring answered,
-// also after its request ended.
+// One lookup or store: its item, the attributes borrowed from it and what to
+// tell when the keyring answers. The callback of the libsecret call holds it
+// until the keyring answered, also after its request ended.
 struct KeychainRequest::Operation {
     explicit Operation(KeychainItem of) : item(std::move(of)), portText(std::to_string(item.port)) {}
-    ~Operation() { g_object_unref(cancellable); }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
 
     const KeychainItem item;
     const std::string portText;
     const Attributes attributes{item, portText};
-    GCancellable* const cancellable = g_cancellable_new();
     std::function<void(PasswordAnswer&)> lookedUp;
     std::function<void(bool)> stored;
     bool answered = false;
@@ -149,11 +144,12 @@ struct KeychainRequest::Operation {
 
 KeychainRequest::KeychainRequest(std::shared_ptr<Operation> operation) : operation_(std::move(operation)) {}
 
+// The call itself is left to finish: cancelling a call that waits for a
+// prompt (libsecret dismisses the prompt) leaves libsecret 0.20's call
+// without an answer, and gnome-keyring 42 can fail on its next unlock.
 KeychainRequest::~KeychainRequest() {
-    if (operation_->answered) return;
     operation_->lookedUp = nullptr;
     operation_->stored = nullptr;
-    g_cancellable_cancel(operation_->cancellable);
 }
 
 bool KeychainRequest::Pending() const { return !operation_->answered; }
@@ -318,7 +314,7 @@ std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std:
         Started();
         secret_service_search(nullptr, Keychain::Schema(), operation->attributes.table,
                               static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-                              operation->cancellable, OnSearched, Hold(operation));
+                              nullptr, OnSearched, Hold(operation));
         return request;
     });
 }
@@ -345,7 +341,7 @@ void SetPassword(PasswordPrompt& prompt, std::string_view code, std::string_view
         // A store with the attributes of an existing item replaces its secret
         // in the same step: there is no moment without a password.
         secret_password_storev_binary(Keychain::Schema(), operation->attributes.table,
-                                      Keychain::Collection().c_str(), label.c_str(), value, operation->cancellable,
+                                      Keychain::Collection().c_str(), label.c_str(), value, nullptr,
                                       OnStored, Hold(operation));
         secret_value_unref(value);
         return true;

@@ -89,8 +89,8 @@ struct PasswordAnswer {
 };
 
 // A keyring operation under way. Ending it before the keyring answered
-// cancels the operation (an unlock prompt it opened is dismissed), and its
-// caller is not told.
+// drops the answer: its caller is not told (an unlock prompt it opened stays
+// up for the user to answer).
 class KeychainRequest {
 public:
     struct Operation;

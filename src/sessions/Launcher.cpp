@@ -165,7 +165,7 @@ bool Held() {
 }
 
 // Steps that wait for the keyring are forgotten when the application quits
-// (the lookup is cancelled, and with it the keyring's unlock prompt).
+// (and the answer of the lookup with them).
 void ForgetOnQuit() {
     static bool connected = false;
     QCoreApplication* application = QCoreApplication::instance();

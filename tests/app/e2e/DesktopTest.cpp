@@ -1233,7 +1233,8 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
 // prompt (gcr's) asks for the keyring's password, and while it is up the
 // sessions window redraws at a new size and the application serves its tray
 // menu to the panel. A cancelled prompt opens the session without the
-// password, with a notice; an unlocked one has it typed.
+// password, with a notice; the application quits while the prompt is up; an
+// unlocked keyring has the password typed.
 TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
     if (!fs::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr-prompter, package gcr)";
     const auto stored = RunProgram("secret-tool",
@@ -1271,7 +1272,7 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
         const std::string reply = TrayMenuLayout();
         return reply.substr(std::min(reply.size(), reply.find('\n') + 1));
     };
-    const std::string menuBefore = menu();
+    std::string menuBefore = menu();
     ASSERT_TRUE(Shows(menuBefore, "Show Sessions Window")) << menuBefore;
     // Launches the session as the user does; whether the keyring's prompt came.
     const auto launch = [&](const std::string& shot) {
@@ -1311,9 +1312,21 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
         Keys(desktop(), {"Return"});
     }
 
+    Step("a locked keyring: the application quits while its prompt is up");
+    lock();
+    ASSERT_TRUE(launch("42-keyring-prompt-at-quit.png")) << "no unlock prompt came";
+    EXPECT_TRUE(app->Quit()) << "the application did not end by itself: " << app->Ending();
+    // The prompt is the keyring daemon's: it stays for the user to answer,
+    // and the keyring goes on serving.
+    EXPECT_TRUE(answer({"Escape"})) << "the prompt did not close";
+    app = Start(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShownTrayItem());
+    menuBefore = menu();
+
     Step("a locked keyring: the application answers while its prompt is up");
     lock();
-    ASSERT_TRUE(launch("42-keyring-prompt-again.png")) << "no unlock prompt came";
+    ASSERT_TRUE(launch("43-keyring-prompt-again.png")) << "no unlock prompt came";
     const auto before = GeometryOf(desktop(), window);
     ASSERT_TRUE(before);
     const QImage narrow = testing_support::ScreenPicture(x);
@@ -1326,7 +1339,7 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
         },
         10000));
     Drawn();
-    Shot(x, "43-keyring-prompt-window-redrawn.png");
+    Shot(x, "44-keyring-prompt-window-redrawn.png");
     // The list's rows reach the new right edge: the sessions window drew
     // itself at its new size (a window that does not answer leaves the new
     // part as the X server filled it).
@@ -1344,7 +1357,7 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
     EXPECT_TRUE(answer({"Return"})) << "the prompt did not close";
     EXPECT_TRUE(tabShows("PASSWORD-OK")) << "the password was not typed; the tab shows: " << seen;
     Drawn();
-    Shot(x, "44-keyring-unlocked.png");
+    Shot(x, "45-keyring-unlocked.png");
     terminal.Quit();
     EXPECT_TRUE(app->Quit());
 }
