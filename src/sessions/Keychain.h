@@ -112,7 +112,8 @@ private:
 // stored empty is found empty. The lookup unlocks the keyring that holds the
 // item (the keyring daemon asks the user); a dismissed unlock gives Locked,
 // for the caller to tell. A keyring that cannot be read, and any other
-// failure (reported with "Globals.getpassword"), give Failed.
+// failure (reported with "Globals.getpassword"), give Failed; nullptr, with
+// `done` never called, when the lookup could not even start (reported).
 std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std::string_view login,
                                              std::string_view address, std::int64_t port,
                                              std::function<void(PasswordAnswer&)> done);
@@ -136,7 +137,7 @@ void SetPassword(std::string_view code, std::string_view login, std::string_view
                  std::function<void(bool)> done = {});
 
 // The keyring operations (lookups and stores) whose answers have not come
-// yet, cancelled ones included.
+// yet, those whose requests ended included.
 int KeychainOperationsUnderWay();
 
 }  // namespace Globals
