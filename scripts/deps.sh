@@ -29,7 +29,7 @@ test_packages=(
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  libsecret-tools
+  libsecret-tools libgcr-3-dev
   xvfb libx11-dev libxtst-dev openbox
   at-spi2-core python3-pyatspi
   poppler-utils

@@ -14,10 +14,18 @@
 // attributes in one step, and a lookup uses all four attributes, so a
 // password is only ever given to the protocol and port it was stored for.
 //
+// Neither operation blocks the event loop: each starts the keyring's work
+// and tells its caller from the event loop once the keyring answered, so the
+// windows keep answering while the keyring daemon shows its own prompt (a
+// locked keyring asks the user to unlock it). The answers come through
+// GLib's default main context, which Qt's event loop runs when Qt uses GLib's
+// event dispatcher (its default on Linux); under any other dispatcher that
+// context is run from a timer while an operation is under way.
+//
 // Without a reachable Secret Service (no session bus, no keyring daemon) both
 // operations tell the user through the error sink's non-fatal notice and give
-// "" or false; nothing else breaks. Passwords never go to a notice, a report or
-// a log.
+// "" or false; nothing else breaks. A locked keyring whose unlock the user
+// cancels is told as well. Passwords never go to a notice, a report or a log.
 
 #include <cstdint>
 #include <functional>
@@ -60,23 +68,76 @@ KeychainItem ItemForProtocol(std::string_view protocolName, std::string_view log
 // ("ssh ", "teln" in any letter case, or anything else for none).
 KeychainItem ItemForCode(std::string_view code, std::string_view login, std::string_view address, std::int64_t port);
 
-// The stored password of a session: `protocolName` is its `Protocol`, `port`
-// its port (-1 when it has none). "" when there is none, when it is empty, or
-// when the keyring cannot be read (told as a notice). Any other failure is
-// reported with "Globals.getpassword" and gives "".
-std::string getpassword(std::string_view protocolName, std::string_view login, std::string_view address,
-                        std::int64_t port);
+// What the keyring answered to a lookup.
+enum class LookupOutcome {
+    Found,      // a password is stored for the session (it may be empty)
+    NotStored,  // none is stored
+    Locked,     // the item is in a locked keyring and the user did not unlock it
+    Failed,     // the keyring could not be read (told as a notice)
+};
 
-// Asks for a password with `prompt` and stores it for the item of
-// ItemForCode, replacing the one stored there. A cancelled or empty answer
-// returns false and touches nothing. When the keyring refuses or cannot be
-// reached the user is told ("an error occured creating password" and the
-// error code) and the previous password stays. Any other failure (a failing
-// prompt included) is reported with "Globals.SetPassword" and gives false.
-bool SetPassword(PasswordPrompt& prompt, std::string_view code, std::string_view login, std::string_view address,
-                 std::int64_t port);
+// The answer to one lookup. The password is wiped when the answer ends, so a
+// caller that keeps it moves it out.
+struct PasswordAnswer {
+    PasswordAnswer() = default;
+    ~PasswordAnswer();
+    PasswordAnswer(const PasswordAnswer&) = delete;
+    PasswordAnswer& operator=(const PasswordAnswer&) = delete;
+
+    LookupOutcome outcome = LookupOutcome::NotStored;
+    std::string password;  // Found only
+};
+
+// A keyring operation under way. Ending it before the keyring answered
+// drops the answer: its caller is not told (an unlock prompt it opened stays
+// up for the user to answer).
+class KeychainRequest {
+public:
+    struct Operation;
+    explicit KeychainRequest(std::shared_ptr<Operation> operation);
+    ~KeychainRequest();
+    KeychainRequest(const KeychainRequest&) = delete;
+    KeychainRequest& operator=(const KeychainRequest&) = delete;
+
+    // The keyring has not answered yet.
+    bool Pending() const;
+
+private:
+    std::shared_ptr<Operation> operation_;
+};
+
+// Looks up the stored password of a session: `protocolName` is its
+// `Protocol`, `port` its port (-1 when it has none). `done` is called from
+// the event loop with the answer, never before this returns; a password
+// stored empty is found empty. The lookup unlocks the keyring that holds the
+// item (the keyring daemon asks the user); a dismissed unlock gives Locked,
+// for the caller to tell. A keyring that cannot be read, and any other
+// failure (reported with "Globals.getpassword"), give Failed; nullptr, with
+// `done` never called, when the lookup could not even start (reported).
+std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std::string_view login,
+                                             std::string_view address, std::int64_t port,
+                                             std::function<void(PasswordAnswer&)> done);
+
+// Asks for a password with `prompt` (modally) and stores it for the item of
+// ItemForCode, replacing the one stored there; `done`, when given, is called
+// from the event loop with whether it was stored, never before this returns.
+// A cancelled or empty answer gives false and touches nothing. The store
+// unlocks the keyring first when it is locked (the keyring daemon asks the
+// user); when the user does not unlock it, nothing is stored and the user is
+// told. When the keyring refuses or cannot be reached the user is told ("an
+// error occured creating password" and the error code) and the previous
+// password stays. Any other failure (a failing prompt included) is reported
+// with "Globals.SetPassword" and gives false. The store goes on when the
+// prompt's owner is gone.
+void SetPassword(PasswordPrompt& prompt, std::string_view code, std::string_view login, std::string_view address,
+                 std::int64_t port, std::function<void(bool)> done = {});
 // The same, asking with a prompt of the installed factory (none installed is
 // a failure reported with "Globals.SetPassword").
-bool SetPassword(std::string_view code, std::string_view login, std::string_view address, std::int64_t port);
+void SetPassword(std::string_view code, std::string_view login, std::string_view address, std::int64_t port,
+                 std::function<void(bool)> done = {});
+
+// The keyring operations (lookups and stores) whose answers have not come
+// yet, those whose requests ended included.
+int KeychainOperationsUnderWay();
 
 }  // namespace Globals

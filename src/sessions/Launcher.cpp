@@ -1,9 +1,11 @@
 #include "sessions/Launcher.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -121,75 +123,218 @@ std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw
 
 const std::string& TabbedWindowID() { return TabbedWindow(); }
 
-void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
+namespace {
+
+// One launch or new tab asked for.
+struct Step {
+    fw::DictionaryRef session;
+    std::int64_t tabIndex = -1;
+    fw::DictionaryRef group;
+    bool newTab = false;  // a PressTab
+};
+
+// What a launch has read and made before its password.
+struct PreparedLaunch {
+    std::int64_t tabIndex = -1;
+    std::string protocol;
+    std::string login;
+    std::string title;
+    std::string command;
+    std::string settingsSet;
+    bool toFront = true;
+    std::vector<std::string> bounds;
+};
+
+// The launches and new tabs asked for, carried out one after another in the
+// order asked for: a step runs when no step before it is being carried out
+// (whose dialogs may run the event loop) or waits for the keyring.
+struct Sequence {
+    std::deque<Step> steps;
+    std::unique_ptr<Globals::KeychainRequest> lookup;  // the password the current launch waits for
+    bool running = false;
+};
+
+Sequence& Launches() {
+    static Sequence sequence;
+    return sequence;
+}
+
+bool Held() {
+    const Sequence& sequence = Launches();
+    return sequence.running || sequence.lookup != nullptr || !sequence.steps.empty();
+}
+
+// Steps that wait for the keyring are forgotten when the application quits
+// (and the answer of the lookup with them).
+void ForgetOnQuit() {
+    static bool connected = false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (connected || application == nullptr) return;
+    connected = true;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
+        Sequence& sequence = Launches();
+        sequence.steps.clear();
+        sequence.lookup.reset();
+    });
+}
+
+void RunSteps();
+fw::TerminalKeyDelivery PressTabNow();
+
+// Marks the sequence busy for the scope; then carries out the steps asked
+// for meanwhile.
+class Running {
+public:
+    Running() { Launches().running = true; }
+    ~Running() {
+        Launches().running = false;
+        RunSteps();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+void Finish(PreparedLaunch& launch, std::string& password) {
     fw::Guard("TerminalAccess.LaunchSession", [&] {
+        // Copies of the password here: `password`, the keyring's answer, and
+        // `pair->Right`, which takes its buffer over; both are wiped when the
+        // launch is made or given up (the guards, on every way out). The
+        // launch's login timer keeps its own copies and wipes them itself.
+        const fw::SecretGuard passwordGuard(password);
+        if (fw::EqualsCI(launch.protocol, "File Drop")) {
+            const bool hasToken = fw::FindCI(launch.command, "[filepath]") >= 0;
+            if (!AddFileToCommand(launch.command, launch.title)) return;
+            // The filled command comes in string-literal form; the launch
+            // script writes every command in that form itself, so it is read
+            // back here, once, to the text the shell is to receive.
+            if (hasToken) launch.command = fw::AppleScript::Unquote(launch.command);
+        }
+
+        std::optional<LoginPair> pair = LoginPair{launch.login, std::move(password)};
+        const fw::SecretGuard pairGuard(pair->Right);
+        std::shared_ptr<TerminalInterface> made;
+        if (launch.tabIndex < 0) {
+            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet,
+                                                       launch.toFront, launch.bounds, pair);
+        } else {
+            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet, true,
+                                                       launch.bounds, pair, launch.tabIndex,
+                                                       launch.tabIndex > 0 ? TabbedWindow() : std::string());
+            if (launch.tabIndex == 0) TabbedWindow() = made->ID();
+        }
+        Globals::myTermInfos.push_back(std::move(made));
+    });
+}
+
+// The keyring's answer for a launch that waits for it.
+void Answered(PreparedLaunch& launch, Globals::PasswordAnswer& answer) {
+    const Running running;
+    Launches().lookup.reset();
+    if (answer.outcome == Globals::LookupOutcome::Locked) {
+        fw::ReportNotice("The keyring was not unlocked: the password of \"" + fw::DisplayLabel(launch.title) +
+                         "\" is not typed. Type it when the session asks for it.");
+    }
+    std::string password;
+    if (answer.outcome == Globals::LookupOutcome::Found) password = std::move(answer.password);
+    Finish(launch, password);
+}
+
+void Begin(const Step& step) {
+    fw::Guard("TerminalAccess.LaunchSession", [&] {
+        const fw::DictionaryRef& session = step.session;
         // The window belongs to one group alone: a group's first launch
         // forgets the previous group's window before anything can fail, so
         // that a first launch that opens nothing leaves no window behind.
-        if (tabIndex == 0) TabbedWindow().clear();
+        if (step.tabIndex == 0) TabbedWindow().clear();
         auto& launches = Globals::myTermInfos;
         for (std::size_t i = launches.size(); i-- > 0;) {
             if (!launches[i] || launches[i]->Done()) launches.erase(launches.begin() + static_cast<std::ptrdiff_t>(i));
         }
         if (!session) throw fw::NilObjectException("There is no session record to launch.");
 
-        const std::string protocol = Globals::ReadText(session, Keys::Protocol);
+        auto launch = std::make_shared<PreparedLaunch>();
+        launch->tabIndex = step.tabIndex;
+        launch->protocol = Globals::ReadText(session, Keys::Protocol);
         const std::string address = Globals::ReadText(session, Keys::Address);
-        const std::string login = Globals::ReadText(session, Keys::Login);
+        launch->login = Globals::ReadText(session, Keys::Login);
         const std::int64_t port = Globals::ReadInteger(session, Keys::Port).value_or(-1);
         const bool autoPassword = Globals::ReadBoolean(session, Keys::AutoPassword, false);
-        const bool toFront = Globals::ReadBoolean(session, Keys::ToFront, true);
-        const std::string settingsSet = Globals::ReadText(session, Keys::TerminalSettingsSet);
-        std::string title = session->HasKey(fw::Variant(Keys::SessionLabel))
-                                ? Globals::ReadText(session, Keys::SessionLabel)
-                                : protocol;
+        launch->toFront = Globals::ReadBoolean(session, Keys::ToFront, true);
+        launch->settingsSet = Globals::ReadText(session, Keys::TerminalSettingsSet);
+        launch->title = session->HasKey(fw::Variant(Keys::SessionLabel))
+                            ? Globals::ReadText(session, Keys::SessionLabel)
+                            : launch->protocol;
 
-        if (tabIndex > 0 && TabbedWindow().empty()) {
-            fw::ReportNotice("\"" + fw::DisplayLabel(title) +
+        if (step.tabIndex > 0 && TabbedWindow().empty()) {
+            fw::ReportNotice("\"" + fw::DisplayLabel(launch->title) +
                              "\" was not opened: the window of its tabbed launch did not open.");
             return;
         }
 
-        const std::vector<std::string> bounds = LaunchBounds(session, group);
+        launch->bounds = LaunchBounds(session, step.group);
         SessionCommand made = CommandOf(session);
         // A stored value that no shell can carry: the session opens nothing,
         // not an empty shell, and the user is told which value to mend.
         if (!made.Launchable()) {
-            fw::ReportNotice("\"" + fw::DisplayLabel(title) + "\" was not opened: " + made.refusal);
+            fw::ReportNotice("\"" + fw::DisplayLabel(launch->title) + "\" was not opened: " + made.refusal);
             return;
         }
-        std::string command = std::move(made.line);
-        // Copies of the password here: `password`, the keyring's answer, and
-        // `pair->Right`, which takes its buffer over; both are wiped when the
-        // launch is made or given up (the guards, on every way out). The
-        // launch's login timer keeps its own copies and wipes them itself.
-        std::string password = autoPassword ? Globals::getpassword(protocol, login, address, port) : std::string();
-        const fw::SecretGuard passwordGuard(password);
-
-        if (fw::EqualsCI(protocol, "File Drop")) {
-            const bool hasToken = fw::FindCI(command, "[filepath]") >= 0;
-            if (!AddFileToCommand(command, title)) return;
-            // The filled command comes in string-literal form; the launch
-            // script writes every command in that form itself, so it is read
-            // back here, once, to the text the shell is to receive.
-            if (hasToken) command = fw::AppleScript::Unquote(command);
+        launch->command = std::move(made.line);
+        if (autoPassword) {
+            // The launch ends when the keyring answers; the steps asked for
+            // meanwhile wait for it.
+            ForgetOnQuit();
+            Launches().lookup = Globals::getpassword(
+                launch->protocol, launch->login, address, port,
+                [launch](Globals::PasswordAnswer& answer) { Answered(*launch, answer); });
+            if (Launches().lookup != nullptr) return;
         }
-
-        std::optional<LoginPair> pair = LoginPair{login, std::move(password)};
-        const fw::SecretGuard pairGuard(pair->Right);
-        std::shared_ptr<TerminalInterface> launch;
-        if (tabIndex < 0) {
-            launch = std::make_shared<TerminalInterface>(title, command, settingsSet, toFront, bounds, pair);
-        } else {
-            launch = std::make_shared<TerminalInterface>(title, command, settingsSet, true, bounds, pair, tabIndex,
-                                                         tabIndex > 0 ? TabbedWindow() : std::string());
-            if (tabIndex == 0) TabbedWindow() = launch->ID();
-        }
-        launches.push_back(std::move(launch));
+        std::string none;
+        Finish(*launch, none);
     });
 }
 
-fw::TerminalKeyDelivery PressTab() {
+void RunSteps() {
+    Sequence& sequence = Launches();
+    while (!sequence.running && sequence.lookup == nullptr && !sequence.steps.empty()) {
+        const Step step = std::move(sequence.steps.front());
+        sequence.steps.pop_front();
+        sequence.running = true;
+        if (step.newTab) {
+            fw::Guard("TerminalAccess.PressTab", [] { PressTabNow(); });
+        } else {
+            Begin(step);
+        }
+        sequence.running = false;
+    }
+}
+
+}  // namespace
+
+void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
+    fw::Guard("TerminalAccess.LaunchSession", [&] {
+        Launches().steps.push_back(Step{session, tabIndex, group, false});
+        RunSteps();
+    });
+}
+
+std::optional<fw::TerminalKeyDelivery> PressTab() {
+    if (Held()) {
+        Launches().steps.push_back(Step{nullptr, -1, nullptr, true});
+        return std::nullopt;
+    }
+    const Running running;
+    return PressTabNow();
+}
+
+std::size_t LaunchStepsWaiting() {
+    const Sequence& sequence = Launches();
+    return sequence.steps.size() + (sequence.lookup != nullptr ? 1 : 0);
+}
+
+namespace {
+
+fw::TerminalKeyDelivery PressTabNow() {
     if (WaitSlot()) WaitSlot()();
     fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
     options.startIfNotRunning = false;  // a key press for a Terminal that is gone goes nowhere
@@ -251,6 +396,8 @@ fw::TerminalKeyDelivery PressTab() {
     if (delivery == fw::TerminalKeyDelivery::Refused) RefusedPrompt();
     return delivery;
 }
+
+}  // namespace
 
 std::function<void()> SetAccessibilityPrompt(std::function<void()> prompt) {
     std::function<void()> previous = std::move(PromptSlot());

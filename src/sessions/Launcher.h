@@ -16,10 +16,20 @@
 //
 // Bounds are read as integers: a position value that is not an integer, or
 // sums beyond the 64-bit range, give no bounds.
+//
+// Launches and new tabs run in the order they were asked for, and nothing of
+// them waits for the keyring with the event loop held: a launch that types
+// the keyring's password runs up to its lookup and ends when the keyring
+// answers (which may take an unlock prompt of the keyring daemon), and every
+// LaunchSession and PressTab asked for meanwhile waits behind it and runs
+// then, in order. The windows keep answering all the while. When the user
+// does not unlock the keyring the launch goes on without the password and
+// says so, so that the user can type it.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +44,9 @@ namespace TerminalAccess {
 // default). 0, 1, 2, ...: a tabbed launch (always to the front); the group
 // record, when given, supplies the bounds of the index-0 launch. Done
 // launches are dropped from Globals::myTermInfos first; the new launch is
-// appended. A failure is reported ("TerminalAccess.LaunchSession").
+// appended. A failure is reported ("TerminalAccess.LaunchSession"). Runs at
+// once unless launches wait for the keyring (see above); when the session
+// types its keyring password, it ends once the keyring answered.
 void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group);
 
 // Opens a new tab in the tabbed group's window: brings the window of the
@@ -47,8 +59,14 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
 // prompt; no window of the tabbed launch (it did not open, or it is gone), a
 // tab that opened elsewhere and an answer that did not come in time are
 // notices. No key press is made without the group's window. Other failures
-// pass to the caller.
-fw::TerminalKeyDelivery PressTab();
+// pass to the caller. When launches wait for the keyring it runs after them
+// instead (its failures reported with "TerminalAccess.PressTab") and gives
+// nullopt.
+std::optional<fw::TerminalKeyDelivery> PressTab();
+
+// The launches and new tabs asked for that wait for the keyring's answer
+// (the launch whose password is being looked up counted).
+std::size_t LaunchStepsWaiting();
 
 // The bounds of a launch: the group record when it is given and holds a
 // non-empty `XPosition`, else the session record; from the chosen record's

@@ -24,12 +24,26 @@
 #include "sessions/CommandLines.h"
 #include "sessions/Keychain.h"
 #include "sessions/KeychainService.h"
+#include "sessions/KeychainTesting.h"
 
 namespace {
 
-using Globals::getpassword;
 using Globals::KeychainItem;
-using Globals::SetPassword;
+
+std::string getpassword(std::string_view protocol, std::string_view login, std::string_view address,
+                        std::int64_t port) {
+    return testing_support::StoredPassword(protocol, login, address, port);
+}
+
+// Whether the password was stored (false when no answer came).
+bool Store(Globals::PasswordPrompt& prompt, std::string_view code, std::string_view login, std::string_view address,
+           std::int64_t port) {
+    return testing_support::StoreAndWait(prompt, code, login, address, port).value_or(false);
+}
+
+bool SetPassword(std::string_view code, std::string_view login, std::string_view address, std::int64_t port) {
+    return testing_support::StoreAndWait(code, login, address, port).value_or(false);
+}
 
 class ScriptedPrompt final : public Globals::PasswordPrompt {
 public:
@@ -116,7 +130,7 @@ protected:
 
     bool Set(std::string_view code, std::string_view login, std::int64_t port, std::optional<std::string> answer) {
         ScriptedPrompt prompt(std::move(answer));
-        const bool stored = SetPassword(prompt, code, login, server, port);
+        const bool stored = Store(prompt, code, login, server, port);
         EXPECT_EQ(prompt.asked, 1);
         return stored;
     }
@@ -259,7 +273,7 @@ TEST_F(KeychainStore, FailuresAreReportedWithTheirLocation) {
     EXPECT_FALSE(SetPassword("ssh ", "joe", server, 22));
     Globals::SetPasswordPromptFactory(previous);
     ThrowingPrompt throwing;
-    EXPECT_FALSE(SetPassword(throwing, "ssh ", "joe", server, 22));
+    EXPECT_FALSE(Store(throwing, "ssh ", "joe", server, 22));
     ASSERT_EQ(sink.reports.size(), 2u);
     EXPECT_EQ(sink.reports[0].location, "Globals.SetPassword");
     EXPECT_EQ(sink.reports[0].className, "NilObjectException");
@@ -285,7 +299,7 @@ TEST(KeychainNoService, ChildCallsFailWithANotice) {
     testing_support::RecordingErrorSink sink;
     EXPECT_EQ(getpassword("SSH", "joe", "server1", 22), "");
     ScriptedPrompt prompt("typed-secret");
-    EXPECT_FALSE(SetPassword(prompt, "ssh ", "joe", "server1", 22));
+    EXPECT_FALSE(Store(prompt, "ssh ", "joe", "server1", 22));
     ASSERT_EQ(sink.notices.size(), 2u);
     EXPECT_NE(sink.notices[0].find("no keyring (Secret Service) can be reached"), std::string::npos) << sink.notices[0];
     EXPECT_EQ(sink.notices[1].rfind("an error occured creating password", 0), 0u) << sink.notices[1];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Testing.h"
+#include "sessions/FakeLogin.h"
 #include "common/UnwritableSessions.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Dialogs.h"
@@ -21,6 +22,7 @@
 #include "platform/core/Scheduler.h"
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
+#include "sessions/KeychainTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/TerminalAccess.h"
@@ -42,9 +44,7 @@ fw::DictionaryRef Custom(const std::string& label, const std::string& command) {
     return Rec({{"Protocol", "Custom Command"}, {"CustomCommand", command}, {"SessionLabel", label}});
 }
 
-// The password the fake login program expects: a quote, a backslash, a blank
-// and a dollar, so that any escaping mistake shows.
-const std::string kPassword = "p\"a\\ss w$rd";
+const std::string& kPassword = testing_support::kFakeLoginPassword;
 
 class TerminalLaunch : public ::testing::Test {
 protected:
@@ -321,7 +321,7 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     const auto pid = static_cast<pid_t>(terminal_.Pid());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
-    const fw::TerminalKeyDelivery delivery = TerminalAccess::PressTab();
+    const std::optional<fw::TerminalKeyDelivery> delivery = TerminalAccess::PressTab();
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     EXPECT_EQ(delivery, fw::TerminalKeyDelivery::Refused);
@@ -376,20 +376,7 @@ TEST_F(TerminalLaunch, GroupWhoseFirstLaunchOpensNothingLeavesTheEarlierGroupAlo
     }
 }
 
-// The fake login program reads a login name, then a password with echo off,
-// and says whether both were what it expected.
-// (It begins on a fresh line: the command may be typed before the shell has
-// shown its prompt, which then stands in front of the program's output.)
-const char* kFakeLogin =
-    "printf '\\nlogin: '\n"
-    "IFS= read -r name\n"
-    "stty -echo\n"
-    "printf 'Password: '\n"
-    "IFS= read -r pass\n"
-    "stty echo\n"
-    "printf '\\n'\n"
-    "if [ \"$name\" = 'joe' ]; then echo NAME-OK; else echo NAME-BAD; fi\n"
-    "if [ \"$pass\" = 'p\"a\\ss w$rd' ]; then echo PASSWORD-OK; else echo PASSWORD-BAD; fi\n";
+using testing_support::kFakeLogin;
 
 TEST_F(TerminalLaunch, LoginTimerTypesTheLoginNameAndThePassword) {
     const std::string command = "sh " + Program("fake-login.sh", kFakeLogin);
@@ -417,7 +404,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     public:
         std::optional<std::string> getpass() override { return kPassword; }
     } answer;
-    ASSERT_TRUE(Globals::SetPassword(answer, "", "joe", "launcher-test-host", -1));
+    ASSERT_EQ(testing_support::StoreAndWait(answer, "", "joe", "launcher-test-host", -1), true);
 
     fw::ScopedVirtualScheduler clock;
     auto session = Custom("Keyring", "sh " + Program("fake-login.sh", kFakeLogin));
@@ -425,6 +412,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     session->Set("Address", "launcher-test-host");
     session->Set("AutoPassword", "True");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; })) << "the keyring did not answer";
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->myLoginTimer(), nullptr);

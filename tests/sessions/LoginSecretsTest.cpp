@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "common/Testing.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Secret.h"
+#include "sessions/KeychainService.h"
+#include "sessions/KeychainTesting.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/TerminalAccess.h"
 
@@ -100,6 +105,39 @@ TEST(LoginSecrets, LoginTimerWipesItsScriptTexts) {
         fw::WipeSecret(script);
     }
     EXPECT_EQ(watch.Count(), 0);
+}
+
+// The keyring's answer holds the password only until its caller took it, and
+// a store wipes the typed text once the keyring has its own copy: neither
+// leaves the password in memory given back.
+TEST(LoginSecrets, KeyringLookupAndStoreWipeThePassword) {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no D-Bus session (run through scripts/test.sh)";
+    testing_support::RecordingErrorSink sink;
+    const std::string server = "marquell-login-secrets-" + std::to_string(::getpid()) + ".test";
+    class Typed final : public Globals::PasswordPrompt {
+    public:
+        std::optional<std::string> getpass() override { return kSecret; }
+    } prompt;
+    std::optional<bool> stored;
+    std::string found;
+    {
+        FreedTextWatch watch(kSecret);
+        stored = testing_support::StoreAndWait(prompt, "ssh ", "joe", server, 22);
+        const auto request = Globals::getpassword("SSH", "joe", server, 22, [&found](Globals::PasswordAnswer& answer) {
+            if (answer.outcome == Globals::LookupOutcome::Found) found = answer.password;  // a copy
+        });
+        EXPECT_TRUE(testing_support::WaitFor([&] { return !request->Pending(); }));
+        EXPECT_EQ(found, kSecret);
+        fw::WipeSecret(found);
+        EXPECT_EQ(watch.Count(), 0);
+    }
+    EXPECT_EQ(stored, true);
+    EXPECT_TRUE(sink.notices.empty());
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("server"), const_cast<char*>(server.c_str()));
+    while (secret_password_clearv_sync(::Keychain::Schema(), attributes, nullptr, nullptr)) {
+    }
+    g_hash_table_unref(attributes);
 }
 
 }  // namespace

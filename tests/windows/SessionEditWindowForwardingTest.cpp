@@ -14,6 +14,7 @@
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Keychain.h"
+#include "sessions/KeychainTesting.h"
 #include "support/TextEdit.h"
 #include "windows/SessionEditWindowTesting.h"
 
@@ -211,13 +212,14 @@ TEST_F(SessionEditWindowPasswordTest, SetStoresThePasswordPerProtocolAndPort) {
         auto record = Record({{"Protocol", c.protocol}, {"Address", server}, {"Login", c.login}, {"Port", c.port}});
         auto editor = Open(record);
         editor->PushButton3()->Push();
-        EXPECT_EQ(Globals::getpassword(c.protocol, c.login, server, c.lookupPort), *answer);
+        EXPECT_TRUE(testing_support::KeychainSettled());
+        EXPECT_EQ(testing_support::StoredPassword(c.protocol, c.login, server, c.lookupPort), *answer);
         EXPECT_FALSE(editor->AutoPassword()->Value());
         editor->CancelButton()->Push();
         EXPECT_FALSE(record->HasKey(fw::Variant("AutoPassword")));
     }
     // Stored per port: the SFTP password is not given to another port.
-    EXPECT_EQ(Globals::getpassword("SFTP", "sftp-user", server, 22), "");
+    EXPECT_EQ(testing_support::StoredPassword("SFTP", "sftp-user", server, 22), "");
     EXPECT_EQ(asked, 4);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
@@ -228,7 +230,8 @@ TEST_F(SessionEditWindowPasswordTest, ACancelledOrEmptyAnswerStoresNothing) {
         answer = given;
         auto editor = Open(Record({{"Protocol", "SSH"}, {"Address", server}, {"Login", "joe"}}));
         editor->PushButton3()->Push();
-        EXPECT_EQ(Globals::getpassword("SSH", "joe", server, -1), "");
+        EXPECT_TRUE(testing_support::KeychainSettled());
+        EXPECT_EQ(testing_support::StoredPassword("SSH", "joe", server, -1), "");
         editor->CancelButton()->Push();
     }
     EXPECT_EQ(asked, 2);

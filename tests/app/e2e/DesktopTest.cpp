@@ -13,7 +13,10 @@
 // sessions in twenty groups, the panel reads the tray menu's groups alone,
 // a group's sessions when the user opens it, no more once it is closed, and
 // nothing when the focus comes and goes. Then an SSH session whose password
-// is in the keyring logs in by itself. A tabbed group launched twice with
+// is in the keyring logs in by itself. A session whose password is in a
+// locked keyring: the keyring daemon's prompt comes, the sessions window
+// redraws at a new size and the tray menu is served while it is up, a
+// cancelled prompt is told, an unlocked keyring has the password typed. A tabbed group launched twice with
 // the pointer, under openbox and with no window manager at all, opens a
 // window of its own each time, whose tabs run the group's commands. A
 // notice of the start (a damaged preferences file) shows over the sessions
@@ -453,6 +456,21 @@ bool AnyTabShows(fw::TerminalClient& terminal, const std::string& text) {
     return false;
 }
 
+// Waits until a tab of `terminal` shows `text`; `seen` is the tab read last.
+bool AnyTabShows(fw::TerminalClient& terminal, const std::string& text, std::string& seen) {
+    return WaitFor(
+        [&] {
+            for (const auto& [id, contents] : TabContents(terminal)) {
+                for (const auto& tab : contents) {
+                    seen = tab;
+                    if (Shows(tab, text)) return true;
+                }
+            }
+            return false;
+        },
+        30000);
+}
+
 // ---- the preferences ----
 
 fw::DictionaryRef Table(const fw::DictionaryRef& preferences, const char* name) {
@@ -636,6 +654,18 @@ protected:
     Home& home() { return desktop_->home; }
     // Waits until what was just asked for is drawn and the screen holds still.
     void Drawn() { testing_support::WaitForStillScreen(x); }
+
+    // Writes preferences that hold `session` alone (under the key "1000"),
+    // "All Sessions" open and the sessions window at its place.
+    void WriteOneSession(const fw::DictionaryRef& session) {
+        home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                           {"ShortcutListWindowY", kWindowY},
+                           {"ShortcutListWindowW", kWindowW},
+                           {"ShortcutListWindowH", kWindowH},
+                           {"AllSessionsExpanded", true},
+                           {"Groups", fw::Variant(Rec({}))},
+                           {"Sessions", fw::Variant(Rec({{"1000", fw::Variant(session)}}))}}));
+    }
 
     // Starts the application and waits for its sessions window; closes the
     // offer to install telnet when it comes (not asked for: the preferences
@@ -1392,18 +1422,12 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     ASSERT_EQ(stored.code, 0) << "the password could not be put into the keyring";
     // The Terminal's login shell reads the home's profile: its `ssh` comes first.
     std::ofstream(home().Root() / ".profile") << "PATH='" << server.Bin().string() << "':$PATH\nexport PATH\n";
-    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
-                       {"ShortcutListWindowY", kWindowY},
-                       {"ShortcutListWindowW", kWindowW},
-                       {"ShortcutListWindowH", kWindowH},
-                       {"AllSessionsExpanded", true},
-                       {"Groups", fw::Variant(Rec({}))},
-                       {"Sessions", fw::Variant(Rec({{"1000", fw::Variant(Rec({{"SessionLabel", "Keyring SSH"},
-                                                                              {"Protocol", "SSH"},
-                                                                              {"Address", "127.0.0.1"},
-                                                                              {"Port", std::to_string(server.Port())},
-                                                                              {"Login", kSshUser},
-                                                                              {"AutoPassword", true}}))}}))}}));
+    WriteOneSession(Rec({{"SessionLabel", "Keyring SSH"},
+                         {"Protocol", "SSH"},
+                         {"Address", "127.0.0.1"},
+                         {"Port", std::to_string(server.Port())},
+                         {"Login", kSshUser},
+                         {"AutoPassword", true}}));
     std::string window;
     auto app = Start(window);
     ASSERT_FALSE(window.empty());
@@ -1417,20 +1441,145 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     Keys(desktop(), {"Down", "Return"});
     auto terminal = TerminalOf(home());
     std::string seen;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            for (const auto& [id, contents] : TabContents(terminal)) {
-                for (const auto& tab : contents) {
-                    seen = tab;
-                    if (Shows(tab, std::string("LOGGED-IN-AS-") + kSshUser)) return true;
-                }
-            }
-            return false;
-        },
-        30000))
+    EXPECT_TRUE(AnyTabShows(terminal, std::string("LOGGED-IN-AS-") + kSshUser, seen))
         << "the session did not log in; its tab shows: " << seen;
     Drawn();
     Shot(x, "12-ssh-logged-in.png");
+    terminal.Quit();
+    EXPECT_TRUE(app->Quit());
+}
+
+// ---- a locked keyring ----
+
+// A session whose password is in a locked keyring: the keyring daemon's
+// prompt (gcr's) asks for the keyring's password, and while it is up the
+// sessions window redraws at a new size and the application serves its tray
+// menu to the panel. A cancelled prompt opens the session without the
+// password, with a notice; the application quits while the prompt is up; an
+// unlocked keyring has the password typed.
+TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
+    if (!fs::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr-prompter, package gcr)";
+    const auto stored = RunProgram("secret-tool",
+                                   {"store", "--label=Marquell session password", "xdg:schema",
+                                    "org.marquell.SessionPassword", "server", "locked.test", "account", "joe",
+                                    "protocol", "", "port", "0"},
+                                   desktop().Environment(), "locked-keyring-pw");
+    ASSERT_EQ(stored.code, 0) << "the password could not be put into the keyring";
+    const fs::path program = home().Root() / "fake-login.sh";
+    std::ofstream(program) << "printf '\\nlogin: '\nIFS= read -r name\nstty -echo\nprintf 'Password: '\n"
+                              "IFS= read -r pass\nstty echo\nprintf '\\n'\n"
+                              "if [ \"$pass\" = 'locked-keyring-pw' ]; then echo PASSWORD-OK; else echo PASSWORD-BAD; fi\n";
+    WriteOneSession(Rec({{"SessionLabel", "Locked Keyring"},
+                         {"Protocol", "Custom Command"},
+                         {"CustomCommand", "sh " + program.string()},
+                         {"Login", "joe"},
+                         {"Address", "locked.test"},
+                         {"AutoPassword", true}}));
+    const auto collection = QRegularExpression("object path \"([^\"]+)\"")
+                                .match(QString::fromStdString(desktop().Call(
+                                    "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                    "org.freedesktop.Secret.Service.ReadAlias", {"string:default"})))
+                                .captured(1);
+    ASSERT_FALSE(collection.isEmpty()) << "the keyring has no default collection";
+    const auto lock = [&] {
+        desktop().Call("org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                       {"array:objpath:" + collection});
+    };
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShownTrayItem());
+    // The tray menu as the panel reads it, without the reply's time and serial.
+    const auto menu = [&] {
+        const std::string reply = TrayMenuLayout();
+        return reply.substr(std::min(reply.size(), reply.find('\n') + 1));
+    };
+    std::string menuBefore = menu();
+    ASSERT_TRUE(Shows(menuBefore, "Show Sessions Window")) << menuBefore;
+    // Launches the session as the user does; whether the keyring's prompt came.
+    const auto launch = [&](const std::string& shot) {
+        EXPECT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!bounds) return false;
+        // "All Sessions", then its one session below it, then Return.
+        Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
+        Drawn();
+        Keys(desktop(), {"Down", "Return"});
+        const bool prompted = WaitFor([&] { return WindowNamed(desktop(), "Unlock Login Keyring").has_value(); }, 30000);
+        Drawn();
+        Shot(x, shot);
+        return prompted;
+    };
+    // The prompt holds the keyboard and the pointer: the keys go to it.
+    const auto answer = [&](const QStringList& keys) {
+        Keys(desktop(), keys);
+        return WaitFor([&] { return !WindowNamed(desktop(), "Unlock Login Keyring").has_value(); }, 15000);
+    };
+
+    Step("a locked keyring: its prompt is cancelled");
+    lock();
+    ASSERT_TRUE(launch("40-keyring-prompt.png")) << "no unlock prompt came";
+    ASSERT_TRUE(answer({"Escape"})) << "the prompt did not close";
+    EXPECT_TRUE(WaitFor([&] { return app->Said("keyring was not unlocked"); }, 15000))
+        << "no notice that the password was not typed";
+    EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Marquell").has_value(); }, 15000)) << "no notice shown";
+    Drawn();
+    Shot(x, "41-keyring-cancelled.png");
+    auto terminal = TerminalOf(home());
+    std::string seen;
+    const auto tabShows = [&](const std::string& text) { return AnyTabShows(terminal, text, seen); };
+    EXPECT_TRUE(tabShows("login:")) << "the session did not open; its tab shows: " << seen;
+    EXPECT_FALSE(Shows(seen, "PASSWORD-")) << "something was typed: " << seen;
+    if (const auto notice = WindowNamed(desktop(), "Marquell"); notice && Activate(desktop(), *notice)) {
+        Keys(desktop(), {"Return"});
+    }
+
+    Step("a locked keyring: the application quits while its prompt is up");
+    lock();
+    ASSERT_TRUE(launch("42-keyring-prompt-at-quit.png")) << "no unlock prompt came";
+    EXPECT_TRUE(app->Quit()) << "the application did not end by itself: " << app->Ending();
+    // The prompt is the keyring daemon's: it stays for the user to answer,
+    // and the keyring goes on serving.
+    EXPECT_TRUE(answer({"Escape"})) << "the prompt did not close";
+    app = Start(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShownTrayItem());
+    menuBefore = menu();
+
+    Step("a locked keyring: the application answers while its prompt is up");
+    lock();
+    ASSERT_TRUE(launch("43-keyring-prompt-again.png")) << "no unlock prompt came";
+    const auto before = GeometryOf(desktop(), window);
+    ASSERT_TRUE(before);
+    const QImage narrow = testing_support::ScreenPicture(x);
+    desktop().Xdotool({"windowsize", QString::fromStdString(window), QString::number(before->width + 200),
+                       QString::number(before->height)});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto now = GeometryOf(desktop(), window);
+            return now && now->width == before->width + 200;
+        },
+        10000));
+    Drawn();
+    Shot(x, "44-keyring-prompt-window-redrawn.png");
+    // The list's rows reach the new right edge: the sessions window drew
+    // itself at its new size (a window that does not answer leaves the new
+    // part as the X server filled it).
+    const QImage wide = testing_support::ScreenPicture(x);
+    const int oldColumn = before->x + before->width - 12;
+    const int newColumn = before->x + before->width + 200 - 12;
+    int striped = 0;
+    for (int y = before->y + 120; y < before->y + before->height - 20; ++y) {
+        const QRgb row = narrow.pixel(oldColumn, y);
+        if (row != qRgb(255, 255, 255) && row == wide.pixel(newColumn, y)) ++striped;
+    }
+    EXPECT_GT(striped, 20) << "the sessions window did not draw its new part while the prompt was up";
+    EXPECT_EQ(menu(), menuBefore) << "the tray menu was not served while the prompt was up";
+    Type(desktop(), kKeyringPassword);
+    EXPECT_TRUE(answer({"Return"})) << "the prompt did not close";
+    EXPECT_TRUE(tabShows("PASSWORD-OK")) << "the password was not typed; the tab shows: " << seen;
+    Drawn();
+    Shot(x, "45-keyring-unlocked.png");
     terminal.Quit();
     EXPECT_TRUE(app->Quit());
 }
