@@ -82,6 +82,7 @@ void GroupEditWIndow::Build() {
     // The grid, in its laid-out settings.
     listbox1_ = std::make_shared<ZarvoDataView::DataView>();
     auto& grid = *listbox1_;
+    grid.setAccessibleName("Groups");
     grid.setColumnCount(3);
     grid.setColumnWidths("0,100%,0");
     grid.setHasHeading(false);

@@ -226,6 +226,7 @@ void SessionEditWindow::BuildCommandBox() {
 void SessionEditWindow::BuildForwardBox() {
     forwardGroup_ = Box(Self(), "ForwardGroup", "Port Forwarding", {kForwardAt.X, kForwardAt.Y, 332, 117}, false);
     forwarding_ = std::make_shared<ForwardingListBox>();
+    forwarding_->setAccessibleName("Port Forwarding");
     forwarding_->ApplyLayout();
     forwarding_->setHierarchical(false);
     forwarding_->setColumnsResizable(false);
@@ -241,6 +242,9 @@ void SessionEditWindow::BuildForwardBox() {
     pushButton1_ = PlaceIn(forwardGroup_, "PushButton1", In(kForwardAt, 12, 95, 18, 18), std::make_shared<fw::PushButton>("+"));
     pushButton2_ = PlaceIn(forwardGroup_, "PushButton2", In(kForwardAt, 32, 95, 18, 18), std::make_shared<fw::PushButton>("-"));
     for (const auto& button : {pushButton1_, pushButton2_}) button->setTextSize(Points(11));
+    // Their captions are signs: a screen reader says what they do.
+    pushButton1_->setAccessibleName("Add Port Forwarding");
+    pushButton2_->setAccessibleName("Remove Port Forwarding");
 }
 
 void SessionEditWindow::BuildFileDropBox() {

@@ -69,6 +69,7 @@ constexpr fw::Color kOddBottom = fw::Color::RGB(237, 237, 237);
 }  // namespace
 
 SessionList::SessionList() {
+    setAccessibleName("Sessions");
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return HandleCellBackgroundPaint(g, row, column);

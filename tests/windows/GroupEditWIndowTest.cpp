@@ -591,6 +591,9 @@ TEST_F(GroupEditWIndowTest, ThePositionFieldsAreNamedByTheirLabels) {
         EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), label);
         EXPECT_EQ(shown->text(QAccessible::Description).toStdString(), "Window Position:");
     }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->Listbox1()->NativeWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Groups") << "the list is named, not only a table";
 }
 
 TEST_F(GroupEditWIndowTest, MenuItemsPressTheButtonsAndFollowTheSelection) {

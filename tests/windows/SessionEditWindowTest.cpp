@@ -124,6 +124,15 @@ TEST_F(SessionEditWindowTest, EveryFieldIsNamedByItsLabelAndReachedByItsMnemonic
                       .toStdString(),
                   "Window Position:");
     }
+    // The forwarding list and its sign buttons say what they are.
+    const std::vector<Named> named = {{editor->Forwarding(), "Port Forwarding"},
+                                      {editor->PushButton1(), "Add Port Forwarding"},
+                                      {editor->PushButton2(), "Remove Port Forwarding"}};
+    for (const Named& n : named) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(n.field->NativeWidget());
+        ASSERT_NE(shown, nullptr) << n.label;
+        EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), n.label);
+    }
     // The controls on show, walked from the window.
     const auto tree = testing_support::AccessibleTree(editor->NativeWidget());
     const std::vector<Named> labelled = {{editor->GroupsPopup(), "Groups:"},

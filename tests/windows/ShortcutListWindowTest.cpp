@@ -254,6 +254,9 @@ TEST_F(ShortcutListWindowTest, TheButtonsAreNamedFocusablePushButtons) {
         EXPECT_TRUE(node.pressable) << node.name;
     }
     EXPECT_EQ(buttons, (std::vector<std::string>{"Launch", "Edit", "Clone", "Delete", "New"}));
+    QAccessibleInterface* sessions = QAccessible::queryAccessibleInterface(list().NativeWidget());
+    ASSERT_NE(sessions, nullptr);
+    EXPECT_EQ(sessions->text(QAccessible::Name).toStdString(), "Sessions") << "the list is named, not only a tree";
     QAccessibleInterface* clone = QAccessible::queryAccessibleInterface(window->CloneButton()->NativeWidget());
     ASSERT_NE(clone, nullptr);
     clone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
