@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/LongText.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
@@ -373,6 +374,19 @@ namespace {
 double PointsWide(const fw::Graphics& g) { return g.ScaleX() > 0 ? g.Width() / g.ScaleX() : g.Width(); }
 double PointsHigh(const fw::Graphics& g) { return g.ScaleY() > 0 ? g.Height() / g.ScaleY() : g.Height(); }
 
+// A label drawn on one line at (x, baseline) as labels are shown everywhere
+// (fw::DisplayLabel), shortened with "…" to the cell's width right of x;
+// only the beginning that can show is read, so a label of any length costs
+// what is drawn. Gives the drawn width.
+double DrawLabel(fw::Graphics& g, std::string_view label, double x, double baseline) {
+    const double room = PointsWide(g) - x;
+    const std::optional<std::string> shown = fw::ShortenLongText(
+        g, label, room, fw::TruncationPlace::End, [](std::string_view bytes) { return fw::DisplayLabel(bytes); });
+    if (!shown || shown->empty()) return 0;
+    g.DrawString(*shown, x, baseline);
+    return g.StringWidth(*shown);
+}
+
 }  // namespace
 
 bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, std::int64_t) {
@@ -412,7 +426,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         // break would run over the next row), isolated from the command line.
         if (IsFolderRow(row)) {
             g.SetTextSize(13);
-            g.DrawString(fw::DisplayLabel(Cell(row, 0)), static_cast<double>(x), static_cast<double>(y));
+            DrawLabel(g, Cell(row, 0), static_cast<double>(x), static_cast<double>(y));
             return true;
         }
         if (Globals::sessions == nullptr) return false;
@@ -424,21 +438,26 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         // the same, its command shown as not launchable (a launch tells why).
         const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
         const std::string cmd = command.Launchable() ? command.line : std::string(kNotLaunchable);
-        const std::string label = fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
 
         g.SetTextSize(13);
-        g.DrawString(label, static_cast<double>(x), static_cast<double>(y - 1));
-        const auto w = static_cast<std::int64_t>(std::trunc(g.StringWidth(label)));
+        const double drawn =
+            DrawLabel(g, Globals::ReadText(record, Globals::Keys::SessionLabel), static_cast<double>(x),
+                      static_cast<double>(y - 1));
+        const auto w = static_cast<std::int64_t>(std::trunc(drawn));
 
         g.SetTextSize(9);
         const double cellWidth = PointsWide(g);
-        const double left = static_cast<double>(x + w + 10);
-        const double right = cellWidth - (g.StringWidth(cmd) + 12);
-        const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
-        const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
         const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
         if (room > 0) {
-            if (auto shortened = g.TruncateText(cmd, room)) {
+            // Only what can show of a long command line is read (its
+            // beginning, wider than the room when it cannot fit), so the
+            // right-aligned place and the shortening cost what is drawn.
+            const std::string line = fw::LineToShorten(g, cmd, room, fw::TruncationPlace::End);
+            const double left = static_cast<double>(x + w + 10);
+            const double right = cellWidth - (g.StringWidth(line) + 12);
+            const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
+            const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
+            if (auto shortened = g.TruncateText(line, room)) {
                 g.DrawString(*shortened, static_cast<double>(cmdX), cmdY);
             }
         }
