@@ -69,7 +69,37 @@ constexpr fw::Color kOddBottom = fw::Color::RGB(237, 237, 237);
 
 }  // namespace
 
-SessionList::SessionList() {
+// The command lines of the sessions drawn, each with the version of its
+// record it was made from (fw::Dictionary::DeepVersion: the same version,
+// the same values). A session's command line is as long as its fields, so
+// drawing a row makes it once, not at every paint.
+class SessionList::ShownCommands {
+public:
+    const TerminalAccess::SessionCommand& Of(const fw::DictionaryRef& record) {
+        const std::uint64_t version = record->DeepVersion();
+        Entry& entry = entries_[record.get()];
+        if (entry.record.lock() != record || entry.version != version) {
+            entry = Entry{record, version, TerminalAccess::CommandOf(record)};
+        }
+        return entry.command;
+    }
+    // Forgets the records that are gone.
+    void Prune() {
+        std::erase_if(entries_, [](const auto& item) { return item.second.record.expired(); });
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<fw::Dictionary> record;
+        std::uint64_t version = 0;
+        TerminalAccess::SessionCommand command;
+    };
+    std::unordered_map<const fw::Dictionary*, Entry> entries_;
+};
+
+SessionList::~SessionList() = default;
+
+SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()) {
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return HandleCellBackgroundPaint(g, row, column);
@@ -122,6 +152,7 @@ void SessionList::Load() {
     fw::Guard("SessionList.Load", [&] {
         const std::int64_t remembered = ListIndex();
         if (!UpdateRows()) Rebuild();
+        commands_->Prune();
         ClearSelections();
         setListIndex(remembered < ListCount() ? remembered : -1);
     });
@@ -436,13 +467,16 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         if (record == nullptr) return false;
         // A session whose stored values make no command line is listed all
         // the same, its command shown as not launchable (a launch tells why).
-        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
-        const std::string cmd = command.Launchable() ? command.line : std::string(kNotLaunchable);
+        const TerminalAccess::SessionCommand& command = commands_->Of(record);
+        const std::string_view cmd = command.Launchable() ? std::string_view(command.line) : kNotLaunchable;
 
         g.SetTextSize(13);
-        const double drawn =
-            DrawLabel(g, Globals::ReadText(record, Globals::Keys::SessionLabel), static_cast<double>(x),
-                      static_cast<double>(y - 1));
+        // A stored text is read where it is kept, not copied (it may be long).
+        const fw::Variant* stored = record->Find(fw::Variant(Globals::Keys::SessionLabel));
+        const std::string converted =
+            stored != nullptr && stored->IsString() ? std::string() : Globals::ReadText(record, Globals::Keys::SessionLabel);
+        const std::string_view label = stored != nullptr && stored->IsString() ? stored->TextView() : converted;
+        const double drawn = DrawLabel(g, label, static_cast<double>(x), static_cast<double>(y - 1));
         const auto w = static_cast<std::int64_t>(std::trunc(drawn));
 
         g.SetTextSize(9);

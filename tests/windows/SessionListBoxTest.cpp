@@ -369,6 +369,39 @@ TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight
     EXPECT_FALSE(list->HandleCellTextPaint(gone, 1, 0, 20, 14));
 }
 
+// The command line drawn for a session follows its record: changed in place
+// or replaced, the row shows the new command line at its next paint.
+TEST_F(SessionListPaintTest, TheCommandLineDrawnFollowsChangesOfTheRecord) {
+    Globals::AllSessionsExpanded = true;
+    Globals::sessions->Set("1000", Session("web", {}));
+    OpenList();
+    list->Load();
+    const auto drawnCommand = [&] {
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, 1, 0, 20, 14));
+        const auto calls = g.Calls();
+        std::vector<std::string> drawn;
+        for (const auto& call : calls) {
+            if (call.name == "DrawString") drawn.push_back(call.text);
+        }
+        return drawn.size() == 2 ? drawn[1] : std::string();
+    };
+    const auto expected = [] {
+        return TerminalAccess::DictToCommand(Globals::sessions->Lookup("1000").AsObject<fw::Dictionary>());
+    };
+    EXPECT_EQ(drawnCommand(), expected());
+    EXPECT_EQ(drawnCommand(), expected());
+    auto record = Globals::sessions->Lookup("1000").AsObject<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::Address), "db.example.org");
+    EXPECT_NE(drawnCommand().find("db.example.org"), std::string::npos) << drawnCommand();
+    EXPECT_EQ(drawnCommand(), expected());
+    Globals::sessions->Set("1000", Session("mail", {}));
+    EXPECT_NE(drawnCommand().find("mail.example.org"), std::string::npos) << drawnCommand();
+    record->Set(std::string(Globals::Keys::Address), std::string("\x01") + "bad");
+    Globals::sessions->Set("1000", record);
+    EXPECT_EQ(drawnCommand(), SessionList::kNotLaunchable);
+}
+
 // Labels with line breaks, control characters and a right-to-left override,
 // of a group and of a session: each is drawn on one line (a line break would
 // start a second line over the next row), control characters visible, the
