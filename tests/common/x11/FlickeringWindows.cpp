@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "common/x11/XConnect.h"
+
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ Window ShowWindow(Display* display, int n) {
 }  // namespace
 
 FlickeringWindows::FlickeringWindows() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return;
     ok_ = true;
     thread_ = std::thread([this, display] { Run(display); });
@@ -56,7 +58,7 @@ void FlickeringWindows::Run(void* connection) {
 }
 
 unsigned long FlickeringWindows::ClosedWindow() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return 0;
     const Window window = ShowWindow(display, 0);
     XSync(display, False);

@@ -24,8 +24,10 @@ public:
     // How many windows it has shown and destroyed so far.
     long Destroyed() const { return destroyed_.load(); }
 
-    // The id of a window that was made, shown and destroyed: no window has it
-    // any more. 0 when the server cannot be reached.
+    // The id of a window that was made, shown and destroyed on a connection
+    // of its own: no window has it any more (unless a connection opened after
+    // this call makes windows: the server may give it the same ids). 0 when
+    // the server cannot be reached.
     static unsigned long ClosedWindow();
 
 private:

@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "common/x11/XConnect.h"
 #include "common/x11/XErrorTrap.h"
 
 namespace xtest {
@@ -32,7 +33,7 @@ bool WindowManager::Start() {
         _exit(127);
     }
     pid_ = pid;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) {
         Stop();
         return false;
@@ -67,7 +68,7 @@ void WindowManager::Stop() {
 }
 
 bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
     bool ok = false;
     {
@@ -83,7 +84,7 @@ bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
 }
 
 bool WindowManager::Minimized(unsigned long id) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
     bool iconic = false;
     {

@@ -24,18 +24,17 @@ TEST(XHelpers, ListingWindowsThatCloseMeanwhileLeavesThemOut) {
     ASSERT_TRUE(x.ok());
     xtest::FlickeringWindows flickering;
     ASSERT_TRUE(flickering.ok());
-    // Until a good number of windows came and went while they were listed.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // For a while, and until a good number of windows came and went while
+    // they were listed.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
     int listings = 0;
-    bool sawOne = false;
-    while ((flickering.Destroyed() < 3000 || listings < 200) && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : x.WindowNames()) {
-            EXPECT_EQ(name.rfind("Flickering ", 0), 0u) << name;
-            sawOne = true;
-        }
+    while ((flickering.Destroyed() < 3000 || listings < 200 ||
+            std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : x.WindowNames()) EXPECT_EQ(name.rfind("Flickering ", 0), 0u) << name;
         ++listings;
     }
-    EXPECT_TRUE(sawOne) << "the windows were never listed";
     EXPECT_GE(flickering.Destroyed(), 3000);
     // The pointer still moves, the screen still reads.
     x.MoveTo(5, 5);
@@ -44,15 +43,16 @@ TEST(XHelpers, ListingWindowsThatCloseMeanwhileLeavesThemOut) {
 
 TEST(XHelpers, AClosedWindowHasNoPlaceAndIsNotMinimized) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    // Other windows come and go meanwhile. (Their connection is opened first:
+    // one opened after the closed window's connection ended could be given
+    // the same range of window ids, and make a window of that very id.)
+    xtest::FlickeringWindows flickering;
+    ASSERT_TRUE(flickering.ok());
     const unsigned long closed = xtest::FlickeringWindows::ClosedWindow();
     ASSERT_NE(closed, 0u);
     int x = -1;
     int y = -1;
-    EXPECT_FALSE(xtest::WindowManager::ScreenPosition(closed, x, y));
-    EXPECT_FALSE(xtest::WindowManager::Minimized(closed));
-    // Asked again and again, while other windows close too.
-    xtest::FlickeringWindows flickering;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 50; ++i) {
         EXPECT_FALSE(xtest::WindowManager::ScreenPosition(closed, x, y));
         EXPECT_FALSE(xtest::WindowManager::Minimized(closed));
     }

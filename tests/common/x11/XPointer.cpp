@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "common/x11/XConnect.h"
 #include "common/x11/XErrorTrap.h"
 
 namespace xtest {
@@ -14,7 +15,7 @@ struct XPointer::Connection {
     Display* display = nullptr;
 };
 
-XPointer::XPointer() : connection_(std::make_unique<Connection>()) { connection_->display = XOpenDisplay(nullptr); }
+XPointer::XPointer() : connection_(std::make_unique<Connection>()) { connection_->display = OpenDisplay(); }
 
 XPointer::~XPointer() {
     if (connection_->display == nullptr) return;
