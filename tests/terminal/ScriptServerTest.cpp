@@ -404,6 +404,43 @@ TEST_F(ServerSharing, AFullServerClosesItsOldestIdleConnectionToAdmitANewOne) {
     EXPECT_EQ(open, terminal::ScriptServer::kMaxConnections - 1);
 }
 
+// When every place is taken by a client whose request is still unread, a
+// newcomer is not let in by closing one of them: it waits in the listen queue
+// until requests have been answered, and then every client, the newcomer
+// too, gets its reply.
+TEST_F(ServerSharing, ANewcomerWaitsWhileEveryConnectionHasARequestToServe) {
+    std::vector<std::unique_ptr<LoopClient>> asking;
+    for (std::size_t i = 0; i < terminal::ScriptServer::kMaxConnections; ++i) {
+        asking.push_back(std::make_unique<LoopClient>(Path()));
+        ASSERT_TRUE(asking.back()->Connected()) << "client " << i;
+        // Taken from the listen queue before it fills.
+        if (i % 8 == 7) WaitFor([] { return false; }, std::chrono::milliseconds(50));
+    }
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    // With the event loop still: every connection's request waits unread.
+    for (std::size_t i = 0; i < asking.size(); ++i) {
+        ASSERT_TRUE(asking[i]->Send(WindowRequest(static_cast<std::int64_t>(6000 + i))));
+    }
+    LoopClient late(Path());
+    ASSERT_TRUE(late.Connected());
+    ASSERT_TRUE(late.Send(WindowRequest(5000)));
+    ASSERT_TRUE(WaitFor([&] {
+        // A client answered may be closed afterwards to make room: it has its reply.
+        late.Pump();
+        bool all = late.Replies().size() == 1;
+        for (auto& client : asking) {
+            client->Pump();
+            all = client->Replies().size() == 1 && all;
+        }
+        return all || (late.Closed() && late.Replies().empty());
+    }));
+    EXPECT_EQ(late.Replies().size(), 1u);
+    for (std::size_t i = 0; i < asking.size(); ++i) {
+        ASSERT_EQ(asking[i]->Replies().size(), 1u) << "client " << i << " lost its request";
+        EXPECT_EQ(asking[i]->Replies().front().value, fw::TerminalValue::Integer(static_cast<std::int64_t>(6000 + i)));
+    }
+}
+
 // A blocking client on a thread of its own: connects, sends one request
 // and waits (at most `patience`) for its reply; what it got, or why not.
 struct BlockingAsk {
