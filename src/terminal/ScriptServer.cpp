@@ -155,6 +155,16 @@ void ScriptServer::Listen(const std::string& path) {
 
 void ScriptServer::Accept() {
     for (;;) {
+        Connection* place = nullptr;
+        if (connections_.size() >= kMaxConnections) {
+            place = PlaceToFree();
+            if (place == nullptr) {
+                // Every connection has a request to serve: newcomers wait in
+                // the listen queue until one of them is answered.
+                listener_->setEnabled(false);
+                return;
+            }
+        }
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -164,24 +174,49 @@ void ScriptServer::Accept() {
             ::close(fd);
             continue;
         }
-        if (connections_.size() >= kMaxConnections) {
-            // Keep a place for the newcomer: the connection idle longest goes,
-            // preferring one with nothing half-read or unsent.
-            const auto quiet = [](const std::unique_ptr<Connection>& c) {
-                return c->out.empty() && c->frames.Buffered() == 0;
-            };
-            Connection* victim = nullptr;
-            for (bool wantQuiet : {true, false}) {
-                for (const auto& c : connections_) {
-                    if (wantQuiet && !quiet(c)) continue;
-                    if (victim == nullptr || c->lastActivity < victim->lastActivity) victim = c.get();
-                }
-                if (victim != nullptr) break;
-            }
-            Drop(victim);
-        }
+        if (place != nullptr) Drop(place);
         Admit(fd);
     }
+}
+
+namespace {
+
+// Whether the client has sent bytes that are still in the socket, unread.
+bool HasUnread(int fd) {
+    char byte = 0;
+    ssize_t n = 0;
+    do {
+        n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+}  // namespace
+
+ScriptServer::Standing ScriptServer::StandingOf(const Connection& c) const {
+    // A request counts only while the connection may be served (its client
+    // takes its replies).
+    if (MayServe(&c) && (c.frames.HasFrame() || HasUnread(c.fd))) return Standing::Asking;
+    if (!c.out.empty() || c.frames.Buffered() != 0) return Standing::Stalled;
+    return Standing::Quiet;
+}
+
+ScriptServer::Connection* ScriptServer::PlaceToFree() const {
+    // The connection idle longest among the quiet ones, else among those
+    // stuck halfway through a request or a reply; never one that asks.
+    Connection* quiet = nullptr;
+    Connection* stalled = nullptr;
+    const auto keepOldest = [](Connection*& oldest, Connection* c) {
+        if (oldest == nullptr || c->lastActivity < oldest->lastActivity) oldest = c;
+    };
+    for (const auto& c : connections_) {
+        switch (StandingOf(*c)) {
+            case Standing::Quiet: keepOldest(quiet, c.get()); break;
+            case Standing::Stalled: keepOldest(stalled, c.get()); break;
+            case Standing::Asking: break;
+        }
+    }
+    return quiet != nullptr ? quiet : stalled;
 }
 
 void ScriptServer::Admit(int fd) {
@@ -329,7 +364,10 @@ void ScriptServer::Write(Connection* c) {
         case SendResult::Full: c->writer->setEnabled(true); break;
         case SendResult::Failed: Drop(c); return;  // the client went away
     }
-    if (c->out.size() != before) c->lastActivity = Clock::now();
+    if (c->out.size() != before) {
+        c->lastActivity = Clock::now();
+        ResumeAccepting();  // a request was answered: a newcomer may find a place now
+    }
     if (c->out.empty() && c->closeWhenWritten) {
         Drop(c);
         return;
@@ -347,6 +385,11 @@ void ScriptServer::Drop(Connection* c) {
     const auto it = std::find_if(connections_.begin(), connections_.end(),
                                  [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
     if (it != connections_.end()) connections_.erase(it);
+    ResumeAccepting();
+}
+
+void ScriptServer::ResumeAccepting() {
+    if (listener_ != nullptr && !listener_->isEnabled()) listener_->setEnabled(true);
 }
 
 void ScriptServer::CloseIdle() {

@@ -18,9 +18,14 @@
 // cannot hold the others up. A connection whose unsent replies exceed kMaxQueuedReplyBytes
 // gets no further replies made and is not read from (the kernel's buffers
 // then hold its client back) until its client has read them. A connection
-// with no traffic either way for the idle timeout is closed, and when all
-// kMaxConnections are taken a new client is admitted by closing the one that
-// has been idle longest.
+// with no traffic either way for the idle timeout is closed. When all
+// kMaxConnections are taken, a new client is admitted by closing the
+// connection idle longest among those with nothing to do (nothing read but
+// unanswered, nothing unsent, nothing waiting unread in the socket), else
+// among those stuck halfway through a request or a reply; a connection with
+// a request to serve (read, or still waiting in its socket) is never closed
+// for a newcomer: while every connection has one, newcomers wait in the
+// listen queue until a request has been answered.
 //
 // Secrets: the bytes read (the stack buffer of a read, the frame reader's
 // SecretBuffer, the payload and the decoded request) are wiped once the
@@ -90,9 +95,19 @@ public:
 private:
     struct Connection;
     using Clock = std::chrono::steady_clock;
+    // How a connection stands when a newcomer wants its place.
+    enum class Standing {
+        Quiet,    // nothing to serve, nothing unsent
+        Stalled,  // part of a request read, or replies the client does not take
+        Asking,   // a whole request read, or bytes waiting unread in the socket, and replies taken
+    };
 
     void Accept();
     void Admit(int fd);
+    Standing StandingOf(const Connection& connection) const;
+    // The connection to close for a newcomer; none when every one asks.
+    Connection* PlaceToFree() const;
+    void ResumeAccepting();
     void Read(Connection* connection);
     void ServeTurn();
     void ServeOne(Connection* connection);

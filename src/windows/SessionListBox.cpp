@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/LongText.h"
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
@@ -68,7 +69,37 @@ constexpr fw::Color kOddBottom = fw::Color::RGB(237, 237, 237);
 
 }  // namespace
 
-SessionList::SessionList() {
+// The command lines of the sessions drawn, each with the version of its
+// record it was made from (fw::Dictionary::DeepVersion: the same version,
+// the same values). A session's command line is as long as its fields, so
+// drawing a row makes it once, not at every paint.
+class SessionList::ShownCommands {
+public:
+    const TerminalAccess::SessionCommand& Of(const fw::DictionaryRef& record) {
+        const std::uint64_t version = record->DeepVersion();
+        Entry& entry = entries_[record.get()];
+        if (entry.record.lock() != record || entry.version != version) {
+            entry = Entry{record, version, TerminalAccess::CommandOf(record)};
+        }
+        return entry.command;
+    }
+    // Forgets the records that are gone.
+    void Prune() {
+        std::erase_if(entries_, [](const auto& item) { return item.second.record.expired(); });
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<fw::Dictionary> record;
+        std::uint64_t version = 0;
+        TerminalAccess::SessionCommand command;
+    };
+    std::unordered_map<const fw::Dictionary*, Entry> entries_;
+};
+
+SessionList::~SessionList() = default;
+
+SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()) {
     setAccessibleName("Sessions");
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
@@ -122,6 +153,7 @@ void SessionList::Load() {
     fw::Guard("SessionList.Load", [&] {
         const std::int64_t remembered = ListIndex();
         if (!UpdateRows()) Rebuild();
+        commands_->Prune();
         ClearSelections();
         setListIndex(remembered < ListCount() ? remembered : -1);
     });
@@ -374,6 +406,19 @@ namespace {
 double PointsWide(const fw::Graphics& g) { return g.ScaleX() > 0 ? g.Width() / g.ScaleX() : g.Width(); }
 double PointsHigh(const fw::Graphics& g) { return g.ScaleY() > 0 ? g.Height() / g.ScaleY() : g.Height(); }
 
+// A label drawn on one line at (x, baseline) as labels are shown everywhere
+// (fw::DisplayLabel), shortened with "…" to the cell's width right of x;
+// only the beginning that can show is read, so a label of any length costs
+// what is drawn. Gives the drawn width.
+double DrawLabel(fw::Graphics& g, std::string_view label, double x, double baseline) {
+    const double room = PointsWide(g) - x;
+    const std::optional<std::string> shown = fw::ShortenLongText(
+        g, label, room, fw::TruncationPlace::End, [](std::string_view bytes) { return fw::DisplayLabel(bytes); });
+    if (!shown || shown->empty()) return 0;
+    g.DrawString(*shown, x, baseline);
+    return g.StringWidth(*shown);
+}
+
 }  // namespace
 
 bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, std::int64_t) {
@@ -413,7 +458,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         // break would run over the next row), isolated from the command line.
         if (IsFolderRow(row)) {
             g.SetTextSize(13);
-            g.DrawString(fw::DisplayLabel(Cell(row, 0)), static_cast<double>(x), static_cast<double>(y));
+            DrawLabel(g, Cell(row, 0), static_cast<double>(x), static_cast<double>(y));
             return true;
         }
         if (Globals::sessions == nullptr) return false;
@@ -423,23 +468,31 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         if (record == nullptr) return false;
         // A session whose stored values make no command line is listed all
         // the same, its command shown as not launchable (a launch tells why).
-        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
-        const std::string cmd = command.Launchable() ? command.line : std::string(kNotLaunchable);
-        const std::string label = fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
+        const TerminalAccess::SessionCommand& command = commands_->Of(record);
+        const std::string_view cmd = command.Launchable() ? std::string_view(command.line) : kNotLaunchable;
 
         g.SetTextSize(13);
-        g.DrawString(label, static_cast<double>(x), static_cast<double>(y - 1));
-        const auto w = static_cast<std::int64_t>(std::trunc(g.StringWidth(label)));
+        // A stored text is read where it is kept, not copied (it may be long).
+        const fw::Variant* stored = record->Find(fw::Variant(Globals::Keys::SessionLabel));
+        const std::string converted =
+            stored != nullptr && stored->IsString() ? std::string() : Globals::ReadText(record, Globals::Keys::SessionLabel);
+        const std::string_view label = stored != nullptr && stored->IsString() ? stored->TextView() : converted;
+        const double drawn = DrawLabel(g, label, static_cast<double>(x), static_cast<double>(y - 1));
+        const auto w = static_cast<std::int64_t>(std::trunc(drawn));
 
         g.SetTextSize(9);
         const double cellWidth = PointsWide(g);
-        const double left = static_cast<double>(x + w + 10);
-        const double right = cellWidth - (g.StringWidth(cmd) + 12);
-        const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
-        const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
         const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
         if (room > 0) {
-            if (auto shortened = g.TruncateText(cmd, room)) {
+            // Only what can show of a long command line is read (its
+            // beginning, wider than the room when it cannot fit), so the
+            // right-aligned place and the shortening cost what is drawn.
+            const std::string line = fw::LineToShorten(g, cmd, room, fw::TruncationPlace::End);
+            const double left = static_cast<double>(x + w + 10);
+            const double right = cellWidth - (g.StringWidth(line) + 12);
+            const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
+            const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
+            if (auto shortened = g.TruncateText(line, room)) {
                 g.DrawString(*shortened, static_cast<double>(cmdX), cmdY);
             }
         }

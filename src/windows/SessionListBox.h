@@ -59,6 +59,7 @@ public:
     static constexpr const char* kNotLaunchable = "cannot be launched: edit the session";
 
     SessionList();
+    ~SessionList() override;
     std::string ClassName() const override { return "SessionList"; }
 
     // Brings every row in line with the tables, restores the folders' open
@@ -117,4 +118,8 @@ private:
     std::vector<std::int64_t> FolderRows();
 
     ChangeCounts counts_;
+    // The command line shown for each session drawn, kept while its record
+    // is unchanged, so that drawing a row does not build it again.
+    class ShownCommands;
+    std::unique_ptr<ShownCommands> commands_;
 };

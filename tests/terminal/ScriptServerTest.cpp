@@ -5,19 +5,23 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -398,6 +402,127 @@ TEST_F(ServerSharing, AFullServerClosesItsOldestIdleConnectionToAdmitANewOne) {
     std::size_t open = 0;
     for (auto& client : idle) open += client->Pump() ? 1 : 0;
     EXPECT_EQ(open, terminal::ScriptServer::kMaxConnections - 1);
+}
+
+// When every place is taken by a client whose request is still unread, a
+// newcomer is not let in by closing one of them: it waits in the listen queue
+// until requests have been answered, and then every client, the newcomer
+// too, gets its reply.
+TEST_F(ServerSharing, ANewcomerWaitsWhileEveryConnectionHasARequestToServe) {
+    std::vector<std::unique_ptr<LoopClient>> asking;
+    for (std::size_t i = 0; i < terminal::ScriptServer::kMaxConnections; ++i) {
+        asking.push_back(std::make_unique<LoopClient>(Path()));
+        ASSERT_TRUE(asking.back()->Connected()) << "client " << i;
+        // Taken from the listen queue before it fills.
+        if (i % 8 == 7) WaitFor([] { return false; }, std::chrono::milliseconds(50));
+    }
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    // With the event loop still: every connection's request waits unread.
+    for (std::size_t i = 0; i < asking.size(); ++i) {
+        ASSERT_TRUE(asking[i]->Send(WindowRequest(static_cast<std::int64_t>(6000 + i))));
+    }
+    LoopClient late(Path());
+    ASSERT_TRUE(late.Connected());
+    ASSERT_TRUE(late.Send(WindowRequest(5000)));
+    ASSERT_TRUE(WaitFor([&] {
+        // A client answered may be closed afterwards to make room: it has its reply.
+        late.Pump();
+        bool all = late.Replies().size() == 1;
+        for (auto& client : asking) {
+            client->Pump();
+            all = client->Replies().size() == 1 && all;
+        }
+        return all || (late.Closed() && late.Replies().empty());
+    }));
+    EXPECT_EQ(late.Replies().size(), 1u);
+    for (std::size_t i = 0; i < asking.size(); ++i) {
+        ASSERT_EQ(asking[i]->Replies().size(), 1u) << "client " << i << " lost its request";
+        EXPECT_EQ(asking[i]->Replies().front().value, fw::TerminalValue::Integer(static_cast<std::int64_t>(6000 + i)));
+    }
+}
+
+// A blocking client on a thread of its own: connects, sends one request
+// and waits (at most `patience`) for its reply; what it got, or why not.
+struct BlockingAsk {
+    std::string outcome;  // "ok", or what failed
+    void Run(const std::string& path, const std::string& request, std::chrono::seconds patience) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        timeval timeout{static_cast<time_t>(patience.count()), 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            outcome = std::string("connect: ") + std::strerror(errno);
+        } else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+            outcome = std::string("send: ") + std::strerror(errno);
+        } else {
+            fw::TerminalFrameReader reader(fw::kTerminalMaxReplyBytes);
+            std::string payload;
+            char buffer[4096];
+            while (reader.Next(payload) != fw::TerminalFrameReader::Status::Frame) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    outcome = n == 0 ? std::string("closed before the reply") : std::string("recv: ") + std::strerror(errno);
+                    break;
+                }
+                reader.Append(buffer, static_cast<std::size_t>(n));
+            }
+            if (outcome.empty()) outcome = fw::DecodeTerminalReply(payload).ok ? "ok" : "error reply";
+        }
+        ::close(fd);
+    }
+};
+
+// A burst of clients that connect at once and say nothing takes every place
+// of a full server again and again; a client that connects in the middle of
+// the burst and sends its request at once is answered, in every burst: a
+// connection whose request is still unread in its socket is not idle.
+TEST_F(ServerSharing, AnHonestRequestInABurstOfSilentConnectionsIsAnswered) {
+    constexpr int kBursts = 10;
+    constexpr int kSilent = 1000;
+    for (int burst = 0; burst < kBursts; ++burst) {
+        SCOPED_TRACE(testing::Message() << "burst " << burst);
+        std::vector<int> silent;
+        std::atomic<bool> halfway{false};
+        std::atomic<bool> flooded{false};
+        std::thread flood([&] {
+            for (int i = 0; i < kSilent; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                Path().copy(address.sun_path, sizeof address.sun_path - 1);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                    silent.push_back(fd);
+                } else {
+                    ::close(fd);
+                }
+                if (i == kSilent / 2) halfway = true;
+            }
+            flooded = true;
+        });
+        BlockingAsk honest;
+        std::atomic<bool> answered{false};
+        std::thread asker([&] {
+            while (!halfway.load()) std::this_thread::yield();
+            honest.Run(Path(), WindowRequest(5000 + burst), std::chrono::seconds(60));
+            answered = true;
+        });
+        const bool done = WaitFor([&] { return answered.load() && flooded.load(); }, std::chrono::seconds(120));
+        if (!done) {
+            // Let both threads end (the honest one gives up at its timeout).
+            WaitFor([&] { return answered.load() && flooded.load(); }, std::chrono::seconds(120));
+        }
+        flood.join();
+        asker.join();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(honest.outcome, "ok");
+        EXPECT_GT(silent.size(), terminal::ScriptServer::kMaxConnections) << "the burst never filled the server";
+        for (const int fd : silent) ::close(fd);
+        // The server sees them go before the next burst.
+        WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(ServerSharing, IdleConnectionsAreClosedAfterTheTimeout) {

@@ -9,6 +9,7 @@
 
 #include "canvas/CanvasTesting.h"
 #include "common/FrameworkTesting.h"
+#include "common/Pictures.h"
 #include "common/Testing.h"
 #include "common/UnwritableSessions.h"
 #include "platform/core/Dictionary.h"
@@ -368,6 +369,39 @@ TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight
     EXPECT_FALSE(list->HandleCellTextPaint(gone, 1, 0, 20, 14));
 }
 
+// The command line drawn for a session follows its record: changed in place
+// or replaced, the row shows the new command line at its next paint.
+TEST_F(SessionListPaintTest, TheCommandLineDrawnFollowsChangesOfTheRecord) {
+    Globals::AllSessionsExpanded = true;
+    Globals::sessions->Set("1000", Session("web", {}));
+    OpenList();
+    list->Load();
+    const auto drawnCommand = [&] {
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, 1, 0, 20, 14));
+        const auto calls = g.Calls();
+        std::vector<std::string> drawn;
+        for (const auto& call : calls) {
+            if (call.name == "DrawString") drawn.push_back(call.text);
+        }
+        return drawn.size() == 2 ? drawn[1] : std::string();
+    };
+    const auto expected = [] {
+        return TerminalAccess::DictToCommand(Globals::sessions->Lookup("1000").AsObject<fw::Dictionary>());
+    };
+    EXPECT_EQ(drawnCommand(), expected());
+    EXPECT_EQ(drawnCommand(), expected());
+    auto record = Globals::sessions->Lookup("1000").AsObject<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::Address), "db.example.org");
+    EXPECT_NE(drawnCommand().find("db.example.org"), std::string::npos) << drawnCommand();
+    EXPECT_EQ(drawnCommand(), expected());
+    Globals::sessions->Set("1000", Session("mail", {}));
+    EXPECT_NE(drawnCommand().find("mail.example.org"), std::string::npos) << drawnCommand();
+    record->Set(std::string(Globals::Keys::Address), std::string("\x01") + "bad");
+    Globals::sessions->Set("1000", record);
+    EXPECT_EQ(drawnCommand(), SessionList::kNotLaunchable);
+}
+
 // Labels with line breaks, control characters and a right-to-left override,
 // of a group and of a session: each is drawn on one line (a line break would
 // start a second line over the next row), control characters visible, the
@@ -417,6 +451,75 @@ TEST_F(SessionListPaintTest, LabelsAreDrawnOnOneLineWithTheirControlsShownAndIso
         EXPECT_EQ(inkBelow, 0);
     }
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// A label of ten megabytes, of a group and of a session (whose command line
+// is as long), is drawn by its beginning shortened with "…" to the cell,
+// and what drawing it costs follows what the cell shows: the text laid out
+// and the lines drawn are those of the label's first few kilobytes.
+TEST_F(SessionListPaintTest, ATenMegabyteLabelIsDrawnByItsBeginningShortenedToTheCell) {
+    std::string huge;
+    while (huge.size() < 10'000'000) huge += "Production database ";
+    const std::string beginning = huge.substr(0, 16'000);
+    Globals::AllSessionsExpanded = true;
+    const auto drawRows = [&](const std::string& label) {
+        Globals::groups->Set("0", Group(label, true));
+        Globals::sessions->Set("1000", Session(label, {"0"}));
+        if (!list) OpenList();
+        list->Load();
+        std::vector<std::pair<std::int64_t, std::vector<std::string>>> rows;
+        for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+            if (list->Cell(row, 0) != label) continue;
+            fw::RecordingGraphics g(300, 20);
+            EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+            std::vector<std::string> drawn;
+            for (const auto& call : g.Calls()) {
+                if (call.name == "DrawString") drawn.push_back(call.text);
+            }
+            rows.emplace_back(g.MeasuredCharacters(), drawn);
+        }
+        return rows;
+    };
+    const auto hugeRows = drawRows(huge);
+    const auto beginningRows = drawRows(beginning);
+    ASSERT_EQ(hugeRows.size(), 3u);  // the group's row, and its session under it and under All Sessions
+    EXPECT_EQ(hugeRows, beginningRows);
+    fw::RecordingGraphics m(300, 20);
+    m.SetTextUnit(fw::TextUnit::Pixel);
+    m.SetTextSize(13);
+    for (const auto& [measured, drawn] : hugeRows) {
+        EXPECT_LT(measured, 10'000) << "more than what a cell shows was laid out";
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0].rfind("Production database", 0), 0u) << drawn[0];
+        EXPECT_GE(drawn[0].size(), 3u);
+        EXPECT_EQ(drawn[0].substr(drawn[0].size() - 3), "…") << drawn[0];
+        EXPECT_LE(m.StringWidth(drawn[0]), 300 - 20) << "the label runs past the cell";
+        EXPECT_EQ(drawn.size(), 1u) << "no room is left for the command line";
+    }
+
+    // The list drawn for real: the rows of the ten-megabyte label are those
+    // of its beginning, pixel for pixel, hold a line of text (not a smear of
+    // glyphs over the whole row) and leave the rows below them alone.
+    const auto picture = [&](const std::string& label) {
+        drawRows(label);
+        QApplication::processEvents();
+        return list->NativeWidget()->grab().toImage();
+    };
+    const QImage hugeImage = picture(huge);
+    ASSERT_FALSE(hugeImage.isNull());
+    EXPECT_TRUE(testing_support::SavePicture(hugeImage, "session-list-ten-megabyte-label.png"));
+    EXPECT_EQ(hugeImage, picture(beginning));
+    const int rowHeight = static_cast<int>(list->RowHeight(0));
+    ASSERT_GT(rowHeight, 0);
+    const int labelRows = static_cast<int>(list->ListCount());  // All Sessions and the rows of the label
+    const int dark = testing_support::DarkPixels(hugeImage, QRect(0, 0, hugeImage.width(), rowHeight * labelRows));
+    EXPECT_GT(dark, 50) << "the labels are not drawn";
+    EXPECT_LT(dark, hugeImage.width() * rowHeight * labelRows / 4) << "the rows are smeared";
+    EXPECT_EQ(testing_support::DarkPixels(hugeImage, QRect(0, rowHeight * labelRows, hugeImage.width(),
+                                                           hugeImage.height() - rowHeight * labelRows)),
+              0)
+        << "the labels reach past their rows";
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
 }
 
 // A stored session whose values make no command line (a control character

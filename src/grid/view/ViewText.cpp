@@ -20,6 +20,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/LongText.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
@@ -174,67 +175,13 @@ qsizetype SeparatorPosition(const QString& text) {
 }
 
 // A screen line is shortened from the end (or ends) of its text that it
-// keeps. A text of up to twice kFirstEndBytes is read whole; of a longer one
-// only that end (both, for the middle) is read, first kFirstEndBytes long,
-// then four times longer each time, until it is wider than the width on its
-// own (the line cannot fit, and what is kept of that end lies inside it),
-// until the ends take the whole text, or until kMostEndBytes. So the work of
-// shortening follows what the width can show, not the length of the text.
-constexpr std::size_t kFirstEndBytes = 256;
-constexpr std::size_t kMostEndBytes = std::size_t{1} << 18;
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Whether the four bytes at `at` are a regional indicator (the halves of a
-// flag), U+1F1E6 to U+1F1FF.
-bool IsRegionalIndicatorAt(std::string_view text, std::size_t at) {
-    return at + 4 <= text.size() && text.compare(at, 3, "\xF0\x9F\x87") == 0 &&
-           static_cast<unsigned char>(text[at + 3]) >= 0xA6 && static_cast<unsigned char>(text[at + 3]) <= 0xBF;
-}
-
-// How many regional indicators stand right before `at`.
-std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t at) {
-    std::size_t count = 0;
-    while (at >= 4 * (count + 1) && IsRegionalIndicatorAt(text, at - 4 * (count + 1))) ++count;
-    return count;
-}
-
-// A cut at `at` inside a run of regional indicators moved back so that it
-// keeps the run's pairs (its flags) whole, also when the text is read from
-// the cut on or joined there to another piece.
-std::size_t BetweenPairs(std::string_view text, std::size_t at) {
-    if (!IsRegionalIndicatorAt(text, at)) return at;
-    return RegionalIndicatorsBefore(text, at) % 2 == 1 ? at - 4 : at;
-}
-
-// The first `bytes` bytes of the text, ending before a whole character.
-std::string_view Head(std::string_view text, std::size_t bytes) {
-    std::size_t end = std::min(bytes, text.size());
-    while (end > 0 && end < text.size() && IsContinuationByte(text[end])) --end;
-    return text.substr(0, BetweenPairs(text, end));
-}
-
-// The last `bytes` bytes of the text, starting at a whole character.
-std::string_view Tail(std::string_view text, std::size_t bytes) {
-    std::size_t start = text.size() - std::min(bytes, text.size());
-    while (start < text.size() && IsContinuationByte(text[start])) ++start;
-    return text.substr(BetweenPairs(text, start));
-}
-
-// The line a screen drawing shortens to `width` at `place` (see
-// kFirstEndBytes): the text on one line, or the ends of it that can show.
-// A long text is read by those ends alone.
-std::string LineToShorten(const fw::Graphics& g, std::string_view text, double width, fw::TruncationPlace place) {
-    const auto read = [](std::string_view bytes) { return OneLine(GridRenderer::stringToNSString(bytes, "UTF-8")); };
-    const bool head = place != fw::TruncationPlace::Start;
-    const bool tail = place != fw::TruncationPlace::End;
-    for (std::size_t bytes = kFirstEndBytes;; bytes *= 4) {
-        if (text.size() <= 2 * bytes) return read(text);
-        const std::string first = head ? read(Head(text, bytes)) : std::string();
-        const std::string last = tail ? read(Tail(text, bytes)) : std::string();
-        const bool wider = (!head || g.StringWidth(first) > width) && (!tail || g.StringWidth(last) > width);
-        if (wider || bytes >= kMostEndBytes) return first + last;
-    }
+// keeps, reading only what can show (fw::LineToShorten): the text's bytes
+// read as UTF-8, on one line.
+std::string ScreenLineToShorten(const fw::Graphics& g, std::string_view text, double width,
+                                fw::TruncationPlace place) {
+    return fw::LineToShorten(g, text, width, place, [](std::string_view bytes) {
+        return OneLine(GridRenderer::stringToNSString(bytes, "UTF-8"));
+    });
 }
 
 }  // namespace
@@ -373,7 +320,7 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
     const double B = std::trunc(G - h - y);
 
     const auto shorten = [&](fw::TruncationPlace place) {
-        return g.TruncateText(LineToShorten(g, text, w, place), w, place);
+        return g.TruncateText(ScreenLineToShorten(g, text, w, place), w, place);
     };
     std::optional<std::string> shortened;
     double decimalX = 0;
@@ -385,7 +332,7 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
         case Alignment::Decimal: {
             // A long text without the separator's bytes is read only where it
             // can show, like a right-aligned one.
-            const bool whole = text.size() <= 2 * kFirstEndBytes || text.find(DecimalSeparator()) != std::string::npos;
+            const bool whole = text.size() <= 2 * fw::kFirstEndBytes || text.find(DecimalSeparator()) != std::string::npos;
             const QString native = whole ? stringToNSString(text, "UTF-8") : QString();
             if (const qsizetype p = SeparatorPosition(native); p > 0) {
                 // The characters before the separator end on the right edge;
@@ -394,7 +341,7 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
                 decimalX = x + w - g.StringWidth(OneLine(native.left(p - 1)));
                 shortened = OneLine(native);
             } else {
-                const std::string line = LineToShorten(g, text, w, fw::TruncationPlace::Start);
+                const std::string line = ScreenLineToShorten(g, text, w, fw::TruncationPlace::Start);
                 decimalX = x + w - std::min(w, g.StringWidth(line));
                 shortened = g.TruncateText(line, w, fw::TruncationPlace::Start);
             }

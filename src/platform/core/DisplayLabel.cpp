@@ -1,6 +1,9 @@
 #include "platform/core/DisplayLabel.h"
 
 #include <QString>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include "platform/core/Text.h"
 
@@ -11,6 +14,7 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kFirstStrongIsolate = 0x2068;
 constexpr char32_t kPopDirectionalIsolate = 0x2069;
+constexpr char32_t kEllipsis = 0x2026;
 
 bool IsPrintableAscii(std::string_view s) {
     for (const char c : s) {
@@ -18,6 +22,35 @@ bool IsPrintableAscii(std::string_view s) {
         if (b < 0x20 || b >= 0x7F) return false;
     }
     return true;
+}
+
+// The bytes read of a label: enough for more characters than are shown
+// (a character takes at most four bytes), ending before a whole character.
+std::string_view ReadPart(std::string_view label) {
+    constexpr std::size_t kReadBytes = 4 * (kDisplayLabelMostCharacters + 1) + 3;
+    if (label.size() <= kReadBytes) return label;
+    std::size_t end = kReadBytes;
+    while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) --end;
+    return label.substr(0, end);
+}
+
+// The UTF-16 length of the longest run of whole grapheme clusters at the
+// start of `text` that holds at most `most` characters (code points). Only a
+// boundary before the text's last character counts, as the text may be the
+// beginning of a longer one whose last cluster goes on.
+qsizetype ClustersWithin(const QString& text, std::size_t most) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    std::size_t characters = 0;
+    qsizetype counted = 0;  // UTF-16 units counted into `characters`
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+        for (; counted < at; ++counted) {
+            if (!text[counted].isLowSurrogate()) ++characters;
+        }
+        if (characters > most) break;
+        kept = at;
+    }
+    return kept;
 }
 
 bool OpensIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2068; }  // LRI, RLI, FSI
@@ -34,11 +67,16 @@ char32_t StandIn(char32_t c) {
 }  // namespace
 
 std::string DisplayLabel(std::string_view label) {
-    if (IsPrintableAscii(label)) return std::string(label);
+    const std::string_view read = ReadPart(label);
+    if (read.size() <= kDisplayLabelMostCharacters && IsPrintableAscii(read)) return std::string(label);
     // Each byte that is not UTF-8 is one U+FFFD here.
-    const QString text = ToQString(label);
+    QString text = ToQString(read);
+    const auto characters = static_cast<std::size_t>(
+        text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); }));
+    const bool cut = read.size() < label.size() || characters > kDisplayLabelMostCharacters;
+    if (cut) text.truncate(ClustersWithin(text, kDisplayLabelMostCharacters));
     QString out;
-    out.reserve(text.size() + 4);
+    out.reserve(text.size() + 5);
     const auto append = [&](char32_t c) { out.append(QString::fromUcs4(&c, 1)); };
     append(kFirstStrongIsolate);
     int open = 0;  // isolates of the label itself still open
@@ -57,6 +95,7 @@ std::string DisplayLabel(std::string_view label) {
         }
     }
     for (; open > 0; --open) append(kPopDirectionalIsolate);
+    if (cut) append(kEllipsis);
     append(kPopDirectionalIsolate);
     return FromQString(out);
 }

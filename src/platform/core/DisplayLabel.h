@@ -4,10 +4,15 @@
 // wherever it is drawn (the sessions list, the menus and the status-bar menu,
 // window titles, notices).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace fw {
+
+// The most characters of a label that are shown (more than a line of any
+// screen holds).
+constexpr std::size_t kDisplayLabelMostCharacters = 1000;
 
 // `label` as it is shown: on one line, with nothing hidden and nothing that
 // reorders the text around it.
@@ -22,8 +27,12 @@ namespace fw {
 //    inside it reaches past its end. Isolates inside the label are balanced
 //    first (a U+2069 that closes none of them is left out, one still open is
 //    closed at the end), so that the closing U+2069 is the label's own.
+//  - A label of more than kDisplayLabelMostCharacters characters is shown by
+//    its beginning: as many whole grapheme clusters as make at most that
+//    many characters, then "…" (inside the isolates). Only that beginning is
+//    read, so showing a label costs what is shown, whatever its length.
 //  - A label of printable ASCII alone, which can reorder nothing, is returned
-//    as it is.
+//    as it is (unless it is cut).
 // The result is well-formed UTF-8.
 std::string DisplayLabel(std::string_view label);
 

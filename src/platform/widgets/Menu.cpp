@@ -1,8 +1,11 @@
 #include "platform/widgets/Menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -190,13 +193,24 @@ void MenuItem::setPlainText(bool on) {
     if (wasSeparator != IsSeparator()) ChildrenChanged();
 }
 
+int MenuItem::MostPlainTextWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? std::max(200, screen->availableGeometry().width() / 2) : 600;
+}
+
 void MenuItem::ShowText() {
     // A separator is a line alone: a text beside it would be drawn as a
     // section title. Qt reads "&" as the mnemonic mark; "&&" shows one "&".
     QString shown;
     if (!IsSeparator()) {
         shown = ToQString(text_);
-        if (plainText_) shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (plainText_) {
+            // A text from data (a label, shown as fw::DisplayLabel shows it,
+            // so of a bounded length) is shortened at its end to what a menu
+            // shows beside the others.
+            shown = QFontMetrics(QApplication::font("QMenu")).elidedText(shown, Qt::ElideRight, MostPlainTextWidth());
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        }
     }
     action_->setText(shown);
     action_->setSeparator(IsSeparator());

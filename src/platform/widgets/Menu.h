@@ -100,11 +100,15 @@ public:
     Kind ItemKind() const noexcept { return kind_; }
     void setKind(Kind kind);
     // A plain-text item shows its text exactly as written: "&" marks no
-    // mnemonic and "-" makes no separator. Off by default (the application's
-    // own texts); on for texts that come from data.
+    // mnemonic and "-" makes no separator; a text wider than
+    // MostPlainTextWidth() is shortened with "…" at its end. Off by default
+    // (the application's own texts); on for texts that come from data.
     bool PlainText() const noexcept { return plainText_; }
     void setPlainText(bool on);
     bool IsSeparator() const noexcept { return !plainText_ && text_ == "-"; }
+    // The widest a plain-text item's text is shown, in pixels of the menu
+    // font: half the primary screen's width, at least 200.
+    static int MostPlainTextWidth();
     // The shortcut in the framework's text form, as stored.
     const std::string& KeyboardShortcut() const noexcept { return shortcut_; }
     void setKeyboardShortcut(std::string shortcut);

@@ -12,6 +12,9 @@
 
 #include <chrono>
 
+#include "common/x11/XConnect.h"
+#include "common/x11/XErrorTrap.h"
+
 namespace xtest {
 
 WindowManager::~WindowManager() { Stop(); }
@@ -30,23 +33,26 @@ bool WindowManager::Start() {
         _exit(127);
     }
     pid_ = pid;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) {
         Stop();
         return false;
     }
-    const Atom selection = XInternAtom(display, "WM_S0", False);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool managing = false;
-    while (!managing && std::chrono::steady_clock::now() < deadline) {
-        managing = XGetSelectionOwner(display, selection) != None;
-        if (managing) break;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it ended (not installed, say)
-            pid_ = -1;
-            break;
+    {
+        XErrorTrap trap(display);
+        const Atom selection = XInternAtom(display, "WM_S0", False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!managing && std::chrono::steady_clock::now() < deadline) {
+            managing = XGetSelectionOwner(display, selection) != None;
+            if (managing) break;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it ended (not installed, say)
+                pid_ = -1;
+                break;
+            }
+            poll(nullptr, 0, 50);
         }
-        poll(nullptr, 0, 50);
     }
     XCloseDisplay(display);
     if (!managing) Stop();
@@ -62,31 +68,41 @@ void WindowManager::Stop() {
 }
 
 bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
-    Window child = 0;
-    const bool ok = XTranslateCoordinates(display, static_cast<Window>(id), DefaultRootWindow(display), 0, 0, &x, &y,
-                                          &child) != 0;
+    bool ok = false;
+    {
+        // The window may have closed: its request fails (BadWindow).
+        XErrorTrap trap(display);
+        Window child = 0;
+        ok = XTranslateCoordinates(display, static_cast<Window>(id), DefaultRootWindow(display), 0, 0, &x, &y,
+                                   &child) != 0 &&
+             !trap.Failed();
+    }
     XCloseDisplay(display);
     return ok;
 }
 
 bool WindowManager::Minimized(unsigned long id) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     bool iconic = false;
-    if (XGetWindowProperty(display, static_cast<Window>(id), wmState, 0, 2, False, wmState, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        // WM_STATE: the state (a CARD32, held in a long), then the icon window.
-        iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+    {
+        // The window may have closed: its request fails (BadWindow).
+        XErrorTrap trap(display);
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, static_cast<Window>(id), wmState, 0, 2, False, wmState, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            // WM_STATE: the state (a CARD32, held in a long), then the icon window.
+            iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+        }
+        if (data != nullptr) XFree(data);
     }
-    if (data != nullptr) XFree(data);
     XCloseDisplay(display);
     return iconic;
 }

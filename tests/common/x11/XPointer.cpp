@@ -6,54 +6,62 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "common/x11/XConnect.h"
+#include "common/x11/XErrorTrap.h"
+
 namespace xtest {
 
 struct XPointer::Connection {
     Display* display = nullptr;
 };
 
-XPointer::XPointer() : connection_(std::make_unique<Connection>()) { connection_->display = XOpenDisplay(nullptr); }
+XPointer::XPointer() : connection_(std::make_unique<Connection>()) { connection_->display = OpenDisplay(); }
 
 XPointer::~XPointer() {
-    if (connection_->display != nullptr) XCloseDisplay(connection_->display);
+    if (connection_->display == nullptr) return;
+    { XErrorTrap answered(connection_->display); }  // the last requests' errors, if any, end here
+    XCloseDisplay(connection_->display);
 }
 
 bool XPointer::ok() const { return connection_->display != nullptr; }
 
 void XPointer::MoveTo(int x, int y) {
     if (!ok()) return;
+    XErrorTrap trap(connection_->display);
     XTestFakeMotionEvent(connection_->display, -1, x, y, 0);
-    XFlush(connection_->display);
 }
 
 void XPointer::Button(bool down) {
     if (!ok()) return;
+    XErrorTrap trap(connection_->display);
     XTestFakeButtonEvent(connection_->display, 1, down ? True : False, 0);
-    XFlush(connection_->display);
 }
 
 void XPointer::Escape() {
     if (!ok()) return;
+    XErrorTrap trap(connection_->display);
     const KeyCode code = XKeysymToKeycode(connection_->display, XK_Escape);
     XTestFakeKeyEvent(connection_->display, code, True, 0);
     XTestFakeKeyEvent(connection_->display, code, False, 0);
-    XFlush(connection_->display);
 }
 
 void XPointer::Key(const std::string& keysymName) {
     if (!ok()) return;
     const KeySym sym = XStringToKeysym(keysymName.c_str());
     if (sym == NoSymbol) return;
+    XErrorTrap trap(connection_->display);
     const KeyCode code = XKeysymToKeycode(connection_->display, sym);
     XTestFakeKeyEvent(connection_->display, code, True, 0);
     XTestFakeKeyEvent(connection_->display, code, False, 0);
-    XFlush(connection_->display);
 }
 
 std::vector<std::string> XPointer::WindowNames() const {
     std::vector<std::string> names;
     if (!ok()) return names;
     Display* display = connection_->display;
+    // A window listed may close before it is asked about: its requests fail
+    // (BadWindow) and it is left out.
+    XErrorTrap trap(display);
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const auto nameOf = [&](Window window) -> std::string {
         for (const Atom property : {netName, static_cast<Atom>(XA_WM_NAME)}) {
@@ -89,6 +97,7 @@ XPointer::Pixels XPointer::Screenshot() const {
     Pixels pixels;
     if (!ok()) return pixels;
     Display* display = connection_->display;
+    XErrorTrap trap(display);
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, root, &attributes) == 0) return pixels;

@@ -42,3 +42,50 @@ TEST(DisplayLabel, ShowsControlsOnOneLineAndIsolatesTheLabel) {
         EXPECT_TRUE(fw::IsValidUtf8(fw::DisplayLabel(c.label)));
     }
 }
+
+namespace {
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// A long label is shown by its beginning, cut between whole grapheme
+// clusters to at most the most characters shown, then "…"; the beginning is
+// the same for ten megabytes as for a few thousand bytes.
+TEST(DisplayLabel, ALongLabelShowsItsBeginningCutBetweenWholeClusters) {
+    constexpr std::size_t kMost = fw::kDisplayLabelMostCharacters;
+    constexpr std::size_t kHuge = 10'000'000;
+    const std::string flag = "\U0001F1EB\U0001F1F7";                   // two regional indicators
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // five characters, one cluster
+    const std::vector<LabelCase> cases = {
+        {"ASCII of the most characters, as it is", std::string(kMost, 'x'), std::string(kMost, 'x')},
+        {"one more is cut", std::string(kMost + 1, 'x'), Isolated(std::string(kMost, 'x') + "…")},
+        {"ten megabytes of ASCII", std::string(kHuge, 'x'), Isolated(std::string(kMost, 'x') + "…")},
+        {"two-byte characters", Repeated("é", kHuge / 2), Isolated(Repeated("é", kMost) + "…")},
+        {"astral characters within the most, whole", Repeated("😀", kMost), Isolated(Repeated("😀", kMost))},
+        {"astral characters", Repeated("😀", kHuge / 4), Isolated(Repeated("😀", kMost) + "…")},
+        {"flags keep their pairs", "x" + Repeated(flag, kHuge / 8), Isolated("x" + Repeated(flag, (kMost - 1) / 2) + "…")},
+        {"accents stay on their letters", "x" + Repeated("e\u0301", kHuge / 3),
+         Isolated("x" + Repeated("e\u0301", (kMost - 1) / 2) + "…")},
+        {"joined emoji stay whole", Repeated(family, kHuge / 18), Isolated(Repeated(family, kMost / 5) + "…")},
+        {"one cluster longer than the most", "a" + Repeated("\u0301", kHuge / 2), Isolated("…")},
+        {"controls as their pictures", std::string(kHuge, '\x01'), Isolated(Repeated("\u2401", kMost) + "…")},
+        {"an isolate open at the cut is closed before the ellipsis", "\u2067" + std::string(kHuge, 'x'),
+         Isolated("\u2067" + std::string(kMost - 1, 'x') + "\u2069…")},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shown = fw::DisplayLabel(c.label);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(fw::IsValidUtf8(shown));
+        // Only the beginning is read: the label cut to a few thousand bytes shows the same.
+        if (c.label.size() > 8 * kMost) {
+            EXPECT_EQ(fw::DisplayLabel(std::string_view(c.label).substr(0, 8 * kMost)), shown);
+        }
+    }
+}

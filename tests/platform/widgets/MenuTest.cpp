@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
+#include "platform/core/DisplayLabel.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Controls.h"
@@ -63,6 +66,29 @@ TEST(MenuText, SeparatorsAreLinesAloneAndPlainTextsShowAsWritten) {
     // For review: the menu as drawn.
     menu->adjustSize();
     EXPECT_TRUE(testing_support::SavePicture(menu->grab().toImage(), "menu-texts.png"));
+}
+
+// A label of ten megabytes in a menu is shown by its beginning, shortened
+// with "…" to what a menu shows; the menu stays within the screen.
+TEST(MenuText, ALongPlainTextIsShortenedAtItsEnd) {
+    std::string huge;
+    while (huge.size() < 10'000'000) huge += "Production & database ";
+    auto base = fw::MenuItem::Create();
+    auto item = base->AddItem(fw::DisplayLabel(huge));
+    item->setPlainText(true);
+    base->AddItem("Short & plain")->setPlainText(true);
+    const QString shown = item->NativeAction()->text();
+    // Inside the label's isolates (FSI ... PDI), as fw::DisplayLabel shows it.
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("\u2068Production && database"))) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026\u2069"))) << shown.right(10).toStdString();
+    QString unescaped = shown;
+    unescaped.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_LE(QFontMetrics(QApplication::font("QMenu")).horizontalAdvance(unescaped), fw::MenuItem::MostPlainTextWidth());
+    EXPECT_EQ(base->Item(1)->NativeAction()->text(), QStringLiteral("Short && plain"));
+    QMenu* menu = base->NativeMenu();
+    menu->adjustSize();
+    EXPECT_LE(menu->sizeHint().width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_TRUE(testing_support::SavePicture(menu->grab().toImage(), "menu-long-label.png"));
 }
 
 TEST(MenuText, TheQtMenuFollowsEachChangeOfTheChildren) {
