@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -252,6 +254,48 @@ TEST_F(SessionListBoxTest, TheGridsDoubleClickBecomesTheListsOwn) {
     list->DoubleClickEvent = [&] { ++heard; };
     EXPECT_FALSE(list->DoubleClick(3, 4));
     EXPECT_EQ(heard, 1);
+}
+
+// ---- the wheel ----
+
+// One notch of a line-based wheel scrolls the desktop's lines of rows, three
+// as Qt's item views do, whatever the length of the list; a touchpad's pixel
+// delta scrolls its pixels.
+TEST_F(SessionListBoxTest, AWheelNotchScrollsThreeRowsInAListOfAnyLength) {
+    ASSERT_EQ(QApplication::wheelScrollLines(), 3);
+    for (const int sessions : {30, 300, 50000}) {
+        SCOPED_TRACE(sessions);
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < sessions; ++i) Globals::sessions->Set(std::to_string(1000 + i), Session("s" + std::to_string(i), {}));
+        Globals::AllSessionsExpanded = true;
+        OpenList();
+        list->Load();
+        ASSERT_EQ(list->ListCount(), sessions + 1);
+        QApplication::processEvents();
+        const double row = static_cast<double>(list->RowHeight(1));
+        ASSERT_GT(row, 0);
+        QWidget* view = list->NativeWidget();
+        const auto wheel = [&](QPoint pixels, QPoint angle) {
+            const QPointF at(50, 50);
+            QWheelEvent e(at, view->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+            QApplication::sendEvent(view, &e);
+            for (int i = 0; i < 10; ++i) clock.AdvanceMs(100);
+        };
+        wheel(QPoint(), QPoint(0, -120));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 3 * row);
+        wheel(QPoint(), QPoint(0, -240));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 9 * row);
+        wheel(QPoint(), QPoint(0, 120));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 6 * row);
+        wheel(QPoint(0, -7), QPoint(0, -56));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 6 * row + 7);
+        list->CloseEvent = nullptr;
+        window->Close();
+        list.reset();
+        window.reset();
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // ---- painting ----
