@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -395,6 +396,20 @@ bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, s
     });
 }
 
+namespace {
+
+// The command line as it is drawn, each word isolated as labels are (an
+// override in one value cannot reverse the words after it); when it was
+// shortened the ellipsis stands after the last word's isolate.
+std::string ShownCommand(const std::string& line, const std::string& shortened) {
+    static constexpr std::string_view kEllipsis = "\u2026";
+    if (shortened == line || !shortened.ends_with(kEllipsis)) return fw::DisplayCommandLine(shortened);
+    return fw::DisplayCommandLine(std::string_view(shortened).substr(0, shortened.size() - kEllipsis.size())) +
+           std::string(kEllipsis);
+}
+
+}  // namespace
+
 bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x,
                                       std::int64_t y) {
     return fw::GuardOr("SessionList.CellTextPaint", false, [&] {
@@ -439,7 +454,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
         if (room > 0) {
             if (auto shortened = g.TruncateText(cmd, room)) {
-                g.DrawString(*shortened, static_cast<double>(cmdX), cmdY);
+                g.DrawString(ShownCommand(cmd, *shortened), static_cast<double>(cmdX), cmdY);
             }
         }
         return true;

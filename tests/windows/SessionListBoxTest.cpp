@@ -463,6 +463,58 @@ TEST_F(SessionListPaintTest, LabelsAreDrawnOnOneLineWithTheirControlsShownAndIso
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// A right-to-left override in one value of the command line (a forwarding
+// cell) reverses only that word: the words after it (the login and the
+// address) are drawn outside its isolate, also when the line is shortened,
+// whose ellipsis stands after the last isolate.
+TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterIt) {
+    Globals::AllSessionsExpanded = true;
+    auto record = Session("tunnel", {});
+    record->Set(std::string(Globals::Keys::Address), "127.0.0.1");
+    record->Set(std::string(Globals::Keys::Login), "user");
+    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t\tlocalhost\t80");
+    Globals::sessions->Set("1000", record);
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 2);
+    const std::string line = TerminalAccess::DictToCommand(record);
+    ASSERT_NE(line.find("\u202E"), std::string::npos) << line;
+    // Each override or isolate opened lies inside one isolate closed before
+    // the text that follows it.
+    const auto checkIsolated = [](const std::string& shown) {
+        const QString text = QString::fromStdString(shown);
+        int depth = 0;
+        for (const QChar c : text) {
+            if (c == QChar(0x2068)) ++depth;
+            if (c == QChar(0x2069)) --depth;
+            if (c == QChar(0x202E)) {
+                EXPECT_GT(depth, 0) << shown;
+            }
+            EXPECT_GE(depth, 0) << shown;
+        }
+        EXPECT_EQ(depth, 0) << shown;
+    };
+    for (const double width : {900.0, 150.0}) {
+        SCOPED_TRACE(width);
+        fw::RecordingGraphics g(width, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, 1, 0, 20, 14));
+        std::vector<std::string> draws;
+        for (const auto& call : g.Calls()) {
+            if (call.name == "DrawString") draws.push_back(call.text);
+        }
+        ASSERT_EQ(draws.size(), 2u);
+        const std::string& shown = draws[1];
+        checkIsolated(shown);
+        if (width > 500) {
+            EXPECT_EQ(shown, fw::DisplayCommandLine(line));
+            EXPECT_TRUE(shown.ends_with("\u2069 user@127.0.0.1")) << shown;
+        } else {
+            EXPECT_TRUE(shown.ends_with("\u2069\u2026")) << shown;
+        }
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 // A stored session whose values make no command line (a control character
 // in any field that goes into one) is listed with its label and "cannot be
 // launched" where its command would be; painting it reports nothing, so the
