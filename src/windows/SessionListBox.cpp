@@ -382,7 +382,7 @@ bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, s
         if (Selected(row)) return false;
         const double width = PointsWide(g);
         const double height = PointsHigh(g);
-        g.SetForeColor(Globals::BGColor);
+        g.SetForeColor(fw::SystemColors::Current("controlBackgroundColor"));
         g.FillRect(0, 0, width, height);
         if (!SessionListServices::StripeListBackground()) return true;
         const bool even = row % 2 == 0;
@@ -416,10 +416,10 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         if (column != 0) return false;
         if (!UsesSystemColors()) {
             if (Selected(row)) {
-                g.SetForeColor(fw::SystemColors::Named("selectedTextColor").value_or(fw::Color::RGB(255, 255, 255)));
+                g.SetForeColor(fw::SystemColors::Current("selectedTextColor"));
             } else {
                 g.SetForeColor(SessionListServices::StripeListBackground() ? fw::Color::RGB(0, 0, 0)
-                                                                           : Globals::TXTColor);
+                                                                           : fw::SystemColors::Current("textColor"));
             }
         }
         g.SetTextUnit(fw::TextUnit::Pixel);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
@@ -352,6 +354,34 @@ TEST_F(SessionListPaintTest, StripesFollowTheDisplayIndex) {
     list->setListIndex(0);
     fw::RecordingGraphics selected(300, 20);
     EXPECT_FALSE(list->HandleCellBackgroundPaint(selected, 0, 0));
+}
+
+// Without stripes or system colours the rows are drawn in the palette's
+// base and text colours, so a dark palette gives dark rows with light text.
+TEST_F(SessionListPaintTest, PlainRowsTakeThePalettesBaseAndText) {
+    Stripes(false);
+    Globals::AllSessionsExpanded = true;
+    Globals::sessions->Set("1000", Session("web", {}));
+    OpenList();
+    list->Load();
+    list->setUsesSystemColors(false);
+    list->setListIndex(-1);
+    const QPalette previous = QApplication::palette();
+    for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
+        QApplication::setPalette(palette);
+        fw::RecordingGraphics background(300, 20);
+        EXPECT_TRUE(list->HandleCellBackgroundPaint(background, 1, 0));
+        ASSERT_FALSE(background.Calls().empty());
+        EXPECT_EQ(background.Calls().back().foreColor, fw::Color::FromQColor(palette.color(QPalette::Base)));
+        fw::RecordingGraphics text(300, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(text, 1, 0, 20, 14));
+        for (const auto& call : text.Calls()) {
+            if (call.name == "DrawString") {
+                EXPECT_EQ(call.foreColor, fw::Color::FromQColor(palette.color(QPalette::Text))) << call.text;
+            }
+        }
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight) {
