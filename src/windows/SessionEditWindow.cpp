@@ -270,8 +270,8 @@ void SessionEditWindow::SetTabOrder() {
 
 // ---- the boxes ----------------------------------------------------------------------
 
-void SessionEditWindow::PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top) {
-    box.setLeft(left);
+void SessionEditWindow::PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top) const {
+    box.setLeft(left * Width() / kWidth);
     box.setTop(top);
 }
 
