@@ -1,6 +1,7 @@
 #include "app/TelnetCheck.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QRect>
 #include <QScreen>
 
@@ -166,12 +167,11 @@ void InstallTelnet::Build() {
     label1_->setMultiline(true);
     label1_->setTextSize(12);
     label1_->setAlignment(fw::TextAlignment::Left);
-    label1_->setTextColor(fw::Color::RGB(0, 0, 0));
     label1_->setText(std::string("It looks like you don't have telnet installed.") + kCR +
                      "Would you like to install now using " + std::string(TelnetCheck::kPackageManager) + "?");
     label2_ = fw::Add<fw::Label>(self, "Label2", {137, 62, 443, 20});
     label2_->setAlignment(fw::TextAlignment::Left);
-    label2_->setTextColor(fw::Color::RGB(0, 0, 255));
+    label2_->setTextRole(QPalette::Link);
     label2_->setUnderline(true);
     label2_->setTextSize(11);
     label2_->setText(LinkText());

@@ -9,6 +9,8 @@
 // tick does not stretch them, and the last step lands on the target.
 #include "canvas/ZarvoScrollingCanvas.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -779,12 +781,16 @@ ZarvoScrollingCanvas::WheelInput ZarvoScrollingCanvas::WheelFromQt(double x, dou
     return e;
 }
 
+double ZarvoScrollingCanvas::WheelLineHeight() const { return 16; }
+
+double ZarvoScrollingCanvas::WheelNotchPoints() const {
+    return static_cast<double>(std::max(1, QApplication::wheelScrollLines())) * MaxD(1, WheelLineHeight());
+}
+
 bool ZarvoScrollingCanvas::SwipeGesture(const WheelInput& e) {
-    double mx = 1, my = 1;
-    if (!e.hasPreciseScrollingDeltas) {
-        mx = D(Trunc(MaxD(1, D(ScrollingLayerWidth()) / 300)));
-        my = D(Trunc(MaxD(1, D(ScrollingLayerHeight()) / 300)));
-    }
+    // A notch counts the desktop's lines; pixels count as themselves.
+    const double perUnit = e.hasPreciseScrollingDeltas ? 1 : WheelNotchPoints();
+    const double mx = perUnit, my = perUnit;
     if (e.type != 22) return !mUseNativeScrollers;
     // Zoomed out, the deltas shrink with the content; never enlarged.
     const double dx = -(e.scrollingDeltaX * MinD(1, Zoom()) * mx);

@@ -139,17 +139,17 @@ void CanvasWidgetHost::Present() {
 // Where the widget's wheel and gestures enter the canvas
 // ===================================================================
 
-// The wheel goes the framework's way: three lines a notch of 120 (remainders
-// carried), positive towards the end of the content.
+// The wheel goes the framework's way: the desktop's lines a notch of 120,
+// positive towards the end of the content.
 bool ZarvoScrollingCanvas::NativeWheel(const CanvasWheelInput& in) {
     const WheelInput e = WheelFromQt(in.x, in.y, QPoint(static_cast<int>(in.pixelDeltaX), static_cast<int>(in.pixelDeltaY)),
                                      QPoint(static_cast<int>(in.angleDeltaX), static_cast<int>(in.angleDeltaY)),
                                      static_cast<Qt::ScrollPhase>(in.phase));
     if (SwipeGesture(e)) return true;
     // Native scroll bars: the hidden scroll view scrolls by the event itself,
-    // three lines of 16 points a wheel notch.
-    const double dx = in.precise ? in.pixelDeltaX : in.angleDeltaX / 120.0 * 48;
-    const double dy = in.precise ? in.pixelDeltaY : in.angleDeltaY / 120.0 * 48;
+    // by the same step a wheel notch as the canvas's own scrolling.
+    const double dx = in.precise ? in.pixelDeltaX : in.angleDeltaX / 120.0 * WheelNotchPoints();
+    const double dy = in.precise ? in.pixelDeltaY : in.angleDeltaY / 120.0 * WheelNotchPoints();
     const DoubleRect visible = NativeDocumentVisibleRect();
     NativeScrollPoint(visible.left() - dx, visible.top() - dy);
     return true;

@@ -282,7 +282,7 @@ public:
         double scrollingDeltaY = 0;
         // True for pixel deltas (touchpads: QWheelEvent::pixelDelta, in
         // points); false for wheel notches (angleDelta / 120 each, which the
-        // canvas multiplies by one point per 300 points of content).
+        // canvas turns into WheelNotchPoints() points each).
         bool hasPreciseScrollingDeltas = false;
         // Gesture phase and momentum phase with the values 1 began,
         // 2 stationary, 4 changed, 8 ended, 16 cancelled, 32 may begin; 0 none
@@ -327,6 +327,14 @@ public:
     // Every scroll event. True: the canvas took it; false: the native
     // scroll bars are to scroll by it (only with UseNativeScrollers).
     bool SwipeGesture(const WheelInput& e);
+    // Points one notch of a line-based wheel scrolls, on either axis: the
+    // desktop's lines a notch (QApplication::wheelScrollLines(), 3 unless
+    // the user set otherwise) of WheelLineHeight() each, as Qt's item views
+    // step a notch by their lines; precise (pixel) deltas are not scaled.
+    double WheelNotchPoints() const;
+    // One line of the wheel in content points: 16 for a canvas; a subclass
+    // whose content is made of lines (a grid's rows) answers their height.
+    virtual double WheelLineHeight() const;
     void ZoomGesture(const MagnifyInput& e);
     void RotateGesture(const RotateInput& e);
     // Two touches resting on the pad set `touching`.

@@ -3,6 +3,7 @@
 #include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Menu.h"
 #include "sessions/Globals.h"
@@ -70,6 +71,7 @@ void GroupEditWIndow::Build() {
     setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
     setTitle("Groups");
     setResizable(true);
+    setFitsText(true);
     setMinSize(64, 64);
     setMaxSize(32000, 32000);
     setHasCloseButton(true);
@@ -103,11 +105,11 @@ void GroupEditWIndow::Build() {
     grid.setGridLinesHorizontal(0);
     grid.setGridLinesVertical(0);
     grid.setUsesAlternatingBackgroundColors(true);
-    grid.setListBackgroundColorA(fw::Color::RGB(255, 255, 255));
-    grid.setListBackgroundColorB(fw::Color::RGB(255, 255, 255));
+    grid.setListBackgroundColorA(fw::SystemColors::Current("controlBackgroundColor"));
+    grid.setListBackgroundColorB(fw::SystemColors::Current("controlBackgroundColor"));
     grid.setUsesSystemColors(true);
-    grid.setListHighlightColor(fw::Color::RGB(68, 68, 255));
-    grid.setListHighlightedTextColor(fw::Color::RGB(255, 255, 255));
+    grid.setListHighlightColor(fw::SystemColors::Current("selectedContentBackgroundColor"));
+    grid.setListHighlightedTextColor(fw::SystemColors::Current("alternateSelectedControlTextColor"));
     grid.setTextFont("System");
     grid.setTextSize(0);
     grid.setCellPadding(5);
@@ -174,7 +176,6 @@ void GroupEditWIndow::Build() {
     for (const auto& field : {hPosition_, yPosition_, wPosition_, xPosition_}) {
         field->setTextSize(10);
         field->setHasBorder(true);
-        field->setTextColor(fw::Color::RGB(0, 0, 0));
         field->setAccessibleDescription(label1_->Text());
     }
 

@@ -11,7 +11,6 @@
 #include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
-#include "sessions/Globals.h"
 
 namespace {
 
@@ -98,13 +97,13 @@ void myButton::PaintInto(fw::Graphics& g) {
     const double x = width / 2 - w / 2;
     const double y = CaptionBaseline(h, height);
     if (Enabled()) {
-        const fw::Color t = Globals::TXTColor;
+        const fw::Color t = fw::SystemColors::Current("textColor");
         g.SetForeColor(fw::Color::RGB(255 - t.Red(), 255 - t.Green(), 255 - t.Blue(), 150));
         g.DrawString(Text, x, y + 1);
-        g.SetForeColor(fw::SystemColors::Named("textColor").value_or(fw::Color::RGB(0, 0, 0)));
+        g.SetForeColor(t);
         g.DrawString(Text, x, y);
     } else {
-        g.SetForeColor(fw::Color::RGB(0, 0, 0, 153));
+        g.SetForeColor(fw::SystemColors::Current("disabledControlTextColor"));
         g.DrawString(Text, x, y);
     }
 }

@@ -45,6 +45,7 @@ Globals::PasswordPromptFactory passwindow::Factory() {
 void passwindow::Build() {
     setTitle("Password");
     setResizable(false);
+    setFitsText(true);
     setHasCloseButton(true);
     setHasMinimizeButton(false);
     setHasMaximizeButton(false);

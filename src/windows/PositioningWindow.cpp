@@ -9,6 +9,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Errors.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/widgets/Keyboard.h"
 
@@ -212,7 +213,7 @@ void PositioningWindow::CentreDone() {
 void PositioningWindow::Event_Open() {
     // Translucent where a compositor draws window opacity; opaque elsewhere.
     setOpacity(0.9);
-    setBackgroundColor(fw::Color::RGB(255, 255, 255));
+    setBackgroundColor(fw::SystemColors::Current("controlBackgroundColor"));
     origin = fw::Point(0, 0);
     Window::Event_Open();
 }

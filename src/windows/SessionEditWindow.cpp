@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPalette>
 #include <QWidget>
 
 #include <utility>
@@ -124,6 +125,7 @@ void SessionEditWindow::Build() {
     setMenuBar(SessionListServices::MenuBar ? SessionListServices::MenuBar() : MenuBar1::Shared());
     setTitle("Untitled");
     setResizable(false);
+    setFitsText(true);
     setHasCloseButton(false);
     setHasMinimizeButton(false);
     setHasMaximizeButton(false);
@@ -205,7 +207,7 @@ void SessionEditWindow::BuildConnectionBox() {
     const fw::Point at = kLowerAt;
     staticText7_ = PlainLabel(box, "StaticText7", "(blank for default)", In(at, 184, 100, 134, 20));
     staticText7_->setTextSize(Points(12));
-    staticText7_->setTextColor(fw::Color::RGB(76, 76, 76));
+    staticText7_->setTextRole(QPalette::PlaceholderText);
     staticText61_ = RightLabel(box, "StaticText61", "Port:", In(at, 14, 98, 105, 20));
     staticText31_ = RightLabel(box, "StaticText31", "Server Address:", In(at, 14, 66, 105, 20));
     staticText21_ = RightLabel(box, "StaticText21", "Login name:", In(at, 14, 33, 105, 20));
@@ -302,8 +304,8 @@ void SessionEditWindow::SetTabOrder() {
 
 // ---- the boxes ----------------------------------------------------------------------
 
-void SessionEditWindow::PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top) {
-    box.setLeft(left);
+void SessionEditWindow::PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top) const {
+    box.setLeft(left * Width() / kWidth);
     box.setTop(top);
 }
 

@@ -224,8 +224,9 @@ private:
     void SetTabOrder();
     // Ties each label to the control it names (Label::setBuddy).
     void TieLabels();
-    // Moves a box (and the controls in it) to the content point (left, top).
-    static void PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top);
+    // Moves a box (and the controls in it) to the content point (left, top),
+    // the left margin widened in proportion when the sheet grew with its texts.
+    void PlaceBox(fw::GroupBox& box, std::int64_t left, std::int64_t top) const;
     // Hides the sheet, then closes it.
     void HideAndClose();
     // IsPortText, or a message naming the field and the port field focused.

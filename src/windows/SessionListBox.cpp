@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -427,7 +428,7 @@ bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, s
         if (Selected(row)) return false;
         const double width = PointsWide(g);
         const double height = PointsHigh(g);
-        g.SetForeColor(Globals::BGColor);
+        g.SetForeColor(fw::SystemColors::Current("controlBackgroundColor"));
         g.FillRect(0, 0, width, height);
         if (!SessionListServices::StripeListBackground()) return true;
         const bool even = row % 2 == 0;
@@ -441,16 +442,30 @@ bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, s
     });
 }
 
+namespace {
+
+// The command line as it is drawn, each word isolated as labels are (an
+// override in one value cannot reverse the words after it); when it was
+// shortened the ellipsis stands after the last word's isolate.
+std::string ShownCommand(const std::string& line, const std::string& shortened) {
+    static constexpr std::string_view kEllipsis = "\u2026";
+    if (shortened == line || !shortened.ends_with(kEllipsis)) return fw::DisplayCommandLine(shortened);
+    return fw::DisplayCommandLine(std::string_view(shortened).substr(0, shortened.size() - kEllipsis.size())) +
+           std::string(kEllipsis);
+}
+
+}  // namespace
+
 bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x,
                                       std::int64_t y) {
     return fw::GuardOr("SessionList.CellTextPaint", false, [&] {
         if (column != 0) return false;
         if (!UsesSystemColors()) {
             if (Selected(row)) {
-                g.SetForeColor(fw::SystemColors::Named("selectedTextColor").value_or(fw::Color::RGB(255, 255, 255)));
+                g.SetForeColor(fw::SystemColors::Current("selectedTextColor"));
             } else {
                 g.SetForeColor(SessionListServices::StripeListBackground() ? fw::Color::RGB(0, 0, 0)
-                                                                           : Globals::TXTColor);
+                                                                           : fw::SystemColors::Current("textColor"));
             }
         }
         g.SetTextUnit(fw::TextUnit::Pixel);
@@ -493,7 +508,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
             const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
             const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
             if (auto shortened = g.TruncateText(line, room)) {
-                g.DrawString(*shortened, static_cast<double>(cmdX), cmdY);
+                g.DrawString(ShownCommand(line, *shortened), static_cast<double>(cmdX), cmdY);
             }
         }
         return true;

@@ -125,15 +125,15 @@ void ApplyCommonListSettings(ZarvoDataView::DataView& list) {
     list.setPaintEmptyRows(true);
     list.setAllowsOverflow(true);
     list.setAllowsUnderflow(false);
-    list.setListBackgroundColorA(fw::Color::RGB(255, 255, 255));
-    list.setListBackgroundColorB(fw::Color::RGB(255, 255, 255));
-    list.setListHighlightColor(fw::Color::RGB(0x44, 0x44, 0xFF));
-    list.setListHighlightedTextColor(fw::Color::RGB(255, 255, 255));
-    list.setListDisabledHighlightColor(fw::Color::RGB(0x88, 0x88, 0x88));
-    list.setListDisabledTextColor(fw::Color::RGB(0x60, 0x60, 0x60));
-    list.setTextColor(fw::Color::RGB(0, 0, 0));
-    list.setGridLinesHorizontalColor(fw::Color::RGB(0, 0, 0));
-    list.setGridLinesVerticalColor(fw::Color::RGB(0, 0, 0));
+    list.setListBackgroundColorA(fw::SystemColors::Current("controlBackgroundColor"));
+    list.setListBackgroundColorB(fw::SystemColors::Current("controlBackgroundColor"));
+    list.setListHighlightColor(fw::SystemColors::Current("selectedContentBackgroundColor"));
+    list.setListHighlightedTextColor(fw::SystemColors::Current("alternateSelectedControlTextColor"));
+    list.setListDisabledHighlightColor(fw::SystemColors::Current("unemphasizedSelectedContentBackgroundColor"));
+    list.setListDisabledTextColor(fw::SystemColors::Current("disabledControlTextColor"));
+    list.setTextColor(fw::SystemColors::Current("textColor"));
+    list.setGridLinesHorizontalColor(fw::SystemColors::Current("gridColor"));
+    list.setGridLinesVerticalColor(fw::SystemColors::Current("gridColor"));
     list.setScrollBarSize(10);
     list.setUseNativeScrollers(false);
     list.setAcceptFocus(true);
@@ -165,11 +165,12 @@ void ShortcutListWindow::Build() {
     setMinSize(230, 70);
     setMaxSize(700, 32000);
     setResizable(true);
+    setFitsText(true);
     setHasCloseButton(true);
     setHasMinimizeButton(true);
     setHasMaximizeButton(true);
     setPlacement(Placement::MainScreen);
-    setBackgroundColor(fw::Color::RGB(255, 255, 255));
+    setBackgroundColor(fw::SystemColors::Current("controlBackgroundColor"));
     // The product name stands in the title bar (the label below repeats it
     // inside the window, as on systems where the content reaches under the
     // title bar).
@@ -239,7 +240,6 @@ void ShortcutListWindow::Build() {
     label1_->setAlignment(fw::TextAlignment::Center);
     label1_->setMultiline(false);
     label1_->setSelectable(false);
-    label1_->setTextColor(fw::Color::RGB(0, 0, 0));
     label1_->setLockRight(true);
 
     // The buttons' actions.
@@ -441,7 +441,7 @@ void ShortcutListWindow::SessionListBox_ThemeChanged() {
     list_->setUsesAlternatingBackgroundColors(SessionListServices::StripeListBackground());
     const fw::Color a = list_->ListBackgroundColorA();
     setBackgroundColor(fw::Color::RGB(a.Red(), a.Green(), a.Blue()));
-    label1_->setTextColor(fw::SystemColors::Named("textColor").value_or(fw::Color::RGB(0, 0, 0)));
+    label1_->setTextColor(fw::SystemColors::Current("textColor"));
 }
 
 void ShortcutListWindow::SessionListBox_DoubleClick() {

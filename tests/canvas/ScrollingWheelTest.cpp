@@ -3,6 +3,8 @@
 // time, the snap-back, and the touchpad's direct and momentum scrolling.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <memory>
 #include <vector>
 
@@ -285,11 +287,19 @@ TEST(ScrollingGestures, SwipeScalesAndNegatesTheSystemDeltas) {
         bool precise;
         double zoom;
         double dx, dy;  // what the scrolling layer receives for deltas (1, 1)
+        int lines = 3;  // the desktop's wheel lines a notch
+        std::int64_t contentHeight = 450;
     };
-    // Content 3000 x 450: notches count 10 points across and 1 down.
-    for (const Case& k : std::vector<Case>{{false, 1, -10, -1}, {true, 1, -1, -1}, {true, 0.5, -0.5, -0.5},
-                                           {true, 2, -1, -1}}) {
-        auto c = OpenCanvas(100, 100, 3000, 450);
+    // A notch counts the desktop's lines of 16 points on either axis,
+    // whatever the content's size; pixels count as themselves.
+    const std::vector<Case> cases{{false, 1, -48, -48},        {false, 1, -48, -48, 3, 50000},
+                                  {false, 1, -80, -80, 5},     {false, 0.5, -24, -24},
+                                  {true, 1, -1, -1},           {true, 0.5, -0.5, -0.5},
+                                  {true, 2, -1, -1},           {true, 1, -1, -1, 3, 50000}};
+    const int desktopLines = QApplication::wheelScrollLines();
+    for (const Case& k : cases) {
+        QApplication::setWheelScrollLines(k.lines);
+        auto c = OpenCanvas(100, 100, 3000, k.contentHeight);
         c->setZoom(k.zoom);
         double gotX = 0, gotY = 0;
         c->MouseWheelScrollingLayer = [&](double, double, double& dx, double& dy) {
@@ -299,9 +309,10 @@ TEST(ScrollingGestures, SwipeScalesAndNegatesTheSystemDeltas) {
         };
         EXPECT_TRUE(c->SwipeGesture(
             {.x = 5, .y = 5, .scrollingDeltaX = 1, .scrollingDeltaY = 1, .hasPreciseScrollingDeltas = k.precise}));
-        EXPECT_DOUBLE_EQ(gotX, k.dx) << k.precise << " " << k.zoom;
-        EXPECT_DOUBLE_EQ(gotY, k.dy) << k.precise << " " << k.zoom;
+        EXPECT_DOUBLE_EQ(gotX, k.dx) << k.precise << " " << k.zoom << " " << k.lines << " " << k.contentHeight;
+        EXPECT_DOUBLE_EQ(gotY, k.dy) << k.precise << " " << k.zoom << " " << k.lines << " " << k.contentHeight;
     }
+    QApplication::setWheelScrollLines(desktopLines);
 }
 
 TEST(ScrollingGestures, QtWheelEventsMapToPreciseDeltasNotchesAndPhases) {

@@ -103,6 +103,20 @@ protected:
     }
 };
 
+// While it lives, windows open with the frames of their layout as given,
+// not grown for texts that the test's font makes wider (for the tests of a
+// layout's own frames).
+class DesignedFrames {
+public:
+    DesignedFrames() : previous_(fw::Window::TextFitting()) { fw::Window::TextFitting() = false; }
+    ~DesignedFrames() { fw::Window::TextFitting() = previous_; }
+    DesignedFrames(const DesignedFrames&) = delete;
+    DesignedFrames& operator=(const DesignedFrames&) = delete;
+
+private:
+    bool previous_;
+};
+
 // A framework test on a virtual clock (`clock`) that starts and ends with an
 // empty clipboard.
 class ClipboardTest : public FrameworkTest {

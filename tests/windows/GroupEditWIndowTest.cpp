@@ -60,6 +60,7 @@ struct Confirmation {
 
 class GroupEditWIndowTest : public testing_support::FrameworkTest {
 protected:
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         Preferences::initprefs();
         Globals::groups = Record({{"0", Record({{"Label", "Servers"}, {"Tabbed", 1}, {"XPosition", "10"},

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QWidget>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "common/Pictures.h"
 #include "common/Testing.h"
 #include "platform/draw/Graphics.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
 #include "windows/MyButton.h"
@@ -96,11 +98,18 @@ TEST_F(MyButtonTest, AnEnabledCaptionHasAHighlightCopyOnePointLower) {
     EXPECT_DOUBLE_EQ(calls[1].numbers[0], calls[2].numbers[0]);
 }
 
-TEST_F(MyButtonTest, ADisabledCaptionIsOneTranslucentBlackText) {
+// The disabled caption is one text in the palette's disabled text colour,
+// light and dark alike (a fixed black would vanish on a dark window).
+TEST_F(MyButtonTest, ADisabledCaptionIsOneTextInThePalettesDisabledTextColour) {
     button->setEnabled(false);
-    const auto calls = Paint();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].foreColor, fw::Color::RGB(0, 0, 0, 153));
+    const QPalette previous = QApplication::palette();
+    for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
+        QApplication::setPalette(palette);
+        const auto calls = Paint();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].foreColor, fw::SystemColors::Named("disabledControlTextColor", palette).value());
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST_F(MyButtonTest, AnEmptyCaptionDrawsTheCapsuleAlone) {

@@ -30,6 +30,7 @@ void Type(QWidget* widget, const std::string& text) {
 
 class PassWindowTest : public testing_support::FrameworkTest {
 protected:
+    testing_support::DesignedFrames frames;
     std::shared_ptr<InspectedPassWindow> Make() {
         auto dialog = std::make_shared<InspectedPassWindow>();
         dialog->Build();

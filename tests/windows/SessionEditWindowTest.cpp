@@ -31,7 +31,10 @@ namespace {
 using windows_testing::Record;
 using windows_testing::ScriptedEditor;
 
-class SessionEditWindowTest : public windows_testing::SessionEditorTest {};
+class SessionEditWindowTest : public windows_testing::SessionEditorTest {
+protected:
+    testing_support::DesignedFrames frames;
+};
 
 std::vector<std::string> ControlNames(const fw::Window& window) {
     std::vector<std::string> names;
@@ -568,7 +571,10 @@ namespace {
 using windows_testing::Record;
 using windows_testing::ScriptedEditor;
 
-class SessionEditWindowMoreTest : public windows_testing::SessionEditorTest {};
+class SessionEditWindowMoreTest : public windows_testing::SessionEditorTest {
+protected:
+    testing_support::DesignedFrames frames;
+};
 
 TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
     SessionEditWindow::ResizeDurationMs() = 60;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/widgets/CheckBox.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
@@ -255,6 +259,48 @@ TEST_F(SessionListBoxTest, TheGridsDoubleClickBecomesTheListsOwn) {
     EXPECT_EQ(heard, 1);
 }
 
+// ---- the wheel ----
+
+// One notch of a line-based wheel scrolls the desktop's lines of rows, three
+// as Qt's item views do, whatever the length of the list; a touchpad's pixel
+// delta scrolls its pixels.
+TEST_F(SessionListBoxTest, AWheelNotchScrollsThreeRowsInAListOfAnyLength) {
+    ASSERT_EQ(QApplication::wheelScrollLines(), 3);
+    for (const int sessions : {30, 300, 50000}) {
+        SCOPED_TRACE(sessions);
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < sessions; ++i) Globals::sessions->Set(std::to_string(1000 + i), Session("s" + std::to_string(i), {}));
+        Globals::AllSessionsExpanded = true;
+        OpenList();
+        list->Load();
+        ASSERT_EQ(list->ListCount(), sessions + 1);
+        QApplication::processEvents();
+        const double row = static_cast<double>(list->RowHeight(1));
+        ASSERT_GT(row, 0);
+        QWidget* view = list->NativeWidget();
+        const auto wheel = [&](QPoint pixels, QPoint angle) {
+            const QPointF at(50, 50);
+            QWheelEvent e(at, view->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+            QApplication::sendEvent(view, &e);
+            for (int i = 0; i < 10; ++i) clock.AdvanceMs(100);
+        };
+        wheel(QPoint(), QPoint(0, -120));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 3 * row);
+        wheel(QPoint(), QPoint(0, -240));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 9 * row);
+        wheel(QPoint(), QPoint(0, 120));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 6 * row);
+        wheel(QPoint(0, -7), QPoint(0, -56));
+        EXPECT_DOUBLE_EQ(list->ScrollPositionY(), 6 * row + 7);
+        list->CloseEvent = nullptr;
+        window->Close();
+        list.reset();
+        window.reset();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 // ---- painting ----
 
 class SessionListPaintTest : public SessionListBoxTest {
@@ -309,6 +355,34 @@ TEST_F(SessionListPaintTest, StripesFollowTheDisplayIndex) {
     list->setListIndex(0);
     fw::RecordingGraphics selected(300, 20);
     EXPECT_FALSE(list->HandleCellBackgroundPaint(selected, 0, 0));
+}
+
+// Without stripes or system colours the rows are drawn in the palette's
+// base and text colours, so a dark palette gives dark rows with light text.
+TEST_F(SessionListPaintTest, PlainRowsTakeThePalettesBaseAndText) {
+    Stripes(false);
+    Globals::AllSessionsExpanded = true;
+    Globals::sessions->Set("1000", Session("web", {}));
+    OpenList();
+    list->Load();
+    list->setUsesSystemColors(false);
+    list->setListIndex(-1);
+    const QPalette previous = QApplication::palette();
+    for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
+        QApplication::setPalette(palette);
+        fw::RecordingGraphics background(300, 20);
+        EXPECT_TRUE(list->HandleCellBackgroundPaint(background, 1, 0));
+        ASSERT_FALSE(background.Calls().empty());
+        EXPECT_EQ(background.Calls().back().foreColor, fw::Color::FromQColor(palette.color(QPalette::Base)));
+        fw::RecordingGraphics text(300, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(text, 1, 0, 20, 14));
+        for (const auto& call : text.Calls()) {
+            if (call.name == "DrawString") {
+                EXPECT_EQ(call.foreColor, fw::Color::FromQColor(palette.color(QPalette::Text))) << call.text;
+            }
+        }
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST_F(SessionListPaintTest, ASessionRowShowsItsLabelAndItsCommandLineAtTheRight) {
@@ -520,6 +594,58 @@ TEST_F(SessionListPaintTest, ATenMegabyteLabelIsDrawnByItsBeginningShortenedToTh
               0)
         << "the labels reach past their rows";
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+}
+
+// A right-to-left override in one value of the command line (a forwarding
+// cell) reverses only that word: the words after it (the login and the
+// address) are drawn outside its isolate, also when the line is shortened,
+// whose ellipsis stands after the last isolate.
+TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterIt) {
+    Globals::AllSessionsExpanded = true;
+    auto record = Session("tunnel", {});
+    record->Set(std::string(Globals::Keys::Address), "127.0.0.1");
+    record->Set(std::string(Globals::Keys::Login), "user");
+    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t\tlocalhost\t80");
+    Globals::sessions->Set("1000", record);
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 2);
+    const std::string line = TerminalAccess::DictToCommand(record);
+    ASSERT_NE(line.find("\u202E"), std::string::npos) << line;
+    // Each override or isolate opened lies inside one isolate closed before
+    // the text that follows it.
+    const auto checkIsolated = [](const std::string& shown) {
+        const QString text = QString::fromStdString(shown);
+        int depth = 0;
+        for (const QChar c : text) {
+            if (c == QChar(0x2068)) ++depth;
+            if (c == QChar(0x2069)) --depth;
+            if (c == QChar(0x202E)) {
+                EXPECT_GT(depth, 0) << shown;
+            }
+            EXPECT_GE(depth, 0) << shown;
+        }
+        EXPECT_EQ(depth, 0) << shown;
+    };
+    for (const double width : {900.0, 150.0}) {
+        SCOPED_TRACE(width);
+        fw::RecordingGraphics g(width, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, 1, 0, 20, 14));
+        std::vector<std::string> draws;
+        for (const auto& call : g.Calls()) {
+            if (call.name == "DrawString") draws.push_back(call.text);
+        }
+        ASSERT_EQ(draws.size(), 2u);
+        const std::string& shown = draws[1];
+        checkIsolated(shown);
+        if (width > 500) {
+            EXPECT_EQ(shown, fw::DisplayCommandLine(line));
+            EXPECT_TRUE(shown.ends_with("\u2069 user@127.0.0.1")) << shown;
+        } else {
+            EXPECT_TRUE(shown.ends_with("\u2069\u2026")) << shown;
+        }
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // A stored session whose values make no command line (a control character

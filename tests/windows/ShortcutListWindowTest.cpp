@@ -34,6 +34,7 @@ using windows_testing::RecordingWindow;
 
 class ShortcutListWindowTest : public windows_testing::SessionsWindowTest<RecordingWindow> {
 protected:
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         FreshTables();
         Globals::groups->Set("0", Group("Servers", true));

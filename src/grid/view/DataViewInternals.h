@@ -881,6 +881,8 @@ public:
     void ViewMouseExit();
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
+    // A wheel line is a row: a notch scrolls the desktop's lines of rows.
+    double WheelLineHeight() const override;
     std::int64_t HeaderHoverColumn() const;
     void setHeaderHoverColumn(std::int64_t column);
 

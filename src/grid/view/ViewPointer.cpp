@@ -199,6 +199,8 @@ bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double&
     return true;
 }
 
+double DataViewInternals::WheelLineHeight() const { return iDefaultRowHeight(); }
+
 std::int64_t DataViewInternals::HeaderHoverColumn() const { return d_->gesture_.mHeaderHoverColumn; }
 void DataViewInternals::setHeaderHoverColumn(std::int64_t column) { d_->gesture_.mHeaderHoverColumn = column; }
 

@@ -100,4 +100,30 @@ std::string DisplayLabel(std::string_view label) {
     return FromQString(out);
 }
 
+std::string DisplayCommandLine(std::string_view line) {
+    if (IsPrintableAscii(line)) return std::string(line);
+    std::string out;
+    out.reserve(line.size() + 8);
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            out += ' ';
+            ++i;
+            continue;
+        }
+        // One word: up to the next blank outside quotes.
+        const std::size_t start = i;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || line[i] != ' '); ++i) {
+            if (line[i] == '\\' && !quoted && i + 1 < line.size()) {
+                ++i;
+            } else if (line[i] == '\'') {
+                quoted = !quoted;
+            }
+        }
+        out += DisplayLabel(line.substr(start, i - start));
+    }
+    return out;
+}
+
 }  // namespace fw

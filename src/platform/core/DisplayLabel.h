@@ -36,4 +36,14 @@ constexpr std::size_t kDisplayLabelMostCharacters = 1000;
 // The result is well-formed UTF-8.
 std::string DisplayLabel(std::string_view label);
 
+// A command line as it is shown: each of its words as DisplayLabel shows a
+// label, so that an override or embedding inside one value (a session's
+// address, a forwarding cell) reverses nothing of the words after it. Words
+// are separated by blanks outside single quotes, a backslash outside them
+// keeping the character after it in the word, as the shells read the lines
+// the sessions' builders make; the blanks are kept as they are. A line of
+// printable ASCII alone is returned as it is. The result is well-formed
+// UTF-8.
+std::string DisplayCommandLine(std::string_view line);
+
 }  // namespace fw

@@ -224,6 +224,11 @@ std::optional<Color> Named(std::string_view name, const QPalette& palette) {
     return std::nullopt;
 }
 
+Color Current(std::string_view name) {
+    if (const auto colour = Named(name)) return *colour;
+    throw InvalidArgumentException("SystemColors.Current: no system colour is named \"" + std::string(name) + "\"");
+}
+
 std::vector<Color> NamedList(std::string_view name) { return NamedList(name, AppPalette()); }
 
 std::vector<Color> NamedList(std::string_view name, const QPalette& palette) {

@@ -37,6 +37,10 @@ bool IsDarkMode(const QPalette& palette);
 std::optional<Color> Named(std::string_view name);
 std::optional<Color> Named(std::string_view name, const QPalette& palette);
 
+// The colour of a name this table knows, in the application's palette as it
+// is now; an unknown name is a fault of the caller (InvalidArgumentException).
+Color Current(std::string_view name);
+
 // The colours of a list-valued name ("alternatingContentBackgroundColors",
 // "controlAlternatingRowBackgroundColors"); empty for an unknown name. A
 // single-colour name gives a list of that one colour.

@@ -1,6 +1,9 @@
 #include "platform/widgets/Control.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -11,9 +14,15 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QVariant>
 #include <QWheelEvent>
@@ -376,8 +385,69 @@ Point Control::MousePosition() const {
     return Point(static_cast<std::int64_t>(std::floor(p.x())), static_cast<std::int64_t>(std::floor(p.y())));
 }
 
+// ------------------------------------------------------------------ text fitting
+
+namespace {
+
+// Frames being scaled: their controls keep their places, as they are
+// scaled themselves.
+int scalingFrames = 0;
+
+// The ratio of what is needed to what there is; 1 when it fits.
+double Need(double needed, double there) { return there > 0 && needed > there ? needed / there : 1; }
+
+}  // namespace
+
+QSizeF Control::TextFitScale() const {
+    QWidget* w = widget_.data();
+    if (closed_ || w == nullptr || w->width() <= 0 || w->height() <= 0) return {1, 1};
+    const QFontMetrics metrics = w->fontMetrics();
+    const double width = w->width(), height = w->height();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) return {1, 1};
+        if (label->wordWrap()) return {1, Need(label->heightForWidth(label->width()), height)};
+        const QSize hint = label->sizeHint();
+        return {Need(hint.width(), width), Need(metrics.height(), height)};
+    }
+    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
+        const auto* button = static_cast<QAbstractButton*>(w);
+        if (button->text().isEmpty()) return {1, 1};
+        const QSize hint = button->sizeHint();
+        return {Need(hint.width(), width), Need(metrics.height(), height)};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty()) return {1, 1};
+        // The caption inside the button's frame.
+        const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        return {Need(metrics.horizontalAdvance(button->text()) + 2 * frame, width),
+                Need(metrics.height() + 2 * frame, height)};
+    }
+    if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr) {
+        // A line of text inside the frame.
+        const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        return {1, Need(metrics.height() + 2 * frame, height)};
+    }
+    return {1, 1};
+}
+
+void Control::ScaleFrame(double sx, double sy) {
+    if (closed_ || widget_ == nullptr) return;
+    const QRect g = widget_->geometry();
+    const auto scaled = [](int v, double s) { return static_cast<int>(std::lround(v * s)); };
+    const QRect to(QPoint(scaled(g.left(), sx), scaled(g.top(), sy)),
+                   QPoint(scaled(g.left() + g.width(), sx) - 1, scaled(g.top() + g.height(), sy) - 1));
+    SetLocalGeometry(to);
+}
+
+void Control::BeginFrameScaling() { ++scalingFrames; }
+void Control::EndFrameScaling() { --scalingFrames; }
+
 void Control::HostResized(QWidget* host) {
     if (host == nullptr) return;
+    if (scalingFrames > 0) {
+        host->setProperty(kLayoutSize, host->size());
+        return;
+    }
     const QVariant stored = host->property(kLayoutSize);
     const QSize now = host->size();
     host->setProperty(kLayoutSize, now);
@@ -532,6 +602,11 @@ void Control::setTextColor(Color color) {
         }
     }
     widget_->setPalette(palette);
+}
+
+void Control::setTextRole(QPalette::ColorRole role) {
+    if (textColor_ != Color::NoColor()) setTextColor(Color::NoColor());
+    if (widget_ != nullptr) widget_->setForegroundRole(role);
 }
 
 void Control::Invalidate() {

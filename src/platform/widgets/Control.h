@@ -64,7 +64,9 @@
 // Main thread only.
 
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <cstdint>
@@ -263,6 +265,11 @@ public:
     // NoColor: the palette's colour.
     Color TextColor() const noexcept { return textColor_; }
     void setTextColor(Color color);
+    // The text in a role of the palette instead of a colour of its own
+    // (QPalette::Link for a link, QPalette::PlaceholderText for a hint), so
+    // that it follows a light or dark palette and its changes; it clears
+    // TextColor. QPalette::NoRole gives the widget's own role back.
+    void setTextRole(QPalette::ColorRole role);
 
     // Repaint later (Invalidate) or now (Refresh).
     void Invalidate();
@@ -399,6 +406,17 @@ private:
     void ApplyFont();
     void ApplyParentResize(int dw, int dh);
     QPoint OwnerOffset() const;
+    // How many times wider and taller the control must be for its text in
+    // its font (a label's, a button's, a check box's caption; a field's or a
+    // pop-up's line): 1 for each when the text fits, and for controls
+    // without a text of their own.
+    QSizeF TextFitScale() const;
+    // Scales the control's frame in its parent by sx across and sy down.
+    // Between BeginFrameScaling and EndFrameScaling a resized host moves
+    // none of its controls by their locks: they are scaled themselves.
+    void ScaleFrame(double sx, double sy);
+    static void BeginFrameScaling();
+    static void EndFrameScaling();
     QWidget* OwnerContent() const;
     void SetLocalGeometry(const QRect& geometry);
     void InstallBridge(QWidget* w);

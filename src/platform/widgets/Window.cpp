@@ -135,6 +135,7 @@ void Window::RaiseOpening() {
     auto self = shared_from_this();
     if (top_ != nullptr) App::NoteOpened(self);
     opened_ = true;
+    FitToTextOnOpen();
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         auto control = controls_[i];
         control->RaiseOpen();
@@ -503,9 +504,27 @@ void Window::SetContentGeometry(std::int64_t left, std::int64_t top, std::int64_
         if (top_->geometry().y() != roomTop) top_->setGeometry(top_->geometry().x(), roomTop, w, h);
     }
     LayoutTop();
+    if (!moving && placedOnce_ && top_->isVisible()) KeepFrameOnScreen();
     --internalGeometry_;
     NoteSizeChange(false);
     NotePositionChange();
+}
+
+// A shown window that its code made larger (a taller content, the scroll bar
+// of a content taller than the screen) keeps its whole frame on its
+// screen's available area, as far as it fits, as it was placed.
+void Window::KeepFrameOnScreen() {
+    const QScreen* screen = top_->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = top_->frameGeometry();
+    int dx = 0, dy = 0;
+    if (frame.right() > available.right()) dx = std::max(available.left() - frame.left(), available.right() - frame.right());
+    if (frame.bottom() > available.bottom()) {
+        dy = std::max(available.top() - frame.top(), available.bottom() - frame.bottom());
+    }
+    if (dx != 0 || dy != 0) top_->move(top_->pos() + QPoint(dx, dy));
 }
 
 void Window::setLeft(std::int64_t left) {
@@ -559,6 +578,45 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
                       [&] { window->SetContentGeometry(window->Left(), window->Top(), size.width(), size.height()); });
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QSizeF Window::TextFitScale() const {
+    constexpr double kMost = 3;
+    double sx = 1, sy = 1;
+    for (const auto& control : controls_) {
+        const QSizeF need = control->TextFitScale();
+        sx = std::max(sx, need.width());
+        sy = std::max(sy, need.height());
+    }
+    // The menu bar's menus side by side, none of them folded away.
+    if (qtMenuBar_ != nullptr && !qtMenuBar_->isHidden() && content_ != nullptr && content_->width() > 0) {
+        sx = std::max(sx, static_cast<double>(qtMenuBar_->sizeHint().width()) / content_->width());
+    }
+    return {std::min(sx, kMost), std::min(sy, kMost)};
+}
+
+bool& Window::TextFitting() {
+    static bool on = true;
+    return on;
+}
+
+void Window::FitToTextOnOpen() {
+    if (!fitsText_ || !TextFitting() || top_ == nullptr || content_ == nullptr) return;
+    const QSizeF scale = TextFitScale();
+    const double sx = scale.width(), sy = scale.height();
+    if (sx <= 1 && sy <= 1) return;
+    const auto scaled = [](std::int64_t v, double s) { return static_cast<std::int64_t>(std::lround(static_cast<double>(v) * s)); };
+    Control::BeginFrameScaling();
+    for (const auto& control : controls_) control->ScaleFrame(sx, sy);
+    if (resizable_) {
+        minWidth_ = scaled(minWidth_, sx);
+        minHeight_ = scaled(minHeight_, sy);
+        maxWidth_ = std::max(maxWidth_, scaled(maxWidth_, sx));
+        maxHeight_ = std::max(maxHeight_, scaled(maxHeight_, sy));
+        ApplySizeLimits();
+    }
+    SetContentGeometry(Left(), Top(), scaled(Width(), sx), scaled(Height(), sy));
+    Control::EndFrameScaling();
 }
 
 void Window::PlaceOnFirstShow(const std::shared_ptr<Window>& parent) {

@@ -52,6 +52,7 @@
 // Main thread only.
 
 #include <QPointer>
+#include <QSizeF>
 
 #include <cstdint>
 #include <functional>
@@ -163,6 +164,19 @@ public:
     bool Resizable() const noexcept { return resizable_; }
     void setResizable(bool resizable);
     void setPlacement(Placement placement) noexcept { placement_ = placement; }
+    // Whether the window grows with its texts: as it opens (before its
+    // controls' and its own Open events, which may restore a stored size),
+    // every control's frame, the window's size and its size limits are scaled
+    // across and down by as much as the control that lacks the most room for
+    // its text in its font needs (a larger system font), at most threefold.
+    // Off by default (the frames are the layout's own).
+    bool FitsText() const noexcept { return fitsText_; }
+    void setFitsText(bool on) noexcept { fitsText_ = on; }
+    // The scale that fitting applies now: 1 and 1 when every text fits.
+    QSizeF TextFitScale() const;
+    // Whether the windows that FitsText fit as they open (true); the tests
+    // of a layout's own frames turn it off while they run.
+    static bool& TextFitting();
     // Title-bar buttons; take effect when the window is next shown.
     void setHasCloseButton(bool on) noexcept { closeButton_ = on; }
     void setHasMinimizeButton(bool on) noexcept { minimizeButton_ = on; }
@@ -270,6 +284,9 @@ private:
     void ShowAs(Qt::WindowModality modality, const std::shared_ptr<Window>& parent, bool wait);
     void ApplyFlags();
     void PlaceOnFirstShow(const std::shared_ptr<Window>& parent);
+    // Scales the frames by TextFitScale when FitsText (see there).
+    void FitToTextOnOpen();
+    void KeepFrameOnScreen();
     void LayoutTop();
     int RoomForContent() const;
     void ScrollContent(bool scroll);
@@ -301,6 +318,7 @@ private:
     bool closing_ = false;
     bool visible_ = true;
     bool placedOnce_ = false;
+    bool fitsText_ = false;
     bool contentsChanged_ = false;
     std::string title_;
     std::int64_t minWidth_ = 64, minHeight_ = 64, maxWidth_ = 32000, maxHeight_ = 32000;

@@ -1022,6 +1022,52 @@ TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
     EXPECT_TRUE(app->Quit());
 }
 
+// At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
+// session editor that New (Ctrl+N) opens stands inside the screen, frame and
+// all, its content scrolling beside a scroll bar.
+TEST_F(DesktopTest, AtTwiceTheScaleTheSessionEditorStandsInsideTheScreen) {
+    // The sessions window at the screen's right (in points: the screen is
+    // 512 wide), so that the editor centred on it stands at the right edge.
+    home().Write(*Rec({{"ShortcutListWindowX", 270},
+                       {"ShortcutListWindowY", 40},
+                       {"ShortcutListWindowW", 240},
+                       {"ShortcutListWindowH", 250},
+                       {"nowarn", true},
+                       {"Groups", fw::Variant(Rec({}))},
+                       {"Sessions", fw::Variant(Rec({}))}}));
+    home().desktop.insert("QT_SCALE_FACTOR", "2");
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_SCALE_FACTOR");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+    Step("twice the scale: New");
+    Keys(desktop(), {"ctrl+n"});
+    std::optional<std::string> editor;
+    EXPECT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 20000))
+        << "the session editor did not open";
+    ASSERT_TRUE(editor);
+    const auto inside = [&](const char* shot) {
+        Drawn();
+        Shot(x, shot);
+        const unsigned long frame = FrameOf(desktop(), *editor);
+        const auto placed = GeometryOf(desktop(), frame != 0 ? QString::number(frame).toStdString() : *editor);
+        ASSERT_TRUE(placed);
+        // (Within a pixel: at twice the scale a frame border of an odd
+        // number of pixels is half a point, which Qt rounds.)
+        const QImage screen = testing_support::ScreenPicture(x);
+        EXPECT_TRUE(screen.rect().adjusted(-1, -1, 1, 1).contains(QRect(placed->x, placed->y, placed->width, placed->height)))
+            << shot << ": the editor's frame (" << *placed << ") leaves the screen of " << screen.width() << "x"
+            << screen.height();
+    };
+    inside("50-twice-the-scale-editor.png");
+    // SSH (the session type by its first letter, three fields on from the
+    // label): the editor grows taller than the screen and scrolls.
+    Keys(desktop(), {"Tab", "Tab", "Tab", "S"});
+    inside("51-twice-the-scale-editor-ssh.png");
+    EXPECT_TRUE(app->Quit());
+}
+
 // A damaged preferences file at start-up: the notice that says so (the
 // previous copy was loaded) shows over the sessions window, centred on it and
 // in front, not centred on the screen behind the window that opens after it.

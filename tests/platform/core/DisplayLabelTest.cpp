@@ -89,3 +89,27 @@ TEST(DisplayLabel, ALongLabelShowsItsBeginningCutBetweenWholeClusters) {
         }
     }
 }
+
+// A command line: each word isolated as a label, so that an override inside
+// one value (here in a quoted forwarding argument) reverses nothing of the
+// login and address after it; quotes and backslashes keep blanks in a word.
+TEST(DisplayCommandLine, IsolatesEachWordOfTheLine) {
+    const std::vector<LabelCase> cases = {
+        {"printable ASCII as it is", "ssh -p 2222 joe@server1", "ssh -p 2222 joe@server1"},
+        {"an override ends with its word", "ssh -L '80\u202Egpj.exe:localhost:80' user@127.0.0.1",
+         "ssh -L " + Isolated("'80\u202Egpj.exe:localhost:80'") + " user@127.0.0.1"},
+        {"a quoted blank keeps the word whole", "ftp 'a b\u202Ec'@host", "ftp " + Isolated("'a b\u202Ec'@host")},
+        {"a quote written '\\'' inside a word", "ssh 'it'\\''s \u202Ex' host",
+         "ssh " + Isolated("'it'\\''s \u202Ex'") + " host"},
+        {"a backslashed blank", "cat a\\ \u202Eb c", "cat " + Isolated("a\\ \u202Eb") + " c"},
+        {"blanks kept", "  x  \u202Ey ", "  x  " + Isolated("\u202Ey") + " "},
+        {"a quote left open runs to the end", "echo '\u202Ea b", "echo " + Isolated("'\u202Ea b")},
+        {"controls shown", "echo a\u202E\x01", "echo " + Isolated("a\u202E\u2401")},
+        {"bytes that are no UTF-8", "x \xff y", "x " + Isolated("\ufffd") + " y"},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fw::DisplayCommandLine(c.label), c.shown);
+        EXPECT_TRUE(fw::IsValidUtf8(fw::DisplayCommandLine(c.label)));
+    }
+}

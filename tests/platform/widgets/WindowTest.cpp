@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
@@ -163,6 +164,78 @@ TEST_F(WindowTest, AFixedSizeTallerThanTheScreenScrollsInsideTheRoomThereIs) {
     EXPECT_EQ(w->Height(), 300);
     EXPECT_EQ(top->width(), 372);
     EXPECT_TRUE(ShownInWindow(*save, *w));
+    w->Close();
+}
+
+// A fixed-size window at the screen's right edge whose content becomes
+// taller than the screen: the scroll bar beside the content makes the window
+// wider, and the window moves left so that its frame stays on the screen.
+TEST_F(WindowTest, AWindowThatGrowsByItsScrollBarStaysOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 372, 300);
+    w->setResizable(false);
+    w->Open();
+    QWidget* top = w->NativeWidget();
+    w->setLeft(w->Left() + area.right() - top->frameGeometry().right());
+    ASSERT_EQ(top->frameGeometry().right(), area.right());
+    w->setHeight(area.height() + 300);
+    EXPECT_GT(top->width(), 372);
+    EXPECT_TRUE(area.contains(top->frameGeometry()));
+    w->Close();
+}
+
+// A window that fits its texts grows as it opens by as much as its most
+// cramped text needs, across and down, its controls with it (none moved by
+// its locks besides); a window that does not keeps its frames.
+TEST_F(WindowTest, AWindowThatFitsItsTextsGrowsWithTheFontAsItOpens) {
+    for (const bool fits : {false, true}) {
+        SCOPED_TRACE(fits);
+        auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+        w->setFitsText(fits);
+        const QString text = "A label longer than its box";
+        auto label = fw::Add<fw::Label>(w, "Label", {10, 10, 80, 20}, text.toStdString());
+        auto button = fw::Add<fw::PushButton>(w, "OK", {110, 60, 80, 30}, "OK");
+        button->setLockLeft(false);
+        button->setLockRight(true);
+        const int needed = label->NativeWidget()->fontMetrics().horizontalAdvance(text);
+        ASSERT_GT(needed, 80);
+        w->Open();
+        if (!fits) {
+            EXPECT_EQ(w->Width(), 200);
+            EXPECT_EQ(label->Bounds(), fw::Rect(10, 10, 80, 20));
+            EXPECT_EQ(button->Bounds(), fw::Rect(110, 60, 80, 30));
+        } else {
+            EXPECT_GE(label->Width(), needed);
+            const double sx = static_cast<double>(label->Width()) / 80;
+            EXPECT_NEAR(static_cast<double>(w->Width()), 200 * sx, 1);
+            EXPECT_NEAR(static_cast<double>(button->Left()), 110 * sx, 1);
+            EXPECT_NEAR(static_cast<double>(button->Width()), 80 * sx, 1);
+            // The window's right margin beside the button kept its share.
+            EXPECT_NEAR(static_cast<double>(w->Width() - button->Left() - button->Width()), 10 * sx, 2);
+            EXPECT_NEAR(static_cast<double>(w->MinWidth()), 64 * sx, 1);
+        }
+        w->Close();
+    }
+}
+
+// A text in a role of the palette follows the palette as it changes.
+TEST_F(WindowTest, ATextInAPaletteRoleFollowsThePalette) {
+    const QPalette previous = QApplication::palette();
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+    auto link = fw::Add<fw::Label>(w, "Link", {10, 10, 150, 20}, "a link");
+    link->setTextColor(fw::Color::RGB(0, 0, 255));
+    link->setTextRole(QPalette::Link);
+    w->Open();
+    QWidget* label = link->NativeWidget();
+    for (QColor colour : {QColor(10, 20, 200), QColor(140, 180, 255)}) {
+        QPalette palette = previous;
+        palette.setColor(QPalette::Link, colour);
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
+    }
+    EXPECT_EQ(link->TextColor(), fw::Color::NoColor());
+    QApplication::setPalette(previous);
     w->Close();
 }
 
