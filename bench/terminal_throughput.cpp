@@ -1,7 +1,10 @@
-// Terminal throughput, on three inputs: plain text, coloured text (a colour
+// Terminal throughput, on six inputs: plain text, coloured text (a colour
 // change every word: the 16 colours, bold, the 256-colour palette and 24-bit
 // colours along a gradient, so that the pen table fills) and long lines of
-// UTF-8 with wide characters that wrap several times.
+// UTF-8 with wide characters that wrap several times; and three of
+// full-screen programs: a character at a pseudo-random cell reached with a
+// cursor position each time, every cell with colours of its own, and lines
+// scrolling inside a region.
 // - The screen model alone, in bytes per second: bytes from a buffer through
 //   libvterm into the Terminal's screen model (cells, scrollback, wrap
 //   tracking), no pty and no painting, once its scrollback is full; beside it libvterm's own parsing of
@@ -97,6 +100,49 @@ std::string WrappingText(std::size_t size) {
     return out;
 }
 
+// A character written at a pseudo-random cell of an 80x24 screen each time,
+// reached with a cursor position (CUP), as full-screen programs redraw.
+std::string CursorMoves(std::size_t size) {
+    std::string out;
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    while (out.size() < size) {
+        out += "\x1b[" + std::to_string(1 + next() % 24) + ";" + std::to_string(1 + next() % 80) + "H";
+        out += static_cast<char>('a' + next() % 26);
+    }
+    return out;
+}
+
+// Every cell with colours of its own (a 256-colour foreground and
+// background), as an image drawn in character cells.
+std::string DenseColouredCells(std::size_t size) {
+    std::string out;
+    int n = 0;
+    while (out.size() < size) {
+        for (int col = 0; col < 79; ++col, ++n) {
+            out += "\x1b[38;5;" + std::to_string(n % 256) + ";48;5;" + std::to_string((n * 7 + 3) % 256) + "m";
+            out += static_cast<char>('!' + n % 90);
+        }
+        out += "\x1b[0m\r\n";
+    }
+    return out;
+}
+
+// Lines written at the foot of a scrolling region that leaves a header and a
+// footer in place, as a mail reader's or an editor's list scrolls.
+std::string RegionScrolling(std::size_t size) {
+    std::string out = "\x1b[3;20r";
+    int n = 0;
+    while (out.size() < size) {
+        out += "\x1b[20;1Hmessage " + std::to_string(n++) + " from someone@example.org: the quick brown fox\n";
+    }
+    out += "\x1b[r";
+    return out;
+}
+
 // ---- The screen model ------------------------------------------------------------
 
 constexpr std::size_t kChunk = 4096;  // the pty hands over pieces of this order
@@ -109,8 +155,11 @@ void Feed(benchmark::State& state, const std::string& data) {
         }
     };
     // The steady state of a long output: the scrollback full, its lines'
-    // storage taken over by the next lines.
-    while (screen.ScrollbackSize() < screen.Scrollback().Limit()) write();
+    // storage taken over by the next lines (for an input that scrolls).
+    for (std::size_t before = 0;; before = screen.ScrollbackSize()) {
+        write();
+        if (screen.ScrollbackSize() >= screen.Scrollback().Limit() || screen.ScrollbackSize() == before) break;
+    }
     for (auto _ : state) {
         write();
         benchmark::DoNotOptimize(screen.Cursor());
@@ -134,6 +183,8 @@ void FeedLibvterm(benchmark::State& state, const std::string& data) {
 }
 
 void BM_Model_PlainText(benchmark::State& state) { Feed(state, PlainText(1 << 20)); }
+void BM_Model_CursorMoves(benchmark::State& state) { Feed(state, CursorMoves(1 << 20)); }
+void BM_Libvterm_CursorMoves(benchmark::State& state) { FeedLibvterm(state, CursorMoves(1 << 20)); }
 void BM_Model_ColouredText(benchmark::State& state) { Feed(state, ColouredText(1 << 20)); }
 void BM_Model_WrappingUnicode(benchmark::State& state) { Feed(state, WrappingText(1 << 20)); }
 void BM_Libvterm_PlainText(benchmark::State& state) { FeedLibvterm(state, PlainText(1 << 20)); }
@@ -153,6 +204,8 @@ void BM_ContentsWithFullScrollback(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Model_PlainText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Model_CursorMoves)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Libvterm_CursorMoves)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_Libvterm_PlainText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_Model_ColouredText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_Libvterm_ColouredText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -191,7 +244,9 @@ struct Input {
 
 const std::vector<Input>& Inputs() {
     static const std::vector<Input> inputs = {
-        {"PlainText", PlainText}, {"ColouredText", ColouredText}, {"WrappingUnicode", WrappingText}};
+        {"PlainText", PlainText},         {"ColouredText", ColouredText},
+        {"WrappingUnicode", WrappingText}, {"CursorMoves", CursorMoves},
+        {"DenseColouredCells", DenseColouredCells}, {"RegionScrolling", RegionScrolling}};
     return inputs;
 }
 
