@@ -184,6 +184,7 @@ void ErrorWindow::ShowHeldNotices() {
 
 ErrorWindow::ErrorWindow() : Window(Frame::ModalDialog, 600, 400) {
     setTitle("Untitled");
+    setFitsText(true);
     setMinSize(64, 64);
     setMaxSize(32000, 32000);
     setResizable(false);

@@ -127,6 +127,7 @@ InstallTelnet::Hooks& InstallTelnet::Settings() {
 
 InstallTelnet::InstallTelnet() : Window(Frame::Document, 600, 140) {
     setTitle("Install Telnet?");
+    setFitsText(true);
     setMinSize(64, 64);
     setMaxSize(32000, 32000);
     setResizable(false);

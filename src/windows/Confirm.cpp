@@ -33,6 +33,7 @@ bool Confirm::Ask(const std::string& message, const std::string& actionCaption, 
 
 void Confirm::Build() {
     setTitle("");
+    setFitsText(true);
     setResizable(false);
     setHasCloseButton(false);
     setHasMinimizeButton(false);

@@ -131,6 +131,7 @@ std::int64_t PositioningWindow::DoneLeft(std::int64_t windowWidth, std::int64_t 
 
 void PositioningWindow::Build() {
     setTitle("Placement");
+    setFitsText(true);
     setMinSize(64, 64);
     setMaxSize(32000, 32000);
     setResizable(true);

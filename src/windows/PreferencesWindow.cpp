@@ -25,6 +25,7 @@ std::shared_ptr<PreferencesWindow> PreferencesWindow::Create() {
 
 void PreferencesWindow::Layout() {
     setTitle("Preferences");
+    setFitsText(true);
     setResizable(false);
     setHasCloseButton(true);
     setHasMinimizeButton(false);

@@ -50,6 +50,8 @@ fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Varian
 
 class ErrorWindowTest : public testing_support::FrameworkTest {
 protected:
+    // The layouts as designed: these tests check their frames.
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         auto& hooks = ErrorWindow::Settings();
         saved_ = hooks;

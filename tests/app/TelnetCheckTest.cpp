@@ -50,6 +50,8 @@ std::string MakeFile(const std::string& folder, const std::string& name, unsigne
 
 class TelnetCheckTest : public testing_support::FrameworkTest {
 protected:
+    // The layouts as designed: these tests check their frames.
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         saved_ = InstallTelnet::Settings();
         InstallTelnet::Settings().typeCommand = [this](std::string_view command) { typed.emplace_back(command); };

@@ -63,9 +63,23 @@ double Contrast(QColor a, QColor b) {
 }
 
 // The text of a widget that shows one, empty for others.
+// A text as Qt shows it where "&" marks a mnemonic: the marks gone, "&&" one "&".
+QString WithoutMnemonic(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The text a control shows.
 QString TextOf(QWidget* w) {
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->pixmap().isNull() ? label->text() : QString();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (!label->pixmap().isNull()) return QString();
+        return label->buddy() != nullptr ? WithoutMnemonic(label->text()) : label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return WithoutMnemonic(button->text());
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
     if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
     return {};
@@ -164,6 +178,21 @@ protected:
         auto password = passwindow::Instance();
         password->Show();
         shown.push_back({"password-window", password});
+        auto confirm = Confirm::Instance();
+        confirm->ShowWithin(sessions);
+        shown.push_back({"confirm", confirm});
+        auto preferences = PreferencesWindow::Create();
+        preferences->ShowPrefs();
+        shown.push_back({"preferences-window", preferences});
+        auto placement = PositioningWindow::Instance();
+        placement->Show();
+        shown.push_back({"positioning-window", placement});
+        auto telnet = InstallTelnet::Instance();
+        telnet->Show();
+        shown.push_back({"install-telnet", telnet});
+        auto error = ErrorWindow::Instance();
+        error->Show();
+        shown.push_back({"error-window", error});
         QApplication::processEvents();
         return shown;
     }

@@ -16,6 +16,8 @@ using dialog_testing::WhenShown;
 
 class ConfirmTest : public testing_support::FrameworkTest {
 protected:
+    // The layouts as designed: these tests check their frames.
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         parent = std::make_shared<fw::Window>(fw::Window::Frame::Document, 400, 300);
         parent->setTitle("Sessions");

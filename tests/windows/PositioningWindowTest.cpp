@@ -43,6 +43,8 @@ struct Editor {
 
 class PositioningWindowTest : public testing_support::FrameworkTest {
 protected:
+    // The layouts as designed: these tests check their frames.
+    testing_support::DesignedFrames frames;
     // Selects with the editor's fields; `whileShown` runs in the modal wait,
     // then "Done" is pressed.
     void SelectWith(Editor& editor, const std::function<void(PositioningWindow&)>& whileShown = {}) {

@@ -55,6 +55,8 @@ std::vector<std::int64_t> StoredStates() {
 
 class PreferencesWindowTest : public testing_support::FrameworkTest {
 protected:
+    // The layouts as designed: these tests check their frames.
+    testing_support::DesignedFrames frames;
     void SetUp() override {
         Preferences::initprefs();
         Globals::sessions = std::make_shared<fw::Dictionary>();

@@ -175,7 +175,9 @@ Control::~Control() {
 
 std::shared_ptr<Control> Control::FromWidget(const QWidget* widget) {
     Control* control = RawControlFor(widget);
-    return control != nullptr ? control->shared_from_this() : nullptr;
+    // Null too for a control still being made (Qt asks about its widget
+    // when the constructor names it, before a shared pointer owns it).
+    return control != nullptr ? control->weak_from_this().lock() : nullptr;
 }
 
 std::string Control::EventLocation(std::string_view event) const {

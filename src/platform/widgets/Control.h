@@ -307,7 +307,8 @@ public:
 
     // The Qt widget, for the few places that need Qt itself (null once gone).
     QWidget* NativeWidget() const { return widget_.data(); }
-    // The control that owns `widget` or the nearest widget around it.
+    // The control that owns `widget` or the nearest widget around it; null
+    // when there is none, or while that control is being made.
     static std::shared_ptr<Control> FromWidget(const QWidget* widget);
 
     // "WindowClass.ControlName.Event": where a failure in `event` is reported.

@@ -201,6 +201,23 @@ public:
 
 // Only a canvas that says it draws a push button is one to assistive
 // technology: named, with the press action; any other stays a plain pane.
+// A canvas named in its constructor: Qt asks the accessibility factories
+// about its widget then, before a shared pointer owns the canvas; the
+// control is not found yet (nothing throws), and is found once made.
+TEST_F(CanvasTest, ACanvasNamedWhileItIsMadeIsFoundOnceMade) {
+    struct Named : fw::Canvas {
+        Named() {
+            EXPECT_EQ(fw::Control::FromWidget(NativeWidget()), nullptr);
+            setAccessibleName("Named");
+            EXPECT_NE(QAccessible::queryAccessibleInterface(NativeWidget()), nullptr);
+        }
+    };
+    const auto named = std::make_shared<Named>();
+    EXPECT_EQ(fw::Control::FromWidget(named->NativeWidget()), named);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(named->NativeWidget())->text(QAccessible::Name).toStdString(),
+              "Named");
+}
+
 TEST_F(CanvasTest, AssistiveTechnologySeesAPushButtonOnlyWhereOneIsDrawn) {
     auto button = std::make_shared<ButtonCanvas>();
     button->Place(window, "Go", {160, 40, 60, 20});
