@@ -1,69 +1,22 @@
 // The texts that carry a password are wiped before their memory is given
-// back. This program's operator new and delete are plain malloc and free; a
-// watch looks into every block handed back with operator delete while it is
-// active and counts the blocks that still hold its text.
+// back, and a launch waiting for its password prompt keeps one copy of the
+// password (sessions/SecretCopies.h: the watch of this program's heap).
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <string.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <memory>
 #include <string>
 
+#include "common/RunningTerminal.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Secret.h"
 #include "sessions/LoginTimer.h"
+#include "sessions/SecretCopies.h"
 #include "sessions/TerminalAccess.h"
 
 namespace {
 
-std::atomic<const std::string*> gWatched{nullptr};
-std::atomic<int> gFreedHolding{0};
-
-void Inspect(const void* block, std::size_t size) noexcept {
-    const std::string* text = gWatched.load(std::memory_order_acquire);
-    if (text == nullptr || block == nullptr || size < text->size()) return;
-    if (::memmem(block, size, text->data(), text->size()) != nullptr) gFreedHolding.fetch_add(1);
-}
-
-// Counts the blocks given back while it lives that still hold `text`.
-class FreedTextWatch {
-public:
-    explicit FreedTextWatch(std::string text) : text_(std::move(text)) {
-        gFreedHolding = 0;
-        gWatched.store(&text_, std::memory_order_release);
-    }
-    ~FreedTextWatch() { gWatched.store(nullptr, std::memory_order_release); }
-    FreedTextWatch(const FreedTextWatch&) = delete;
-    FreedTextWatch& operator=(const FreedTextWatch&) = delete;
-    int Count() const { return gFreedHolding.load(); }
-
-private:
-    std::string text_;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* block) noexcept {
-    if (block != nullptr) Inspect(block, ::malloc_usable_size(block));
-    std::free(block);
-}
-void operator delete(void* block, std::size_t size) noexcept {
-    Inspect(block, size);
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
-
-namespace {
-
+using sessions_testing::SecretCopies;
 using TerminalAccess::LoginPair;
 using TerminalAccess::LoginTimer;
 
@@ -72,12 +25,13 @@ const std::string kSecret = "Zq7-login-secret-never-left-behind-Kx9";
 
 // The watch itself sees a block that holds its text.
 TEST(LoginSecrets, WatchSeesAnUnwipedText) {
-    FreedTextWatch watch("do script \"" + kSecret);
+    SecretCopies watch("do script \"" + kSecret);
     {
         std::string copy = "Tell\rdo script \"" + kSecret + "\" in tab 1";
         EXPECT_NE(copy.find(kSecret), std::string::npos);
+        EXPECT_EQ(watch.Live(), 1);
     }
-    EXPECT_GE(watch.Count(), 1);
+    EXPECT_GE(watch.Freed(), 1);
 }
 
 // The timer's typing scripts hold the password (and the login name) as
@@ -85,7 +39,7 @@ TEST(LoginSecrets, WatchSeesAnUnwipedText) {
 // timer leave no such text behind either.
 TEST(LoginSecrets, LoginTimerWipesItsScriptTexts) {
     fw::ScopedVirtualScheduler clock;
-    FreedTextWatch watch("do script \"" + kSecret);
+    SecretCopies watch("do script \"" + kSecret);
     {
         LoginTimer timer("345", "2", LoginPair{"joe", kSecret}, "ssh host", nullptr, "password");
         EXPECT_EQ(timer.Mode(), fw::Timer::ModeMultiple);
@@ -99,7 +53,42 @@ TEST(LoginSecrets, LoginTimerWipesItsScriptTexts) {
         EXPECT_NE(script.find(kSecret + "\" in tab 2 of window id \"345\"\rend tell"), std::string::npos);
         fw::WipeSecret(script);
     }
-    EXPECT_EQ(watch.Count(), 0);
+    EXPECT_EQ(watch.Freed(), 0);
+}
+
+// While the timer waits for the prompt, the password is in one block of the
+// heap (the compiled typing script), and in none once the timer gives up: a
+// Terminal that runs but has no such tab gives no text at the first tick.
+TEST(LoginSecrets, AWaitingTimerHoldsOneCopyOfThePasswordUntilItGivesUp) {
+    fw::ScopedVirtualScheduler clock;
+    fw::TerminalClientOptions nowhere;
+    nowhere.socketPath = "/nonexistent-marquell-folder/marquell-terminal.sock";
+    nowhere.startIfNotRunning = false;
+    const testing_support::ScopedScriptOptions options(nowhere);
+    const auto check = TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
+    // The caller's pair, made before the watch begins and wiped by the test.
+    LoginPair pair{"joe", kSecret};
+    const fw::SecretGuard pairGuard(pair.Right);
+    {
+        SecretCopies watch(kSecret);
+        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
+        EXPECT_EQ(watch.Live(), 1) << "the password is kept once while the prompt is awaited";
+        clock.AdvanceMs(200);
+        ASSERT_EQ(timer->Mode(), fw::Timer::ModeOff);
+        EXPECT_EQ(watch.Live(), 0) << "giving up wipes it";
+        timer.reset();
+        EXPECT_EQ(watch.Freed(), 0);
+    }
+    {
+        // A timer destroyed while it still waits leaves no copy either.
+        SecretCopies watch(kSecret);
+        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
+        EXPECT_EQ(watch.Live(), 1);
+        timer.reset();
+        EXPECT_EQ(watch.Live(), 0);
+        EXPECT_EQ(watch.Freed(), 0);
+    }
+    TerminalAccess::SetTerminalIsRunningCheck(check);
 }
 
 }  // namespace
