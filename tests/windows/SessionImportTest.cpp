@@ -249,6 +249,28 @@ TEST_F(SessionImportTest, StoredCommandsHoldingControlCharactersAreImportedAsNot
     window->Close();
 }
 
+// A file written elsewhere may hold values of any property-list kind: they
+// come in as a stored session loads (texts; arrays and data, which have no
+// text form, left out), so the import saves like any other change.
+TEST_F(SessionImportTest, ValuesOfOtherKindsComeInAsTextsAndTheImportSaves) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>5</key><dict>"
+           "<key>SessionLabel</key><string>odd</string><key>Port</key><integer>22</integer>"
+           "<key>AutoPassword</key><true/><key>Blob</key><data>AAEC</data>"
+           "<key>List</key><array><string>a</string></array>"
+           "<key>Groups</key><dict><key>0</key><true/><key>5</key><string>True</string></dict>"
+           "</dict></dict></plist>\n";
+    EXPECT_EQ(SessionImport::ReadExportFile(file), 1);
+    const auto record = Globals::sessions->Value("1002").AsObject<fw::Dictionary>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(fw::WritePropertyList(*record),
+              fw::WritePropertyList(*Record({{"SessionLabel", "odd"}, {"Port", "22"}, {"AutoPassword", "True"},
+                                             {"Groups", fw::Variant(Record({{"0", "True"}}))}})));
+    Globals::SavePrefs();
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().message;
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), 3u);
+}
+
 TEST_F(SessionImportTest, ManySessionsTakeTheFreeKeysInFileOrder) {
     // Keys taken here and there: the imported records fill the gaps in order.
     Globals::sessions->RemoveAll();
