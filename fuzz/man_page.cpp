@@ -9,15 +9,18 @@
 // of the output on its own. A failure report, a crash, a hang (libFuzzer's
 // -timeout) or a sanitizer report is a finding.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QByteArray>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -54,15 +57,44 @@ struct Browser {
     }
 };
 
-// What col makes of `file` on its own.
+// What col makes of `file` on its own, run without QProcess (so that the
+// browser's way of running it is not its own check): its output read to the
+// end, its exit awaited.
 QByteArray ColOf(const std::filesystem::path& file) {
-    QProcess col;
-    col.setStandardInputFile(QString::fromStdString(file.string()));
-    col.setStandardErrorFile(QProcess::nullDevice());
-    col.start(QStringLiteral("col"), {QStringLiteral("-b"), QStringLiteral("-x")});
-    Require(col.waitForStarted(), "col starts");
-    Require(col.waitForFinished(ManPages::kFormatTimeoutMs), "col finishes");
-    return col.readAllStandardOutput();
+    const int input = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    Require(input >= 0, "the page is read back");
+    int out[2];
+    Require(::pipe2(out, O_CLOEXEC) == 0, "a pipe for col");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char col[] = "col";
+    char b[] = "-b";
+    char x[] = "-x";
+    char* argv[] = {col, b, x, nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, "col", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input);
+    ::close(out[1]);
+    Require(spawned == 0, "col starts");
+    QByteArray output;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        Require(n >= 0, "col's output is read");
+        if (n == 0) break;
+        output.append(buffer, static_cast<qsizetype>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Require(WIFEXITED(status), "col ends of itself");
+    return output;
 }
 
 }  // namespace
@@ -87,6 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(browser.window->view()->ScrollPosition() == 0, "the page shows from its top");
     const std::string shown = browser.window->view()->Text();
     browser.window->view()->setText(expected.toStdString());
-    Require(browser.window->view()->Text() == shown, "the view shows what col makes of man's output");
+    const std::string wanted = browser.window->view()->Text();
+    if (wanted != shown) {
+        std::size_t at = 0;
+        while (at < wanted.size() && at < shown.size() && wanted[at] == shown[at]) ++at;
+        std::fprintf(stderr, "fuzz: the view shows %zu bytes, col makes %zu (shown as %zu), first difference at %zu\n",
+                     shown.size(), static_cast<std::size_t>(expected.size()), wanted.size(), at);
+    }
+    Require(wanted == shown, "the view shows what col makes of man's output");
     return 0;
 }
