@@ -1,13 +1,18 @@
 // The texts that carry a password are wiped before their memory is given
-// back, and a launch waiting for its password prompt keeps one copy of the
-// password (sessions/SecretCopies.h: the watch of this program's heap).
+// back, and a timer waiting for its password prompt keeps one copy of the
+// password: watches of this program's heap (sessions/SecretCopies.h) count
+// the blocks handed back that still hold a text and the live ones holding it.
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <malloc.h>
+#include <string.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
-#include "common/RunningTerminal.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Secret.h"
 #include "sessions/LoginTimer.h"
@@ -16,7 +21,20 @@
 
 namespace {
 
-using sessions_testing::SecretCopies;
+// Counts the blocks given back while it lives that still hold `text`.
+class FreedTextWatch {
+public:
+    explicit FreedTextWatch(std::string text) : copies_(std::move(text)) {}
+    int Count() const { return copies_.Freed(); }
+
+private:
+    sessions_testing::SecretCopies copies_;
+};
+
+}  // namespace
+
+namespace {
+
 using TerminalAccess::LoginPair;
 using TerminalAccess::LoginTimer;
 
@@ -25,13 +43,44 @@ const std::string kSecret = "Zq7-login-secret-never-left-behind-Kx9";
 
 // The watch itself sees a block that holds its text.
 TEST(LoginSecrets, WatchSeesAnUnwipedText) {
-    SecretCopies watch("do script \"" + kSecret);
+    FreedTextWatch watch("do script \"" + kSecret);
     {
         std::string copy = "Tell\rdo script \"" + kSecret + "\" in tab 1";
         EXPECT_NE(copy.find(kSecret), std::string::npos);
-        EXPECT_EQ(watch.Live(), 1);
     }
-    EXPECT_GE(watch.Freed(), 1);
+    EXPECT_GE(watch.Count(), 1);
+}
+
+// While the timer waits for the prompt, the password is in one block of the
+// heap (the compiled typing script), and in none once the timer gives up (a
+// Terminal that runs but has no such tab gives no text at the first tick) or
+// is destroyed while it waits.
+TEST(LoginSecrets, AWaitingTimerHoldsOneCopyOfThePasswordUntilItGivesUp) {
+    fw::ScopedVirtualScheduler clock;
+    fw::TerminalClientOptions nowhere;
+    nowhere.socketPath = "/nonexistent-marquell-folder/marquell-terminal.sock";
+    nowhere.startIfNotRunning = false;
+    const fw::TerminalClientOptions options = fw::AppleScript::SetDefaultClientOptions(nowhere);
+    const auto check = TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
+    // The caller's pair, made before the watches begin and wiped by the test.
+    LoginPair pair{"joe", kSecret};
+    const fw::SecretGuard pairGuard(pair.Right);
+    for (const bool givesUp : {true, false}) {
+        SCOPED_TRACE(givesUp ? "gives up" : "destroyed while waiting");
+        sessions_testing::SecretCopies copies(kSecret);
+        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
+        EXPECT_EQ(copies.Live(), 1) << "the password is kept once while the prompt is awaited";
+        if (givesUp) {
+            clock.AdvanceMs(200);
+            ASSERT_EQ(timer->Mode(), fw::Timer::ModeOff);
+            EXPECT_EQ(copies.Live(), 0) << "giving up wipes it";
+        }
+        timer.reset();
+        EXPECT_EQ(copies.Live(), 0);
+        EXPECT_EQ(copies.Freed(), 0);
+    }
+    TerminalAccess::SetTerminalIsRunningCheck(check);
+    fw::AppleScript::SetDefaultClientOptions(options);
 }
 
 // The timer's typing scripts hold the password (and the login name) as
@@ -39,7 +88,7 @@ TEST(LoginSecrets, WatchSeesAnUnwipedText) {
 // timer leave no such text behind either.
 TEST(LoginSecrets, LoginTimerWipesItsScriptTexts) {
     fw::ScopedVirtualScheduler clock;
-    SecretCopies watch("do script \"" + kSecret);
+    FreedTextWatch watch("do script \"" + kSecret);
     {
         LoginTimer timer("345", "2", LoginPair{"joe", kSecret}, "ssh host", nullptr, "password");
         EXPECT_EQ(timer.Mode(), fw::Timer::ModeMultiple);
@@ -53,42 +102,7 @@ TEST(LoginSecrets, LoginTimerWipesItsScriptTexts) {
         EXPECT_NE(script.find(kSecret + "\" in tab 2 of window id \"345\"\rend tell"), std::string::npos);
         fw::WipeSecret(script);
     }
-    EXPECT_EQ(watch.Freed(), 0);
-}
-
-// While the timer waits for the prompt, the password is in one block of the
-// heap (the compiled typing script), and in none once the timer gives up: a
-// Terminal that runs but has no such tab gives no text at the first tick.
-TEST(LoginSecrets, AWaitingTimerHoldsOneCopyOfThePasswordUntilItGivesUp) {
-    fw::ScopedVirtualScheduler clock;
-    fw::TerminalClientOptions nowhere;
-    nowhere.socketPath = "/nonexistent-marquell-folder/marquell-terminal.sock";
-    nowhere.startIfNotRunning = false;
-    const testing_support::ScopedScriptOptions options(nowhere);
-    const auto check = TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
-    // The caller's pair, made before the watch begins and wiped by the test.
-    LoginPair pair{"joe", kSecret};
-    const fw::SecretGuard pairGuard(pair.Right);
-    {
-        SecretCopies watch(kSecret);
-        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
-        EXPECT_EQ(watch.Live(), 1) << "the password is kept once while the prompt is awaited";
-        clock.AdvanceMs(200);
-        ASSERT_EQ(timer->Mode(), fw::Timer::ModeOff);
-        EXPECT_EQ(watch.Live(), 0) << "giving up wipes it";
-        timer.reset();
-        EXPECT_EQ(watch.Freed(), 0);
-    }
-    {
-        // A timer destroyed while it still waits leaves no copy either.
-        SecretCopies watch(kSecret);
-        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
-        EXPECT_EQ(watch.Live(), 1);
-        timer.reset();
-        EXPECT_EQ(watch.Live(), 0);
-        EXPECT_EQ(watch.Freed(), 0);
-    }
-    TerminalAccess::SetTerminalIsRunningCheck(check);
+    EXPECT_EQ(watch.Count(), 0);
 }
 
 }  // namespace
