@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzPreferences.h"
 #include "FuzzSupport.h"
 #include "platform/core/Dictionary.h"
 #include "sessions/Globals.h"
@@ -35,23 +36,11 @@ void CheckRecord(const fw::Dictionary& record) {
     }
 }
 
-// The import saves the tables it changed: a preferences store of the
-// harness's own, in its scratch folder, opened once.
-void OpenScratchPreferences() {
-    static const bool opened = [] {
-        const std::filesystem::path config = fuzz::ScratchFolder() / "config";
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        Preferences::initprefs();
-        return true;
-    }();
-    (void)opened;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InstallSink();
-    OpenScratchPreferences();
+    fuzz::OpenScratchPreferences();
     const std::string_view content(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
 
     const std::vector<fw::DictionaryRef> records = Globals::ReadOldPrefs::LoadOldBookmarksFromText(content);

@@ -319,6 +319,16 @@ std::string BuildSFTP(const fw::Dictionary& r) {
     return command;
 }
 
+// A command the user stored whole (`key`), as it stands. It is typed into the
+// tab's shell, where a control character is a key of the line editor (one
+// that moves, cuts or runs the line), so one holding such a character, or a
+// byte that is not UTF-8, is refused as a value is; `what` names it.
+std::string StoredCommand(const fw::Dictionary& r, std::string_view key, std::string_view what) {
+    std::string command = Text(r, key);
+    CheckWritable(command, what);
+    return command;
+}
+
 // The builder of the record's protocol, or the stored command.
 std::string BuildCommand(const fw::Dictionary& r) {
     const std::string protocol = Text(r, K::Protocol);
@@ -326,8 +336,8 @@ std::string BuildCommand(const fw::Dictionary& r) {
     if (fw::EqualsCI(protocol, "Telnet")) return BuildTelnet(r);
     if (fw::EqualsCI(protocol, "FTP")) return BuildFTP(r);
     if (fw::EqualsCI(protocol, "SFTP")) return BuildSFTP(r);
-    if (fw::EqualsCI(protocol, "Custom Command")) return Text(r, K::CustomCommand);
-    if (fw::EqualsCI(protocol, "File Drop")) return Text(r, K::FileDropCommand);
+    if (fw::EqualsCI(protocol, "Custom Command")) return StoredCommand(r, K::CustomCommand, "The Custom Command");
+    if (fw::EqualsCI(protocol, "File Drop")) return StoredCommand(r, K::FileDropCommand, "The File Drop Command");
     return {};
 }
 

@@ -40,7 +40,11 @@
 // For ordinary values all three rules change nothing, so the command lines are
 // the classic ones: "ssh -p 2222 -L localhost:8080:server1:80 joe@server1".
 // `CustomCommand` and `FileDropCommand` are the user's own commands and are
-// used as stored.
+// used as stored, shell syntax and all; the Terminal types them into the
+// tab's shell, where a control character would be a key of the line editor
+// (so that pieces of the text ran as another command), so a stored command
+// holding one, or a byte that is not UTF-8, is refused as rule 1 refuses a
+// value ("The Custom Command", "The File Drop Command").
 
 #include <string>
 #include <string_view>
@@ -52,7 +56,8 @@ namespace TerminalAccess {
 // The command line of the record's `Protocol` (compared ignoring letter case):
 // "SSH", "Telnet", "FTP", "SFTP" give the builders' lines, "Custom Command"
 // the stored `CustomCommand`, "File Drop" the stored `FileDropCommand` (token
-// still in it); anything else, or no `Protocol`, the empty text. Reads only
+// still in it), each refused as above when it holds a control character;
+// anything else, or no `Protocol`, the empty text. Reads only
 // the record (safe while painting). A failure (a null record) is reported
 // with "TerminalAccess.DictToCommand" and gives "".
 std::string DictToCommand(const fw::DictionaryRef& record);

@@ -57,10 +57,10 @@ LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber
         if (addressable) checkContent_.Compile(ContentScript(windowId, tabNumber));
         startTime_ = fw::Microseconds() / 1e6;
         timeout_ = 120;
-        // The timer's copies of the password: loginInfo_.Right (wiped by
-        // Stop and the destructor), the typing script's text (wiped as soon
-        // as it is compiled) and the compiled runScript_ (dropped by Stop).
-        loginInfo_ = login;
+        // The timer keeps one copy of the password while it waits: the one
+        // in the compiled runScript_, whose nodes wipe their texts when Stop
+        // or the destructor drops it. The typing script's text is wiped as
+        // soon as it is compiled, and nothing else keeps the pair.
         if (addressable) {
             CompileTypeScript(runScript_, login.Right, windowId, tabNumber);
             CompileTypeScript(unameRunScript_, login.Left, windowId, tabNumber);
@@ -73,8 +73,8 @@ LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber
 }
 
 LoginTimer::~LoginTimer() {
-    fw::WipeSecret(loginInfo_.Left);
-    fw::WipeSecret(loginInfo_.Right);
+    runScript_.Clear();
+    unameRunScript_.Clear();
 }
 
 std::string LoginTimer::ContentScript(std::string_view windowId, std::string_view tabNumber) {
@@ -185,8 +185,6 @@ void LoginTimer::Stop() {
     checkContent_.Clear();
     runScript_.Clear();
     unameRunScript_.Clear();
-    fw::WipeSecret(loginInfo_.Left);
-    fw::WipeSecret(loginInfo_.Right);
 }
 
 }  // namespace TerminalAccess

@@ -16,9 +16,11 @@
 //     settled and the cursor waits), a password prompt gets the password
 //     typed (RunScript) and stops the timer, and a login prompt gets the
 //     login name typed (unameRunScript), once.
-// Stopping sets the mode to off, marks the owner done, drops the scripts
-// (and the secrets in them) and wipes the timer's copy of the login pair.
-// The typing scripts' texts are wiped as soon as they are compiled.
+// Stopping sets the mode to off, marks the owner done and drops the scripts
+// (their nodes wipe the secrets in them). While the timer waits, the compiled
+// typing script holds the one copy of the password in this process: the
+// typing scripts' texts are wiped as soon as they are compiled and the timer
+// keeps no login pair of its own.
 //
 // Only a prompt the cursor waits at is answered: the last non-empty line of
 // the tab, ending in a colon, in a text that stood still for a tick. Text
@@ -90,7 +92,6 @@ private:
     fw::AppleScript checkContent_;
     fw::AppleScript runScript_;
     fw::AppleScript unameRunScript_;
-    LoginPair loginInfo_;
     TerminalInterface* myOwner_ = nullptr;
     double startTime_ = 0;
     std::int64_t timeout_ = 120;

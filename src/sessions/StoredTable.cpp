@@ -106,7 +106,9 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
 
 fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
     if (!record) throw fw::NilObjectException("no record to adopt");
-    if (!InStoredForm(*record, 1)) return fw::DeepCopy(*record);
+    // A record in another form becomes what loading it would make of it:
+    // values with no text form (arrays, data) could never be saved.
+    if (!InStoredForm(*record, 1)) return RecordFromStored(*record);
     fw::DictionaryRef copy = record->LazyDeepCopy();
     adopted_.push_back(Known{copy, copy->DeepVersion(), fw::Variant(record)});
     return copy;

@@ -34,8 +34,9 @@ public:
     // A record to put into the table, made from `record`, which nobody changes
     // any more (one just read from a file): when it is in stored form, a lazy
     // deep copy of it, whose stored form the next Update takes to be `record`
-    // itself while the copy is unchanged; otherwise fw::DeepCopy's copy of it,
-    // which the next Update converts.
+    // itself while the copy is unchanged; otherwise the record Load makes of
+    // a stored record (values become their texts; arrays and data, which have
+    // none, are left out), which the next Update converts.
     fw::DictionaryRef Adopt(const fw::DictionaryRef& record);
     // The stored form of `table`. Throws fw::TypeMismatchException for a
     // value without a text form (nothing is remembered then) and

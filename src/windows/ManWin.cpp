@@ -1,5 +1,6 @@
 #include "windows/ManWin.h"
 
+#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QProcess>
@@ -82,8 +83,15 @@ std::string FormatPage(const std::filesystem::path& file, int columns) {
     };
     if (!col.waitForStarted()) return fail("col did not start (it comes with bsdextrautils).");
     if (!man.waitForStarted()) return fail("man did not start (it comes with man-db).");
-    if (!man.waitForFinished(kFormatTimeoutMs)) return fail("man did not finish in time.");
-    if (!col.waitForFinished(kFormatTimeoutMs)) return fail("col did not finish in time.");
+    // col's output is read while col runs (waiting for col reads its output
+    // pipe): a page longer than the pipes between man, col and this process
+    // hold would otherwise stop man writing until the time ran out. col ends
+    // once man has closed its output.
+    const QDeadlineTimer deadline(kFormatTimeoutMs);
+    if (!col.waitForFinished(static_cast<int>(deadline.remainingTime()))) return fail("col did not finish in time.");
+    if (!man.waitForFinished(static_cast<int>(std::max<qint64>(1000, deadline.remainingTime())))) {
+        return fail("man did not finish in time.");
+    }
     const QByteArray text = col.readAllStandardOutput();
     return text.toStdString();
 }

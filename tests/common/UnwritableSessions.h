@@ -2,7 +2,8 @@
 // Session records that each hold one value no command line can carry (a
 // control character, by default U+0001 as in "bad\x01host"), one record for
 // every field that goes into a command line: address, login and port of each
-// built protocol and every cell of an ssh forwarding row. The tests that show
+// built protocol, every cell of an ssh forwarding row, and the stored command
+// of a Custom Command and of a File Drop session. The tests that show
 // a stored session can never end the application take them all.
 
 #include <memory>
@@ -15,7 +16,7 @@
 namespace testing_support {
 
 struct UnwritableSession {
-    std::string name;   // "SSH Address", "SSH forwarding to port", ...
+    std::string name;   // "SSH Address", "SSH forwarding to port", "Custom Command", ...
     std::string field;  // how the command line builder names the value: "The Address", "Cell 3 of forwarding row 1"
     fw::DictionaryRef record;
 };
@@ -47,6 +48,10 @@ inline std::vector<UnwritableSession> UnwritableSessions(const std::string& valu
                        record(std::string("forwarding ") + cells[cell], "SSH",
                               {{"Address", "host"}, {"Forwarding", row}})});
     }
+    out.push_back({"Custom Command", "The Custom Command",
+                   record("custom command", "Custom Command", {{"CustomCommand", "echo " + value}})});
+    out.push_back({"File Drop command", "The File Drop Command",
+                   record("file drop command", "File Drop", {{"FileDropCommand", "ls " + value + " [filepath]"}})});
     return out;
 }
 

@@ -247,7 +247,28 @@ INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
     RefusedCase{"SurrogateInPort", Rec({{"Protocol", "FTP"}, {"Address", "h"}, {"Port", "\xED\xA0\x80"}}),
                 "TerminalAccess.DictToFTP", "The Port", "a byte that is not UTF-8 (0xED)"},
     RefusedCase{"ControlInForwardingCell", Rec({{"Protocol", "SSH"}, {"Forwarding", kRow1 + "\rR\tx\x01\t1"}, {"Address", "h"}}),
-                "TerminalAccess.DictToSSH", "Cell 2 of forwarding row 2", "a control character (U+0001)"}),
+                "TerminalAccess.DictToSSH", "Cell 2 of forwarding row 2", "a control character (U+0001)"},
+    // The user's own commands are typed into the shell, where each control
+    // character is a key of the line editor: "echo a^Ab^[[2J^Gc; exit" ran
+    // "bc; exitecho a".
+    RefusedCase{"KeysInCustomCommand", Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "echo a\x01" "b\x1b[2J\x07" "c; exit"}}),
+                "TerminalAccess.DictToCommand", "The Custom Command", "a control character (U+0001)"},
+    RefusedCase{"KeysInFileDropCommand", Rec({{"Protocol", "File Drop"}, {"FileDropCommand", "ls a\x01" "b\x1b[2J\x07" "c [filepath]"}}),
+                "TerminalAccess.DictToCommand", "The File Drop Command", "a control character (U+0001)"},
+    RefusedCase{"EscapeInCustomCommand", Rec({{"Protocol", "custom command"}, {"CustomCommand", "top\x1b[2J"}}),
+                "TerminalAccess.DictToCommand", "The Custom Command", "a control character (U+001B)"},
+    RefusedCase{"NewlineInCustomCommand", Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "true\nrm -rf ~"}}),
+                "TerminalAccess.DictToCommand", "The Custom Command", "a control character (U+000A)"},
+    RefusedCase{"TabInFileDropCommand", Rec({{"Protocol", "File Drop"}, {"FileDropCommand", "open\t[filepath]"}}),
+                "TerminalAccess.DictToCommand", "The File Drop Command", "a control character (U+0009)"},
+    RefusedCase{"DeleteInFileDropCommand", Rec({{"Protocol", "FILE DROP"}, {"FileDropCommand", "open x\x7f[filepath]"}}),
+                "TerminalAccess.DictToCommand", "The File Drop Command", "a control character (U+007F)"},
+    RefusedCase{"NulInCustomCommand", Rec({{"Protocol", "Custom Command"}, {"CustomCommand", std::string("ls\0-l", 5)}}),
+                "TerminalAccess.DictToCommand", "The Custom Command", "a control character (U+0000)"},
+    RefusedCase{"C1InCustomCommand", Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "ls \xC2\x9B" "2J"}}),
+                "TerminalAccess.DictToCommand", "The Custom Command", "a control character (U+009B)"},
+    RefusedCase{"InvalidUtf8InFileDropCommand", Rec({{"Protocol", "File Drop"}, {"FileDropCommand", "cat \xFF [filepath]"}}),
+                "TerminalAccess.DictToCommand", "The File Drop Command", "a byte that is not UTF-8 (0xFF)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every field that goes into a command line, one record each.
@@ -267,8 +288,10 @@ TEST(CommandOf, GivesTheCommandLineOfASoundRecordAndReportsOnlyAMissingOne) {
     const auto ssh = TerminalAccess::CommandOf(Rec({{"Protocol", "SSH"}, {"Login", "joe"}, {"Address", "server1"}}));
     EXPECT_TRUE(ssh.Launchable());
     EXPECT_EQ(ssh.line, "ssh joe@server1");
-    const auto custom = TerminalAccess::CommandOf(Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "top\x01"}}));
+    const auto custom = TerminalAccess::CommandOf(
+        Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "top -d 1 | grep 'x\\y' \xC3\xA9"}}));
     EXPECT_TRUE(custom.Launchable()) << "the user's own command is used as stored";
+    EXPECT_EQ(custom.line, "top -d 1 | grep 'x\\y' \xC3\xA9");
     EXPECT_TRUE(sink.reports.empty());
     const auto none = TerminalAccess::CommandOf(nullptr);
     EXPECT_TRUE(none.Launchable());

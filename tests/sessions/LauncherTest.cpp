@@ -25,6 +25,7 @@
 #include "sessions/KeychainTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
+#include "sessions/SecretCopies.h"
 #include "sessions/TerminalAccess.h"
 
 namespace {
@@ -381,13 +382,17 @@ using testing_support::kFakeLogin;
 TEST_F(TerminalLaunch, LoginTimerTypesTheLoginNameAndThePassword) {
     const std::string command = "sh " + Program("fake-login.sh", kFakeLogin);
     fw::ScopedVirtualScheduler clock;
+    const sessions_testing::SecretCopies copies(kPassword);
     TerminalInterface launch("Login", command, "", true, {}, LoginPair{"joe", kPassword});
     ASSERT_NE(launch.ID(), "");
     ASSERT_NE(launch.myLoginTimer(), nullptr);
     EXPECT_FALSE(launch.Done());
     EXPECT_EQ(launch.myLoginTimer()->waitAfter(), command);
+    EXPECT_EQ(copies.Live(), 1) << "one copy of the password while the prompt is awaited";
 
     ASSERT_TRUE(Tick(clock, [&] { return launch.Done(); })) << "the password was never typed";
+    EXPECT_EQ(copies.Live(), 0) << "typing it wipes it";
+    EXPECT_EQ(copies.Freed(), 0);
     EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(launch.myLoginTimer()->Diduname());
     EXPECT_TRUE(launch.myLoginTimer()->Found());
@@ -433,6 +438,7 @@ TEST_F(TerminalLaunch, BannerGetsNothingAndTheTimerGivesUpAfter120Seconds) {
                                                 "printf 'GOT[%s]\\n' \"$line\"\n");
     fw::ScopedVirtualScheduler clock;
     const fw::Micros start = clock.Now();
+    const sessions_testing::SecretCopies copies(kPassword);
     TerminalInterface launch("Banner", command, "", true, {}, LoginPair{"joe", kPassword});
     ASSERT_NE(launch.myLoginTimer(), nullptr);
     const std::string window = launch.ID();
@@ -445,9 +451,12 @@ TEST_F(TerminalLaunch, BannerGetsNothingAndTheTimerGivesUpAfter120Seconds) {
     clock.AdvanceTo(start + 120'000'000);
     EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeMultiple) << "120 seconds are not yet more than 120";
     EXPECT_FALSE(launch.Done());
+    EXPECT_EQ(copies.Live(), 1) << "one copy of the password while the prompt is awaited";
     clock.AdvanceMs(200);
     EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(launch.Done());
+    EXPECT_EQ(copies.Live(), 0) << "giving up wipes it";
+    EXPECT_EQ(copies.Freed(), 0);
 
     Client().DoScript("MARK", TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(std::stoll(window))));
     const std::string contents = ReadTab(window, "1", "GOT[");

@@ -1,7 +1,7 @@
 // The texts that carry a password are wiped before their memory is given
-// back. This program's operator new and delete are plain malloc and free; a
-// watch looks into every block handed back with operator delete while it is
-// active and counts the blocks that still hold its text.
+// back, and a timer waiting for its password prompt keeps one copy of the
+// password: watches of this program's heap (sessions/SecretCopies.h) count
+// the blocks handed back that still hold a text and the live ones holding it.
 
 #include <gtest/gtest.h>
 
@@ -21,51 +21,22 @@
 #include "sessions/KeychainService.h"
 #include "sessions/KeychainTesting.h"
 #include "sessions/LoginTimer.h"
+#include "sessions/SecretCopies.h"
 #include "sessions/TerminalAccess.h"
 
 namespace {
 
-std::atomic<const std::string*> gWatched{nullptr};
-std::atomic<int> gFreedHolding{0};
-
-void Inspect(const void* block, std::size_t size) noexcept {
-    const std::string* text = gWatched.load(std::memory_order_acquire);
-    if (text == nullptr || block == nullptr || size < text->size()) return;
-    if (::memmem(block, size, text->data(), text->size()) != nullptr) gFreedHolding.fetch_add(1);
-}
-
 // Counts the blocks given back while it lives that still hold `text`.
 class FreedTextWatch {
 public:
-    explicit FreedTextWatch(std::string text) : text_(std::move(text)) {
-        gFreedHolding = 0;
-        gWatched.store(&text_, std::memory_order_release);
-    }
-    ~FreedTextWatch() { gWatched.store(nullptr, std::memory_order_release); }
-    FreedTextWatch(const FreedTextWatch&) = delete;
-    FreedTextWatch& operator=(const FreedTextWatch&) = delete;
-    int Count() const { return gFreedHolding.load(); }
+    explicit FreedTextWatch(std::string text) : copies_(std::move(text)) {}
+    int Count() const { return copies_.Freed(); }
 
 private:
-    std::string text_;
+    sessions_testing::SecretCopies copies_;
 };
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* block) noexcept {
-    if (block != nullptr) Inspect(block, ::malloc_usable_size(block));
-    std::free(block);
-}
-void operator delete(void* block, std::size_t size) noexcept {
-    Inspect(block, size);
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 
 namespace {
 
@@ -83,6 +54,38 @@ TEST(LoginSecrets, WatchSeesAnUnwipedText) {
         EXPECT_NE(copy.find(kSecret), std::string::npos);
     }
     EXPECT_GE(watch.Count(), 1);
+}
+
+// While the timer waits for the prompt, the password is in one block of the
+// heap (the compiled typing script), and in none once the timer gives up (a
+// Terminal that runs but has no such tab gives no text at the first tick) or
+// is destroyed while it waits.
+TEST(LoginSecrets, AWaitingTimerHoldsOneCopyOfThePasswordUntilItGivesUp) {
+    fw::ScopedVirtualScheduler clock;
+    fw::TerminalClientOptions nowhere;
+    nowhere.socketPath = "/nonexistent-marquell-folder/marquell-terminal.sock";
+    nowhere.startIfNotRunning = false;
+    const fw::TerminalClientOptions options = fw::AppleScript::SetDefaultClientOptions(nowhere);
+    const auto check = TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
+    // The caller's pair, made before the watches begin and wiped by the test.
+    LoginPair pair{"joe", kSecret};
+    const fw::SecretGuard pairGuard(pair.Right);
+    for (const bool givesUp : {true, false}) {
+        SCOPED_TRACE(givesUp ? "gives up" : "destroyed while waiting");
+        sessions_testing::SecretCopies copies(kSecret);
+        auto timer = std::make_unique<LoginTimer>("345", "2", pair, "ssh host", nullptr, "password");
+        EXPECT_EQ(copies.Live(), 1) << "the password is kept once while the prompt is awaited";
+        if (givesUp) {
+            clock.AdvanceMs(200);
+            ASSERT_EQ(timer->Mode(), fw::Timer::ModeOff);
+            EXPECT_EQ(copies.Live(), 0) << "giving up wipes it";
+        }
+        timer.reset();
+        EXPECT_EQ(copies.Live(), 0);
+        EXPECT_EQ(copies.Freed(), 0);
+    }
+    TerminalAccess::SetTerminalIsRunningCheck(check);
+    fw::AppleScript::SetDefaultClientOptions(options);
 }
 
 // The timer's typing scripts hold the password (and the login name) as

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,30 @@ TEST_F(ManWinTest, ChoosingARowShowsItsFormattedPage) {
     EXPECT_EQ(window->view()->Text(), text);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// A page longer than the pipes between man, col and the browser hold (the
+// formatted bash page is 400 KB): col's output is read while the page is
+// formatted, so man never waits for room and the whole page shows.
+TEST_F(ManWinTest, APageLongerThanThePipesHoldShowsWhole) {
+    {
+        std::ofstream out(folder.Path() / "long.1");
+        out << ".TH long 1\n.SH NAME\nlong \\- a long page\n.SH DESCRIPTION\n";
+        for (int i = 0; i < 8000; ++i) out << ".PP\nParagraph " << i << " of a page written long for a test.\n";
+    }
+    window = manwin::OpenNew(folder.Path());
+    ASSERT_EQ(Rows(*window), (std::vector<std::string>{"long"}));
+    const auto start = std::chrono::steady_clock::now();
+    window->manlist()->setListIndex(0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+    const std::string text = window->view()->Text();
+    EXPECT_GT(text.size(), 400'000u);
+    EXPECT_NE(text.find("Paragraph 0 of a page"), std::string::npos);
+    EXPECT_NE(text.find("Paragraph 7999 of a page"), std::string::npos);
+    EXPECT_LT(seconds, ManPages::kFormatTimeoutMs / 1000.0 / 2) << "the formatting waited for its time to run out";
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(ManWinTest, ANameTheShellWouldReadReachesManUnchanged) {

@@ -10,14 +10,17 @@
 
 #include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
+#include "common/RunningTerminal.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Variant.h"
+#include "platform/draw/Graphics.h"
 #include "platform/widgets/App.h"
 #include "sessions/Globals.h"
+#include "sessions/Launcher.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
@@ -178,6 +181,94 @@ TEST_F(SessionImportTest, ARefusedFileIsANoticeThatSaysWhyAndAddsNothing) {
     EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
     window->Close();
+}
+
+// An export file written elsewhere whose stored commands hold control
+// characters (in the file's byte escape, U+10FE00 + byte): SOH, ESC and BEL,
+// which the tab's line editor would take as keys. The import keeps them as
+// they were read; the list shows both sessions as not launchable and a launch
+// of each opens nothing and says which field holds which character.
+TEST_F(SessionImportTest, StoredCommandsHoldingControlCharactersAreImportedAsNotLaunchable) {
+    const std::string keys = "a\xF4\x8F\xB8\x81" "b\xF4\x8F\xB8\x9B[2J\xF4\x8F\xB8\x87" "c";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>"
+           "<key>1000</key><dict><key>SessionLabel</key><string>custom with controls</string>"
+           "<key>Protocol</key><string>Custom Command</string>"
+           "<key>CustomCommand</key><string>echo " + keys + "; exit</string></dict>"
+           "<key>1001</key><dict><key>SessionLabel</key><string>file drop with controls</string>"
+           "<key>Protocol</key><string>File Drop</string>"
+           "<key>FileDropCommand</key><string>ls " + keys + "</string></dict>"
+           "</dict></plist>\n";
+    Globals::AllSessionsExpanded = true;
+    auto window = ShortcutListWindow::OpenNew();
+    auto& list = *window->SessionListBox();
+    fw::ScriptedDialogs dialogs;
+    dialogs.AnswerOpen({file.string()});
+    EXPECT_TRUE(fw::App::DispatchMenuItem(window->MenuItemNamed("FileImport")));
+    ASSERT_EQ(Globals::sessions->Count(), 4);
+    const auto custom = Globals::sessions->Value("1002").AsObject<fw::Dictionary>();
+    const auto drop = Globals::sessions->Value("1003").AsObject<fw::Dictionary>();
+    ASSERT_NE(custom, nullptr);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(Globals::ReadText(custom, Globals::Keys::CustomCommand), "echo a\x01" "b\x1b[2J\x07" "c; exit");
+    EXPECT_EQ(Globals::ReadText(drop, Globals::Keys::FileDropCommand), "ls a\x01" "b\x1b[2J\x07" "c");
+
+    for (const char* label : {"custom with controls", "file drop with controls"}) {
+        SCOPED_TRACE(label);
+        std::int64_t row = -1;
+        for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+            if (list.Cell(r, 0) == label) row = r;
+        }
+        ASSERT_GE(row, 0);
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list.HandleCellTextPaint(g, row, 0, 20, 14));
+        const auto draws = g.Lines("DrawString");
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[1].find(SessionList::kNotLaunchable), std::string::npos) << draws[1];
+    }
+
+    // No Terminal is reached: a launch that got through would find none.
+    fw::TerminalClientOptions nowhere;
+    nowhere.socketPath = (folder / "no-terminal.sock").string();
+    nowhere.startIfNotRunning = false;
+    const testing_support::ScopedScriptOptions options(nowhere);
+    Globals::myTermInfos.clear();
+    const std::pair<fw::DictionaryRef, std::string> launches[] = {
+        {custom, "\"custom with controls\" was not opened: The Custom Command holds a control character (U+0001)"},
+        {drop, "\"file drop with controls\" was not opened: The File Drop Command holds a control character (U+0001)"}};
+    for (const auto& [record, notice] : launches) {
+        sink.notices.clear();
+        dialogs.AnswerOpen({(folder / "chosen.txt").string()});  // a file drop asks for its file after the command
+        TerminalAccess::LaunchSession(record, -1, nullptr);
+        ASSERT_EQ(sink.notices.size(), 1u);
+        EXPECT_EQ(sink.notices[0].rfind(notice, 0), 0u) << sink.notices[0];
+        EXPECT_TRUE(Globals::myTermInfos.empty());
+    }
+    EXPECT_EQ(dialogs.Requests().size(), 1u) << "no file was asked for";
+    EXPECT_TRUE(sink.reports.empty());
+    window->Close();
+}
+
+// A file written elsewhere may hold values of any property-list kind: they
+// come in as a stored session loads (texts; arrays and data, which have no
+// text form, left out), so the import saves like any other change.
+TEST_F(SessionImportTest, ValuesOfOtherKindsComeInAsTextsAndTheImportSaves) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>5</key><dict>"
+           "<key>SessionLabel</key><string>odd</string><key>Port</key><integer>22</integer>"
+           "<key>AutoPassword</key><true/><key>Blob</key><data>AAEC</data>"
+           "<key>List</key><array><string>a</string></array>"
+           "<key>Groups</key><dict><key>0</key><true/><key>5</key><string>True</string></dict>"
+           "</dict></dict></plist>\n";
+    EXPECT_EQ(SessionImport::ReadExportFile(file), 1);
+    const auto record = Globals::sessions->Value("1002").AsObject<fw::Dictionary>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(fw::WritePropertyList(*record),
+              fw::WritePropertyList(*Record({{"SessionLabel", "odd"}, {"Port", "22"}, {"AutoPassword", "True"},
+                                             {"Groups", fw::Variant(Record({{"0", "True"}}))}})));
+    Globals::SavePrefs();
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().message;
+    EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), 3u);
 }
 
 TEST_F(SessionImportTest, ManySessionsTakeTheFreeKeysInFileOrder) {
