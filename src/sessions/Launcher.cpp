@@ -198,8 +198,9 @@ void Finish(PreparedLaunch& launch, std::string& password) {
     fw::Guard("TerminalAccess.LaunchSession", [&] {
         // Copies of the password here: `password`, the keyring's answer, and
         // `pair->Right`, which takes its buffer over; both are wiped when the
-        // launch is made or given up (the guards, on every way out). The
-        // launch's login timer keeps its own copies and wipes them itself.
+        // launch is made or given up (the guards, on every way out). While the
+        // launch's login timer waits, its typing script is the one copy left,
+        // which it wipes itself.
         const fw::SecretGuard passwordGuard(password);
         if (fw::EqualsCI(launch.protocol, "File Drop")) {
             const bool hasToken = fw::FindCI(launch.command, "[filepath]") >= 0;
