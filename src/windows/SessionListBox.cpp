@@ -101,7 +101,6 @@ private:
 SessionList::~SessionList() = default;
 
 SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()) {
-    setAccessibleName("Sessions");
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return HandleCellBackgroundPaint(g, row, column);
@@ -117,6 +116,9 @@ SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()) {
 
 void SessionList::HandleOpen() {
     fw::Guard("SessionList.Open", [&] {
+        // Named once made: Qt makes the list's accessible interface when the
+        // name is set, and keeps it.
+        setAccessibleName("Sessions");
         setSortedColumn(0);
         Morvane::IgnoreUndos(shared_from_this(), true);
         enableVibrancy(true, false, 0, 1, NSVisualEffectMaterials{});
