@@ -197,6 +197,35 @@ bool Screen::Answer(const Control& control) {
         ReportCursor(true);
         return true;
     }
+    if (control.IsCsi('>', "", 'm') || control.IsCsi('>', "", 'n') || control.IsCsi('?', "", 'm')) {
+        // xterm's key modifier resources: only modifyOtherKeys (4) is kept;
+        // set (m, a missing value resets it), disabled (n), asked (? m).
+        const std::vector<int> args = control.Numbers();
+        if (args.front() == 4) {
+            if (control.leader == '?') {
+                Reply("\x1b[>4;" + std::to_string(modifyOtherKeys_) + "m");
+            } else if (control.final == 'n' || args.size() < 2 || args[1] < 0) {
+                modifyOtherKeys_ = 0;
+            } else if (args[1] <= 2) {
+                modifyOtherKeys_ = args[1];
+            }
+        }
+        return true;
+    }
+    if (control.final == 'u' && control.kind == Control::Kind::Csi && control.leader != 0 &&
+        control.intermediates.empty()) {  // the keyboard protocol's flags
+        const int screen = alt_ ? 1 : 0;
+        const std::vector<int> args = control.Numbers();
+        const int first = std::max(args.front(), 0);
+        switch (control.leader) {
+            case '?': Reply("\x1b[?" + std::to_string(keyboard_.Flags(screen)) + "u"); break;
+            case '>': keyboard_.Push(screen, first); break;
+            case '<': keyboard_.Pop(screen, std::max(args.front(), 1)); break;
+            case '=': keyboard_.Set(screen, first, args.size() > 1 && args[1] > 0 ? args[1] : 1); break;
+            default: break;
+        }
+        return true;
+    }
     if (control.IsCsi('>', "", 'q')) {  // the terminal's name and version
         Reply(std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\");
         return true;
@@ -304,6 +333,11 @@ void Screen::Complete(const Control& control) {
                 wideColumns_ = false;
                 insertMode_ = false;
                 newlineMode_ = false;
+                keypadApplication_ = false;
+                modifyOtherKeys_ = 0;
+                keyboard_.Reset();
+            } else if (control.IsEscape("", '=') || control.IsEscape("", '>')) {
+                keypadApplication_ = control.final == '=';
             } else if (control.IsEscape("", 'n') || control.IsEscape("", 'o')) {
                 saved_.Shift(control.final == 'n' ? 2 : 3);
             } else {
@@ -314,6 +348,7 @@ void Screen::Complete(const Control& control) {
             if (control.IsCsi(0, "!", 'p')) {  // soft reset
                 saved_.SoftReset();
                 insertMode_ = false;
+                keypadApplication_ = false;
                 return;
             }
             if (control.IsCsi(0, "", 'h') || control.IsCsi(0, "", 'l')) {
@@ -434,9 +469,72 @@ void Screen::Resize(int rows, int cols) {
     if (onChanged) onChanged();
 }
 
-void Screen::KeyChar(char32_t c, VTermModifier mod) { vterm_keyboard_unichar(vt_, c, mod); }
+KeyModes Screen::KeyboardModes() {
+    KeyModes modes;
+    modes.cursorApplication = PrivateMode(1);
+    modes.keypadApplication = keypadApplication_;
+    modes.newline = newlineMode_;
+    modes.modifyOtherKeys = modifyOtherKeys_;
+    modes.keyboardFlags = keyboard_.Flags(alt_ ? 1 : 0);
+    return modes;
+}
 
-void Screen::Key(VTermKey key, VTermModifier mod) { vterm_keyboard_key(vt_, key, mod); }
+void Screen::SendKey(const KeyPress& press) { Reply(EncodeKey(press, KeyboardModes())); }
+
+namespace {
+
+KeyPress WithModifiers(KeyPress press, VTermModifier mod) {
+    press.shift = (mod & VTERM_MOD_SHIFT) != 0;
+    press.alt = (mod & VTERM_MOD_ALT) != 0;
+    press.ctrl = (mod & VTERM_MOD_CTRL) != 0;
+    return press;
+}
+
+}  // namespace
+
+void Screen::KeyChar(char32_t c, VTermModifier mod) {
+    KeyPress press;
+    press.ch = c;
+    SendKey(WithModifiers(press, mod));
+}
+
+void Screen::Key(VTermKey key, VTermModifier mod) {
+    KeyPress press;
+    press.keypad = key >= VTERM_KEY_KP_0 && key < VTERM_KEY_MAX;
+    if (key >= VTERM_KEY_FUNCTION_0 && key <= VTERM_KEY_FUNCTION_MAX) {
+        press.key = KeyName::Function;
+        press.number = key - VTERM_KEY_FUNCTION_0;
+    } else if (press.keypad) {
+        static constexpr char32_t kKeypad[] = {U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8',
+                                               U'9', U'*', U'+', U',', U'-', U'.', U'/'};
+        if (key == VTERM_KEY_KP_ENTER) {
+            press.key = KeyName::Enter;
+        } else if (key == VTERM_KEY_KP_EQUAL) {
+            press.ch = U'=';
+        } else {
+            press.ch = kKeypad[key - VTERM_KEY_KP_0];
+        }
+    } else {
+        switch (key) {
+            case VTERM_KEY_ENTER: press.key = KeyName::Enter; break;
+            case VTERM_KEY_TAB: press.key = KeyName::Tab; break;
+            case VTERM_KEY_BACKSPACE: press.key = KeyName::Backspace; break;
+            case VTERM_KEY_ESCAPE: press.key = KeyName::Escape; break;
+            case VTERM_KEY_UP: press.key = KeyName::Up; break;
+            case VTERM_KEY_DOWN: press.key = KeyName::Down; break;
+            case VTERM_KEY_LEFT: press.key = KeyName::Left; break;
+            case VTERM_KEY_RIGHT: press.key = KeyName::Right; break;
+            case VTERM_KEY_INS: press.key = KeyName::Insert; break;
+            case VTERM_KEY_DEL: press.key = KeyName::Delete; break;
+            case VTERM_KEY_HOME: press.key = KeyName::Home; break;
+            case VTERM_KEY_END: press.key = KeyName::End; break;
+            case VTERM_KEY_PAGEUP: press.key = KeyName::PageUp; break;
+            case VTERM_KEY_PAGEDOWN: press.key = KeyName::PageDown; break;
+            default: return;
+        }
+    }
+    SendKey(WithModifiers(press, mod));
+}
 
 void Screen::Paste(std::string_view utf8) {
     // Pasted text types no controls but tab and the line ends (each a

@@ -49,6 +49,7 @@
 #include "terminal/Cells.h"
 #include "terminal/ColourQueries.h"
 #include "terminal/ControlScanner.h"
+#include "terminal/KeyEncoder.h"
 #include "terminal/SavedCursors.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
@@ -113,8 +114,13 @@ public:
     // Bytes the terminal sends back to the program: keyboard input and
     // answers to the program's queries.
     void SetOutput(std::function<void(std::string_view)> output) { output_ = std::move(output); }
+    // A key, as xterm sends it in the modes the program set (KeyEncoder).
+    void SendKey(const KeyPress& press);
+    // The same for a character typed and for one of libvterm's keys.
     void KeyChar(char32_t c, VTermModifier mod);
     void Key(VTermKey key, VTermModifier mod);
+    // The modes that change what keys send, as the program set them.
+    KeyModes KeyboardModes();
     // Text pasted by the user, bracketed when the program asked for that.
     void Paste(std::string_view utf8);
     void MouseMove(int row, int col, VTermModifier mod);
@@ -289,13 +295,16 @@ private:
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
     // The controls answered or completed here rather than by libvterm.
-    ControlScanner controls_{"bnpqhlm"};
+    ControlScanner controls_{"bnpqhlmu"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     std::u32string repeatGlyph_;  // the last glyph: its character and marks
     SavedCursors saved_{*this};  // what is saved with the cursor, for each screen; the character sets
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage
+    bool keypadApplication_ = false;         // DECKPAM
+    int modifyOtherKeys_ = 0;                // xterm's modifyOtherKeys, as the program set it
+    KeyboardProtocol keyboard_;              // the keyboard protocol's flags, for each screen
     std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
 };
 
