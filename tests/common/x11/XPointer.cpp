@@ -40,13 +40,20 @@ void XPointer::Escape() {
     XFlush(connection_->display);
 }
 
-void XPointer::Key(const std::string& keysymName) {
+void XPointer::Key(const std::string& keysymName) { Chord({keysymName}); }
+
+void XPointer::Chord(const std::vector<std::string>& keysymNames) {
     if (!ok()) return;
-    const KeySym sym = XStringToKeysym(keysymName.c_str());
-    if (sym == NoSymbol) return;
-    const KeyCode code = XKeysymToKeycode(connection_->display, sym);
-    XTestFakeKeyEvent(connection_->display, code, True, 0);
-    XTestFakeKeyEvent(connection_->display, code, False, 0);
+    std::vector<KeyCode> codes;
+    for (const std::string& name : keysymNames) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (sym == NoSymbol) return;
+        codes.push_back(XKeysymToKeycode(connection_->display, sym));
+    }
+    for (const KeyCode code : codes) XTestFakeKeyEvent(connection_->display, code, True, 0);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(connection_->display, *code, False, 0);
+    }
     XFlush(connection_->display);
 }
 
