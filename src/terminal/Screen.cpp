@@ -338,6 +338,11 @@ void Screen::Complete(const Control& control) {
                 keyboard_.Reset();
             } else if (control.IsEscape("", '=') || control.IsEscape("", '>')) {
                 keypadApplication_ = control.final == '=';
+            } else if (control.IsEscape("#", '8')) {
+                // The screen alignment test leaves the cursor home, as in
+                // xterm (libvterm leaves it where it was).
+                Input("\x1b[H");
+                wrapPending_ = false;
             } else if (control.IsEscape("", 'n') || control.IsEscape("", 'o')) {
                 saved_.Shift(control.final == 'n' ? 2 : 3);
             } else {
@@ -363,6 +368,9 @@ void Screen::Complete(const Control& control) {
                 for (const int mode : control.Numbers()) {
                     switch (mode) {
                         case 3: SetColumnMode(set); break;
+                        case 7:
+                            if (set) WaitToWrapAtRowEnd();
+                            break;
                         case 47: ShowAlternate(set); break;
                         case 1048:
                             if (set) {
@@ -412,6 +420,22 @@ void Screen::ReportCursor(bool extended) {
           std::to_string(pos.col + 1) + (extended ? ";1R" : "R"));
 }
 
+void Screen::WaitToWrapAtRowEnd() {
+    // A glyph written in the last column with autowrap off: once it is on
+    // again, the next character wraps, as in xterm. libvterm's cursor waits
+    // to wrap only after a glyph it writes there with autowrap on: it writes
+    // the glyph again, which then gets its cells back (pen and marks).
+    if (insertMode_ || !repeatable_ || GlyphAtRowEnd() == nullptr) return;
+    const VTermPos at = lastGlyph_;
+    auto& cells = Buffer()[static_cast<std::size_t>(at.row)].cells;
+    const auto col = static_cast<std::size_t>(at.col);
+    const std::vector<CompactCell> kept(cells.begin() + static_cast<std::ptrdiff_t>(col), cells.end());
+    std::string glyph = "\x1b[" + std::to_string(at.col + 1) + "G";
+    for (const char32_t c : repeatGlyph_) fw::AppendUtf8(glyph, c);
+    Input(glyph);
+    std::copy(kept.begin(), kept.end(), cells.begin() + static_cast<std::ptrdiff_t>(col));
+}
+
 void Screen::ReportMode(int mode, bool set) {
     Reply("\x1b[?" + std::to_string(mode) + ";" + (set ? "1" : "2") + "$y");
 }
@@ -442,6 +466,37 @@ std::vector<CompactCell>* Screen::TextRow(int row) {
 void Screen::TextPlaced(int row, int col, int lastCol, int end) { GlyphsPut(row, col, lastCol, end, true); }
 
 void Screen::CursorReturned(int row) { CursorMoved(VTermPos{row, 0}); }
+
+CompactCell* Screen::GlyphAtRowEnd() {
+    if (!wrapPending_ || lastGlyph_.row < 0 || lastGlyph_.row >= rows_) return nullptr;
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    Row& line = Buffer()[static_cast<std::size_t>(lastGlyph_.row)];
+    const int width = line.size != LineSize::Normal ? cols_ / 2 : cols_;
+    if (pos.row != lastGlyph_.row || pos.col != lastGlyph_.col || lastGlyphEnd_ < width) return nullptr;
+    CompactCell& cell = line.cells[static_cast<std::size_t>(lastGlyph_.col)];
+    if (cell.ch == 0 || cell.ch == CompactCell::kWideTail) return nullptr;
+    return &cell;
+}
+
+bool Screen::CombineAtRowEnd(std::u32string_view marks) {
+    CompactCell* cell = GlyphAtRowEnd();
+    if (cell == nullptr) return false;
+    // The glyph keeps its pen; libvterm keeps as many marks as a cell holds.
+    std::u32string all(writer_.Marks().MarksOf(*cell));
+    all.append(marks);
+    all.resize(std::min<std::size_t>(all.size(), VTERM_MAX_CHARS_PER_CELL - 1));
+    const PenIndex pen = cell->pen;
+    const auto col = static_cast<std::size_t>(lastGlyph_.col);
+    auto& cells = Buffer()[static_cast<std::size_t>(lastGlyph_.row)].cells;
+    writer_.PutGlyph(cells, col, cell->ch, all, cell->width);
+    cells[col].pen = pen;
+    repeatGlyph_.assign(1, cells[col].ch);
+    repeatGlyph_.append(all);
+    changed_ = true;
+    Damage(lastGlyph_.row);
+    return true;
+}
 
 void Screen::GlyphsPut(int row, int col, int lastCol, int end, bool repeatable) {
     Row& line = Buffer()[static_cast<std::size_t>(row)];
@@ -1027,6 +1082,16 @@ int Screen::OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInf
 
 void Screen::OnOutput(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Screen*>(user);
+    // libvterm reports the cursor style (DECRQSS of DECSCUSR) blinking or
+    // steady as set, but the view draws it steady: the report says so.
+    std::string steady;
+    const std::string_view report(s, len);
+    if (report.size() >= 8 && report.substr(0, 5) == "\x1bP1$r" && report[5] >= '1' && report[5] <= '6' &&
+        report.substr(6, 2) == " q") {
+        steady.assign(report);
+        steady[5] = static_cast<char>('2' + (report[5] - '1') / 2 * 2);
+        s = steady.data();
+    }
     if (self->capture_ != nullptr) {
         self->capture_->append(s, len);
     } else if (self->output_) {

@@ -205,6 +205,10 @@ private:
     std::vector<CompactCell>* TextRow(int row) override;
     void TextPlaced(int row, int col, int lastCol, int end) override;
     void CursorReturned(int row) override;
+    bool CombineAtRowEnd(std::u32string_view marks) override;
+    // The glyph put last ends the row and the cursor is still on it, waiting
+    // to wrap (or with autowrap off); its cell then.
+    CompactCell* GlyphAtRowEnd();
     // The cursor moved to `pos` (libvterm's report, or the placer's): the
     // wrap tracking, the cursor shown and the damage follow.
     void CursorMoved(VTermPos pos);
@@ -238,6 +242,8 @@ private:
     // The cursor position report; `extended`: the DEC form, with the page.
     void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
+    // Autowrap was turned on: a glyph in the last column then waits to wrap.
+    void WaitToWrapAtRowEnd();
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);

@@ -133,6 +133,8 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
+constexpr const char* kReplacementCharacter = "\xef\xbf\xbd";  // U+FFFD
+
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
 // The end of the printable ASCII from `at` in `p[0, size)`: the first byte
@@ -291,24 +293,38 @@ void TextRunPlacer::Place(std::string_view bytes) {
     const std::size_t size = bytes.size();
     std::size_t fed = 0;      // bytes before this went to libvterm (or were placed or applied)
     std::size_t tracked = 0;  // bytes before this went through the tracker
+    // A UTF-8 character that a control cuts short, [cutFrom, cutTo): both
+    // get U+FFFD in its place (libvterm would show its replacement character
+    // only after the control, where the next text starts).
+    std::size_t cutFrom = std::string_view::npos;
+    std::size_t cutTo = std::string_view::npos;
     // libvterm, and the tracker, get the bytes before `to` that they have
     // not had yet (none, between runs placed one after the other).
-    const auto feedTo = [&](std::size_t to) {
-        if (fed < to) host_.Feed(bytes.substr(fed, to - fed));
-        fed = to;
+    const auto pass = [&](std::size_t& done, std::size_t to, auto&& take) {
+        if (done < to && done <= cutFrom && cutFrom < to) {
+            if (done < cutFrom) take(bytes.substr(done, cutFrom - done));
+            take(std::string_view(kReplacementCharacter));
+            done = cutTo;
+        }
+        if (done < to) take(bytes.substr(done, to - done));
+        done = to;
     };
-    const auto trackTo = [&](std::size_t to) {
-        if (tracked < to) tracker_.Feed(bytes.substr(tracked, to - tracked));
-        tracked = to;
-    };
+    const auto feedTo = [&](std::size_t to) { pass(fed, to, [&](std::string_view b) { host_.Feed(b); }); };
+    const auto trackTo = [&](std::size_t to) { pass(tracked, to, [&](std::string_view b) { tracker_.Feed(b); }); };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
-    while (enabled_ && at < size) {
+    // Disabled, nothing is placed or applied, but the characters cut short
+    // and the marks at the end of a row are read as when enabled.
+    while (at < size) {
         if (p[at] == 0x1B) {
             SgrPen pen = cells_.CurrentPen();
             const std::size_t length = pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
                 ++at;
+                continue;
+            }
+            if (!enabled_) {
+                at += length;
                 continue;
             }
             trackTo(at);
@@ -318,7 +334,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
             if (tracker_.Ground() && tracker_.PlainTextSafe()) {
                 if (fed < at) {  // on the pen that libvterm leaves
                     const SgrPen before = cells_.CurrentPen();
-                    host_.Feed(bytes.substr(fed, at - fed));
+                    feedTo(at);
                     if (cells_.CurrentPen() != before) {
                         pen = cells_.CurrentPen();
                         pen.Read(bytes.data() + at, length);
@@ -334,7 +350,47 @@ void TextRunPlacer::Place(std::string_view bytes) {
             ++at;
             continue;
         }
-        if (run.end <= at) run = ScanTextRun(p, at, size);
+        if (run.end <= at) {
+            run = ScanTextRun(p, at, size);
+            // A character cut short by a control: U+FFFD takes its place.
+            if (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80) {
+                const std::size_t whole = at + WholeUtf8End(bytes.substr(at, run.end - at));
+                if (whole < run.end) {
+                    trackTo(at);
+                    if (tracker_.Ground()) {
+                        feedTo(at);  // (past the one cut short before)
+                        cutFrom = whole;
+                        cutTo = run.end;
+                        run.limit = std::min(run.limit, whole);
+                    }
+                }
+            }
+            // Marks that start a piece of text, after a glyph in the row's
+            // last column: the screen combines them with it (libvterm would
+            // put them in a cell of their own, wrapping first).
+            if (p[at] >= 0x80) {
+                Glyph marks;
+                const std::size_t after = ReadGlyph(p, at, run.end, marks);
+                if (after > at && marks.kind == CharKind::Combining) {
+                    trackTo(at);
+                    if (tracker_.Ground() && tracker_.PlainTextSafe()) {
+                        feedTo(at);
+                        CatchUp();
+                        std::array<char32_t, Glyph::kMaxMarks + 1> all{};
+                        all[0] = marks.ch;
+                        std::copy_n(marks.marks.begin(), marks.markCount, all.begin() + 1);
+                        if (host_.CombineAtRowEnd(std::u32string_view(all.data(), marks.markCount + 1))) {
+                            at = fed = tracked = after;
+                            continue;
+                        }
+                    }
+                }
+            }
+        }
+        if (!enabled_) {
+            at = run.end;
+            continue;
+        }
         if (at >= run.limit) {
             at = run.end;
             continue;

@@ -89,6 +89,12 @@ public:
         // screen does when libvterm reports that move (which it does not when
         // its cursor was in column 0 already).
         virtual void CursorReturned(int row) = 0;
+        // `marks` start a piece of text while the cursor waits at the end
+        // of the row after the glyph it put last (in the last column, to
+        // wrap or with autowrap off): the screen combines them with that
+        // glyph, as xterm does, and answers true; false where it does not
+        // (libvterm then reads them).
+        virtual bool CombineAtRowEnd(std::u32string_view marks) = 0;
 
     protected:
         ~Host() = default;
