@@ -24,7 +24,13 @@
 // cursor position reports, its name and the mode reports itself, and
 // completes what libvterm does for the saved cursor (SavedCursors: one for
 // each screen, with the character sets), the colour queries
-// (ColourQueries), column mode and the alternate screen.
+// (ColourQueries), column mode, the alternate screen, the alignment test
+// (the cursor home), autowrap turned on after the last column (the next
+// character wraps) and the cursor style report (steady, as drawn); marks
+// that start a read after the glyph at the end of a row it combines with it
+// itself (see TextRunPlacer). It keeps the modes that change what keys send
+// (KeyEncoder): the application keypad, xterm's modifyOtherKeys and the
+// keyboard protocol's flags, whose requests it answers.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
 // through the output callback. The Qt view paints from CellsOf(), the pens and

@@ -51,7 +51,17 @@
 // short at its end is held back for the next write, and long input goes to
 // it in slices of 4 KiB cut between characters.
 //
-// Disabled, it places nothing and applies nothing: libvterm reads all. The
+// Two mendings of libvterm's reading, between sequences: a character that a
+// control cuts short reaches it (and the tracker) as U+FFFD, where libvterm
+// would show its replacement character after the control, at the next text;
+// marks that start a piece of text go to the screen first
+// (Host::CombineAtRowEnd), which combines them with the glyph that ends the
+// row where the cursor waits after it (libvterm would put them in a cell of
+// their own, wrapping first, or over the glyph with autowrap off).
+//
+// Disabled, it places nothing and applies nothing: libvterm reads all but
+// what the two mendings take (read the same way, so that both ways end
+// alike). The
 // differential fuzz harness (fuzz/terminal_screen.cpp) and the ScreenPlacing
 // tests hold a screen that places text to one that does not, cell for cell.
 
