@@ -133,7 +133,13 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
-constexpr const char* kReplacementCharacter = "\xef\xbf\xbd";  // U+FFFD
+// Hands `take` the bytes, with U+FFFD in place of those in [cutFrom, cutTo).
+template <class Take>
+[[gnu::noinline]] void PassCutShort(std::string_view bytes, std::size_t cutFrom, std::size_t cutTo, Take&& take) {
+    if (cutFrom > 0) take(bytes.substr(0, cutFrom));
+    take(std::string_view("\xef\xbf\xbd"));
+    if (cutTo < bytes.size()) take(bytes.substr(cutTo));
+}
 
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
@@ -300,17 +306,61 @@ void TextRunPlacer::Place(std::string_view bytes) {
     std::size_t cutTo = std::string_view::npos;
     // libvterm, and the tracker, get the bytes before `to` that they have
     // not had yet (none, between runs placed one after the other).
-    const auto pass = [&](std::size_t& done, std::size_t to, auto&& take) {
-        if (done < to && done <= cutFrom && cutFrom < to) {
-            if (done < cutFrom) take(bytes.substr(done, cutFrom - done));
-            take(std::string_view(kReplacementCharacter));
-            done = cutTo;
+    const auto feedTo = [&](std::size_t to) {
+        if (fed < to) {
+            if (cutFrom >= fed && cutFrom < to) [[unlikely]] {
+                PassCutShort(bytes.substr(fed, to - fed), cutFrom - fed, cutTo - fed,
+                             [&](std::string_view b) { host_.Feed(b); });
+            } else {
+                host_.Feed(bytes.substr(fed, to - fed));
+            }
         }
-        if (done < to) take(bytes.substr(done, to - done));
-        done = to;
+        fed = to;
     };
-    const auto feedTo = [&](std::size_t to) { pass(fed, to, [&](std::string_view b) { host_.Feed(b); }); };
-    const auto trackTo = [&](std::size_t to) { pass(tracked, to, [&](std::string_view b) { tracker_.Feed(b); }); };
+    const auto trackTo = [&](std::size_t to) {
+        if (tracked < to) {
+            if (cutFrom >= tracked && cutFrom < to) [[unlikely]] {
+                PassCutShort(bytes.substr(tracked, to - tracked), cutFrom - tracked, cutTo - tracked,
+                             [&](std::string_view b) { tracker_.Feed(b); });
+            } else {
+                tracker_.Feed(bytes.substr(tracked, to - tracked));
+            }
+        }
+        tracked = to;
+    };
+    // The run of text at `from`, that starts with a byte of 0x80 or more or
+    // that a control follows after one: a character that the control cuts
+    // short gets U+FFFD in its place; marks that start it, after a glyph in
+    // the row's last column, are combined with that glyph by the screen
+    // (libvterm would put them in a cell of their own, wrapping first).
+    // Answers the offset past the marks combined, or `from`. (Out of line:
+    // rare, and the loop stays small.)
+    const auto mendRun = [&](std::size_t from, TextRun& text) __attribute__((noinline)) {
+        if (text.end < size && p[text.end] < 0x20 && p[text.end - 1] >= 0x80) {
+            const std::size_t whole = from + WholeUtf8End(bytes.substr(from, text.end - from));
+            if (whole < text.end) {
+                trackTo(from);
+                if (tracker_.Ground()) {
+                    feedTo(from);  // (past the one cut short before)
+                    cutFrom = whole;
+                    cutTo = text.end;
+                    text.limit = std::min(text.limit, whole);
+                }
+            }
+        }
+        if (p[from] < 0x80) return from;
+        Glyph marks;
+        const std::size_t after = ReadGlyph(p, from, text.end, marks);
+        if (after == from || marks.kind != CharKind::Combining) return from;
+        trackTo(from);
+        if (!tracker_.Ground() || !tracker_.PlainTextSafe()) return from;
+        feedTo(from);
+        CatchUp();
+        std::array<char32_t, Glyph::kMaxMarks + 1> all{};
+        all[0] = marks.ch;
+        std::copy_n(marks.marks.begin(), marks.markCount, all.begin() + 1);
+        return host_.CombineAtRowEnd(std::u32string_view(all.data(), marks.markCount + 1)) ? after : from;
+    };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
     // Disabled, nothing is placed or applied, but the characters cut short
@@ -352,38 +402,10 @@ void TextRunPlacer::Place(std::string_view bytes) {
         }
         if (run.end <= at) {
             run = ScanTextRun(p, at, size);
-            // A character cut short by a control: U+FFFD takes its place.
-            if (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80) {
-                const std::size_t whole = at + WholeUtf8End(bytes.substr(at, run.end - at));
-                if (whole < run.end) {
-                    trackTo(at);
-                    if (tracker_.Ground()) {
-                        feedTo(at);  // (past the one cut short before)
-                        cutFrom = whole;
-                        cutTo = run.end;
-                        run.limit = std::min(run.limit, whole);
-                    }
-                }
-            }
-            // Marks that start a piece of text, after a glyph in the row's
-            // last column: the screen combines them with it (libvterm would
-            // put them in a cell of their own, wrapping first).
-            if (p[at] >= 0x80) {
-                Glyph marks;
-                const std::size_t after = ReadGlyph(p, at, run.end, marks);
-                if (after > at && marks.kind == CharKind::Combining) {
-                    trackTo(at);
-                    if (tracker_.Ground() && tracker_.PlainTextSafe()) {
-                        feedTo(at);
-                        CatchUp();
-                        std::array<char32_t, Glyph::kMaxMarks + 1> all{};
-                        all[0] = marks.ch;
-                        std::copy_n(marks.marks.begin(), marks.markCount, all.begin() + 1);
-                        if (host_.CombineAtRowEnd(std::u32string_view(all.data(), marks.markCount + 1))) {
-                            at = fed = tracked = after;
-                            continue;
-                        }
-                    }
+            if (p[at] >= 0x80 || (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80)) [[unlikely]] {
+                if (const std::size_t after = mendRun(at, run); after > at) {
+                    at = fed = tracked = after;
+                    continue;
                 }
             }
         }
