@@ -141,6 +141,21 @@ template <class Take>
     if (cutTo < bytes.size()) take(bytes.substr(cutTo));
 }
 
+// Hands `take` the bytes [done, to) of `bytes` that it has not had yet, with
+// U+FFFD in place of a character cut short in [cutFrom, cutTo).
+template <class Take>
+void PassTo(std::string_view bytes, std::size_t& done, std::size_t to, std::size_t cutFrom, std::size_t cutTo,
+            Take&& take) {
+    if (done < to) {
+        if (cutFrom >= done && cutFrom < to) [[unlikely]] {
+            PassCutShort(bytes.substr(done, to - done), cutFrom - done, cutTo - done, take);
+        } else {
+            take(bytes.substr(done, to - done));
+        }
+    }
+    done = to;
+}
+
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
 // The end of the printable ASCII from `at` in `p[0, size)`: the first byte
@@ -307,26 +322,10 @@ void TextRunPlacer::Place(std::string_view bytes) {
     // libvterm, and the tracker, get the bytes before `to` that they have
     // not had yet (none, between runs placed one after the other).
     const auto feedTo = [&](std::size_t to) {
-        if (fed < to) {
-            if (cutFrom >= fed && cutFrom < to) [[unlikely]] {
-                PassCutShort(bytes.substr(fed, to - fed), cutFrom - fed, cutTo - fed,
-                             [&](std::string_view b) { host_.Feed(b); });
-            } else {
-                host_.Feed(bytes.substr(fed, to - fed));
-            }
-        }
-        fed = to;
+        PassTo(bytes, fed, to, cutFrom, cutTo, [&](std::string_view b) { host_.Feed(b); });
     };
     const auto trackTo = [&](std::size_t to) {
-        if (tracked < to) {
-            if (cutFrom >= tracked && cutFrom < to) [[unlikely]] {
-                PassCutShort(bytes.substr(tracked, to - tracked), cutFrom - tracked, cutTo - tracked,
-                             [&](std::string_view b) { tracker_.Feed(b); });
-            } else {
-                tracker_.Feed(bytes.substr(tracked, to - tracked));
-            }
-        }
-        tracked = to;
+        PassTo(bytes, tracked, to, cutFrom, cutTo, [&](std::string_view b) { tracker_.Feed(b); });
     };
     // The run of text at `from`, that starts with a byte of 0x80 or more or
     // that a control follows after one: a character that the control cuts
