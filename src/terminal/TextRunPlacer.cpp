@@ -133,6 +133,39 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
+// What a run of text with bytes of 0x80 or more, [at, end), holds that
+// libvterm would not read as xterm does: the start of a character that the
+// byte at `end` (a control) cuts short, and the marks that start it.
+struct RunMending {
+    std::size_t cutFrom = std::string_view::npos;
+    std::size_t marksEnd = 0;  // past the marks that start the run; 0: none
+    std::array<char32_t, Glyph::kMaxMarks + 1> marks{};  // the first markCount of them
+    std::size_t markCount = 0;
+
+    std::u32string_view Marks() const { return {marks.data(), markCount}; }
+};
+
+// (Out of line: rare, and the run loop stays small.)
+[[gnu::noinline]] RunMending MendingOf(std::string_view bytes, std::size_t at, std::size_t end) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    RunMending mending;
+    if (end < bytes.size() && p[end] < 0x20) {
+        const std::size_t whole = at + WholeUtf8End(bytes.substr(at, end - at));
+        if (whole < end) mending.cutFrom = whole;
+    }
+    Glyph glyph;
+    if (p[at] >= 0x80) {
+        const std::size_t after = ReadGlyph(p, at, end, glyph);
+        if (after > at && glyph.kind == CharKind::Combining) {
+            mending.marksEnd = after;
+            mending.marks[0] = glyph.ch;
+            std::copy_n(glyph.marks.begin(), glyph.markCount, mending.marks.begin() + 1);
+            mending.markCount = glyph.markCount + 1;
+        }
+    }
+    return mending;
+}
+
 // Hands `take` the bytes, with U+FFFD in place of those in [cutFrom, cutTo).
 template <class Take>
 [[gnu::noinline]] void PassCutShort(std::string_view bytes, std::size_t cutFrom, std::size_t cutTo, Take&& take) {
@@ -147,7 +180,7 @@ template <class Take>
 void PassTo(std::string_view bytes, std::size_t& done, std::size_t to, std::size_t cutFrom, std::size_t cutTo,
             Take&& take) {
     if (done < to) {
-        if (cutFrom >= done && cutFrom < to) [[unlikely]] {
+        if (cutFrom < to && cutFrom >= done) [[unlikely]] {
             PassCutShort(bytes.substr(done, to - done), cutFrom - done, cutTo - done, take);
         } else {
             take(bytes.substr(done, to - done));
@@ -201,6 +234,7 @@ std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t siz
 struct TextRun {
     std::size_t end = 0;
     std::size_t limit = 0;
+    bool high = false;  // it holds bytes of 0x80 or more
 };
 
 // The run of text at `at`. libvterm reads a run's first bytes up to its first
@@ -210,7 +244,7 @@ struct TextRun {
 // the screen gives it: in such a run the screen places only the ASCII part.
 // (Read as stretches of printable ASCII and of bytes of 0x80 and above; a
 // mark after a plain character starts a stretch of the latter.)
-TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
+[[gnu::always_inline]] inline TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
@@ -226,6 +260,7 @@ TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     }
     run.end = end;
     run.limit = markAfterPlain ? firstHigh : end;
+    run.high = firstHigh != size;
     return run;
 }
 
@@ -306,6 +341,15 @@ void TextRunPlacer::Input(std::string_view bytes) {
 }
 
 void TextRunPlacer::Place(std::string_view bytes) {
+    if (enabled_) {
+        PlaceRuns<true>(bytes);
+    } else {
+        PlaceRuns<false>(bytes);
+    }
+}
+
+template <bool kPlacing>
+void TextRunPlacer::PlaceRuns(std::string_view bytes) {
     // What is placed and applied here, and what goes to libvterm: see the
     // head of TextRunPlacer.h. (PutTextRun places a run, SgrPen reads colour
     // changes.)
@@ -327,39 +371,6 @@ void TextRunPlacer::Place(std::string_view bytes) {
     const auto trackTo = [&](std::size_t to) {
         PassTo(bytes, tracked, to, cutFrom, cutTo, [&](std::string_view b) { tracker_.Feed(b); });
     };
-    // The run of text at `from`, that starts with a byte of 0x80 or more or
-    // that a control follows after one: a character that the control cuts
-    // short gets U+FFFD in its place; marks that start it, after a glyph in
-    // the row's last column, are combined with that glyph by the screen
-    // (libvterm would put them in a cell of their own, wrapping first).
-    // Answers the offset past the marks combined, or `from`. (Out of line:
-    // rare, and the loop stays small.)
-    const auto mendRun = [&](std::size_t from, TextRun& text) __attribute__((noinline)) {
-        if (text.end < size && p[text.end] < 0x20 && p[text.end - 1] >= 0x80) {
-            const std::size_t whole = from + WholeUtf8End(bytes.substr(from, text.end - from));
-            if (whole < text.end) {
-                trackTo(from);
-                if (tracker_.Ground()) {
-                    feedTo(from);  // (past the one cut short before)
-                    cutFrom = whole;
-                    cutTo = text.end;
-                    text.limit = std::min(text.limit, whole);
-                }
-            }
-        }
-        if (p[from] < 0x80) return from;
-        Glyph marks;
-        const std::size_t after = ReadGlyph(p, from, text.end, marks);
-        if (after == from || marks.kind != CharKind::Combining) return from;
-        trackTo(from);
-        if (!tracker_.Ground() || !tracker_.PlainTextSafe()) return from;
-        feedTo(from);
-        CatchUp();
-        std::array<char32_t, Glyph::kMaxMarks + 1> all{};
-        all[0] = marks.ch;
-        std::copy_n(marks.marks.begin(), marks.markCount, all.begin() + 1);
-        return host_.CombineAtRowEnd(std::u32string_view(all.data(), marks.markCount + 1)) ? after : from;
-    };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
     // Disabled, nothing is placed or applied, but the characters cut short
@@ -372,7 +383,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
                 ++at;
                 continue;
             }
-            if (!enabled_) {
+            if constexpr (!kPlacing) {
                 at += length;
                 continue;
             }
@@ -401,14 +412,32 @@ void TextRunPlacer::Place(std::string_view bytes) {
         }
         if (run.end <= at) {
             run = ScanTextRun(p, at, size);
-            if (p[at] >= 0x80 || (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80)) [[unlikely]] {
-                if (const std::size_t after = mendRun(at, run); after > at) {
-                    at = fed = tracked = after;
-                    continue;
+            // A character that a control cuts short gets U+FFFD in its
+            // place; marks that start the run, after a glyph in the row's
+            // last column, are combined with that glyph by the screen
+            // (libvterm would put them in a cell of their own, wrapping
+            // first). Between sequences only.
+            if (run.high && (p[at] >= 0x80 || (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80)))
+                [[unlikely]] {
+                const RunMending mending = MendingOf(bytes, at, run.end);
+                if (mending.cutFrom < run.end || mending.marksEnd > at) trackTo(at);
+                if (mending.cutFrom < run.end && tracker_.Ground()) {
+                    feedTo(at);  // (past the one cut short before)
+                    cutFrom = mending.cutFrom;
+                    cutTo = run.end;
+                    run.limit = std::min(run.limit, cutFrom);
+                }
+                if (mending.marksEnd > at && tracker_.Ground() && tracker_.PlainTextSafe()) {
+                    feedTo(at);
+                    CatchUp();
+                    if (host_.CombineAtRowEnd(mending.Marks())) {
+                        at = fed = tracked = mending.marksEnd;
+                        continue;
+                    }
                 }
             }
         }
-        if (!enabled_) {
+        if constexpr (!kPlacing) {
             at = run.end;
             continue;
         }

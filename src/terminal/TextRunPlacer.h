@@ -137,6 +137,9 @@ private:
     // The program's output past the held UTF-8: runs placed, colour changes
     // applied, the rest fed.
     void Place(std::string_view bytes);
+    // The same, placing and applying (`kPlacing`: enabled) or not.
+    template <bool kPlacing>
+    void PlaceRuns(std::string_view bytes);
     // libvterm is caught up before it reads `next`: with the column when it
     // is behind on it (but for a carriage return first, where the screen is
     // told the return instead), and with the pen when it is behind on it and
