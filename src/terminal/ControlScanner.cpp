@@ -25,6 +25,7 @@ void ControlScanner::StartEscape() {
     current_.intermediates.clear();
     current_.final = 0;
     current_.belEnded = false;
+    current_.overflow = false;
     overflow_ = false;
     separators_ = 0;
 }
@@ -51,6 +52,8 @@ bool ControlScanner::Take(unsigned char b) {
     if (b == 0x1B) {
         if (state_ == State::Osc) {
             state_ = State::OscEscape;
+        } else if (state_ == State::Dcs) {
+            state_ = State::DcsEscape;
         } else if (state_ == State::String) {
             state_ = State::StringEscape;
         } else {
@@ -81,8 +84,8 @@ bool ControlScanner::Take(unsigned char b) {
                 case ']':
                 case 'P':
                     current_.intermediates.clear();
-                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::String;
-                    if (b != 'P') current_.kind = b == '[' ? Control::Kind::Csi : Control::Kind::Osc;
+                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::Dcs;
+                    current_.kind = b == '[' ? Control::Kind::Csi : b == ']' ? Control::Kind::Osc : Control::Kind::Dcs;
                     return false;
                 case 'X': case '^': case '_':
                     if (current_.intermediates.empty()) {
@@ -137,6 +140,31 @@ bool ControlScanner::Take(unsigned char b) {
                 state_ = State::Ground;
                 current_.final = static_cast<char>(b);
                 return !overflow_;
+            }
+            StartEscape();
+            return Take(b);
+        case State::Dcs:
+            // As libvterm reads it: BEL ends it too, other controls act on
+            // their own, NUL and DEL are passed over.
+            if (b == 0x07) {
+                state_ = State::Ground;
+                current_.final = static_cast<char>(b);
+                current_.overflow = overflow_;
+                return true;
+            }
+            if (b < 0x20 || b == 0x7F) return false;
+            if (current_.params.size() < kMaxString) {
+                current_.params.push_back(static_cast<char>(b));
+            } else {
+                overflow_ = true;
+            }
+            return false;
+        case State::DcsEscape:
+            if (b == '\\') {
+                state_ = State::Ground;
+                current_.final = static_cast<char>(b);
+                current_.overflow = overflow_;
+                return true;
             }
             StartEscape();
             return Take(b);

@@ -164,6 +164,18 @@ void Screen::Feed(std::string_view bytes) {
             from = last + 1;
             continue;
         }
+        if (control.kind == Control::Kind::Dcs) {
+            if (AnswerStatusRequest(control)) {
+                // libvterm drops the string (CAN), and an empty operating
+                // system command takes what it kept of it.
+                Input(bytes.substr(from, last - from));
+                Input("\x18\x1b]\x07");
+            } else {
+                Input(bytes.substr(from, end));
+            }
+            from = last + 1;
+            continue;
+        }
         Input(bytes.substr(from, last - from));
         if (control.IsCsi(0, "", 'm')) Input(ColourPadding(control));
         if (Answer(control)) {
@@ -256,6 +268,20 @@ bool Screen::Answer(const Control& control) {
     return false;
 }
 
+bool Screen::AnswerStatusRequest(const Control& control) {
+    // A status request (DECRQSS) of a setting libvterm does not report it
+    // answers with a format that reads past its arguments: the screen says
+    // the request is invalid, as xterm does.
+    if (control.params.substr(0, 2) != "$q") return false;
+    static constexpr std::string_view kReported[] = {"m", "r", "s", " q", "\"q"};
+    const std::string_view setting = std::string_view(control.params).substr(2);
+    if (!control.overflow && std::find(std::begin(kReported), std::end(kReported), setting) != std::end(kReported)) {
+        return false;
+    }
+    Reply("\x1bP0$r\x1b\\");
+    return true;
+}
+
 void Screen::Prepare(const Control& control) {
     const bool wrap = wrapPending_;  // (libvterm reads no glyph on the way)
     if (saved_.Prepare(control, alt_ ? 1 : 0)) wrapPending_ = wrap;
@@ -322,7 +348,8 @@ void Screen::Complete(const Control& control) {
             AnswerColourQueries(control, colourOf, state_, [this](std::string_view bytes) { Reply(bytes); });
             return;
         case Control::Kind::Overlong:
-        case Control::Kind::Dropped: return;  // never reach libvterm (Feed)
+        case Control::Kind::Dropped:
+        case Control::Kind::Dcs: return;  // never reach here (Feed)
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
                 saved_.Save(alt_ ? 1 : 0);

@@ -235,6 +235,8 @@ private:
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
+    // The same for a device control string: whether the screen answered it.
+    bool AnswerStatusRequest(const Control& control);
     // What the screen does before libvterm reads the final byte of
     // `control` (which it then reads as if nothing came between).
     void Prepare(const Control& control);

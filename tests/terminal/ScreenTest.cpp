@@ -499,7 +499,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The cursor style report: the cursor is drawn steady.
         XtermCase{"CursorStyleReportedSteady", 20,
                   {"\x1bP$q q\x1b\\", "\x1b[5 q\x1bP$q q\x1b\\", "\x1b[3 q\x1bP$q q\x1b\\", "\x1b[2 q\x1bP$q q\x1b\\"},
-                  "\x1bP1$r2 q\x1b\\\x1bP1$r6 q\x1b\\\x1bP1$r4 q\x1b\\\x1bP1$r2 q\x1b\\", {""}}),
+                  "\x1bP1$r2 q\x1b\\\x1bP1$r6 q\x1b\\\x1bP1$r4 q\x1b\\\x1bP1$r2 q\x1b\\", {""}},
+        // A status request of a setting not reported is invalid (and ends
+        // no string that follows), whatever it holds.
+        XtermCase{"StatusRequestOfAnUnknownSetting", 20,
+                  {"\x1bP$qx\x1b\\", "\x1bP$q\nq q\x07", "\x1bP$q" + std::string(600, 'm') + "\x1b\\",
+                   "\x1bP$q\x1b\\ab\x1b[6n"},
+                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;3R", {"", "ab"}}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
