@@ -37,6 +37,23 @@ bool ControlScanner::Report(Control::Kind kind, char final) {
     return true;
 }
 
+void ControlScanner::Collect(unsigned char b) {
+    if (current_.params.size() < kMaxString) {
+        current_.params.push_back(static_cast<char>(b));
+    } else {
+        overflow_ = true;
+    }
+}
+
+bool ControlScanner::EndString(unsigned char final) {
+    state_ = State::Ground;
+    current_.final = static_cast<char>(final);
+    current_.overflow = overflow_;
+    // An operating system command is reported only whole; a device control
+    // string always (the screen keeps any it does not know from libvterm).
+    return current_.kind == Control::Kind::Dcs || !overflow_;
+}
+
 bool ControlScanner::Take(unsigned char b) {
     if (state_ == State::Drop) {
         if ((b >= 0x20 && b <= 0x3F) || b == 0x7F) return false;  // the rest of its parameters and intermediates
@@ -124,48 +141,20 @@ bool ControlScanner::Take(unsigned char b) {
             return false;
         case State::Osc:
             if (b == 0x07) {
-                state_ = State::Ground;
                 current_.belEnded = true;
-                current_.final = static_cast<char>(b);
-                return !overflow_;
+                return EndString(b);
             }
-            if (current_.params.size() < kMaxString) {
-                current_.params.push_back(static_cast<char>(b));
-            } else {
-                overflow_ = true;
-            }
+            Collect(b);
             return false;
-        case State::OscEscape:
-            if (b == '\\') {
-                state_ = State::Ground;
-                current_.final = static_cast<char>(b);
-                return !overflow_;
-            }
-            StartEscape();
-            return Take(b);
         case State::Dcs:
             // As libvterm reads it: BEL ends it too, other controls act on
             // their own, NUL and DEL are passed over.
-            if (b == 0x07) {
-                state_ = State::Ground;
-                current_.final = static_cast<char>(b);
-                current_.overflow = overflow_;
-                return true;
-            }
-            if (b < 0x20 || b == 0x7F) return false;
-            if (current_.params.size() < kMaxString) {
-                current_.params.push_back(static_cast<char>(b));
-            } else {
-                overflow_ = true;
-            }
+            if (b == 0x07) return EndString(b);
+            if (b >= 0x20 && b != 0x7F) Collect(b);
             return false;
+        case State::OscEscape:
         case State::DcsEscape:
-            if (b == '\\') {
-                state_ = State::Ground;
-                current_.final = static_cast<char>(b);
-                current_.overflow = overflow_;
-                return true;
-            }
+            if (b == '\\') return EndString(b);
             StartEscape();
             return Take(b);
         case State::String: return false;

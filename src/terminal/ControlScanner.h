@@ -68,6 +68,10 @@ private:
     void StartEscape();
     // Makes `kind` the control to report; answers true.
     bool Report(Control::Kind kind, char final);
+    // A byte of a control string, kept while it is short enough.
+    void Collect(unsigned char b);
+    // The control string ends at `final`; answers whether it is reported.
+    bool EndString(unsigned char final);
     // Takes one byte; answers whether it ends a control to report.
     bool Take(unsigned char b);
 
