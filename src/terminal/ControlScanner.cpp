@@ -152,8 +152,15 @@ bool ControlScanner::Take(unsigned char b) {
             if (b == 0x07) return EndString(b);
             if (b >= 0x20 && b != 0x7F) Collect(b);
             return false;
-        case State::OscEscape:
         case State::DcsEscape:
+            // libvterm acts on a control after the escape and waits on for
+            // the string's end, which then holds the escape.
+            if (b < 0x20 || b == 0x7F) {
+                if (current_.params.empty() || current_.params.back() != '\x1b') Collect(0x1B);
+                return false;
+            }
+            [[fallthrough]];
+        case State::OscEscape:
             if (b == '\\') return EndString(b);
             StartEscape();
             return Take(b);

@@ -504,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
         // no string that follows), whatever it holds.
         XtermCase{"StatusRequestOfAnUnknownSetting", 20,
                   {"\x1bP$qx\x1b\\", "\x1bP$q\nq q\x07", "\x1bP$q" + std::string(600, 'm') + "\x1b\\",
-                   "\x1bP$q\x1b\\ab\x1b[6n"},
-                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;3R", {"", "ab"}}),
+                   "\x1bP$q\x1b\\ab", "\x1bP$q q\x1b\x01\x08\\\x1b[6n"},
+                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;2R", {"", "ab"}}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
