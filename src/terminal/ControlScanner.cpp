@@ -25,6 +25,7 @@ void ControlScanner::StartEscape() {
     current_.intermediates.clear();
     current_.final = 0;
     current_.belEnded = false;
+    current_.overflow = false;
     overflow_ = false;
     separators_ = 0;
 }
@@ -34,6 +35,23 @@ bool ControlScanner::Report(Control::Kind kind, char final) {
     current_.kind = kind;
     current_.final = final;
     return true;
+}
+
+void ControlScanner::Collect(unsigned char b) {
+    if (current_.params.size() < kMaxString) {
+        current_.params.push_back(static_cast<char>(b));
+    } else {
+        overflow_ = true;
+    }
+}
+
+bool ControlScanner::EndString(unsigned char final) {
+    state_ = State::Ground;
+    current_.final = static_cast<char>(final);
+    current_.overflow = overflow_;
+    // An operating system command is reported only whole; a device control
+    // string always (the screen keeps any it does not know from libvterm).
+    return current_.kind == Control::Kind::Dcs || !overflow_;
 }
 
 bool ControlScanner::Take(unsigned char b) {
@@ -51,6 +69,8 @@ bool ControlScanner::Take(unsigned char b) {
     if (b == 0x1B) {
         if (state_ == State::Osc) {
             state_ = State::OscEscape;
+        } else if (state_ == State::Dcs) {
+            state_ = State::DcsEscape;
         } else if (state_ == State::String) {
             state_ = State::StringEscape;
         } else {
@@ -81,8 +101,8 @@ bool ControlScanner::Take(unsigned char b) {
                 case ']':
                 case 'P':
                     current_.intermediates.clear();
-                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::String;
-                    if (b != 'P') current_.kind = b == '[' ? Control::Kind::Csi : Control::Kind::Osc;
+                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::Dcs;
+                    current_.kind = b == '[' ? Control::Kind::Csi : b == ']' ? Control::Kind::Osc : Control::Kind::Dcs;
                     return false;
                 case 'X': case '^': case '_':
                     if (current_.intermediates.empty()) {
@@ -121,23 +141,27 @@ bool ControlScanner::Take(unsigned char b) {
             return false;
         case State::Osc:
             if (b == 0x07) {
-                state_ = State::Ground;
                 current_.belEnded = true;
-                current_.final = static_cast<char>(b);
-                return !overflow_;
+                return EndString(b);
             }
-            if (current_.params.size() < kMaxString) {
-                current_.params.push_back(static_cast<char>(b));
-            } else {
-                overflow_ = true;
-            }
+            Collect(b);
             return false;
-        case State::OscEscape:
-            if (b == '\\') {
-                state_ = State::Ground;
-                current_.final = static_cast<char>(b);
-                return !overflow_;
+        case State::Dcs:
+            // As libvterm reads it: BEL ends it too, other controls act on
+            // their own, NUL and DEL are passed over.
+            if (b == 0x07) return EndString(b);
+            if (b >= 0x20 && b != 0x7F) Collect(b);
+            return false;
+        case State::DcsEscape:
+            // libvterm acts on a control after the escape and waits on for
+            // the string's end, which then holds the escape.
+            if (b < 0x20 || b == 0x7F) {
+                if (current_.params.empty() || current_.params.back() != '\x1b') Collect(0x1B);
+                return false;
             }
+            [[fallthrough]];
+        case State::OscEscape:
+            if (b == '\\') return EndString(b);
             StartEscape();
             return Take(b);
         case State::String: return false;

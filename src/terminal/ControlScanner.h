@@ -19,13 +19,17 @@ struct Control {
     // that is one too many); the rest of
     // it up to its final byte is then Dropped (reported at that byte, or just
     // before the byte that cuts it short, with no final).
-    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped };
+    // Dcs: a device control string (its string in params, as libvterm reads
+    // it: without the controls in it; cut at kMaxString bytes, then
+    // `overflow`), reported at its end (BEL, or the string terminator).
+    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped, Dcs };
     Kind kind = Kind::Escape;
     char leader = 0;            // Csi: '?', '>', '<' or '=' before the parameters, else 0
     std::string params;         // Csi: the parameter bytes; Osc: the command string
     std::string intermediates;  // Escape, Csi
     char final = 0;             // Escape, Csi: the final byte; Shift: the control (SI or SO)
     bool belEnded = false;      // Osc: ended by BEL rather than by the string terminator
+    bool overflow = false;      // Dcs: longer than the part kept in params
 
     bool IsCsi(char leaderByte, std::string_view inter, char finalByte) const {
         return kind == Kind::Csi && leader == leaderByte && intermediates == inter && final == finalByte;
@@ -52,7 +56,7 @@ public:
     bool Dropping() const { return state_ == State::Drop; }
 
 private:
-    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, String, StringEscape, Drop };
+    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, Dcs, DcsEscape, String, StringEscape, Drop };
     // A control sequence with more parameter bytes than this is dropped
     // (libvterm would read a repeat count from any length of digits).
     static constexpr std::size_t kMaxParams = 128;
@@ -64,6 +68,10 @@ private:
     void StartEscape();
     // Makes `kind` the control to report; answers true.
     bool Report(Control::Kind kind, char final);
+    // A byte of a control string, kept while it is short enough.
+    void Collect(unsigned char b);
+    // The control string ends at `final`; answers whether it is reported.
+    bool EndString(unsigned char final);
     // Takes one byte; answers whether it ends a control to report.
     bool Take(unsigned char b);
 

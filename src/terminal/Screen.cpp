@@ -164,6 +164,18 @@ void Screen::Feed(std::string_view bytes) {
             from = last + 1;
             continue;
         }
+        if (control.kind == Control::Kind::Dcs) {
+            if (AnswerStatusRequest(control)) {
+                // libvterm drops the string (CAN), and an empty operating
+                // system command takes what it kept of it.
+                Input(bytes.substr(from, last - from));
+                Input("\x18\x1b]\x07");
+            } else {
+                Input(bytes.substr(from, end));
+            }
+            from = last + 1;
+            continue;
+        }
         Input(bytes.substr(from, last - from));
         if (control.IsCsi(0, "", 'm')) Input(ColourPadding(control));
         if (Answer(control)) {
@@ -197,6 +209,35 @@ bool Screen::Answer(const Control& control) {
         ReportCursor(true);
         return true;
     }
+    if (control.IsCsi('>', "", 'm') || control.IsCsi('>', "", 'n') || control.IsCsi('?', "", 'm')) {
+        // xterm's key modifier resources: only modifyOtherKeys (4) is kept;
+        // set (m, a missing value resets it), disabled (n), asked (? m).
+        const std::vector<int> args = control.Numbers();
+        if (args.front() == 4) {
+            if (control.leader == '?') {
+                Reply("\x1b[>4;" + std::to_string(modifyOtherKeys_) + "m");
+            } else if (control.final == 'n' || args.size() < 2 || args[1] < 0) {
+                modifyOtherKeys_ = 0;
+            } else if (args[1] <= 2) {
+                modifyOtherKeys_ = args[1];
+            }
+        }
+        return true;
+    }
+    if (control.final == 'u' && control.kind == Control::Kind::Csi && control.leader != 0 &&
+        control.intermediates.empty()) {  // the keyboard protocol's flags
+        const int screen = alt_ ? 1 : 0;
+        const std::vector<int> args = control.Numbers();
+        const int first = std::max(args.front(), 0);
+        switch (control.leader) {
+            case '?': Reply("\x1b[?" + std::to_string(keyboard_.Flags(screen)) + "u"); break;
+            case '>': keyboard_.Push(screen, first); break;
+            case '<': keyboard_.Pop(screen, std::max(args.front(), 1)); break;
+            case '=': keyboard_.Set(screen, first, args.size() > 1 && args[1] > 0 ? args[1] : 1); break;
+            default: break;
+        }
+        return true;
+    }
     if (control.IsCsi('>', "", 'q')) {  // the terminal's name and version
         Reply(std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\");
         return true;
@@ -225,6 +266,20 @@ bool Screen::Answer(const Control& control) {
         }
     }
     return false;
+}
+
+bool Screen::AnswerStatusRequest(const Control& control) {
+    // A status request (DECRQSS) of a setting libvterm does not report it
+    // answers with a format that reads past its arguments: the screen says
+    // the request is invalid, as xterm does.
+    if (control.params.substr(0, 2) != "$q") return false;
+    static constexpr std::string_view kReported[] = {"m", "r", "s", " q", "\"q"};
+    const std::string_view setting = std::string_view(control.params).substr(2);
+    if (!control.overflow && std::find(std::begin(kReported), std::end(kReported), setting) != std::end(kReported)) {
+        return false;
+    }
+    Reply("\x1bP0$r\x1b\\");
+    return true;
 }
 
 void Screen::Prepare(const Control& control) {
@@ -293,7 +348,8 @@ void Screen::Complete(const Control& control) {
             AnswerColourQueries(control, colourOf, state_, [this](std::string_view bytes) { Reply(bytes); });
             return;
         case Control::Kind::Overlong:
-        case Control::Kind::Dropped: return;  // never reach libvterm (Feed)
+        case Control::Kind::Dropped:
+        case Control::Kind::Dcs: return;  // never reach here (Feed)
         case Control::Kind::Escape:
             if (control.IsEscape("", '7')) {
                 saved_.Save(alt_ ? 1 : 0);
@@ -304,6 +360,16 @@ void Screen::Complete(const Control& control) {
                 wideColumns_ = false;
                 insertMode_ = false;
                 newlineMode_ = false;
+                keypadApplication_ = false;
+                modifyOtherKeys_ = 0;
+                keyboard_.Reset();
+            } else if (control.IsEscape("", '=') || control.IsEscape("", '>')) {
+                keypadApplication_ = control.final == '=';
+            } else if (control.IsEscape("#", '8')) {
+                // The screen alignment test leaves the cursor home, as in
+                // xterm (libvterm leaves it where it was).
+                Input("\x1b[H");
+                wrapPending_ = false;
             } else if (control.IsEscape("", 'n') || control.IsEscape("", 'o')) {
                 saved_.Shift(control.final == 'n' ? 2 : 3);
             } else {
@@ -314,6 +380,7 @@ void Screen::Complete(const Control& control) {
             if (control.IsCsi(0, "!", 'p')) {  // soft reset
                 saved_.SoftReset();
                 insertMode_ = false;
+                keypadApplication_ = false;
                 return;
             }
             if (control.IsCsi(0, "", 'h') || control.IsCsi(0, "", 'l')) {
@@ -328,6 +395,9 @@ void Screen::Complete(const Control& control) {
                 for (const int mode : control.Numbers()) {
                     switch (mode) {
                         case 3: SetColumnMode(set); break;
+                        case 7:
+                            if (set) WaitToWrapAtRowEnd();
+                            break;
                         case 47: ShowAlternate(set); break;
                         case 1048:
                             if (set) {
@@ -377,6 +447,22 @@ void Screen::ReportCursor(bool extended) {
           std::to_string(pos.col + 1) + (extended ? ";1R" : "R"));
 }
 
+void Screen::WaitToWrapAtRowEnd() {
+    // A glyph written in the last column with autowrap off: once it is on
+    // again, the next character wraps, as in xterm. libvterm's cursor waits
+    // to wrap only after a glyph it writes there with autowrap on: it writes
+    // the glyph again, which then gets its cells back (pen and marks).
+    if (insertMode_ || !repeatable_ || GlyphAtRowEnd() == nullptr) return;
+    const VTermPos at = lastGlyph_;
+    auto& cells = Buffer()[static_cast<std::size_t>(at.row)].cells;
+    const auto col = static_cast<std::size_t>(at.col);
+    const std::vector<CompactCell> kept(cells.begin() + static_cast<std::ptrdiff_t>(col), cells.end());
+    std::string glyph = "\x1b[" + std::to_string(at.col + 1) + "G";
+    for (const char32_t c : repeatGlyph_) fw::AppendUtf8(glyph, c);
+    Input(glyph);
+    std::copy(kept.begin(), kept.end(), cells.begin() + static_cast<std::ptrdiff_t>(col));
+}
+
 void Screen::ReportMode(int mode, bool set) {
     Reply("\x1b[?" + std::to_string(mode) + ";" + (set ? "1" : "2") + "$y");
 }
@@ -408,6 +494,37 @@ void Screen::TextPlaced(int row, int col, int lastCol, int end) { GlyphsPut(row,
 
 void Screen::CursorReturned(int row) { CursorMoved(VTermPos{row, 0}); }
 
+CompactCell* Screen::GlyphAtRowEnd() {
+    if (!wrapPending_ || lastGlyph_.row < 0 || lastGlyph_.row >= rows_) return nullptr;
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    Row& line = Buffer()[static_cast<std::size_t>(lastGlyph_.row)];
+    const int width = line.size != LineSize::Normal ? cols_ / 2 : cols_;
+    if (pos.row != lastGlyph_.row || pos.col != lastGlyph_.col || lastGlyphEnd_ < width) return nullptr;
+    CompactCell& cell = line.cells[static_cast<std::size_t>(lastGlyph_.col)];
+    if (cell.ch == 0 || cell.ch == CompactCell::kWideTail) return nullptr;
+    return &cell;
+}
+
+bool Screen::CombineAtRowEnd(std::u32string_view marks) {
+    CompactCell* cell = GlyphAtRowEnd();
+    if (cell == nullptr) return false;
+    // The glyph keeps its pen; libvterm keeps as many marks as a cell holds.
+    std::u32string all(writer_.Marks().MarksOf(*cell));
+    all.append(marks);
+    all.resize(std::min<std::size_t>(all.size(), VTERM_MAX_CHARS_PER_CELL - 1));
+    const PenIndex pen = cell->pen;
+    const auto col = static_cast<std::size_t>(lastGlyph_.col);
+    auto& cells = Buffer()[static_cast<std::size_t>(lastGlyph_.row)].cells;
+    writer_.PutGlyph(cells, col, cell->ch, all, cell->width);
+    cells[col].pen = pen;
+    repeatGlyph_.assign(1, cells[col].ch);
+    repeatGlyph_.append(all);
+    changed_ = true;
+    Damage(lastGlyph_.row);
+    return true;
+}
+
 void Screen::GlyphsPut(int row, int col, int lastCol, int end, bool repeatable) {
     Row& line = Buffer()[static_cast<std::size_t>(row)];
     // A glyph at column 0 of the next row that follows with no cursor move
@@ -434,9 +551,72 @@ void Screen::Resize(int rows, int cols) {
     if (onChanged) onChanged();
 }
 
-void Screen::KeyChar(char32_t c, VTermModifier mod) { vterm_keyboard_unichar(vt_, c, mod); }
+KeyModes Screen::KeyboardModes() {
+    KeyModes modes;
+    modes.cursorApplication = PrivateMode(1);
+    modes.keypadApplication = keypadApplication_;
+    modes.newline = newlineMode_;
+    modes.modifyOtherKeys = modifyOtherKeys_;
+    modes.keyboardFlags = keyboard_.Flags(alt_ ? 1 : 0);
+    return modes;
+}
 
-void Screen::Key(VTermKey key, VTermModifier mod) { vterm_keyboard_key(vt_, key, mod); }
+void Screen::SendKey(const KeyPress& press) { Reply(EncodeKey(press, KeyboardModes())); }
+
+namespace {
+
+KeyPress WithModifiers(KeyPress press, VTermModifier mod) {
+    press.shift = (mod & VTERM_MOD_SHIFT) != 0;
+    press.alt = (mod & VTERM_MOD_ALT) != 0;
+    press.ctrl = (mod & VTERM_MOD_CTRL) != 0;
+    return press;
+}
+
+}  // namespace
+
+void Screen::KeyChar(char32_t c, VTermModifier mod) {
+    KeyPress press;
+    press.ch = c;
+    SendKey(WithModifiers(press, mod));
+}
+
+void Screen::Key(VTermKey key, VTermModifier mod) {
+    KeyPress press;
+    press.keypad = key >= VTERM_KEY_KP_0 && key < VTERM_KEY_MAX;
+    if (key >= VTERM_KEY_FUNCTION_0 && key <= VTERM_KEY_FUNCTION_MAX) {
+        press.key = KeyName::Function;
+        press.number = key - VTERM_KEY_FUNCTION_0;
+    } else if (press.keypad) {
+        static constexpr char32_t kKeypad[] = {U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8',
+                                               U'9', U'*', U'+', U',', U'-', U'.', U'/'};
+        if (key == VTERM_KEY_KP_ENTER) {
+            press.key = KeyName::Enter;
+        } else if (key == VTERM_KEY_KP_EQUAL) {
+            press.ch = U'=';
+        } else {
+            press.ch = kKeypad[key - VTERM_KEY_KP_0];
+        }
+    } else {
+        switch (key) {
+            case VTERM_KEY_ENTER: press.key = KeyName::Enter; break;
+            case VTERM_KEY_TAB: press.key = KeyName::Tab; break;
+            case VTERM_KEY_BACKSPACE: press.key = KeyName::Backspace; break;
+            case VTERM_KEY_ESCAPE: press.key = KeyName::Escape; break;
+            case VTERM_KEY_UP: press.key = KeyName::Up; break;
+            case VTERM_KEY_DOWN: press.key = KeyName::Down; break;
+            case VTERM_KEY_LEFT: press.key = KeyName::Left; break;
+            case VTERM_KEY_RIGHT: press.key = KeyName::Right; break;
+            case VTERM_KEY_INS: press.key = KeyName::Insert; break;
+            case VTERM_KEY_DEL: press.key = KeyName::Delete; break;
+            case VTERM_KEY_HOME: press.key = KeyName::Home; break;
+            case VTERM_KEY_END: press.key = KeyName::End; break;
+            case VTERM_KEY_PAGEUP: press.key = KeyName::PageUp; break;
+            case VTERM_KEY_PAGEDOWN: press.key = KeyName::PageDown; break;
+            default: return;
+        }
+    }
+    SendKey(WithModifiers(press, mod));
+}
 
 void Screen::Paste(std::string_view utf8) {
     // Pasted text types no controls but tab and the line ends (each a
@@ -929,6 +1109,16 @@ int Screen::OnSetLineInfo(int row, const VTermLineInfo* info, const VTermLineInf
 
 void Screen::OnOutput(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Screen*>(user);
+    // libvterm reports the cursor style (DECRQSS of DECSCUSR) blinking or
+    // steady as set, but the view draws it steady: the report says so.
+    std::string steady;
+    const std::string_view report(s, len);
+    if (report.size() >= 8 && report.substr(0, 5) == "\x1bP1$r" && report[5] >= '1' && report[5] <= '6' &&
+        report.substr(6, 2) == " q") {
+        steady.assign(report);
+        steady[5] = static_cast<char>('2' + (report[5] - '1') / 2 * 2);
+        s = steady.data();
+    }
     if (self->capture_ != nullptr) {
         self->capture_->append(s, len);
     } else if (self->output_) {

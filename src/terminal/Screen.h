@@ -24,7 +24,13 @@
 // cursor position reports, its name and the mode reports itself, and
 // completes what libvterm does for the saved cursor (SavedCursors: one for
 // each screen, with the character sets), the colour queries
-// (ColourQueries), column mode and the alternate screen.
+// (ColourQueries), column mode, the alternate screen, the alignment test
+// (the cursor home), autowrap turned on after the last column (the next
+// character wraps) and the cursor style report (steady, as drawn); marks
+// that start a read after the glyph at the end of a row it combines with it
+// itself (see TextRunPlacer). It keeps the modes that change what keys send
+// (KeyEncoder): the application keypad, xterm's modifyOtherKeys and the
+// keyboard protocol's flags, whose requests it answers.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
 // through the output callback. The Qt view paints from CellsOf(), the pens and
@@ -49,6 +55,7 @@
 #include "terminal/Cells.h"
 #include "terminal/ColourQueries.h"
 #include "terminal/ControlScanner.h"
+#include "terminal/KeyEncoder.h"
 #include "terminal/SavedCursors.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
@@ -113,8 +120,13 @@ public:
     // Bytes the terminal sends back to the program: keyboard input and
     // answers to the program's queries.
     void SetOutput(std::function<void(std::string_view)> output) { output_ = std::move(output); }
+    // A key, as xterm sends it in the modes the program set (KeyEncoder).
+    void SendKey(const KeyPress& press);
+    // The same for a character typed and for one of libvterm's keys.
     void KeyChar(char32_t c, VTermModifier mod);
     void Key(VTermKey key, VTermModifier mod);
+    // The modes that change what keys send, as the program set them.
+    KeyModes KeyboardModes();
     // Text pasted by the user, bracketed when the program asked for that.
     void Paste(std::string_view utf8);
     void MouseMove(int row, int col, VTermModifier mod);
@@ -199,6 +211,10 @@ private:
     std::vector<CompactCell>* TextRow(int row) override;
     void TextPlaced(int row, int col, int lastCol, int end) override;
     void CursorReturned(int row) override;
+    bool CombineAtRowEnd(std::u32string_view marks) override;
+    // The glyph put last ends the row and the cursor is still on it, waiting
+    // to wrap (or with autowrap off); its cell then.
+    CompactCell* GlyphAtRowEnd();
     // The cursor moved to `pos` (libvterm's report, or the placer's): the
     // wrap tracking, the cursor shown and the damage follow.
     void CursorMoved(VTermPos pos);
@@ -219,6 +235,8 @@ private:
     // A control that the screen answers itself: libvterm never sees its
     // final byte. Answers whether it took `control`.
     bool Answer(const Control& control);
+    // The same for a device control string: whether the screen answered it.
+    bool AnswerStatusRequest(const Control& control);
     // What the screen does before libvterm reads the final byte of
     // `control` (which it then reads as if nothing came between).
     void Prepare(const Control& control);
@@ -232,6 +250,8 @@ private:
     // The cursor position report; `extended`: the DEC form, with the page.
     void ReportCursor(bool extended);
     void ReportMode(int mode, bool set);
+    // Autowrap was turned on: a glyph in the last column then waits to wrap.
+    void WaitToWrapAtRowEnd();
     void SetColumnMode(bool wide);
     // Switches to the alternate screen and back without clearing it.
     void ShowAlternate(bool alternate);
@@ -289,13 +309,16 @@ private:
     bool changed_ = false;
     std::function<void(std::string_view)> output_;
     // The controls answered or completed here rather than by libvterm.
-    ControlScanner controls_{"bnpqhlm"};
+    ControlScanner controls_{"bnpqhlmu"};
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     std::u32string repeatGlyph_;  // the last glyph: its character and marks
     SavedCursors saved_{*this};  // what is saved with the cursor, for each screen; the character sets
     bool wideColumns_ = false;               // column mode (132 columns) was set
     bool insertMode_ = false;
     bool newlineMode_ = false;               // a line feed also returns the carriage
+    bool keypadApplication_ = false;         // DECKPAM
+    int modifyOtherKeys_ = 0;                // xterm's modifyOtherKeys, as the program set it
+    KeyboardProtocol keyboard_;              // the keyboard protocol's flags, for each screen
     std::string* capture_ = nullptr;         // libvterm's answers go here instead of to the program
 };
 

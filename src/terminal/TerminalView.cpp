@@ -54,52 +54,30 @@ VTermModifier ModifiersOf(Qt::KeyboardModifiers modifiers) {
     return static_cast<VTermModifier>(mod);
 }
 
-VTermKey SpecialKey(int key, bool keypad) {
+// The key of a Qt key code that is no character, or Character.
+KeyName NamedKey(int key) {
     switch (key) {
-        case Qt::Key_Return: return VTERM_KEY_ENTER;
-        case Qt::Key_Enter: return keypad ? VTERM_KEY_KP_ENTER : VTERM_KEY_ENTER;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return KeyName::Enter;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VTERM_KEY_TAB;
-        case Qt::Key_Backspace: return VTERM_KEY_BACKSPACE;
-        case Qt::Key_Escape: return VTERM_KEY_ESCAPE;
-        case Qt::Key_Up: return VTERM_KEY_UP;
-        case Qt::Key_Down: return VTERM_KEY_DOWN;
-        case Qt::Key_Left: return VTERM_KEY_LEFT;
-        case Qt::Key_Right: return VTERM_KEY_RIGHT;
-        case Qt::Key_Insert: return VTERM_KEY_INS;
-        case Qt::Key_Delete: return VTERM_KEY_DEL;
-        case Qt::Key_Home: return VTERM_KEY_HOME;
-        case Qt::Key_End: return VTERM_KEY_END;
-        case Qt::Key_PageUp: return VTERM_KEY_PAGEUP;
-        case Qt::Key_PageDown: return VTERM_KEY_PAGEDOWN;
+        case Qt::Key_Backtab: return KeyName::Tab;
+        case Qt::Key_Backspace: return KeyName::Backspace;
+        case Qt::Key_Escape: return KeyName::Escape;
+        case Qt::Key_Up: return KeyName::Up;
+        case Qt::Key_Down: return KeyName::Down;
+        case Qt::Key_Left: return KeyName::Left;
+        case Qt::Key_Right: return KeyName::Right;
+        case Qt::Key_Insert: return KeyName::Insert;
+        case Qt::Key_Delete: return KeyName::Delete;
+        case Qt::Key_Home: return KeyName::Home;
+        case Qt::Key_End: return KeyName::End;
+        case Qt::Key_Clear: return KeyName::Begin;
+        case Qt::Key_PageUp: return KeyName::PageUp;
+        case Qt::Key_PageDown: return KeyName::PageDown;
         default: break;
     }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
-    return VTERM_KEY_NONE;
-}
-
-// The control character that Ctrl with `key` stands for, or -1.
-int ControlCode(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
-    switch (key) {
-        case Qt::Key_At:
-        case Qt::Key_Space:
-        case Qt::Key_2: return 0;
-        case Qt::Key_BracketLeft:
-        case Qt::Key_3: return 27;
-        case Qt::Key_Backslash:
-        case Qt::Key_4: return 28;
-        case Qt::Key_BracketRight:
-        case Qt::Key_5: return 29;
-        case Qt::Key_AsciiCircum:
-        case Qt::Key_6: return 30;
-        case Qt::Key_Underscore:
-        case Qt::Key_Minus:
-        case Qt::Key_7: return 31;
-        case Qt::Key_Question:
-        case Qt::Key_8: return 127;
-        default: return -1;
-    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return KeyName::Function;
+    return KeyName::Character;
 }
 
 GlyphCache::Style StyleOf(const Pen& pen) {
@@ -692,7 +670,7 @@ bool TerminalView::HandleChord(QKeyEvent* event) {
         switch (key) {
             case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); return true;
             case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); return true;
-            case Qt::Key_Insert: Paste(); return true;
+            case Qt::Key_Insert: PasteSelection(); return true;
             default: return false;
         }
     }
@@ -713,45 +691,55 @@ bool TerminalView::HandleChord(QKeyEvent* event) {
 void TerminalView::HandleKey(QKeyEvent* event) {
     if (pty_ == nullptr) return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    VTermModifier mod = ModifiersOf(modifiers);
     const int key = event->key();
-    const VTermKey special = SpecialKey(key, (modifiers & Qt::KeypadModifier) != 0);
-    if (special != VTERM_KEY_NONE) {
-        if (key == Qt::Key_Backtab) mod = static_cast<VTermModifier>(mod | VTERM_MOD_SHIFT);
-        screen_->Key(special, mod);
+    KeyPress press;
+    press.key = NamedKey(key);
+    press.keypad = (modifiers & Qt::KeypadModifier) != 0 || key == Qt::Key_Enter;
+    press.shift = (modifiers & Qt::ShiftModifier) != 0 || key == Qt::Key_Backtab;
+    press.alt = (modifiers & Qt::AltModifier) != 0;
+    press.ctrl = (modifiers & Qt::ControlModifier) != 0;
+    if (press.key == KeyName::Function) press.number = key - Qt::Key_F1 + 1;
+    if (press.key != KeyName::Character) {
+        screen_->SendKey(press);
         ScrollToBottom();
         return;
     }
-    const bool alt = (modifiers & Qt::AltModifier) != 0;
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::MetaModifier)) {
-        const int code = ControlCode(key);
-        if (code >= 0) {
-            std::string bytes;
-            if (alt) bytes.push_back('\x1b');
-            bytes.push_back(static_cast<char>(code));
-            pty_->Write(bytes);
-            ScrollToBottom();
-            return;
-        }
+    // A character key: with Ctrl its text is a control character, so the
+    // character comes from the key (a letter in the case Shift gives it).
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    const char32_t lowerLetter = letter ? static_cast<char32_t>(key - Qt::Key_A + 'a') : 0;
+    if (press.ctrl && key >= 0x20 && key <= 0x7E && !(modifiers & Qt::MetaModifier)) {
+        press.ch = letter && !press.shift ? lowerLetter : static_cast<char32_t>(key);
+        press.base = letter ? lowerLetter : static_cast<char32_t>(key);
+        screen_->SendKey(press);
+        ScrollToBottom();
+        return;
     }
-    const QString text = event->text();
-    if (text.isEmpty()) return;
-    for (const char32_t c : text.toUcs4()) {
+    const QList<uint> chars = event->text().toUcs4();
+    if (chars.isEmpty()) return;
+    for (const char32_t c : chars) {
         if (c < 0x20 || c == 0x7F) {
             std::string bytes;
-            if (alt) bytes.push_back('\x1b');
+            if (press.alt) bytes.push_back('\x1b');
             bytes.push_back(static_cast<char>(c));
             pty_->Write(bytes);
-        } else {
-            screen_->KeyChar(c, alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
+            continue;
         }
+        press.ch = c;
+        press.base = lowerLetter;
+        if (chars.size() > 1) press.shift = press.ctrl = false;  // the text of a composed key
+        screen_->SendKey(press);
     }
     ScrollToBottom();
 }
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     fw::Guard("Terminal.TerminalView.InputMethod", [this, event] {
-        for (const char32_t c : event->commitString().toUcs4()) screen_->KeyChar(c, VTERM_MOD_NONE);
+        for (const char32_t c : event->commitString().toUcs4()) {
+            KeyPress press;
+            press.ch = c;
+            screen_->SendKey(press);
+        }
         if (!event->commitString().isEmpty()) ScrollToBottom();
     });
     event->accept();
@@ -811,13 +799,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
             selectionStart_ = selectionEnd_ = selectionAnchor_;
             viewport()->update();
         } else if (event->button() == Qt::MiddleButton) {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            const auto mode = clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard;
-            const QString text = clipboard->text(mode);
-            if (!text.isEmpty()) {
-                screen_->Paste(text.toStdString());
-                ScrollToBottom();
-            }
+            PasteSelection();
         }
     });
 }
@@ -923,8 +905,14 @@ void TerminalView::Copy() {
     if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-void TerminalView::Paste() {
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+void TerminalView::Paste() { PasteText(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); }
+
+void TerminalView::PasteSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    PasteText(clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard));
+}
+
+void TerminalView::PasteText(const QString& text) {
     if (text.isEmpty() || pty_ == nullptr) return;
     screen_->Paste(text.toStdString());
     ScrollToBottom();

@@ -83,7 +83,11 @@ public:
     // Selection, in absolute line numbers (see Screen::Dropped).
     QString SelectedText() const;
     void Copy();
+    // Pastes the clipboard (Ctrl+Shift+V), or the primary selection
+    // (Shift+Insert, the middle button; the clipboard where the window
+    // system has none), bracketed and without controls (Screen::Paste).
     void Paste();
+    void PasteSelection();
 
     std::function<void(ViewCommand)> onCommand;
 
@@ -144,6 +148,7 @@ private:
     // Underlines the link under the pointer while Ctrl is held (`ctrl`).
     void UpdateHoverLink(const QPoint& point, bool ctrl);
     bool ForwardMouse(QMouseEvent* event, bool pressed);
+    void PasteText(const QString& text);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row);
     void PaintCursorCell(QPainter& painter, int row);

@@ -133,6 +133,62 @@ std::size_t ReadGlyph(const unsigned char* p, std::size_t at, std::size_t size, 
     return GlyphReader(p, size).Read(at, glyph);
 }
 
+// What a run of text with bytes of 0x80 or more, [at, end), holds that
+// libvterm would not read as xterm does: the start of a character that the
+// byte at `end` (a control) cuts short, and the marks that start it.
+struct RunMending {
+    std::size_t cutFrom = std::string_view::npos;
+    std::size_t marksEnd = 0;  // past the marks that start the run; 0: none
+    std::array<char32_t, Glyph::kMaxMarks + 1> marks{};  // the first markCount of them
+    std::size_t markCount = 0;
+
+    std::u32string_view Marks() const { return {marks.data(), markCount}; }
+};
+
+// (Out of line: rare, and the run loop stays small.)
+[[gnu::noinline]] RunMending MendingOf(std::string_view bytes, std::size_t at, std::size_t end) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    RunMending mending;
+    if (end < bytes.size() && p[end] < 0x20) {
+        const std::size_t whole = at + WholeUtf8End(bytes.substr(at, end - at));
+        if (whole < end) mending.cutFrom = whole;
+    }
+    Glyph glyph;
+    if (p[at] >= 0x80) {
+        const std::size_t after = ReadGlyph(p, at, end, glyph);
+        if (after > at && glyph.kind == CharKind::Combining) {
+            mending.marksEnd = after;
+            mending.marks[0] = glyph.ch;
+            std::copy_n(glyph.marks.begin(), glyph.markCount, mending.marks.begin() + 1);
+            mending.markCount = glyph.markCount + 1;
+        }
+    }
+    return mending;
+}
+
+// Hands `take` the bytes, with U+FFFD in place of those in [cutFrom, cutTo).
+template <class Take>
+[[gnu::noinline]] void PassCutShort(std::string_view bytes, std::size_t cutFrom, std::size_t cutTo, Take&& take) {
+    if (cutFrom > 0) take(bytes.substr(0, cutFrom));
+    take(std::string_view("\xef\xbf\xbd"));
+    if (cutTo < bytes.size()) take(bytes.substr(cutTo));
+}
+
+// Hands `take` the bytes [done, to) of `bytes` that it has not had yet, with
+// U+FFFD in place of a character cut short in [cutFrom, cutTo).
+template <class Take>
+void PassTo(std::string_view bytes, std::size_t& done, std::size_t to, std::size_t cutFrom, std::size_t cutTo,
+            Take&& take) {
+    if (done < to) {
+        if (cutFrom < to && cutFrom >= done) [[unlikely]] {
+            PassCutShort(bytes.substr(done, to - done), cutFrom - done, cutTo - done, take);
+        } else {
+            take(bytes.substr(done, to - done));
+        }
+    }
+    done = to;
+}
+
 bool IsTextByte(unsigned char b) { return (b >= 0x20 && b <= 0x7E) || b >= 0x80; }
 
 // The end of the printable ASCII from `at` in `p[0, size)`: the first byte
@@ -178,6 +234,7 @@ std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t siz
 struct TextRun {
     std::size_t end = 0;
     std::size_t limit = 0;
+    bool high = false;  // it holds bytes of 0x80 or more
 };
 
 // The run of text at `at`. libvterm reads a run's first bytes up to its first
@@ -187,7 +244,7 @@ struct TextRun {
 // the screen gives it: in such a run the screen places only the ASCII part.
 // (Read as stretches of printable ASCII and of bytes of 0x80 and above; a
 // mark after a plain character starts a stretch of the latter.)
-TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
+[[gnu::always_inline]] inline TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     TextRun run;
     std::size_t firstHigh = size;
     bool markAfterPlain = false;
@@ -203,6 +260,7 @@ TextRun ScanTextRun(const unsigned char* p, std::size_t at, std::size_t size) {
     }
     run.end = end;
     run.limit = markAfterPlain ? firstHigh : end;
+    run.high = firstHigh != size;
     return run;
 }
 
@@ -283,6 +341,15 @@ void TextRunPlacer::Input(std::string_view bytes) {
 }
 
 void TextRunPlacer::Place(std::string_view bytes) {
+    if (enabled_) {
+        PlaceRuns<true>(bytes);
+    } else {
+        PlaceRuns<false>(bytes);
+    }
+}
+
+template <bool kPlacing>
+void TextRunPlacer::PlaceRuns(std::string_view bytes) {
     // What is placed and applied here, and what goes to libvterm: see the
     // head of TextRunPlacer.h. (PutTextRun places a run, SgrPen reads colour
     // changes.)
@@ -291,24 +358,33 @@ void TextRunPlacer::Place(std::string_view bytes) {
     const std::size_t size = bytes.size();
     std::size_t fed = 0;      // bytes before this went to libvterm (or were placed or applied)
     std::size_t tracked = 0;  // bytes before this went through the tracker
+    // A UTF-8 character that a control cuts short, [cutFrom, cutTo): both
+    // get U+FFFD in its place (libvterm would show its replacement character
+    // only after the control, where the next text starts).
+    std::size_t cutFrom = std::string_view::npos;
+    std::size_t cutTo = std::string_view::npos;
     // libvterm, and the tracker, get the bytes before `to` that they have
     // not had yet (none, between runs placed one after the other).
     const auto feedTo = [&](std::size_t to) {
-        if (fed < to) host_.Feed(bytes.substr(fed, to - fed));
-        fed = to;
+        PassTo(bytes, fed, to, cutFrom, cutTo, [&](std::string_view b) { host_.Feed(b); });
     };
     const auto trackTo = [&](std::size_t to) {
-        if (tracked < to) tracker_.Feed(bytes.substr(tracked, to - tracked));
-        tracked = to;
+        PassTo(bytes, tracked, to, cutFrom, cutTo, [&](std::string_view b) { tracker_.Feed(b); });
     };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
-    while (enabled_ && at < size) {
+    // Disabled, nothing is placed or applied, but the characters cut short
+    // and the marks at the end of a row are read as when enabled.
+    while (at < size) {
         if (p[at] == 0x1B) {
             SgrPen pen = cells_.CurrentPen();
             const std::size_t length = pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
                 ++at;
+                continue;
+            }
+            if constexpr (!kPlacing) {
+                at += length;
                 continue;
             }
             trackTo(at);
@@ -318,7 +394,7 @@ void TextRunPlacer::Place(std::string_view bytes) {
             if (tracker_.Ground() && tracker_.PlainTextSafe()) {
                 if (fed < at) {  // on the pen that libvterm leaves
                     const SgrPen before = cells_.CurrentPen();
-                    host_.Feed(bytes.substr(fed, at - fed));
+                    feedTo(at);
                     if (cells_.CurrentPen() != before) {
                         pen = cells_.CurrentPen();
                         pen.Read(bytes.data() + at, length);
@@ -334,7 +410,37 @@ void TextRunPlacer::Place(std::string_view bytes) {
             ++at;
             continue;
         }
-        if (run.end <= at) run = ScanTextRun(p, at, size);
+        if (run.end <= at) {
+            run = ScanTextRun(p, at, size);
+            // A character that a control cuts short gets U+FFFD in its
+            // place; marks that start the run, after a glyph in the row's
+            // last column, are combined with that glyph by the screen
+            // (libvterm would put them in a cell of their own, wrapping
+            // first). Between sequences only.
+            if (run.high && (p[at] >= 0x80 || (run.end < size && p[run.end] < 0x20 && p[run.end - 1] >= 0x80)))
+                [[unlikely]] {
+                const RunMending mending = MendingOf(bytes, at, run.end);
+                if (mending.cutFrom < run.end || mending.marksEnd > at) trackTo(at);
+                if (mending.cutFrom < run.end && tracker_.Ground()) {
+                    feedTo(at);  // (past the one cut short before)
+                    cutFrom = mending.cutFrom;
+                    cutTo = run.end;
+                    run.limit = std::min(run.limit, cutFrom);
+                }
+                if (mending.marksEnd > at && tracker_.Ground() && tracker_.PlainTextSafe()) {
+                    feedTo(at);
+                    CatchUp();
+                    if (host_.CombineAtRowEnd(mending.Marks())) {
+                        at = fed = tracked = mending.marksEnd;
+                        continue;
+                    }
+                }
+            }
+        }
+        if constexpr (!kPlacing) {
+            at = run.end;
+            continue;
+        }
         if (at >= run.limit) {
             at = run.end;
             continue;

@@ -51,7 +51,17 @@
 // short at its end is held back for the next write, and long input goes to
 // it in slices of 4 KiB cut between characters.
 //
-// Disabled, it places nothing and applies nothing: libvterm reads all. The
+// Two mendings of libvterm's reading, between sequences: a character that a
+// control cuts short reaches it (and the tracker) as U+FFFD, where libvterm
+// would show its replacement character after the control, at the next text;
+// marks that start a piece of text go to the screen first
+// (Host::CombineAtRowEnd), which combines them with the glyph that ends the
+// row where the cursor waits after it (libvterm would put them in a cell of
+// their own, wrapping first, or over the glyph with autowrap off).
+//
+// Disabled, it places nothing and applies nothing: libvterm reads all but
+// what the two mendings take (read the same way, so that both ways end
+// alike). The
 // differential fuzz harness (fuzz/terminal_screen.cpp) and the ScreenPlacing
 // tests hold a screen that places text to one that does not, cell for cell.
 
@@ -89,6 +99,12 @@ public:
         // screen does when libvterm reports that move (which it does not when
         // its cursor was in column 0 already).
         virtual void CursorReturned(int row) = 0;
+        // `marks` start a piece of text while the cursor waits at the end
+        // of the row after the glyph it put last (in the last column, to
+        // wrap or with autowrap off): the screen combines them with that
+        // glyph, as xterm does, and answers true; false where it does not
+        // (libvterm then reads them).
+        virtual bool CombineAtRowEnd(std::u32string_view marks) = 0;
 
     protected:
         ~Host() = default;
@@ -121,6 +137,9 @@ private:
     // The program's output past the held UTF-8: runs placed, colour changes
     // applied, the rest fed.
     void Place(std::string_view bytes);
+    // The same, placing and applying (`kPlacing`: enabled) or not.
+    template <bool kPlacing>
+    void PlaceRuns(std::string_view bytes);
     // libvterm is caught up before it reads `next`: with the column when it
     // is behind on it (but for a carriage return first, where the screen is
     // told the return instead), and with the pen when it is behind on it and

@@ -255,6 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {TrueColourWords(0, 12), TrueColourWords(100, 150), TrueColourWords(0, 12) + TrueColourWords(8, 2),
                      TrueColourWords(100, 150), TrueColourWords(0, 12)},
                     8},
+        // Marks that start a write after a glyph in the last column (to
+        // wrap, with autowrap off, wide, after a colour change, then text),
+        // and a character cut short by a control.
+        PlacingCase{"MarksInALaterWriteAtTheRowEnd", 10,
+                    {"abcdefghi", "e", ACUTE, DOT "x", "\r\nabcdefgh" WIDE, ACUTE, "\x1b[?7l\r\n123456789e",
+                     ACUTE "\x1b[?7h", "z\x1b[1;31mabcdefghij\x1b[32m", ACUTE "\x1b[0m" DOT "k"}},
+        PlacingCase{"CharactersCutShortByControls", 20,
+                    {"caf\xe9\nabcdefgh\xe6\x97\r\nij\xf0\x9f\x98\x1b[31mkl\xc3", "\r\nmn\xe6", "\x1b[0mop"}},
         PlacingCase{"MarkAfterAColourChangeAfterAWord", 40,
                     {"abc\x1b[31m" ACUTE "def\x1b[32mgh" ACUTE "ij\x1b[33m", ACUTE "kl"}},
         PlacingCase{"WideCharactersAndMarksBetweenColourChanges", 40,

@@ -316,9 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
                    WideLines(21, 30)}}},
         // A combining character after a character in the last column
         // combines with it, also once the cursor was restored (with no
-        // character set designated).
+        // character set designated). (Each in the write of its character:
+        // one that starts a later write libvterm's screen wraps into a cell
+        // of its own on the next row, where the screen combines it, as xterm
+        // does; the Screen tests hold that to xterm's result.)
         RowsCase{"CombiningInTheLastColumnAfterTheCursorIsRestored",
-                 {{"\x1b" "8\x1b[4;48He\xcc\x81"}, {"\x1b[?1049h\x1b[?1049l\x1b[5;48Ha"}, {"\xcc\x81"},
+                 {{"\x1b" "8\x1b[4;48He\xcc\x81"}, {"\x1b[?1049h\x1b[?1049l\x1b[5;48Ha\xcc\x81"},
                   {"\x1b[?1048l\x1b[6;48Ho\xcc\x81\xcc\x82"}}},
         // A wide character written over the first half of another leaves
         // that one's second half alone; a character later written there
@@ -336,14 +339,17 @@ INSTANTIATE_TEST_SUITE_P(
 // libvterm's screen leaves it. No left and right margins: libvterm's screen
 // layer writes out of its rows with some of them. No scroll by a region's
 // height or more: the screen moves a region at the top into the scrollback
-// as xterm does, libvterm's screen layer only erases it.)
+// as xterm does, libvterm's screen layer only erases it. Marks come with
+// their character: one that starts a write after a character in the last
+// column libvterm's screen wraps into a cell of its own, where the screen
+// combines it as xterm does.)
 TEST(ScreenRowsAgainstLibvterm, RandomScrollingEndsAsLibvtermsScreenWould) {
     static const std::vector<std::string> kSequences = {
         "\r\n", "\n", "\r", "\x1b" "D", "\x1bM", "\x1b" "E", "\x1b[S", "\x1b[T", "\x1b[L", "\x1b[M", "\x1b[r",
         "\x1b[2;5r", "\x1b[1;3r", "\x1b[3;7r", "\x1b[H", "\x1b[7H", "\x1b[3;10H", "\x1b[4;40H", "\x1b[31m",
         "\x1b[1;44m", "\x1b[0m", "\x1b[7m", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[3@",
         "\x1b[2P", "\x1b[4X", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?1047h",
-        "\x1b[?1047l", "\xc3\xa9", "\xcc\x81",
+        "\x1b[?1047l", "\xc3\xa9", "e\xcc\x81",
     };
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 random(seed);

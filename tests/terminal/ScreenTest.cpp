@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -415,5 +417,95 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AnswersCursorPositionQuery",
                 [](Screen& s) { s.Write("ab\x1b[6n"); }, "\x1b[1;3R"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// The text of a screen row: each cell's character and marks, blanks as
+// spaces, trailing blanks trimmed.
+std::string RowText(const Screen& screen, int row) {
+    const terminal::Line line = screen.LineAt(screen.ScrollbackSize() + static_cast<std::size_t>(row));
+    std::u32string text;
+    for (const terminal::Cell& cell : line.cells) {
+        if (cell.ch == terminal::Cell::kWideTail) continue;
+        text.push_back(cell.ch == 0 ? U' ' : cell.ch);
+        text += cell.combining;
+    }
+    while (!text.empty() && text.back() == U' ') text.pop_back();
+    return QString::fromStdU32String(text).toStdString();
+}
+
+// Output as a program writes it, in the pieces the terminal reads, and what
+// xterm makes of it: its answers and the rows it shows.
+struct XtermCase {
+    const char* name;
+    int cols;
+    std::vector<std::string> pieces;
+    std::string answers;
+    std::vector<std::string> rows;  // the screen's first rows
+};
+
+class ScreenAsXterm : public ::testing::TestWithParam<XtermCase> {};
+
+TEST_P(ScreenAsXterm, AnswersAndShowsWhatXtermDoes) {
+    for (const bool placing : {true, false}) {
+        SCOPED_TRACE(placing ? "placing text" : "libvterm alone");
+        Screen screen(5, GetParam().cols);
+        screen.SetPlainTextFastPath(placing);
+        std::string sent;
+        screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+        for (const std::string& piece : GetParam().pieces) screen.Write(piece);
+        EXPECT_EQ(sent, GetParam().answers);
+        for (std::size_t row = 0; row < GetParam().rows.size(); ++row) {
+            EXPECT_EQ(RowText(screen, static_cast<int>(row)), GetParam().rows[row]) << "row " << row;
+        }
+    }
+}
+
+const std::string kZeros(19, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenAsXterm,
+    ::testing::Values(
+        // A mark after a character in the last column stays on it, however
+        // the reads cut them, and the cursor waits there to wrap.
+        XtermCase{"MarkInTheWriteOfItsCharacterAtTheRowEnd", 20, {"\x1b[3;1H" + kZeros + "e\xcc\x81\x1b[6n"},
+                  "\x1b[3;20R", {"", "", kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkInALaterWriteAtTheRowEnd", 20, {"\x1b[3;1H", kZeros, "e", "\xcc\x81\x1b[6n"},
+                  "\x1b[3;20R", {"", "", kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarksInLaterWritesThenTextThatWraps", 20, {"\x1b[3;1H" + kZeros + "e", "\xcc\x81", "\xcc\xa3", "x\x1b[6n"},
+                  "\x1b[4;2R", {"", "", kZeros + "e\xcc\x81\xcc\xa3", "x"}},
+        XtermCase{"MarkAfterAColourChangeAtTheRowEnd", 20, {kZeros + "e", "\x1b[31m\xcc\x81\x1b[6n"}, "\x1b[1;20R",
+                  {kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkInALaterWriteAfterAWideCharacterAtTheRowEnd", 20,
+                  {std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;19R",
+                  {std::string(18, '0') + "\xe6\x97\xa5\xcc\x81", ""}},
+        // With autowrap off the mark does not take the character's place.
+        XtermCase{"MarkInALaterWriteAtTheRowEndWithoutAutowrap", 20, {"\x1b[?7l" + kZeros + "e", "\xcc\x81\x1b[6n"},
+                  "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
+        // A character cut short by a line end shows as U+FFFD where it was.
+        XtermCase{"CharacterCutShortByALineFeed", 20, {"caf\xe9\nX"}, "", {"caf\xef\xbf\xbd", "    X"}},
+        XtermCase{"CharacterCutShortByALineEndInAnotherWrite", 20, {"caf\xe9", "\r\nX"}, "",
+                  {"caf\xef\xbf\xbd", "X"}},
+        XtermCase{"CharacterCutShortByAColourChange", 20, {"ab\xe6\x97\x1b[31mcd"}, "", {"ab\xef\xbf\xbd" "cd"}},
+        // The screen alignment test homes the cursor.
+        XtermCase{"AlignmentTestHomesTheCursor", 4, {"\x1b[5;3H\x1b#8\x1b[6n"}, "\x1b[1;1R", {"EEEE", "EEEE"}},
+        // A character in the last column with autowrap off: once autowrap is
+        // on, the next character wraps.
+        XtermCase{"AutowrapTurnedOnAfterTheLastColumn", 20, {"\x1b[?7l" + kZeros + "ab", "\x1b[?7h", "c\x1b[6n"},
+                  "\x1b[2;2R", {kZeros + "b", "c"}},
+        XtermCase{"AutowrapTurnedOnAfterAWideCharacterInTheLastColumns", 20,
+                  {"\x1b[?7l\x1b[31m" + std::string(18, '0') + "\xe6\x97\xa5\x1b[?7h\x1b[0mc\x1b[6n"}, "\x1b[2;2R",
+                  {std::string(18, '0') + "\xe6\x97\xa5", "c"}},
+        XtermCase{"AutowrapTurnedOnAwayFromTheLastColumn", 20, {"\x1b[?7labc\x1b[?7hd\x1b[6n"}, "\x1b[1;5R",
+                  {"abcd"}},
+        // The cursor style report: the cursor is drawn steady.
+        XtermCase{"CursorStyleReportedSteady", 20,
+                  {"\x1bP$q q\x1b\\", "\x1b[5 q\x1bP$q q\x1b\\", "\x1b[3 q\x1bP$q q\x1b\\", "\x1b[2 q\x1bP$q q\x1b\\"},
+                  "\x1bP1$r2 q\x1b\\\x1bP1$r6 q\x1b\\\x1bP1$r4 q\x1b\\\x1bP1$r2 q\x1b\\", {""}},
+        // A status request of a setting not reported is invalid (and ends
+        // no string that follows), whatever it holds.
+        XtermCase{"StatusRequestOfAnUnknownSetting", 20,
+                  {"\x1bP$qx\x1b\\", "\x1bP$q\nq q\x07", "\x1bP$q" + std::string(600, 'm') + "\x1b\\",
+                   "\x1bP$q\x1b\\ab", "\x1bP$q q\x1b\x01\x08\\\x1b[6n"},
+                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;2R", {"", "ab"}}),
+    [](const ::testing::TestParamInfo<XtermCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

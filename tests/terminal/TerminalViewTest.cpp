@@ -112,6 +112,27 @@ TEST_F(TerminalViewTest, KeysReachTheShellAndItsOutputComesBack) {
     EXPECT_EQ(view_->Contents().find("\nNOTRUN"), std::string::npos);
 }
 
+TEST_F(TerminalViewTest, ModifiedKeysEditAndRunTheLineAsInXterm) {
+    // bash's line editor: Shift+Backspace deletes a character, Ctrl+Enter
+    // and Shift+Enter run the line, keypad Enter too; none leaves the
+    // modifiers' digits on the line.
+    view_->Type("PS1='REA''DY> ' exec bash --norc --noprofile\r");
+    ASSERT_TRUE(WaitForText("\nREADY>")) << view_->Contents();
+    TypeKeys("echo HELLOXX");
+    Press(Qt::Key_Backspace, Qt::ShiftModifier);
+    Press(Qt::Key_Backspace, Qt::ControlModifier);
+    Press(Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_TRUE(WaitForText("\nHELLO\n")) << view_->Contents();
+    TypeKeys("echo SHIFTED");
+    Press(Qt::Key_Return, Qt::ShiftModifier, "\r");
+    EXPECT_TRUE(WaitForText("\nSHIFTED\n")) << view_->Contents();
+    TypeKeys("echo KEYPAD");
+    Press(Qt::Key_Enter, Qt::KeypadModifier, "\r");
+    EXPECT_TRUE(WaitForText("\nKEYPAD\n")) << view_->Contents();
+    EXPECT_EQ(view_->Contents().find(";2u"), std::string::npos) << view_->Contents();
+    EXPECT_EQ(view_->Contents().find(";5u"), std::string::npos) << view_->Contents();
+}
+
 TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
     std::vector<ViewCommand> commands;
     view_->onCommand = [&](ViewCommand c) { commands.push_back(c); };

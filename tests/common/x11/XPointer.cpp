@@ -45,14 +45,22 @@ void XPointer::Escape() {
     XTestFakeKeyEvent(connection_->display, code, False, 0);
 }
 
-void XPointer::Key(const std::string& keysymName) {
+void XPointer::Key(const std::string& keysymName) { Chord({keysymName}); }
+
+void XPointer::Chord(const std::vector<std::string>& keysymNames) {
     if (!ok()) return;
-    const KeySym sym = XStringToKeysym(keysymName.c_str());
-    if (sym == NoSymbol) return;
     XErrorTrap trap(connection_->display);
-    const KeyCode code = XKeysymToKeycode(connection_->display, sym);
-    XTestFakeKeyEvent(connection_->display, code, True, 0);
-    XTestFakeKeyEvent(connection_->display, code, False, 0);
+    std::vector<KeyCode> codes;
+    for (const std::string& name : keysymNames) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (sym == NoSymbol) return;
+        codes.push_back(XKeysymToKeycode(connection_->display, sym));
+    }
+    for (const KeyCode code : codes) XTestFakeKeyEvent(connection_->display, code, True, 0);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(connection_->display, *code, False, 0);
+    }
+    XFlush(connection_->display);
 }
 
 std::vector<std::string> XPointer::WindowNames() const {

@@ -25,6 +25,9 @@ public:
     void Escape();
     // Presses and releases the key of that X key name ("Return", "Down").
     void Key(const std::string& keysymName);
+    // Presses the keys of those X key names in order and releases them in
+    // the reverse order ({"Shift_L", "Insert"}).
+    void Chord(const std::vector<std::string>& keysymNames);
 
     // The whole screen's pixels, 0xAARRGGBB row by row; empty when it cannot
     // be read.
