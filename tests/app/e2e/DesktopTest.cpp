@@ -1011,7 +1011,7 @@ TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
                                    desktop().Environment(), {}, 60000);
     Shot(x, "15-accessibility-walk.png");
     EXPECT_EQ(walk.code, 0) << walk.out;
-    EXPECT_TRUE(Shows(walk.out, "tree : 5 rows, 1 columns\n"
+    EXPECT_TRUE(Shows(walk.out, "tree Sessions: 5 rows, 1 columns\n"
                                 "  table cell: All Sessions [expandable]\n"
                                 "  table cell: Lab [expandable]\n"
                                 "  table cell: Servers [expandable expanded]\n"
