@@ -166,36 +166,6 @@ protected:
         return shown;
     }
 
-    // The windows whose layouts grow with the font, opened.
-    std::vector<Shown> OpenFitted() {
-        std::vector<Shown> shown;
-        auto sessions = ShortcutListWindow::Instance();
-        shown.push_back({"sessions-window", sessions});
-        auto editor = Open(Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}, {"Address", "web.example.org"},
-                                   {"Login", "deploy"}, {"Groups", Record({{"0", "1"}})}}));
-        shown.push_back({"session-editor", editor});
-        shown.push_back({"group-editor", GroupEditWIndow::Instance()});
-        auto password = passwindow::Instance();
-        password->Show();
-        shown.push_back({"password-window", password});
-        auto confirm = Confirm::Instance();
-        confirm->ShowWithin(sessions);
-        shown.push_back({"confirm", confirm});
-        auto preferences = PreferencesWindow::Create();
-        preferences->ShowPrefs();
-        shown.push_back({"preferences-window", preferences});
-        auto placement = PositioningWindow::Instance();
-        placement->Show();
-        shown.push_back({"positioning-window", placement});
-        auto telnet = InstallTelnet::Instance();
-        telnet->Show();
-        shown.push_back({"install-telnet", telnet});
-        auto error = ErrorWindow::Instance();
-        error->Show();
-        shown.push_back({"error-window", error});
-        QApplication::processEvents();
-        return shown;
-    }
     void CloseAll() {
         std::vector<std::shared_ptr<fw::Window>> open;
         for (std::int64_t i = 0; i < fw::App::WindowCount(); ++i) open.push_back(fw::App::Window(i));
@@ -295,7 +265,7 @@ TEST_F(WindowLooksTest, EveryTextFitsItsControlFromNineToFourteenPoints) {
         QFont font = previousFont_;
         font.setPointSizeF(points);
         QApplication::setFont(font);
-        for (const Shown& s : OpenFitted()) {
+        for (const Shown& s : OpenEveryWindow()) {
             SCOPED_TRACE(s.name);
             QWidget* top = s.window->NativeWidget();
             testing_support::SavePicture(top->grab().toImage(),
