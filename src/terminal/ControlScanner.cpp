@@ -180,10 +180,12 @@ bool ControlScanner::Take(unsigned char b) {
 std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
+    pendingStart_ = std::string_view::npos;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char b = p[i];
         // Plain text between sequences: nothing to follow.
         if (state_ == State::Ground && b != 0x1B && b != 0x0E && b != 0x0F) continue;
+        if (b == 0x1B && (state_ == State::Ground || state_ == State::Escape)) pendingStart_ = i;
         // A control sequence that ends in a final byte not asked for (colours,
         // cursor moves) is passed over whole: its parameters do not matter.
         if (state_ == State::Csi) {

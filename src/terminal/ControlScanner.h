@@ -54,6 +54,11 @@ public:
     void Reset() { state_ = State::Ground; }
     // Inside the rest of an overlong control sequence.
     bool Dropping() const { return state_ == State::Drop; }
+    // Inside a device control string that has not ended yet.
+    bool InDeviceControlString() const { return state_ == State::Dcs || state_ == State::DcsEscape; }
+    // Where in the bytes of the last call the control not ended yet began
+    // (its ESC), or npos when it began in an earlier call.
+    std::size_t PendingStart() const { return pendingStart_; }
 
 private:
     enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, Dcs, DcsEscape, String, StringEscape, Drop };
@@ -77,6 +82,7 @@ private:
 
     std::string csiFinals_;
     State state_ = State::Ground;
+    std::size_t pendingStart_ = std::string_view::npos;
     Control current_;
     bool overflow_ = false;  // the sequence is too long to be one the screen answers
     std::size_t separators_ = 0;  // argument separators of the control sequence so far

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Utf8.h"
@@ -146,7 +147,19 @@ void Screen::Feed(std::string_view bytes) {
     while (from < bytes.size()) {
         Control control;
         const std::size_t end = controls_.Next(bytes.substr(from), control);
-        if (end == std::string_view::npos) break;
+        if (end != std::string_view::npos ? control.kind != Control::Kind::Dcs : !controls_.InDeviceControlString()) {
+            // A string held from earlier writes that a CAN, SUB or another
+            // escape cut short never reaches libvterm.
+            heldString_.clear();
+            droppingString_ = false;
+        }
+        if (end == std::string_view::npos) {
+            if (controls_.InDeviceControlString()) {
+                HoldString(bytes.substr(from), controls_.PendingStart());
+                from = bytes.size();
+            }
+            break;
+        }
         const std::size_t last = from + end - 1;
         if (control.kind == Control::Kind::Dropped) {  // the rest of an overlong sequence
             from = last + 1;
@@ -165,13 +178,18 @@ void Screen::Feed(std::string_view bytes) {
             continue;
         }
         if (control.kind == Control::Kind::Dcs) {
+            // The whole string, with what was held of it from earlier writes.
+            std::string whole = std::move(heldString_);
+            heldString_.clear();
+            const bool dropped = std::exchange(droppingString_, false);
+            whole.append(bytes.substr(from, end));
             if (AnswerStatusRequest(control)) {
                 // libvterm drops the string (CAN), and an empty operating
                 // system command takes what it kept of it.
-                Input(bytes.substr(from, last - from));
+                if (!dropped) Input(std::string_view(whole).substr(0, whole.size() - 1));
                 Input("\x18\x1b]\x07");
-            } else {
-                Input(bytes.substr(from, end));
+            } else if (!dropped) {
+                Input(whole);
             }
             from = last + 1;
             continue;
@@ -266,6 +284,22 @@ bool Screen::Answer(const Control& control) {
         }
     }
     return false;
+}
+
+void Screen::HoldString(std::string_view bytes, std::size_t start) {
+    if (start != std::string_view::npos) {  // the text before the string goes on
+        Input(bytes.substr(0, start));
+        bytes = bytes.substr(start);
+    }
+    if (droppingString_) return;
+    heldString_.append(bytes);
+    if (heldString_.size() > kMaxHeldString) {
+        // Too long to hold: libvterm gets its beginning and drops it (CAN).
+        Input(heldString_);
+        Input("\x18");
+        heldString_.clear();
+        droppingString_ = true;
+    }
 }
 
 bool Screen::AnswerStatusRequest(const Control& control) {

@@ -237,6 +237,9 @@ private:
     bool Answer(const Control& control);
     // The same for a device control string: whether the screen answered it.
     bool AnswerStatusRequest(const Control& control);
+    // Keeps the part of a device control string that a write ends in (from
+    // `start`, its ESC in `bytes`, or all of them when it began earlier).
+    void HoldString(std::string_view bytes, std::size_t start);
     // What the screen does before libvterm reads the final byte of
     // `control` (which it then reads as if nothing came between).
     void Prepare(const Control& control);
@@ -310,6 +313,13 @@ private:
     std::function<void(std::string_view)> output_;
     // The controls answered or completed here rather than by libvterm.
     ControlScanner controls_{"bnpqhlmu"};
+    // A device control string that has not ended yet, kept from libvterm
+    // until it ends, so that libvterm reads it in one piece (it reads the
+    // command of a string again at the start of each write); past the bound,
+    // libvterm is told to drop it and the rest of it goes nowhere.
+    static constexpr std::size_t kMaxHeldString = 64 * 1024;
+    std::string heldString_;
+    bool droppingString_ = false;
     bool repeatable_ = false;  // the last glyph can be repeated (CSI b)
     std::u32string repeatGlyph_;  // the last glyph: its character and marks
     SavedCursors saved_{*this};  // what is saved with the cursor, for each screen; the character sets

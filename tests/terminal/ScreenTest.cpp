@@ -505,7 +505,14 @@ INSTANTIATE_TEST_SUITE_P(
         XtermCase{"StatusRequestOfAnUnknownSetting", 20,
                   {"\x1bP$qx\x1b\\", "\x1bP$q\nq q\x07", "\x1bP$q" + std::string(600, 'm') + "\x1b\\",
                    "\x1bP$q\x1b\\ab", "\x1bP$q q\x1b\x01\x08\\\x1b[6n"},
-                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;2R", {"", "ab"}}),
+                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;2R", {"", "ab"}},
+        // A string that comes in pieces is read whole: a request cut after
+        // its introducer, or inside it, is answered as the whole one is, and
+        // a string cut short by CAN or another escape is dropped.
+        XtermCase{"StatusRequestsInPieces", 20,
+                  {"ab\x1bP", "$qx\x1b\\", "\x1bP ", "$qx\x1b\\", "\x1bP$", "qm\x1b\\", "\x1bP$q", "\x18" "cd",
+                   "\x1bP$qx", "\x1b", "\\", "\x1bP$qx\x1b" "c", "\x1b[6n"},
+                  "\x1bP0$r\x1b\\\x1bP1$rm\x1b\\\x1bP0$r\x1b\\\x1b[1;1R", {""}}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
