@@ -81,7 +81,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
     d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
 
-    ReplaceSegmentCaches();
+    DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
@@ -184,8 +184,8 @@ void DataViewInternals::ViewClose() {
     d_->Edit.reset();
 
     if (d_->iDataSource) d_->iDataSource->removeHost(this);
-    RenderedRows().reset();
-    d_->heading_->RenderedHeading.reset();
+    d_->renderer_->ReleaseCurrentRowCache();
+    d_->heading_->ReleaseCache();
     d_->iDataSource.reset();
 }
 
@@ -226,13 +226,13 @@ bool DataViewInternals::ViewPreRender() {
     if (d_->CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
     if (d_->DragRowAnimationTimer) HandleTimer_DragRowAnimation();
     if (d_->FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColDragAnimating;
+    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColumnsMoving();
 }
 
 void DataViewInternals::ViewBackingScaleChanged(double scale) {
     if (!d_->iDataSource) return;  // closed
     InvalidateAllCells();
-    d_->renderer_->RowPictureCache.clear();
+    DropRowCaches(RowCaches::RowPictures);
     d_->CheckboxCheckedPic.reset();
     d_->CheckboxInactiveCheckedPic.reset();
     d_->CheckboxUncheckedPic.reset();

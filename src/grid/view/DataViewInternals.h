@@ -665,10 +665,12 @@ public:
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
-    SegmentCacheRef& RenderedRows();
-    SegmentCacheRef& RenderedLockedColumnRows();
+    // The renderer's caches of the current focus state (scrolled and locked columns).
+    const SegmentCacheRef& RenderedRows() const;
+    const SegmentCacheRef& RenderedLockedColumnRows() const;
+    // Drops a row's segment pictures, and the row caches `which` names.
     void Clear_CachedRow(std::int64_t row);
-    void ReplaceSegmentCaches();
+    void DropRowCaches(RowCaches which);
     void iRedraw();
     void iRerender();
     void Calculate_cacheRowCount();

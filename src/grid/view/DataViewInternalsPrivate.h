@@ -9,8 +9,9 @@
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
 // Each piece of state has one name in one owner: the renderer's row caches
-// and drag state are reached as d_->renderer_->..., the strip's as
-// d_->heading_->..., the gesture's as d_->gesture_....
+// and drag state and the strip's state are private to them, changed by their
+// verbs (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
+// and read through their const answers; the gesture's are d_->gesture_....
 //
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the

@@ -24,7 +24,7 @@
 namespace ZarvoDataView::Internal {
 
 void DataViewInternals::setIsLiveResizing(bool on) {
-    d_->heading_->DraggingColumnImages.clear();
+    d_->heading_->DropColumnPictures();
     d_->mIsLiveResizing = on;
 }
 

@@ -46,7 +46,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
         DropRowPictures();
-        d_->renderer_->RowPictureCache.clear();
+        DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
         d_->heading_->RenewCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);

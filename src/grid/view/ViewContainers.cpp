@@ -181,7 +181,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
         changed = true;
     }
 
-    if (!wanted || !d_->renderer_->DraggingRows.empty()) return nullptr;
+    if (!wanted || !d_->renderer_->DragRows().empty()) return nullptr;
     const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
     if (moved || (force && !keepIfPlaced)) {
         if (wanted->Row >= 0) InvalidateRowImmediatly(wanted->Row);

@@ -134,8 +134,8 @@ RendererMotion DataViewInternals::Hosts::RendererMotionState() const {
     motion.folder.height = view.d_->FolderAnimationMax;
     motion.folder.childRows = view.d_->ChildRowsImage;
     motion.draggedRows = view.d_->DraggingRowsImage;
-    motion.columnDragged = static_cast<bool>(view.d_->heading_->ColumnDragImage);
-    motion.columnPicturesHeld = !view.d_->heading_->DraggingColumnImages.empty();
+    motion.columnDragged = view.d_->heading_->ColumnDragged();
+    motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
     motion.liveResizing = view.IsLiveResizing();
     return motion;
@@ -335,7 +335,7 @@ void DataViewInternals::Hosts::RendererHeadingCell(fw::Graphics& g, const std::s
 void DataViewInternals::Hosts::RendererStaticHeading(fw::Graphics& g) { view.Draw_StaticHeader(g, false); }
 
 void DataViewInternals::Hosts::RendererColumnGesture(fw::Graphics& g, double x, double y) {
-    if (view.d_->heading_->ColumnDragImage) {
+    if (view.d_->heading_->ColumnDragged()) {
         view.Draw_DraggingColumns(g, x, y);
     } else {
         view.Draw_ResizingCOlumns(g, x, y);
@@ -458,9 +458,11 @@ fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::i
                                             bool left, bool right) {
     return GridRenderer::AddShadow(source, size, above, below, left, right);
 }
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() { return d_->renderer_->RenderedRows(); }
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
-    return d_->renderer_->RenderedLockedColumnRows();
+const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() const {
+    return d_->renderer_->CurrentRowCache();
+}
+const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() const {
+    return d_->renderer_->CurrentLockedRowCache();
 }
 
 // ---- cells ----

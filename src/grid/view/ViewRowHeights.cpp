@@ -48,7 +48,7 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     s.setRowHeight(row, height);
     reset_rowtops(row);
     if (IsLiveResizing()) {
-        d_->heading_->DraggingColumnImages.clear();
+        d_->heading_->DropColumnPictures();
         InvalidateRowImmediatly(row);
     } else {
         d_->AddRowCompleteTimer->setMode(1);

@@ -44,9 +44,7 @@ void DataViewInternals::ViewResizing() {
     AdjustContainers(-1000, -1000, false, false);
     d_->heading_->RenewCache();
     d_->columnLayout_.CachedColumnWidths.clear();
-    d_->renderer_->RowPictureCache.clear();
-    ReplaceSegmentCaches();
-    d_->renderer_->RowSegCacheList.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
@@ -54,11 +52,7 @@ void DataViewInternals::ViewResized() {
     if (!d_->iDataSource) return;
     d_->heading_->RenewCache();
     d_->columnLayout_.CachedColumnWidths.clear();
-    d_->renderer_->RowPictureCache.clear();
-    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    d_->renderer_->RowSegCacheList.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
     ZarvoRaise(Resized);
 }
@@ -90,10 +84,7 @@ void DataViewInternals::ViewScrollingLayerSizeChanged() {
     d_->heading_->RenewCache();
     InvalidateAllCells();
     Calculate_cacheRowCount();
-    d_->renderer_->RowPictureCache.clear();
-    ReplaceSegmentCaches();
-    d_->renderer_->RowSegCacheList.clear();
-    d_->renderer_->CachedLockedColRows.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     d_->DraggingRowsImage.reset();
     Calculate_ColumnWidths();
     ZarvoRaise(ScrollingLayerSizeChanged);

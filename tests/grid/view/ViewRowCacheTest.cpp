@@ -124,12 +124,12 @@ TEST_F(RowSegmentCacheTest, ASecondRequestReturnsTheCachedPicture) {
 }
 
 TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
-    grid_fixture::Renderer(*view).CacheRowCount = 2;
+    grid_fixture::RendererState(*view).CacheRowCount = 2;
     const fw::PictureRef a = Get(0, 0);
     const fw::PictureRef b = Get(1, 0);
     Get(2, 0);
     Get(3, 0);
-    EXPECT_EQ(grid_fixture::Renderer(*view).RowSegCacheList.size(), 3u);
+    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.size(), 3u);
     rendered.clear();
     EXPECT_EQ(Get(1, 0), b);
     EXPECT_NE(Get(0, 0), a);
@@ -137,10 +137,10 @@ TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
 }
 
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
-    grid_fixture::Renderer(*view).CacheRowCount = 0;
+    grid_fixture::RendererState(*view).CacheRowCount = 0;
     const fw::PictureRef a = Get(0, 0, true);
     Get(1, 0, true);
-    EXPECT_TRUE(grid_fixture::Renderer(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
     EXPECT_EQ(Get(0, 0, true), a);
 }
 
@@ -148,7 +148,7 @@ TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
     view->setiRowIsGroup(2, true);
     const fw::PictureRef picture = Get(2, 3);
     EXPECT_EQ(Get(2, 1), picture);
-    EXPECT_EQ(grid_fixture::Renderer(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
 }
 
 TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
