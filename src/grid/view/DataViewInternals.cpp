@@ -40,6 +40,16 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
+void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
+void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
+std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
+void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
+const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
+void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }
+bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReordering(); }
+bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
+void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
+
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };

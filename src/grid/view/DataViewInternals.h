@@ -819,10 +819,6 @@ public:
                              std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
                              bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
                              std::int64_t padding);
-    void DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                             std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                             const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                             bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
     static std::string DecimalSeparator();
     static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
                                   std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,

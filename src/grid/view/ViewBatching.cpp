@@ -10,8 +10,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
@@ -45,7 +43,7 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
-    d_->heading_->DropColumnPictures();
+    d_->DropColumnPictures();
     GridAccessibility::LaidOut(*this);
 }
 
@@ -82,7 +80,7 @@ void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     rows.swap(d_->InvalidRows);
     for (std::int64_t row : rows) RepaintQueuedRow(row);
     Refresh();
-    d_->heading_->DropColumnPictures();
+    d_->DropColumnPictures();
     GridAccessibility::RowsRepainted(*this, rows);
 }
 
@@ -107,7 +105,7 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 // column (when it names a column): the store's column sort in the
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
-    if (d_->heading_->SortIndicator() < 0 || d_->heading_->SortIndicator() >= iColumnCount()) return;
+    if (d_->SortIndicator() < 0 || d_->SortIndicator() >= iColumnCount()) return;
     doSort();
 }
 
@@ -183,7 +181,7 @@ void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteT
 
 void DataViewInternals::HandeDataSource_DataChanged() {
     InvalidateAllCells();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     Arm(d_->AddRowCompleteTimer);
 }
 

@@ -131,7 +131,7 @@ void DataViewInternals::ConnectDragEvents() {
 std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = Store();
     rows.clear();
-    for (const std::int64_t row : d_->renderer_->DragRows()) {
+    for (const std::int64_t row : d_->DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -198,7 +198,7 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(DragOut, false, d_->renderer_->DragRows(), item, move);
+        started = ZarvoRaise(DragOut, false, d_->DragRows(), item, move);
     } else if (d_->mCellSelectionMode) {
         started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
         move = false;
@@ -220,7 +220,7 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
         if (const std::int64_t id = store.RowID(row); id > 0) d_->DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    d_->renderer_->ClearDragRows();
+    d_->ClearDragRows();
     d_->DraggingRowsImage.reset();
     d_->renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
@@ -350,7 +350,7 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
 void DataViewInternals::ClearDropPlaceholder() {
     if (!d_->DropPlaceholderShown) return;
     d_->DropPlaceholderShown = false;
-    if (!d_->renderer_->RowReordering()) {
+    if (!d_->RowReordering()) {
         d_->renderer_->HideDropPlaceholder();
         d_->DraggingRowsImage.reset();
         d_->DropInsertionAfterRow = -2;
@@ -427,7 +427,7 @@ void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::D
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
-    d_->renderer_->ClearDragRows();
+    d_->ClearDragRows();
     d_->DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
     d_->DropInsertionAfterRow = -2;

@@ -17,7 +17,6 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
@@ -239,7 +238,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
@@ -337,7 +336,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        d_->heading_->RenewCache();
+        d_->RenewHeadingCache();
         InvalidateAllCells();
         Invalidate();
     };

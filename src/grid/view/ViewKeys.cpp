@@ -10,7 +10,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
@@ -40,9 +39,6 @@ void DataViewInternals::ConnectKeyAndMenuEvents() {
 
 bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_->ViewKeyDown(key); }
 
-void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    d_->renderer_->DropCachedRows(top, bottom);
-}
 
 // ---- InputControllerHost ----
 
@@ -85,12 +81,12 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
     if (!view.d_->dateChooserCell) return InputDateChoice::Closed;
-    return view.d_->renderer_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
+    return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
     view.d_->dateChooserCell.reset();
-    view.d_->renderer_->SetPopupOpen(false);
+    view.d_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
     if (choice == InputChoice::PopupMenu)
@@ -99,9 +95,9 @@ void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn c
         view.iShowDatePicker(row, view.mapColumnGet(column));
 }
 bool DataViewInternals::Hosts::InputCancelRowPickup() {
-    if (view.d_->renderer_->DragRows().empty()) return false;
+    if (view.d_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
-    view.d_->renderer_->ClearDragRows();
+    view.d_->ClearDragRows();
     view.d_->DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();

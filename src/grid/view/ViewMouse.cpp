@@ -10,7 +10,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/InputControllerHost.h"
@@ -97,7 +96,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         ZarvoDatePicker::Cancel();
         d_->gesture_.LastClickedCell.reset();
         d_->gesture_.LastClickedPopup.reset();
-        d_->renderer_->SetPopupOpen(false);
+        d_->SetPopupOpen(false);
         d_->dateChooserCell.reset();
     }
 
@@ -109,8 +108,8 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     if (hs < v && v <= hs + lrs) y = v;
 
     d_->gesture_.DragY = Trunc(y);
-    if (d_->renderer_->PopupOpen()) {
-        d_->renderer_->SetPopupOpen(false);
+    if (d_->PopupOpen()) {
+        d_->SetPopupOpen(false);
         return false;  // the press only dismissed an open menu
     }
     d_->heading_->ForgetPressedHeading();
@@ -280,7 +279,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // A plain cell press: the pressed cell's container becomes the live one.
     AdjustContainers(viewX, viewY, true, false);
-    d_->renderer_->ClearDragRows();
+    d_->ClearDragRows();
     seteditingCell(std::nullopt);
     d_->gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
@@ -290,7 +289,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         d_->HoldingTimer->setMode(1);
     } else {
         d_->HoldingTimer->setMode(0);
-        d_->renderer_->ClearDragRows();
+        d_->ClearDragRows();
     }
     return true;
 }
@@ -367,7 +366,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     d_->gesture_.DidClickInSelection = false;
-    if (d_->renderer_->RowReordering()) {
+    if (d_->RowReordering()) {
         ReleaseRowReorder(x, y);
         return;
     }
@@ -456,7 +455,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     if (cell && d_->gesture_.LastClickedPopup && *d_->gesture_.LastClickedPopup == *cell) {
         if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
-            d_->renderer_->SetPopupOpen(true);
+            d_->SetPopupOpen(true);
             d_->gesture_.LastClickedCell = cell;
             InvalidateRowImmediatly(row);
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
@@ -464,7 +463,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
             // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
             iShowPopupMenu(row, mapColumnGet(DisplayColumn(cell->column)));
-            d_->renderer_->SetPopupOpen(false);
+            d_->SetPopupOpen(false);
             if (d_->iDataSource && row < d_->iDataSource->Count()) InvalidateRowImmediatly(row);
             d_->gesture_.LastClickedCell.reset();
             d_->gesture_.LastClickedPopup.reset();

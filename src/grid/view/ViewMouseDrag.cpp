@@ -31,7 +31,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (d_->gesture_.LastClickedCheckbox || d_->gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
         d_->gesture_.LastClickedPopup.reset();
-        d_->renderer_->SetPopupOpen(false);
+        d_->SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
     if (d_->gesture_.CurrentDragItem) return;
@@ -55,7 +55,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- the start of a row drag ----
     const bool canDrag = d_->mEnableDrag || d_->mEnableDragReorder;
-    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->renderer_->DragRows().empty()) {
+    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = d_->gesture_.LastClickedCell->row;
         d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
@@ -67,13 +67,13 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
         return;
     }
     d_->gesture_.PreventDoubleClick = true;
-    if (canDrag && d_->gesture_.DidClickInSelection && d_->renderer_->DragRows().empty()) {
+    if (canDrag && d_->gesture_.DidClickInSelection && d_->DragRows().empty()) {
         d_->gesture_.DidClickInSelection = false;
         d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!d_->renderer_->DragRows().empty()) {
+    if (!d_->DragRows().empty()) {
         DragRowsStep(x, y);
         return;
     }

@@ -13,7 +13,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
@@ -39,17 +38,21 @@ void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowC
 
 void DataViewInternals::Clear_CachedRow(std::int64_t row) { d_->renderer_->DropCachedRow(row); }
 
+void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    d_->renderer_->DropCachedRows(top, bottom);
+}
+
 void DataViewInternals::iRedraw() {
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     d_->CHeckBoxImageValid = false;
-    d_->heading_->RenewCache();
-    d_->heading_->DropColumnPictures();
+    d_->RenewHeadingCache();
+    d_->DropColumnPictures();
     Invalidate();
 }
 
 void DataViewInternals::iRerender() {
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
 }
 
@@ -80,14 +83,14 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // The owner still sees the previous value.
     if (on != d_->mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
     d_->mUsesSystemHeaders = on;
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     iRedraw();
 }
 
 void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
     if (!d_->iDataSource) return;
     InvalidateAllCells();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {

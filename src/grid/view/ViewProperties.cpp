@@ -335,8 +335,8 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (d_->heading_->SortIndicator() == -1) return -1;
-    return mapColumnGet(DisplayColumn(d_->heading_->SortIndicator())).value;
+    if (d_->SortIndicator() == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->SortIndicator())).value;
 }
 
 void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(mapColumn(column).value); }

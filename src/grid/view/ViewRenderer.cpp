@@ -566,14 +566,6 @@ void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& 
     d_->renderer_->DrawStringTruncated(g, TextInBox(text, x, y, w, h, align, valign, font, bold, italic, size, colour,
                                                     printing, 0, opaqueBg, padding));
 }
-void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
-                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                            double size, fw::Color colour, bool printing, bool opaqueBg,
-                                            std::int64_t wrapMode, std::int64_t padding) {
-    d_->renderer_->DrawStringMultiline(g, TextInBox(text, D(x), D(y), D(w), D(h), align, valign, font, bold, italic,
-                                                    size, colour, printing, wrapMode, opaqueBg, padding));
-}
 
 // ---- lines ----
 

@@ -7,7 +7,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
@@ -102,7 +101,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     }
 
     // ---- a reorder inside the grid ----
-    d_->heading_->ClearSortIndicator();
+    d_->ClearSortIndicator();
     d_->gesture_.DragIsOut = false;
     d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(renderer.DragRows().front())) +
                           static_cast<double>(Calculate_HeadingSpace(true)) / mZoom);
@@ -226,7 +225,7 @@ void DataViewInternals::DragRowsStep(double x, double y) {
 // The end of a row reorder at the release (content points).
 void DataViewInternals::ReleaseRowReorder(double x, double y) {
     d_->renderer_->SetRowReordering(false);
-    const std::vector<std::int64_t>& dragged = d_->renderer_->DragRows();
+    const std::vector<std::int64_t>& dragged = d_->DragRows();
     DataSource& store = MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(ScrollingLayerWidth()) ||
                          y > static_cast<double>(ScrollingLayerHeight());
@@ -258,7 +257,7 @@ void DataViewInternals::ReleaseRowReorder(double x, double y) {
     }
 
     // Clean-up.
-    d_->renderer_->ClearDragRows();
+    d_->ClearDragRows();
     reset_rowtops(0);
     d_->DraggingRowsImage.reset();
     d_->gesture_.LastClickedCell.reset();

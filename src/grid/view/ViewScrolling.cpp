@@ -12,8 +12,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -42,7 +40,7 @@ void DataViewInternals::ViewResizing() {
     if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(Resizing);
     AdjustContainers(-1000, -1000, false, false);
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->columnLayout_.CachedColumnWidths.clear();
     DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
@@ -50,7 +48,7 @@ void DataViewInternals::ViewResizing() {
 
 void DataViewInternals::ViewResized() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->columnLayout_.CachedColumnWidths.clear();
     DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
@@ -81,7 +79,7 @@ void DataViewInternals::ViewScrolled() {
 
 void DataViewInternals::ViewScrollingLayerSizeChanged() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
     Calculate_cacheRowCount();
     DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
@@ -96,7 +94,7 @@ void DataViewInternals::ViewZoomChanged() {
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
