@@ -28,6 +28,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
@@ -87,7 +88,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    grid_fixture::RendererState(*a).DraggingRows = {1};
+    a->d_->renderer_->SetDragRows({1});
     a->d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
