@@ -156,9 +156,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    std::int64_t n = 0;
-    for (const auto* cache : {&view.d_->renderer_->mRenderedRows, &view.d_->renderer_->mRenderedRowsUnfocus, &view.d_->renderer_->mRenderedRowsInactive})
-        if (*cache) n += static_cast<std::int64_t>((*cache)->size());
+    const auto n = view.d_->renderer_->SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

@@ -89,25 +89,16 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const SegmentCacheRef* cache :
-             {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive, &d_->renderer_->mRenderedLockedColumnRows,
-              &d_->renderer_->mRenderedLockedColumnRowsUnfocus, &d_->renderer_->mRenderedLockedColumnRowsInactive, &d_->renderer_->rendered_DraggingRows}) {
-            if (*cache)
-                for (const auto& [key, picture] : **cache) add(picture);
-        }
-        if (d_->heading_->RenderedHeading)
-            for (const auto& [column, picture] : *d_->heading_->RenderedHeading) add(picture);
-        for (const auto& p : d_->renderer_->RowPictureCache) add(p);
-        for (const auto& p : d_->heading_->DraggingColumnImages) add(p);
+        for (const auto& p : d_->renderer_->HeldPictures()) add(p);
+        if (d_->heading_->Cache())
+            for (const auto& [column, picture] : *d_->heading_->Cache()) add(picture);
+        for (const auto& p : d_->heading_->ColumnPictures()) add(p);
         add(d_->ChildRowsImage);
         add(d_->DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        std::int64_t n = 0;
-        for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive})
-            if (*cache) n += static_cast<std::int64_t>((*cache)->size());
-        return n;
+        return static_cast<std::int64_t>(d_->renderer_->SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {

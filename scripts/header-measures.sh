@@ -6,7 +6,12 @@
 #     fuzz/; not Qt's nor the standard library's) that a compiled unit
 #     including grid/view/DataViewInternals.h reads, and that unit;
 #   - how many compiled units include DataViewInternals.h;
-#   - how many compiled units include DataViewInternalsPrivate.h.
+#   - how many compiled units include DataViewInternalsPrivate.h;
+#   - how many compiled units reach the renderer's header GridRenderer.h and
+#     the heading strip's HeadingStrip.h;
+#   - how many writes into the renderer's or the strip's fields the view's
+#     files make (d_->renderer_->X = ..., d_->heading_->X.clear(), ...; read
+#     from the sources, not the records).
 # The records are those of the last build, so build first (scripts/build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,12 +47,14 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
       if (best == "" || header_lines < best) { best = header_lines; best_unit = unit }
     }
     if (has_private) privates++
+    if (has_renderer) renderers++
+    if (has_heading) headings++
   }
   /^[^ ].*: #deps/ {
     finish()
     unit = substr($0, 1, index($0, ": #deps") - 1)
     if (unit !~ /\.o$/) unit = ""
-    header_lines = 0; has_view = 0; has_private = 0
+    header_lines = 0; has_view = 0; has_private = 0; has_renderer = 0; has_heading = 0
     delete seen
     next
   }
@@ -59,11 +66,17 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
     header_lines += lines(path)
     if (path == root "/src/grid/view/DataViewInternals.h") has_view = 1
     if (path == root "/src/grid/view/DataViewInternalsPrivate.h") has_private = 1
+    if (path == root "/src/grid/view/GridRenderer.h") has_renderer = 1
+    if (path == root "/src/grid/view/HeadingStrip.h") has_heading = 1
   }
   END {
     finish()
     printf "fewest project header lines read by a unit including DataViewInternals.h: %d (%s)\n", best, best_unit
     printf "units including DataViewInternals.h: %d\n", views
     printf "units including DataViewInternalsPrivate.h: %d\n", privates
+    printf "units including GridRenderer.h: %d\n", renderers
+    printf "units including HeadingStrip.h: %d\n", headings
   }
 '
+writes=$( (git -C "$root" grep -nE 'd_->(renderer|heading)_->\w+\s*(=[^=]|\+=|-=|\.clear|\.erase|\.insert|\.push|\.reset)' -- src || true) | wc -l)
+printf "writes into the renderer's and the heading strip's fields from the view's files: %d\n" "$writes"

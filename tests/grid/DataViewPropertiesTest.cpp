@@ -210,7 +210,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setAutomaticCheckBoxes(true);
     EXPECT_EQ(grid.d_->mSelectionType, 1);
     EXPECT_TRUE(grid.d_->mEnableDragReorder);
-    EXPECT_EQ(grid.d_->renderer_->iFolderAnimationStyle, 1);
+    EXPECT_EQ(grid.d_->renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(grid.d_->iDataSource->iHierarchical);

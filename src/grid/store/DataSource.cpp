@@ -525,32 +525,7 @@ void DataSource::RestoreState(const std::shared_ptr<SavedState>& state) {
 }
 
 void DataSource::TakeRowsOf(DataSource& other) {
-    Data& to = *d_;
-    Data& from = *other.d_;
-    to.slots_ = std::move(from.slots_);
-    to.freeSlots_ = std::move(from.freeSlots_);
-    to.rows_ = std::move(from.rows_);
-    to.slotOfID_ = std::move(from.slotOfID_);
-    to.positionsValid_ = from.positionsValid_;
-    to.drift_ = from.drift_;
-    to.idlessRows_ = from.idlessRows_;
-    to.hiddenCount_ = from.hiddenCount_;
-    to.folderCount_ = from.folderCount_;
-    to.groupCount_ = from.groupCount_;
-    to.selectedRowCount_ = from.selectedRowCount_;
-    to.unselectableRowCount_ = from.unselectableRowCount_;
-    to.selectionLog_ = std::move(from.selectionLog_);
-    to.valuesByColumnID_ = std::move(from.valuesByColumnID_);
-    to.valuesOfLargeColumnIDs_ = std::move(from.valuesOfLargeColumnIDs_);
-    to.rowAttributes_ = std::move(from.rowAttributes_);
-    to.cellAttributes_ = std::move(from.cellAttributes_);
-    to.IDsRolledOver = from.IDsRolledOver;
-    to.LastID = from.LastID;
-    to.LastQueriedRow = from.LastQueriedRow;
-    to.mTotalRowsHeight = from.mTotalRowsHeight;
-    to.totalRowsHeightSet_ = from.totalRowsHeightSet_;
-    to.PickedUpRows_ = std::move(from.PickedUpRows_);
-    to.RowsHiddenForDrag_ = std::move(from.RowsHiddenForDrag_);
+    static_cast<StoreRows&>(*d_) = std::move(static_cast<StoreRows&>(*other.d_));
     iHierarchical = other.iHierarchical;
 }
 

@@ -62,9 +62,11 @@ struct RowRecord {
 
 using namespace store;
 
-struct DataSource::Data {
-    std::shared_ptr<ColumnTable> columns_;
-
+// The row side of a store: the rows, their order, IDs, counters, values and
+// attributes, the picked-up and drag-hidden rows and the total height. A store
+// that takes another's rows (TakeRowsOf) takes this record whole, so a field
+// added here is carried with the others.
+struct StoreRows {
     // Reads hand out row IDs to rows that have none and refresh cached
     // positions: the row records, the ID map and their counters are mutable.
     mutable ChunkedArray<RowRecord> slots_;  // by slot
@@ -93,21 +95,28 @@ struct DataSource::Data {
 
     RowAttributes rowAttributes_;    // by row ID
     CellAttributes cellAttributes_;  // by cell key
-    std::shared_ptr<const RowPictureCodec> pictureCodec_;
 
-    std::vector<std::weak_ptr<DataSourceHost>> HostViews;
     mutable bool IDsRolledOver = false;
     mutable std::uint32_t LastID = 0;
     mutable std::int64_t LastQueriedRow = 0;
+    std::int64_t mTotalRowsHeight = 0;
+    bool totalRowsHeightSet_ = false;
+    std::vector<std::int64_t> PickedUpRows_;
+    std::vector<std::int64_t> RowsHiddenForDrag_;
+};
+
+// The store's state: its row side (StoreRows, by the fields' own names) and
+// what stays with the store when it takes another's rows.
+struct DataSource::Data : StoreRows {
+    std::shared_ptr<ColumnTable> columns_;
+    std::shared_ptr<const RowPictureCodec> pictureCodec_;
+
+    std::vector<std::weak_ptr<DataSourceHost>> HostViews;
     std::int64_t mColumnCount = 1;
     std::int64_t mcount = -1;
     std::int64_t mDefaultRowHeight = 20;
     std::uint64_t mFocusedCell = kNoCellKey;
     fw::PairRef mFocusedCellPair;
-    std::int64_t mTotalRowsHeight = 0;
-    bool totalRowsHeightSet_ = false;
-    std::vector<std::int64_t> PickedUpRows_;
-    std::vector<std::int64_t> RowsHiddenForDrag_;
 };
 
 // ---- Helpers -------------------------------------------------------------------

@@ -40,6 +40,16 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
+void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
+void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
+std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
+void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
+const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
+void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }
+bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReordering(); }
+bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
+void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
+
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
@@ -81,7 +91,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
     d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
 
-    ReplaceSegmentCaches();
+    DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
@@ -184,8 +194,8 @@ void DataViewInternals::ViewClose() {
     d_->Edit.reset();
 
     if (d_->iDataSource) d_->iDataSource->removeHost(this);
-    RenderedRows().reset();
-    d_->heading_->RenderedHeading.reset();
+    d_->renderer_->ReleaseCurrentRowCache();
+    d_->heading_->ReleaseCache();
     d_->iDataSource.reset();
 }
 
@@ -226,13 +236,13 @@ bool DataViewInternals::ViewPreRender() {
     if (d_->CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
     if (d_->DragRowAnimationTimer) HandleTimer_DragRowAnimation();
     if (d_->FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColDragAnimating;
+    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColumnsMoving();
 }
 
 void DataViewInternals::ViewBackingScaleChanged(double scale) {
     if (!d_->iDataSource) return;  // closed
     InvalidateAllCells();
-    d_->renderer_->RowPictureCache.clear();
+    DropRowCaches(RowCaches::RowPictures);
     d_->CheckboxCheckedPic.reset();
     d_->CheckboxInactiveCheckedPic.reset();
     d_->CheckboxUncheckedPic.reset();

@@ -665,10 +665,12 @@ public:
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
-    SegmentCacheRef& RenderedRows();
-    SegmentCacheRef& RenderedLockedColumnRows();
+    // The renderer's caches of the current focus state (scrolled and locked columns).
+    const SegmentCacheRef& RenderedRows() const;
+    const SegmentCacheRef& RenderedLockedColumnRows() const;
+    // Drops a row's segment pictures, and the row caches `which` names.
     void Clear_CachedRow(std::int64_t row);
-    void ReplaceSegmentCaches();
+    void DropRowCaches(RowCaches which);
     void iRedraw();
     void iRerender();
     void Calculate_cacheRowCount();
@@ -817,10 +819,6 @@ public:
                              std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
                              bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
                              std::int64_t padding);
-    void DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y,
-                             std::int64_t w, std::int64_t h, std::int64_t align, std::int64_t valign,
-                             const std::string& font, bool bold, bool italic, double size, fw::Color colour,
-                             bool printing, bool opaqueBg, std::int64_t wrapMode, std::int64_t padding);
     static std::string DecimalSeparator();
     static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
                                   std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,

@@ -9,8 +9,9 @@
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
 // Each piece of state has one name in one owner: the renderer's row caches
-// and drag state are reached as d_->renderer_->..., the strip's as
-// d_->heading_->..., the gesture's as d_->gesture_....
+// and drag state and the strip's state are private to them, changed by their
+// verbs (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
+// and read through their const answers; the gesture's are d_->gesture_....
 //
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the
@@ -96,6 +97,21 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
     std::unique_ptr<HeadingStrip> heading_;
+    // The collaborators' verbs and answers most of the view's files use,
+    // so that those files need neither collaborator's header
+    // (DataViewInternals.cpp): the strip's cache renewed, its column
+    // pictures dropped, its sort indicator (-1 none) read and cleared; the
+    // renderer's dragged rows read and cleared, the row reorder, the open
+    // pop-up choice.
+    void RenewHeadingCache();
+    void DropColumnPictures();
+    std::int64_t SortIndicator() const;
+    void ClearSortIndicator();
+    const std::vector<std::int64_t>& DragRows() const;
+    void ClearDragRows();
+    bool RowReordering() const;
+    bool PopupOpen() const;
+    void SetPopupOpen(bool open);
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;

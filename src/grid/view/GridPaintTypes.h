@@ -26,6 +26,26 @@ namespace ZarvoDataView::Internal {
 using SegmentCache = std::unordered_map<std::uint64_t, fw::PictureRef>;
 using SegmentCacheRef = std::shared_ptr<SegmentCache>;
 
+// Which of the renderer's row caches a drop empties (GridRenderer::DropRowCaches):
+// the whole-row pictures, the three focus states' segment caches of the scrolled
+// columns and of the locked columns, the normal caches' age list and the locked
+// columns' row list; combined with |.
+enum class RowCaches : std::uint8_t {
+    None = 0,
+    RowPictures = 1,
+    ScrolledSegments = 2,
+    LockedSegments = 4,
+    SegmentAges = 8,
+    LockedRows = 16,
+    Segments = ScrolledSegments | LockedSegments,
+};
+constexpr RowCaches operator|(RowCaches a, RowCaches b) {
+    return static_cast<RowCaches>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool HasRowCaches(RowCaches set, RowCaches part) {
+    return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(part)) != 0;
+}
+
 // The key of a row segment in a segment cache (the locked-column caches use
 // segment 0), and the row of a key.
 constexpr std::uint64_t SegmentCacheKey(std::int64_t row, std::int64_t segment) {

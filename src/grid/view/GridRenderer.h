@@ -21,9 +21,11 @@
 // the drawing services of the renderer, never the view.
 //
 // The view keeps the operations its behaviour is described with as one-line
-// forwarders and their state as references into this object; the planning
-// steps and looks used only here (and by their tests) are reached here
-// directly. The rules are described here.
+// forwarders; the renderer's state is its own and private: the view changes
+// it through the verbs below (the row caches dropped, a row drag begun and
+// ended, the drag gap moved, a pop-up open) and reads it through const
+// answers. The planning steps and looks used only here (and by their tests)
+// are reached here directly. The rules are described here.
 //
 // Main thread only.
 
@@ -182,6 +184,9 @@ public:
     static void DrawLockedDivider(fw::Graphics& g, double x, double height);
     // Total number of segment pictures held by the three normal caches.
     std::size_t SegmentPictureCount() const;
+    // Every picture the renderer keeps for rows: the six segment caches', the
+    // drag look's and the whole-row pictures.
+    std::vector<fw::PictureRef> HeldPictures() const;
 
     // What the paints have visited since the counts were last cleared (counts,
     // not clocks, so that a test can tell a paint's cost follows what it
@@ -209,39 +214,76 @@ public:
     // no descendants); answers the number of descendants.
     std::int64_t Measure_ChildRows(std::int64_t row);
 
-    // ---- state: row-segment caches ----
-    // One cache per focus state (focused, unfocused, inactive window) for the
-    // scrolled columns and the same three for the locked columns.
-    SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
-    SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
-    // The (row, segment) pairs of the normal caches, oldest first.
-    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
-    std::vector<std::int64_t> CachedLockedColRows;
-    std::vector<fw::PictureRef> RowPictureCache;
-    std::int64_t CacheRowCount = 200;
-    bool LastActiveState = true;
-
-    // ---- state: content layer ----
-    // Segment pictures made for the image of dragged rows; not bounded.
-    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+    // ---- the row caches ----
+    // Drops the caches `which` names (the segment caches are replaced by
+    // new empty ones, shared with nothing).
+    void DropRowCaches(RowCaches which);
+    // Drops every segment picture of `row` (all six segment caches).
+    void DropCachedRow(std::int64_t row);
+    // DropCachedRow for every row from `top` to `bottom` that has a picture.
+    void DropCachedRows(std::int64_t top, std::int64_t bottom);
+    // Releases the current focus state's cache of the scrolled columns (the
+    // view closes).
+    void ReleaseCurrentRowCache();
+    // How many segments the normal caches keep together (about).
+    void SetCacheRowCount(std::int64_t count) { CacheRowCount = count; }
+    std::int64_t CacheRowCountLimit() const { return CacheRowCount; }
+    // The pictures the six segment caches hold plus the entries of the
+    // normal caches' age list.
+    std::size_t RowCacheEntryCount() const;
     // The cache of the current focus state for the scrolled columns and for
     // the locked ones (the focused one before the view opens).
-    SegmentCacheRef& RenderedRows();
-    SegmentCacheRef& RenderedLockedColumnRows();
-    // Rows being dragged, the gap opened for them (layer units) and the
-    // gap's move: offset -1 or 1 selects the opening or closing row,
-    // percent its progress 0 to 1.
-    std::vector<std::int64_t> DraggingRows;
-    std::int64_t DraggingRowsImageSpace = 0;
-    double DragRowAnimationOffset = 0;
-    double DragRowAnimationPercent = 0;
-    bool DragReordering = false;
-    std::int64_t DragReorderYOffset = 0;
-    // 1: the child rows slide in from under their folder; else uncovered
-    // from the top.
-    std::int64_t iFolderAnimationStyle = 0;
-    // A pop-up choice of a cell is open.
-    bool inPopup = false;
+    const SegmentCacheRef& CurrentRowCache() const;
+    const SegmentCacheRef& CurrentLockedRowCache() const;
+
+    // ---- the row drag ----
+    // A drag of `rows` (ascending) begins, held `grabOffset` layer pixels
+    // below the block's top: the drag look's segment cache starts empty.
+    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
+    // The rows being dragged become `rows` (the drag's state otherwise kept).
+    void SetDragRows(std::vector<std::int64_t> rows) { DraggingRows = std::move(rows); }
+    // The rows are no longer dragged (the reorder, if any, goes on).
+    void ClearDragRows() { DraggingRows.clear(); }
+    // The drag ends: no rows dragged, no reorder.
+    void EndRowDrag() {
+        DraggingRows.clear();
+        DragReordering = false;
+    }
+    // The dragged rows are reordered inside the grid (or no longer).
+    void SetRowReordering(bool reordering) { DragReordering = reordering; }
+    // A gap of `space` layer units for rows dragged in from elsewhere (a
+    // stand-in row 0 joins the dragged rows), and its end.
+    void ShowDropPlaceholder(std::int64_t space) {
+        DraggingRowsImageSpace = space;
+        DraggingRows.push_back(0);
+    }
+    void HideDropPlaceholder() {
+        DraggingRows.clear();
+        DraggingRowsImageSpace = 0;
+    }
+    // The gap's move: `offset` -1 or 1 selects the opening or closing row,
+    // `progress` runs from 0 to 1.
+    void MoveDragGap(double offset, double progress) {
+        DragRowAnimationOffset = offset;
+        DragRowAnimationPercent = progress;
+    }
+    void SetDragGapProgress(double progress) { DragRowAnimationPercent = progress; }
+    // Reads of the drag's state.
+    const std::vector<std::int64_t>& DragRows() const { return DraggingRows; }
+    bool RowReordering() const { return DragReordering; }
+    std::int64_t DragGrabOffset() const { return DragReorderYOffset; }
+    std::int64_t DragRowsSpace() const { return DraggingRowsImageSpace; }
+    double DragGapOffset() const { return DragRowAnimationOffset; }
+    double DragGapProgress() const { return DragRowAnimationPercent; }
+
+    // ---- other paint state ----
+    // A pop-up choice of a cell is open (its cell is drawn without hover).
+    void SetPopupOpen(bool open) { inPopup = open; }
+    bool PopupOpen() const { return inPopup; }
+    // 1: a folder's child rows slide in from under it; else uncovered from
+    // the top.
+    void SetFolderAnimationStyle(std::int64_t style) { iFolderAnimationStyle = style; }
+    std::int64_t FolderAnimationStyle() const { return iFolderAnimationStyle; }
 
     // =====================================================================
     // Cells, text, lines and control images (ViewCellPaint.cpp, ViewText.cpp,
@@ -409,6 +451,44 @@ public:
     // columns (empty: every column) fitted into `width` (-1: the view's).
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
 
+private:
+    // The tests' look at the state below.
+    friend struct GridRendererProbe;
+
+    // ---- state: row-segment caches ----
+    // One cache per focus state (focused, unfocused, inactive window) for the
+    // scrolled columns and the same three for the locked columns.
+    SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
+    SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
+    // The (row, segment) pairs of the normal caches, oldest first.
+    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
+    std::vector<std::int64_t> CachedLockedColRows;
+    std::vector<fw::PictureRef> RowPictureCache;
+    std::int64_t CacheRowCount = 200;
+    bool LastActiveState = true;
+
+    // ---- state: content layer ----
+    // Segment pictures made for the image of dragged rows; not bounded.
+    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+    // The cache of the current focus state for the scrolled columns and for
+    // the locked ones (the focused one before the view opens).
+    SegmentCacheRef& RenderedRows();
+    SegmentCacheRef& RenderedLockedColumnRows();
+    // Rows being dragged, the gap opened for them (layer units) and the
+    // gap's move: offset -1 or 1 selects the opening or closing row,
+    // percent its progress 0 to 1.
+    std::vector<std::int64_t> DraggingRows;
+    std::int64_t DraggingRowsImageSpace = 0;
+    double DragRowAnimationOffset = 0;
+    double DragRowAnimationPercent = 0;
+    bool DragReordering = false;
+    std::int64_t DragReorderYOffset = 0;
+    // 1: the child rows slide in from under their folder; else uncovered
+    // from the top.
+    std::int64_t iFolderAnimationStyle = 0;
+    // A pop-up choice of a cell is open.
+    bool inPopup = false;
+
     // ---- state: lines and control images ----
     // Edges drawn by the last grid-line pass, by cell index.
     std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
@@ -420,7 +500,6 @@ public:
     // Date cell pictures by pixel size (dropped with PopupCalImage).
     std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
 
-private:
     // What of the view's state every cell of a pass of painting shares: the
     // view is enabled, its window active (focus state not Inactive) and the focus
     // in the grid; the canvas's device pixels per point, its zoom and the

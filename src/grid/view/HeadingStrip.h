@@ -10,7 +10,8 @@
 // The strip owns the heading's state: the segment cache, the static and
 // translucent heading, the sort indicator, the pressed heading, the column
 // drag's pictures, positions and proposed place, the resized column and the
-// resize's saved width expressions. It is handed the store it shows
+// resize's saved width expressions, all private: the view changes them
+// through the verbs below and reads them through const answers. It is handed the store it shows
 // (re-read at each use: a column resize may show a temporary store), the
 // column layout it reads and the pointer gesture whose press flags it sets;
 // everything else goes through HeadingStripHost. The view forwards its
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/view/HeadingStripHost.h"
@@ -184,6 +186,57 @@ public:
     bool SortDescending() const;
     void setSortDescending(bool descending);
 
+    // ---- the sort indicator ----
+    // The column the rows are sorted by (-1 none), in the direction its
+    // record holds (SortDescending).
+    void SetSortIndicator(std::int64_t column) { SortColumn = column; }
+    void ClearSortIndicator() { SortColumn = -1; }
+    std::int64_t SortIndicator() const { return SortColumn; }
+
+    // ---- the caches and settings ----
+    // The segment pictures (null before the view opens and after it closes).
+    const HeadingCacheRef& Cache() const { return RenderedHeading; }
+    // Releases the segment cache (the view closes).
+    void ReleaseCache() { RenderedHeading.reset(); }
+    // Drops the pictures of the columns held for a column drag or resize.
+    void DropColumnPictures() { DraggingColumnImages.clear(); }
+    bool HoldsColumnPictures() const { return !DraggingColumnImages.empty(); }
+    const std::vector<fw::PictureRef>& ColumnPictures() const { return DraggingColumnImages; }
+    // The heading stays at the top whatever the scroll position.
+    void SetStaticHeader(bool on) { iStaticHeader = on; }
+    bool StaticHeader() const { return iStaticHeader; }
+    // The opacity of the heading's background, 0 to 255.
+    void SetHeadingBGAlpha(std::int64_t alpha) { iHeadingBGAlpha = alpha; }
+    std::int64_t HeadingBGAlpha() const { return iHeadingBGAlpha; }
+
+    // ---- the press, the column drag and the resize ----
+    // The column whose heading the last press began on (-1 none), and its
+    // end.
+    std::int64_t PressedHeading() const { return PressedColumn; }
+    void ForgetPressedHeading() { PressedColumn = -1; }
+    // The pointer's x during a drag, content points.
+    void SetDragPointerX(std::int64_t x) { dragx = x; }
+    std::int64_t DragPointerX() const { return dragx; }
+    // The dragged column (-1 none), the place proposed for it, where each
+    // column is drawn now and where it goes; whether any still moves.
+    std::int64_t DraggedColumn() const { return ColumnDraggingIndex; }
+    std::int64_t ColumnDragPlace() const { return ColumnDragNewIndex; }
+    bool ColumnDragged() const { return static_cast<bool>(ColumnDragImage); }
+    const std::vector<std::int64_t>& ColumnPositions() const { return ColumnDragCurrentPos; }
+    const std::vector<std::int64_t>& ColumnTargets() const { return ColumnDragNewPositions; }
+    void SetColumnTargets(std::vector<std::int64_t> positions) { ColumnDragNewPositions = std::move(positions); }
+    bool ColumnsMoving() const { return ColDragAnimating; }
+    // The column resized by its right edge (-1 none), and the last edge
+    // position a resize step accepted.
+    void SetResizingColumn(std::int64_t column) { ColumnResizingIndex = column; }
+    std::int64_t ResizingColumn() const { return ColumnResizingIndex; }
+    void AcceptResizeEdge(std::int64_t x) { ColumnResizeLastAcceptedX = x; }
+    std::int64_t AcceptedResizeEdge() const { return ColumnResizeLastAcceptedX; }
+
+private:
+    // The tests' look at the state below.
+    friend struct HeadingStripProbe;
+
     // ---- state ----
     // The sort indicator's column (-1 none): the column the rows are sorted
     // by, in the direction its record holds.
@@ -222,7 +275,6 @@ public:
     // The width expressions a resize replaced, by display column.
     std::vector<std::string> DragResizeColumnOrigins;
 
-private:
     // The store shown (null without one), and the same store where one is
     // required (fw::NilObjectException without one).
     const DataSource* ShownStore() const { return store_.get(); }

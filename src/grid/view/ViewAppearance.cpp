@@ -18,13 +18,12 @@
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
 void DataViewInternals::setIsLiveResizing(bool on) {
-    d_->heading_->DraggingColumnImages.clear();
+    d_->DropColumnPictures();
     d_->mIsLiveResizing = on;
 }
 

@@ -10,8 +10,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
@@ -45,7 +43,7 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
-    d_->heading_->DraggingColumnImages.clear();
+    d_->DropColumnPictures();
     GridAccessibility::LaidOut(*this);
 }
 
@@ -82,7 +80,7 @@ void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
     rows.swap(d_->InvalidRows);
     for (std::int64_t row : rows) RepaintQueuedRow(row);
     Refresh();
-    d_->heading_->DraggingColumnImages.clear();
+    d_->DropColumnPictures();
     GridAccessibility::RowsRepainted(*this, rows);
 }
 
@@ -107,7 +105,7 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 // column (when it names a column): the store's column sort in the
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
-    if (d_->heading_->SortColumn < 0 || d_->heading_->SortColumn >= iColumnCount()) return;
+    if (d_->SortIndicator() < 0 || d_->SortIndicator() >= iColumnCount()) return;
     doSort();
 }
 
@@ -116,11 +114,10 @@ void DataViewInternals::SortRowsForLayout() {
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
 void DataViewInternals::DropRowPictures() {
-    ReplaceSegmentCaches();
+    DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(d_->coverage_.gridLineRects);
-    d_->renderer_->RowSegCacheList.clear();
-    d_->renderer_->CachedLockedColRows.clear();
+    DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
@@ -184,7 +181,7 @@ void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteT
 
 void DataViewInternals::HandeDataSource_DataChanged() {
     InvalidateAllCells();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     Arm(d_->AddRowCompleteTimer);
 }
 

@@ -2,8 +2,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 #include <string_view>
 
@@ -46,9 +44,9 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
         DropRowPictures();
-        d_->renderer_->RowPictureCache.clear();
+        DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
-        d_->heading_->RenewCache();
+        d_->RenewHeadingCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
         Invalidate();
     }

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -88,7 +87,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     if (!refresh || d_->PopulatingContainer) return;
     iInvalidateRow(row);
     if (d_->inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
-    if (row == -1 || m.value == d_->heading_->SortColumn) {
+    if (row == -1 || m.value == d_->SortIndicator()) {
         if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
 }

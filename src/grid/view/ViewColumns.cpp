@@ -8,7 +8,6 @@
 // that every later column is made from.
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -52,7 +51,7 @@ ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) co
 }
 
 // A new empty heading cache.
-void DataViewInternals::RenewHeadingCache() { d_->heading_->RenewCache(); }
+void DataViewInternals::RenewHeadingCache() { d_->RenewHeadingCache(); }
 
 // ---- adding, inserting, removing, counting ----
 

@@ -131,7 +131,7 @@ void DataViewInternals::ConnectDragEvents() {
 std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = Store();
     rows.clear();
-    for (const std::int64_t row : d_->renderer_->DraggingRows) {
+    for (const std::int64_t row : d_->DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -198,7 +198,7 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(DragOut, false, d_->renderer_->DraggingRows, item, move);
+        started = ZarvoRaise(DragOut, false, d_->DragRows(), item, move);
     } else if (d_->mCellSelectionMode) {
         started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
         move = false;
@@ -220,9 +220,9 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
         if (const std::int64_t id = store.RowID(row); id > 0) d_->DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    d_->renderer_->DraggingRows.clear();
+    d_->ClearDragRows();
     d_->DraggingRowsImage.reset();
-    d_->renderer_->DragReordering = false;
+    d_->renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
     reset_rowtops(0);
     d_->DropInsertionAfterRow = -2;
@@ -330,8 +330,7 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
         if (!d_->DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
             d_->DraggingRowsImage = fw::Picture::Create(1, h);
-            d_->renderer_->DraggingRowsImageSpace = h;
-            d_->renderer_->DraggingRows.push_back(0);
+            d_->renderer_->ShowDropPlaceholder(h);
             d_->DropPlaceholderShown = true;
         }
         if (ParentForDrag() >= 0) InvalidateRowImmediatly(ParentForDrag());
@@ -351,10 +350,9 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
 void DataViewInternals::ClearDropPlaceholder() {
     if (!d_->DropPlaceholderShown) return;
     d_->DropPlaceholderShown = false;
-    if (!d_->renderer_->DragReordering) {
-        d_->renderer_->DraggingRows.clear();
+    if (!d_->RowReordering()) {
+        d_->renderer_->HideDropPlaceholder();
         d_->DraggingRowsImage.reset();
-        d_->renderer_->DraggingRowsImageSpace = 0;
         d_->DropInsertionAfterRow = -2;
     }
     setParentForDrag(-1);
@@ -429,7 +427,7 @@ void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::D
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
-    d_->renderer_->DraggingRows.clear();
+    d_->ClearDragRows();
     d_->DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
     d_->DropInsertionAfterRow = -2;
@@ -506,7 +504,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 
 bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     if (d_->gesture_.CurrentDragItem) return false;
-    if (d_->heading_->ColumnDraggingIndex > -1 && (y < 0 || y > Height())) return true;
+    if (d_->heading_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
     if (x < 0 || x > Width()) d_->DraggingRowsImage.reset();
     return !d_->gesture_.ShouldAutoscroll;
 }
@@ -518,18 +516,18 @@ void DataViewInternals::HandleTimer_DragRowAnimation() {
     if (!d_->iDataSource) return;
     d_->coverage_.gridLineRects.clear();
     if (d_->DropInsertionAfterRow == -2 || !d_->DraggingRowsImage) {
-        d_->renderer_->DragRowAnimationPercent = 1;
+        d_->renderer_->SetDragGapProgress(1);
         Invalidate();
         return;
     }
-    const double duration = (200000.0 + static_cast<double>(d_->renderer_->DraggingRowsImageSpace) * 600.0) * d_->manimationDuration;
+    const double duration = (200000.0 + static_cast<double>(d_->renderer_->DragRowsSpace()) * 600.0) * d_->manimationDuration;
     d_->DragrowAnimationRendered = false;
     const double elapsed = fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        d_->renderer_->DragRowAnimationPercent = Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration);
+        d_->renderer_->SetDragGapProgress(Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration));
     } else {
         d_->DragRowAnimationTimer = false;
-        d_->renderer_->DragRowAnimationPercent = 1;
+        d_->renderer_->SetDragGapProgress(1);
     }
     RefreshRectScrollingLayer(0, d_->gesture_.lasttopofdrag, ScrollingLayerWidth(), d_->gesture_.lastheightofdrag);
 }

@@ -3,7 +3,6 @@
 // and the drop-target row of a drag.
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include <QWidget>
 
@@ -72,7 +71,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
                        cell->column < store->ColumnCount();
     if (!opens) {
-        if (old && old->column == d_->heading_->SortColumn && store) doSort();
+        if (old && old->column == d_->SortIndicator() && store) doSort();
         d_->LastEditingRow = -1;
         if (old) Clear_CachedRow(old->row);
         Invalidate();

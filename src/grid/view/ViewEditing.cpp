@@ -11,7 +11,6 @@
 // a user.
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -339,7 +338,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const fw::Rect v = TranslateRectToView(r);
     d_->gesture_.LastClickedCell = cell;
     d_->dateChooserCell = cell;
-    d_->renderer_->inPopup = true;
+    d_->SetPopupOpen(true);
     InvalidateRowImmediatly(row);
     RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
 
@@ -374,7 +373,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
     if (!d_->iDataSource) return;
-    d_->renderer_->inPopup = false;
+    d_->SetPopupOpen(false);
     if (!d_->dateChooserCell) return;
     if (date) {
         const GridCell cell = *d_->dateChooserCell;

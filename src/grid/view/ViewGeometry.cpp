@@ -17,7 +17,6 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
@@ -192,7 +191,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     reset_rowtops(0);
     AdjustScrollingLayerSize();
-    d_->renderer_->RowPictureCache.clear();
+    DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);
 }
 
@@ -239,7 +238,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
@@ -303,13 +302,13 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         show(parked);
         AdjustScrollingLayerSize();
     }
-    d_->heading_->ColumnResizingIndex = column;
+    d_->heading_->SetResizingColumn(column);
 }
 
-// Fills ColumnDragNewPositions from ColumnDraggingIndex and ColumnDragNewIndex.
+// Gives the strip where each column goes for the dragged column and its proposed place.
 void DataViewInternals::Calculate_ColDragNewPos() {
-    d_->heading_->ColumnDragNewPositions = d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
-                                                                   d_->heading_->ColumnDraggingIndex, d_->heading_->ColumnDragNewIndex);
+    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
+                                                                   d_->heading_->DraggedColumn(), d_->heading_->ColumnDragPlace()));
 }
 
 void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
@@ -337,7 +336,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        d_->heading_->RenewCache();
+        d_->RenewHeadingCache();
         InvalidateAllCells();
         Invalidate();
     };
@@ -350,7 +349,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
         store.Column(c)->WidthExpression = std::to_string(width);
         relayout();
-        d_->heading_->ColumnResizeLastAcceptedX = x;
+        d_->heading_->AcceptResizeEdge(x);
         return;
     }
 
@@ -417,8 +416,8 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_ColumnWidths();
-    const std::int64_t previousX = d_->heading_->ColumnResizeLastAcceptedX;
-    d_->heading_->ColumnResizeLastAcceptedX = x;
+    const std::int64_t previousX = d_->heading_->AcceptedResizeEdge();
+    d_->heading_->AcceptResizeEdge(x);
 
     auto restore = [&] {
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
@@ -433,7 +432,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         if (p == c || p == d || store.Column(p)->Hidden) continue;
         if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
             restore();
-            d_->heading_->ColumnResizeLastAcceptedX = previousX;
+            d_->heading_->AcceptResizeEdge(previousX);
             break;
         }
     }
@@ -489,9 +488,7 @@ void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
     d_->mLockedColumnCount = count;
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    d_->renderer_->mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
+    DropRowCaches(RowCaches::LockedSegments);
 }
 
 void DataViewInternals::setiLockedRowCount(std::int64_t count) {
@@ -502,9 +499,7 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     AdjustScrollingLayerSize();
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
+    DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
 }
 
@@ -533,7 +528,7 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     f.AllowsOverflow = d_->mAllowsOverflow;
     f.AllowsUnderflow = d_->mAllowsUnderflow;
     f.ZoomScalesColumnWidths = d_->mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = d_->heading_->ColumnResizingIndex;
+    f.ColumnResizingIndex = d_->heading_->ResizingColumn();
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
@@ -556,7 +551,7 @@ fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->heading_->ColumnResizingIndex; }
+std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->heading_->ResizingColumn(); }
 std::int64_t DataViewInternals::iLockedColumnCount() const { return d_->mLockedColumnCount; }
 std::int64_t DataViewInternals::iLockedRowCount() const { return d_->mLockedRowCount; }
 

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
@@ -40,21 +38,6 @@ void DataViewInternals::ConnectKeyAndMenuEvents() {
 
 bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_->ViewKeyDown(key); }
 
-// Clear_CachedRow for every row from `top` to `bottom` that has a cached
-// picture: the cost follows the caches (the visible rows), not the range.
-void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    std::set<std::int64_t> cached;
-    for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
-                                         &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsInactive,
-                                         &d_->renderer_->mRenderedLockedColumnRowsUnfocus}) {
-        if (!*cache) continue;
-        for (const auto& entry : **cache) {
-            const std::int64_t row = SegmentKeyRow(entry.first);
-            if (top <= row && row <= bottom) cached.insert(row);
-        }
-    }
-    for (std::int64_t row : cached) Clear_CachedRow(row);
-}
 
 // ---- InputControllerHost ----
 
@@ -97,12 +80,12 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
     if (!view.d_->dateChooserCell) return InputDateChoice::Closed;
-    return view.d_->renderer_->inPopup ? InputDateChoice::PickerUp : InputDateChoice::Open;
+    return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
     view.d_->dateChooserCell.reset();
-    view.d_->renderer_->inPopup = false;
+    view.d_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
     if (choice == InputChoice::PopupMenu)
@@ -111,9 +94,9 @@ void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn c
         view.iShowDatePicker(row, view.mapColumnGet(column));
 }
 bool DataViewInternals::Hosts::InputCancelRowPickup() {
-    if (view.d_->renderer_->DraggingRows.empty()) return false;
+    if (view.d_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
-    view.d_->renderer_->DraggingRows.clear();
+    view.d_->ClearDragRows();
     view.d_->DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();

@@ -10,7 +10,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/InputControllerHost.h"
@@ -97,7 +96,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         ZarvoDatePicker::Cancel();
         d_->gesture_.LastClickedCell.reset();
         d_->gesture_.LastClickedPopup.reset();
-        d_->renderer_->inPopup = false;
+        d_->SetPopupOpen(false);
         d_->dateChooserCell.reset();
     }
 
@@ -109,11 +108,11 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     if (hs < v && v <= hs + lrs) y = v;
 
     d_->gesture_.DragY = Trunc(y);
-    if (d_->renderer_->inPopup) {
-        d_->renderer_->inPopup = false;
+    if (d_->PopupOpen()) {
+        d_->SetPopupOpen(false);
         return false;  // the press only dismissed an open menu
     }
-    d_->heading_->PressedColumn = -1;
+    d_->heading_->ForgetPressedHeading();
     d_->gesture_.DragInLockedCol = false;
     d_->gesture_.CurrentDragItem.reset();
 
@@ -236,7 +235,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    ReplaceSegmentCaches();
+                    DropRowCaches(RowCaches::Segments);
                     Invalidate();
                 }
             } else if (selected) {
@@ -264,7 +263,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    ReplaceSegmentCaches();
+                    DropRowCaches(RowCaches::Segments);
                     Invalidate();
                 }
                 doRaiseChangeEvent();
@@ -280,7 +279,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // A plain cell press: the pressed cell's container becomes the live one.
     AdjustContainers(viewX, viewY, true, false);
-    d_->renderer_->DraggingRows.clear();
+    d_->ClearDragRows();
     seteditingCell(std::nullopt);
     d_->gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
@@ -290,7 +289,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
         d_->HoldingTimer->setMode(1);
     } else {
         d_->HoldingTimer->setMode(0);
-        d_->renderer_->DraggingRows.clear();
+        d_->ClearDragRows();
     }
     return true;
 }
@@ -340,7 +339,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         setFocusedCell(cell);
     }
 
-    if (d_->heading_->ColumnDraggingIndex > -1) {
+    if (d_->heading_->DraggedColumn() > -1) {
         d_->heading_->ReleaseColumnReorder();
         return;
     }
@@ -367,7 +366,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     d_->gesture_.DidClickInSelection = false;
-    if (d_->renderer_->DragReordering) {
+    if (d_->RowReordering()) {
         ReleaseRowReorder(x, y);
         return;
     }
@@ -456,7 +455,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     if (cell && d_->gesture_.LastClickedPopup && *d_->gesture_.LastClickedPopup == *cell) {
         if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
-            d_->renderer_->inPopup = true;
+            d_->SetPopupOpen(true);
             d_->gesture_.LastClickedCell = cell;
             InvalidateRowImmediatly(row);
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
@@ -464,7 +463,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
             // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
             iShowPopupMenu(row, mapColumnGet(DisplayColumn(cell->column)));
-            d_->renderer_->inPopup = false;
+            d_->SetPopupOpen(false);
             if (d_->iDataSource && row < d_->iDataSource->Count()) InvalidateRowImmediatly(row);
             d_->gesture_.LastClickedCell.reset();
             d_->gesture_.LastClickedPopup.reset();

@@ -31,15 +31,15 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (d_->gesture_.LastClickedCheckbox || d_->gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
         d_->gesture_.LastClickedPopup.reset();
-        d_->renderer_->inPopup = false;
+        d_->SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
     if (d_->gesture_.CurrentDragItem) return;
     if (d_->gesture_.DragInLockedCol) x = x - ScrollPositionX() / mZoom;
     d_->gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->heading_->dragx)) return;
+    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->heading_->DragPointerX())) return;
     d_->gesture_.DragY = Trunc(y);
-    d_->heading_->dragx = Trunc(x);
+    d_->heading_->SetDragPointerX(Trunc(x));
     AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
@@ -55,25 +55,25 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- the start of a row drag ----
     const bool canDrag = d_->mEnableDrag || d_->mEnableDragReorder;
-    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->renderer_->DraggingRows.empty()) {
+    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = d_->gesture_.LastClickedCell->row;
         d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
         setiRowExpanded(row, false);
-        d_->renderer_->DraggingRows.push_back(row);
+        d_->renderer_->SetDragRows({row});
         d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         Invalidate();
         return;
     }
     d_->gesture_.PreventDoubleClick = true;
-    if (canDrag && d_->gesture_.DidClickInSelection && d_->renderer_->DraggingRows.empty()) {
+    if (canDrag && d_->gesture_.DidClickInSelection && d_->DragRows().empty()) {
         d_->gesture_.DidClickInSelection = false;
         d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!d_->renderer_->DraggingRows.empty()) {
+    if (!d_->DragRows().empty()) {
         DragRowsStep(x, y);
         return;
     }
@@ -125,7 +125,7 @@ void DataViewInternals::DragSelectCells(double x, double y) {
         if (rowByRow) InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        ReplaceSegmentCaches();
+        DropRowCaches(RowCaches::Segments);
         Invalidate();
     }
     d_->gesture_.LastDragCell = cell;
@@ -179,7 +179,7 @@ void DataViewInternals::DragSelectRows(double x, double y) {
         doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        ReplaceSegmentCaches();
+        DropRowCaches(RowCaches::Segments);
         Invalidate();
     }
     fw::Canvas::Invalidate(true);

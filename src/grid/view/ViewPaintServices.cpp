@@ -13,7 +13,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
@@ -35,37 +34,25 @@ int DataViewInternals::FocusState() const {
 }
 
 // Replaces the six row-segment caches with new empty ones.
-void DataViewInternals::ReplaceSegmentCaches() {
-    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedLockedColumnRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedLockedColumnRowsInactive = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedLockedColumnRowsUnfocus = std::make_shared<SegmentCache>();
-}
+void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowCaches(which); }
 
-void DataViewInternals::Clear_CachedRow(std::int64_t row) {
-    // The caches hold the segments of the visible rows only, so a sweep costs
-    // what is on screen, not the row count.
-    for (SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
-                                   &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsInactive,
-                                   &d_->renderer_->mRenderedLockedColumnRowsUnfocus}) {
-        if (!*cache) continue;
-        std::erase_if(**cache, [row](const auto& entry) { return SegmentKeyRow(entry.first) == row; });
-    }
+void DataViewInternals::Clear_CachedRow(std::int64_t row) { d_->renderer_->DropCachedRow(row); }
+
+void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    d_->renderer_->DropCachedRows(top, bottom);
 }
 
 void DataViewInternals::iRedraw() {
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     d_->CHeckBoxImageValid = false;
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
-    d_->heading_->DraggingColumnImages.clear();
+    d_->RenewHeadingCache();
+    d_->DropColumnPictures();
     Invalidate();
 }
 
 void DataViewInternals::iRerender() {
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
 }
 
@@ -77,11 +64,11 @@ void DataViewInternals::Calculate_cacheRowCount() {
     const double height = static_cast<double>(Height());
     const double rowHeight = d_->iDataSource ? static_cast<double>(d_->iDataSource->DefaultRowHeight()) : 0;
     if (width * height == 0 || rowHeight <= 0) {
-        d_->renderer_->CacheRowCount = kFloor;
+        d_->renderer_->SetCacheRowCount(kFloor);
         return;
     }
     const double count = (height / rowHeight) * (5000000.0 / (width * height / 2));
-    d_->renderer_->CacheRowCount = std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count));
+    d_->renderer_->SetCacheRowCount(std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count)));
 }
 
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
@@ -96,14 +83,14 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // The owner still sees the previous value.
     if (on != d_->mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
     d_->mUsesSystemHeaders = on;
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->RenewHeadingCache();
     iRedraw();
 }
 
 void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
     if (!d_->iDataSource) return;
     InvalidateAllCells();
-    d_->heading_->RenderedHeading = std::make_shared<HeadingCache>();
+    d_->RenewHeadingCache();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {

@@ -8,7 +8,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -80,7 +79,7 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
         ZarvoRaise(CellMouseExit, d_->gesture_.LastMousingCell->row, mapColumnGet(DisplayColumn(d_->gesture_.LastMousingCell->column)).value);
 
     // While a cell's pop-up or date picker is open no cell is hovered.
-    d_->gesture_.MousingCell = d_->renderer_->inPopup ? std::nullopt : cell;
+    d_->gesture_.MousingCell = d_->PopupOpen() ? std::nullopt : cell;
 
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = ScrollPositionY() / z;

@@ -335,11 +335,11 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (d_->heading_->SortColumn == -1) return -1;
-    return mapColumnGet(DisplayColumn(d_->heading_->SortColumn)).value;
+    if (d_->SortIndicator() == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->SortIndicator())).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SortColumn = mapColumn(column).value; }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(mapColumn(column).value); }
 
 // The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
 bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
@@ -365,7 +365,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
-    d_->heading_->SortColumn = m.value;
+    d_->heading_->SetSortIndicator(m.value);
     SortRowsNow();
     RenewHeadingCache();
     Invalidate();

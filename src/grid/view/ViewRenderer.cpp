@@ -134,8 +134,8 @@ RendererMotion DataViewInternals::Hosts::RendererMotionState() const {
     motion.folder.height = view.d_->FolderAnimationMax;
     motion.folder.childRows = view.d_->ChildRowsImage;
     motion.draggedRows = view.d_->DraggingRowsImage;
-    motion.columnDragged = static_cast<bool>(view.d_->heading_->ColumnDragImage);
-    motion.columnPicturesHeld = !view.d_->heading_->DraggingColumnImages.empty();
+    motion.columnDragged = view.d_->heading_->ColumnDragged();
+    motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
     motion.liveResizing = view.IsLiveResizing();
     return motion;
@@ -335,7 +335,7 @@ void DataViewInternals::Hosts::RendererHeadingCell(fw::Graphics& g, const std::s
 void DataViewInternals::Hosts::RendererStaticHeading(fw::Graphics& g) { view.Draw_StaticHeader(g, false); }
 
 void DataViewInternals::Hosts::RendererColumnGesture(fw::Graphics& g, double x, double y) {
-    if (view.d_->heading_->ColumnDragImage) {
+    if (view.d_->heading_->ColumnDragged()) {
         view.Draw_DraggingColumns(g, x, y);
     } else {
         view.Draw_ResizingCOlumns(g, x, y);
@@ -458,9 +458,11 @@ fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::i
                                             bool left, bool right) {
     return GridRenderer::AddShadow(source, size, above, below, left, right);
 }
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() { return d_->renderer_->RenderedRows(); }
-DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() {
-    return d_->renderer_->RenderedLockedColumnRows();
+const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() const {
+    return d_->renderer_->CurrentRowCache();
+}
+const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() const {
+    return d_->renderer_->CurrentLockedRowCache();
 }
 
 // ---- cells ----
@@ -563,14 +565,6 @@ void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& 
                                             fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
     d_->renderer_->DrawStringTruncated(g, TextInBox(text, x, y, w, h, align, valign, font, bold, italic, size, colour,
                                                     printing, 0, opaqueBg, padding));
-}
-void DataViewInternals::DrawStringMultiline(fw::Graphics& g, const std::string& text, std::int64_t x,
-                                            std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t align,
-                                            std::int64_t valign, const std::string& font, bool bold, bool italic,
-                                            double size, fw::Color colour, bool printing, bool opaqueBg,
-                                            std::int64_t wrapMode, std::int64_t padding) {
-    d_->renderer_->DrawStringMultiline(g, TextInBox(text, D(x), D(y), D(w), D(h), align, valign, font, bold, italic,
-                                                    size, colour, printing, wrapMode, opaqueBg, padding));
 }
 
 // ---- lines ----

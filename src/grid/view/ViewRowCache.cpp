@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <unordered_set>
 
 #include "grid/store/DataSource.h"
@@ -216,7 +217,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
     return picture;
 }
 
-SegmentCacheRef& GridRenderer::RenderedRows() {
+const SegmentCacheRef& GridRenderer::CurrentRowCache() const {
     switch (view_.RendererFocusState()) {
     case WindowFocus::Focused: return mRenderedRows;
     case WindowFocus::FocusElsewhere: return mRenderedRowsUnfocus;
@@ -225,7 +226,7 @@ SegmentCacheRef& GridRenderer::RenderedRows() {
     return mRenderedRowsInactive;
 }
 
-SegmentCacheRef& GridRenderer::RenderedLockedColumnRows() {
+const SegmentCacheRef& GridRenderer::CurrentLockedRowCache() const {
     if (!view_.RendererView().open) return mRenderedLockedColumnRows;
     switch (view_.RendererFocusState()) {
     case WindowFocus::Focused: return mRenderedLockedColumnRows;
@@ -233,6 +234,82 @@ SegmentCacheRef& GridRenderer::RenderedLockedColumnRows() {
     case WindowFocus::Inactive: break;
     }
     return mRenderedLockedColumnRowsInactive;
+}
+
+SegmentCacheRef& GridRenderer::RenderedRows() { return const_cast<SegmentCacheRef&>(CurrentRowCache()); }
+
+SegmentCacheRef& GridRenderer::RenderedLockedColumnRows() {
+    return const_cast<SegmentCacheRef&>(CurrentLockedRowCache());
+}
+
+void GridRenderer::DropRowCaches(RowCaches which) {
+    if (HasRowCaches(which, RowCaches::RowPictures)) RowPictureCache.clear();
+    if (HasRowCaches(which, RowCaches::ScrolledSegments)) {
+        for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
+            *each = std::make_shared<SegmentCache>();
+    }
+    if (HasRowCaches(which, RowCaches::LockedSegments)) {
+        for (SegmentCacheRef* each :
+             {&mRenderedLockedColumnRows, &mRenderedLockedColumnRowsUnfocus, &mRenderedLockedColumnRowsInactive})
+            *each = std::make_shared<SegmentCache>();
+    }
+    if (HasRowCaches(which, RowCaches::SegmentAges)) RowSegCacheList.clear();
+    if (HasRowCaches(which, RowCaches::LockedRows)) CachedLockedColRows.clear();
+}
+
+void GridRenderer::DropCachedRow(std::int64_t row) {
+    // The caches hold the segments of the visible rows only, so a sweep costs
+    // what is on screen, not the row count.
+    for (SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                   &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
+                                   &mRenderedLockedColumnRowsUnfocus}) {
+        if (!*cache) continue;
+        std::erase_if(**cache, [row](const auto& entry) { return SegmentCacheKeyRow(entry.first) == row; });
+    }
+}
+
+void GridRenderer::DropCachedRows(std::int64_t top, std::int64_t bottom) {
+    // The cost follows the caches (the visible rows), not the range.
+    std::set<std::int64_t> cached;
+    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsInactive,
+                                         &mRenderedLockedColumnRowsUnfocus}) {
+        if (!*cache) continue;
+        for (const auto& entry : **cache) {
+            const std::int64_t row = SegmentCacheKeyRow(entry.first);
+            if (top <= row && row <= bottom) cached.insert(row);
+        }
+    }
+    for (std::int64_t row : cached) DropCachedRow(row);
+}
+
+std::size_t GridRenderer::RowCacheEntryCount() const {
+    std::size_t n = RowSegCacheList.size();
+    for (const SegmentCacheRef* cache : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive,
+                                         &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsUnfocus,
+                                         &mRenderedLockedColumnRowsInactive})
+        if (*cache) n += (*cache)->size();
+    return n;
+}
+
+std::vector<fw::PictureRef> GridRenderer::HeldPictures() const {
+    std::vector<fw::PictureRef> pictures;
+    for (const SegmentCacheRef* cache :
+         {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive, &mRenderedLockedColumnRows,
+          &mRenderedLockedColumnRowsUnfocus, &mRenderedLockedColumnRowsInactive, &rendered_DraggingRows}) {
+        if (*cache)
+            for (const auto& entry : **cache) pictures.push_back(entry.second);
+    }
+    pictures.insert(pictures.end(), RowPictureCache.begin(), RowPictureCache.end());
+    return pictures;
+}
+
+void GridRenderer::ReleaseCurrentRowCache() { RenderedRows().reset(); }
+
+void GridRenderer::BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) {
+    DraggingRows = std::move(rows);
+    DragReorderYOffset = grabOffset;
+    rendered_DraggingRows = std::make_shared<SegmentCache>();
 }
 
 std::size_t GridRenderer::SegmentPictureCount() const {

@@ -7,7 +7,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
@@ -41,20 +40,38 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     DataSource& store = MutableStore();
     d_->gesture_.DidClickInSelection = false;
     if (!d_->gesture_.LastClickedCell) return;
-    if (d_->renderer_->DraggingRows.empty() && store.SelectionCount() == 0) return;
+    GridRenderer& renderer = *d_->renderer_;
+    if (renderer.DragRows().empty() && store.SelectionCount() == 0) return;
 
     // The rows to drag: a group row alone, else the selected rows with
     // their descendants, ascending.
     const std::int64_t clicked = d_->gesture_.LastClickedCell->row;
     const bool group = iRowIsGroup(clicked);
+    std::vector<std::int64_t> dragged = renderer.DragRows();
     if (group) {
-        d_->renderer_->DraggingRows.assign(1, clicked);
+        dragged.assign(1, clicked);
     } else {
         const std::vector<std::int64_t> rows = store.SelectedRows(true);
-        d_->renderer_->DraggingRows.insert(d_->renderer_->DraggingRows.end(), rows.begin(), rows.end());
+        dragged.insert(dragged.end(), rows.begin(), rows.end());
     }
-    std::sort(d_->renderer_->DraggingRows.begin(), d_->renderer_->DraggingRows.end());
-    d_->renderer_->DraggingRows.erase(std::unique(d_->renderer_->DraggingRows.begin(), d_->renderer_->DraggingRows.end()), d_->renderer_->DraggingRows.end());
+    std::sort(dragged.begin(), dragged.end());
+    dragged.erase(std::unique(dragged.begin(), dragged.end()), dragged.end());
+
+    // Where the pointer holds the block: the rows above the clicked one
+    // plus the press's depth into the clicked row, in view points.
+    const double heading = static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
+    std::int64_t grabOffset = renderer.DragGrabOffset();
+    std::int64_t above = 0;
+    for (std::int64_t row : dragged) {
+        if (row == clicked) {
+            const double depth = static_cast<double>(above + d_->gesture_.downy) - (static_cast<double>(RowTop(clicked)) + heading);
+            grabOffset = Trunc(depth * mZoom);
+            if (grabOffset > kMaxGrabOffset) grabOffset = kFallbackGrabOffset;
+            break;
+        }
+        above += RowHeightBase(row, false);
+    }
+    renderer.BeginRowDrag(std::move(dragged), grabOffset);
 
     // The live container under the pointer leaves its cell.
     if (d_->gesture_.MousingCell) {
@@ -65,22 +82,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
         }
     }
 
-    // Where the pointer holds the block: the rows above the clicked one
-    // plus the press's depth into the clicked row, in view points.
-    const double heading = static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
-    std::int64_t above = 0;
-    for (std::int64_t row : d_->renderer_->DraggingRows) {
-        if (row == clicked) {
-            const double depth = static_cast<double>(above + d_->gesture_.downy) - (static_cast<double>(RowTop(clicked)) + heading);
-            d_->renderer_->DragReorderYOffset = Trunc(depth * mZoom);
-            if (d_->renderer_->DragReorderYOffset > kMaxGrabOffset) d_->renderer_->DragReorderYOffset = kFallbackGrabOffset;
-            break;
-        }
-        above += RowHeightBase(row, false);
-    }
-
-    d_->renderer_->rendered_DraggingRows = std::make_shared<SegmentCache>();
-    if (!d_->renderer_->DraggingRows.empty()) Clear_CachedRowsBetween(d_->renderer_->DraggingRows.front(), d_->renderer_->DraggingRows.back());
+    if (!renderer.DragRows().empty()) Clear_CachedRowsBetween(renderer.DragRows().front(), renderer.DragRows().back());
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
@@ -88,21 +90,20 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
         Render_DraggingRows(true);
         doBeginDragItem(false);
         d_->DraggingRowsImage.reset();
-        d_->renderer_->DraggingRows.clear();
-        d_->renderer_->DragReordering = false;
+        renderer.EndRowDrag();
         d_->gesture_.LastClickedCell.reset();
         return;
     }
     // Cells are not reordered; nothing stays gathered for the drag steps.
-    if (d_->mCellSelectionMode || !d_->mEnableDragReorder || d_->renderer_->DraggingRows.empty()) {
-        d_->renderer_->DraggingRows.clear();
+    if (d_->mCellSelectionMode || !d_->mEnableDragReorder || renderer.DragRows().empty()) {
+        renderer.ClearDragRows();
         return;
     }
 
     // ---- a reorder inside the grid ----
-    d_->heading_->SortColumn = -1;
+    d_->ClearSortIndicator();
     d_->gesture_.DragIsOut = false;
-    d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(d_->renderer_->DraggingRows.front())) +
+    d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(renderer.DragRows().front())) +
                           static_cast<double>(Calculate_HeadingSpace(true)) / mZoom);
     if (group)
         store.pickUpGroup(clicked);
@@ -116,12 +117,12 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     }
     Render_DraggingRows(false);
     d_->gesture_.lastheightofdrag = d_->DraggingRowsImage ? Trunc(d_->DraggingRowsImage->Height() / mZoom) : 0;
-    d_->renderer_->DragReordering = true;
+    renderer.SetRowReordering(true);
     FindAllSpannedCells();
 
     // The first insertion line: above the block's top row when the block's
     // top lies in that row's upper half, then above the picked-up rows.
-    const double t = static_cast<double>(d_->gesture_.DragY) - static_cast<double>(d_->renderer_->DragReorderYOffset) / lZoom - heading;
+    const double t = static_cast<double>(d_->gesture_.DragY) - static_cast<double>(renderer.DragGrabOffset()) / lZoom - heading;
     std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
     if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
@@ -161,7 +162,7 @@ void DataViewInternals::DragRowsStep(double x, double y) {
     // The insertion line from the top of the dragged block.
     const double Z = lZoom;
     const double H = static_cast<double>(Calculate_HeadingSpace(true));
-    const double t = y - static_cast<double>(d_->renderer_->DragReorderYOffset) / Z - H / Z;
+    const double t = y - static_cast<double>(d_->renderer_->DragGrabOffset()) / Z - H / Z;
     std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
     if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
@@ -197,12 +198,10 @@ void DataViewInternals::DragRowsStep(double x, double y) {
 
     // The line's move is animated from where it was.
     if (previousLine < 0) {
-        d_->renderer_->DragRowAnimationPercent = 1.0;
-        d_->renderer_->DragRowAnimationOffset = 0.0;
+        d_->renderer_->MoveDragGap(0.0, 1.0);
     } else if (previousLine != line) {
         d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
-        d_->renderer_->DragRowAnimationOffset = previousLine < line ? 1.0 : -1.0;
-        d_->renderer_->DragRowAnimationPercent = 0.0;
+        d_->renderer_->MoveDragGap(previousLine < line ? 1.0 : -1.0, 0.0);
         d_->DragRowAnimationTimer = true;
     }
     d_->gesture_.ShouldAutoscroll = true;
@@ -225,20 +224,21 @@ void DataViewInternals::DragRowsStep(double x, double y) {
 
 // The end of a row reorder at the release (content points).
 void DataViewInternals::ReleaseRowReorder(double x, double y) {
-    d_->renderer_->DragReordering = false;
+    d_->renderer_->SetRowReordering(false);
+    const std::vector<std::int64_t>& dragged = d_->DragRows();
     DataSource& store = MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(ScrollingLayerWidth()) ||
                          y > static_cast<double>(ScrollingLayerHeight());
     // A group row put back where it was opens again as it was.
     const auto restore = [&] {
         store.CancelRowPickup(false);
-        if (store.PickedUpGroup && d_->renderer_->DraggingRows.size() == 1 && iRowIsGroup(d_->renderer_->DraggingRows.front()))
-            setiRowExpanded(d_->renderer_->DraggingRows.front(), d_->gesture_.ExpandGroupOnDrop);
+        if (store.PickedUpGroup && dragged.size() == 1 && iRowIsGroup(dragged.front()))
+            setiRowExpanded(dragged.front(), d_->gesture_.ExpandGroupOnDrop);
     };
     if (outside) {
         // Let go outside the grid: the rows go back where they were.
         restore();
-    } else if (ZarvoRaise(DragReorderRows, false, d_->renderer_->DraggingRows, d_->DropInsertionAfterRow + 1)) {
+    } else if (ZarvoRaise(DragReorderRows, false, dragged, d_->DropInsertionAfterRow + 1)) {
         // The owner moved the rows; any it left picked up are shown again.
         iClearSelections();
         if (!store.PickedUpRows().empty()) store.CancelRowPickup(false);
@@ -257,7 +257,7 @@ void DataViewInternals::ReleaseRowReorder(double x, double y) {
     }
 
     // Clean-up.
-    d_->renderer_->DraggingRows.clear();
+    d_->ClearDragRows();
     reset_rowtops(0);
     d_->DraggingRowsImage.reset();
     d_->gesture_.LastClickedCell.reset();

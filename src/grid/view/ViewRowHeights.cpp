@@ -1,7 +1,6 @@
 // Effective row heights and animated cell heights of the grid view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 #include <exception>
@@ -48,7 +47,7 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     s.setRowHeight(row, height);
     reset_rowtops(row);
     if (IsLiveResizing()) {
-        d_->heading_->DraggingColumnImages.clear();
+        d_->DropColumnPictures();
         InvalidateRowImmediatly(row);
     } else {
         d_->AddRowCompleteTimer->setMode(1);

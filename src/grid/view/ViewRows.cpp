@@ -1,7 +1,6 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 #include <limits>
@@ -241,12 +240,8 @@ void DataViewInternals::iUnhideAllRows() {
 void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
     const std::int64_t count = Store().Count();
     if (row < 0) row = 0;
-    std::size_t cached = 0;
-    for (const SegmentCacheRef* cache : {&d_->renderer_->mRenderedRows, &d_->renderer_->mRenderedRowsUnfocus, &d_->renderer_->mRenderedRowsInactive,
-                                         &d_->renderer_->mRenderedLockedColumnRows, &d_->renderer_->mRenderedLockedColumnRowsUnfocus,
-                                         &d_->renderer_->mRenderedLockedColumnRowsInactive})
-        if (*cache) cached += (*cache)->size();
-    if (count - row > static_cast<std::int64_t>(cached + d_->renderer_->RowSegCacheList.size()) + d_->renderer_->CacheRowCount) {
+    const GridRenderer& renderer = *d_->renderer_;
+    if (count - row > static_cast<std::int64_t>(renderer.RowCacheEntryCount()) + renderer.CacheRowCountLimit()) {
         InvalidateAllCells();
         return;
     }
@@ -357,7 +352,7 @@ void DataViewInternals::doSort(TimerKRM*) {
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
-        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->heading_->SortColumn));
+        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->SortIndicator()));
         bool ownerSorts = false;
         if (CompareRows) {
             std::int64_t probe = 0;
@@ -368,14 +363,14 @@ void DataViewInternals::doSort(TimerKRM*) {
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = d_->heading_->SortColumn >= 0 && d_->heading_->SortColumn < store.ColumnCount();
+            const bool sorts = d_->SortIndicator() >= 0 && d_->SortIndicator() < store.ColumnCount();
             const std::int64_t cachedRows =
                 sorts && store.hasRowHeights()
                     ? std::min<std::int64_t>(static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()), store.Count())
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(d_->heading_->SortColumn, d_->heading_->SortDescending());
+            store.SortByColumn(d_->SortIndicator(), mSortDesending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
@@ -418,7 +413,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->heading_->SortColumn));
+    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->SortIndicator()));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -434,7 +429,7 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
             break;
         }
         ZarvoRaise(CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(d_->heading_->SortColumn)->SortDirection);
+        const std::int64_t direction = Sign(store.Column(d_->SortIndicator())->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);

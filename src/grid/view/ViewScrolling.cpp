@@ -12,8 +12,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -42,23 +40,17 @@ void DataViewInternals::ViewResizing() {
     if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(Resizing);
     AdjustContainers(-1000, -1000, false, false);
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->columnLayout_.CachedColumnWidths.clear();
-    d_->renderer_->RowPictureCache.clear();
-    ReplaceSegmentCaches();
-    d_->renderer_->RowSegCacheList.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
 void DataViewInternals::ViewResized() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     d_->columnLayout_.CachedColumnWidths.clear();
-    d_->renderer_->RowPictureCache.clear();
-    d_->renderer_->mRenderedRows = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsUnfocus = std::make_shared<SegmentCache>();
-    d_->renderer_->mRenderedRowsInactive = std::make_shared<SegmentCache>();
-    d_->renderer_->RowSegCacheList.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
     ZarvoRaise(Resized);
 }
@@ -87,13 +79,10 @@ void DataViewInternals::ViewScrolled() {
 
 void DataViewInternals::ViewScrollingLayerSizeChanged() {
     if (!d_->iDataSource) return;
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
     Calculate_cacheRowCount();
-    d_->renderer_->RowPictureCache.clear();
-    ReplaceSegmentCaches();
-    d_->renderer_->RowSegCacheList.clear();
-    d_->renderer_->CachedLockedColRows.clear();
+    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     d_->DraggingRowsImage.reset();
     Calculate_ColumnWidths();
     ZarvoRaise(ScrollingLayerSizeChanged);
@@ -105,7 +94,7 @@ void DataViewInternals::ViewZoomChanged() {
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
-    d_->heading_->RenewCache();
+    d_->RenewHeadingCache();
     InvalidateAllCells();
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();

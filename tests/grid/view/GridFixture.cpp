@@ -7,7 +7,51 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
+
+namespace ZarvoDataView::Internal {
+
+// The tests' look at the collaborators' private state.
+struct GridRendererProbe {
+    static grid_fixture::RendererStateRefs State(GridRenderer& r) {
+        return {r.mRenderedRows,
+                r.mRenderedRowsUnfocus,
+                r.mRenderedRowsInactive,
+                r.mRenderedLockedColumnRows,
+                r.mRenderedLockedColumnRowsUnfocus,
+                r.mRenderedLockedColumnRowsInactive,
+                r.RowSegCacheList,
+                r.CachedLockedColRows,
+                r.RowPictureCache,
+                r.CacheRowCount,
+                r.LastActiveState,
+                r.rendered_DraggingRows,
+                r.DraggingRows,
+                r.DraggingRowsImageSpace,
+                r.DragRowAnimationOffset,
+                r.DragRowAnimationPercent,
+                r.DragReordering,
+                r.DragReorderYOffset,
+                r.iFolderAnimationStyle,
+                r.inPopup,
+                r.DrawnGridLinesT,
+                r.DrawnGridLinesL,
+                r.DrawnGridLinesB,
+                r.DrawnGridLinesR};
+    }
+};
+struct HeadingStripProbe {
+    static grid_fixture::HeadingStateRefs State(HeadingStrip& h) {
+        return {h.SortColumn,          h.PressedColumn,          h.RenderedHeading,      h.iStaticHeader,
+                h.iHeadingBGAlpha,     h.ColumnDragImage,        h.dragx,                h.DraggingColumnImages,
+                h.ColumnDraggingIndex, h.ColumnDragCurrentPos,   h.ColumnDragNewPositions, h.ColDragAnimating,
+                h.ColumnDragNewIndex,  h.ColumnResizingIndex,    h.ColumnResizeLastAcceptedX, h.ColumnDraggingOffset,
+                h.DragResizeColumnOrigins, h.hasVibrantHeader,   h.MyVibrantView,        h.MyHeaderView};
+    }
+};
+
+}  // namespace ZarvoDataView::Internal
 
 namespace grid_fixture {
 
@@ -27,7 +71,7 @@ GridView::GridView() {
 
 DataSource& GridView::store() { return *d_->iDataSource; }
 
-const void* GridView::HeadingCacheIdentity() const { return d_->heading_->RenderedHeading.get(); }
+const void* GridView::HeadingCacheIdentity() const { return d_->heading_->Cache().get(); }
 
 void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading) {
     DataSource& s = *v.d_->iDataSource;
@@ -51,7 +95,7 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
     v.Calculate_ColumnWidths();
 }
 
-HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return v.d_->heading_->RenderedHeading; }
+HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return v.d_->heading_->Cache(); }
 bool HeadingWasSet(const DataViewInternals& v) { return v.d_->HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddRowCompleteTimer->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddColumnCompleteTimer->Mode(); }
@@ -60,6 +104,12 @@ bool PopulatingContainer(const DataViewInternals& v) { return v.d_->PopulatingCo
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return v.d_->InvalidRows; }
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return v.d_->Edit; }
 GridRenderer& Renderer(DataViewInternals& v) { return *v.d_->renderer_; }
+RendererStateRefs RendererState(DataViewInternals& v) {
+    return ZarvoDataView::Internal::GridRendererProbe::State(*v.d_->renderer_);
+}
+HeadingStateRefs HeadingState(DataViewInternals& v) {
+    return ZarvoDataView::Internal::HeadingStripProbe::State(*v.d_->heading_);
+}
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return v.d_->columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return v.d_->columnLayout_.colx; }
 bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return v.d_->iAccessColumnsByInsertionOrder; }

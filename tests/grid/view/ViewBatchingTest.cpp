@@ -10,8 +10,6 @@
 #include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 
 using namespace view_testing;
@@ -135,11 +133,11 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
         clock.AdvanceMs(100);
         view->allCells = 0;
-        view->d_->heading_->RenderedHeading->emplace(0, nullptr);
-        const auto heading = view->d_->heading_->RenderedHeading;
+        grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
+        const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
         c.notify(view->store());
         EXPECT_EQ(view->allCells, c.allCells);
-        EXPECT_EQ(view->d_->heading_->RenderedHeading != heading, c.headingRenewed);
+        EXPECT_EQ(grid_fixture::HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
         EXPECT_EQ(view->d_->InvalidRows, c.queued);
         EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
         EXPECT_EQ(view->d_->AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
@@ -181,7 +179,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             auto view = OpenView();
             Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
-            view->d_->heading_->SortColumn = sortColumn;
+            grid_fixture::HeadingState(*view).SortColumn = sortColumn;
             if (columns)
                 view->HandleTimer_AddColumnComplete(*view->d_->AddColumnCompleteTimer);
             else
@@ -196,33 +194,33 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
 
 TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
     auto fillCaches = [](GridView& v) {
-        for (auto* cache : {&v.d_->renderer_->mRenderedRows, &v.d_->renderer_->mRenderedRowsUnfocus, &v.d_->renderer_->mRenderedRowsInactive,
-                            &v.d_->renderer_->mRenderedLockedColumnRows, &v.d_->renderer_->mRenderedLockedColumnRowsUnfocus,
-                            &v.d_->renderer_->mRenderedLockedColumnRowsInactive})
+        for (auto* cache : {&grid_fixture::RendererState(v).mRenderedRows, &grid_fixture::RendererState(v).mRenderedRowsUnfocus, &grid_fixture::RendererState(v).mRenderedRowsInactive,
+                            &grid_fixture::RendererState(v).mRenderedLockedColumnRows, &grid_fixture::RendererState(v).mRenderedLockedColumnRowsUnfocus,
+                            &grid_fixture::RendererState(v).mRenderedLockedColumnRowsInactive})
             (*cache)->emplace(1, nullptr);
         v.d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
-        v.d_->renderer_->RowSegCacheList.emplace_back(1, 0);
-        v.d_->renderer_->CachedLockedColRows.push_back(1);
+        grid_fixture::RendererState(v).RowSegCacheList.emplace_back(1, 0);
+        grid_fixture::RendererState(v).CachedLockedColRows.push_back(1);
     };
     GridView closed;
     fillCaches(closed);
     closed.InvalidateAllCells();
-    EXPECT_EQ(closed.d_->renderer_->mRenderedRows->size(), 1u);
+    EXPECT_EQ(grid_fixture::RendererState(closed).mRenderedRows->size(), 1u);
     EXPECT_EQ(closed.d_->coverage_.gridLineRects.size(), 1u);
-    EXPECT_EQ(closed.d_->renderer_->RowSegCacheList.size(), 1u);
+    EXPECT_EQ(grid_fixture::RendererState(closed).RowSegCacheList.size(), 1u);
 
     auto view = OpenView();
     clock.AdvanceMs(100);
     fillCaches(*view);
     const int invalidates = view->invalidates;
     view->InvalidateAllCells();
-    for (auto* cache : {&view->d_->renderer_->mRenderedRows, &view->d_->renderer_->mRenderedRowsUnfocus, &view->d_->renderer_->mRenderedRowsInactive,
-                        &view->d_->renderer_->mRenderedLockedColumnRows, &view->d_->renderer_->mRenderedLockedColumnRowsUnfocus,
-                        &view->d_->renderer_->mRenderedLockedColumnRowsInactive})
+    for (auto* cache : {&grid_fixture::RendererState(*view).mRenderedRows, &grid_fixture::RendererState(*view).mRenderedRowsUnfocus, &grid_fixture::RendererState(*view).mRenderedRowsInactive,
+                        &grid_fixture::RendererState(*view).mRenderedLockedColumnRows, &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsUnfocus,
+                        &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsInactive})
         EXPECT_TRUE((*cache)->empty());
     EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
-    EXPECT_TRUE(view->d_->renderer_->RowSegCacheList.empty());
-    EXPECT_TRUE(view->d_->renderer_->CachedLockedColRows.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).CachedLockedColRows.empty());
     EXPECT_EQ(view->invalidates, invalidates + 1);
 }
 

@@ -12,8 +12,6 @@
 #include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 using namespace view_testing;
 
@@ -73,10 +71,10 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     view->d_->coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
     view->d_->coverage_.OverlappedRows.emplace(4, 3);
     view->d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
-    view->d_->renderer_->mRenderedRows->emplace(3, nullptr);
-    view->d_->renderer_->mRenderedRowsInactive->emplace(3, nullptr);
-    view->d_->heading_->RenderedHeading->emplace(0, nullptr);
-    const auto heading = view->d_->heading_->RenderedHeading;
+    grid_fixture::RendererState(*view).mRenderedRows->emplace(3, nullptr);
+    grid_fixture::RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
+    grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
+    const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
     view->d_->AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
@@ -90,10 +88,10 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     EXPECT_TRUE(view->d_->coverage_.OverlappedCells.empty());
     EXPECT_TRUE(view->d_->coverage_.OverlappedRows.empty());
     EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
-    EXPECT_TRUE(view->d_->renderer_->mRenderedRows->empty());
-    EXPECT_TRUE(view->d_->renderer_->mRenderedRowsInactive->empty());
-    EXPECT_NE(view->d_->heading_->RenderedHeading, heading);
-    EXPECT_TRUE(view->d_->heading_->RenderedHeading->empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRows->empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRowsInactive->empty());
+    EXPECT_NE(grid_fixture::HeadingState(*view).RenderedHeading, heading);
+    EXPECT_TRUE(grid_fixture::HeadingState(*view).RenderedHeading->empty());
     EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
 
     // Binding the store it shows again keeps everything.

@@ -12,7 +12,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/HeadingStrip.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
 #include "platform/core/Scheduler.h"

@@ -17,7 +17,6 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
-#include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -119,12 +118,12 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
 TEST(ViewContainers, WhileRowsAreDraggedNoContainerIsPlaced) {
     Fixture f;
     ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
-    grid_fixture::Renderer(*f.v).DraggingRows = {4};
+    grid_fixture::RendererState(*f.v).DraggingRows = {4};
     f.log.clear();
     EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.cell->Row, 2);
-    grid_fixture::Renderer(*f.v).DraggingRows.clear();
+    grid_fixture::RendererState(*f.v).DraggingRows.clear();
 }
 
 TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {

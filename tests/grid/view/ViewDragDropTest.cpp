@@ -27,8 +27,6 @@
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 namespace {
 
@@ -125,7 +123,7 @@ protected:
                     Qt::DropAction result, const std::function<void(std::size_t)>& after = nullptr) {
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
-        v.d_->renderer_->DraggingRows = rows;
+        grid_fixture::RendererState(v).DraggingRows = rows;
         v.d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
@@ -160,7 +158,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
             lines.push_back(b->d_->DropInsertionAfterRow);
-            gaps.push_back(b->d_->renderer_->DraggingRows.size());
+            gaps.push_back(grid_fixture::RendererState(*b).DraggingRows.size());
         }
     }));
     ASSERT_EQ(lines.size(), cases.size());
@@ -168,9 +166,9 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
         EXPECT_EQ(lines[i], cases[i].line) << i;
         EXPECT_EQ(gaps[i], 1u) << i;  // one placeholder row opens the gap
     }
-    EXPECT_EQ(b->d_->renderer_->DraggingRowsImageSpace, 0);
+    EXPECT_EQ(grid_fixture::RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
-    EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());
     EXPECT_EQ(b->d_->DraggingRowsImage, nullptr);
     EXPECT_EQ(b->d_->DropInsertionAfterRow, -2);
     EXPECT_EQ(b->ParentForDrag(), -1);
@@ -192,7 +190,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(0, true);
-    a->d_->renderer_->DraggingRows = {0};
+    grid_fixture::RendererState(*a).DraggingRows = {0};
     a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_FALSE(accepted);
@@ -249,7 +247,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         } else {
             EXPECT_EQ(Texts(*a), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"})) << c.name;
         }
-        EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty()) << c.name;
     }
 }
 
@@ -269,7 +267,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().ClearSelections();
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
-        a->d_->renderer_->DraggingRows = {2};
+        grid_fixture::RendererState(*a).DraggingRows = {2};
         a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
@@ -388,7 +386,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     Deliver(&text, DropAt(b->NativeWidget(), OverRow(0)));
     EXPECT_EQ(others, 0);
     EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"}));
-    EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty());  // no gap stays open
+    EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());  // no gap stays open
 }
 
 // ---- Drops of cells --------------------------------------------------------------------
@@ -466,7 +464,7 @@ TEST_F(ViewDragDropTest, DroppedRowsThatDoNotReadAreRefusedWithoutAChange) {
         });
         item->Drag();
         EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"})) << c.name;
-        EXPECT_TRUE(b->d_->renderer_->DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty()) << c.name;
     }
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -531,7 +529,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(1, true);
-    a->d_->renderer_->DraggingRows = {1};
+    grid_fixture::RendererState(*a).DraggingRows = {1};
     a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
@@ -557,7 +555,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
 TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
-    a->d_->renderer_->DraggingRows = {0};
+    grid_fixture::RendererState(*a).DraggingRows = {0};
     a->d_->DraggingRowsImage = nullptr;
     EXPECT_FALSE(a->doBeginDragItem(false));
     a->d_->gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
@@ -570,7 +568,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
-    a->d_->renderer_->DraggingRows = {0};
+    grid_fixture::RendererState(*a).DraggingRows = {0};
     a->d_->DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(a->doBeginDragItem(false));
     ASSERT_NE(a->d_->gesture_.CurrentDragItem, nullptr);
@@ -581,7 +579,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
     EXPECT_EQ(a->d_->gesture_.CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
-    EXPECT_TRUE(a->d_->renderer_->DraggingRows.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*a).DraggingRows.empty());
     EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
@@ -606,12 +604,12 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
     };
     for (const Case& c : cases) {
         a->d_->gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
-        a->d_->heading_->ColumnDraggingIndex = c.columnDragged;
+        grid_fixture::HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
         a->d_->gesture_.ShouldAutoscroll = c.autoscroll;
         EXPECT_EQ(a->ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
     a->d_->gesture_.CurrentDragItem = nullptr;
-    a->d_->heading_->ColumnDraggingIndex = -1;
+    grid_fixture::HeadingState(*a).ColumnDraggingIndex = -1;
     a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
     a->ViewEdgeScroll(10, -5);
     EXPECT_NE(a->d_->DraggingRowsImage, nullptr);
@@ -630,26 +628,26 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     for (const Case& c : cases) {
         a->d_->manimationDuration = c.factor;
         a->d_->DraggingRowsImage = fw::Picture::Create(10, 40);
-        a->d_->renderer_->DraggingRowsImageSpace = 40;
+        grid_fixture::RendererState(*a).DraggingRowsImageSpace = 40;
         a->d_->DropInsertionAfterRow = 1;
         a->d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
         a->d_->DragRowAnimationTimer = true;
-        a->d_->renderer_->DragRowAnimationPercent = 0;
+        grid_fixture::RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         a->HandleTimer_DragRowAnimation();
         EXPECT_EQ(a->d_->DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
-            EXPECT_GT(a->d_->renderer_->DragRowAnimationPercent, 0.9);
-            EXPECT_LT(a->d_->renderer_->DragRowAnimationPercent, 1);
+            EXPECT_GT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 0.9);
+            EXPECT_LT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
         } else {
-            EXPECT_EQ(a->d_->renderer_->DragRowAnimationPercent, 1);
+            EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
     a->d_->DropInsertionAfterRow = -2;
     a->d_->DragRowAnimationTimer = true;
     a->HandleTimer_DragRowAnimation();
-    EXPECT_EQ(a->d_->renderer_->DragRowAnimationPercent, 1);
+    EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
     EXPECT_TRUE(a->d_->DragRowAnimationTimer);
 }
 

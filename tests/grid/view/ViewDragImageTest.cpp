@@ -56,8 +56,8 @@ protected:
     }
     // The dragged rows' picture before its shadow.
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
-        view->d_->renderer_->DraggingRows = std::move(rows);
-        view->d_->renderer_->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
+        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         view->d_->renderer_->Render_DraggedRowsImage();
         return view->d_->DraggingRowsImage;
     }
@@ -85,14 +85,14 @@ TEST_F(DragImageTest, RowsPictureSizes) {
         ASSERT_TRUE(plain);
         EXPECT_EQ(plain->Width(), c.width);
         EXPECT_EQ(plain->Height(), c.height);
-        EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 60);
+        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
 
-        view->d_->renderer_->DraggingRowsImageSpace = 0;
+        grid_fixture::RendererState(*view).DraggingRowsImageSpace = 0;
         view->Render_DraggingRows(c.forDragItem);
         ASSERT_TRUE(view->d_->DraggingRowsImage);
         EXPECT_EQ(view->d_->DraggingRowsImage->Width(), c.shadowWidth);
         EXPECT_EQ(view->d_->DraggingRowsImage->Height(), c.shadowHeight);
-        EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 60);
+        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
 
@@ -119,8 +119,8 @@ protected:
         return xs;
     }
     QImage DragPicture() {
-        view->d_->renderer_->DraggingRows = {1};
-        view->d_->renderer_->rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        grid_fixture::RendererState(*view).DraggingRows = {1};
+        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         view->d_->renderer_->Render_DraggedRowsImage();
         return view->d_->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
@@ -161,19 +161,19 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
         asked = rows;
         return own;
     };
-    view->d_->renderer_->DraggingRows = {1, 2};
-    view->d_->renderer_->DraggingRowsImageSpace = 33;
+    grid_fixture::RendererState(*view).DraggingRows = {1, 2};
+    grid_fixture::RendererState(*view).DraggingRowsImageSpace = 33;
     view->Render_DraggingRows(true);
     EXPECT_EQ(view->d_->DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 33);
+    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     view->Render_DraggingRows(false);
     ASSERT_TRUE(view->d_->DraggingRowsImage);
     EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 300);
-    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 40);
+    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, HiddenRowsAddNothing) {
@@ -208,18 +208,18 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     Grid(*view, {"100", "100"}, 3, false);
     // A content of no width.
     view->mbounds->setWidth(0);
-    view->d_->renderer_->DraggingRows = {0, 1};
+    grid_fixture::RendererState(*view).DraggingRows = {0, 1};
     view->d_->renderer_->Render_DraggedRowsImage();
     ASSERT_TRUE(view->d_->DraggingRowsImage);
     EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 1);
     EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 40);
-    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 40);
+    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
     view->d_->mCellSelectionMode = true;
-    view->d_->renderer_->DraggingRows.clear();
+    grid_fixture::RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
     view->Render_DraggingRows(false);
@@ -247,7 +247,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     view->Render_DraggingRows(true);
     ASSERT_TRUE(view->d_->DraggingRowsImage);
     EXPECT_EQ(view->d_->DraggingRowsImage->Width(), card->Width() + 15 + 30);
-    EXPECT_EQ(view->d_->renderer_->DraggingRowsImageSpace, 0);
+    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
@@ -298,7 +298,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
 
     // In cell selection mode the one cell likewise.
     view->d_->mCellSelectionMode = true;
-    view->d_->renderer_->DraggingRows.clear();
+    grid_fixture::RendererState(*view).DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
     const int cellChanges = view->changes;
@@ -378,13 +378,13 @@ TEST(DragImageGallery, RowsAndCardPictures) {
         painter.end();
         return shown;
     };
-    v->d_->renderer_->DraggingRows = {1, 2, 3};
+    grid_fixture::RendererState(*v).DraggingRows = {1, 2, 3};
     v->Render_DraggingRows(true);
     ASSERT_TRUE(v->d_->DraggingRowsImage);
     gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-rows.png");
 
     v->d_->mCellSelectionMode = true;
-    v->d_->renderer_->DraggingRows.clear();
+    grid_fixture::RendererState(*v).DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);

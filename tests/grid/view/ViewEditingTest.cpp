@@ -19,8 +19,6 @@
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -210,7 +208,7 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
 }
 
 TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
-    v->d_->heading_->SortColumn = 1;
+    grid_fixture::HeadingState(*v).SortColumn = 1;
     v->iEditCell(0, 1);
     Type("zzz");
     Key("\r");
@@ -347,7 +345,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     };
     v->iEditCell(0, 1);
     Type("half typed");
-    v->d_->heading_->SortColumn = 0;
+    grid_fixture::HeadingState(*v).SortColumn = 0;
     v->doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));
@@ -580,7 +578,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
                                bool&) { prepared = c; };
     v->iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
-    EXPECT_TRUE(v->d_->renderer_->inPopup);
+    EXPECT_TRUE(grid_fixture::RendererState(*v).inPopup);
     EXPECT_EQ(v->d_->dateChooserCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
@@ -591,7 +589,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
-    EXPECT_FALSE(v->d_->renderer_->inPopup);
+    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
     EXPECT_FALSE(v->d_->dateChooserCell);
     EXPECT_FALSE(v->d_->gesture_.LastClickedPopup);
 
@@ -600,7 +598,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     v->d_->gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(v->d_->renderer_->inPopup);
+    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
     EXPECT_FALSE(v->d_->dateChooserCell);
     EXPECT_TRUE(v->d_->gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());

@@ -15,7 +15,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
@@ -73,11 +72,11 @@ protected:
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
     v->d_->miGridLinesHorizontal = 3;
-    v->d_->renderer_->DrawnGridLinesT = {1, 2};
-    v->d_->renderer_->DrawnGridLinesB = {3};
+    grid_fixture::RendererState(*v).DrawnGridLinesT = {1, 2};
+    grid_fixture::RendererState(*v).DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
-    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesT.empty());
-    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesB.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.empty());
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
@@ -86,8 +85,8 @@ TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
     // Cell (2, 1) is index 9: the cells above and below share its edges.
-    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesB.contains(5));
-    EXPECT_TRUE(v->d_->renderer_->DrawnGridLinesT.contains(13));
+    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.contains(5));
+    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.contains(13));
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {

@@ -11,8 +11,6 @@
 #include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -31,15 +29,15 @@ std::string Show(const OptionalCell& c) {
 TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
-    EXPECT_EQ(v->d_->heading_->ColumnDraggingIndex, -1);
-    EXPECT_EQ(v->d_->heading_->PressedColumn, -1);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDraggingIndex, -1);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
     EXPECT_EQ(v->HeaderHoverColumn(), -1);
     EXPECT_EQ(v->ParentForDrag(), -1);
     EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
     EXPECT_TRUE(v->d_->DragrowAnimationRendered);
     EXPECT_FALSE(v->d_->gesture_.MousingCell || v->d_->gesture_.LastClickedCheckbox || v->d_->gesture_.LastClickedDisclosure || v->d_->gesture_.CurrentDragItem);
-    EXPECT_TRUE(v->d_->renderer_->DraggingRows.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
 }
 
 // Columns 100, 150 and the rest (150) of a 400-point view, ten rows of 20

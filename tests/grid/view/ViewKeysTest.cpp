@@ -21,7 +21,6 @@
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/InputController.h"
 
 namespace {
@@ -148,10 +147,10 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
     view->d_->mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
-    for (std::int64_t r : {1, 2, 3, 7}) (*view->d_->renderer_->mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    for (std::int64_t r : {1, 2, 3, 7}) (*grid_fixture::RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
     auto cachedRows = [&] {
         std::set<std::int64_t> rows;
-        for (const auto& entry : *view->d_->renderer_->mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
+        for (const auto& entry : *grid_fixture::RendererState(*view).mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
         return rows;
     };
     ASSERT_TRUE(cachedRows().count(7));
@@ -263,7 +262,7 @@ TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
     view->d_->dateChooserCell = GridCell{4, 1};
-    view->d_->renderer_->inPopup = false;
+    grid_fixture::RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
     EXPECT_FALSE(view->d_->dateChooserCell.has_value());
     EXPECT_FALSE(view->editingCell().has_value());
@@ -282,7 +281,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
     view->d_->dateChooserCell = GridCell{4, 1};
-    view->d_->renderer_->inPopup = true;
+    grid_fixture::RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
     EXPECT_EQ(Focus(), P(4, 1));
@@ -337,10 +336,10 @@ TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
 }
 
 TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
-    view->d_->renderer_->DraggingRows = {2, 3};
+    grid_fixture::RendererState(*view).DraggingRows = {2, 3};
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
-    EXPECT_TRUE(view->d_->renderer_->DraggingRows.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).DraggingRows.empty());
     EXPECT_EQ(view->d_->DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }

@@ -21,8 +21,6 @@
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 
 using grid_view_testing::DataSource;
@@ -41,7 +39,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_EQ(v->d_->ScrollerBounds, fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
     EXPECT_EQ(v->ParentForDrag(), -1);
-    EXPECT_EQ(v->d_->renderer_->CacheRowCount, 200);
+    EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, 200);
     EXPECT_EQ(v->d_->Edit, nullptr);
     struct Timer {
         std::shared_ptr<TimerKRM> timer;
@@ -136,7 +134,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     EXPECT_TRUE(storeDuringClose);
     EXPECT_EQ(v->d_->iDataSource, nullptr);
     EXPECT_EQ(v->d_->Edit, nullptr);
-    EXPECT_EQ(v->d_->heading_->RenderedHeading, nullptr);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
     EXPECT_FALSE(v->d_->themeSubscription_.Active());
@@ -175,7 +173,7 @@ TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
     EXPECT_FALSE(v->ViewPreRender());
-    v->d_->heading_->ColDragAnimating = true;
+    grid_fixture::HeadingState(*v).ColDragAnimating = true;
     EXPECT_TRUE(v->ViewPreRender());
 }
 
@@ -187,14 +185,14 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         scales.push_back(s);
         EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     };
-    v->d_->renderer_->RowPictureCache.push_back(fw::Picture::Create(4, 4));
+    grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
     v->d_->PopupArrowsImage = fw::Picture::Create(4, 4);
-    auto heading = v->d_->heading_->RenderedHeading;
+    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
-    EXPECT_TRUE(v->d_->renderer_->RowPictureCache.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*v).RowPictureCache.empty());
     EXPECT_EQ(v->d_->PopupArrowsImage, nullptr);
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
@@ -206,11 +204,11 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         v->doRaiseThemechanged();  // a nested re-application is ignored
     };
     v->d_->CHeckBoxImageValid = true;
-    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
     EXPECT_FALSE(v->d_->CHeckBoxImageValid);
-    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
+    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(v->d_->inThemeChanged);
     v->ViewClose();
     fw::SystemColors::NotifyChanged();
@@ -245,18 +243,18 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     v->LiveResizeStep(false);
     EXPECT_FALSE(v->IsLiveResizing());
 
-    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     v->LiveResizeStep(true);
     EXPECT_TRUE(v->IsLiveResizing());
-    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
+    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     v->LiveResizeStep(false);  // a further resize moves the end
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     EXPECT_TRUE(v->IsLiveResizing());
-    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
     EXPECT_FALSE(v->IsLiveResizing());
-    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
+    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
 
     v->LiveResizeStep(true);
     v->LiveResizeButtonReleased();
@@ -300,7 +298,7 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         v->SizeStep(k.width, k.height, changed);
         v->d_->iDataSource->setDefaultRowHeight(k.rowHeight);
         v->Calculate_cacheRowCount();
-        EXPECT_EQ(v->d_->renderer_->CacheRowCount, k.expected) << k.width << " x " << k.height;
+        EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
 }
 
@@ -327,8 +325,8 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
     const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
-        &v->d_->renderer_->mRenderedRows,           &v->d_->renderer_->mRenderedRowsUnfocus,           &v->d_->renderer_->mRenderedRowsInactive,
-        &v->d_->renderer_->mRenderedLockedColumnRows, &v->d_->renderer_->mRenderedLockedColumnRowsUnfocus, &v->d_->renderer_->mRenderedLockedColumnRowsInactive};
+        &grid_fixture::RendererState(*v).mRenderedRows,           &grid_fixture::RendererState(*v).mRenderedRowsUnfocus,           &grid_fixture::RendererState(*v).mRenderedRowsInactive,
+        &grid_fixture::RendererState(*v).mRenderedLockedColumnRows, &grid_fixture::RendererState(*v).mRenderedLockedColumnRowsUnfocus, &grid_fixture::RendererState(*v).mRenderedLockedColumnRowsInactive};
     auto picture = fw::Picture::Create(2, 2);
     for (auto* cache : caches) {
         for (std::int64_t row : {3, 4})
@@ -340,7 +338,7 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
     }
     v->Clear_CachedRow(7);  // a row without pictures
-    EXPECT_EQ(v->d_->renderer_->mRenderedRows->size(), 2u);
+    EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedRows->size(), 2u);
 }
 
 TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
@@ -349,27 +347,27 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(v->d_->columnLayout_.CachedColumnWidths.empty());
     v->d_->CHeckBoxImageValid = true;
-    v->d_->heading_->DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
-    auto heading = v->d_->heading_->RenderedHeading;
+    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
+    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->iRedraw();
     EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     EXPECT_FALSE(v->d_->CHeckBoxImageValid);
-    EXPECT_TRUE(v->d_->heading_->DraggingColumnImages.empty());
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 
-    heading = v->d_->heading_->RenderedHeading;
+    heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->iRerender();
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     v->d_->SystemColorsDict.clear();
-    auto heading = v->d_->heading_->RenderedHeading;
+    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
     EXPECT_FALSE(v->d_->SystemColorsDict.empty());
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
@@ -403,12 +401,12 @@ TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
 TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto heading = v->d_->heading_->RenderedHeading;
+    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
     v->ViewClose();
     v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
-    EXPECT_EQ(v->d_->heading_->RenderedHeading, nullptr);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -103,7 +101,7 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     Pointer p;
     p.Press(1);
     p.v->d_->gesture_.DragY = Pointer::Y(3);
-    p.v->d_->heading_->dragx = Pointer::X(0);
+    grid_fixture::HeadingState(*p.v).dragx = Pointer::X(0);
     p.v->ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
     EXPECT_FALSE(p.v->d_->gesture_.PreventDoubleClick);
@@ -123,7 +121,7 @@ TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
     EXPECT_TRUE(p.v->d_->gesture_.LastClickedPopup);
     p.Move(4, 1);
     EXPECT_FALSE(p.v->d_->gesture_.LastClickedPopup);
-    EXPECT_FALSE(p.v->d_->renderer_->inPopup);
+    EXPECT_FALSE(grid_fixture::RendererState(*p.v).inPopup);
     p.Move(2, 1);
     EXPECT_FALSE(p.v->d_->gesture_.LastClickedPopup) << "coming back does not bring it back";
 }
@@ -270,7 +268,7 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     v->ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
     EXPECT_EQ(v->d_->gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
-    EXPECT_EQ(v->d_->heading_->dragx, 75);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).dragx, 75);
     v->d_->gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
     v->ViewMouseDragScrollingLayer(175, 90);
     EXPECT_EQ(v->d_->gesture_.DragY, 90);

@@ -15,7 +15,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -441,7 +440,7 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     EXPECT_TRUE(m.Rows().empty());
     m.Release(2);
     EXPECT_FALSE(m.v->d_->gesture_.LastClickedPopup);
-    EXPECT_FALSE(m.v->d_->renderer_->inPopup);
+    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
 
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
@@ -461,7 +460,7 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     MouseView::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
                                        const std::vector<std::string>&, std::int64_t, fw::Point,
                                        std::int64_t) -> std::int64_t {
-        inPopupWhileShown = view.d_->renderer_->inPopup;
+        inPopupWhileShown = grid_fixture::RendererState(view).inPopup;
         return 1;
     };
     m.v->store().setCellType(2, 0, 5);
@@ -470,7 +469,7 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     EXPECT_TRUE(m.Press(2));
     m.Release(2);
     EXPECT_TRUE(inPopupWhileShown);
-    EXPECT_FALSE(m.v->d_->renderer_->inPopup);
+    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
     EXPECT_EQ(m.v->store().CellOptionList(2, 0)->Index, 1);
     MouseView::PopupMenuShower() = saved;
 }

@@ -11,7 +11,6 @@
 #include "ViewInputTesting.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -105,10 +104,10 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
-    h.v->d_->renderer_->inPopup = true;
+    grid_fixture::RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
     EXPECT_FALSE(h.v->d_->gesture_.MousingCell);
-    h.v->d_->renderer_->inPopup = false;
+    grid_fixture::RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
 

@@ -10,7 +10,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
@@ -379,7 +378,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         };
         f.view->iPressHeader(1);
         EXPECT_EQ(pressed, 0);  // the display position
-        EXPECT_EQ(f.view->d_->heading_->SortColumn, 0);
+        EXPECT_EQ(grid_fixture::HeadingState(*f.view).SortColumn, 0);
         EXPECT_EQ(f.view->iSortColumn(), 1);
     }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,12 +125,12 @@ TEST_F(RowSegmentCacheTest, ASecondRequestReturnsTheCachedPicture) {
 }
 
 TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
-    grid_fixture::Renderer(*view).CacheRowCount = 2;
+    grid_fixture::RendererState(*view).CacheRowCount = 2;
     const fw::PictureRef a = Get(0, 0);
     const fw::PictureRef b = Get(1, 0);
     Get(2, 0);
     Get(3, 0);
-    EXPECT_EQ(grid_fixture::Renderer(*view).RowSegCacheList.size(), 3u);
+    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.size(), 3u);
     rendered.clear();
     EXPECT_EQ(Get(1, 0), b);
     EXPECT_NE(Get(0, 0), a);
@@ -137,10 +138,10 @@ TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
 }
 
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
-    grid_fixture::Renderer(*view).CacheRowCount = 0;
+    grid_fixture::RendererState(*view).CacheRowCount = 0;
     const fw::PictureRef a = Get(0, 0, true);
     Get(1, 0, true);
-    EXPECT_TRUE(grid_fixture::Renderer(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
     EXPECT_EQ(Get(0, 0, true), a);
 }
 
@@ -148,7 +149,73 @@ TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
     view->setiRowIsGroup(2, true);
     const fw::PictureRef picture = Get(2, 3);
     EXPECT_EQ(Get(2, 1), picture);
-    EXPECT_EQ(grid_fixture::Renderer(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+}
+
+// Each part of a drop empties its caches and nothing else: the segment
+// caches are replaced by new ones, the lists are emptied.
+TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
+    using ZarvoDataView::Internal::RowCaches;
+    using ZarvoDataView::Internal::SegmentCache;
+    using ZarvoDataView::Internal::SegmentCacheRef;
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenView();
+    struct Case {
+        RowCaches which;
+        bool pictures, scrolled, locked, ages, lockedRows;
+    } cases[] = {
+        {RowCaches::None, false, false, false, false, false},
+        {RowCaches::RowPictures, true, false, false, false, false},
+        {RowCaches::ScrolledSegments, false, true, false, false, false},
+        {RowCaches::LockedSegments, false, false, true, false, false},
+        {RowCaches::Segments, false, true, true, false, false},
+        {RowCaches::SegmentAges, false, false, false, true, false},
+        {RowCaches::LockedRows, false, false, false, false, true},
+        {RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows, true, true,
+         true, true, true},
+    };
+    for (const Case& c : cases) {
+        auto state = grid_fixture::RendererState(*view);
+        SegmentCacheRef* scrolled[] = {&state.mRenderedRows, &state.mRenderedRowsUnfocus, &state.mRenderedRowsInactive};
+        SegmentCacheRef* locked[] = {&state.mRenderedLockedColumnRows, &state.mRenderedLockedColumnRowsUnfocus,
+                                     &state.mRenderedLockedColumnRowsInactive};
+        for (SegmentCacheRef* cache : scrolled) *cache = std::make_shared<SegmentCache>(SegmentCache{{1, nullptr}});
+        for (SegmentCacheRef* cache : locked) *cache = std::make_shared<SegmentCache>(SegmentCache{{1, nullptr}});
+        state.RowPictureCache.assign(1, fw::Picture::Create(2, 2));
+        state.RowSegCacheList.assign(1, {1, 0});
+        state.CachedLockedColRows.assign(1, 1);
+
+        view->DropRowCaches(c.which);
+        for (SegmentCacheRef* cache : scrolled) EXPECT_EQ((*cache)->empty(), c.scrolled) << static_cast<int>(c.which);
+        for (SegmentCacheRef* cache : locked) EXPECT_EQ((*cache)->empty(), c.locked) << static_cast<int>(c.which);
+        EXPECT_EQ(state.RowPictureCache.empty(), c.pictures) << static_cast<int>(c.which);
+        EXPECT_EQ(state.RowSegCacheList.empty(), c.ages) << static_cast<int>(c.which);
+        EXPECT_EQ(state.CachedLockedColRows.empty(), c.lockedRows) << static_cast<int>(c.which);
+    }
+}
+
+// A row drag's verbs: the start gives the rows, the grab offset and a fresh
+// drag-look cache; the end takes the rows and the reorder away.
+TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
+    fw::ScopedVirtualScheduler clock;
+    auto view = OpenView();
+    GridRenderer& renderer = grid_fixture::Renderer(*view);
+    auto state = grid_fixture::RendererState(*view);
+    const auto before = state.rendered_DraggingRows;
+    before->emplace(1, nullptr);
+    renderer.BeginRowDrag({2, 3}, 7);
+    EXPECT_EQ(renderer.DragRows(), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
+    EXPECT_NE(state.rendered_DraggingRows, before);
+    EXPECT_TRUE(state.rendered_DraggingRows->empty());
+    renderer.SetRowReordering(true);
+    renderer.MoveDragGap(-1, 0.25);
+    EXPECT_EQ(renderer.DragGapOffset(), -1);
+    EXPECT_EQ(renderer.DragGapProgress(), 0.25);
+    renderer.EndRowDrag();
+    EXPECT_TRUE(renderer.DragRows().empty());
+    EXPECT_FALSE(renderer.RowReordering());
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
 }
 
 TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {

@@ -15,8 +15,6 @@
 #include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -72,7 +70,7 @@ struct RowDrag {
     // The pointer y that puts the top of the dragged block `depth` points
     // into row r.
     std::int64_t YFor(std::int64_t row, std::int64_t depth) {
-        return v->RowTop(row) + 20 + depth + v->d_->renderer_->DragReorderYOffset;
+        return v->RowTop(row) + 20 + depth + grid_fixture::RendererState(*v).DragReorderYOffset;
     }
     Texts Order() const {
         Texts texts;
@@ -86,8 +84,8 @@ struct RowDrag {
     }
     // The drag state is back to idle.
     void ExpectIdle() const {
-        EXPECT_FALSE(v->d_->renderer_->DragReordering);
-        EXPECT_TRUE(v->d_->renderer_->DraggingRows.empty());
+        EXPECT_FALSE(grid_fixture::RendererState(*v).DragReordering);
+        EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
         EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
         EXPECT_EQ(v->ParentForDrag(), -1);
         EXPECT_FALSE(v->d_->DraggingRowsImage);
@@ -128,15 +126,15 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(799);
-    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
+    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
     clock.AdvanceMs(1);
-    EXPECT_TRUE(d.v->d_->renderer_->DragReordering);
-    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
-    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 10);
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 10);
     EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 0) << "the line starts where the rows were";
-    EXPECT_EQ(d.v->d_->heading_->SortColumn, -1);
+    EXPECT_EQ(grid_fixture::HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
@@ -153,8 +151,8 @@ TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
-    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
-    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
+    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
     EXPECT_FALSE(d.v->d_->gesture_.LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
@@ -172,10 +170,10 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
         d.Click(2);
     }
     d.PickUp(2);
-    EXPECT_TRUE(d.v->d_->renderer_->DragReordering);
+    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_EQ(d.v->d_->HoldingTimer->Mode(), 0);
-    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 30) << "the row above the pressed one counts";
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 30) << "the row above the pressed one counts";
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));
 }
 
@@ -195,8 +193,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
         d.v->ViewMouseDownScrollingLayer(150, y);
         d.v->ViewMouseDragScrollingLayer(150, y + 1);
-        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
-        EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, c.offset);
+        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, c.offset);
     }
 }
 
@@ -207,8 +205,8 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
     d.PressAt(150, RowDrag::Y(3));
     d.MoveTo(150, RowDrag::Y(5));
     clock.AdvanceMs(1000);
-    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
-    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
+    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
     EXPECT_EQ(d.v->iSelectedRows(), (std::vector<std::int64_t>{3, 4, 5}));
 }
 
@@ -219,8 +217,8 @@ TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);
-    EXPECT_TRUE(d.v->d_->renderer_->DraggingRows.empty());
-    EXPECT_FALSE(d.v->d_->renderer_->DragReordering);
+    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
+    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
     // The pointer then stretches the cell selection.
     d.MoveTo(150, RowDrag::Y(3));
     EXPECT_EQ(d.v->iSelectedCells().size(), 4u);
@@ -251,7 +249,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         RowDrag d(kEight);
         d.Click(1);
         d.PickUp(1);
-        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
@@ -273,8 +271,8 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     };
     d.v->ViewMouseDownScrollingLayer(30, top(1) + 10);
     d.v->ViewMouseDragScrollingLayer(30, top(1) + 11);
-    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
-    EXPECT_EQ(d.v->d_->renderer_->DragReorderYOffset, 20) << "ten content points are twenty view points";
+    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
         EXPECT_EQ(d.v->d_->DropInsertionAfterRow, line) << depth;
@@ -295,7 +293,7 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
         d.MoveTo(150, y);
         EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
         EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -1) << y;
-        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationOffset, 0.0) << "no animation on the way back in";
+        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
     EXPECT_EQ(d.Order(), kEight);
@@ -317,8 +315,8 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
         EXPECT_EQ(d.v->d_->DropInsertionAfterRow, s.row);
-        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationOffset, s.offset);
-        EXPECT_EQ(d.v->d_->renderer_->DragRowAnimationPercent, 0.0);
+        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, s.offset);
+        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationPercent, 0.0);
         EXPECT_EQ(d.v->d_->gesture_.DragRowAnimationStartTime, fw::Microseconds());
         EXPECT_TRUE(d.v->d_->DragRowAnimationTimer);
     }
@@ -361,7 +359,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     RowDrag d = WithFolder();
     d.store.setisGroup(0, true);
     d.PickUp(0);
-    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
@@ -377,7 +375,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
     RowDrag d = WithFolder(1);  // a, F (c, d), e
     d.Click(1);
     d.PickUp(1);
-    EXPECT_EQ(d.v->d_->renderer_->DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
     for (const std::int64_t depth : {15, 5}) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
@@ -407,7 +405,7 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.store.AddRow(std::string("y"));
     d.Settle();
     d.PickUp(0);
-    ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_TRUE(d.v->d_->gesture_.ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
@@ -483,7 +481,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
             d.Click(2);
         }
         d.PickUp(2);
-        ASSERT_TRUE(d.v->d_->renderer_->DragReordering);
+        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
         const std::int64_t x = c.y == -1 ? -20 : 150;
         const std::int64_t y = c.y == 0 ? d.YFor(3, 15) : c.y == -1 ? d.YFor(3, 15) : c.y;
         d.MoveTo(x, y);
@@ -525,15 +523,15 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     v->ViewMouseUpScrollingLayer(100, y(2));
     v->ViewMouseDownScrollingLayer(100, y(2));
     v->ViewMouseDragScrollingLayer(100, y(2) + 1);
-    ASSERT_TRUE(v->d_->renderer_->DragReordering);
-    const std::int64_t to = v->RowTop(5) + 20 + 15 + v->d_->renderer_->DragReorderYOffset;
+    ASSERT_TRUE(grid_fixture::RendererState(*v).DragReordering);
+    const std::int64_t to = v->RowTop(5) + 20 + 15 + grid_fixture::RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     v->ViewMouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(v->d_->DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
     ASSERT_TRUE(v->d_->DraggingRowsImage);
-    v->d_->renderer_->DraggingRowsImageSpace = v->d_->DraggingRowsImage->Height();
-    v->d_->renderer_->DragRowAnimationPercent = 1;
+    grid_fixture::RendererState(*v).DraggingRowsImageSpace = v->d_->DraggingRowsImage->Height();
+    grid_fixture::RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();
     gallery_testing::Save(frame, "grid-row-reorder.png");

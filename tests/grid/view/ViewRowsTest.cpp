@@ -191,7 +191,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        view->d_->heading_->SortColumn = 0;
+        view->d_->heading_->SetSortIndicator(0);
         int calls = 0;
         CompareByNumber(&calls);
         view->doSort();
@@ -208,7 +208,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
     view->d_->LastEditingRow = store.Rows(0);  // "4" is edited
@@ -238,7 +238,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
@@ -258,7 +258,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -282,7 +282,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -306,7 +306,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     view->doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
@@ -318,7 +318,7 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     view->doSort();  // in order already
     view->RowTop(store.Count() - 1);
     const std::size_t cached = view->d_->rowLayout_.RowTops.size();

@@ -10,8 +10,6 @@
 #include "grid/view/CellCoverage.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/draw/Picture.h"
 
 using grid_view_testing::DataViewInternals;
@@ -41,7 +39,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->Resized = [&] { log.push_back("Resized"); };
     v->SetHelpTag("tip");
     v->d_->coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
-    auto rows = v->d_->renderer_->mRenderedRows;
+    auto rows = grid_fixture::RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
@@ -53,7 +51,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     // lays out the cells it needs again).
     const auto planted = v->d_->coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
     EXPECT_TRUE(planted == v->d_->coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
-    EXPECT_NE(v->d_->renderer_->mRenderedRows, rows);
+    EXPECT_NE(grid_fixture::RendererState(*v).mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
 
@@ -69,11 +67,11 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     EXPECT_EQ(v->d_->DraggingRowsImage, nullptr);
     EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     EXPECT_EQ(v->d_->zoomRerenderTimer->Mode(), 1);
-    auto heading = v->d_->heading_->RenderedHeading;
+    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
-    EXPECT_EQ(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, heading);
     clock.AdvanceMs(1);
-    EXPECT_NE(v->d_->heading_->RenderedHeading, heading);
+    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
