@@ -102,7 +102,22 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
     if (d_->heading_->SortColumn < 0 || d_->heading_->SortColumn >= iColumnCount()) return;
+    if (StillSorted()) return;
     doSort();
+}
+
+bool DataViewInternals::StillSorted() const {
+    const auto& sorted = d_->sortedRows_;
+    if (!sorted.valid || sorted.column != d_->heading_->SortColumn ||
+        sorted.descending != d_->heading_->SortDescending()) {
+        return false;
+    }
+    const DataSource& store = Store();
+    if (static_cast<std::size_t>(store.Count()) != sorted.ids.size()) return false;
+    for (std::int64_t row = 0; row < store.Count(); ++row) {
+        if (store.Rows(row) != sorted.ids[static_cast<std::size_t>(row)]) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- invalidation
@@ -167,6 +182,7 @@ void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
 // ---------------------------------------------------------------- the store's notifications
 
 void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) {
+    d_->sortedRows_.valid = false;
     // The store reports display columns; only the row is queued.
     iInvalidateRow(row);
     if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(column));
@@ -177,6 +193,7 @@ void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(d_->AddC
 void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteTimer); }
 
 void DataViewInternals::HandeDataSource_DataChanged() {
+    d_->sortedRows_.valid = false;
     InvalidateAllCells();
     d_->heading_->RenewCache();
     Arm(d_->AddRowCompleteTimer);
