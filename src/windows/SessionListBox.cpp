@@ -368,12 +368,12 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const std::string text = Cell(row, 0);
         const bool everySession = fw::EqualsCI(text, Globals::kAllSessions);
         if (Globals::sessions != nullptr) {
-            for (const auto& sessionKey : Globals::sessions->Keys()) {
-                auto record = RecordOf(Globals::sessions->Lookup(sessionKey));
+            for (const auto& entry : *Globals::sessions) {
+                auto record = RecordOf(entry.value);
                 if (!everySession && !BelongsTo(record, key)) continue;
                 AddRow(std::vector<fw::Variant>{fw::Variant(Globals::ReadText(record, Globals::Keys::SessionLabel))});
                 const std::int64_t added = LastIndex();
-                setCell(added, 1, sessionKey.ToString());
+                setCell(added, 1, entry.key.ToString());
                 setCellTag(added, 1, fw::Variant(record));
                 setRowTag(added, kSessionTag);
                 ++counts_.rowsAdded;
