@@ -132,6 +132,7 @@ void SessionList::Load() {
 void SessionList::Rebuild() {
     ++counts_.rebuilds;
     DeleteAllRows();
+    shown_.clear();
 
     AddFolder(std::string(Globals::kAllSessions));
     std::int64_t row = LastIndex();
@@ -279,6 +280,7 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
     // table's order (the order a rebuild adds them in).
     std::vector<SessionWanted> added;
     std::int64_t keptCount = 0;
+    auto& known = shown_[key];
     if (Globals::sessions != nullptr) {
         std::int64_t place = -1;
         for (const auto& entry : *Globals::sessions) {
@@ -288,11 +290,17 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
             // A row showing the record, under its key and with its label.
             auto at = std::lower_bound(shown.begin(), shown.end(), Shown{record.get(), 0});
             while (at != shown.end() && at->record == record.get() && kept(at->row)) ++at;
-            if (at != shown.end() && at->record == record.get() && ShowsText(Cell(at->row, 1), entry.key) &&
-                ShowsLabel(Cell(at->row, 0), *record)) {
-                keep(at->row, place);
-                ++keptCount;
-                continue;
+            if (at != shown.end() && at->record == record.get()) {
+                const std::uint64_t version = record->DeepVersion();
+                auto& seen = known[record.get()];
+                const bool unchanged = seen.version == version && ShowsText(seen.key, entry.key);
+                if (unchanged ||
+                    (ShowsText(Cell(at->row, 1), entry.key) && ShowsLabel(Cell(at->row, 0), *record))) {
+                    if (!unchanged) seen = {version, entry.key.ToString()};
+                    keep(at->row, place);
+                    ++keptCount;
+                    continue;
+                }
             }
             added.push_back(
                 {place, entry.key.ToString(), Globals::ReadText(record, Globals::Keys::SessionLabel), record});
@@ -311,6 +319,7 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
                 return false;
             }
             setCellTag(found->second, 1, fw::Variant(session.record));
+            known[session.record.get()] = {session.record->DeepVersion(), session.key};
             keep(found->second, session.place);
             ++keptCount;
             return true;
@@ -343,6 +352,7 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
     }
     if (afresh) {
         ++counts_.foldersRefilled;
+        shown_.erase(key);
         setExpanded(folder, false);
         setExpanded(folder, true);
         return false;  // opening sorts
@@ -357,6 +367,7 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
         setCell(at, 1, session.key);
         setCellTag(at, 1, fw::Variant(session.record));
         setRowTag(at, kSessionTag);
+        known[session.record.get()] = {session.record->DeepVersion(), session.key};
         ++counts_.rowsAdded;
     }
     return !added.empty();
@@ -365,6 +376,7 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
 void SessionList::HandleExpandRow(std::int64_t row) {
     fw::Guard("SessionList.ExpandRow", [&] {
         const std::string key = Cell(row, 1);
+        shown_.erase(key);
         const std::string text = Cell(row, 0);
         const bool everySession = fw::EqualsCI(text, Globals::kAllSessions);
         if (Globals::sessions != nullptr) {
@@ -392,6 +404,7 @@ void SessionList::HandleExpandRow(std::int64_t row) {
 void SessionList::HandleCollapseRow(std::int64_t row) {
     fw::Guard("SessionList.CollapseRow", [&] {
         const std::string key = Cell(row, 1);
+        shown_.erase(key);
         if (fw::EqualsCI(key, Globals::kAllSessions)) {
             Globals::AllSessionsExpanded = false;
         } else if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {

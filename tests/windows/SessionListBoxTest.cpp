@@ -266,6 +266,13 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
          }},
         {"a session replaced by another record under its key", [] { Globals::sessions->Set("1002", Session("ALPHA", {"2"})); }},
     };
+    // A session of an open group, shown twice, relabelled and labelled back;
+    // a fill with nothing changed.
+    const TableChange relabelShownTwice{"a session shown in two folders relabelled",
+                                        [&] { record("1006")->Set(std::string(Globals::Keys::SessionLabel), "Beta"); }};
+    const TableChange labelBack{"and labelled back",
+                                [&] { record("1006")->Set(std::string(Globals::Keys::SessionLabel), "delta"); }};
+    const TableChange nothing{"nothing changed", [] {}};
     for (const TableChange& change : changes) {
         for (const std::int64_t selected : {std::int64_t{9}, std::int64_t{40}}) {
             SCOPED_TRACE(change.name + ", row " + std::to_string(selected) + " selected");
@@ -277,32 +284,37 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
             clock.AdvanceMs(1000);  // the scroll ran
             list->setListIndex(selected);
             const std::int64_t scroll = list->ScrollPosition();
-            const double scrolledY = list->ScrollPositionY();
-            const std::int64_t index = list->ListIndex();
-            ASSERT_EQ(index, selected);
+            ASSERT_EQ(list->ListIndex(), selected);
             ASSERT_GT(scroll, 0);
-            change.apply();
-            list->Load();
-            std::vector<std::string> atOnce = State(*list);
-            atOnce.pop_back();  // the scroll position follows the layout
-            clock.AdvanceMs(1000);
-            // The same tables in a new list: every row added afresh, then
-            // the same scroll position and the row at the same index selected.
-            std::shared_ptr<fw::Window> otherWindow;
-            const auto reloaded = NewList(otherWindow);
-            reloaded->Load();
-            clock.AdvanceMs(100);
-            reloaded->setScrollPositionY(scrolledY);
-            clock.AdvanceMs(1000);
-            reloaded->setListIndex(index < reloaded->ListCount() ? index : -1);
-            clock.AdvanceMs(1000);
-            const std::vector<std::string> expected = State(*reloaded);
-            const std::vector<std::string> settled = State(*list);
-            EXPECT_EQ(settled.back(), expected.back());  // the scroll position
-            EXPECT_EQ(settled, expected);
-            EXPECT_EQ(atOnce, std::vector<std::string>(expected.begin(), expected.end() - 1));
+            // The change, then further changes of the list it left.
+            const std::vector<TableChange> steps = {change, relabelShownTwice, labelBack, nothing};
+            for (const TableChange& step : steps) {
+                SCOPED_TRACE(step.name);
+                const double scrolledY = list->ScrollPositionY();
+                const std::int64_t index = list->ListIndex();
+                step.apply();
+                list->Load();
+                std::vector<std::string> atOnce = State(*list);
+                atOnce.pop_back();  // the scroll position follows the layout
+                clock.AdvanceMs(1000);
+                // The same tables in a new list: every row added afresh, then
+                // the same scroll position and the row at the same index selected.
+                std::shared_ptr<fw::Window> otherWindow;
+                const auto reloaded = NewList(otherWindow);
+                reloaded->Load();
+                clock.AdvanceMs(100);
+                reloaded->setScrollPositionY(scrolledY);
+                clock.AdvanceMs(1000);
+                reloaded->setListIndex(index < reloaded->ListCount() ? index : -1);
+                clock.AdvanceMs(1000);
+                const std::vector<std::string> expected = State(*reloaded);
+                const std::vector<std::string> settled = State(*list);
+                EXPECT_EQ(settled.back(), expected.back());  // the scroll position
+                EXPECT_EQ(settled, expected);
+                EXPECT_EQ(atOnce, std::vector<std::string>(expected.begin(), expected.end() - 1));
+                otherWindow->Close();
+            }
             EXPECT_EQ(list->Counts().rebuilds, 1);  // the first fill alone
-            otherWindow->Close();
             window->Close();
         }
     }
