@@ -4,8 +4,8 @@
 // configuration folder, child processes (the application's globals are per
 // process), and the wait until the main thread's event loop is idle again.
 //
-// The prepared file: SSH sessions "web-<n>" (address, login, port) spread
-// over kGroups groups; "All Sessions" and the first kExpandedGroups groups
+// The prepared file: SSH sessions of the eight fields the editor stores,
+// labelled with 20 to 40 characters, spread over kGroups groups; "All Sessions" and the first kExpandedGroups groups
 // expanded, the other groups collapsed.
 
 #include <QAbstractEventDispatcher>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ namespace prepared_sessions {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGroups = 50;
+constexpr int kGroups = 20;
 constexpr int kExpandedGroups = 2;
 
 // The arguments of the application's process.
@@ -59,14 +60,32 @@ inline int InChild(const std::function<int()>& work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The session record "web-<i>" of the prepared file.
+// The label of session `i`: 20 to 40 characters, as users name their
+// sessions ("web-frontend-03417 (eu-west, production)"), every one its own.
+inline std::string SessionLabel(int i) {
+    static const char* const kRoles[] = {"web-frontend", "db-primary", "build-agent", "bastion", "cache-node",
+                                         "mail-relay", "log-collector"};
+    static const char* const kSites[] = {"eu-west", "us-east", "ap-south", "lab"};
+    std::string label = std::string(kRoles[i % 7]) + "-" + std::to_string(10000 + i);
+    const std::size_t wanted = 20 + static_cast<std::size_t>(i % 21);  // 20 to 40
+    const std::string site = std::string(" (") + kSites[i % 4] + ", production)";
+    label += site.substr(0, std::min(site.size(), wanted > label.size() ? wanted - label.size() : 0));
+    while (label.size() < wanted) label += '.';
+    return label.substr(0, wanted);
+}
+
+// The session record of session `i` of the prepared file: the eight fields
+// the editor stores for an SSH session (label, protocol, address, port,
+// login, settings set, to front, groups), in one of the kGroups groups.
 inline fw::DictionaryRef SessionRecord(int i) {
     auto session = std::make_shared<fw::Dictionary>();
-    session->Set(std::string(Globals::Keys::SessionLabel), "web-" + std::to_string(i));
+    session->Set(std::string(Globals::Keys::SessionLabel), SessionLabel(i));
     session->Set(std::string(Globals::Keys::Protocol), "SSH");
     session->Set(std::string(Globals::Keys::Address), "host-" + std::to_string(i) + ".example.net");
-    session->Set(std::string(Globals::Keys::Login), "user" + std::to_string(i % 31));
     session->Set(std::string(Globals::Keys::Port), "22");
+    session->Set(std::string(Globals::Keys::Login), "user" + std::to_string(i % 31));
+    session->Set(std::string(Globals::Keys::TerminalSettingsSet), "Basic");
+    session->Set(std::string(Globals::Keys::ToFront), "1");
     auto memberships = std::make_shared<fw::Dictionary>();
     memberships->Set(std::to_string(i % kGroups), "1");
     session->Set(std::string(Globals::Keys::Groups), memberships);

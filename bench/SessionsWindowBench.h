@@ -7,9 +7,15 @@
 // is idle again: the time is the main thread's CPU time; idle_ms the wall
 // time until idle, saved_ms until the preferences file was replaced.
 //
-// The session editor asks the Terminal for its settings sets: here it is
-// answered "Basic" without one. A Delete's question is answered "Delete",
-// an import's file dialog with a file of kImported sessions.
+// The session editor asks the Terminal for its settings sets as it does for
+// a user: the real Terminal of the build (next to the benchmark's folder),
+// on a socket in a runtime folder of the benchmark's own; either one started
+// before the clock and kept running (TerminalMode::Running), or none running
+// at the start of each action, so that the editor starts one as the first
+// question of a user's session does (TerminalMode::NoneRunning: a new
+// runtime folder for each action). The application runs on one of the
+// desktops of Desktops.h. A Delete's question is answered "Delete", an
+// import's file dialog with a file of kImported sessions.
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +34,17 @@
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include "Desktops.h"
 #include "PreparedSessions.h"
 #include "app/Startup.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "platform/scripting/TerminalScripting.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/PushButton.h"
@@ -59,8 +71,15 @@ inline void Settle() {
     prepared_sessions::TimeUntilIdle([] {}, idle);
 }
 
+// What the run's set-up does before each timed action (untimed).
+inline std::function<void()>& BeforeEachAction() {
+    static std::function<void()> before;
+    return before;
+}
+
 // Times `action`; adds the figures to the iteration.
 inline void Time(benchmark::State& state, const std::function<void()>& action, double& idleMs, double& savedMs) {
+    if (BeforeEachAction()) BeforeEachAction()();
     bool idle = false;
     const MainThreadWork work = prepared_sessions::TimeUntilIdle(action, idle);
     if (!idle) state.SkipWithError("the event loop was not idle within the limit");  // its round still ends
@@ -288,15 +307,89 @@ inline void BM_Import(benchmark::State& state) {
 
 using Action = void (*)(benchmark::State&);
 
+// Whether a Terminal runs when an action begins.
+enum class TerminalMode { Running, NoneRunning };
+
+// Where and with what the application runs.
+struct RunSetting {
+    bench_desktops::DesktopKind desktop = bench_desktops::DesktopKind::Offscreen;
+    TerminalMode terminal = TerminalMode::Running;
+    // "desktop:<n>/terminal:<running|none>", the end of each benchmark's name.
+    std::string Name() const {
+        return "desktop:" + std::to_string(static_cast<int>(desktop)) +
+               (terminal == TerminalMode::Running ? "/terminal:running" : "/terminal:none");
+    }
+};
+
+// The Terminal of the build: next to the benchmarks' folder.
+inline std::string TerminalProgram() {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    return fw::TerminalProgramIn(self.parent_path().parent_path().string());
+}
+
+// A new runtime folder of the benchmark's own (private, as the Terminal
+// wants its socket's folder).
+inline std::filesystem::path NewRuntimeFolder() {
+    static int made = 0;
+    const std::filesystem::path folder = prepared_sessions::PreparedRoot() / ("runtime-" + std::to_string(++made));
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+// Whether a Terminal answers on the socket in `folder`.
+inline bool TerminalAnswers(const std::filesystem::path& folder) {
+    const std::string path = (folder / "marquell-terminal.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 // In a new process: the application's start-up on the prepared file of
-// `sessions` sessions, then the benchmarks `actions` ("<name>/<sessions>",
-// `rounds` rounds each) with Google Benchmark's arguments. Its exit code (0
-// when all ran).
+// `sessions` sessions, as `setting` says, then the benchmarks `actions`
+// ("<name>/<sessions>/<setting>", `rounds` rounds each) with Google
+// Benchmark's arguments. Its exit code (0 when all ran).
 inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std::string, Action>>& actions, int argc,
-                      char** argv) {
+                      char** argv, const RunSetting& setting = {}) {
+    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(setting.desktop);
+    if (!desktop.Problem().empty()) {
+        std::printf("session actions: %s is not run: %s\n", setting.Name().c_str(), desktop.Problem().c_str());
+        return 0;
+    }
+    const std::string terminal = TerminalProgram();
+    const std::filesystem::path runtime = NewRuntimeFolder();
+    // The Terminal a user has running, started before the application on its desktop.
+    std::unique_ptr<bench_desktops::Program> running;
+    if (setting.terminal == TerminalMode::Running) {
+        std::vector<std::pair<std::string, std::string>> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
+        for (auto& variable : desktop.Environment()) environment.push_back(std::move(variable));
+        running = std::make_unique<bench_desktops::Program>(std::vector<std::string>{terminal}, environment);
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(bench_desktops::kStartSeconds);
+        while (!TerminalAnswers(runtime)) {
+            if (!running->Running() || Clock::now() > limit) {
+                std::printf("session actions: the Terminal %s did not start\n", terminal.c_str());
+                return 5;
+            }
+            ::usleep(50 * 1000);
+        }
+    }
     return prepared_sessions::InChild([&] {
         const std::filesystem::path folder = prepared_sessions::PreparedFolder(sessions);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("MARQUELL_TERMINAL", terminal.c_str(), 1);
+        desktop.Enter();
+        if (setting.terminal == TerminalMode::NoneRunning) {
+            // No Terminal answers in a new runtime folder (the ones started
+            // for earlier actions end after their grace period).
+            BeforeEachAction() = [] { ::setenv("XDG_RUNTIME_DIR", NewRuntimeFolder().c_str(), 1); };
+        }
         prepared_sessions::ProgramArguments arguments;
         QApplication app(arguments.argc, arguments.argv);
         // The caret of the editor's focused field would blink every half
@@ -304,16 +397,13 @@ inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std:
         // the user wait for, and it would end each wait for idle at the blink.
         QGuiApplication::styleHints()->setCursorFlashTime(0);
         Startup::CreateApplication();
-        SessionEditWindow::SetSettingsSetSource([] { return std::optional<std::vector<std::string>>({"Basic"}); });
         WindowServices::ConfirmAction = [](const std::string&, const std::string&, const std::string&,
                                            const std::shared_ptr<fw::Window>&) { return true; };
         QTimer::singleShot(0, qApp, [&] {
             fw::Guard("App.Open", [] { ShortcutListWindow::Instance(); });
             Settle();
             for (const auto& [name, function] : actions) {
-                std::string fullName = name;
-                fullName += '/';
-                fullName += std::to_string(sessions);
+                const std::string fullName = name + "/" + std::to_string(sessions) + "/" + setting.Name();
                 benchmark::RegisterBenchmark(fullName.c_str(), function)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)

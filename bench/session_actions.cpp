@@ -9,8 +9,9 @@
 // and waits until the window is up and idle; the benchmarks then drive the
 // real window, its editor and the application's menu handlers:
 //
-//   New           the New button: a new session, the list rebuilt, the editor
-//                 shown on it
+//   New           the New button: a new session, the list brought up to date,
+//                 the editor shown on it (asking the Terminal for its
+//                 settings sets)
 //   Save          the editor's Save (the label changed): the record written,
 //                 the list rebuilt; saved_ms: until the preferences file is
 //                 replaced
@@ -26,6 +27,9 @@
 //   Import        File > Import of an export file of 10 sessions (the file
 //                 dialog answered with it)
 //
+// Each size runs on the offscreen platform and on an X server with
+// xfce4-panel's tray host (Desktops.h), with a Terminal running, and New and
+// Clone once more with none running when they begin (SessionsWindowBench.h).
 // The time of each is the main thread's own CPU time from the action until
 // its event loop is idle again; idle_ms is the wall time until then
 // (SessionsWindowBench.h). Each round's preparation (selecting rows, closing
@@ -36,20 +40,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PreparedSessions.h"
 #include "SessionsWindowBench.h"
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    using namespace sessions_window_bench;
+    using bench_desktops::DesktopKind;
     prepared_sessions::UseQtEventDispatcher();
+    double load = 0;
+    ::getloadavg(&load, 1);
     std::printf(
         "session_actions: the sessions window's actions, each from the action until the main thread's event\n"
-        "loop is idle again (Qt platform %s, Qt's own event dispatcher, no tray host); time: the main thread's\n"
-        "CPU time, idle_ms: wall time until idle, saved_ms: until the preferences file is replaced. Preferences\n"
-        "prepared by the application's save: SSH sessions over %d groups, \"All Sessions\" and %d groups\n"
-        "expanded. Goals: each action <= 100 ms at 5,000 sessions, <= 500 ms at 50,000.\n",
-        std::getenv("QT_QPA_PLATFORM"), prepared_sessions::kGroups, prepared_sessions::kExpandedGroups);
+        "loop is idle again (Qt's own event dispatcher); time: the main thread's CPU time, idle_ms: wall time\n"
+        "until idle, saved_ms: until the preferences file is replaced. Preferences prepared by the\n"
+        "application's save: SSH sessions of eight fields with labels of 20 to 40 characters over %d groups,\n"
+        "\"All Sessions\" and %d groups expanded. desktop:0 offscreen, no tray host; desktop:2 Xvfb and a\n"
+        "private D-Bus session with xfce4-panel's system tray. terminal:running: the editor asks a Terminal\n"
+        "started before the clock; terminal:none: no Terminal runs when the action begins (New and Clone\n"
+        "start one). Load average (1 minute) at the start: %.2f. Goals: each action <= 100 ms at 5,000\n"
+        "sessions and at 50,000.\n",
+        prepared_sessions::kGroups, prepared_sessions::kExpandedGroups, load);
+    const std::vector<std::pair<std::string, Action>> every{
+        {"New", BM_New},           {"Save", BM_Save},         {"Clone", BM_Clone},
+        {"GroupToggle", BM_GroupToggle}, {"Delete", BM_Delete}, {"Collapse", BM_Collapse},
+        {"Expand", BM_Expand},     {"Import", BM_Import}};
+    // Only New and Clone ask the Terminal.
+    const std::vector<std::pair<std::string, Action>> asking{{"New", BM_New}, {"Clone", BM_Clone}};
+    const std::vector<std::pair<RunSetting, const std::vector<std::pair<std::string, Action>>*>> settings{
+        {{DesktopKind::Offscreen, TerminalMode::Running}, &every},
+        {{DesktopKind::Offscreen, TerminalMode::NoneRunning}, &asking},
+        {{DesktopKind::XWithTrayHost, TerminalMode::Running}, &every},
+    };
     int failed = 0;
     for (const int sessions : prepared_sessions::SessionCounts()) {
         if (!std::filesystem::exists(prepared_sessions::PreparedFolder(sessions))) {
@@ -57,22 +82,16 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        using namespace sessions_window_bench;
-        const int code = RunForSize(sessions, sessions >= 50000 ? 3 : 5,
-                                    {{"New", BM_New},
-                                     {"Save", BM_Save},
-                                     {"Clone", BM_Clone},
-                                     {"GroupToggle", BM_GroupToggle},
-                                     {"Delete", BM_Delete},
-                                     {"Collapse", BM_Collapse},
-                                     {"Expand", BM_Expand},
-                                     {"Import", BM_Import}},
-                                    argc, argv);
-        if (code != 0) {
-            std::printf("session_actions: the run with %d sessions ended with code %d\n", sessions, code);
-            ++failed;
+        for (const auto& [setting, actions] : settings) {
+            const int code = RunForSize(sessions, sessions >= 50000 ? 3 : 5, *actions, argc, argv, setting);
+            if (code != 0) {
+                std::printf("session_actions: the run with %d sessions (%s) ended with code %d\n", sessions,
+                            setting.Name().c_str(), code);
+                ++failed;
+            }
         }
     }
+    bench_desktops::EndDesktops();
     prepared_sessions::RemovePreparedFolders();
     return failed == 0 ? 0 : 1;
 }

@@ -63,9 +63,11 @@ public:
     std::shared_ptr<GroupMenu> mymenu;
 };
 
-// The keys of the groups that at least one session belongs to, case-folded
-// (fw::Fold: a membership matches its group whatever the letter case), from
-// one pass over the session table.
+// The keys of the groups of the group table that at least one session
+// belongs to, case-folded (fw::Fold: a membership matches its group whatever
+// the letter case), from one pass over the session table that stops once
+// every group has been found (so, when each group has sessions, a pass over
+// the first sessions of each).
 std::unordered_set<std::string> GroupsWithSessions();
 
 class SessionMenuItem : public fw::MenuItem {

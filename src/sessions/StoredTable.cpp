@@ -159,8 +159,71 @@ fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
     return stored;
 }
 
+fw::DictionaryRef StoredTable::Merge(const fw::Dictionary& table) {
+    // One stored record per known entry, in the same order.
+    if (static_cast<std::size_t>(stored_->Count()) != known_.size()) return nullptr;
+    for (const Known& entry : known_) {
+        if (!entry.record) return nullptr;
+    }
+    std::unordered_map<const fw::Dictionary*, const Known*> adopted;
+    for (const Known& entry : adopted_) adopted.emplace(entry.record.get(), &entry);
+    fw::DictionaryRef stored = stored_->Clone();
+    std::vector<Known> known;
+    known.reserve(static_cast<std::size_t>(table.Count()));
+    std::size_t next = 0;  // the first known entry not yet met in the table
+    for (const auto& entry : table) {
+        const fw::Dictionary* record = AsRecord(entry.value);
+        if (record == nullptr || !entry.key.IsString()) return nullptr;
+        // Known entries before this record whose keys have gone were removed.
+        while (next < known_.size() && known_[next].record.get() != record &&
+               !table.HasKey(stored_->Key(static_cast<std::int64_t>(next)))) {
+            stored->Remove(stored_->Key(static_cast<std::int64_t>(next)));
+            ++next;
+        }
+        const fw::Variant key(ReadText(entry.key));
+        if (next < known_.size() && known_[next].record.get() == record) {
+            if (record->DeepVersion() == known_[next].version) {
+                known.push_back(known_[next]);
+            } else {
+                known.push_back(Convert(entry.value));
+                stored->Set(key, known.back().stored);
+            }
+            ++next;
+            continue;
+        }
+        if (next < known_.size()) {
+            // Another record under the same key keeps its place; any other
+            // change of the order is left to Rebuild.
+            if (ReadText(stored_->Key(static_cast<std::int64_t>(next))) != key.TextView()) return nullptr;
+            ++next;
+        } else if (stored->HasKey(key)) {
+            return nullptr;
+        }
+        const auto found = adopted.find(record);
+        if (found != adopted.end() && found->second->version == record->DeepVersion()) {
+            known.push_back(*found->second);
+        } else {
+            known.push_back(Convert(entry.value));
+        }
+        stored->Set(key, known.back().stored);
+    }
+    for (; next < known_.size(); ++next) stored->Remove(stored_->Key(static_cast<std::int64_t>(next)));
+    known_ = std::move(known);
+    stored_ = stored;
+    return stored;
+}
+
 fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     if (!table) throw fw::NilObjectException("no table to convert");
+    if (table == table_ && table->Version() != tableVersion_ && stored_) {
+        // Entries removed and records added since the last save, as adding
+        // and removing sessions does: the previous stored table changed by
+        // as much, unless the table changed otherwise.
+        if (fw::DictionaryRef stored = Merge(*table)) {
+            tableVersion_ = table->Version();
+            return stored;
+        }
+    }
     if (table == table_ && table->Version() == tableVersion_ && stored_ &&
         known_.size() == static_cast<std::size_t>(table->Count())) {
         // The same entries as at the last save: find the records changed since.

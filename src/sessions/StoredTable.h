@@ -54,6 +54,15 @@ private:
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
     fw::DictionaryRef Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const;
+    // The stored form of `table` made from the previous one when `table` is
+    // the previous table with entries removed, records added at its end or
+    // records replaced under their keys (every entry a record under a text
+    // key): the removed entries taken out of a copy of the previous stored
+    // table and the new or changed records converted and put in, in time
+    // proportional to the table's length but without converting or
+    // inserting the records that stayed. Remembered; null (nothing
+    // remembered) when the table changed otherwise.
+    fw::DictionaryRef Merge(const fw::Dictionary& table);
 
     fw::DictionaryRef table_;
     std::uint64_t tableVersion_ = 0;

@@ -168,6 +168,7 @@ void SessionList::Load() {
 void SessionList::Rebuild() {
     ++counts_.rebuilds;
     DeleteAllRows();
+    shown_.clear();
 
     AddFolder(std::string(Globals::kAllSessions));
     std::int64_t row = LastIndex();
@@ -212,8 +213,20 @@ struct SessionWanted {
     std::string key;
     std::string label;
     fw::DictionaryRef record;
-    bool shown = false;
 };
+
+// Whether a cell's `text` is the text of `value` (without making the text
+// of a text value).
+bool ShowsText(const std::string& text, const fw::Variant& value) {
+    return value.IsString() ? text == value.TextView() : text == value.ToString();
+}
+
+// Whether a cell's `text` is the label of the session `record`.
+bool ShowsLabel(const std::string& text, const fw::Dictionary& record) {
+    const fw::Variant* label = record.Find(Globals::Keys::SessionLabel);
+    if (label != nullptr && label->IsString()) return text == label->TextView();
+    return text == Globals::ReadText(&record, Globals::Keys::SessionLabel);
+}
 
 }  // namespace
 
@@ -272,46 +285,86 @@ bool SessionList::UpdateRows() {
 bool SessionList::UpdateChildren(std::int64_t folder) {
     const std::string key = Cell(folder, 1);
     const bool everySession = fw::EqualsCI(Cell(folder, 0), Globals::kAllSessions);
-    // The sessions the folder lists, in the table's order (the order a
-    // rebuild adds them in).
-    std::vector<SessionWanted> sessions;
-    std::unordered_map<std::string, std::size_t> byKey;
-    if (Globals::sessions != nullptr) {
-        std::int64_t place = 0;
-        for (const auto& entry : *Globals::sessions) {
-            auto record = RecordOf(entry.value);
-            if (everySession || BelongsTo(record, key)) {
-                byKey.emplace(entry.key.ToString(), sessions.size());
-                sessions.push_back({place, entry.key.ToString(),
-                                    Globals::ReadText(record, Globals::Keys::SessionLabel), std::move(record)});
-            }
-            ++place;
+    // The folder's rows: the session rows by the record each shows (sorted
+    // by record), every other row gone.
+    struct Shown {
+        const fw::Dictionary* record;
+        std::int64_t row;
+        bool operator<(const Shown& other) const {
+            return record != other.record ? std::less<>()(record, other.record) : row < other.row;
         }
-    }
-    // The rows shown: kept when they show the session as it is, removed
-    // otherwise (a label that changed is added again, to be sorted).
+    };
+    std::vector<Shown> shown;
     std::vector<std::int64_t> gone;
-    std::int64_t kept = 0;
-    std::int64_t row = folder + 1;
-    const std::int64_t count = ListCount();
-    for (; row < count && RowDepth(row) > 0; ++row) {
-        const auto found = byKey.find(Cell(row, 1));
-        SessionWanted* session = found != byKey.end() ? &sessions[found->second] : nullptr;
-        if (session == nullptr || session->shown || RowTag(row).ToString() != kSessionTag ||
-            Cell(row, 0) != session->label) {
-            gone.push_back(row);
-            continue;
-        }
-        session->shown = true;
-        ++kept;
-        if (CellTag(row, 1).AsObject<fw::Dictionary>() != session->record) {
-            setCellTag(row, 1, fw::Variant(session->record));
+    const std::int64_t first = folder + 1;
+    std::int64_t end = first;
+    for (const std::int64_t count = ListCount(); end < count && RowDepth(end) > 0; ++end) {
+        const fw::Dictionary* record = RecordOf(CellTag(end, 1)).get();
+        if (record == nullptr || RowTag(end).ToString() != kSessionTag) {
+            gone.push_back(end);
+        } else {
+            shown.push_back({record, end});
         }
     }
-    std::vector<const SessionWanted*> added;
-    for (const SessionWanted& session : sessions) {
-        if (!session.shown) added.push_back(&session);
+    std::sort(shown.begin(), shown.end());
+    // Per row of the folder: the place in the session table of the session
+    // it keeps showing, or -1.
+    std::vector<std::int64_t> placeOfRow(static_cast<std::size_t>(end - first), -1);
+    const auto keep = [&](std::int64_t row, std::int64_t place) { placeOfRow[static_cast<std::size_t>(row - first)] = place; };
+    const auto kept = [&](std::int64_t row) { return placeOfRow[static_cast<std::size_t>(row - first)] >= 0; };
+    // The sessions the folder lists that no row shows as they are, in the
+    // table's order (the order a rebuild adds them in).
+    std::vector<SessionWanted> added;
+    std::int64_t keptCount = 0;
+    auto& known = shown_[key];
+    if (Globals::sessions != nullptr) {
+        std::int64_t place = -1;
+        for (const auto& entry : *Globals::sessions) {
+            ++place;
+            const fw::DictionaryRef record = RecordOf(entry.value);
+            if (!everySession && !BelongsTo(record, key)) continue;
+            // A row showing the record, under its key and with its label.
+            auto at = std::lower_bound(shown.begin(), shown.end(), Shown{record.get(), 0});
+            while (at != shown.end() && at->record == record.get() && kept(at->row)) ++at;
+            if (at != shown.end() && at->record == record.get()) {
+                const std::uint64_t version = record->DeepVersion();
+                auto& seen = known[record.get()];
+                const bool unchanged = seen.version == version && ShowsText(seen.key, entry.key);
+                if (unchanged ||
+                    (ShowsText(Cell(at->row, 1), entry.key) && ShowsLabel(Cell(at->row, 0), *record))) {
+                    if (!unchanged) seen = {version, entry.key.ToString()};
+                    keep(at->row, place);
+                    ++keptCount;
+                    continue;
+                }
+            }
+            added.push_back(
+                {place, entry.key.ToString(), Globals::ReadText(record, Globals::Keys::SessionLabel), record});
+        }
     }
+    // A row whose session is now another record under the same key and
+    // label keeps showing it, with the new record.
+    if (!added.empty()) {
+        std::unordered_map<std::string, std::int64_t> rowOfKey;  // the rows not kept, by key
+        for (const Shown& candidate : shown) {
+            if (!kept(candidate.row)) rowOfKey.emplace(Cell(candidate.row, 1), candidate.row);
+        }
+        std::erase_if(added, [&](const SessionWanted& session) {
+            const auto found = rowOfKey.find(session.key);
+            if (found == rowOfKey.end() || kept(found->second) || Cell(found->second, 0) != session.label) {
+                return false;
+            }
+            setCellTag(found->second, 1, fw::Variant(session.record));
+            known[session.record.get()] = {session.record->DeepVersion(), session.key};
+            keep(found->second, session.place);
+            ++keptCount;
+            return true;
+        });
+    }
+    for (const Shown& candidate : shown) {
+        if (!kept(candidate.row)) gone.push_back(candidate.row);
+    }
+    std::sort(gone.begin(), gone.end());
     if (gone.empty() && added.empty()) return false;
 
     // Rows with equal labels are ordered by when they were added, the last
@@ -319,22 +372,23 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
     // added here goes first among the rows whose label equals its own, which
     // is its place only when no such row shows a session later in the table.
     // Otherwise, or when much changed, the folder's rows are added afresh.
-    bool afresh = static_cast<std::int64_t>(gone.size() + added.size()) > std::max<std::int64_t>(kept / 4, 64);
+    bool afresh = static_cast<std::int64_t>(gone.size() + added.size()) > std::max<std::int64_t>(keptCount / 4, 64);
     if (!afresh && !added.empty()) {
-        std::unordered_map<std::string, std::int64_t> lastPlace;  // folded label -> last place shown
-        for (const SessionWanted& session : sessions) {
-            if (session.shown) lastPlace[fw::Fold(session.label)] = session.place;
-        }
-        for (const SessionWanted* session : added) {
-            const auto tie = lastPlace.find(fw::Fold(session->label));
-            if (tie != lastPlace.end() && tie->second > session->place) {
-                afresh = true;
-                break;
-            }
+        // The earliest place of an added session, by folded label; only the
+        // rows kept for sessions later in the table than one of them matter.
+        std::unordered_map<std::string, std::int64_t> earliest;
+        std::int64_t firstAdded = added.front().place;
+        for (const SessionWanted& session : added) earliest.try_emplace(fw::Fold(session.label), session.place);
+        for (std::int64_t row = first; row < end && !afresh; ++row) {
+            const std::int64_t place = placeOfRow[static_cast<std::size_t>(row - first)];
+            if (place <= firstAdded) continue;
+            const auto tie = earliest.find(fw::Fold(Cell(row, 0)));
+            afresh = tie != earliest.end() && place > tie->second;
         }
     }
     if (afresh) {
         ++counts_.foldersRefilled;
+        shown_.erase(key);
         setExpanded(folder, false);
         setExpanded(folder, true);
         return false;  // opening sorts
@@ -343,12 +397,13 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
         RemoveRow(*r);
         ++counts_.rowsRemoved;
     }
-    for (const SessionWanted* session : added) {
-        AddChildRow(folder, std::vector<fw::Variant>{fw::Variant(session->label)});
+    for (const SessionWanted& session : added) {
+        AddChildRow(folder, std::vector<fw::Variant>{fw::Variant(session.label)});
         const std::int64_t at = LastIndex();
-        setCell(at, 1, session->key);
-        setCellTag(at, 1, fw::Variant(session->record));
+        setCell(at, 1, session.key);
+        setCellTag(at, 1, fw::Variant(session.record));
         setRowTag(at, kSessionTag);
+        known[session.record.get()] = {session.record->DeepVersion(), session.key};
         ++counts_.rowsAdded;
     }
     return !added.empty();
@@ -357,15 +412,16 @@ bool SessionList::UpdateChildren(std::int64_t folder) {
 void SessionList::HandleExpandRow(std::int64_t row) {
     fw::Guard("SessionList.ExpandRow", [&] {
         const std::string key = Cell(row, 1);
+        shown_.erase(key);
         const std::string text = Cell(row, 0);
         const bool everySession = fw::EqualsCI(text, Globals::kAllSessions);
         if (Globals::sessions != nullptr) {
-            for (const auto& sessionKey : Globals::sessions->Keys()) {
-                auto record = RecordOf(Globals::sessions->Lookup(sessionKey));
+            for (const auto& entry : *Globals::sessions) {
+                auto record = RecordOf(entry.value);
                 if (!everySession && !BelongsTo(record, key)) continue;
                 AddRow(std::vector<fw::Variant>{fw::Variant(Globals::ReadText(record, Globals::Keys::SessionLabel))});
                 const std::int64_t added = LastIndex();
-                setCell(added, 1, sessionKey.ToString());
+                setCell(added, 1, entry.key.ToString());
                 setCellTag(added, 1, fw::Variant(record));
                 setRowTag(added, kSessionTag);
                 ++counts_.rowsAdded;
@@ -384,6 +440,7 @@ void SessionList::HandleExpandRow(std::int64_t row) {
 void SessionList::HandleCollapseRow(std::int64_t row) {
     fw::Guard("SessionList.CollapseRow", [&] {
         const std::string key = Cell(row, 1);
+        shown_.erase(key);
         if (fw::EqualsCI(key, Globals::kAllSessions)) {
             Globals::AllSessionsExpanded = false;
         } else if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {

@@ -22,12 +22,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/DataView.h"
 #include "platform/core/Variant.h"
 
 namespace fw {
+class Dictionary;
 class Window;
 }
 
@@ -122,4 +124,14 @@ private:
     // is unchanged, so that drawing a row does not build it again.
     class ShownCommands;
     std::unique_ptr<ShownCommands> commands_;
+    // Per open folder (by its key): for each record a row of it shows, the
+    // record's DeepVersion and its key when the row was made or last found
+    // to show it as it is; an unchanged record under the same key is then
+    // taken as shown without reading its row. Forgotten when the folder's
+    // rows are made afresh.
+    struct ShownRecord {
+        std::uint64_t version = 0;
+        std::string key;
+    };
+    std::unordered_map<std::string, std::unordered_map<const fw::Dictionary*, ShownRecord>> shown_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/GroupsMenu.h"
@@ -60,6 +61,36 @@ protected:
     }
     testing_support::RecordingErrorSink sink;
 };
+
+TEST_F(GroupsMenuTest, GroupsWithSessionsAreTheTablesGroupsThatASessionNamesWhateverTheCase) {
+    struct Case {
+        std::string name;
+        std::vector<std::vector<const char*>> sessions;  // each session's memberships
+        std::unordered_set<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no session", {}, {}},
+        {"every group found by the first sessions", {{"a"}, {"B", "c"}, {"a"}, {"b"}}, {"a", "b", "c"}},
+        {"a group no session names", {{"A"}, {"zz"}, {"a"}, {"B"}}, {"a", "b"}},
+        {"a membership of a group that does not exist", {{"7"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        for (const char* key : {"A", "b", "C"}) Globals::groups->Set(key, Rec({{"Label", key}}));
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        int key = 1000;
+        for (const auto& memberships : c.sessions) {
+            auto record = Rec({{"SessionLabel", "s"}});
+            auto groups = std::make_shared<fw::Dictionary>();
+            for (const char* group : memberships) groups->Set(fw::Variant(group), fw::Variant("1"));
+            record->Set(fw::Variant("Groups"), fw::Variant(groups));
+            Globals::sessions->Set(fw::Variant(std::to_string(key++)), fw::Variant(record));
+        }
+        Globals::sessions->Set("2000", "not a record");
+        EXPECT_EQ(GroupsWithSessions(), c.expected);
+    }
+}
 
 TEST_F(GroupsMenuTest, EmptyTablesGiveTheFourFixedEntries) {
     const auto menu = GroupsMenu::Create();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,9 +67,12 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    void OpenList() {
+    void OpenList() { list = NewList(window); }
+
+    // A list as the sessions window has it, in a window of its own.
+    static std::shared_ptr<SessionList> NewList(std::shared_ptr<fw::Window>& window) {
         window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
-        list = std::make_shared<SessionList>();
+        auto list = std::make_shared<SessionList>();
         list->setNativeHost(canvas_testing::TransientHost());
         list->setColumnCount(2);
         list->setColumnWidths("100%,0");
@@ -80,6 +84,23 @@ protected:
         list->Place(window, "SessionListBox", {0, 0, 300, 357});
         window->Open();
         if (!list->IsOpen()) list->handle_openEvent();
+        return list;
+    }
+
+    // Each row as "<depth><text>|<key>|<tag>", with "+" after an open
+    // folder and "*" after a selected row; then the selected index and the
+    // scroll position.
+    static std::vector<std::string> State(SessionList& shown) {
+        std::vector<std::string> out;
+        for (std::int64_t r = 0; r < shown.ListCount(); ++r) {
+            out.push_back(std::string(static_cast<std::size_t>(shown.RowDepth(r)), ' ') + shown.Cell(r, 0) + "|" +
+                          shown.Cell(r, 1) + "|" + shown.RowTag(r).ToString() +
+                          (shown.IsFolderRow(r) && shown.Expanded(r) ? "+" : "") + (shown.Selected(r) ? "*" : ""));
+        }
+        out.push_back("index " + std::to_string(shown.ListIndex()));
+        out.push_back("scroll " + std::to_string(shown.ScrollPosition()) + " at " +
+                      std::to_string(shown.ScrollPositionY()));
+        return out;
     }
 
     // Each row as "<depth><text>|<key>|<tag>".
@@ -198,6 +219,111 @@ TEST_F(SessionListBoxTest, SessionsOutsideEveryGroupStandOnlyUnderAllSessions) {
     list->Load();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " loose|1001|Session",
                                                 " web|1000|Session", "Servers|0|Group"}));
+}
+
+// A change of the tables, as an action of the sessions window makes it.
+struct TableChange {
+    std::string name;
+    std::function<void()> apply;
+};
+
+TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
+    // Labels that repeat (equal when folded too), so that rows with equal
+    // labels stand together in every folder.
+    const std::vector<std::string> labels = {"alpha", "Beta", "ALPHA", "gamma", "beta", "alpha", "delta", "Gamma"};
+    const auto fill = [&] {
+        Globals::groups = std::make_shared<fw::Dictionary>();
+        Globals::groups->Set("0", Group("Servers", true));
+        Globals::groups->Set("1", Group("Lab", false));
+        Globals::groups->Set("2", Group("Admin", true));
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < 60; ++i) {
+            std::vector<std::string> groups{std::to_string(i % 3)};
+            if (i % 7 == 0) groups.push_back("0");
+            Globals::sessions->Set(std::to_string(1000 + i), Session(labels[i % labels.size()], groups));
+        }
+        Globals::AllSessionsExpanded = true;
+    };
+    const auto record = [](const std::string& key) { return Globals::sessions->Value(key).AsObject<fw::Dictionary>(); };
+    const auto memberships = [&](const std::string& key) {
+        return record(key)->Value(std::string(Globals::Keys::Groups)).AsObject<fw::Dictionary>();
+    };
+    const std::vector<TableChange> changes = {
+        {"New", [] { Globals::sessions->Set("2000", Session("Untitled", {})); }},
+        {"New with a label shown already", [] { Globals::sessions->Set("2000", Session("alpha", {})); }},
+        {"Clone", [&] { Globals::sessions->Set("2000", fw::DeepCopy(*record("1005"))); }},
+        {"Delete",
+         [] {
+             Globals::sessions->Remove("1003");
+             Globals::sessions->Remove("1021");
+         }},
+        {"rename to an equal label", [&] { record("1001")->Set(std::string(Globals::Keys::SessionLabel), "Alpha"); }},
+        {"rename of the last session to an equal label",
+         [&] { record("1059")->Set(std::string(Globals::Keys::SessionLabel), "beta"); }},
+        {"group toggled on", [&] { memberships("1004")->Set("0", "True"); }},
+        {"group toggled off", [&] { memberships("1014")->Remove("0"); }},
+        {"import",
+         [] {
+             for (int i = 0; i < 10; ++i) {
+                 const std::string group = std::to_string(i % 3);
+                 Globals::sessions->Set(std::to_string(3000 + i), Session(i % 2 == 0 ? "gamma" : "imported", {group}));
+             }
+         }},
+        {"a session replaced by another record under its key", [] { Globals::sessions->Set("1002", Session("ALPHA", {"2"})); }},
+    };
+    // A session of an open group, shown twice, relabelled and labelled back;
+    // a fill with nothing changed.
+    const TableChange relabelShownTwice{"a session shown in two folders relabelled",
+                                        [&] { record("1006")->Set(std::string(Globals::Keys::SessionLabel), "Beta"); }};
+    const TableChange labelBack{"and labelled back",
+                                [&] { record("1006")->Set(std::string(Globals::Keys::SessionLabel), "delta"); }};
+    const TableChange nothing{"nothing changed", [] {}};
+    for (const TableChange& change : changes) {
+        for (const std::int64_t selected : {std::int64_t{9}, std::int64_t{40}}) {
+            SCOPED_TRACE(change.name + ", row " + std::to_string(selected) + " selected");
+            fill();
+            OpenList();
+            list->Load();
+            clock.AdvanceMs(100);  // laid out
+            list->setScrollPosition(5);
+            clock.AdvanceMs(1000);  // the scroll ran
+            list->setListIndex(selected);
+            const std::int64_t scroll = list->ScrollPosition();
+            ASSERT_EQ(list->ListIndex(), selected);
+            ASSERT_GT(scroll, 0);
+            // The change, then further changes of the list it left.
+            const std::vector<TableChange> steps = {change, relabelShownTwice, labelBack, nothing};
+            for (const TableChange& step : steps) {
+                SCOPED_TRACE(step.name);
+                const double scrolledY = list->ScrollPositionY();
+                const std::int64_t index = list->ListIndex();
+                step.apply();
+                list->Load();
+                std::vector<std::string> atOnce = State(*list);
+                atOnce.pop_back();  // the scroll position follows the layout
+                clock.AdvanceMs(1000);
+                // The same tables in a new list: every row added afresh, then
+                // the same scroll position and the row at the same index selected.
+                std::shared_ptr<fw::Window> otherWindow;
+                const auto reloaded = NewList(otherWindow);
+                reloaded->Load();
+                clock.AdvanceMs(100);
+                reloaded->setScrollPositionY(scrolledY);
+                clock.AdvanceMs(1000);
+                reloaded->setListIndex(index < reloaded->ListCount() ? index : -1);
+                clock.AdvanceMs(1000);
+                const std::vector<std::string> expected = State(*reloaded);
+                const std::vector<std::string> settled = State(*list);
+                EXPECT_EQ(settled.back(), expected.back());  // the scroll position
+                EXPECT_EQ(settled, expected);
+                EXPECT_EQ(atOnce, std::vector<std::string>(expected.begin(), expected.end() - 1));
+                otherWindow->Close();
+            }
+            EXPECT_EQ(list->Counts().rebuilds, 1);  // the first fill alone
+            window->Close();
+        }
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(SessionListBoxTest, TheSelectionIsRestoredByPosition) {

@@ -43,6 +43,7 @@ DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
 void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
 std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
+bool DataViewInternalsPrivate::SortDescending() const { return heading_->SortDescending(); }
 void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
 const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
 void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }

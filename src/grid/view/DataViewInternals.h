@@ -608,6 +608,9 @@ public:
     void DropRowPictures();
     virtual void RepaintQueuedRow(std::int64_t row);
     void SortRowsForLayout();
+    // Whether the rows stand as the owner's last sort left them, by the
+    // same column and direction, no cell changed since (sortedRows_).
+    bool StillSorted() const;
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
 
     // =====================================================================

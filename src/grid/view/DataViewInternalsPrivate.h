@@ -106,6 +106,7 @@ struct DataViewInternalsPrivate : ViewSettings,
     void RenewHeadingCache();
     void DropColumnPictures();
     std::int64_t SortIndicator() const;
+    bool SortDescending() const;
     void ClearSortIndicator();
     const std::vector<std::int64_t>& DragRows() const;
     void ClearDragRows();
@@ -164,6 +165,16 @@ struct DataViewInternalsPrivate : ViewSettings,
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
+    // The rows as the owner's last sort (SortRowsNow) left them: their IDs
+    // in display order, by the sort column and direction then; forgotten
+    // when a cell changes. A layout after it with the rows still so takes
+    // them as sorted.
+    struct SortedRows {
+        bool valid = false;
+        std::int64_t column = -1;
+        bool descending = false;
+        std::vector<std::uint32_t> ids;
+    } sortedRows_;
     fw::Rect ScrollerBounds{0, 0, 100, 100};
     std::int64_t mLockedRowCount = 0;
     std::int64_t mLockedColumnCount = 0;

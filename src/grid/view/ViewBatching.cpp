@@ -106,7 +106,22 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternals::SortRowsForLayout() {
     if (d_->SortIndicator() < 0 || d_->SortIndicator() >= iColumnCount()) return;
+    if (StillSorted()) return;
     doSort();
+}
+
+bool DataViewInternals::StillSorted() const {
+    const auto& sorted = d_->sortedRows_;
+    if (!sorted.valid || sorted.column != d_->SortIndicator() ||
+        sorted.descending != d_->SortDescending()) {
+        return false;
+    }
+    const DataSource& store = Store();
+    if (static_cast<std::size_t>(store.Count()) != sorted.ids.size()) return false;
+    for (std::int64_t row = 0; row < store.Count(); ++row) {
+        if (store.Rows(row) != sorted.ids[static_cast<std::size_t>(row)]) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- invalidation
@@ -170,6 +185,7 @@ void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
 // ---------------------------------------------------------------- the store's notifications
 
 void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) {
+    d_->sortedRows_.valid = false;
     // The store reports display columns; only the row is queued.
     iInvalidateRow(row);
     if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(column));
@@ -180,6 +196,7 @@ void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(d_->AddC
 void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteTimer); }
 
 void DataViewInternals::HandeDataSource_DataChanged() {
+    d_->sortedRows_.valid = false;
     InvalidateAllCells();
     d_->RenewHeadingCache();
     Arm(d_->AddRowCompleteTimer);

@@ -47,6 +47,7 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
 // queues the row, raises CellTextChange while inDepopulate and arms the
 // re-sort when the sorted column (or a whole column) changed.
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
+    d_->sortedRows_.valid = false;  // the sort's keys may change
     const DisplayColumn m = mapColumn(column);
     DataSource& store = MutableStore();
     if (row > store.Count() - 1) return;
@@ -149,6 +150,7 @@ std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) 
 }
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
+    d_->sortedRows_.valid = false;
     const DisplayColumn m = mapColumn(column);
     MutableStore().setCellType(row, m.value, type);
     iInvalidateCell(row, column);

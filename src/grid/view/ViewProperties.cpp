@@ -352,6 +352,13 @@ void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSo
 // doSort, which takes this place once both are together).
 void DataViewInternals::SortRowsNow() {
     doSort();
+    const DataSource& store = Store();
+    auto& sorted = d_->sortedRows_;
+    sorted.column = d_->heading_->SortIndicator();
+    sorted.descending = d_->heading_->SortDescending();
+    sorted.ids.resize(static_cast<std::size_t>(store.Count()));
+    for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
+    sorted.valid = true;
     Invalidate();
 }
 

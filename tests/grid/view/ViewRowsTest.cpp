@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -275,6 +276,53 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(after, ids);
     EXPECT_EQ(store.Rows(store.LastIndex), lastID);
+}
+
+// The layout after rows were added sorts them, unless the owner sorted them
+// itself since and neither rows nor cells changed after that sort.
+TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
+    store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
+    view->d_->heading_->SortColumn = 0;
+    int calls = 0;
+    CompareByNumber(&calls);
+    const auto added = [&](const std::vector<std::string>& texts) {
+        for (const std::string& t : texts) view->iAddRow(t);
+    };
+    added({"3", "1", "2"});
+    view->SortRowsNow();
+    ASSERT_TRUE(LayoutArmed());
+    calls = 0;
+    clock.AdvanceMs(5);  // the layout
+    EXPECT_FALSE(LayoutArmed());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3"}));
+    // Rows added after the owner's sort, a cell changed after it, the sort
+    // column changed after it: the layout sorts.
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            view->SortRowsNow();
+            added({"0"});
+        },
+        [&] {
+            added({"9"});
+            view->SortRowsNow();
+            view->setiCell(0, ZarvoDataView::Internal::OwnerColumn(0), false, fw::Variant("7"));
+        },
+        [&] {
+            added({"5"});
+            view->SortRowsNow();
+            view->d_->heading_->SortColumn = 1;
+        },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        view->d_->heading_->SortColumn = 0;
+        changes[i]();
+        calls = 0;
+        clock.AdvanceMs(5);
+        EXPECT_GT(calls, 0);
+    }
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "5", "7", "9"}));
 }
 
 // Timers and input must not run between comparisons: they could change the

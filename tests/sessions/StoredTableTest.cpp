@@ -1,0 +1,117 @@
+// The stored form a save writes, kept up to date from the previous one: after
+// each kind of change of a session table the stored form is the one a full
+// conversion gives, and the records that did not change keep their stored
+// records (not converted again).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Variant.h"
+#include "sessions/Globals.h"
+#include "sessions/StoredTable.h"
+
+namespace {
+
+fw::DictionaryRef Record(int i) {
+    auto record = std::make_shared<fw::Dictionary>();
+    record->Set(std::string(Globals::Keys::SessionLabel), "web-" + std::to_string(i));
+    record->Set(std::string(Globals::Keys::Address), "host-" + std::to_string(i) + ".example.net");
+    auto groups = std::make_shared<fw::Dictionary>();
+    groups->Set(std::to_string(i % 3), "1");
+    record->Set(std::string(Globals::Keys::Groups), groups);
+    return record;
+}
+
+// The stored record of each key of `stored`, by key.
+std::vector<std::pair<std::string, const fw::Object*>> StoredRecords(const fw::Dictionary& stored) {
+    std::vector<std::pair<std::string, const fw::Object*>> records;
+    for (const auto& entry : stored) records.emplace_back(entry.key.ToString(), entry.value.RawObject());
+    return records;
+}
+
+struct Change {
+    std::string name;
+    std::function<void(fw::Dictionary&)> apply;
+    // The keys whose records are converted afresh by the change.
+    std::vector<std::string> converted;
+};
+
+TEST(StoredTable, EachChangeGivesTheFullConversionAndKeepsTheUnchangedRecords) {
+    const std::vector<Change> changes = {
+        {"a record added at the end", [](fw::Dictionary& t) { t.Set(fw::Variant("2000"), fw::Variant(Record(2000))); },
+         {"2000"}},
+        {"the first record removed", [](fw::Dictionary& t) { t.Remove(fw::Variant("1000")); }, {}},
+        {"a record in the middle removed", [](fw::Dictionary& t) { t.Remove(fw::Variant("1004")); }, {}},
+        {"the last record removed", [](fw::Dictionary& t) { t.Remove(fw::Variant("1009")); }, {}},
+        {"two removed and three added",
+         [](fw::Dictionary& t) {
+             t.Remove(fw::Variant("1002"));
+             t.Remove(fw::Variant("1007"));
+             for (int i = 0; i < 3; ++i) t.Set(fw::Variant(std::to_string(3000 + i)), fw::Variant(Record(3000 + i)));
+         },
+         {"3000", "3001", "3002"}},
+        {"a record replaced under its key",
+         [](fw::Dictionary& t) { t.Set(fw::Variant("1003"), fw::Variant(Record(77))); }, {"1003"}},
+        {"a record changed and another added",
+         [](fw::Dictionary& t) {
+             t.Value(fw::Variant("1005")).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::SessionLabel), "x");
+             t.Set(fw::Variant("2001"), fw::Variant(Record(2001)));
+         },
+         {"1005", "2001"}},
+        {"a key removed and added again at the end",
+         [](fw::Dictionary& t) {
+             const fw::Variant record = t.Value(fw::Variant("1001"));
+             t.Remove(fw::Variant("1001"));
+             t.Set(fw::Variant("1001"), record);
+         },
+         {}},
+        {"everything removed", [](fw::Dictionary& t) { t.RemoveAll(); }, {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Globals::StoredTable stored;
+        auto table = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < 10; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+        const fw::DictionaryRef before = stored.Update(table);
+        change.apply(*table);
+        const fw::DictionaryRef after = stored.Update(table);
+        EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+        // The previous stored table is never changed in place.
+        EXPECT_EQ(before->Count(), 10);
+        for (const auto& [key, record] : StoredRecords(*after)) {
+            const bool converted = std::find(change.converted.begin(), change.converted.end(), key) != change.converted.end();
+            const fw::Variant* previous = before->Find(fw::Variant(key));
+            if (previous == nullptr) continue;
+            if (converted) {
+                EXPECT_NE(record, previous->RawObject()) << key;
+            } else {
+                EXPECT_EQ(record, previous->RawObject()) << key;
+            }
+        }
+        // A further save without a change hands the same stored table.
+        EXPECT_EQ(stored.Update(table), after);
+    }
+}
+
+TEST(StoredTable, AnAdoptedRecordAddedAtTheEndIsStoredAsRead) {
+    Globals::StoredTable stored;
+    auto table = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 4; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+    stored.Update(table);
+    // A record read from a file, in stored form.
+    const fw::DictionaryRef read = Globals::StoredForm(*Record(9));
+    table->Remove(fw::Variant("1001"));
+    table->Set(fw::Variant("1009"), fw::Variant(stored.Adopt(read)));
+    const fw::DictionaryRef after = stored.Update(table);
+    EXPECT_EQ(after->Value(fw::Variant("1009")).RawObject(), read.get());
+    EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+}
+
+}  // namespace
