@@ -282,7 +282,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 // itself since and neither rows nor cells changed after that sort.
 TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    view->d_->heading_->SortColumn = 0;
+    view->d_->heading_->SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     const auto added = [&](const std::vector<std::string>& texts) {
@@ -311,12 +311,12 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         [&] {
             added({"5"});
             view->SortRowsNow();
-            view->d_->heading_->SortColumn = 1;
+            view->d_->heading_->SetSortIndicator(1);
         },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
-        view->d_->heading_->SortColumn = 0;
+        view->d_->heading_->SetSortIndicator(0);
         changes[i]();
         calls = 0;
         clock.AdvanceMs(5);
