@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/utsname.h>
@@ -121,6 +122,16 @@ void ShowNotice(const QString& text) {
     // included.
     if (over != nullptr) box->setWindowModality(Qt::WindowModal);
     fw::ShowInFrontWithFocus(*box);
+    // A window of another program that the same action brought forward (the
+    // Terminal's, for a launch) may come to the front just after the notice:
+    // for a moment after it shows, the notice comes in front again when the
+    // application loses the keyboard.
+    const auto shown = std::chrono::steady_clock::now();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, box, [box, shown](Qt::ApplicationState state) {
+        constexpr std::chrono::seconds kSettling{3};
+        if (state == Qt::ApplicationActive || std::chrono::steady_clock::now() - shown > kSettling) return;
+        QTimer::singleShot(50, box, [box] { fw::ShowInFrontWithFocus(*box); });
+    });
 }
 
 void DefaultNotice(std::string_view message) {
