@@ -165,9 +165,10 @@ TEST_F(TerminalViewTest, CtrlClickOpensWebAndMailLinksAndNothingElse) {
     std::vector<std::string> opened;
     TerminalView::SetLinkOpener([&](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
     view_->Type("clear; printf 'LINK https://example.org/x.html X\\njavascript:alert(1) file:///etc/passwd\\n'\r");
-    ASSERT_TRUE(WaitForText("LINK https")) << view_->Contents();
-    const int row = RowOf("LINK https://example.org/x.html X");
-    ASSERT_GE(row, 0) << view_->Contents();
+    // (The typed command shows the text too: the line printed is waited for.)
+    int row = -1;
+    ASSERT_TRUE(WaitFor([&] { return (row = RowOf("LINK https://example.org/x.html X")) >= 0; }))
+        << view_->Contents();
     const auto at = [&](int col, int line) {
         return QPointF((col + 0.5) * view_->CellSize().width(), (line + 0.5) * view_->CellSize().height());
     };
