@@ -121,9 +121,9 @@ void CellWriter::SetLink(std::string_view uri, std::string_view id) {
         link_ = LinkTable::kNone;
     } else {
         // Full: the links no cell uses go, at most once for every half
-        // limit's links set (a full table of links in use is not searched
+        // table's links set (a full table of links in use is not searched
         // at every link).
-        if (links_.Size() >= linkLimit_ && linksSet_ >= linkLimit_ / 2) {
+        if ((links_.Size() >= linkLimit_ || !links_.Fits(uri, id)) && linksSet_ >= links_.Size() / 2) {
             CompactLinks();
             linkLimit_ = std::min(std::max(linkLimit_, links_.Size() * 2), LinkTable::kMaxLinks);
             linksSet_ = 0;

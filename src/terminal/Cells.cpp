@@ -157,8 +157,9 @@ std::optional<LinkId> LinkTable::Add(std::string_view uri, std::string_view id) 
     } else if (lastWithoutId_ != kNone && links_[lastWithoutId_].uri == uri) {
         return lastWithoutId_;
     }
-    if (links_.size() >= kMaxLinks) return std::nullopt;
+    if (links_.size() >= kMaxLinks || bytes_ + BytesOf(link) > kMaxBytes) return std::nullopt;
     const auto number = static_cast<LinkId>(links_.size());
+    bytes_ += BytesOf(link);
     links_.push_back(std::move(link));
     if (id.empty()) {
         lastWithoutId_ = number;
@@ -176,9 +177,11 @@ std::vector<LinkId> LinkTable::Compact(const std::vector<bool>& used) {
     std::vector<LinkId> remap(links_.size(), kNone);
     std::vector<Link> kept(1);
     withId_.clear();
+    bytes_ = 0;
     for (std::size_t i = 1; i < links_.size(); ++i) {
         if (i >= used.size() || !used[i]) continue;
         remap[i] = static_cast<LinkId>(kept.size());
+        bytes_ += BytesOf(links_[i]);
         if (!links_[i].id.empty()) withId_.emplace(KeyOf(links_[i]), remap[i]);
         kept.push_back(std::move(links_[i]));
     }

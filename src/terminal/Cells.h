@@ -265,14 +265,16 @@ private:
 // while one was set name it by its number. A link with an id is kept once
 // for the same id and URI (its cells are one link wherever they are); one
 // without is a link of its own each time it is set, unless it is set again
-// with the same URI before it ends (End). Bounded: a URI of at most kMaxUri bytes,
-// an id of at most kMaxId, at most kMaxLinks links, all printable ASCII.
+// with the same URI before it ends (End). Bounded: a URI of at most
+// kMaxUri bytes, an id of at most kMaxId, all printable ASCII, at most
+// kMaxLinks links and kMaxBytes bytes of them in all.
 class LinkTable {
 public:
     static constexpr LinkId kNone = 0;
     static constexpr std::size_t kMaxUri = 2083;
     static constexpr std::size_t kMaxId = 250;
     static constexpr std::size_t kMaxLinks = 4096;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
 
     struct Link {
         std::string uri;
@@ -285,12 +287,17 @@ public:
     // new one); none when the URI is empty, too long or holds anything but
     // printable ASCII, when the id does, or when the table is full.
     std::optional<LinkId> Add(std::string_view uri, std::string_view id);
+    // Whether a new link of `uri` and `id` fits in the table.
+    bool Fits(std::string_view uri, std::string_view id) const {
+        return links_.size() < kMaxLinks && bytes_ + BytesOf(uri.size(), id.size()) <= kMaxBytes;
+    }
     // The link set last ends: one without an id set after is a new one.
     void End() { lastWithoutId_ = kNone; }
     // The link with `link`'s number (kNone and numbers not held: none).
     const Link* At(LinkId link) const;
-    // The links held, with kNone's place.
+    // The links held, with kNone's place, and the bytes they take.
     std::size_t Size() const { return links_.size(); }
+    std::size_t Bytes() const { return bytes_; }
     // Keeps the links that `used` marks (by number), in their order, and
     // drops the others; the answer maps every old number to its new one
     // (dropped ones to kNone).
@@ -299,10 +306,15 @@ public:
 private:
     static bool Printable(std::string_view text);
     static std::string KeyOf(const Link& link) { return link.id + '\n' + link.uri; }
+    // What a link takes of kMaxBytes (one with an id is kept twice: in the
+    // table and as the key that finds it).
+    static std::size_t BytesOf(std::size_t uri, std::size_t id) { return id == 0 ? uri : 2 * (uri + id) + 1; }
+    static std::size_t BytesOf(const Link& link) { return BytesOf(link.uri.size(), link.id.size()); }
 
     std::vector<Link> links_;                      // [0]: kNone's place
     std::unordered_map<std::string, LinkId> withId_;  // the links with an id, by KeyOf
     LinkId lastWithoutId_ = kNone;                 // the link without an id set last
+    std::size_t bytes_ = 0;                        // BytesOf every link held
 };
 
 }  // namespace terminal

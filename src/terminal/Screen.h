@@ -157,6 +157,7 @@ public:
     // The same for column `col` of a line (as in LineAt).
     std::string_view HyperlinkAt(std::size_t index, int col) const;
     std::size_t HyperlinkCount() const { return writer_.Links().Size() - 1; }
+    std::size_t HyperlinkBytes() const { return writer_.Links().Bytes(); }
     // The link table's size at which links no cell uses are dropped.
     void SetHyperlinkLimit(std::size_t limit) { writer_.SetLinkLimit(limit); }
     // The pen table's size at which unused pens are dropped (at least 2).

@@ -166,4 +166,30 @@ TEST(Hyperlinks, AFullTableOfLinksInUseTakesNoMoreAndStaysRight) {
     EXPECT_EQ(screen.HyperlinkAt(0, 0), "https://example.org/0") << "the links held stay";
 }
 
+TEST(Hyperlinks, LongLinksInUseFillTheTableOnlyUpToItsBytes) {
+    Screen screen(100, 50, 10000);
+    const std::string path(2000, 'p');
+    for (int i = 0; i < 2000; ++i) {
+        screen.Write("\x1b]8;id=" + std::to_string(i) + ";https://example.org/" + path + std::to_string(i) +
+                     "\x07L\x1b]8;;\x07\r\n");
+    }
+    EXPECT_LE(screen.HyperlinkBytes(), terminal::LinkTable::kMaxBytes);
+    EXPECT_LT(screen.HyperlinkCount(), 300u);
+    EXPECT_GT(screen.HyperlinkCount(), 200u);
+    EXPECT_EQ(screen.HyperlinkAt(0, 0), "https://example.org/" + path + "0");
+}
+
+TEST(Hyperlinks, LongLinksThatScrollAwayMakeRoomForNewOnes) {
+    Screen screen(4, 20, 8);
+    screen.SetHyperlinkLimit(terminal::LinkTable::kMaxLinks);  // (the bytes run out first)
+    const std::string path(2000, 'p');
+    for (int i = 0; i < 2000; ++i) {
+        screen.Write("\x1b]8;id=" + std::to_string(i) + ";https://example.org/" + path + std::to_string(i) +
+                     "\x07L\x1b]8;;\x07\r\n");
+    }
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(LinkAtCell(screen, row, 0), "https://example.org/" + path + std::to_string(2000 - 3 + row));
+    }
+}
+
 }  // namespace
