@@ -5,7 +5,8 @@
 // columns, 2 to 7 rows); the rest is the output, cut into the pieces written
 // one after the other at each byte 0xFE (a byte that UTF-8 never holds). Only
 // well-formed UTF-8 is compared (where libvterm shows a replacement character
-// depends on how the bytes reach it); any input must not crash either screen.
+// depends on how the bytes reach it), hyperlinks (OSC 8) included; any input
+// must not crash either screen.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,9 @@ void RequireSame(const terminal::Screen& fast, const terminal::Screen& reference
             fuzz::Require(x.ch == y.ch && x.combining == y.combining && x.width == y.width && x.attrs == y.attrs &&
                               x.fg == y.fg && x.bg == y.bg,
                           "the cells are alike");
+            fuzz::Require(fast.HyperlinkAt(index, static_cast<int>(col)) ==
+                              reference.HyperlinkAt(index, static_cast<int>(col)),
+                          "the cells carry the same hyperlinks");
         }
     }
 }
@@ -74,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal::Screen fast(rows, cols, 16);
     terminal::Screen reference(rows, cols, 16);
     reference.SetPlainTextFastPath(false);
+    // Small tables, so that short inputs reach their limits.
+    for (terminal::Screen* screen : {&fast, &reference}) {
+        screen->SetHyperlinkLimit(4);
+        screen->SetPenLimit(8);
+    }
     for (const std::string& piece : pieces) {
         fast.Write(piece);
         reference.Write(piece);

@@ -115,6 +115,38 @@ char32_t CellWriter::InternMarks(std::u32string_view marks) {
     return marks_.Intern(marks);
 }
 
+void CellWriter::SetLink(std::string_view uri, std::string_view id) {
+    if (uri.empty()) {
+        links_.End();
+        link_ = LinkTable::kNone;
+    } else {
+        // Full: the links no cell uses go, at most once for every half
+        // table's links set (a full table of links in use is not searched
+        // at every link).
+        if ((links_.Size() >= linkLimit_ || !links_.Fits(uri, id)) && linksSet_ >= links_.Size() / 2) {
+            CompactLinks();
+            linkLimit_ = std::min(std::max(linkLimit_, links_.Size() * 2), LinkTable::kMaxLinks);
+            linksSet_ = 0;
+        }
+        ++linksSet_;
+        link_ = links_.Add(uri, id).value_or(LinkTable::kNone);
+        if (link_ == LinkTable::kNone) links_.End();
+    }
+    if (pen_.link == link_) return;
+    pen_.link = link_;
+    penDirty_ = true;
+}
+
+void CellWriter::CompactLinks() {
+    CompactPens();
+    std::vector<bool> used(links_.Size(), false);
+    for (std::size_t i = 0; i < pens_.Size(); ++i) used[pens_.At(static_cast<PenIndex>(i)).link] = true;
+    const std::vector<LinkId> remap = links_.Compact(used);
+    pens_.RemapLinks(remap);
+    link_ = pen_.link = LinkTable::kNone;  // (set anew by the caller)
+    penDirty_ = blankDirty_ = true;
+}
+
 void CellWriter::CompactMarks() {
     using Row = ScreenRows::Row;
     std::vector<bool> used(marks_.Size(), false);

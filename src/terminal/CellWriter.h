@@ -12,9 +12,15 @@
 // mark sequences no cell uses dropped, the cells of both screens and of the
 // scrollback renumbered), so a program that sets ever new colours cannot
 // make them grow without bound.
+//
+// The hyperlink that a program sets (OSC 8) is part of the pen of the glyphs
+// written while it is set, and is kept in the link table (LinkTable); a
+// select graphic rendition leaves it. When the table reaches its limit the
+// links that no pen of a cell names go (with the lines that held them).
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -30,6 +36,7 @@ class CellWriter {
 public:
     static constexpr std::size_t kDefaultPenLimit = 65536;
     static constexpr std::size_t kDefaultMarksLimit = 4096;
+    static constexpr std::size_t kDefaultLinkLimit = 256;
 
     // The cells that compacting a table renumbers: both screens' and the
     // scrollback's.
@@ -39,8 +46,15 @@ public:
     const SgrPen& CurrentPen() const { return pen_; }
     void SetCurrentPen(const SgrPen& pen) {
         pen_ = pen;
+        pen_.link = link_;
         penDirty_ = blankDirty_ = true;
     }
+    // The hyperlink of the glyphs written from now on (see LinkTable::Add;
+    // an empty URI, or one the table does not take, ends it).
+    void SetLink(std::string_view uri, std::string_view id);
+    const LinkTable& Links() const { return links_; }
+    // The table's size at which the links no cell uses are dropped.
+    void SetLinkLimit(std::size_t limit) { linkLimit_ = std::clamp<std::size_t>(limit, 2, LinkTable::kMaxLinks); }
 
     // `pen` is to be the pen of glyphs soon: its place in the pen table is
     // fetched into the processor's caches meanwhile.
@@ -59,6 +73,11 @@ public:
         cell.pen = blankPen_;
         return cell;
     }
+    // Looks the pens of the next glyph and of the blank up now, which may
+    // compact the pen table: the writes that follow with the same pen then
+    // renumber no cell (for code that holds cells outside the screens or a
+    // cell's pen meanwhile).
+    void ReadyPens() { RefreshPens(); }
     // Blanks cells [from, to).
     void Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to);
 
@@ -146,6 +165,8 @@ private:
     // the sequences no cell uses when it outgrows its limit.
     char32_t InternMarks(std::u32string_view marks);
     void CompactMarks();
+    // Drops the links that no pen of a cell names (the unused pens first).
+    void CompactLinks();
 
     ScreenRows& lines_;
     ScreenRows& altLines_;
@@ -161,6 +182,11 @@ private:
 
     MarkTable marks_;
     std::size_t marksLimit_ = kDefaultMarksLimit;
+
+    LinkTable links_;
+    std::size_t linkLimit_ = kDefaultLinkLimit;
+    std::size_t linksSet_ = 0;  // links set since the table was last compacted
+    LinkId link_ = LinkTable::kNone;  // the hyperlink of the next glyph
 };
 
 }  // namespace terminal

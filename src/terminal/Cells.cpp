@@ -25,10 +25,12 @@ PenTable::PenTable() {
     Rehash(16);
 }
 
-std::size_t PenTable::SlotOf(std::uint64_t key) const {
+std::size_t PenTable::SlotOf(std::uint64_t key, LinkId link) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = HomeSlot(key);
-    while (slots_[slot].key != key && slots_[slot].key != kFree) slot = (slot + 1) & mask;
+    while ((slots_[slot].key != key || slots_[slot].link != link) && slots_[slot].key != kFree) {
+        slot = (slot + 1) & mask;
+    }
     return slot;
 }
 
@@ -37,21 +39,23 @@ void PenTable::Rehash(std::size_t capacity) {
     for (std::size_t i = 0; i < pens_.size(); ++i) {
         // The pens are distinct: each takes the first free slot from its own.
         const std::uint64_t key = Key(pens_[i]);
-        slots_[SlotOf(key)] = Slot{key, static_cast<PenIndex>(i)};
+        const LinkId link = pens_[i].link;
+        slots_[SlotOf(key, link)] = Slot{key, static_cast<PenIndex>(i), link};
     }
 }
 
-std::optional<PenIndex> PenTable::FindNew(std::uint64_t key) const {
-    const Slot& slot = slots_[SlotOf(key)];
+std::optional<PenIndex> PenTable::FindNew(std::uint64_t key, LinkId link) const {
+    const Slot& slot = slots_[SlotOf(key, link)];
     if (slot.key == kFree) return std::nullopt;
-    Remember(key, slot.index);
+    Remember(key, slot.index, link);
     return slot.index;
 }
 
 PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
-    Slot& slot = slots_[SlotOf(key)];
+    const LinkId link = pen.link;
+    Slot& slot = slots_[SlotOf(key, link)];
     if (slot.key != kFree) {
-        Remember(key, slot.index);
+        Remember(key, slot.index, link);
         return slot.index;
     }
     const auto index = static_cast<PenIndex>(pens_.size());
@@ -65,13 +69,20 @@ PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
     added.attrs = attrs;
     added.fg = fg;
     added.bg = bg;
+    added.link = link;
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {
-        slot = Slot{key, index};
+        slot = Slot{key, index, link};
     }
-    Remember(key, index);
+    Remember(key, index, link);
     return index;
+}
+
+void PenTable::RemapLinks(const std::vector<LinkId>& remap) {
+    for (Pen& pen : pens_) pen.link = pen.link < remap.size() ? remap[pen.link] : LinkTable::kNone;
+    recent_.fill(Slot{});
+    Rehash(slots_.size());
 }
 
 std::vector<PenIndex> PenTable::Compact(const std::vector<bool>& used) {
@@ -125,6 +136,57 @@ std::vector<char32_t> MarkTable::Compact(const std::vector<bool>& used) {
         }
     }
     sequences_ = std::move(kept);
+    return remap;
+}
+
+LinkTable::LinkTable() { links_.emplace_back(); }
+
+bool LinkTable::Printable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+std::optional<LinkId> LinkTable::Add(std::string_view uri, std::string_view id) {
+    if (uri.empty() || uri.size() > kMaxUri || id.size() > kMaxId || !Printable(uri) || !Printable(id)) {
+        return std::nullopt;
+    }
+    Link link{std::string(uri), std::string(id)};
+    std::string key;
+    if (!id.empty()) {
+        key = KeyOf(link);
+        if (const auto it = withId_.find(key); it != withId_.end()) return it->second;
+    } else if (lastWithoutId_ != kNone && links_[lastWithoutId_].uri == uri) {
+        return lastWithoutId_;
+    }
+    if (links_.size() >= kMaxLinks || bytes_ + BytesOf(link) > kMaxBytes) return std::nullopt;
+    const auto number = static_cast<LinkId>(links_.size());
+    bytes_ += BytesOf(link);
+    links_.push_back(std::move(link));
+    if (id.empty()) {
+        lastWithoutId_ = number;
+    } else {
+        withId_.emplace(std::move(key), number);
+    }
+    return number;
+}
+
+const LinkTable::Link* LinkTable::At(LinkId link) const {
+    return link != kNone && link < links_.size() ? &links_[link] : nullptr;
+}
+
+std::vector<LinkId> LinkTable::Compact(const std::vector<bool>& used) {
+    std::vector<LinkId> remap(links_.size(), kNone);
+    std::vector<Link> kept(1);
+    withId_.clear();
+    bytes_ = 0;
+    for (std::size_t i = 1; i < links_.size(); ++i) {
+        if (i >= used.size() || !used[i]) continue;
+        remap[i] = static_cast<LinkId>(kept.size());
+        bytes_ += BytesOf(links_[i]);
+        if (!links_[i].id.empty()) withId_.emplace(KeyOf(links_[i]), remap[i]);
+        kept.push_back(std::move(links_[i]));
+    }
+    links_ = std::move(kept);
+    lastWithoutId_ = remap[lastWithoutId_];
     return remap;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What a terminal cell holds. A cell keeps its character, its combining
-// characters and the index of its pen: the pen (attributes and colours) is
-// kept once in the screen's pen table, and a cell's combining characters, when
-// there is more than one, once in the screen's mark table, so a cell takes 12
-// bytes however it is drawn.
+// characters and the index of its pen: the pen (attributes, colours and the
+// hyperlink the text was written with) is kept once in the screen's pen
+// table, a hyperlink once in its link table, and a cell's combining
+// characters, when there is more than one, once in the screen's mark table,
+// so a cell takes 12 bytes however it is drawn.
 
 #include <array>
 #include <cstddef>
@@ -39,10 +40,15 @@ struct CellAttrs {
     bool operator==(const CellAttrs&) const = default;
 };
 
-// How a cell is drawn: attributes and colours.
+// The number of a hyperlink in the screen's link table (LinkTable).
+using LinkId = std::uint16_t;
+
+// How a cell is drawn, attributes and colours, and the hyperlink a program
+// set on its text (0: none).
 struct Pen {
     CellAttrs attrs;
     CellColor fg, bg;
+    LinkId link = 0;
 
     bool operator==(const Pen&) const = default;
 };
@@ -132,13 +138,13 @@ public:
     PenIndex Intern(const Pen& pen) {
         const std::uint64_t key = Key(pen);
         const Slot& recent = recent_[RecentSlot(key)];
-        return recent.key == key ? recent.index : InternNew(key, pen);
+        return recent.key == key && recent.link == pen.link ? recent.index : InternNew(key, pen);
     }
     std::optional<PenIndex> Find(const Pen& pen) const {
         const std::uint64_t key = Key(pen);
         const Slot& recent = recent_[RecentSlot(key)];
-        if (recent.key == key) return recent.index;
-        return FindNew(key);
+        if (recent.key == key && recent.link == pen.link) return recent.index;
+        return FindNew(key, pen.link);
     }
     // Has the processor fetch the slot where the pen is looked up into its
     // caches, for an Intern or a Find of it soon after: a table of many
@@ -155,21 +161,27 @@ public:
     // stays), in their order, and drops the others. The answer maps every old
     // index to its new one (unused ones to the default pen).
     std::vector<PenIndex> Compact(const std::vector<bool>& used);
+    // Renumbers the pens' links (see LinkTable::Compact); the pens keep
+    // their indexes.
+    void RemapLinks(const std::vector<LinkId>& remap);
 
 private:
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // no pen's key: a free slot
     static constexpr int kRecentBits = 10;
 
-    // A pen's key and index, in the table and in the cache.
+    // A pen's key, link and index, in the table and in the cache (the link
+    // takes the room the other two leave in 16 bytes).
     struct Slot {
         std::uint64_t key = kFree;
         PenIndex index = 0;
+        LinkId link = 0;
     };
 
     // Intern and Find past the cache.
     PenIndex InternNew(std::uint64_t key, const Pen& pen);
-    std::optional<PenIndex> FindNew(std::uint64_t key) const;
-    // A pen's attributes and colours packed in 60 bits (without a branch:
+    std::optional<PenIndex> FindNew(std::uint64_t key, LinkId link) const;
+    // A pen's attributes and colours packed in 60 bits (its link is kept
+    // beside the key) (without a branch:
     // pens are looked up at every change of colour).
     static std::uint64_t Key(const Pen& pen) {
         return (AttrBits(pen.attrs) << 52) | (ColorKey(pen.fg) << 26) | ColorKey(pen.bg);
@@ -209,11 +221,14 @@ private:
         hash ^= hash >> 33;
         return static_cast<std::size_t>(hash) & (slots_.size() - 1);
     }
-    // The slot that holds the pen with `key`, or the free slot where it goes.
-    std::size_t SlotOf(std::uint64_t key) const;
+    // The slot that holds the pen with `key` and `link`, or the free slot
+    // where it goes.
+    std::size_t SlotOf(std::uint64_t key, LinkId link) const;
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
-    void Remember(std::uint64_t key, PenIndex index) const { recent_[RecentSlot(key)] = Slot{key, index}; }
+    void Remember(std::uint64_t key, PenIndex index, LinkId link) const {
+        recent_[RecentSlot(key)] = Slot{key, index, link};
+    }
 
     std::vector<Pen> pens_;
     std::vector<Slot> slots_;
@@ -243,6 +258,63 @@ public:
 private:
     std::vector<std::u32string> sequences_;
     std::unordered_map<std::u32string, char32_t> index_;
+};
+
+// The hyperlinks that programs set on the text they write (OSC 8), each
+// with its URI and the program's id for it; the pens of the cells written
+// while one was set name it by its number. A link with an id is kept once
+// for the same id and URI (its cells are one link wherever they are); one
+// without is a link of its own each time it is set, unless it is set again
+// with the same URI before it ends (End). Bounded: a URI of at most
+// kMaxUri bytes, an id of at most kMaxId, all printable ASCII, at most
+// kMaxLinks links and kMaxBytes bytes of them in all.
+class LinkTable {
+public:
+    static constexpr LinkId kNone = 0;
+    static constexpr std::size_t kMaxUri = 2083;
+    static constexpr std::size_t kMaxId = 250;
+    static constexpr std::size_t kMaxLinks = 4096;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
+    struct Link {
+        std::string uri;
+        std::string id;
+    };
+
+    LinkTable();
+
+    // The number of the link (the one held for the same id and URI, or a
+    // new one); none when the URI is empty, too long or holds anything but
+    // printable ASCII, when the id does, or when the table is full.
+    std::optional<LinkId> Add(std::string_view uri, std::string_view id);
+    // Whether a new link of `uri` and `id` fits in the table.
+    bool Fits(std::string_view uri, std::string_view id) const {
+        return links_.size() < kMaxLinks && bytes_ + BytesOf(uri.size(), id.size()) <= kMaxBytes;
+    }
+    // The link set last ends: one without an id set after is a new one.
+    void End() { lastWithoutId_ = kNone; }
+    // The link with `link`'s number (kNone and numbers not held: none).
+    const Link* At(LinkId link) const;
+    // The links held, with kNone's place, and the bytes they take.
+    std::size_t Size() const { return links_.size(); }
+    std::size_t Bytes() const { return bytes_; }
+    // Keeps the links that `used` marks (by number), in their order, and
+    // drops the others; the answer maps every old number to its new one
+    // (dropped ones to kNone).
+    std::vector<LinkId> Compact(const std::vector<bool>& used);
+
+private:
+    static bool Printable(std::string_view text);
+    static std::string KeyOf(const Link& link) { return link.id + '\n' + link.uri; }
+    // What a link takes of kMaxBytes (one with an id is kept twice: in the
+    // table and as the key that finds it).
+    static std::size_t BytesOf(std::size_t uri, std::size_t id) { return id == 0 ? uri : 2 * (uri + id) + 1; }
+    static std::size_t BytesOf(const Link& link) { return BytesOf(link.uri.size(), link.id.size()); }
+
+    std::vector<Link> links_;                      // [0]: kNone's place
+    std::unordered_map<std::string, LinkId> withId_;  // the links with an id, by KeyOf
+    LinkId lastWithoutId_ = kNone;                 // the link without an id set last
+    std::size_t bytes_ = 0;                        // BytesOf every link held
 };
 
 }  // namespace terminal

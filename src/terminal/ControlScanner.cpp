@@ -38,7 +38,7 @@ bool ControlScanner::Report(Control::Kind kind, char final) {
 }
 
 void ControlScanner::Collect(unsigned char b) {
-    if (current_.params.size() < kMaxString) {
+    if (current_.params.size() < (current_.kind == Control::Kind::Osc ? kMaxOscString : kMaxString)) {
         current_.params.push_back(static_cast<char>(b));
     } else {
         overflow_ = true;
@@ -49,9 +49,10 @@ bool ControlScanner::EndString(unsigned char final) {
     state_ = State::Ground;
     current_.final = static_cast<char>(final);
     current_.overflow = overflow_;
-    // An operating system command is reported only whole; a device control
-    // string always (the screen keeps any it does not know from libvterm).
-    return current_.kind == Control::Kind::Dcs || !overflow_;
+    // (An operating system command too long to keep is reported so that it
+    // ends a hyperlink; the screen keeps any device control string it does
+    // not know from libvterm.)
+    return true;
 }
 
 bool ControlScanner::Take(unsigned char b) {

@@ -22,6 +22,8 @@ struct Control {
     // Dcs: a device control string (its string in params, as libvterm reads
     // it: without the controls in it; cut at kMaxString bytes, then
     // `overflow`), reported at its end (BEL, or the string terminator).
+    // Osc: an operating system command (cut at kMaxOscString bytes, then
+    // `overflow`), reported at its end the same way.
     enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped, Dcs };
     Kind kind = Kind::Escape;
     char leader = 0;            // Csi: '?', '>', '<' or '=' before the parameters, else 0
@@ -29,7 +31,7 @@ struct Control {
     std::string intermediates;  // Escape, Csi
     char final = 0;             // Escape, Csi: the final byte; Shift: the control (SI or SO)
     bool belEnded = false;      // Osc: ended by BEL rather than by the string terminator
-    bool overflow = false;      // Dcs: longer than the part kept in params
+    bool overflow = false;      // Dcs, Osc: longer than the part kept in params
 
     bool IsCsi(char leaderByte, std::string_view inter, char finalByte) const {
         return kind == Kind::Csi && leader == leaderByte && intermediates == inter && final == finalByte;
@@ -69,6 +71,8 @@ private:
     // when there are more.
     static constexpr std::size_t kMaxArguments = 16;
     static constexpr std::size_t kMaxString = 512;
+    // An operating system command holds a hyperlink's URI and its id.
+    static constexpr std::size_t kMaxOscString = 4096;
 
     void StartEscape();
     // Makes `kind` the control to report; answers true.

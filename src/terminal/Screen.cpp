@@ -369,7 +369,9 @@ void Screen::ShowAlternate(bool alternate) {
         return;
     }
     // libvterm clears the alternate screen as it switches to it: what that
-    // showed is put back.
+    // showed is put back. (The blank that the clearing leaves is looked up
+    // first: see ReadyPens.)
+    writer_.ReadyPens();
     std::vector<Row> shown = altLines_.Take();
     Input("\x1b[?1047h");
     altLines_.Put(std::move(shown));
@@ -379,7 +381,11 @@ void Screen::Complete(const Control& control) {
     switch (control.kind) {
         case Control::Kind::Shift: saved_.Shift(control.final == '\x0e' ? 1 : 0); return;
         case Control::Kind::Osc:
-            AnswerColourQueries(control, colourOf, state_, [this](std::string_view bytes) { Reply(bytes); });
+            if (control.params.starts_with("8;")) {
+                SetHyperlink(control);
+            } else if (!control.overflow) {
+                AnswerColourQueries(control, colourOf, state_, [this](std::string_view bytes) { Reply(bytes); });
+            }
             return;
         case Control::Kind::Overlong:
         case Control::Kind::Dropped:
@@ -391,6 +397,7 @@ void Screen::Complete(const Control& control) {
                 saved_.Restore(alt_ ? 1 : 0);
             } else if (control.IsEscape("", 'c')) {
                 saved_.Reset();
+                writer_.SetLink({}, {});
                 wideColumns_ = false;
                 insertMode_ = false;
                 newlineMode_ = false;
@@ -456,6 +463,39 @@ void Screen::Complete(const Control& control) {
     }
 }
 
+void Screen::SetHyperlink(const Control& control) {
+    // `8 ; params ; URI`, the params `key=value` pairs separated by ':'
+    // (only `id` is read). An empty URI ends the link; so does a command
+    // that is malformed or too long, or a URI or id the table does not take
+    // (the text after it is no link, rather than part of the one before).
+    const std::string_view command = std::string_view(control.params).substr(2);
+    const std::size_t split = command.find(';');
+    if (control.overflow || split == std::string_view::npos) {
+        writer_.SetLink({}, {});
+        return;
+    }
+    std::string_view id;
+    for (std::string_view params = command.substr(0, split); !params.empty();) {
+        const std::size_t end = std::min(params.find(':'), params.size());
+        const std::string_view param = params.substr(0, end);
+        if (param.starts_with("id=")) id = param.substr(3);
+        params.remove_prefix(std::min(end + 1, params.size()));
+    }
+    writer_.SetLink(command.substr(split + 1), id);
+}
+
+std::string_view Screen::HyperlinkOf(const CompactCell& cell) const {
+    const LinkTable::Link* link = writer_.Links().At(writer_.PenAt(cell.pen).link);
+    return link != nullptr ? std::string_view(link->uri) : std::string_view();
+}
+
+std::string_view Screen::HyperlinkAt(std::size_t index, int col) const {
+    std::vector<CompactCell> scratch;
+    const Cells cells = CellsOf(index, scratch);
+    if (col < 0 || static_cast<std::size_t>(col) >= cells.size()) return {};
+    return HyperlinkOf(cells[static_cast<std::size_t>(col)]);
+}
+
 bool Screen::PrivateMode(int mode) {
     std::string answer;
     capture_ = &answer;
@@ -487,6 +527,7 @@ void Screen::WaitToWrapAtRowEnd() {
     // to wrap only after a glyph it writes there with autowrap on: it writes
     // the glyph again, which then gets its cells back (pen and marks).
     if (insertMode_ || !repeatable_ || GlyphAtRowEnd() == nullptr) return;
+    writer_.ReadyPens();  // (the cells kept hold their pens meanwhile)
     const VTermPos at = lastGlyph_;
     auto& cells = Buffer()[static_cast<std::size_t>(at.row)].cells;
     const auto col = static_cast<std::size_t>(at.col);
@@ -541,6 +582,7 @@ CompactCell* Screen::GlyphAtRowEnd() {
 }
 
 bool Screen::CombineAtRowEnd(std::u32string_view marks) {
+    writer_.ReadyPens();  // (the glyph's pen is held while it is written again)
     CompactCell* cell = GlyphAtRowEnd();
     if (cell == nullptr) return false;
     // The glyph keeps its pen; libvterm keeps as many marks as a cell holds.
@@ -925,13 +967,14 @@ int Screen::OnScrollRect(VTermRect rect, int downward, int rightward, void* user
         return 1;
     }
 
-    // A part of the screen moves: copy through a snapshot of the rectangle.
+    // A part of the screen moves: copy through a snapshot of the rectangle
+    // (the blank looked up first: see ReadyPens).
+    const CompactCell blank = self->writer_.BlankCell();
     std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         const auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + rect.start_col, cells.begin() + rect.end_col);
     }
-    const CompactCell blank = self->writer_.BlankCell();
     for (int r = 0; r < height; ++r) {
         auto& cells = buffer[static_cast<std::size_t>(rect.start_row + r)].cells;
         for (int c = 0; c < width; ++c) {

@@ -28,9 +28,11 @@
 // (the cursor home), autowrap turned on after the last column (the next
 // character wraps) and the cursor style report (steady, as drawn); marks
 // that start a read after the glyph at the end of a row it combines with it
-// itself (see TextRunPlacer). It keeps the modes that change what keys send
-// (KeyEncoder): the application keypad, xterm's modifyOtherKeys and the
-// keyboard protocol's flags, whose requests it answers.
+// itself (see TextRunPlacer). It keeps the hyperlinks that programs set on
+// their text (OSC 8) in the cells' pens (CellWriter). It keeps the modes
+// that change what keys send (KeyEncoder): the application keypad, xterm's
+// modifyOtherKeys and the keyboard protocol's flags, whose requests it
+// answers.
 //
 // No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
 // through the output callback. The Qt view paints from CellsOf(), the pens and
@@ -148,6 +150,16 @@ public:
     // A cell's combining characters (valid while the cell and the screen are).
     std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
     std::size_t PenCount() const { return writer_.PenCount(); }
+    // The hyperlink a program set on a cell's text (OSC 8), its URI as the
+    // program wrote it, unchecked (empty: none); the number of the link in
+    // the cell's pen (PenAt(cell.pen).link) tells one link from another.
+    std::string_view HyperlinkOf(const CompactCell& cell) const;
+    // The same for column `col` of a line (as in LineAt).
+    std::string_view HyperlinkAt(std::size_t index, int col) const;
+    std::size_t HyperlinkCount() const { return writer_.Links().Size() - 1; }
+    std::size_t HyperlinkBytes() const { return writer_.Links().Bytes(); }
+    // The link table's size at which links no cell uses are dropped.
+    void SetHyperlinkLimit(std::size_t limit) { writer_.SetLinkLimit(limit); }
     // The pen table's size at which unused pens are dropped (at least 2).
     void SetPenLimit(std::size_t limit) { writer_.SetPenLimit(limit); }
     std::size_t ScrollbackSize() const { return scrollback_.Size(); }
@@ -245,6 +257,8 @@ private:
     void Prepare(const Control& control);
     // What the screen adds to libvterm's handling of `control`.
     void Complete(const Control& control);
+    // Sets or ends the hyperlink of the text written next (OSC 8).
+    void SetHyperlink(const Control& control);
     void Reply(std::string_view bytes) {
         if (output_) output_(bytes);
     }

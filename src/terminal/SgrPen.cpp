@@ -116,7 +116,12 @@ bool Apply(ArgumentReader& reader, SgrPen& pen) {
         if (!reader.Next(code, last)) return false;
         switch (code) {
             case kMissing:
-            case 0: pen = SgrPen{}; break;
+            case 0: {  // (the hyperlink is no rendition: it stays)
+                const LinkId link = pen.link;
+                pen = SgrPen{};
+                pen.link = link;
+                break;
+            }
             case 1:
                 // Bold brightens the first eight colours, as it does the ones set after it.
                 pen.attrs.bold = true;

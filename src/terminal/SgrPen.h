@@ -41,5 +41,6 @@ struct alignas(8) SgrPen : Pen {
     // pen was.
     void AppendSetting(std::string& out) const;
 };
+static_assert(sizeof(SgrPen) == 16, "a pen is copied in two words");
 
 }  // namespace terminal

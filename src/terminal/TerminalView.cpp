@@ -481,11 +481,13 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         }
 
         if (hoverLink_) {
-            const long long row = static_cast<long long>(hoverLine_ - screen.Dropped()) - static_cast<long long>(first);
-            if (row >= 0 && row < rows) {
+            painter.setPen(screen.ReverseVideo() ? settings_.background : settings_.foreground);
+            for (const ShownLink::Part& part : hoverLink_->parts) {
+                const long long row =
+                    static_cast<long long>(part.line - screen.Dropped()) - static_cast<long long>(first);
+                if (row < 0 || row >= rows) continue;
                 const double y = row * cellHeight_ + ascent_ + 1.5;
-                painter.setPen(screen.ReverseVideo() ? settings_.background : settings_.foreground);
-                painter.drawLine(QPointF(hoverLink_->from * cellWidth_, y), QPointF(hoverLink_->to * cellWidth_, y));
+                painter.drawLine(QPointF(part.from * cellWidth_, y), QPointF(part.to * cellWidth_, y));
             }
         }
 
@@ -580,12 +582,17 @@ bool TerminalView::focusNextPrevChild(bool) { return false; }
 
 void TerminalView::SetLinkOpener(std::function<void(const QUrl&)> open) { LinkOpener() = std::move(open); }
 
-std::optional<std::pair<std::uint64_t, LinkSpan>> TerminalView::LinkUnder(const QPoint& point) const {
+std::optional<TerminalView::ShownLink> TerminalView::LinkUnder(const QPoint& point) const {
     const CellPos at = PositionAt(point, false);
     if (at.line < screen_->Dropped()) return std::nullopt;
     std::vector<CompactCell> scratch;
     const std::span<const CompactCell> cells =
         screen_->CellsOf(static_cast<std::size_t>(at.line - screen_->Dropped()), scratch);
+    if (at.col < static_cast<int>(cells.size())) {
+        const CompactCell& cell = cells[static_cast<std::size_t>(at.col)];
+        const LinkId link = screen_->PenAt(cell.pen).link;
+        if (link != LinkTable::kNone) return HyperlinkShown(link, screen_->HyperlinkOf(cell));
+    }
     std::u32string line;
     line.reserve(cells.size());
     for (const CompactCell& cell : cells) {
@@ -593,24 +600,39 @@ std::optional<std::pair<std::uint64_t, LinkSpan>> TerminalView::LinkUnder(const 
         // not part of a written address.
         line.push_back(cell.ch == CompactCell::kWideTail || cell.combining != 0 ? 0 : cell.ch);
     }
-    auto link = LinkAt(line, at.col);
-    if (!link) return std::nullopt;
-    return std::make_pair(at.line, *link);
+    const auto written = LinkAt(line, at.col);
+    if (!written) return std::nullopt;
+    return ShownLink{written->url, {{at.line, written->from, written->to}}};
+}
+
+std::optional<TerminalView::ShownLink> TerminalView::HyperlinkShown(LinkId link, std::string_view uri) const {
+    const QUrl url(QString::fromLatin1(uri.data(), static_cast<qsizetype>(uri.size())), QUrl::StrictMode);
+    if (!IsOpenableLink(url)) return std::nullopt;
+    ShownLink shown{url, {}};
+    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const std::size_t end = std::min(first + static_cast<std::size_t>(screen_->Rows()), screen_->LineCount());
+    std::vector<CompactCell> scratch;
+    for (std::size_t index = first; index < end; ++index) {
+        const std::span<const CompactCell> cells = screen_->CellsOf(index, scratch);
+        const int count = static_cast<int>(cells.size());
+        for (int col = 0; col < count; ++col) {
+            if (screen_->PenAt(cells[static_cast<std::size_t>(col)].pen).link != link) continue;
+            int to = col + 1;
+            while (to < count && screen_->PenAt(cells[static_cast<std::size_t>(to)].pen).link == link) ++to;
+            shown.parts.push_back({screen_->Dropped() + index, col, to});
+            col = to;
+        }
+    }
+    return shown;
 }
 
 void TerminalView::UpdateHoverLink(const QPoint& point, bool ctrl) {
-    std::optional<std::pair<std::uint64_t, LinkSpan>> under;
+    std::optional<ShownLink> under;
     if (ctrl && viewport()->rect().contains(point)) under = LinkUnder(point);
     const bool same = under.has_value() == hoverLink_.has_value() &&
-                      (!under || (under->first == hoverLine_ && under->second.from == hoverLink_->from &&
-                                  under->second.to == hoverLink_->to));
+                      (!under || (under->url == hoverLink_->url && under->parts == hoverLink_->parts));
     if (same) return;
-    if (under) {
-        hoverLine_ = under->first;
-        hoverLink_ = under->second;
-    } else {
-        hoverLink_.reset();
-    }
+    hoverLink_ = std::move(under);
     viewport()->setCursor(hoverLink_ ? Qt::PointingHandCursor : Qt::IBeamCursor);
     viewport()->update();
 }
@@ -785,9 +807,9 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
             if (const auto link = LinkUnder(event->position().toPoint())) {
                 if (LinkOpener()) {
-                    LinkOpener()(link->second.url);
+                    LinkOpener()(link->url);
                 } else {
-                    QDesktopServices::openUrl(link->second.url);
+                    QDesktopServices::openUrl(link->url);
                 }
                 return;
             }

@@ -8,9 +8,10 @@
 // Command chords (Ctrl+Shift with a letter, standing in for the Command key)
 // are not sent to the shell: they are reported through onCommand.
 //
-// A web or mail address in the output (see Links.h) is underlined while the
-// pointer is over it with Ctrl held, and a Ctrl+click opens it with the
-// desktop's handler.
+// A web or mail address in the output (see Links.h), or a hyperlink that the
+// program set on its text (OSC 8) to one, is underlined while the pointer is
+// over it with Ctrl held, and a Ctrl+click opens it with the desktop's
+// handler.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -143,8 +144,25 @@ private:
     // scrolls it.
     void DropChangedSelection();
     CellPos PositionAt(const QPoint& point, bool roundToNearest) const;
-    // The link at `point` of the viewport, on the line it names.
-    std::optional<std::pair<std::uint64_t, LinkSpan>> LinkUnder(const QPoint& point) const;
+    // A link in the output: what it opens and the cells that show it
+    // (lines absolute, columns [from, to)).
+    struct ShownLink {
+        struct Part {
+            std::uint64_t line = 0;
+            int from = 0;
+            int to = 0;
+            bool operator==(const Part&) const = default;
+        };
+        QUrl url;
+        std::vector<Part> parts;
+    };
+    // The link at `point` of the viewport: the hyperlink that the program
+    // set on the cell there (see Screen::HyperlinkOf), with every cell of it
+    // on the lines shown, or else the address written there (LinkAt). A
+    // hyperlink that may not be opened (IsOpenableLink) is none.
+    std::optional<ShownLink> LinkUnder(const QPoint& point) const;
+    // The hyperlink `link`, whose URI is `uri`, on the lines shown.
+    std::optional<ShownLink> HyperlinkShown(LinkId link, std::string_view uri) const;
     // Underlines the link under the pointer while Ctrl is held (`ctrl`).
     void UpdateHoverLink(const QPoint& point, bool ctrl);
     bool ForwardMouse(QMouseEvent* event, bool pressed);
@@ -189,9 +207,8 @@ private:
     CellPos selectionAnchor_;
     QString selectedText_;  // the selection's text when it was made
 
-    // The link underlined under the pointer, and its line (absolute).
-    std::optional<LinkSpan> hoverLink_;
-    std::uint64_t hoverLine_ = 0;
+    // The link underlined under the pointer.
+    std::optional<ShownLink> hoverLink_;
 };
 
 }  // namespace terminal

@@ -261,6 +261,68 @@ TEST(Screen, CombiningSequencesNoLongerShownAreDroppedAndTheOthersKept) {
     EXPECT_EQ(last.cells[0].combining.size(), 2u);
 }
 
+// Cells held aside while the pen table is compacted (a row's cells moved
+// within it, the alternate screen's kept as it is shown, a glyph's pen while
+// a mark joins it) keep their own pens.
+struct CompactingCase {
+    const char* name;
+    std::string setup;   // on a screen of 3 rows of 8 whose pen table compacts soon
+    std::string action;  // after pens no cell keeps, as many as it takes to fill the table
+    std::string row;     // the first row's text
+    std::vector<int> colours;  // the foreground of each of its first cells (-1: default)
+};
+
+class ScreenCompactingPens : public ::testing::TestWithParam<CompactingCase> {};
+
+TEST_P(ScreenCompactingPens, KeepsThePensOfCellsHeldAside) {
+    for (const bool placing : {true, false}) {
+        // Pens that no cell keeps (a cell of the last row written over) fill
+        // the table up to where the action compacts it.
+        for (int unused = 0; unused < 12; ++unused) {
+            SCOPED_TRACE(std::string(placing ? "placing text" : "libvterm alone") + ", pens unused " +
+                         std::to_string(unused));
+            Screen screen(3, 8, 10);
+            screen.SetPlainTextFastPath(placing);
+            screen.SetPenLimit(2);
+            // (Before the setup too, so that the compaction renumbers its pens.)
+            const auto filler = [&](int from) {
+                std::string bytes = "\x1b" "7";
+                for (int i = 0; i < unused; ++i) bytes += "\x1b[3;8H\x1b[38;5;" + std::to_string(from + i) + "mZ";
+                return bytes + "\x1b" "8";
+            };
+            screen.Write(filler(100) + "\x1b[m" + GetParam().setup);
+            screen.Write(filler(150) + GetParam().action);
+            const terminal::Line line = screen.LineAt(screen.ScrollbackSize());
+            std::u32string text;
+            for (const terminal::Cell& cell : line.cells) {
+                text.push_back(cell.ch == 0 ? U' ' : cell.ch);
+                text.append(cell.combining);
+            }
+            while (!text.empty() && text.back() == U' ') text.pop_back();
+            EXPECT_EQ(QString::fromStdU32String(text).toStdString(), GetParam().row);
+            for (std::size_t col = 0; col < GetParam().colours.size(); ++col) {
+                const terminal::CellColor fg = line.cells[col].fg;
+                EXPECT_EQ(fg.kind == terminal::CellColor::Kind::Indexed ? fg.index : -1, GetParam().colours[col])
+                    << "column " << col;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenCompactingPens,
+    ::testing::Values(
+        CompactingCase{"CharactersInserted", "\x1b[31mA\x1b[32mB\x1b[33mC\x1b[1;1H", "\x1b[44m\x1b[2@", "  ABC",
+                       {3, 3, 1, 2, 3}},
+        CompactingCase{"CharactersDeleted", "\x1b[31mA\x1b[32mB\x1b[33mC\x1b[1;1H", "\x1b[44m\x1b[P", "BC", {2, 3}},
+        CompactingCase{"AlternateScreenShownAgain", "\x1b[?47h\x1b[31mA\x1b[32mB\x1b[?47l\x1b[33mX",
+                       "\x1b[44m\x1b[?47h", "AB", {1, 2}},
+        CompactingCase{"MarkJoiningTheGlyphAtTheRowEnd", "\x1b[31m1234567", "\x1b[32mE\x1b[33m\xcc\x81",
+                       "1234567E\xcc\x81", {1, 1, 1, 1, 1, 1, 1, 2}},
+        CompactingCase{"AutowrapTurnedOnAfterTheLastColumn", "\x1b[?7l\x1b[31m1234567",
+                       "\x1b[32mE\x1b[33m\x1b[44m\x1b[?7h", "1234567E", {1, 1, 1, 1, 1, 1, 1, 2}}),
+    [](const ::testing::TestParamInfo<CompactingCase>& info) { return std::string(info.param.name); });
+
 struct AnswerCase {
     const char* name;
     std::string input;
@@ -480,6 +542,26 @@ INSTANTIATE_TEST_SUITE_P(
         // With autowrap off the mark does not take the character's place.
         XtermCase{"MarkInALaterWriteAtTheRowEndWithoutAutowrap", 20, {"\x1b[?7l" + kZeros + "e", "\xcc\x81\x1b[6n"},
                   "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkInTheWriteOfItsCharacterAtTheRowEndWithoutAutowrap", 20,
+                  {"\x1b[?7l\x1b[2J\x1b[3;1H" + kZeros + "e\xcc\x81\x1b[6n"}, "\x1b[3;20R",
+                  {"", "", kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkInALaterReadOnALowerRowWithoutAutowrap", 20,
+                  {"\x1b[?7l\x1b[2J\x1b[3;1H", kZeros, "e", "\xcc\x81", "\x1b[6n"}, "\x1b[3;20R",
+                  {"", "", kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarksInLaterReadsThenTextWithoutAutowrap", 20,
+                  {"\x1b[?7l" + kZeros + "e", "\xcc\x81", "\xcc\xa3x", "y\x1b[6n"}, "\x1b[1;20R",
+                  {kZeros + "y", ""}},
+        XtermCase{"MarkAfterAWideCharacterAtTheRowEndWithoutAutowrap", 20,
+                  {"\x1b[?7l" + std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;19R",
+                  {std::string(18, '0') + "\xe6\x97\xa5\xcc\x81", ""}},
+        XtermCase{"MarkCutBetweenReadsAtTheRowEndWithoutAutowrap", 20,
+                  {"\x1b[?7l" + kZeros + "e\xcc", "\x81\x1b[6n"}, "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkCutBetweenReadsAtTheRowEnd", 20, {kZeros + "e\xcc", "\x81\x1b[6n"}, "\x1b[1;20R",
+                  {kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkCutBetweenReadsAfterItsCharacterAtTheRowEndWithoutAutowrap", 20,
+                  {"\x1b[?7l" + kZeros + "e", "\xcc", "\x81\x1b[6n"}, "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
+        XtermCase{"MarkAfterAColourChangeAtTheRowEndWithoutAutowrap", 20,
+                  {"\x1b[?7l" + kZeros + "e\x1b[31m", "\xcc\x81\x1b[6n"}, "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
         // A character cut short by a line end shows as U+FFFD where it was.
         XtermCase{"CharacterCutShortByALineFeed", 20, {"caf\xe9\nX"}, "", {"caf\xef\xbf\xbd", "    X"}},
         XtermCase{"CharacterCutShortByALineEndInAnotherWrite", 20, {"caf\xe9", "\r\nX"}, "",

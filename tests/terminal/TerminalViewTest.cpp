@@ -200,6 +200,62 @@ TEST_F(TerminalViewTest, CtrlClickOpensWebAndMailLinksAndNothingElse) {
     TerminalView::SetLinkOpener(nullptr);
 }
 
+TEST_F(TerminalViewTest, CtrlClickOpensAHyperlinksUriAndCtrlHoverUnderlinesAllOfIt) {
+    std::vector<std::string> opened;
+    TerminalView::SetLinkOpener([&](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+    // One link (the same id) in two places; a javascript: link shown as a
+    // web address, a file: link.
+    view_->Type("clear; L='\\033]8;id=L;https://example.org/osc8\\033\\\\' E='\\033]8;;\\033\\\\'; "
+                "printf \"${L}LEFT${E} mid ${L}RIGHT${E}\\n\\033]8;;javascript:alert(1)\\007https://looks.example/"
+                "${E} \\033]8;;file:///etc/passwd\\007FILE${E}\\n\"\r");
+    int row = -1;
+    ASSERT_TRUE(WaitFor([&] { return (row = RowOf("LEFT mid RIGHT")) >= 0; })) << view_->Contents();
+    ASSERT_TRUE(WaitForText("https://looks.example/ FILE\n")) << view_->Contents();
+    const auto at = [&](int col, int line) {
+        return QPointF((col + 0.5) * view_->CellSize().width(), (line + 0.5) * view_->CellSize().height());
+    };
+    const auto click = [&](QPointF point) {
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, point, view_->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(view_->viewport(), &event);
+        }
+    };
+    click(at(11, row));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/osc8"}));
+    click(at(6, row));
+    click(at(5, row + 1));
+    click(at(24, row + 1));
+    EXPECT_EQ(opened.size(), 1u) << "neither the text between, a javascript: nor a file: link opens";
+
+    // Ctrl over one part of the link underlines both parts, and nothing between.
+    const auto move = [&](QPointF point, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseMove, point, view_->viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                          modifiers);
+        QCoreApplication::sendEvent(view_->viewport(), &event);
+    };
+    move(at(1, row), Qt::NoModifier);
+    const QImage plain = view_->viewport()->grab().toImage();
+    move(at(1, row), Qt::ControlModifier);
+    EXPECT_EQ(view_->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    const QImage hovered = view_->viewport()->grab().toImage();
+    const auto changed = [&](int col) {
+        const double width = view_->CellSize().width();
+        const double height = view_->CellSize().height();
+        for (int y = static_cast<int>(row * height); y < static_cast<int>((row + 1) * height); ++y) {
+            for (int x = static_cast<int>(col * width) + 1; x < static_cast<int>((col + 1) * width) - 1; ++x) {
+                if (plain.pixel(x, y) != hovered.pixel(x, y)) return true;
+            }
+        }
+        return false;
+    };
+    for (const int col : {0, 3, 9, 13}) EXPECT_TRUE(changed(col)) << "column " << col << " is underlined";
+    for (const int col : {5, 6, 7, 15}) EXPECT_FALSE(changed(col)) << "column " << col << " is not";
+    move(at(5, row + 1), Qt::ControlModifier);
+    EXPECT_EQ(view_->viewport()->cursor().shape(), Qt::IBeamCursor) << "a javascript: link is none";
+    TerminalView::SetLinkOpener(nullptr);
+}
+
 TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {
     const terminal::SettingsSet ocean = *SettingsStore().FindByName("Ocean");
     view_->ApplySettings(ocean);

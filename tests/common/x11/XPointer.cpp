@@ -63,6 +63,15 @@ void XPointer::Chord(const std::vector<std::string>& keysymNames) {
     XFlush(connection_->display);
 }
 
+void XPointer::KeyHold(const std::string& keysymName, bool down) {
+    if (!ok()) return;
+    XErrorTrap trap(connection_->display);
+    const KeySym sym = XStringToKeysym(keysymName.c_str());
+    if (sym == NoSymbol) return;
+    XTestFakeKeyEvent(connection_->display, XKeysymToKeycode(connection_->display, sym), down ? True : False, 0);
+    XFlush(connection_->display);
+}
+
 std::vector<std::string> XPointer::WindowNames() const {
     std::vector<std::string> names;
     if (!ok()) return names;

@@ -28,6 +28,9 @@ public:
     // Presses the keys of those X key names in order and releases them in
     // the reverse order ({"Shift_L", "Insert"}).
     void Chord(const std::vector<std::string>& keysymNames);
+    // Presses (`down`) or releases the key of that X key name alone, to hold
+    // it over other input ("Control_L" over a click).
+    void KeyHold(const std::string& keysymName, bool down);
 
     // The whole screen's pixels, 0xAARRGGBB row by row; empty when it cannot
     // be read.

@@ -1,9 +1,11 @@
 // A terminal tab under real keys, on an X server of the test's own (Xvfb),
 // the keyboard driven through the XTest extension: bash's line editor gets
 // what xterm sends for modified Backspace and Enter and for the keypad's
-// Enter, and Shift+Insert pastes the primary selection, bracketed and
-// without its controls. Skipped, with a message, when no X server can be
-// started.
+// Enter, Shift+Insert pastes the primary selection, bracketed and without
+// its controls, and a Ctrl+click on a web address or on a hyperlink that
+// the program set (OSC 8) hands it to the desktop's handler (xdg-open, here
+// a stand-in first on the PATH), and no other link. Skipped, with a
+// message, when no X server can be started.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,10 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,31 @@ protected:
 
     bool WaitForText(const std::string& text) {
         return WaitFor([&] { return view->Contents().find(text) != std::string::npos; }, 15000);
+    }
+    // The row on screen of the first line equal to `text` (no scrollback yet).
+    int RowOf(const std::string& text) const {
+        std::istringstream lines(view->Contents());
+        int row = 0;
+        for (std::string line; std::getline(lines, line); ++row) {
+            if (line == text) return row;
+        }
+        return -1;
+    }
+    // The middle of a cell of the view, on the screen.
+    QPoint CellOnScreen(int col, int row) const {
+        const QSizeF cell = view->CellSize();
+        return view->viewport()->mapToGlobal(
+            QPoint(static_cast<int>((col + 0.5) * cell.width()), static_cast<int>((row + 0.5) * cell.height())));
+    }
+    // Ctrl held while the pointer goes to the cell and clicks there.
+    void CtrlClick(int col, int row) {
+        const QPoint at = CellOnScreen(col, row);
+        input.MoveTo(at.x(), at.y());
+        input.KeyHold("Control_L", true);
+        input.MoveTo(at.x() + 1, at.y());
+        input.Button(true);
+        input.Button(false);
+        input.KeyHold("Control_L", false);
     }
     int Count(const std::string& text) const {
         const std::string contents = view->Contents();
@@ -109,6 +139,79 @@ TEST_F(TerminalRealKeys, ShiftInsertPastesThePrimarySelection) {
     input.Key("Return");
     EXPECT_TRUE(WaitForText("\nPRIMARY-PASTE[201~echo INJECTED-RAN\n")) << view->Contents();
     EXPECT_EQ(Count("NOT-THE-SELECTION"), 0) << view->Contents();
+}
+
+TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNoOtherLink) {
+    // The desktop's handler: a stand-in xdg-open first on the PATH that
+    // notes each address it is given.
+    const std::filesystem::path bin = std::filesystem::path(home.Path()) / "bin";
+    const std::filesystem::path opened = std::filesystem::path(home.Path()) / "opened";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    environment.Set("PATH", bin.string() + ":" + std::getenv("PATH"));
+    const auto openedLines = [&] {
+        std::ifstream file(opened);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    };
+
+    view->Type("clear; E='\\033]8;;\\033\\\\'; printf \"PLAIN https://example.org/plain X\\n"
+               "\\033]8;;https://example.org/osc-8\\033\\\\OSC-EIGHT${E} "
+               "\\033]8;;javascript:alert(1)\\033\\\\https://looks.example/${E} "
+               "\\033]8;;file:///etc/passwd\\007FILE${E}\\njavascript:alert(2) file:///etc/shadow\\n\"\r");
+    int row = -1;
+    ASSERT_TRUE(WaitFor([&] { return (row = RowOf("PLAIN https://example.org/plain X")) >= 0; }, 15000))
+        << view->Contents();
+    ASSERT_TRUE(WaitForText("OSC-EIGHT https://looks.example/ FILE\njavascript:alert(2)")) << view->Contents();
+
+    CtrlClick(12, row);
+    ASSERT_TRUE(WaitFor([&] { return openedLines().size() == 1; }, 10000)) << "the handler never ran";
+    EXPECT_EQ(openedLines().front(), "https://example.org/plain");
+    CtrlClick(3, row + 1);
+    ASSERT_TRUE(WaitFor([&] { return openedLines().size() == 2; }, 10000));
+    EXPECT_EQ(openedLines().back(), "https://example.org/osc-8") << "the hyperlink's address, not its text";
+
+    // Ctrl held over the hyperlink underlines it, and only it.
+    const QPoint over = CellOnScreen(4, row + 1);
+    input.MoveTo(over.x(), over.y());
+    WaitFor([] { return false; }, 100);
+    const xtest::XPointer::Pixels before = input.Screenshot();
+    input.KeyHold("Control_L", true);
+    ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::PointingHandCursor; }, 5000));
+    WaitFor([] { return false; }, 100);
+    const xtest::XPointer::Pixels held = input.Screenshot();
+    input.KeyHold("Control_L", false);
+    ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::IBeamCursor; }, 5000));
+    ASSERT_FALSE(before.argb.empty());
+    ASSERT_EQ(before.argb.size(), held.argb.size());
+    const auto changed = [&](int col) {
+        const QPoint top = CellOnScreen(col, row + 1) - QPoint(0, static_cast<int>(view->CellSize().height() / 2));
+        for (int y = top.y(); y < top.y() + static_cast<int>(view->CellSize().height()); ++y) {
+            const auto at = static_cast<std::size_t>(y * before.width + top.x());
+            if (before.argb[at] != held.argb[at]) return true;
+        }
+        return false;
+    };
+    for (const int col : {0, 4, 8}) EXPECT_TRUE(changed(col)) << "column " << col << " is underlined";
+    for (const int col : {10, 20, 34}) EXPECT_FALSE(changed(col)) << "column " << col << " is not";
+
+    // The javascript: hyperlink shown as a web address, the file: one, and
+    // the same schemes written out: none opens. (A web address clicked
+    // last shows that the clicks before it were all handled.)
+    CtrlClick(15, row + 1);
+    CtrlClick(34, row + 1);
+    CtrlClick(4, row + 2);
+    CtrlClick(25, row + 2);
+    CtrlClick(6, row);
+    ASSERT_TRUE(WaitFor([&] { return openedLines().size() >= 3; }, 10000));
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(openedLines(), (std::vector<std::string>{"https://example.org/plain", "https://example.org/osc-8",
+                                                       "https://example.org/plain"}));
 }
 
 }  // namespace
