@@ -295,7 +295,8 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
 // ---- The comparison set -------------------------------------------------------
 
 // A flat table of five columns under a heading, without stripes: a cell
-// spanning two columns, one spanning three rows, three rows selected.
+// spanning two columns, one spanning three rows, and rows 5, 6 and 8 selected in
+// turn (the selection is single: row 8 stays selected).
 constexpr std::int64_t kTableWidth = 520;
 constexpr std::int64_t kTableHeight = 240;
 
