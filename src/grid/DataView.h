@@ -62,6 +62,7 @@ namespace ZarvoDataView {
 class DataView : public Internal::DataViewInternals {
 public:
     using OwnerColumn = Internal::OwnerColumn;
+    using PrintRequest = Internal::PrintRequest;
 
     DataView();
     ~DataView() override;
@@ -435,11 +436,7 @@ public:
     bool EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) override;
     // Printing and PDF export: as the view's iPrintPage, iPrintHeight and
     // iSaveAsPDF, with the same arguments and answers.
-    double PrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                     bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                     std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
-                     std::int64_t top);
+    double PrintPage(fw::Graphics& g, const PrintRequest& request);
     std::int64_t printHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     bool SaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
     void InvalidateCell(std::int64_t row, std::int64_t column);

@@ -125,14 +125,7 @@ bool DataView::enableVibrancy(bool, bool flag, std::int64_t code, std::int64_t b
 bool DataView::EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) {
     return enableVibrancy(a, b, c, d, material);
 }
-double DataView::PrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                           const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                           bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                           std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
-                           std::int64_t top) {
-    return iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText, containerOffsetX,
-                      containerOffsetY, pageWidth, pageHeight, scale, left, top);
-}
+double DataView::PrintPage(fw::Graphics& g, const PrintRequest& request) { return iPrintPage(g, request); }
 std::int64_t DataView::printHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width) {
     return iPrintHeight(exposeAllText, columns, width);
 }

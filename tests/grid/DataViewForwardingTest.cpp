@@ -589,10 +589,10 @@ TEST(DataViewForwarding, PrintingGoesToTheViewsPagePrinting) {
         cells.push_back(static_cast<std::int64_t>(page.size()));
     };
     auto picture = fw::Picture::Create(300, 200);
-    const double next = grid->PrintPage(*picture->Graphics(), 0, {0, 1}, {100, 100}, false, false, false, 0, 0, 300,
-                                        200, 1.0, 0, 0);
-    const double again = grid->iPrintPage(*picture->Graphics(), 0, {0, 1}, {100, 100}, false, false, false, 0, 0,
-                                          300, 200, 1.0, 0, 0);
+    const ZarvoDataView::DataView::PrintRequest request{
+        .columns = {0, 1}, .widths = {100, 100}, .pageWidth = 300, .pageHeight = 200, .scale = 1.0};
+    const double next = grid->PrintPage(*picture->Graphics(), request);
+    const double again = grid->iPrintPage(*picture->Graphics(), request);
     EXPECT_EQ(next, again);
     EXPECT_GT(next, 0);
     ASSERT_EQ(cells.size(), 2U);

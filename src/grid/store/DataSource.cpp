@@ -408,19 +408,11 @@ struct DataSource::SavedState {
     ColumnTable columns;
     std::vector<ListColumnRef> columnObjects;  // the records themselves, to restore them in place
     std::vector<ListColumn> columnCopies;
-    ChunkedArray<RowRecord> slotList;
-    std::vector<std::uint32_t> freeSlots;
-    std::vector<std::uint32_t> rows;
-    std::vector<std::pair<std::uint32_t, ColumnValues>> values;
-    RowAttributes rowAttributes;
-    CellAttributes cellAttributes;
-    std::int64_t counts[5] = {};
-    bool automaticCheckboxes, childrenPersist, hierarchical, pickedUpGroup, rolledOver, totalSet;
-    std::int64_t currentParent, lastIndex, lastQueried, columnCount, mcount, defaultHeight, total;
-    std::uint32_t lastID;
+    StoreRows rows;
+    bool automaticCheckboxes, childrenPersist, hierarchical, pickedUpGroup;
+    std::int64_t currentParent, lastIndex, columnCount, mcount, defaultHeight;
     std::uint64_t focusedCell;
     fw::PairRef focusedPair;
-    std::vector<std::int64_t> pickedUp, hiddenForDrag;
 };
 
 std::shared_ptr<DataSource::SavedState> DataSource::SaveState() const {
@@ -433,38 +425,18 @@ std::shared_ptr<DataSource::SavedState> DataSource::SaveState() const {
         copy.OptionList = column->OptionList;  // the list object itself
         s->columnCopies.push_back(copy);
     }
-    s->slotList = d_->slots_;
-    s->freeSlots = d_->freeSlots_;
-    s->rows = d_->rows_.toVector();
-    for (std::size_t id = 0; id < d_->valuesByColumnID_.size(); ++id) {
-        if (d_->valuesByColumnID_[id]) s->values.emplace_back(static_cast<std::uint32_t>(id), *d_->valuesByColumnID_[id]);
-    }
-    for (const auto& entry : d_->valuesOfLargeColumnIDs_) s->values.emplace_back(entry.first, entry.second);
-    s->rowAttributes = d_->rowAttributes_;
-    s->cellAttributes = d_->cellAttributes_;
-    s->counts[0] = d_->hiddenCount_;
-    s->counts[1] = d_->folderCount_;
-    s->counts[2] = d_->groupCount_;
-    s->counts[3] = d_->selectedRowCount_;
-    s->counts[4] = d_->unselectableRowCount_;
+    s->rows = static_cast<const StoreRows&>(*d_);
     s->automaticCheckboxes = AutomaticCheckboxes;
     s->childrenPersist = ChildrenPersist;
     s->hierarchical = iHierarchical;
     s->pickedUpGroup = PickedUpGroup;
-    s->rolledOver = d_->IDsRolledOver;
-    s->totalSet = d_->totalRowsHeightSet_;
     s->currentParent = CurrentParent;
     s->lastIndex = LastIndex;
-    s->lastQueried = d_->LastQueriedRow;
     s->columnCount = d_->mColumnCount;
     s->mcount = d_->mcount;
     s->defaultHeight = d_->mDefaultRowHeight;
-    s->total = d_->mTotalRowsHeight;
-    s->lastID = d_->LastID;
     s->focusedCell = d_->mFocusedCell;
     s->focusedPair = d_->mFocusedCellPair;
-    s->pickedUp = d_->PickedUpRows_;
-    s->hiddenForDrag = d_->RowsHiddenForDrag_;
     return s;
 }
 
@@ -477,51 +449,18 @@ void DataSource::RestoreState(const std::shared_ptr<SavedState>& state) {
         target.OptionList = s.columnCopies[i].OptionList;
     }
     *d_->columns_ = s.columns;
-    d_->slots_ = s.slotList;
-    d_->freeSlots_ = s.freeSlots;
-    d_->rows_.assign(s.rows);
-    d_->slotOfID_.clear();
-    d_->idlessRows_ = 0;
-    d_->selectionLog_.clear();
-    for (std::uint32_t slot = 0; slot < d_->slots_.size(); ++slot) {
-        if ((d_->slots_[slot].flags & kInUse) == 0) continue;
-        if ((d_->slots_[slot].flags & kSelected) != 0) d_->selectionLog_.push_back(slot);
-        if (d_->slots_[slot].id != 0) {
-            d_->slotOfID_.set(d_->slots_[slot].id, slot);
-        } else {
-            ++d_->idlessRows_;
-        }
-    }
-    d_->positionsValid_ = 0;
-    RefreshPositions();
-    d_->valuesByColumnID_.clear();
-    d_->valuesOfLargeColumnIDs_.clear();
-    for (auto& [id, values] : s.values) *ValuesOfColumn(id, true) = values;
-    d_->rowAttributes_ = s.rowAttributes;
-    d_->cellAttributes_ = s.cellAttributes;
-    d_->hiddenCount_ = s.counts[0];
-    d_->folderCount_ = s.counts[1];
-    d_->groupCount_ = s.counts[2];
-    d_->selectedRowCount_ = s.counts[3];
-    d_->unselectableRowCount_ = s.counts[4];
+    static_cast<StoreRows&>(*d_) = s.rows;
     AutomaticCheckboxes = s.automaticCheckboxes;
     ChildrenPersist = s.childrenPersist;
     iHierarchical = s.hierarchical;
     PickedUpGroup = s.pickedUpGroup;
-    d_->IDsRolledOver = s.rolledOver;
-    d_->totalRowsHeightSet_ = s.totalSet;
     CurrentParent = s.currentParent;
     LastIndex = s.lastIndex;
-    d_->LastQueriedRow = s.lastQueried;
     d_->mColumnCount = s.columnCount;
     d_->mcount = s.mcount;
     d_->mDefaultRowHeight = s.defaultHeight;
-    d_->mTotalRowsHeight = s.total;
-    d_->LastID = s.lastID;
     d_->mFocusedCell = s.focusedCell;
     d_->mFocusedCellPair = s.focusedPair;
-    d_->PickedUpRows_ = s.pickedUp;
-    d_->RowsHiddenForDrag_ = s.hiddenForDrag;
 }
 
 void DataSource::TakeRowsOf(DataSource& other) {

@@ -62,10 +62,28 @@ struct RowRecord {
 
 using namespace store;
 
+// An object owned by one pointer that a copy of its owner copies (the
+// column values, held apart so that they stay where they are while the list
+// of columns grows).
+template <class T>
+struct CopiedPtr : std::unique_ptr<T> {
+    CopiedPtr() = default;
+    CopiedPtr(std::unique_ptr<T> p) noexcept : std::unique_ptr<T>(std::move(p)) {}
+    CopiedPtr(const CopiedPtr& other) : std::unique_ptr<T>(other ? std::make_unique<T>(*other) : nullptr) {}
+    CopiedPtr(CopiedPtr&&) noexcept = default;
+    CopiedPtr& operator=(const CopiedPtr& other) {
+        if (this != &other) this->reset(other ? new T(*other) : nullptr);
+        return *this;
+    }
+    CopiedPtr& operator=(CopiedPtr&&) noexcept = default;
+    ~CopiedPtr() = default;
+};
+
 // The row side of a store: the rows, their order, IDs, counters, values and
 // attributes, the picked-up and drag-hidden rows and the total height. A store
-// that takes another's rows (TakeRowsOf) takes this record whole, so a field
-// added here is carried with the others.
+// that takes another's rows (TakeRowsOf) takes this record whole, and a saved
+// state (SaveState, RestoreState) keeps a copy of it whole, so a field added
+// here is carried with the others.
 struct StoreRows {
     // Reads hand out row IDs to rows that have none and refresh cached
     // positions: the row records, the ID map and their counters are mutable.
@@ -90,7 +108,7 @@ struct StoreRows {
     mutable std::vector<std::uint32_t> selectionLog_;
 
     // Column values, by column ID (small IDs directly, others through the map).
-    std::vector<std::unique_ptr<ColumnValues>> valuesByColumnID_;
+    std::vector<CopiedPtr<ColumnValues>> valuesByColumnID_;
     std::unordered_map<std::uint32_t, ColumnValues> valuesOfLargeColumnIDs_;
 
     RowAttributes rowAttributes_;    // by row ID

@@ -30,7 +30,7 @@ ColumnValues* DataSource::ValuesOfColumn(std::uint32_t columnID, bool create) {
             if (!create) return nullptr;
             d_->valuesByColumnID_.resize(columnID + 1);
         }
-        std::unique_ptr<ColumnValues>& values = d_->valuesByColumnID_[columnID];
+        CopiedPtr<ColumnValues>& values = d_->valuesByColumnID_[columnID];
         if (!values && create) values = std::make_unique<ColumnValues>();
         return values.get();
     }

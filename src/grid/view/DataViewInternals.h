@@ -1072,11 +1072,7 @@ public:
     // =====================================================================
 
     // Forwarders to the renderer (GridRenderer.h describes each rule).
-    double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                      const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                      bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                      std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
-                      std::int64_t top);
+    double iPrintPage(fw::Graphics& g, const PrintRequest& request);
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);

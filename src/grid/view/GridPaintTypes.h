@@ -1,7 +1,8 @@
 #pragma once
 // The plain records the grid's renderer (GridRenderer.h) shares with the
 // view: a text in a box it is asked to draw, the row-segment picture caches
-// with their keys and the painted cells' rectangles of the grid-line pass.
+// with their keys, the painted cells' rectangles of the grid-line pass and
+// a page to print.
 // No view and no store: the view's header, the renderer's, its faces' and
 // the heading strip's host (which asks for its captions with a
 // TextPaintRequest) share them. The renderer's own requests, a cell and a
@@ -85,6 +86,30 @@ struct TextPaintRequest {
     bool opaqueBackground = false;
     std::int64_t padding = 0;
     bool truncated = false;
+};
+
+// One page to print, as the control's PrintPage, the view's iPrintPage and
+// the renderer's take it (GridRenderer::iPrintPage says what each does):
+// from `startRow` (its fraction: the part of that row printed on earlier
+// pages); `columns` the owner's columns in printing order (empty: every
+// column), `widths` their unscaled widths (used only with a non-empty
+// `columns` of the same length); the page `pageWidth` x `pageHeight` (0: the
+// size of the graphics) at (`left`, `top`) of the graphics, at `scale` at
+// most; `containerOffsetX/Y` move the cells' containers.
+struct PrintRequest {
+    double startRow = 0;
+    std::vector<std::int64_t> columns{};
+    std::vector<std::int64_t> widths{};
+    bool drawHeader = false;
+    bool drawBackground = false;
+    bool exposeAllText = false;
+    std::int64_t containerOffsetX = 0;
+    std::int64_t containerOffsetY = 0;
+    std::int64_t pageWidth = 0;
+    std::int64_t pageHeight = 0;
+    double scale = 1;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -432,21 +432,14 @@ public:
     // Printing (ViewPrint.cpp)
     // =====================================================================
 
-    // Lays rows out on one page of `g`, from `startRow` (its fraction: the
-    // part of that row printed on earlier pages), and draws them; returns the
-    // start row of the next page (not less than the row count: every row is
-    // printed; not greater than `startRow`: the page made no progress).
-    // `columns` are owner's columns in printing order (empty: every column);
-    // `widths` their unscaled widths, used only with a non-empty `columns` of
-    // the same length. The page is `pageWidth` x `pageHeight` (0: the size
-    // of g) at (`left`, `top`) of g; `scale` is lowered until the columns fit
-    // the page width. Each cell gets a CellInfo for the print events; a row
-    // of a quarter page or more that crosses the bottom is split.
-    double iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                      const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                      bool exposeAllText, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                      std::int64_t pageWidth, std::int64_t pageHeight, double scale, std::int64_t left,
-                      std::int64_t top);
+    // Lays rows out on one page of `g` as `request` says (GridPaintTypes.h),
+    // from its `startRow`, and draws them; returns the start row of the next
+    // page (not less than the row count: every row is printed; not greater
+    // than `startRow`: the page made no progress). The scale is lowered until
+    // the columns fit the page width. Each cell gets a CellInfo for the print
+    // events; a row of a quarter page or more that crosses the bottom is
+    // split.
+    double iPrintPage(fw::Graphics& g, const PrintRequest& request);
     // The height one page needs for the heading and every row, with the
     // columns (empty: every column) fitted into `width` (-1: the view's).
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);

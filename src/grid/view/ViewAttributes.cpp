@@ -21,6 +21,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellAttributeSetter.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -175,14 +176,12 @@ DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t r
 }
 
 void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
     // The cell keeps the container it is given (nil gives it back to its
     // column's template). The caller's container is never closed here: the
     // caller may still hold and use it.
-    store.setCellContainer(row, m.value, container);
-    iInvalidateRow(row);
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, container, &DataSource::CellContainer,
+                           &DataSource::setCellContainer, {.rowsPastTheLastLeft = true}))
+        iInvalidateRow(row);
 }
 
 // Row checked. The cell's cue text, else the column's CueText.
@@ -195,11 +194,9 @@ std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column
 }
 
 void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
-    store.setCellCueText(row, m.value, text);
-    iInvalidateRow(row);
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, text, &DataSource::CellCueText,
+                           &DataSource::setCellCueText, {.rowsPastTheLastLeft = true}))
+        iInvalidateRow(row);
 }
 
 // Row checked. The cell's format string, else the column's.
@@ -211,11 +208,9 @@ std::string DataViewInternals::iCellFormatString(std::int64_t row, OwnerColumn c
 }
 
 void DataViewInternals::setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
-    store.setCellFormatString(row, m.value, format);
-    Invalidate();
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, format, &DataSource::CellFormatString,
+                           &DataSource::setCellFormatString, {.rowsPastTheLastLeft = true}))
+        Invalidate();
 }
 
 // Row checked; "" also for a column past the last.
@@ -227,10 +222,8 @@ std::string DataViewInternals::iCellHelpTag(std::int64_t row, OwnerColumn column
 }
 
 void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
-    store.setCellHelpTag(row, m.value, text);
+    StoreCellAttribute(MutableStore(), row, mapColumn(column).value, text, &DataSource::CellHelpTag,
+                       &DataSource::setCellHelpTag, {.rowsPastTheLastLeft = true});
 }
 
 // ---- option list, picture, tag ----
@@ -274,12 +267,9 @@ fw::ObjectRef DataViewInternals::iCellPicture(std::int64_t row, OwnerColumn colu
 }
 
 void DataViewInternals::setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
-    if (store.CellPicture(row, m.value) == picture) return;
-    store.setCellPicture(row, m.value, picture);
-    iInvalidateCell(row, column);
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, picture, &DataSource::CellPicture,
+                           &DataSource::setCellPicture, {.rowsPastTheLastLeft = true, .sameValueLeft = true}))
+        iInvalidateCell(row, column);
 }
 
 // Row checked.
@@ -291,11 +281,9 @@ fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) co
 }
 
 void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (RowPastEnd(store, row)) return;
-    store.setCellTag(row, m.value, tag);
-    Invalidate();
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, tag, &DataSource::CellTag,
+                           &DataSource::setCellTag, {.rowsPastTheLastLeft = true}))
+        Invalidate();
 }
 
 // ---- row stripes ----

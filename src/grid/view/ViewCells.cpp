@@ -11,6 +11,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellAttributeSetter.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -134,11 +135,9 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
 }
 
 void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
-    const DisplayColumn m = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (store.CellTextWrapMode(row, m.value) == mode) return;
-    store.setCellTextWrapMode(row, m.value, mode);
-    iInvalidateCell(row, column);
+    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, mode, &DataSource::CellTextWrapMode,
+                           &DataSource::setCellTextWrapMode, {.sameValueLeft = true}))
+        iInvalidateCell(row, column);
 }
 
 // Type: the cell's, else its column's Type.

@@ -15,6 +15,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellAttributeSetter.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/HeadingStrip.h"
@@ -469,9 +470,9 @@ std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column
 
 void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
     const DisplayColumn c = mapColumn(column);
-    DataSource& store = MutableStore();
-    if (store.ColumnSpan(row, c.value) == span) return;
-    store.setColumnSpan(row, c.value, span);
+    if (!StoreCellAttribute(MutableStore(), row, c.value, span, &DataSource::ColumnSpan, &DataSource::setColumnSpan,
+                            {.sameValueLeft = true}))
+        return;
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
     iInvalidateRow(row);

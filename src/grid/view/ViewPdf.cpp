@@ -92,8 +92,14 @@ void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
     const bool heading = (iHasHeading() && d_->mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);
-    d_->mpdf_nextRow = iPrintPage(g, d_->mpdf_nextRow, info->Columns, info->Widths, heading, info->DrawBackground,
-                              info->ExposeAllText, 0, 0, info->Width, info->Height, 1.0, 0, 0);
+    d_->mpdf_nextRow = iPrintPage(g, {.startRow = d_->mpdf_nextRow,
+                                      .columns = info->Columns,
+                                      .widths = info->Widths,
+                                      .drawHeader = heading,
+                                      .drawBackground = info->DrawBackground,
+                                      .exposeAllText = info->ExposeAllText,
+                                      .pageWidth = info->Width,
+                                      .pageHeight = info->Height});
 }
 
 // Writes the rows to a PDF file at `path` as `info` says (and fills in what it

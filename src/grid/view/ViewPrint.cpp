@@ -77,31 +77,27 @@ std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<st
     return height;
 }
 
-double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                                     bool exposeAllText, std::int64_t containerOffsetX,
-                                     std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
-                                     double scale, std::int64_t left, std::int64_t top) {
+double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
     const DataSource& store = view_.RendererStore();
-    if (!(scale > 0) || !std::isfinite(scale))
+    if (!(request.scale > 0) || !std::isfinite(request.scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
-    if (!std::isfinite(startRow) || startRow < 0)
+    if (!std::isfinite(request.startRow) || request.startRow < 0)
         throw fw::InvalidArgumentException("The row to start a printed page at must not be negative");
 
     // Columns, page size, widths and the scale that fits them to the page.
-    const PrintedColumns printed = ResolveColumns(view_, store, columns);
-    if (pageWidth == 0) pageWidth = Trunc(g.Width());
-    if (pageHeight == 0) pageHeight = Trunc(g.Height());
+    const PrintedColumns printed = ResolveColumns(view_, store, request.columns);
+    const std::int64_t pageWidth = request.pageWidth == 0 ? Trunc(g.Width()) : request.pageWidth;
+    const std::int64_t pageHeight = request.pageHeight == 0 ? Trunc(g.Height()) : request.pageHeight;
     std::vector<std::int64_t> colWidths;
-    if (!columns.empty() && widths.size() == columns.size()) {
-        colWidths = widths;
+    if (!request.columns.empty() && request.widths.size() == request.columns.size()) {
+        colWidths = request.widths;
     } else {
-        colWidths = view_.RendererFitColumns(printed.display, Trunc(D(pageWidth) / scale));
+        colWidths = view_.RendererFitColumns(printed.display, Trunc(D(pageWidth) / request.scale));
     }
     std::int64_t total = 0;
     for (std::int64_t w : colWidths) total += w;
-    const double eff = total > 0 ? std::min(scale, D(pageWidth) / D(total)) : scale;
-    const std::int64_t headingHeight = drawHeader ? Trunc(D(view_.RendererView().headingHeight) * eff) : 0;
+    const double eff = total > 0 ? std::min(request.scale, D(pageWidth) / D(total)) : request.scale;
+    const std::int64_t headingHeight = request.drawHeader ? Trunc(D(view_.RendererView().headingHeight) * eff) : 0;
     const std::size_t n = printed.owner.size();
 
     // The system's text colour, for cells and columns without one.
@@ -113,12 +109,13 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
 
     // The first row, shifted up by the part already printed.
     const std::int64_t count = store.Count();
-    std::int64_t row = static_cast<std::int64_t>(std::floor(startRow));
-    const double fraction = startRow - std::floor(startRow);
+    std::int64_t row = static_cast<std::int64_t>(std::floor(request.startRow));
+    const double fraction = request.startRow - std::floor(request.startRow);
     std::int64_t currentTop = headingHeight;
     if (row < count && fraction > 0) {
         const double first =
-            D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff * fraction;
+            D(view_.RendererFittedRowHeight(row, request.exposeAllText, printed.display, colWidths, -1)) * eff *
+            fraction;
         currentTop = Trunc(D(headingHeight) - first);
     }
 
@@ -130,7 +127,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         // bottom is the last one laid out.
         if (currentTop >= pageHeight) break;
         const std::int64_t height =
-            Trunc(D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
+            Trunc(D(view_.RendererFittedRowHeight(row, request.exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
         const std::int64_t ownRowHeight = view_.RendererOwnRowHeight(row);
@@ -151,8 +148,8 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             auto info = std::make_shared<ZarvoDataView::CellInfo>();
             info->Row = row;
             info->Column = ownerColumn;
-            info->X = left + cellLeft;
-            info->Y = top + currentTop;
+            info->X = request.left + cellLeft;
+            info->Y = request.top + currentTop;
             info->Width = width;
             info->RowHeight = height;
             const std::int64_t own = view_.RendererCellHeight(row, OwnerColumn(ownerColumn));
@@ -202,7 +199,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             container && container->PrintCell(g, info)) {
             continue;
         }
-        if (drawBackground && !ZarvoRaise(events_.PrintCellBG, false, g, info)) {
+        if (request.drawBackground && !ZarvoRaise(events_.PrintCellBG, false, g, info)) {
             // The printed rectangle exactly: the row's height goes in
             // unscaled and unrounded, so that at the page's scale it is the
             // printed height again.
@@ -214,9 +211,9 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         if (!ZarvoRaise(events_.PrintCell, false, g, info)) {
             CellPaintCall cell = printedCell(info, info->Height);
             cell.background = fw::Color::NoColor();
-            cell.containerOffsetX = containerOffsetX;
-            cell.containerOffsetY = containerOffsetY;
-            cell.wrapAll = exposeAllText;
+            cell.containerOffsetX = request.containerOffsetX;
+            cell.containerOffsetY = request.containerOffsetY;
+            cell.wrapAll = request.exposeAllText;
             PaintCellContent(g, cell, context);
         }
     }
@@ -230,11 +227,12 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
     }
 
     // The heading last, over the part of a continued row printed before.
-    if (drawHeader && headingHeight > 0) {
+    if (request.drawHeader && headingHeight > 0) {
         double x = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const double columnWidth = D(colWidths[j]) * eff;
-            std::shared_ptr<fw::Graphics> band = g.Clip(D(left) + x, D(top), columnWidth, D(headingHeight));
+            std::shared_ptr<fw::Graphics> band =
+                g.Clip(D(request.left) + x, D(request.top), columnWidth, D(headingHeight));
             host_.RendererHeadingCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
                                       Trunc(columnWidth), headingHeight, eff, true, true, -1);
             x += D(Trunc(columnWidth));

@@ -615,13 +615,8 @@ std::int64_t DataViewInternals::iPrintHeight(bool exposeAllText, const std::vect
     return d_->renderer_->iPrintHeight(exposeAllText, columns, width);
 }
 
-double DataViewInternals::iPrintPage(fw::Graphics& g, double startRow, const std::vector<std::int64_t>& columns,
-                                     const std::vector<std::int64_t>& widths, bool drawHeader, bool drawBackground,
-                                     bool exposeAllText, std::int64_t containerOffsetX,
-                                     std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
-                                     double scale, std::int64_t left, std::int64_t top) {
-    return d_->renderer_->iPrintPage(g, startRow, columns, widths, drawHeader, drawBackground, exposeAllText,
-                                     containerOffsetX, containerOffsetY, pageWidth, pageHeight, scale, left, top);
+double DataViewInternals::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
+    return d_->renderer_->iPrintPage(g, request);
 }
 
 }  // namespace ZarvoDataView::Internal

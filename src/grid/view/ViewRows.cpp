@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellAttributeSetter.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -558,8 +559,9 @@ std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) c
 void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
-    if (store.RowSpan(row, c.value) == span) return;
-    store.setRowSpan(row, c.value, span);
+    if (!StoreCellAttribute(store, row, c.value, span, &DataSource::RowSpan, &DataSource::setRowSpan,
+                            {.sameValueLeft = true}))
+        return;
     // The rows the span reaches, as far as the list goes.
     const std::int64_t last = std::min(row + std::max<std::int64_t>(span, -1), store.Count() - 1);
     for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);

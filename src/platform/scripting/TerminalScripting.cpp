@@ -16,8 +16,10 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -134,60 +136,21 @@ void SecretBuffer::Clear() noexcept { WipeSecret(bytes_); }
 // --- Specifiers and values ------------------------------------------------------
 
 TerminalSpecifier TerminalSpecifier::Application() { return {}; }
-
-TerminalSpecifier TerminalSpecifier::Window(std::int64_t number) {
-    TerminalSpecifier s;
-    s.kind = Kind::Window;
-    s.number = number;
-    return s;
-}
-
-TerminalSpecifier TerminalSpecifier::WindowId(std::int64_t id) {
-    TerminalSpecifier s;
-    s.kind = Kind::WindowId;
-    s.number = id;
-    return s;
-}
-
+TerminalSpecifier TerminalSpecifier::Window(std::int64_t number) { return {.kind = Kind::Window, .number = number}; }
+TerminalSpecifier TerminalSpecifier::WindowId(std::int64_t id) { return {.kind = Kind::WindowId, .number = id}; }
 TerminalSpecifier TerminalSpecifier::Tab(std::int64_t number, const TerminalSpecifier& window) {
-    TerminalSpecifier s;
-    s.kind = Kind::Tab;
-    s.number = number;
-    s.container = std::make_shared<const TerminalSpecifier>(window);
-    return s;
+    return {.kind = Kind::Tab, .number = number, .container = std::make_shared<const TerminalSpecifier>(window)};
 }
-
-TerminalSpecifier TerminalSpecifier::EveryWindow() {
-    TerminalSpecifier s;
-    s.kind = Kind::EveryWindow;
-    return s;
-}
-
+TerminalSpecifier TerminalSpecifier::EveryWindow() { return {.kind = Kind::EveryWindow}; }
 TerminalSpecifier TerminalSpecifier::TabsOf(const TerminalSpecifier& window) {
-    TerminalSpecifier s;
-    s.kind = Kind::TabsOf;
-    s.container = std::make_shared<const TerminalSpecifier>(window);
-    return s;
+    return {.kind = Kind::TabsOf, .container = std::make_shared<const TerminalSpecifier>(window)};
 }
-
-TerminalSpecifier TerminalSpecifier::SettingsSets() {
-    TerminalSpecifier s;
-    s.kind = Kind::SettingsSets;
-    return s;
-}
-
+TerminalSpecifier TerminalSpecifier::SettingsSets() { return {.kind = Kind::SettingsSets}; }
 TerminalSpecifier TerminalSpecifier::SettingsSetNamed(std::string name) {
-    TerminalSpecifier s;
-    s.kind = Kind::SettingsSetNamed;
-    s.name = std::move(name);
-    return s;
+    return {.kind = Kind::SettingsSetNamed, .name = std::move(name)};
 }
-
 TerminalSpecifier TerminalSpecifier::SettingsSetId(std::string id) {
-    TerminalSpecifier s;
-    s.kind = Kind::SettingsSetId;
-    s.name = std::move(id);
-    return s;
+    return {.kind = Kind::SettingsSetId, .name = std::move(id)};
 }
 
 namespace {
@@ -238,55 +201,16 @@ TerminalSpecifier TerminalTabRef::Specifier() const {
 }
 
 TerminalValue TerminalValue::None() { return {}; }
-
-TerminalValue TerminalValue::Boolean(bool value) {
-    TerminalValue v;
-    v.kind = Kind::Boolean;
-    v.boolean = value;
-    return v;
-}
-
-TerminalValue TerminalValue::Integer(std::int64_t value) {
-    TerminalValue v;
-    v.kind = Kind::Integer;
-    v.integer = value;
-    return v;
-}
-
-TerminalValue TerminalValue::Text(std::string value) {
-    TerminalValue v;
-    v.kind = Kind::Text;
-    v.text = std::move(value);
-    return v;
-}
-
+TerminalValue TerminalValue::Boolean(bool value) { return {.kind = Kind::Boolean, .boolean = value}; }
+TerminalValue TerminalValue::Integer(std::int64_t value) { return {.kind = Kind::Integer, .integer = value}; }
+TerminalValue TerminalValue::Text(std::string value) { return {.kind = Kind::Text, .text = std::move(value)}; }
 TerminalValue TerminalValue::List(std::vector<TerminalValue> items) {
-    TerminalValue v;
-    v.kind = Kind::List;
-    v.items = std::move(items);
-    return v;
+    return {.kind = Kind::List, .items = std::move(items)};
 }
-
-TerminalValue TerminalValue::Tab(TerminalTabRef tab) {
-    TerminalValue v;
-    v.kind = Kind::Tab;
-    v.tab = tab;
-    return v;
-}
-
-TerminalValue TerminalValue::Window(std::int64_t windowId) {
-    TerminalValue v;
-    v.kind = Kind::Window;
-    v.integer = windowId;
-    return v;
-}
-
+TerminalValue TerminalValue::Tab(TerminalTabRef tab) { return {.kind = Kind::Tab, .tab = tab}; }
+TerminalValue TerminalValue::Window(std::int64_t windowId) { return {.kind = Kind::Window, .integer = windowId}; }
 TerminalValue TerminalValue::SettingsSet(std::string id, std::string name) {
-    TerminalValue v;
-    v.kind = Kind::SettingsSet;
-    v.id = std::move(id);
-    v.text = std::move(name);
-    return v;
+    return {.kind = Kind::SettingsSet, .text = std::move(name), .id = std::move(id)};
 }
 
 std::string TerminalValue::DisplayText() const {
@@ -326,18 +250,9 @@ std::vector<std::string> TerminalValue::AsTextList() const {
     return out;
 }
 
-TerminalReply TerminalReply::Success(TerminalValue value) {
-    TerminalReply r;
-    r.value = std::move(value);
-    return r;
-}
-
+TerminalReply TerminalReply::Success(TerminalValue value) { return {.value = std::move(value)}; }
 TerminalReply TerminalReply::Failure(int errorNumber, std::string error) {
-    TerminalReply r;
-    r.ok = false;
-    r.errorNumber = errorNumber;
-    r.error = std::move(error);
-    return r;
+    return {.ok = false, .error = std::move(error), .errorNumber = errorNumber};
 }
 
 // --- Names ------------------------------------------------------------------------
@@ -417,6 +332,26 @@ constexpr std::pair<unsigned, std::string_view> kModifierNames[] = {
     throw UnsupportedFormatException("malformed Terminal message: " + what);
 }
 
+// The name one of the tables above gives `key` (empty when it gives none),
+// and the key it names `name` (none when it names none): the one lookup of
+// every encoder and decoder of a kind, a verb or a property.
+template <class Entry, std::size_t N, class Key>
+std::string_view NameIn(const Entry (&table)[N], Key key) {
+    for (const auto& [k, name] : table) {
+        if (k == key) return name;
+    }
+    return {};
+}
+template <class Entry, std::size_t N>
+auto KeyIn(const Entry (&table)[N], std::string_view name) {
+    const auto& [firstKey, firstName] = table[0];
+    std::optional<std::remove_cvref_t<decltype(firstKey)>> found;
+    for (const auto& [k, n] : table) {
+        if (n == name) found = k;
+    }
+    return found;
+}
+
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string S(const QString& text) { return text.toStdString(); }
 
@@ -425,9 +360,7 @@ constexpr int kMaxDepth = 16;
 
 QJsonValue EncodeSpecifier(const TerminalSpecifier& s) {
     QJsonObject o;
-    for (const auto& [kind, name] : kKindNames) {
-        if (kind == s.kind) o.insert("kind", Q(name));
-    }
+    o.insert("kind", Q(NameIn(kKindNames, s.kind)));
     switch (s.kind) {
         case TerminalSpecifier::Kind::Window:
         case TerminalSpecifier::Kind::WindowId:
@@ -469,16 +402,10 @@ TerminalSpecifier DecodeSpecifier(const QJsonValue& value, int depth) {
     if (depth > kMaxDepth) Malformed("object specifier nested too deeply");
     if (!value.isObject()) Malformed("object specifier is not an object");
     const QJsonObject o = value.toObject();
-    const std::string kindName = Text(o, "kind");
     TerminalSpecifier s;
-    bool known = false;
-    for (const auto& [kind, name] : kKindNames) {
-        if (name == kindName) {
-            s.kind = kind;
-            known = true;
-        }
-    }
-    if (!known) Malformed("unknown object kind");
+    const auto kind = KeyIn(kKindNames, Text(o, "kind"));
+    if (!kind) Malformed("unknown object kind");
+    s.kind = *kind;
     switch (s.kind) {
         case TerminalSpecifier::Kind::Window:
         case TerminalSpecifier::Kind::WindowId:
@@ -500,9 +427,7 @@ TerminalSpecifier DecodeSpecifier(const QJsonValue& value, int depth) {
 
 QJsonValue EncodeValue(const TerminalValue& v) {
     QJsonObject o;
-    for (const auto& [kind, name] : kValueKindNames) {
-        if (kind == v.kind) o.insert("type", Q(name));
-    }
+    o.insert("type", Q(NameIn(kValueKindNames, v.kind)));
     switch (v.kind) {
         case TerminalValue::Kind::None: break;
         case TerminalValue::Kind::Boolean: o.insert("value", v.boolean); break;
@@ -531,16 +456,10 @@ TerminalValue DecodeValue(const QJsonValue& value, int depth) {
     if (depth > kMaxDepth) Malformed("value nested too deeply");
     if (!value.isObject()) Malformed("value is not an object");
     const QJsonObject o = value.toObject();
-    const std::string type = Text(o, "type");
     TerminalValue v;
-    bool known = false;
-    for (const auto& [kind, name] : kValueKindNames) {
-        if (name == type) {
-            v.kind = kind;
-            known = true;
-        }
-    }
-    if (!known) Malformed("unknown value type");
+    const auto kind = KeyIn(kValueKindNames, Text(o, "type"));
+    if (!kind) Malformed("unknown value type");
+    v.kind = *kind;
     switch (v.kind) {
         case TerminalValue::Kind::None: break;
         case TerminalValue::Kind::Boolean:
@@ -838,26 +757,13 @@ private:
 
 }  // namespace
 
-std::string_view TerminalPropertyName(TerminalProperty property) {
-    for (const auto& [p, name] : kPropertyNames) {
-        if (p == property) return name;
-    }
-    return {};
-}
+std::string_view TerminalPropertyName(TerminalProperty property) { return NameIn(kPropertyNames, property); }
 
 std::optional<TerminalProperty> TerminalPropertyFromName(std::string_view name) {
-    for (const auto& [p, n] : kPropertyNames) {
-        if (n == name) return p;
-    }
-    return std::nullopt;
+    return KeyIn(kPropertyNames, name);
 }
 
-std::string_view TerminalVerbName(TerminalVerb verb) {
-    for (const auto& [v, name] : kVerbNames) {
-        if (v == verb) return name;
-    }
-    return {};
-}
+std::string_view TerminalVerbName(TerminalVerb verb) { return NameIn(kVerbNames, verb); }
 
 // --- Frames -------------------------------------------------------------------------
 
@@ -978,15 +884,9 @@ void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
         }
     } textWipe{text};
     const QJsonObject o = ParseObject(own);
-    const std::string verb = Text(o, "verb");
-    bool known = false;
-    for (const auto& [v, name] : kVerbNames) {
-        if (name == verb) {
-            request.verb = v;
-            known = true;
-        }
-    }
-    if (!known) Malformed("unknown verb");
+    const auto verb = KeyIn(kVerbNames, Text(o, "verb"));
+    if (!verb) Malformed("unknown verb");
+    request.verb = *verb;
     if (o.contains("afterSuccess")) {
         if (!o.value("afterSuccess").isBool()) Malformed("\"afterSuccess\" is not true or false");
         request.afterSuccess = o.value("afterSuccess").toBool();
@@ -1021,14 +921,9 @@ void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
             if (request.text.empty()) Malformed("key press without a key");
             if (!o.value("modifiers").isArray()) Malformed("key press without modifiers");
             for (const auto& m : o.value("modifiers").toArray()) {
-                bool found = false;
-                for (const auto& [bit, name] : kModifierNames) {
-                    if (m.isString() && S(m.toString()) == name) {
-                        request.modifiers |= bit;
-                        found = true;
-                    }
-                }
-                if (!found) Malformed("unknown modifier key");
+                const auto bit = m.isString() ? KeyIn(kModifierNames, S(m.toString())) : std::nullopt;
+                if (!bit) Malformed("unknown modifier key");
+                request.modifiers |= *bit;
             }
             break;
         }

@@ -156,8 +156,8 @@ struct TerminalSpecifier {
 
     Kind kind = Kind::Application;
     std::int64_t number = 0;  // Window: N; WindowId: W; Tab: N
-    std::string name;         // SettingsSetNamed: the name; SettingsSetId: the id
-    std::shared_ptr<const TerminalSpecifier> container;  // Tab, TabsOf: the window
+    std::string name{};       // SettingsSetNamed: the name; SettingsSetId: the id
+    std::shared_ptr<const TerminalSpecifier> container{};  // Tab, TabsOf: the window
 
     static TerminalSpecifier Application();
     static TerminalSpecifier Window(std::int64_t number);
@@ -193,10 +193,10 @@ struct TerminalValue {
     Kind kind = Kind::None;
     bool boolean = false;
     std::int64_t integer = 0;        // Integer; Window: the window id
-    std::string text;                // Text; SettingsSet: the name
-    std::string id;                  // SettingsSet: the id
-    std::vector<TerminalValue> items;// List
-    TerminalTabRef tab;              // Tab
+    std::string text{};              // Text; SettingsSet: the name
+    std::string id{};                // SettingsSet: the id
+    std::vector<TerminalValue> items{};  // List
+    TerminalTabRef tab{};            // Tab
 
     static TerminalValue None();
     static TerminalValue Boolean(bool value);
@@ -278,8 +278,8 @@ struct TerminalRequest {
 
 struct TerminalReply {
     bool ok = true;
-    TerminalValue value;
-    std::string error;  // for people; never holds a typed text
+    TerminalValue value{};
+    std::string error{};  // for people; never holds a typed text
     int errorNumber = 0;
 
     static TerminalReply Success(TerminalValue value = {});

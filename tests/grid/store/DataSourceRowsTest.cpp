@@ -773,6 +773,99 @@ TEST(DataSourceStateTest, RestoreGivesBackEverything) {
     EXPECT_EQ(s.Rows(4), 5u) << "the ID counter is restored too";
 }
 
+// Everything the store's row side answers, as text: the counters, each row's
+// ID, place in the tree, flags and height, and the XML form of every row
+// (values and attributes).
+std::string RowSideOf(DataSource& s) {
+    const std::int64_t queried = s.LastQueriedRowIndex();  // before the reads below move it
+    std::string out = "queried " + std::to_string(queried) + " count " + std::to_string(s.Count()) + " listed " + std::to_string(s.ListedRowCount()) +
+                      " last ID " + std::to_string(s.LastRowID()) + " rolled " + std::to_string(s.RowIDsRolledOver()) +
+                      " total " + std::to_string(s.StoredTotalRowsHeight()) + " set " +
+                      std::to_string(s.TotalRowsHeightIsSet()) + " attributes " + std::to_string(s.AttributeEntryCount()) + " selected " +
+                      std::to_string(s.SelectionCount()) + "\n";
+    const auto list = [&out](const char* name, const std::vector<std::int64_t>& rows) {
+        out += name;
+        for (std::int64_t r : rows) out += " " + std::to_string(r);
+        out += "\n";
+    };
+    list("selected rows", s.SelectedRows(false));
+    list("picked up", s.PickedUpRows());
+    list("hidden for the drag", s.RowsHiddenForDrag());
+    std::vector<std::int64_t> all;
+    for (std::int64_t r = 0; r < s.Count(); ++r) {
+        all.push_back(r);
+        out += std::to_string(s.Rows(r)) + " parent " + std::to_string(s.RowParent(r)) + " depth " +
+               std::to_string(s.RowDepth(r)) + " deep " + std::to_string(s.DeepChildCount(r)) + " children " +
+               std::to_string(s.ChildCount(r)) + " flags " + std::to_string(s.isFolder(r)) +
+               std::to_string(s.isGroup(r)) + std::to_string(s.RowExpanded(r)) + std::to_string(s.RowHidden(r)) +
+               std::to_string(s.Selected(r)) + std::to_string(s.Selectable(r)) +
+               std::to_string(s.GroupSuppressShowHideText(r)) + " height " + std::to_string(s.RowHeight(r)) +
+               " tag " + s.RowTag(r).ToString() + "\n";
+    }
+    const auto xml = s.WriteXMLText(all, true, true, false, true);
+    return out + std::string(xml.view());
+}
+
+// A hierarchical store with every kind of row state: folders with children,
+// a group, hidden, selected and unselectable rows, heights, tags, values,
+// cell attributes, spans, a set total and rows picked up for a drag.
+void FillEveryRowState(DataSource& s) {
+    s.iHierarchical = true;
+    Fill(s, 3, 6);
+    s.setisFolder(1, true);
+    s.setRowExpanded(1, true);
+    s.AddChildRow(1, std::vector<std::string>{"child a", "x", "y"});
+    s.AddChildRow(1, std::vector<std::string>{"child b", "x", "y"});
+    s.setisGroup(4, true);
+    s.setRowHidden(5, true);
+    s.setSelected(0, true);
+    s.setSelected(3, true);
+    s.setSelectable(6, false);
+    s.setRowHeight(2, 35);
+    s.setRowTag(3, "tagged");
+    s.setCellValue(0, 1, 5);
+    s.setCellBold(2, 2, true);
+    s.setCellState(3, 1, 2);
+    s.setColumnSpan(0, 1, 2);
+    s.setRowSpan(2, 0, 2);
+    s.setTotalRowsHeight(500);
+    s.pickUpRow(7);
+    (void)s.CellText(4, 0);
+}
+
+TEST(DataSourceStateTest, ARestoredStoreAnswersAsTheSavedOneForEveryRowRead) {
+    DataSource restored;
+    DataSource untouched;
+    FillEveryRowState(restored);
+    FillEveryRowState(untouched);
+    ASSERT_EQ(RowSideOf(restored), RowSideOf(untouched));
+    const auto saved = restored.SaveState();
+    const std::string expected = RowSideOf(untouched);
+
+    // Every part of the row side changed before the restore.
+    restored.CancelRowPickup(false);
+    restored.setSelected(1, true);
+    restored.setRowHidden(2, true);
+    restored.setRowTag(3, "changed");
+    restored.setCellValue(0, 1, 6);
+    restored.setCellBold(0, 0, true);
+    restored.setRowHeight(0, 60);
+    restored.RemoveRow(1);
+    for (int i = 0; i < 40; ++i) restored.AddRow("more " + std::to_string(i));
+    restored.DeleteAllRows();
+    restored.AddRow("other");
+
+    restored.RestoreState(saved);
+    EXPECT_EQ(RowSideOf(restored), expected);
+    // Both go on alike: new rows take the same IDs, the picked-up row drops.
+    for (DataSource* s : {&restored, &untouched}) {
+        s->AddRow("next");
+        s->InsertPickedUpRowsAt(0, false);
+        s->setSelected(2, true);
+    }
+    EXPECT_EQ(RowSideOf(restored), RowSideOf(untouched));
+}
+
 // ---- Notifications -----------------------------------------------------------------------------
 
 TEST(DataSourceHostTest, NotificationsReachLiveHostsThatShowTheStore) {

@@ -30,6 +30,7 @@
 
 #include "ViewTesting.h"
 #include "platform/core/Scheduler.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 
 namespace gallery_testing {
@@ -48,10 +49,14 @@ public:
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
     }
     // One frame at the view's size through the canvas's paint entry, over
-    // the window's colour, as it shows on screen.
+    // the window's colour, as it shows on screen (in device pixels at the
+    // view's backing scale).
     QImage Frame() {
-        const QImage layers = PaintAt(frameWidth, frameHeight)->ToQImage();
+        auto picture = fw::Picture::Create(static_cast<int>(frameWidth), static_cast<int>(frameHeight), BackingScale());
+        Event_Paint(*picture->Graphics(), {fw::Rect(0, 0, frameWidth, frameHeight)});
+        const QImage layers = picture->ToQImage();
         QImage shown(layers.size(), QImage::Format_ARGB32);
+        shown.setDevicePixelRatio(layers.devicePixelRatio());
         shown.fill(backdrop);
         QPainter painter(&shown);
         painter.drawImage(0, 0, layers);
@@ -78,10 +83,13 @@ private:
 };
 
 // A view open in a headless window whose host and widget both give
-// `palette`, with the system colours read from it.
-inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t width, std::int64_t height) {
+// `palette`, with the system colours read from it; the host's screen has
+// `scale` device pixels per point.
+inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t width, std::int64_t height,
+                                                  double scale = 1) {
     auto host = canvas_testing::TransientHost();
     host->palette = palette;
+    host->ratio = scale;
     auto v = canvas_testing::OpenCanvas<GalleryView>(width, height, host);
     v->frameWidth = width;
     v->frameHeight = height;

@@ -9,6 +9,12 @@
 //                                    text, padding 5, the system's colours and
 //                                    headings, two folders of which one is open
 //
+// and the comparison set that scripts/grid-compare.sh compares between two
+// builds (every picture above and a flat table with spans, each in both
+// palettes at 1x and 2x, and two PDF exports), written into the folder that
+// MARQUELL_GRID_PICTURES names (by default grid-pictures in the build
+// folder); the set is drawn twice and must come out byte for byte the same.
+//
 // The PNGs go to the build folder; their paths are printed. The checks are
 // the ones that hold whatever the cells' own painters draw: something is
 // drawn, a selected row looks different from the same row unselected, and
@@ -17,16 +23,25 @@
 // those checks.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QPalette>
+#include <QtGlobal>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GalleryTesting.h"
+#include "common/Folders.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/PdfInfo.h"
 #include "platform/core/Variant.h"
 
 namespace {
@@ -121,9 +136,9 @@ struct Gallery {
     std::int64_t selectedRow = -1;
 };
 
-Gallery OpenGallery(const QPalette& palette) {
+Gallery OpenGallery(const QPalette& palette, double scale = 1) {
     Gallery gallery;
-    gallery.view = OpenInPalette(palette, kGalleryWidth, kGalleryHeight);
+    gallery.view = OpenInPalette(palette, kGalleryWidth, kGalleryHeight, scale);
     GalleryView& v = *gallery.view;
     v.setiHasHeading(true);
     v.setiHeadingHeight(-1);  // the standard height
@@ -223,27 +238,39 @@ bool BindCellBackgroundPaint(V& v, Handler handler) {
     }
 }
 
+// The session list in one palette: hierarchical, wrapped text, padding 5,
+// the system's headings; `beforeFill` runs on the view before its rows come.
+std::shared_ptr<GalleryView> OpenSessions(const QPalette& palette, double scale = 1,
+                                          const std::function<void(GalleryView&)>& beforeFill = {}) {
+    auto view = OpenInPalette(palette, kSessionsWidth, kSessionsHeight, scale);
+    GalleryView& v = *view;
+    v.iHierarchical(true);
+    v.setiTextWrapMode(1);
+    v.setiCellPadding(5);
+    // The list colours are the system's (the view's default).
+    v.setiUsesSystemHeaders(true);
+    v.setiHasHeading(true);
+    v.setiHeadingHeight(-1);
+    if (beforeFill) beforeFill(v);
+    FillSessions(v);
+    v.Settle();
+    return view;
+}
+
 TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
     fw::ScopedVirtualScheduler clock;
     std::vector<QImage> pictures;
     for (const Look& look : gallery_testing::Looks()) {
         gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
-        auto view = OpenInPalette(look.palette, kSessionsWidth, kSessionsHeight);
-        GalleryView& v = *view;
-        v.iHierarchical(true);
-        v.setiTextWrapMode(1);
-        v.setiCellPadding(5);
-        // The list colours are the system's (the view's default).
-        v.setiUsesSystemHeaders(true);
-        v.setiHasHeading(true);
-        v.setiHeadingHeight(-1);
         int textPaints = 0;
         int backgroundPaints = 0;
-        const bool ownerPaints =
-            BindCellTextPaint(v, [&textPaints](auto&&...) { ++textPaints; return false; }) &&
-            BindCellBackgroundPaint(v, [&backgroundPaints](auto&&...) { ++backgroundPaints; return false; });
-        FillSessions(v);
-        v.Settle();
+        bool ownerPaints = false;
+        auto view = OpenSessions(look.palette, 1, [&](GalleryView& v) {
+            ownerPaints =
+                BindCellTextPaint(v, [&textPaints](auto&&...) { ++textPaints; return false; }) &&
+                BindCellBackgroundPaint(v, [&backgroundPaints](auto&&...) { ++backgroundPaints; return false; });
+        });
+        GalleryView& v = *view;
         ASSERT_EQ(v.store().Count(), 5);
         ASSERT_TRUE(v.store().RowExpanded(RowOf(v, "Work")));
         ASSERT_FALSE(v.store().RowExpanded(RowOf(v, "Personal")));
@@ -263,6 +290,101 @@ TEST(ViewGallery, TheSessionListInTheLightAndTheDarkPalette) {
     ASSERT_EQ(pictures.size(), 2u);
     const QImage& light = pictures[0];
     EXPECT_GT(CountDifferentPixels(light, pictures[1], light.rect()), light.width() * light.height() / 10);
+}
+
+// ---- The comparison set -------------------------------------------------------
+
+// A flat table of five columns under a heading, without stripes: a cell
+// spanning two columns, one spanning three rows, and rows 5, 6 and 8 selected in
+// turn (the selection is single: row 8 stays selected).
+constexpr std::int64_t kTableWidth = 520;
+constexpr std::int64_t kTableHeight = 240;
+
+std::shared_ptr<GalleryView> OpenTable(const QPalette& palette, double scale = 1) {
+    auto view = OpenInPalette(palette, kTableWidth, kTableHeight, scale);
+    GalleryView& v = *view;
+    v.setiHasHeading(true);
+    v.setiHeadingHeight(-1);
+    for (const char* heading : {"Name", "Host", "User", "Group", "Last used"}) v.iAddColumn("*", heading, heading);
+    for (int r = 0; r < 30; ++r) {
+        const std::string n = std::to_string(r);
+        v.iAddRow(std::vector<std::string>{"Session " + n, "host-" + n + ".example.net", "user" + n,
+                                           "Group " + std::to_string(r % 4), "2024-05-" + std::to_string(10 + r)});
+    }
+    v.setiColumnSpan(1, 1, 2);
+    v.setiRowSpan(3, 4, 3);
+    for (std::int64_t r : {5, 6, 8}) v.setiSelected(r, true);
+    v.Settle();
+    return view;
+}
+
+// The document with the creation date that the PDF writer takes from the
+// clock replaced by one fixed date of the same length.
+QByteArray WithFixedCreationDate(QByteArray pdf) {
+    const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    EXPECT_GE(at, 0) << "the document has no creation date";
+    if (at >= 0) pdf.replace(at + key.size(), 14, "20000101000000");
+    return pdf;
+}
+
+// The set by file name: PNG pictures and PDF documents.
+std::map<std::string, QByteArray> DrawComparisonSet() {
+    fw::ScopedVirtualScheduler clock;
+    std::map<std::string, QByteArray> files;
+    const auto png = [&files](const std::string& name, GalleryView& v) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(v.Frame().save(&buffer, "PNG")) << name;
+        files[name + ".png"] = bytes;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        for (const Look& look : gallery_testing::Looks()) {
+            gallery_testing::ScopedApplicationPalette applicationPalette(look.palette);
+            const std::string suffix = std::string("-") + look.name + (scale == 1 ? "-1x" : "-2x");
+            png("gallery" + suffix, *OpenGallery(look.palette, scale).view);
+            png("sessions" + suffix, *OpenSessions(look.palette, scale));
+            png("table" + suffix, *OpenTable(look.palette, scale));
+        }
+    }
+    // The exports: the table on letter pages, the gallery on one tall page.
+    testing_support::TempFolder folder("grid-pictures");
+    const auto pdf = [&](const std::string& name, GalleryView& v, bool singlePage) {
+        auto info = std::make_shared<PDF_Info_KRM>();
+        info->SinglePage = singlePage;
+        info->DrawBackground = true;
+        info->Title = name;
+        const std::string path = (folder / (name + ".pdf")).string();
+        EXPECT_TRUE(v.iSaveAsPDF(path, info)) << name;
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        files[name + ".pdf"] = WithFixedCreationDate(file.readAll());
+    };
+    gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
+    pdf("table", *OpenTable(fw::SystemColors::LightPalette()), false);
+    pdf("gallery", *OpenGallery(fw::SystemColors::LightPalette()).view, true);
+    return files;
+}
+
+TEST(ViewGallery, TheComparisonSetComesOutTheSameEachTimeItIsDrawn) {
+    const std::map<std::string, QByteArray> first = DrawComparisonSet();
+    const std::map<std::string, QByteArray> second = DrawComparisonSet();
+    ASSERT_EQ(first.size(), 14u);
+    const QString named = qEnvironmentVariable("MARQUELL_GRID_PICTURES");
+    const std::filesystem::path folder =
+        named.isEmpty() ? std::filesystem::path(MARQUELL_BINARY_DIR) / "grid-pictures" : std::filesystem::path(named.toStdString());
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : first) {
+        EXPECT_GT(bytes.size(), 0) << name;
+        const auto again = second.find(name);
+        ASSERT_NE(again, second.end()) << name;
+        EXPECT_TRUE(again->second == bytes) << name << " differs between two drawings";
+        QFile file(QString::fromStdString((folder / name).string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size()) << file.fileName().toStdString();
+    }
+    std::printf("grid comparison set: %s\n", folder.string().c_str());
 }
 
 TEST(ViewGallery, PixelComparisonsCountOnlyInsideTheArea) {

@@ -73,8 +73,16 @@ struct Fixture {
             columns.push_back(c);
             widths.push_back(100);
         }
-        return view->iPrintPage(g, startRow, columns, widths, heading, background, false, 0, 0, pageWidth,
-                                pageHeight, scale, left, top);
+        return view->iPrintPage(g, {.startRow = startRow,
+                                    .columns = columns,
+                                    .widths = widths,
+                                    .drawHeader = heading,
+                                    .drawBackground = background,
+                                    .pageWidth = pageWidth,
+                                    .pageHeight = pageHeight,
+                                    .scale = scale,
+                                    .left = left,
+                                    .top = top});
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> Cells() const {
         std::vector<std::pair<std::int64_t, std::int64_t>> out;
@@ -340,10 +348,8 @@ TEST(ViewPrint, PrintHeightHoldsTheHeadingAndEveryRow) {
 TEST(ViewPrint, BadArgumentsFail) {
     Fixture f(2, 3);
     fw::RecordingGraphics g(100, 100);
-    EXPECT_THROW(f.view->iPrintPage(g, 0, {5}, {}, false, false, false, 0, 0, 0, 0, 1.0, 0, 0),
-                 fw::OutOfBoundsException);
-    EXPECT_THROW(f.view->iPrintPage(g, 0, {}, {}, false, false, false, 0, 0, 0, 0, 0.0, 0, 0),
-                 fw::InvalidArgumentException);
+    EXPECT_THROW(f.view->iPrintPage(g, {.columns = {5}, .scale = 1.0}), fw::OutOfBoundsException);
+    EXPECT_THROW(f.view->iPrintPage(g, {.scale = 0.0}), fw::InvalidArgumentException);
 }
 
 }  // namespace
