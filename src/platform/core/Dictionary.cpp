@@ -336,8 +336,10 @@ void Dictionary::Set(const Variant& key, Variant value) {
     Insert(data, key, std::move(value), hash);
 }
 
-bool Dictionary::Add(const Variant& key, Variant&& value) {
-    const std::uint32_t hash = HashOf(key);
+bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
+
+bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
+    const auto hash = static_cast<std::uint32_t>(keyHash);
     std::size_t slot = 0;
     if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
     Insert(Writable(), key, std::move(value), hash);

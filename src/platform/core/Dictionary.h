@@ -100,6 +100,8 @@ public:
     // last) and returns true; otherwise changes nothing (`value` included)
     // and returns false.
     bool Add(const Variant& key, Variant&& value);
+    // The same for a caller that has the key's VariantKeyHash at hand.
+    bool Add(const Variant& key, Variant&& value, std::size_t keyHash);
     // Makes room for `count` entries in all, so that adding up to that many
     // allocates nothing more: for a dictionary about to be filled whose size
     // is known (one read from a file). Changes no entry; like a change, it

@@ -557,7 +557,7 @@ private:
     void MakeDictionary(std::size_t room) {
         dictionary_ = std::make_shared<Dictionary>();
         dictionary_->Reserve(room);
-        for (GatheredEntry& entry : gathered_) dictionary_->Add(entry.key, std::move(entry.value));
+        for (GatheredEntry& entry : gathered_) dictionary_->Add(entry.key, std::move(entry.value), entry.hash);
         gathered_.clear();
     }
 

@@ -338,7 +338,8 @@ TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
     EXPECT_EQ(KeyTexts(*clone), KeyTexts(before));
 }
 
-// Add stores only a key that is not there, as a model of the entries says;
+// Add stores only a key that is not there, as a model of the entries says
+// (whether it hashes the key or is given its hash);
 // Reserve, at any point and for any count, changes no entry, no order and
 // no copy sharing the entries, and whatever is added afterwards is found.
 TEST(Dictionary, AddStoresOnlyNewKeysAndReserveChangesNoEntry) {
@@ -367,7 +368,8 @@ TEST(Dictionary, AddStoresOnlyNewKeysAndReserveChangesNoEntry) {
         const unsigned action = rng() % 10;
         if (action < 6) {
             Variant stored(value);
-            const bool added = d.Add(key, std::move(stored));
+            const bool added = rng() % 2 == 0 ? d.Add(key, std::move(stored))
+                                              : d.Add(key, std::move(stored), fw::VariantKeyHash()(Variant(key)));
             ASSERT_EQ(added, findModel(key) < 0) << key;
             if (added) {
                 model.emplace_back(key, value);
