@@ -95,10 +95,11 @@ unsigned char EscapedByte(std::string_view text, std::size_t i) {
 bool NeverEscaped(unsigned char byte) { return byte >= 0x20 ? byte < 0x80 : byte == '\t' || byte == '\n' || byte == '\r'; }
 
 // Turns the escape characters the writer wrote in `text` back into their
-// bytes (see PropertyList.h); Unescaped gives the text so turned. A run of escape characters is read as the
-// writer writes bytes: a control byte, a byte that does not begin well-formed
-// UTF-8 within the run, or four bytes that are an escape character are the
-// writer's; anything else in the run is a character of its own.
+// bytes (see PropertyList.h); Unescaped gives the text so turned. A run of
+// escape characters is read as the writer writes bytes: a control byte, a
+// byte that does not begin well-formed UTF-8 within the run, or four bytes
+// that are an escape character are the writer's; anything else in the run
+// is a character of its own.
 void Unescape(std::string& text) {
     std::size_t from = text.find(static_cast<char>(kEscapeLead));
     if (from == std::string::npos) return;
