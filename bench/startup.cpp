@@ -1,8 +1,9 @@
 // The application's start-up with many sessions: from the start of a process
 // until its main thread is idle (the sessions window shown and painted, and
 // everything that follows done: the work queued behind it, the tray host's
-// reading of the tray menu), with a preferences file of 5,000 or 50,000
-// sessions prepared in a private configuration folder (PreparedSessions.h).
+// reading of the tray menu), with a preferences file of 5,000, 50,000 or
+// 200,000 sessions (about 115 MB) prepared in a private configuration folder
+// (PreparedSessions.h).
 //
 // Each measurement is a new process (forked before any Qt object exists)
 // that runs the application's own start-up: the QApplication, the
@@ -27,8 +28,8 @@
 // The time is the wall time from the fork until the work ended; cpu_ms the
 // main thread's CPU time until then, painted_ms until the sessions window's
 // first paint began, load the machine's load average (1 minute) when the
-// benchmark began. Goal: 50,000 sessions under 3 s, with and without a tray
-// host.
+// benchmark began. Goals, with and without a tray host: idle within 0.6 s
+// with 50,000 sessions and within 2.5 s with 200,000.
 
 #include <benchmark/benchmark.h>
 
@@ -185,7 +186,7 @@ void BM_StartupUntilIdle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartupUntilIdle)
-    ->ArgsProduct({{5000, 50000}, {0, 1, 2}})
+    ->ArgsProduct({{5000, 50000, 200000}, {0, 1, 2}})
     ->ArgNames({"sessions", "desktop"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -202,8 +203,8 @@ int main(int argc, char** argv) {
         "desktop:1 Xvfb, no tray host; desktop:2 Xvfb and a private D-Bus session with xfce4-panel's system\n"
         "tray. Preferences file prepared by the application's save: SSH sessions over %d groups, \"All\n"
         "Sessions\" and %d groups expanded. cpu_ms: the main thread's CPU time until idle; painted_ms: until the\n"
-        "window's first paint began; load: the load average. Goal: 50,000 sessions < 3 s with and without a\n"
-        "tray host.\n",
+        "window's first paint began; load: the load average. Goals, with and without a tray host: idle within\n"
+        "0.6 s with 50,000 sessions and within 2.5 s with 200,000.\n",
         OnPath("telnet") ? "on PATH" : "missing (its install window opens)", prepared_sessions::kGroups,
         prepared_sessions::kExpandedGroups);
     benchmark::Initialize(&argc, argv);

@@ -77,6 +77,7 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
     bool complete = dictionary != nullptr;
     if (dictionary) {
         known.reserve(static_cast<std::size_t>(dictionary->Count()));
+        table->Reserve(static_cast<std::size_t>(dictionary->Count()));
         for (const auto& entry : *dictionary) {
             const fw::Dictionary* record = AsRecord(entry.value);
             if (record == nullptr) {

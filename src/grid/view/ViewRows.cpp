@@ -254,7 +254,8 @@ void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
 // Expands a folder with the owner's help: the folder becomes the store's
 // CurrentParent while ExpandRow lets the owner add its children, then
 // the previous CurrentParent is back (also when the handler throws), the
-// rows are sorted, row tops are forgotten once from the folder on and
+// rows are sorted (unless they stand as the owner's sort in the handler
+// left them), row tops are forgotten once from the folder on and
 // the row-complete pass runs at once. Costs no call per child into
 // anything that costs O(rows).
 void DataViewInternals::doExpandRow(std::int64_t row) {
@@ -277,7 +278,8 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         store.setRowExpanded(row, true);
         ZarvoRaise(ExpandRow, row);
         d_->AddRowCompleteTimer->setMode(0);
-        doSort();
+        // An owner that sorted the rows it added leaves nothing to sort.
+        if (!StillSorted()) doSort();
         restoreParent();
     }
     reset_rowtops(row);

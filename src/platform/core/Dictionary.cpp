@@ -336,6 +336,25 @@ void Dictionary::Set(const Variant& key, Variant value) {
     Insert(data, key, std::move(value), hash);
 }
 
+bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
+
+bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
+    const auto hash = static_cast<std::uint32_t>(keyHash);
+    std::size_t slot = 0;
+    if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
+    Insert(Writable(), key, std::move(value), hash);
+    return true;
+}
+
+void Dictionary::Reserve(std::size_t count) {
+    if (count <= data_->items.capacity() && (count <= kScanned || data_->slotTable)) return;
+    Storage& data = Writable();
+    if (data.dead != 0) CompactItems(data);
+    data.items.reserve(count);
+    // The slot table for `count` entries at once, rather than grown as they come.
+    if (count > kScanned && (!data.slotTable || SlotCountFor(count) > data.slotCount)) Reindex(data, true, count);
+}
+
 void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash) {
     if (data.items.size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
     if (!data.slotTable) {
@@ -400,14 +419,14 @@ void Dictionary::ShrinkToFit() {
     data.items.shrink_to_fit();
 }
 
-void Dictionary::Reindex(Storage& data, bool withSlots) {
+void Dictionary::Reindex(Storage& data, bool withSlots, std::size_t room) {
     data.usedSlots = 0;
     if (!withSlots) {
         data.slotTable.reset();
         data.slotCount = 0;
         return;
     }
-    const std::size_t slotCount = SlotCountFor(data.live);
+    const std::size_t slotCount = SlotCountFor(std::max<std::size_t>(data.live, room));
     auto table = std::make_unique<std::uint32_t[]>(slotCount);  // zeroed: every slot empty
     const std::size_t mask = slotCount - 1;
     for (std::size_t index = 0; index < data.items.size(); ++index) {

@@ -96,6 +96,17 @@ public:
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.
     void Set(const Variant& key, Variant value);
+    // Stores `value` under `key` when no key matches it (the entry goes
+    // last) and returns true; otherwise changes nothing (`value` included)
+    // and returns false.
+    bool Add(const Variant& key, Variant&& value);
+    // The same for a caller that has the key's VariantKeyHash at hand.
+    bool Add(const Variant& key, Variant&& value, std::size_t keyHash);
+    // Makes room for `count` entries in all, so that adding up to that many
+    // allocates nothing more: for a dictionary about to be filled whose size
+    // is known (one read from a file). Changes no entry; like a change, it
+    // ends what Find handed out.
+    void Reserve(std::size_t count);
     // Removes the entry of `key`; KeyNotFoundException when there is none.
     // The others keep their order.
     void Remove(const Variant& key);
@@ -233,7 +244,7 @@ private:
     static void Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash);
     // Indexes the items anew: in a new slot table, or in none (the items are
     // scanned; at most kScanned of them).
-    static void Reindex(Storage& data, bool withSlots);
+    static void Reindex(Storage& data, bool withSlots, std::size_t room = 0);
     static void CompactItems(Storage& data);
     void Compact() const;
     const Item& LiveItem(std::int64_t index) const;

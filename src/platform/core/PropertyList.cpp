@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <pugixml.hpp>
 
@@ -93,14 +94,15 @@ unsigned char EscapedByte(std::string_view text, std::size_t i) {
 // character standing for it is never one of the writer's escapes).
 bool NeverEscaped(unsigned char byte) { return byte >= 0x20 ? byte < 0x80 : byte == '\t' || byte == '\n' || byte == '\r'; }
 
-// `text` with the escape characters the writer wrote turned back into their
-// bytes (see PropertyList.h). A run of escape characters is read as the
-// writer writes bytes: a control byte, a byte that does not begin well-formed
-// UTF-8 within the run, or four bytes that are an escape character are the
-// writer's; anything else in the run is a character of its own.
-std::string Unescaped(std::string text) {
+// Turns the escape characters the writer wrote in `text` back into their
+// bytes (see PropertyList.h); Unescaped gives the text so turned. A run of
+// escape characters is read as the writer writes bytes: a control byte, a
+// byte that does not begin well-formed UTF-8 within the run, or four bytes
+// that are an escape character are the writer's; anything else in the run
+// is a character of its own.
+void Unescape(std::string& text) {
     std::size_t from = text.find(static_cast<char>(kEscapeLead));
-    if (from == std::string::npos) return text;
+    if (from == std::string::npos) return;
     std::size_t to = from;
     std::string run;  // the bytes the run's characters stand for
     while (from < text.size()) {
@@ -134,6 +136,10 @@ std::string Unescaped(std::string text) {
         from = end;
     }
     text.resize(to);
+}
+
+std::string Unescaped(std::string text) {
+    Unescape(text);
     return text;
 }
 
@@ -471,36 +477,93 @@ std::optional<Variant> ReadItem(Read&& read, const PathStep& at, PropertyListRea
     }
 }
 
+// The entries of a dictionary being read, gathered before the dictionary is
+// made: a reader keeps one list per depth, reused by every dictionary read
+// at that depth, so that a file of many small dictionaries makes each of
+// them in one step, its entries' room allocated once at its size.
+struct GatheredEntry {
+    Variant key;
+    Variant value;
+    std::size_t hash;
+};
+using GatheredEntries = std::vector<GatheredEntry>;
+
+// The lists of a reader, one per depth (their places stay as more are made).
+class GatheredLevels {
+public:
+    GatheredEntries& At(int depth) {
+        while (levels_.size() <= static_cast<std::size_t>(depth)) levels_.emplace_back();
+        return levels_[static_cast<std::size_t>(depth)];
+    }
+
+private:
+    std::deque<GatheredEntries> levels_;
+};
+
 // A dictionary as it is read: entries in document order; a key that matches
-// one read before it is kept under a free key (and noted).
+// one read before it is kept under a free key (and noted). The first entries
+// are gathered in `gathered` (keys compared in turn); past kGathered of
+// them, or at the first key met again, they go into the dictionary, which
+// takes the rest itself.
 class DictionaryBuilder {
 public:
-    explicit DictionaryBuilder(PropertyListReadNotes* notes) : notes_(notes) {}
+    DictionaryBuilder(PropertyListReadNotes* notes, GatheredEntries& gathered) : gathered_(gathered), notes_(notes) {
+        gathered_.clear();
+    }
+    DictionaryBuilder(const DictionaryBuilder&) = delete;
+    DictionaryBuilder& operator=(const DictionaryBuilder&) = delete;
 
     void Add(Variant key, Variant value) {
-        if (dictionary_->HasKey(key)) {
-            const std::string original(key.TextView());
-            std::int64_t suffix = nextSuffix_.Lookup(key, Variant(std::int64_t{2})).AsInt64();
-            std::string kept;
-            do {
-                kept = original + " (" + std::to_string(suffix++) + ")";
-            } while (dictionary_->HasKey(Variant(kept)));
-            nextSuffix_.Set(key, Variant(suffix));
-            if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
-            key = Variant(std::move(kept));
+        if (!dictionary_) {
+            if (gathered_.size() < kGathered) {
+                const std::size_t hash = VariantKeyHash()(key);
+                const auto met = std::find_if(gathered_.begin(), gathered_.end(), [&](const GatheredEntry& entry) {
+                    return entry.hash == hash && VariantKeyEqual()(entry.key, key);
+                });
+                if (met == gathered_.end()) {
+                    gathered_.push_back({std::move(key), std::move(value), hash});
+                    return;
+                }
+            }
+            MakeDictionary(gathered_.size() + 1);
         }
-        dictionary_->Set(key, std::move(value));
+        if (dictionary_->Add(key, std::move(value))) return;
+        const std::string original(key.TextView());
+        std::int64_t suffix = nextSuffix_.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+        std::string kept;
+        do {
+            kept = original + " (" + std::to_string(suffix++) + ")";
+        } while (dictionary_->HasKey(Variant(kept)));
+        nextSuffix_.Set(key, Variant(suffix));
+        if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
+        dictionary_->Set(Variant(std::move(kept)), std::move(value));
     }
 
     // The dictionary, complete: without room kept for more entries (a file of
     // many small dictionaries would otherwise take a third more memory).
     DictionaryRef Take() {
+        if (!dictionary_) {
+            MakeDictionary(gathered_.size());
+            return std::move(dictionary_);
+        }
         dictionary_->ShrinkToFit();
         return std::move(dictionary_);
     }
 
 private:
-    DictionaryRef dictionary_ = std::make_shared<Dictionary>();
+    // Dictionaries of up to this many entries are made in one step.
+    static constexpr std::size_t kGathered = 8;
+
+    // Makes the dictionary, with room for `room` entries, from the entries gathered.
+    void MakeDictionary(std::size_t room) {
+        dictionary_ = std::make_shared<Dictionary>();
+        dictionary_->Reserve(room);
+        for (GatheredEntry& entry : gathered_) dictionary_->Add(entry.key, std::move(entry.value), entry.hash);
+        gathered_.clear();
+    }
+
+    GatheredEntries& gathered_;
+    DictionaryRef dictionary_;  // made once the entries are no longer gathered
     Dictionary nextSuffix_;  // for a key met more than once: the next suffix number to try
     PropertyListReadNotes* notes_;
 };
@@ -520,8 +583,8 @@ ValueKind KindOf(std::string_view name) {
 }
 
 // The value of a leaf element of `kind` (string, integer, real, date, data)
-// from its text.
-Variant LeafValue(ValueKind kind, std::string text) {
+// from its text (which it may change).
+Variant LeafValue(ValueKind kind, std::string& text) {
     switch (kind) {
         case ValueKind::Integer:
             return ReadInteger(text);
@@ -530,9 +593,10 @@ Variant LeafValue(ValueKind kind, std::string text) {
         case ValueKind::Date:
             return ReadDate(text);
         case ValueKind::Data:
-            return ReadData(std::move(text));
+            return ReadData(text);
         default:
-            return Variant(Unescaped(std::move(text)));
+            Unescape(text);
+            return Variant(std::string_view(text));
     }
 }
 
@@ -564,7 +628,7 @@ private:
     }
 
     DictionaryRef Dict(const pugi::xml_node& node, int depth, const PathStep* at) {
-        DictionaryBuilder dictionary(notes_);
+        DictionaryBuilder dictionary(notes_, gathered_.At(depth));
         const std::vector<pugi::xml_node> children = ElementChildren(node);
         for (std::size_t i = 0; i < children.size(); i += 2) {
             if (std::strcmp(children[i].name(), "key") != 0) {
@@ -603,12 +667,15 @@ private:
                 return Variant(kind == ValueKind::True);
             case ValueKind::Unknown:
                 NotAPropertyList("unknown element <" + std::string(name) + ">");
-            default:
-                return LeafValue(kind, LeafText(node));
+            default: {
+                std::string text = LeafText(node);
+                return LeafValue(kind, text);
+            }
         }
     }
 
     PropertyListReadNotes* notes_;
+    GatheredLevels gathered_;
 };
 
 // Reads a property list in one pass from a pull reader, building the values
@@ -631,12 +698,14 @@ public:
 private:
     [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
 
-    // The text of the current (leaf) element, read up to its end.
-    std::string Text() {
+    // The text of the current (leaf) element, read up to its end: in one
+    // text kept for every leaf, valid until the next leaf is read.
+    std::string& Text() {
+        text_.clear();
+        if (xml_.TakePlainLeafText(text_)) return text_;
         xml_.Enter();
-        std::string text;
-        if (xml_.NextChildElement(&text)) Leave();
-        return text;
+        if (xml_.NextChildElement(&text_)) Leave();
+        return text_;
     }
 
     std::optional<Variant> Item(int depth, const PathStep& at) {
@@ -648,11 +717,13 @@ private:
         const ValueKind kind = KindOf(xml_.Name());
         switch (kind) {
             case ValueKind::Dict: {
-                DictionaryBuilder dictionary(notes_);
+                DictionaryBuilder dictionary(notes_, gathered_.At(depth));
                 xml_.Enter();
                 while (xml_.NextChildElement()) {
                     if (xml_.Name() != "key") Leave();
-                    Variant key(Unescaped(Text()));
+                    std::string& keyText = Text();
+                    Unescape(keyText);
+                    Variant key{std::string_view(keyText)};
                     if (!xml_.NextChildElement()) Leave();
                     const PathStep step{at, &key};
                     if (std::optional<Variant> value = Item(depth + 1, step)) dictionary.Add(std::move(key), std::move(*value));
@@ -682,6 +753,8 @@ private:
 
     XmlPullReader& xml_;
     PropertyListReadNotes* notes_;
+    GatheredLevels gathered_;
+    std::string text_;  // the text of the leaf read last
 };
 
 // The property list `xml` reads, when StreamReader reads it itself; nullopt

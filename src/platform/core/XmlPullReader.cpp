@@ -527,6 +527,28 @@ bool XmlPullReader::NextChildElement(std::string* text) {
     }
 }
 
+bool XmlPullReader::TakePlainLeafText(std::string& text) {
+    if (!pendingElement_) return false;
+    if (selfClosing_) {
+        pendingElement_ = false;
+        return true;
+    }
+    const char* const bytes = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t end = pos_;
+    while (end < size && !Is(bytes[end], kTextStop)) ++end;
+    // "</" NAME ">" right after the text.
+    const std::size_t after = end + 2 + name_.size + 1;
+    if (after > size || bytes[end] != '<' || bytes[end + 1] != '/' || bytes[after - 1] != '>' ||
+        std::memcmp(bytes + end + 2, bytes + name_.at, name_.size) != 0) {
+        return false;
+    }
+    text.append(bytes + pos_, end - pos_);
+    pos_ = after;
+    pendingElement_ = false;
+    return true;
+}
+
 void XmlPullReader::Read(XmlLightTree& tree) {
     pendingElement_ = false;
     tree.clear();

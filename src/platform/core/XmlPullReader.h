@@ -79,6 +79,13 @@ public:
     // appended to `text` when given; without it, it is passed over (and,
     // under Rules::Plain, must be white space).
     bool NextChildElement(std::string* text = nullptr);
+    // Reads the text of the current element when it is a leaf written
+    // plainly (character data with nothing to decode, then its end tag
+    // without white space, all among the bytes at hand; or an empty-element
+    // tag): appends the text to `text`, moves past the element and returns
+    // true, as Enter and NextChildElement(text) would. Otherwise returns
+    // false and changes nothing: the caller reads the element that way.
+    bool TakePlainLeafText(std::string& text);
     // The current element's name, until the reader moves on.
     std::string_view Name() const { return View(name_); }
     // The current element is an empty-element tag ("<true/>").

@@ -144,6 +144,46 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
     EXPECT_EQ(store.CurrentParent, -1);
 }
 
+// The rows are sorted once the owner has added the folder's children:
+// by the expand when the owner did not sort them, and not a second time
+// when it did.
+TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
+    store.iHierarchical = true;
+    store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
+    view->d_->heading_->SetSortIndicator(0);
+    int calls = 0;
+    CompareByNumber(&calls);
+    AddTexts({"10", "20"});
+    store.setisFolder(0, true);
+    store.setisFolder(1, true);
+    for (const bool ownerSorts : {false, true}) {
+        SCOPED_TRACE(ownerSorts);
+        // "10", then "20" after "10" and its children; the children's numbers
+        // follow their folder's, as the owner's comparison orders them.
+        const std::int64_t folder = ownerSorts ? store.Count() - 1 : 0;
+        const int base = ownerSorts ? 20 : 10;
+        int callsAfterOwner = -1;
+        view->ExpandRow = [&](std::int64_t) {
+            for (const int k : {3, 1, 2}) view->iAddRow(std::to_string(base + k));
+            if (ownerSorts) view->SortRowsNow();
+            callsAfterOwner = calls;
+        };
+        calls = 0;
+        view->doExpandRow(folder);
+        if (ownerSorts) {
+            EXPECT_GT(callsAfterOwner, 0);
+            EXPECT_EQ(calls, callsAfterOwner);  // no second sort
+        } else {
+            EXPECT_GT(calls, 0);  // sorted by the expand
+        }
+        std::vector<std::string> children;
+        for (std::int64_t r = folder + 1; r <= folder + 3; ++r) children.push_back(store.CellText(r, 0));
+        EXPECT_EQ(children, (std::vector<std::string>{std::to_string(base + 1), std::to_string(base + 2),
+                                                      std::to_string(base + 3)}));
+        for (std::int64_t r = folder + 1; r <= folder + 3; ++r) EXPECT_EQ(store.RowParent(r), folder);
+    }
+}
+
 // A failing handler must not leave the folder as the place of later rows.
 TEST_F(ViewRowsTest, ExpandingRestoresTheCurrentParentWhenTheOwnerFails) {
     store.iHierarchical = true;

@@ -338,6 +338,62 @@ TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
     EXPECT_EQ(KeyTexts(*clone), KeyTexts(before));
 }
 
+// Add stores only a key that is not there, as a model of the entries says
+// (whether it hashes the key or is given its hash);
+// Reserve, at any point and for any count, changes no entry, no order and
+// no copy sharing the entries, and whatever is added afterwards is found.
+TEST(Dictionary, AddStoresOnlyNewKeysAndReserveChangesNoEntry) {
+    std::mt19937 rng(77);
+    Dictionary d;
+    std::vector<std::pair<std::string, int>> model;
+    const auto findModel = [&](const std::string& key) {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (fw::EqualsCI(model[i].first, key)) return static_cast<std::int64_t>(i);
+        return std::int64_t(-1);
+    };
+    const auto matchesModel = [&](const Dictionary& dictionary) {
+        if (dictionary.Count() != static_cast<std::int64_t>(model.size())) return false;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            if (dictionary.Key(static_cast<std::int64_t>(i)).TextView() != model[i].first ||
+                dictionary.ValueAt(static_cast<std::int64_t>(i)).AsInt64() != model[i].second) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const char* letters[] = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "c"};
+    for (int step = 0; step < 4000; ++step) {
+        const std::string key = std::string(letters[rng() % 6]) + letters[rng() % 6] + std::to_string(rng() % 6);
+        const int value = static_cast<int>(rng() % 1000);
+        const unsigned action = rng() % 10;
+        if (action < 6) {
+            Variant stored(value);
+            const bool added = rng() % 2 == 0 ? d.Add(key, std::move(stored))
+                                              : d.Add(key, std::move(stored), fw::VariantKeyHash()(Variant(key)));
+            ASSERT_EQ(added, findModel(key) < 0) << key;
+            if (added) {
+                model.emplace_back(key, value);
+            } else {
+                EXPECT_EQ(stored.AsInt64(), value);  // left as it was
+            }
+        } else if (action < 8) {
+            if (const std::int64_t at = findModel(key); at >= 0) {
+                d.Remove(key);
+                model.erase(model.begin() + at);
+            }
+        } else {
+            const Dictionary copy(d);
+            const std::uint64_t version = copy.Version();
+            d.Reserve(rng() % 3 == 0 ? rng() % 4 : model.size() + rng() % 40);
+            ASSERT_TRUE(matchesModel(d));
+            ASSERT_TRUE(matchesModel(copy));
+            EXPECT_EQ(copy.Version(), version);
+        }
+        for (const auto& entry : model) ASSERT_TRUE(d.HasKey(entry.first)) << entry.first;
+    }
+    EXPECT_TRUE(matchesModel(d));
+}
+
 // A copy read on another thread and let go there hands the entries back: the
 // next change takes them over in place (no copy) and sees everything the
 // other thread did with them. Nothing else orders the two threads here (the

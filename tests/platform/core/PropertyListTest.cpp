@@ -401,6 +401,58 @@ TEST(PropertyListReader, KeepsKeysThatMatchAnEarlierKeyUnderFreeKeys) {
     EXPECT_EQ(fw::ParsePropertyListDictionaryInPlace(buffer)->Keys(), root->Keys());
 }
 
+// Keys met again early in a dictionary or far into it, at each depth, are
+// kept under free keys in the order they come, by each reader.
+TEST(PropertyListReader, KeepsKeysMetAgainAtAnyPlaceOfALongDictionary) {
+    struct Case {
+        std::vector<std::string> keys;      // in the document, in order
+        std::vector<std::string> expected;  // as read
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "A", "c", "d", "e", "f", "g", "h", "i", "B", "j"},
+         {"a", "b", "A (2)", "c", "d", "e", "f", "g", "h", "i", "B (2)", "j"}},
+        {{"k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "K1", "k1 (2)", "K9"},
+         {"k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "K1 (2)", "k1 (2) (2)", "K9 (2)"}},
+        {{"x", "y", "z", "w", "v", "u", "t", "s", "X"}, {"x", "y", "z", "w", "v", "u", "t", "s", "X (2)"}},
+        {{"one"}, {"one"}},
+        {{}, {}},
+    };
+    const testing_support::TempFolder temp("again");
+    const std::filesystem::path file = std::filesystem::path(temp.Path()) / "again.plist";
+    for (const Case& c : cases) {
+        std::string body;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            body += "<key>" + c.keys[i] + "</key><string>" + std::to_string(i) + "</string>";
+        }
+        // The same entries at the top and in a dictionary nested in an array.
+        const std::string document = Document("<dict>" + body + "<key>nested</key><array><dict>" + body +
+                                              "</dict></array></dict>");
+        std::vector<Variant> expectedTop(c.expected.begin(), c.expected.end());
+        expectedTop.emplace_back("nested");
+        std::ofstream(file, std::ios::binary) << document;
+        const std::vector<std::function<DictionaryRef()>> readers = {
+            [&] { return fw::ParsePropertyListDictionary(document); },
+            [&] { return fw::ParsePropertyListDocument(document, nullptr).AsObject<Dictionary>(); },
+            [&] { return fw::ReadPropertyListFile(file); },
+        };
+        for (std::size_t r = 0; r < readers.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "reader " << r << ", " << c.keys.size() << " keys");
+            const DictionaryRef root = readers[r]();
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->Keys(), expectedTop);
+            const auto nested = root->Value("nested").AsObject<PropertyListArray>();
+            ASSERT_NE(nested, nullptr);
+            const auto inner = nested->Values.at(0).AsObject<Dictionary>();
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->Keys(), std::vector<Variant>(c.expected.begin(), c.expected.end()));
+            for (std::size_t i = 0; i < c.expected.size(); ++i) {
+                EXPECT_EQ(root->Value(c.expected[i]).ToString(), std::to_string(i));
+                EXPECT_EQ(inner->Value(c.expected[i]).ToString(), std::to_string(i));
+            }
+        }
+    }
+}
+
 TEST(PropertyListReader, RefusesNestingBeyondTheLimit) {
     std::string deep;
     for (int i = 0; i < fw::kPropertyListMaxDepth + 2; ++i) deep += "<array>";
