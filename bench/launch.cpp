@@ -354,14 +354,16 @@ BENCHMARK(BM_LaunchColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 // A tabbed group of `state.range(0)` sessions in a fresh Terminal: the time
 // until every tab shows its command's output, and each tab's own cost (its
 // new-tab key press and its launch). Counters: tab 5's and the last tab's
-// cost (medians over the iterations) and their ratio; the median cost of a
+// cost (medians over the iterations) and their ratio; the time until the
+// last tab's launch returned (the whole group launched) and until every tab
+// showed its output; the median cost of a
 // tab of the first half and of the second half (every tab of every
 // iteration, the first left out) and their ratio, which a busy machine moves
 // less than a single tab's.
 void BM_TabbedGroup(benchmark::State& state) {
     const int tabs = static_cast<int>(state.range(0));
     const fw::TerminalClientOptions shared = fw::AppleScript::DefaultClientOptions();
-    std::vector<double> fifth, last, totals, firstHalf, secondHalf;
+    std::vector<double> fifth, last, totals, launched, firstHalf, secondHalf;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -386,6 +388,7 @@ void BM_TabbedGroup(benchmark::State& state) {
                                           group);
             costs.push_back(MsSince(tabStart));
         }
+        const double launchedAll = MsSince(start);
         const std::string window = TerminalAccess::TabbedWindowID();
         ok = ok && !window.empty();
         for (int i = 0; i < tabs && ok; ++i) {
@@ -406,6 +409,7 @@ void BM_TabbedGroup(benchmark::State& state) {
             break;
         }
         totals.push_back(total);
+        launched.push_back(launchedAll);
         fifth.push_back(costs[std::min<std::size_t>(4, costs.size() - 1)]);
         last.push_back(costs.back());
         // Every tab of each half (the first launch, which opens the window,
@@ -416,6 +420,7 @@ void BM_TabbedGroup(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["all_shown_ms"] = Median(totals);
+    state.counters["group_launched_ms"] = Median(launched);
     state.counters["tab5_ms"] = Median(fifth);
     state.counters["last_tab_ms"] = Median(last);
     state.counters["last_over_tab5"] = Median(fifth) > 0 ? Median(last) / Median(fifth) : 0;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 
 namespace {
 

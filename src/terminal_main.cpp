@@ -30,7 +30,7 @@
 #include "terminal/Screen.h"
 #include "terminal/ScriptServer.h"
 #include "platform/core/TerminationSignals.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
 
 namespace {

@@ -135,8 +135,15 @@ void App::UpdateStatusMenu() {
             if (MyStatusItem == nullptr) {
                 AddStatusMenu();  // builds the menu with the item
             } else {
-                StatusMenu = GroupsMenu::Create();
-                MyStatusItem->setMenu(StatusMenu);
+                // Built when the menu is next shown or a tray host next asks
+                // for it, so a burst of changes costs one menu, and changes
+                // while nobody looks cost none.
+                MyStatusItem->setMenuMaker([app = std::weak_ptr<fw::App>(shared_from_this())] {
+                    const auto shared = std::static_pointer_cast<App>(app.lock());
+                    if (shared == nullptr) return std::shared_ptr<fw::MenuItem>();
+                    fw::Guard("App.UpdateStatusMenu", [&] { shared->StatusMenu = GroupsMenu::Create(); });
+                    return std::static_pointer_cast<fw::MenuItem>(shared->StatusMenu);
+                });
             }
         } else if (MyStatusItem != nullptr) {
             MyStatusItem->Close();

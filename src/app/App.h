@@ -2,7 +2,7 @@
 // The application object: the start-up's Open step (tables, the hidden
 // preferences window, the Telnet check), the Close step (the status-bar item
 // closed, the tables saved), the Deactivate step (the status-bar menu
-// rebuilt), the application-wide menu handlers bound by item name, and the
+// brought up to date when next shown), the application-wide menu handlers bound by item name, and the
 // status-bar item that follows the "ShowStatusMenu" setting.
 //
 // Exactly one exists while the application runs, installed with
@@ -71,6 +71,9 @@ public:
 
     // ---- the status-bar item ----
     // Shows, refreshes or removes the item by the "ShowStatusMenu" setting.
+    // A refresh of a shown item marks its menu out of date: a new groups
+    // menu (StatusMenu) is built from the tables as they are when the menu is
+    // next shown or a tray host next asks for it (EasyStatusItem::setMenuMaker).
     void UpdateStatusMenu();
     // Draws the icon and creates the item with a new groups menu.
     void AddStatusMenu();

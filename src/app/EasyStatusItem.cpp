@@ -1,5 +1,7 @@
 #include "app/EasyStatusItem.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -229,12 +231,19 @@ void EasyStatusItem::SetImage(const fw::PictureRef& picture) {
 }
 
 void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
-    if (trayMenu_ == nullptr) trayMenu_ = std::make_unique<QMenu>();
+    if (trayMenu_ == nullptr) {
+        trayMenu_ = std::make_unique<QMenu>();
+        // Connected first, so the menu is current before anything else hears
+        // of its showing (Qt's own popup, or a tray host's AboutToShow).
+        QObject::connect(trayMenu_.get(), &QMenu::aboutToShow, trayMenu_.get(), [this] { BringMenuUpToDate(); });
+    }
+    make_ = nullptr;
     menu_ = menu;
     QMenu* shown = menu != nullptr ? trayMenu_.get() : nullptr;
     // Given to the tray before it is filled: with a tray host, each action
     // then reaches the host as it is added or changed.
     if (tray_ != nullptr && tray_->contextMenu() != shown) tray_->setContextMenu(shown);
+    WatchHostQuestions();
     if (menu != nullptr) {
         Follow(*trayMenu_, *menu);
     } else {
@@ -242,7 +251,58 @@ void EasyStatusItem::setMenu(const std::shared_ptr<fw::MenuItem>& menu) {
     }
 }
 
+void EasyStatusItem::setMenuMaker(std::function<std::shared_ptr<fw::MenuItem>()> make) {
+    make_ = std::move(make);
+    if (trayMenu_ != nullptr && trayMenu_->isVisible()) BringMenuUpToDate();
+}
+
+void EasyStatusItem::BringMenuUpToDate() {
+    if (!make_) return;
+    fw::Guard("EasyStatusItem.BringMenuUpToDate", [&] {
+        const auto make = std::move(make_);
+        make_ = nullptr;
+        setMenu(make());
+    });
+}
+
 bool EasyStatusItem::HostReads() const { return trayMenu_ != nullptr && trayMenu_->platformMenu() != nullptr; }
+
+namespace {
+
+// Runs `before` ahead of every question a tray host asks the tray's menu over
+// D-Bus. Qt's D-Bus connection reads the host's calls on a thread of its own
+// and posts each one, as a meta-call event, to the object it registered for
+// the menu: the tray menu's platform menu. A filter of the application's
+// events sees that event on the main thread before the call is answered.
+// (The platform menu is known here by its address alone: its class is not
+// part of Qt's public headers.)
+class HostQuestions : public QObject {
+public:
+    HostQuestions(QMenu* menu, std::function<void()> before) : QObject(menu), menu_(menu), before_(std::move(before)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && menu_->platformMenu() != nullptr &&
+            static_cast<const void*>(watched) == static_cast<const void*>(menu_->platformMenu())) {
+            before_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenu* menu_;
+    std::function<void()> before_;
+};
+
+}  // namespace
+
+void EasyStatusItem::WatchHostQuestions() {
+    if (watchingHost_ || !HostReads()) return;
+    watchingHost_ = true;
+    new HostQuestions(trayMenu_.get(), [this] { BringMenuUpToDate(); });
+}
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <QSizeF>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -84,6 +85,19 @@ public:
     // is emptied again: a host reads the whole menu at each change, so
     // what it does not show is kept out of what it reads.
     void setMenu(const std::shared_ptr<fw::MenuItem>& menu);
+    // Says that the menu to show is the one `make` builds, built when it is
+    // next needed: when the tray's menu is about to show (the user opens
+    // it, or a tray host tells it is opening it), or when a tray host next
+    // asks the menu anything over D-Bus (its layout, an opening, a click),
+    // before the host's question is answered. Until then the menu attached
+    // last stays and nothing is built or sent; a later call replaces `make`.
+    // While Qt shows the tray's menu itself (no tray host reads it), the
+    // menu is built at once.
+    void setMenuMaker(std::function<std::shared_ptr<fw::MenuItem>()> make);
+    // Whether a menu waits to be built.
+    bool MenuPending() const { return static_cast<bool>(make_); }
+    // Builds the waiting menu now and attaches it (nothing when none waits).
+    void BringMenuUpToDate();
     // Removes the item from the tray.
     void Close();
 
@@ -119,6 +133,8 @@ private:
     QAction* AddAction(QMenu& menu, QAction* before);
     // Whether a tray host reads the menu over D-Bus.
     bool HostReads() const;
+    // Makes the tray host's questions to the menu bring it up to date first.
+    void WatchHostQuestions();
 
     QPointer<QSystemTrayIcon> tray_;
     std::shared_ptr<fw::MenuItem> menu_;
@@ -126,6 +142,10 @@ private:
     std::unordered_map<const QAction*, std::weak_ptr<fw::MenuItem>> items_;
     // The Qt menu the tray shows: actions of its own showing menu_'s children.
     std::unique_ptr<QMenu> trayMenu_;
+    // What builds the menu to show next; empty when the menu is current.
+    std::function<std::shared_ptr<fw::MenuItem>()> make_;
+    // Whether the tray host's questions to the menu bring it up to date first.
+    bool watchingHost_ = false;
     fw::PictureRef alternate_;
     QImage templateImage_;
     double length_ = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
 #include "sessions/LoginTimer.h"
@@ -183,10 +184,23 @@ std::string SettingsSetsScript(std::string_view property) {
            " of settings sets" + kLineEnd + "end tell";
 }
 
-fw::AppleScriptResult QuerySettingsSets(std::string_view property) {
+fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTerminal) {
     fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
     options.startWithoutWindow = true;
+    options.startIfNotRunning = options.startIfNotRunning && startTerminal;
     return AppleScript::RunText(SettingsSetsScript(property), options);
+}
+
+std::vector<std::string> StoredSettingsSetNames() {
+    const auto found = terminal::SettingsStore::Read(terminal::SettingsStore::DefaultPath());
+    if (found.problem) {
+        fw::ReportNotice("The Terminal's settings sets: " + *found.problem +
+                         "; the session editor lists the built-in settings sets, which the Terminal uses instead.");
+    }
+    std::vector<std::string> names;
+    names.reserve(found.sets.size());
+    for (const auto& set : found.sets) names.push_back(set.name);
+    return names;
 }
 
 std::vector<std::string> GetTerminalSettingsSetsIDs() {

@@ -123,7 +123,15 @@ fw::DictionaryRef GetTerminalSettingsSets();
 // The three-line script of a settings-set query ("get id of settings sets").
 std::string SettingsSetsScript(std::string_view property);
 // Runs the settings-set query of `property` ("id", "name"). A Terminal it
-// has to start opens no window of its own: only the answer is wanted.
-fw::AppleScriptResult QuerySettingsSets(std::string_view property);
+// has to start opens no window of its own: only the answer is wanted. With
+// `startTerminal` false, no Terminal is started: the query fails when none
+// runs.
+fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTerminal = true);
+// The names of the settings sets, in their order, that a Terminal started
+// now would have: read from the Terminal's preferences file, which is
+// neither written nor changed (the built-in sets when it is missing). A file
+// that cannot be read or is damaged gives the built-in sets, as the Terminal
+// then uses them, and a notice that names the file and what is wrong.
+std::vector<std::string> StoredSettingsSetNames();
 
 }  // namespace TerminalAccess

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 
 namespace terminal {
 

@@ -27,7 +27,7 @@
 #include "terminal/GlyphCache.h"
 #include "terminal/Links.h"
 #include "terminal/Screen.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 
 class QTimer;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/core/Errors.h"
+#include "terminal/TabRow.h"
 #include "terminal/TerminalApp.h"
 
 namespace terminal {
@@ -35,7 +36,9 @@ void TerminalWindow::SetCloseQuestion(std::function<bool(const QString& text)> a
 TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(nullptr), app_(app), id_(id) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("TerminalWindow%1").arg(id));
-    tabs_ = new QTabWidget(this);
+    // Tabs whose row keeps what it works out for each tab: a tab added to a
+    // window of many costs what one added to a window of few does.
+    tabs_ = new TabWidget(this);
     tabs_->setDocumentMode(true);
     tabs_->setTabsClosable(true);
     tabs_->setTabBarAutoHide(true);

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 
 class QTabWidget;

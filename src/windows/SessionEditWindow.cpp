@@ -380,11 +380,17 @@ SessionEditWindow::SettingsSetSource SessionEditWindow::SetSettingsSetSource(Set
 
 std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNames() {
     if (SettingsSource()) return SettingsSource()();
+    // With no Terminal running, its preferences file says what it would
+    // answer: none is started just to list them. A running Terminal's
+    // answer holds (it read the file when it started).
+    if (!TerminalAccess::TerminalIsRunning()) return TerminalAccess::StoredSettingsSetNames();
     // Asked here rather than through the launcher's query so that a Terminal
     // that cannot be reached, or answers oddly, leaves the editor usable.
-    const fw::AppleScriptResult ids = TerminalAccess::QuerySettingsSets("id");
+    const fw::AppleScriptResult ids = TerminalAccess::QuerySettingsSets("id", false);
     fw::AppleScriptResult names = ids;
-    if (ids.Usable()) names = TerminalAccess::QuerySettingsSets("name");
+    if (ids.Usable()) names = TerminalAccess::QuerySettingsSets("name", false);
+    // A Terminal that ended meanwhile: its file again.
+    if (!ids.Usable() && !TerminalAccess::TerminalIsRunning()) return TerminalAccess::StoredSettingsSetNames();
     if (!ids.Usable() || !names.Usable()) {
         const fw::AppleScriptResult& failed = ids.Usable() ? names : ids;
         fw::ReportNotice("The Terminal's settings sets could not be read (" + failed.Error() +

@@ -33,6 +33,29 @@
 
 namespace {
 
+// Opens the status-bar item's menu as a click on the item does, and closes it.
+void OpenTrayMenu(EasyStatusItem& item) {
+    QMenu* menu = item.Native()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu->hide();
+}
+
+// Whether the status-bar item's menu has an entry `text`.
+bool Shows(const EasyStatusItem& item, const std::string& text) {
+    const QMenu* menu = item.Native()->contextMenu();
+    if (menu == nullptr) return false;
+    for (const QAction* action : menu->actions()) {
+        if (action->text().toStdString() == text) return true;
+    }
+    return false;
+}
+
+fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Variant>> entries) {
+    return std::make_shared<fw::Dictionary>(entries);
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,11 +114,13 @@ TEST_F(AppTest, TheStatusItemFollowsTheSetting) {
     EasyStatusItem* item = app->MyStatusItem.get();
     const auto firstMenu = app->StatusMenu;
     EXPECT_EQ(item->Menu(), firstMenu);
-    app->UpdateStatusMenu();  // made once, its menu replaced
+    app->UpdateStatusMenu();  // made once, its menu replaced (when it is next shown)
     EXPECT_EQ(app->MyStatusItem.get(), item);
+    OpenTrayMenu(*item);
     EXPECT_NE(app->StatusMenu, firstMenu);
     EXPECT_EQ(item->Menu(), app->StatusMenu);
     app->Event_Deactivate();
+    OpenTrayMenu(*item);
     EXPECT_EQ(item->Menu(), app->StatusMenu);
     box->setValue(false);
     app->UpdateStatusMenu();
@@ -103,6 +128,40 @@ TEST_F(AppTest, TheStatusItemFollowsTheSetting) {
     box->setValue(true);
     app->Event_Deactivate();
     EXPECT_NE(app->MyStatusItem, nullptr);
+}
+
+TEST_F(AppTest, ChangesBuildNoTrayMenuUntilItIsShownAndItThenShowsTheTablesAsTheyAre) {
+    app->Event_Open();
+    box->setValue(true);
+    app->UpdateStatusMenu();
+    ASSERT_NE(app->MyStatusItem, nullptr);
+    EasyStatusItem& item = *app->MyStatusItem;
+    EXPECT_FALSE(Shows(item, "Later"));
+
+    // List fills and deactivations with nobody looking build nothing.
+    const std::int64_t made = fw::MenuItem::MadeCount();
+    for (int i = 0; i < 3; ++i) {
+        Globals::groups->Set(std::to_string(10 + i), fw::Variant(Record({{"Label", "Later " + std::to_string(i)}})));
+        app->UpdateStatusMenu();
+        app->Event_Deactivate();
+    }
+    EXPECT_EQ(fw::MenuItem::MadeCount(), made);
+    // Opened, it shows every change, built once.
+    OpenTrayMenu(item);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Shows(item, "Later " + std::to_string(i))) << i;
+    const std::int64_t once = fw::MenuItem::MadeCount() - made;
+    EXPECT_GT(once, 0);
+    OpenTrayMenu(item);  // nothing changed since
+    EXPECT_EQ(fw::MenuItem::MadeCount() - made, once);
+
+    // While it is shown, a change shows at once.
+    QMenu* menu = item.Native()->contextMenu();
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    Globals::groups->Set("20", fw::Variant(Record({{"Label", "While shown"}})));
+    app->UpdateStatusMenu();
+    EXPECT_TRUE(Shows(item, "While shown"));
+    menu->hide();
 }
 
 TEST_F(AppTest, CloseRemovesTheItemThenSavesTheTables) {

@@ -10,7 +10,7 @@
 
 #include "common/Folders.h"
 #include "common/Testing.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 #include "common/EventLoop.h"
 #include "common/Folders.h"

@@ -14,7 +14,7 @@
 
 #include "common/EventLoop.h"
 #include "common/Folders.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"
 #include "terminal/TerminalWindow.h"

@@ -8,6 +8,9 @@
 #include <QEventLoop>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -19,6 +22,7 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Variant.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "platform/widgets/App.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
@@ -235,12 +239,18 @@ TEST_F(SessionEditWindowTest, ATerminalWithoutSettingsSetsGivesTheEmptyRowOnly) 
 }
 
 TEST_F(SessionEditWindowTest, ATerminalThatCannotBeAskedGivesAnEmptyPopupAndANotice) {
-    // The real query, against a socket where nothing answers.
+    // The real query, against a socket where nothing answers, of a Terminal
+    // that is seen running (it hangs, or ended after the check).
     SessionEditWindow::SetSettingsSetSource({});
     fw::TerminalClientOptions options;
     options.socketPath = prefs.Path("no-terminal.sock").string();
     options.startIfNotRunning = false;
     testing_support::ScopedScriptOptions scoped(options);
+    const auto previousCheck = TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
+    struct RestoreCheck {
+        std::function<bool()> previous;
+        ~RestoreCheck() { TerminalAccess::SetTerminalIsRunningCheck(previous); }
+    } restore{previousCheck};
     auto record = Record({{"TerminalSettingsSet", "Pro"}, {"Protocol", "SSH"}});
     auto editor = Open(record);
     EXPECT_EQ(editor->TerminalSettingsSet()->ListCount(), 0);
@@ -258,6 +268,12 @@ TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
     testing_support::ScopedScriptOptions scoped(terminal.ClientOptions());
     const std::vector<std::string> names = TerminalAccess::GetTerminalSettingsSetsNames();
     ASSERT_FALSE(names.empty());
+    // A preferences file where this process looks, other than the one the
+    // Terminal read: the running Terminal's answer holds.
+    const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"settingsSets\":[{\"id\":\"9\",\"name\":\"Elsewhere\",\"fontSize\":12,"
+                           "\"foreground\":\"#000\",\"background\":\"#fff\",\"cursor\":\"#888\",\"selection\":\"#ccc\"}]}";
     auto editor = Open(Record({{"TerminalSettingsSet", names.back()}}));
     std::vector<std::string> rows;
     for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
@@ -269,30 +285,63 @@ TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
     EXPECT_EQ(editor->TerminalSettingsSet()->Text(), names.back());
     EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
+    std::filesystem::remove(file);
 }
 
-// The editor of a new session, with no Terminal running: the Terminal it
-// starts to list the settings sets shows no window.
-TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromATerminalStartedWithoutAWindow) {
+// The editor of a new session, with no Terminal running: the settings sets
+// are those of the Terminal's preferences file (the built-in ones when it is
+// missing or damaged, as the Terminal then uses them, with a notice for a
+// damaged one), and no Terminal is started to list them.
+TEST_F(SessionEditWindowTest, WithNoTerminalRunningTheSettingsSetsComeFromItsFileAndNoneIsStarted) {
     testing_support::StartedTerminalFolder folder;
     testing_support::ScopedScriptOptions scoped(folder.Options());
     SessionEditWindow::SetSettingsSetSource({});
-    auto editor = Open(Record({{"SessionLabel", "Untitled"}}));
-    std::vector<std::string> rows;
-    for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
-        rows.push_back(editor->TerminalSettingsSet()->List(i));
+    const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
+    const std::vector<std::string> builtIn{"", "Basic", "Pro", "Homebrew", "Ocean"};
+    const auto set = [](const char* id, const char* name) {
+        return std::string("{\"id\":\"") + id + "\",\"name\":\"" + name +
+               "\",\"fontSize\":13,\"foreground\":\"#eee\",\"background\":\"#111\",\"cursor\":\"#888\","
+               "\"selection\":\"#444\"}";
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // none: no file
+        std::vector<std::string> rows;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"the user's sets", "{\"defaultSettings\":\"Day\",\"settingsSets\":[" + set("7", "Night") + "," +
+                                set("3", "Day") + "]}",
+         {"", "Night", "Day"}, false},
+        {"no file", std::nullopt, builtIn, false},
+        {"a damaged file", std::string("{\"settingsSets\":[") + set("x", "Night") + "]}", builtIn, true},
+        {"not JSON", std::string("{\"settingsSets\":"), builtIn, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.contents) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << *c.contents;
+        }
+        sink.notices.clear();
+        auto editor = Open(Record({{"SessionLabel", "Untitled"}}));
+        std::vector<std::string> rows;
+        for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
+            rows.push_back(editor->TerminalSettingsSet()->List(i));
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (c.notice) {
+            ASSERT_EQ(sink.notices.size(), 1u);
+            EXPECT_NE(sink.notices[0].find(file.string()), std::string::npos) << sink.notices[0];
+            EXPECT_NE(sink.notices[0].find("built-in settings sets"), std::string::npos) << sink.notices[0];
+        } else {
+            EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+        }
+        EXPECT_EQ(folder.ServerPid(), 0) << "a Terminal was started";
+        EXPECT_EQ(std::filesystem::exists(file), c.contents.has_value()) << "the Terminal's file was written";
+        editor->Close();
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"", "Basic", "Pro", "Homebrew", "Ocean"}));
-    const pid_t pid = folder.ServerPid();
-    ASSERT_NE(pid, 0) << "no Terminal was started";
-    fw::TerminalClient client(folder.NoStart());
-    EXPECT_TRUE(client.Windows().empty()) << "the Terminal showed a window";
-    try {
-        client.Quit();
-    } catch (const fw::RuntimeException&) {
-    }
-    testing_support::EndProcess(pid);
-    EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
 }
 

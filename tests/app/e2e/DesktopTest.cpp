@@ -910,6 +910,15 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
         const std::string layout = OpenTrayMenu(*trayItem, "08-tray-menu.png");
         EXPECT_TRUE(Shows(layout, "\"Lab\"")) << "the tray menu lists no group \"Lab\"";
         EXPECT_TRUE(Shows(layout, "\"All Sessions\"")) << "the tray menu lists no \"All Sessions\"";
+        // "All Sessions" (below two items and a separator), opened: it lists
+        // the session made with New since the panel last read the menu.
+        for (int i = 0; i < 3; ++i) Keys(desktop(), {"Down"});
+        Keys(desktop(), {"Right"});
+        EXPECT_TRUE(WaitFor([&] { return Shows(TrayMenuLayout(), "\"Fresh\""); }, 10000))
+            << "the tray menu's \"All Sessions\" does not list the new session";
+        Drawn();
+        Shot(x, "08-tray-menu-all-sessions.png");
+        Keys(desktop(), {"Escape"});
         Keys(desktop(), {"Escape"});
         Drawn();
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending();

@@ -356,6 +356,44 @@ TEST(StatusItemTray, AGroupsSessionsAreSentWhenTheHostOpensIt) {
     Globals::groups = nullptr;
 }
 
+TEST(StatusItemTray, ChangesBuildNothingUntilTheHostAsksAndItsAnswerIsThenCurrent) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    WatcherThread watcher;
+    ASSERT_TRUE(watcher.Registered());
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "Qt does not see the watcher's host";
+    testing_support::RecordingErrorSink sink;
+    ServersOf(30);
+    TrayApplication app;
+    app->UpdateStatusMenu();
+    ASSERT_TRUE(WaitFor([&] { return !watcher.Items().isEmpty(); }, 10000)) << "the item never registered";
+    const QString service = watcher.Items().front();
+    ASSERT_TRUE(ReadMenu(service));
+
+    // List fills and deactivations while the host asks nothing build nothing.
+    const std::int64_t made = fw::MenuItem::MadeCount();
+    for (int i = 0; i < 3; ++i) {
+        Globals::groups->Set(std::to_string(10 + i), fw::Variant(Rec({{"Label", "Added " + std::to_string(i)}})));
+        app->UpdateStatusMenu();
+        app->Event_Deactivate();
+    }
+    QElapsedTimer idle;
+    idle.start();
+    WaitFor([&] { return idle.elapsed() > 300; }, 1000);
+    EXPECT_EQ(fw::MenuItem::MadeCount(), made);
+
+    // Asked for its layout, the host is answered with every change.
+    const auto asked = ReadMenu(service);
+    ASSERT_TRUE(asked);
+    const auto labels = PanelLabels(asked->layout);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Contains(labels, "Added " + std::to_string(i))) << i << ":\n" << asked->layout.toStdString();
+    }
+    EXPECT_GT(fw::MenuItem::MadeCount(), made);
+    EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+    Globals::sessions = nullptr;
+    Globals::groups = nullptr;
+}
+
 TEST(StatusItemTray, ASubmenuTheHostClosesIsEmptiedAndFilledAgainWhenOpened) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
     WatcherThread watcher;

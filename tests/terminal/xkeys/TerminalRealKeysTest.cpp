@@ -26,7 +26,7 @@
 #include "common/Folders.h"
 #include "common/XTestMain.h"
 #include "common/x11/XPointer.h"
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 
 namespace {

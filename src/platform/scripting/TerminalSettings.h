@@ -13,10 +13,15 @@
 //                         "cursor": "#7f7f7f", "selection": "#b4d5fe" }, ... ] }
 // A set may name its font's family ("fontFamily": "Liberation Mono"); a set
 // that names none shows the desktop's fixed-width font.
+//
+// The Terminal reads and writes the file (SettingsStore::Load); the
+// application reads it without writing (SettingsStore::Read) to list the
+// sets while no Terminal runs.
 
 #include <QColor>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,19 @@ public:
     static QString DefaultPath();
 
     SettingsStore();  // the built-in sets, nothing read
+
+    // What the Terminal finds in the file at `path`, which is neither
+    // written nor changed: its sets in their order, or the built-in sets
+    // when it is missing. When it cannot be read or is damaged, the built-in
+    // sets and `problem` says why, in a sentence that names the file (the
+    // Terminal's own rule). Never throws.
+    struct FileSets {
+        std::vector<SettingsSet> sets;
+        std::string defaultName;
+        bool missing = false;
+        std::optional<std::string> problem;
+    };
+    static FileSets Read(const QString& path);
 
     // Reads `path`; writes the built-in sets there when it does not exist.
     // Never throws: a file that cannot be read or written, or is damaged,

@@ -1,4 +1,4 @@
-#include "terminal/Settings.h"
+#include "platform/scripting/TerminalSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,41 +134,51 @@ QString SettingsStore::DefaultPath() {
 
 SettingsStore::SettingsStore() : sets_(BuiltIn()), defaultName_("Basic") {}
 
-void SettingsStore::Load(const QString& path) {
-    sets_ = BuiltIn();
-    defaultName_ = "Basic";
+SettingsStore::FileSets SettingsStore::Read(const QString& path) {
+    FileSets found{BuiltIn(), "Basic", false, std::nullopt};
     QFile file(path);
     if (!file.exists()) {
-        QJsonArray list;
-        for (const auto& set : sets_) list.append(ToJson(set));
-        QJsonObject root;
-        root.insert("defaultSettings", QString::fromStdString(defaultName_));
-        root.insert("settingsSets", list);
-        MakePrivateFolders(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        // The file is the user's alone (0600) whatever the umask; its mode is
-        // set before anything is written into it.
-        if (!out.open(QIODevice::WriteOnly) ||
-            !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
-            fw::ReportNotice("Terminal: could not write the preferences file " + path.toStdString() + ": " +
-                             out.errorString().toStdString());
-        }
-        return;
+        found.missing = true;
+        return found;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        fw::ReportNotice("Terminal: could not read the preferences file " + path.toStdString() + ": " +
-                         file.errorString().toStdString() + "; using the built-in settings sets.");
-        return;
+        found.problem = "could not read the preferences file " + path.toStdString() + ": " +
+                        file.errorString().toStdString();
+        return found;
     }
     try {
         std::string defaultName;
         auto sets = Parse(file.readAll(), defaultName);
-        sets_ = std::move(sets);
-        defaultName_ = defaultName.empty() ? sets_.front().name : defaultName;
+        found.sets = std::move(sets);
+        found.defaultName = defaultName.empty() ? found.sets.front().name : defaultName;
     } catch (const std::exception& e) {
-        fw::ReportNotice("Terminal: the preferences file " + path.toStdString() + " is damaged (" + e.what() +
-                         "); using the built-in settings sets.");
+        found.problem = "the preferences file " + path.toStdString() + " is damaged (" + e.what() + ")";
+    }
+    return found;
+}
+
+void SettingsStore::Load(const QString& path) {
+    FileSets found = Read(path);
+    sets_ = std::move(found.sets);
+    defaultName_ = std::move(found.defaultName);
+    if (found.problem) {
+        fw::ReportNotice("Terminal: " + *found.problem + "; using the built-in settings sets.");
+        return;
+    }
+    if (!found.missing) return;
+    QJsonArray list;
+    for (const auto& set : sets_) list.append(ToJson(set));
+    QJsonObject root;
+    root.insert("defaultSettings", QString::fromStdString(defaultName_));
+    root.insert("settingsSets", list);
+    MakePrivateFolders(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    // The file is the user's alone (0600) whatever the umask; its mode is
+    // set before anything is written into it.
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
+        fw::ReportNotice("Terminal: could not write the preferences file " + path.toStdString() + ": " +
+                         out.errorString().toStdString());
     }
 }
 

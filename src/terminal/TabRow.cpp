@@ -1,0 +1,134 @@
+#include "terminal/TabRow.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QWidget>
+
+namespace terminal {
+
+TabRow::TabRow(QWidget* parent) : QTabBar(parent) {}
+
+bool TabRow::Keeps(int index) const { return !isMovable() && index >= 0 && index < count(); }
+
+TabRow::Look TabRow::LookOf(int index) const {
+    Look look;
+    look.text = tabText(index);
+    const int current = currentIndex();
+    look.selection = index == current ? 0 : index == current + 1 ? 1 : index + 1 == current ? 2 : 3;
+    int first = 0;
+    while (first < count() && !isTabVisible(first)) ++first;
+    int last = count() - 1;
+    while (last >= 0 && !isTabVisible(last)) --last;
+    look.place = (index == first ? 1 : 0) | (index == last ? 2 : 0);
+    look.enabled = isTabEnabled(index);
+    look.visible = isTabVisible(index);
+    look.textColor = tabTextColor(index);
+    look.icon = tabIcon(index).cacheKey();
+    if (const QWidget* button = tabButton(index, LeftSide)) look.leftButton = button->size();
+    if (const QWidget* button = tabButton(index, RightSide)) look.rightButton = button->size();
+    look.shape = shape();
+    look.documentMode = documentMode();
+    look.iconSize = iconSize();
+    look.elideMode = elideMode();
+    if (const auto* widget = qobject_cast<const QTabWidget*>(parentWidget())) {
+        if (widget->cornerWidget(Qt::TopLeftCorner) || widget->cornerWidget(Qt::BottomLeftCorner)) look.corners |= 1;
+        if (widget->cornerWidget(Qt::TopRightCorner) || widget->cornerWidget(Qt::BottomRightCorner)) look.corners |= 2;
+    }
+    return look;
+}
+
+template <class Measure>
+QSize TabRow::KeptSize(Kept<QSize>& kept, int index, Measure measure) const {
+    if (measuring_ || !Keeps(index)) return measure();
+    if (kept.size() < static_cast<std::size_t>(count())) kept.resize(static_cast<std::size_t>(count()));
+    Look look = LookOf(index);
+    auto& slot = kept[static_cast<std::size_t>(index)];
+    if (slot && slot->first == look) return slot->second;
+    measuring_ = true;
+    const QSize size = measure();
+    measuring_ = false;
+    slot.emplace(std::move(look), size);
+    return size;
+}
+
+QSize TabRow::tabSizeHint(int index) const {
+    return KeptSize(sizes_, index, [&] { return QTabBar::tabSizeHint(index); });
+}
+
+QSize TabRow::minimumTabSizeHint(int index) const {
+    return KeptSize(minimumSizes_, index, [&] { return QTabBar::minimumTabSizeHint(index); });
+}
+
+void TabRow::initStyleOption(QStyleOptionTab* option, int index) const {
+    if (!Keeps(index)) {
+        QTabBar::initStyleOption(option, index);
+        ++optionsWorkedOut_;
+        return;
+    }
+    if (options_.size() < static_cast<std::size_t>(count())) options_.resize(static_cast<std::size_t>(count()));
+    // Where the tab stands moves as the row scrolls; what it shows does not.
+    const QRect rect = tabRect(index);
+    Look look = LookOf(index);
+    auto& slot = options_[static_cast<std::size_t>(index)];
+    // While the pointer is over the bar, a tab is drawn as under it when it
+    // stands where the pointer was last seen: kept only for the same place.
+    const bool kept = slot && slot->first == look && slot->second.first == rect.size() &&
+                      (!hovered_ || slot->second.second.rect == rect);
+    if (kept) {
+        *option = slot->second.second;
+        option->rect = rect;
+        option->tabIndex = index;
+        return;
+    }
+    QTabBar::initStyleOption(option, index);
+    ++optionsWorkedOut_;
+    slot.emplace(std::move(look), std::make_pair(rect.size(), *option));
+}
+
+void TabRow::Forget() const {
+    sizes_.clear();
+    minimumSizes_.clear();
+    options_.clear();
+}
+
+bool TabRow::event(QEvent* event) {
+    switch (event->type()) {
+        // What the bar's state gives every tab: the pointer over a tab or
+        // pressing it, the keyboard focus, the window's activation, the
+        // bar's palette, font, style and direction.
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            hovered_ = true;
+            [[fallthrough]];
+        case QEvent::HoverLeave:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+        case QEvent::EnabledChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange: {
+            // Before Qt takes the event in, and after: what it works out
+            // while it does may still stand for the state before.
+            if (event->type() == QEvent::HoverLeave) hovered_ = false;
+            Forget();
+            const bool taken = QTabBar::event(event);
+            Forget();
+            return taken;
+        }
+        default: return QTabBar::event(event);
+    }
+}
+
+TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TabRow(this)); }
+
+}  // namespace terminal

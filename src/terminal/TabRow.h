@@ -1,0 +1,100 @@
+#pragma once
+// The row of a window's tabs: Qt's tab bar, keeping what it works out for
+// each tab (the tab's size, its smallest size, and the style option that
+// draws the tab and places its close button, whose text is elided to the
+// tab) until the tab, its place next to the current tab or the bar's look
+// changes. Qt's own bar works all of them out again for every tab at every
+// change of any tab (a new tab, a title, another current tab, the row
+// scrolled to show the new tab), eliding each tab's text anew, so that each
+// new tab of a window cost more than the last; here a change costs the tabs
+// it changes, and a tabbed group's last tab costs what its first ones did.
+//
+// What the bar draws is Qt's own: a kept value is one Qt worked out for the
+// same inputs. Its inputs are the tab's own (text, icon, text colour,
+// enabled, visible, close button), its place (first, last, current, next to
+// the current one), its size, the bar's shape, document mode, icon size and
+// elision, and its tab widget's corner widgets; the bar's state (pointer, keys, focus, activation, palette,
+// font, style) forgets every kept value when it changes. While the pointer
+// is over the bar, a tab's style option is kept only for the same place (Qt
+// draws the tab under the pointer by where it stands). A bar whose tabs can
+// be dragged keeps nothing.
+//
+// TabWidget: a QTabWidget whose tabs are a TabRow.
+//
+// Main thread only.
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace terminal {
+
+class TabRow : public QTabBar {
+public:
+    explicit TabRow(QWidget* parent = nullptr);
+
+    // How many times a tab's style option was worked out by Qt (the text
+    // elided) since the bar was made.
+    std::int64_t OptionsWorkedOut() const { return optionsWorkedOut_; }
+
+protected:
+    void initStyleOption(QStyleOptionTab* option, int index) const override;
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
+    bool event(QEvent* event) override;
+
+private:
+    // The inputs of what is kept for one tab, but for its size.
+    struct Look {
+        QString text;
+        int selection = 0;  // 0 current, 1 after the current tab, 2 before it, 3 neither
+        int place = 0;      // 1 the first visible tab, 2 the last (3 the only one)
+        bool enabled = true;
+        bool visible = true;
+        QColor textColor;
+        qint64 icon = 0;
+        QSize leftButton;
+        QSize rightButton;
+        int shape = 0;
+        bool documentMode = false;
+        QSize iconSize;
+        int elideMode = 0;
+        int corners = 0;  // the tab widget's corner widgets: 1 on the left, 2 on the right
+        bool operator==(const Look&) const = default;
+    };
+    template <class T>
+    using Kept = std::vector<std::optional<std::pair<Look, T>>>;
+
+    Look LookOf(int index) const;
+    // Whether values may be kept (and `index` is a tab).
+    bool Keeps(int index) const;
+    // The kept size of `index` in `kept`, or `measure`'s, kept.
+    template <class Measure>
+    QSize KeptSize(Kept<QSize>& kept, int index, Measure measure) const;
+    void Forget() const;
+
+    mutable Kept<QSize> sizes_;
+    mutable Kept<QSize> minimumSizes_;
+    // With the tab's size, which elides its text.
+    mutable Kept<std::pair<QSize, QStyleOptionTab>> options_;
+    // Inside a size Qt works out (which asks for sizes itself).
+    mutable bool measuring_ = false;
+    // Whether the pointer was over the bar at its last hover event.
+    bool hovered_ = false;
+    mutable std::int64_t optionsWorkedOut_ = 0;
+};
+
+class TabWidget : public QTabWidget {
+public:
+    explicit TabWidget(QWidget* parent = nullptr);
+};
+
+}  // namespace terminal
