@@ -229,6 +229,20 @@ std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t siz
     return at;
 }
 
+// Where text may start after the escape at `at` in `p[0, size)`: after a
+// control sequence whole in them (its parameters and intermediates are no
+// text) that plain ASCII or no text follows, else after the escape. (A run
+// that then starts with UTF-8 starts where it did before: marks there are
+// read as they were.)
+std::size_t EscapeTextEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    if (at + 2 >= size || p[at + 1] != '[') return at + 1;
+    std::size_t end = at + 2;
+    while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) ++end;
+    while (end < size && p[end] >= 0x20 && p[end] <= 0x2F) ++end;
+    if (end == size || p[end] < 0x40 || p[end] > 0x7E) return at + 1;
+    return end + 1 < size && p[end + 1] >= 0x80 ? at + 1 : end + 1;
+}
+
 // A run of text bytes (printable ASCII, and bytes of 0x80 and above that may
 // be UTF-8): where it ends, and how far the screen may place it.
 struct TextRun {
@@ -380,7 +394,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
             SgrPen pen = cells_.CurrentPen();
             const std::size_t length = pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
-                ++at;
+                at = EscapeTextEnd(p, at, size);
                 continue;
             }
             if constexpr (!kPlacing) {

@@ -283,7 +283,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"ColourChangesInInsertMode", 40, {"abcdefgh\r\x1b[4hxy\x1b[31mzw\x1b[32mvu\x1b[4lts"}},
         PlacingCase{"ColourChangesInLineDrawing", 40, {"\x1b(0qq\x1b[31mqq\x1b[32mqq\x1b(Bab\x1b[33mcd"}},
         PlacingCase{"ColourChangesInsideStrings", 40,
-                    {"ab\x1b]2;x\x1b[31my\x07" "cd\x1bP\x1b[32m\x1b\\" "ef\x1b[33mgh"}}),
+                    {"ab\x1b]2;x\x1b[31my\x07" "cd\x1bP\x1b[32m\x1b\\" "ef\x1b[33mgh"}},
+        // Text right after control sequences: lines written at the foot of a
+        // scrolling region, characters at cursor positions (into the last
+        // columns, onto a wide character's halves), after sequences with
+        // private and intermediate forms, after a sequence cut by the end of
+        // a write, and marks and characters cut short after a sequence.
+        PlacingCase{"LinesAtTheFootOfAScrollingRegion", 20,
+                    {"\x1b[2;3r\x1b[3;1Hmessage one from someone\n\x1b[3;1Hmessage two" E "\n\x1b[3;1H" WIDE
+                     "message three\n", "\x1b[3;1Hfour\x1b[r\x1b[4;1Hfive six seven"}},
+        PlacingCase{"TextAtCursorPositions", 12,
+                    {"\x1b[1;1Habcdefghij\x1b[2;11Hxyz\x1b[3;12Hq\x1b[1;3Hr" WIDE WIDE "\x1b[1;4Hst\x1b[4;10Huvwxyz"
+                     "\x1b[2;2H\x1b[3Cabcdefgh"}},
+        PlacingCase{"TextAfterOtherSequences", 20,
+                    {"\x1b[?25labcdefghij\x1b[>1cklmnopqrst\x1b[2 qabcdefghi\x1b[3\x1b[1Habcdefghij\x1b[1;",
+                     "5Habcdefghij"}},
+        PlacingCase{"MarksAndCutCharactersAfterSequences", 20,
+                    {"abcdefghij\x1b[1;10H" ACUTE "klmnopq\x1b[2;3Habcdefgh\xe6\x97\r\n\x1b[3Gabcdefgh\xc3\n"
+                     "\x1b[1;20He\x1b[1;20H" ACUTE "x"}}),
     [](const ::testing::TestParamInfo<PlacingCase>& info) { return std::string(info.param.name); });
 
 #undef E
