@@ -299,12 +299,17 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
 // mark, no character libvterm places otherwise), or a carriage return after
 // such colour changes or none: where the colour changes end, with `pen`
 // changed by them; else 0. (Nothing that follows either combines with the
-// run's last glyph.)
-std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
+// run's last glyph.) An escape there that starts none of the colour changes
+// read is `noColourAt` then.
+std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
+                                  std::size_t& noColourAt) {
     const std::size_t start = at;
     while (at < size && p[at] == 0x1B) {
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
-        if (length == 0) return 0;
+        if (length == 0) {
+            noColourAt = at;
+            return 0;
+        }
         at += length;
     }
     if (at == size) return 0;
@@ -387,12 +392,15 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
     };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
+    // An escape known to start no colour change of the forms SgrPen reads
+    // (which does not depend on the pen): read once, after the run before it.
+    std::size_t noColourAt = std::string_view::npos;
     // Disabled, nothing is placed or applied, but the characters cut short
     // and the marks at the end of a row are read as when enabled.
     while (at < size) {
         if (p[at] == 0x1B) {
             SgrPen pen = cells_.CurrentPen();
-            const std::size_t length = pen.Read(bytes.data() + at, size - at);
+            const std::size_t length = at == noColourAt ? 0 : pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
                 at = EscapeTextEnd(p, at, size);
                 continue;
@@ -468,7 +476,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained) : 0;
+        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained, noColourAt) : 0;
         const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
         if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
         if (run.end - at < kMinRun && !behind && !colourFollows) {
@@ -483,7 +491,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
-            ColourChangesThenNext(p, run.end, size, chained);
+            ColourChangesThenNext(p, run.end, size, chained, noColourAt);
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
