@@ -243,6 +243,36 @@ std::size_t EscapeTextEnd(const unsigned char* p, std::size_t at, std::size_t si
     return end + 1 < size && p[end + 1] >= 0x80 ? at + 1 : end + 1;
 }
 
+// The length of the cursor position (CUP: ESC [ row ; column H, each a
+// number of at most four digits or missing) at `at` in `p[0, size)` that no
+// UTF-8 follows (see EscapeTextEnd), with the 0-based cell it names in `to`
+// (not yet held to the screen); else 0.
+std::size_t CursorPositionLength(const unsigned char* p, std::size_t at, std::size_t size, VTermPos& to) {
+    if (at + 2 >= size || p[at + 1] != '[') return 0;
+    std::size_t end = at + 2;
+    // A number of at most four digits from `end` (0 when none).
+    const auto number = [&] {
+        int value = 0;
+        for (const std::size_t last = std::min(size, end + 4); end < last;) {
+            const unsigned digit = p[end] - unsigned{'0'};
+            if (digit > 9) break;
+            value = value * 10 + static_cast<int>(digit);
+            ++end;
+        }
+        return value;
+    };
+    const int row = number();
+    int col = 0;
+    if (end < size && p[end] == ';') {
+        ++end;
+        col = number();
+    }
+    if (end >= size || p[end] != 'H' || (end + 1 < size && p[end + 1] >= 0x80)) return 0;
+    to.row = std::max(row, 1) - 1;
+    to.col = std::max(col, 1) - 1;
+    return end + 1 - at;
+}
+
 // A run of text bytes (printable ASCII, and bytes of 0x80 and above that may
 // be UTF-8): where it ends, and how far the screen may place it.
 struct TextRun {
@@ -300,7 +330,32 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
 // such colour changes or none: where the colour changes end, with `pen`
 // changed by them; else 0. (Nothing that follows either combines with the
 // run's last glyph.) An escape there that starts none of the colour changes
-// read is `noColourAt` then.
+// read is `noColourAt` then. Cursor positions among the colour changes (and
+// no carriage return after them) stop them: then where the first one starts,
+// with `pen` changed by the colour changes before it.
+bool OwnGlyphAt(const unsigned char* p, std::size_t at, std::size_t size) {
+    Glyph glyph;
+    return IsTextByte(p[at]) && ReadGlyph(p, at, size, glyph) > at &&
+           (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
+}
+
+// When the bytes at `at` are a cursor position, then more of them and colour
+// changes, then a character that is a glyph of its own: `at`; else 0.
+[[gnu::noinline]] std::size_t CursorPositionsThenGlyph(const unsigned char* p, std::size_t at, std::size_t size,
+                                                       const SgrPen& pen) {
+    const std::size_t start = at;
+    SgrPen after = pen;
+    VTermPos to;
+    for (std::size_t length = CursorPositionLength(p, at, size, to); length != 0;) {
+        at += length;
+        if (at == size || p[at] != 0x1B) break;
+        length = after.Read(reinterpret_cast<const char*>(p) + at, size - at);
+        if (length == 0) length = CursorPositionLength(p, at, size, to);
+        if (length == 0) return 0;
+    }
+    return at > start && at < size && OwnGlyphAt(p, at, size) ? start : 0;
+}
+
 std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
                                   std::size_t& noColourAt) {
     const std::size_t start = at;
@@ -308,17 +363,13 @@ std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::s
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
         if (length == 0) {
             noColourAt = at;
-            return 0;
+            return CursorPositionsThenGlyph(p, at, size, pen);
         }
         at += length;
     }
     if (at == size) return 0;
     if (p[at] == '\r') return at;
-    if (at == start || !IsTextByte(p[at])) return 0;
-    Glyph glyph;
-    const bool ownGlyph =
-        ReadGlyph(p, at, size, glyph) > at && (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
-    return ownGlyph ? at : 0;
+    return at != start && OwnGlyphAt(p, at, size) ? at : 0;
 }
 
 }  // namespace
@@ -402,6 +453,19 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
             SgrPen pen = cells_.CurrentPen();
             const std::size_t length = at == noColourAt ? 0 : pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
+                // A cursor position between sequences moves the cursor here;
+                // libvterm is told where it went before it next reads.
+                VTermPos to;
+                const std::size_t moved = kPlacing ? CursorPositionLength(p, at, size, to) : 0;
+                if (moved != 0) {
+                    trackTo(at);
+                    if (tracker_.Ground() && tracker_.PlainTextSafe()) {
+                        feedTo(at);
+                        MoveCursor(to);
+                        at = fed = tracked = at + moved;
+                        continue;
+                    }
+                }
                 at = EscapeTextEnd(p, at, size);
                 continue;
             }
@@ -479,7 +543,8 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained, noColourAt) : 0;
         const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
         if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
-        if (run.end - at < kMinRun && !behind && !colourFollows) {
+        // (Or a cursor position.)
+        if (run.end - at < kMinRun && !behind && !colourFollows && (chainEnd == 0 || p[chainEnd] != 0x1B)) {
             at = run.end;
             continue;
         }
@@ -495,12 +560,15 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
-        if (columnBehind_ >= 0) pos.col = columnBehind_;
+        if (columnBehind_ >= 0) {
+            pos.col = columnBehind_;
+            if (rowBehind_ >= 0) pos.row = rowBehind_;
+        }
         const PlacedRun placed = PutTextRun(bytes.substr(at, run.limit - at), pos.row, pos.col, chainEnd != 0);
         at += placed.placed;
         fed = tracked = at;  // whole characters leave the tracker where it is
         if (chainEnd != 0 && at == run.end) {  // (colour changes leave it too)
-            SetPen(chained);
+            if (chainEnd > run.end) SetPen(chained);
             at = fed = tracked = chainEnd;
             continue;
         }
@@ -529,12 +597,17 @@ bool TextRunPlacer::MayReadPen(std::string_view bytes) {
 
 void TextRunPlacer::Tell(bool pen) {
     catchUp_.clear();
-    if (columnBehind_ >= 0) {  // cursor horizontal absolute, 1-based
-        char column[12];
+    if (columnBehind_ >= 0) {  // cursor horizontal absolute (or the cursor position, with the row), 1-based
+        char number[12];
         catchUp_ += "\x1b[";
-        catchUp_.append(column, std::to_chars(column, column + sizeof column, columnBehind_ + 1).ptr);
-        catchUp_.push_back('G');
+        if (rowBehind_ >= 0) {
+            catchUp_.append(number, std::to_chars(number, number + sizeof number, rowBehind_ + 1).ptr);
+            catchUp_.push_back(';');
+        }
+        catchUp_.append(number, std::to_chars(number, number + sizeof number, columnBehind_ + 1).ptr);
+        catchUp_.push_back(rowBehind_ >= 0 ? 'H' : 'G');
         columnBehind_ = -1;
+        rowBehind_ = -1;
     }
     if (pen) {
         cells_.CurrentPen().AppendSetting(catchUp_);
@@ -549,7 +622,19 @@ void TextRunPlacer::Return() {
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);  // (its row is the one placed on)
     columnBehind_ = -1;
-    host_.CursorReturned(pos.row);
+    host_.CursorSet(VTermPos{pos.row, 0});
+}
+
+void TextRunPlacer::MoveCursor(VTermPos to) {
+    // As libvterm holds a cursor position outside origin mode: to the screen.
+    int rows = 0;
+    int cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    to.row = std::min(to.row, rows - 1);
+    to.col = std::min(to.col, cols - 1);
+    rowBehind_ = to.row;
+    columnBehind_ = to.col;
+    host_.CursorSet(to);
 }
 
 // (Flattened: the glyph readers and the common placements inlined into its loop.)

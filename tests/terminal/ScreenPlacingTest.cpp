@@ -298,6 +298,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"TextAfterOtherSequences", 20,
                     {"\x1b[?25labcdefghij\x1b[>1cklmnopqrst\x1b[2 qabcdefghi\x1b[3\x1b[1Habcdefghij\x1b[1;",
                      "5Habcdefghij"}},
+        // A character at each of many cursor positions, as full-screen
+        // programs redraw: positions cut short, missing, zero and past the
+        // screen, into the last columns and onto wide characters, with
+        // colour changes, marks, repeats, carriage returns, saved cursors
+        // and cursor moves of other forms between them, and cut between
+        // writes.
+        PlacingCase{"CharactersAtCursorPositions", 12,
+                    {"\x1b[2;3Ha\x1b[1;1Hb\x1b[4;12Hc\x1b[3;11Hd\x1b[;5He\x1b[3;Hf\x1b[0;0Hg\x1b[99;99Hh"
+                     "\x1b[H" WIDE "\x1b[1;2Hi\x1b[2;5H\x1b[31mj\x1b[3;5H\x1b[1;44m\x1b[4;6Hk\x1b[0m\x1b[2;6H"
+                     ACUTE "\x1b[2;7Hl\x1b[2;8H" ACUTE "m\x1b[3;1Hn\x1b[3;2H\x1b[3bo\x1b[4;4H\rp\x1b[1;7Hq"
+                     "\x1b" "7\x1b[2;2Hr\x1b" "8s\x1b[3;3Ht\x1b[2Au\x1b[1;9H" E "\x1b[2;9Hv\x1b[2;1",
+                     "0Hw\x1b[3;4Hx\x1b", "[4;2Hy\x1b[1;1H", "z\x1b[2;2H", ACUTE "\x1b[12345;3Hend"}},
+        PlacingCase{"CursorPositionsInModesThatKeepText", 12,
+                    {"\x1b[4h\x1b[1;3Ha\x1b[1;1Hb\x1b[4l\x1b[2;3Hc\x1b[?6h\x1b[2;4r\x1b[1;1Hd\x1b[2;2He\x1b[?6l"
+                     "\x1b[1;1Hf\x1b#6\x1b[3;3Hg\x1b[4;4Hh"}},
         PlacingCase{"MarksAndCutCharactersAfterSequences", 20,
                     {"abcdefghij\x1b[1;10H" ACUTE "klmnopq\x1b[2;3Habcdefgh\xe6\x97\r\n\x1b[3Gabcdefgh\xc3\n"
                      "\x1b[1;20He\x1b[1;20H" ACUTE "x"}}),
