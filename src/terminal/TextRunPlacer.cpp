@@ -243,6 +243,13 @@ std::size_t EscapeTextEnd(const unsigned char* p, std::size_t at, std::size_t si
     return end + 1 < size && p[end + 1] >= 0x80 ? at + 1 : end + 1;
 }
 
+// A cursor position read at `at`: its length and the cell it names.
+struct CursorPosition {
+    std::size_t at = std::string_view::npos;
+    std::size_t length = 0;
+    VTermPos to{0, 0};
+};
+
 // The length of the cursor position (CUP: ESC [ row ; column H, each a
 // number of at most four digits or missing) at `at` in `p[0, size)` that no
 // UTF-8 follows (see EscapeTextEnd), with the 0-based cell it names in `to`
@@ -324,15 +331,8 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
     return next - at;
 }
 
-// When the bytes at `at` (after a run of text) are colour changes that the
-// screen applies itself, then a character that is a glyph of its own (no
-// mark, no character libvterm places otherwise), or a carriage return after
-// such colour changes or none: where the colour changes end, with `pen`
-// changed by them; else 0. (Nothing that follows either combines with the
-// run's last glyph.) An escape there that starts none of the colour changes
-// read is `noColourAt` then. Cursor positions among the colour changes (and
-// no carriage return after them) stop them: then where the first one starts,
-// with `pen` changed by the colour changes before it.
+// Whether the bytes at `at` are a character that is a glyph of its own (no
+// mark, no character libvterm places otherwise).
 bool OwnGlyphAt(const unsigned char* p, std::size_t at, std::size_t size) {
     Glyph glyph;
     return IsTextByte(p[at]) && ReadGlyph(p, at, size, glyph) > at &&
@@ -340,13 +340,16 @@ bool OwnGlyphAt(const unsigned char* p, std::size_t at, std::size_t size) {
 }
 
 // When the bytes at `at` are a cursor position, then more of them and colour
-// changes, then a character that is a glyph of its own: `at`; else 0.
+// changes, then a character that is a glyph of its own: `at`, the first
+// cursor position read into `first`; else 0.
 [[gnu::noinline]] std::size_t CursorPositionsThenGlyph(const unsigned char* p, std::size_t at, std::size_t size,
-                                                       const SgrPen& pen) {
+                                                       const SgrPen& pen, CursorPosition& first) {
     const std::size_t start = at;
     SgrPen after = pen;
     VTermPos to;
-    for (std::size_t length = CursorPositionLength(p, at, size, to); length != 0;) {
+    first.length = CursorPositionLength(p, at, size, first.to);
+    first.at = first.length != 0 ? at : std::string_view::npos;
+    for (std::size_t length = first.length; length != 0;) {
         at += length;
         if (at == size || p[at] != 0x1B) break;
         length = after.Read(reinterpret_cast<const char*>(p) + at, size - at);
@@ -356,14 +359,23 @@ bool OwnGlyphAt(const unsigned char* p, std::size_t at, std::size_t size) {
     return at > start && at < size && OwnGlyphAt(p, at, size) ? start : 0;
 }
 
+// When the bytes at `at` (after a run of text) are colour changes that the
+// screen applies itself, then a character that is a glyph of its own, or a
+// carriage return after such colour changes or none: where the colour
+// changes end, with `pen` changed by them; else 0. (Nothing that follows
+// either combines with the run's last glyph.) An escape there that starts
+// none of the colour changes read is `noColourAt` then. Cursor positions
+// among the colour changes (and no carriage return after them) stop them:
+// then where the first one starts, with `pen` changed by the colour changes
+// before it (the first one read into `move`).
 std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
-                                  std::size_t& noColourAt) {
+                                  std::size_t& noColourAt, CursorPosition& move) {
     const std::size_t start = at;
     while (at < size && p[at] == 0x1B) {
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
         if (length == 0) {
             noColourAt = at;
-            return CursorPositionsThenGlyph(p, at, size, pen);
+            return CursorPositionsThenGlyph(p, at, size, pen, move);
         }
         at += length;
     }
@@ -446,6 +458,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
     // An escape known to start no colour change of the forms SgrPen reads
     // (which does not depend on the pen): read once, after the run before it.
     std::size_t noColourAt = std::string_view::npos;
+    CursorPosition move;  // a cursor position read after the run before it
     // Disabled, nothing is placed or applied, but the characters cut short
     // and the marks at the end of a row are read as when enabled.
     while (at < size) {
@@ -455,8 +468,9 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
             if (length == 0) {
                 // A cursor position between sequences moves the cursor here;
                 // libvterm is told where it went before it next reads.
-                VTermPos to;
-                const std::size_t moved = kPlacing ? CursorPositionLength(p, at, size, to) : 0;
+                VTermPos to = move.to;
+                const std::size_t moved =
+                    !kPlacing ? 0 : at == move.at ? move.length : CursorPositionLength(p, at, size, to);
                 if (moved != 0) {
                     trackTo(at);
                     if (tracker_.Ground() && tracker_.PlainTextSafe()) {
@@ -540,7 +554,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained, noColourAt) : 0;
+        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained, noColourAt, move) : 0;
         const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
         if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
         // (Or a cursor position.)
@@ -556,7 +570,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
-            ColourChangesThenNext(p, run.end, size, chained, noColourAt);
+            ColourChangesThenNext(p, run.end, size, chained, noColourAt, move);
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
@@ -652,6 +666,13 @@ void TextRunPlacer::MoveCursor(VTermPos to) {
         return run;
     }
     std::vector<CompactCell>& cells = *rowCells;
+    if (whole && size == 1 && p[0] < 0x80) {  // a character alone, as at a cursor position
+        cells_.PutPlainCells(cells, col, text.data(), 1);
+        run.placed = 1;
+        host_.TextPlaced(row, col, col, col + 1);
+        columnBehind_ = col + 1;
+        return run;
+    }
     // Each glyph is read before the one before it is placed: a glyph that
     // the text ends with (unless `whole`), or that precedes bytes that are no
     // text (which libvterm might combine with what it placed last), goes to
