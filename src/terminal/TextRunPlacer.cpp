@@ -611,6 +611,14 @@ bool TextRunPlacer::MayReadPen(std::string_view bytes) {
 
 void TextRunPlacer::Tell(bool pen) {
     catchUp_.clear();
+    // libvterm reports no move to where its cursor is already: the screen
+    // is told of the cell that cursor positions made here left it in.
+    VTermPos moved{-1, -1};
+    if (rowBehind_ >= 0) {
+        VTermPos at;
+        vterm_state_get_cursorpos(state_, &at);
+        if (at.row == rowBehind_ && at.col == columnBehind_) moved = at;
+    }
     if (columnBehind_ >= 0) {  // cursor horizontal absolute (or the cursor position, with the row), 1-based
         char number[12];
         catchUp_ += "\x1b[";
@@ -630,6 +638,7 @@ void TextRunPlacer::Tell(bool pen) {
     tellingPen_ = true;
     vterm_input_write(vt_, catchUp_.data(), catchUp_.size());
     tellingPen_ = false;
+    if (moved.row >= 0) host_.CursorSet(moved);
 }
 
 void TextRunPlacer::Return() {

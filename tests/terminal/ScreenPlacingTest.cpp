@@ -310,6 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                      ACUTE "\x1b[2;7Hl\x1b[2;8H" ACUTE "m\x1b[3;1Hn\x1b[3;2H\x1b[3bo\x1b[4;4H\rp\x1b[1;7Hq"
                      "\x1b" "7\x1b[2;2Hr\x1b" "8s\x1b[3;3Ht\x1b[2Au\x1b[1;9H" E "\x1b[2;9Hv\x1b[2;1",
                      "0Hw\x1b[3;4Hx\x1b", "[4;2Hy\x1b[1;1H", "z\x1b[2;2H", ACUTE "\x1b[12345;3Hend"}},
+        PlacingCase{"CursorPositionAfterAMarkAtTheRowEndWithoutAutowrap", 10,
+                    {"abcdefghi", "e", ACUTE, DOT "x", "\x1b[?7l\r\n123456789e",
+                     ACUTE "h\x1b[3;1H\x1b[31mabcdefghij\x1b[32m", ACUTE "\x1b[0m"}},
         PlacingCase{"CursorPositionsInModesThatKeepText", 12,
                     {"\x1b[4h\x1b[1;3Ha\x1b[1;1Hb\x1b[4l\x1b[2;3Hc\x1b[?6h\x1b[2;4r\x1b[1;1Hd\x1b[2;2He\x1b[?6l"
                      "\x1b[1;1Hf\x1b#6\x1b[3;3Hg\x1b[4;4Hh"}},
