@@ -384,6 +384,16 @@ std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::s
     return at != start && OwnGlyphAt(p, at, size) ? at : 0;
 }
 
+// The same, looking for a cursor position first (once the output made one,
+// more are likely).
+[[gnu::noinline]] std::size_t MovesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
+                                            std::size_t& noColourAt, CursorPosition& move) {
+    const std::size_t next = CursorPositionsThenGlyph(p, at, size, pen, move);
+    if (move.at != at) return ColourChangesThenNext(p, at, size, pen, noColourAt, move);
+    noColourAt = at;  // (no colour change)
+    return next;
+}
+
 }  // namespace
 
 TextRunPlacer::TextRunPlacer(VTerm* vt, Host& host, CellWriter& cells)
@@ -476,6 +486,7 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
                     if (tracker_.Ground() && tracker_.PlainTextSafe()) {
                         feedTo(at);
                         MoveCursor(to);
+                        moving_ = true;
                         at = fed = tracked = at + moved;
                         continue;
                     }
@@ -554,7 +565,9 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained, noColourAt, move) : 0;
+        const std::size_t chainEnd = !mayChain ? 0
+                                     : moving_ ? MovesThenNext(p, run.end, size, chained, noColourAt, move)
+                                               : ColourChangesThenNext(p, run.end, size, chained, noColourAt, move);
         const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
         if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
         // (Or a cursor position.)

@@ -200,6 +200,7 @@ private:
     int columnBehind_ = -1;
     int rowBehind_ = -1;
     bool penBehind_ = false;
+    bool moving_ = false;  // a cursor position was made here
     bool tellingPen_ = false;
     std::string catchUp_;  // the bytes that tell it (kept for their capacity)
 };
