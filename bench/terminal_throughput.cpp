@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,10 @@ void BM_Model_CursorMoves(benchmark::State& state) { Feed(state, CursorMoves(1 <
 void BM_Libvterm_CursorMoves(benchmark::State& state) { FeedLibvterm(state, CursorMoves(1 << 20)); }
 void BM_Model_ColouredText(benchmark::State& state) { Feed(state, ColouredText(1 << 20)); }
 void BM_Model_WrappingUnicode(benchmark::State& state) { Feed(state, WrappingText(1 << 20)); }
+void BM_Model_DenseColouredCells(benchmark::State& state) { Feed(state, DenseColouredCells(1 << 20)); }
+void BM_Libvterm_DenseColouredCells(benchmark::State& state) { FeedLibvterm(state, DenseColouredCells(1 << 20)); }
+void BM_Model_RegionScrolling(benchmark::State& state) { Feed(state, RegionScrolling(1 << 20)); }
+void BM_Libvterm_RegionScrolling(benchmark::State& state) { FeedLibvterm(state, RegionScrolling(1 << 20)); }
 void BM_Libvterm_PlainText(benchmark::State& state) { FeedLibvterm(state, PlainText(1 << 20)); }
 void BM_Libvterm_ColouredText(benchmark::State& state) { FeedLibvterm(state, ColouredText(1 << 20)); }
 void BM_Libvterm_WrappingUnicode(benchmark::State& state) { FeedLibvterm(state, WrappingText(1 << 20)); }
@@ -203,14 +208,39 @@ void BM_ContentsWithFullScrollback(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-BENCHMARK(BM_Model_PlainText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Model_CursorMoves)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Libvterm_CursorMoves)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Libvterm_PlainText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Model_ColouredText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Libvterm_ColouredText)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Model_WrappingUnicode)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_Libvterm_WrappingUnicode)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+// The model's benchmarks, each run for 0.3 s, or a fixed number of times
+// with MARQUELL_MODEL_ITERATIONS (to count instructions, which a loaded
+// machine changes far less than times).
+void RegisterModel() {
+    const char* fixed = std::getenv("MARQUELL_MODEL_ITERATIONS");
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+    } kModel[] = {
+        {"BM_Model_PlainText", BM_Model_PlainText},
+        {"BM_Model_CursorMoves", BM_Model_CursorMoves},
+        {"BM_Libvterm_CursorMoves", BM_Libvterm_CursorMoves},
+        {"BM_Libvterm_PlainText", BM_Libvterm_PlainText},
+        {"BM_Model_ColouredText", BM_Model_ColouredText},
+        {"BM_Libvterm_ColouredText", BM_Libvterm_ColouredText},
+        {"BM_Model_WrappingUnicode", BM_Model_WrappingUnicode},
+        {"BM_Model_DenseColouredCells", BM_Model_DenseColouredCells},
+        {"BM_Libvterm_DenseColouredCells", BM_Libvterm_DenseColouredCells},
+        {"BM_Model_RegionScrolling", BM_Model_RegionScrolling},
+        {"BM_Libvterm_RegionScrolling", BM_Libvterm_RegionScrolling},
+        {"BM_Libvterm_WrappingUnicode", BM_Libvterm_WrappingUnicode},
+    };
+    for (const auto& model : kModel) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(model.name, model.run);
+        b->Unit(benchmark::kMillisecond);
+        if (fixed != nullptr) {
+            b->Iterations(std::atoi(fixed));
+        } else {
+            b->MinTime(0.3);
+        }
+    }
+}
+
 BENCHMARK(BM_ContentsWithFullScrollback)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // ---- The whole path, on an X server -------------------------------------------
@@ -447,6 +477,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     gFolder = pattern;
     benchmark::Initialize(&argc, argv);
+    RegisterModel();
     RegisterEndToEnd();
     PrintConditions();
     benchmark::RunSpecifiedBenchmarks();

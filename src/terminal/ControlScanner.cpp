@@ -135,7 +135,7 @@ bool ControlScanner::Take(unsigned char b) {
                 current_.intermediates.push_back(static_cast<char>(b));
             } else {
                 state_ = State::Ground;
-                if (b > 0x7E || csiFinals_.find(static_cast<char>(b)) == std::string::npos) return false;
+                if (b > 0x7E || !reported_[b]) return false;
                 current_.final = static_cast<char>(b);
                 return true;
             }
@@ -178,6 +178,20 @@ bool ControlScanner::Take(unsigned char b) {
     return false;
 }
 
+std::size_t ControlScanner::PassedOverEnd(const unsigned char* p, std::size_t at, std::size_t size,
+                                          std::size_t separators, std::size_t params) const {
+    std::size_t end = at;
+    while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) {
+        if (p[end] == ';' || p[end] == ':') ++separators;
+        ++end;
+    }
+    if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && separators < kMaxArguments &&
+        params + (end - at) <= kMaxParams && !reported_[p[end]]) {
+        return end;
+    }
+    return 0;
+}
+
 std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
@@ -187,18 +201,19 @@ std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
         // Plain text between sequences: nothing to follow.
         if (state_ == State::Ground && b != 0x1B && b != 0x0E && b != 0x0F) continue;
         if (b == 0x1B && (state_ == State::Ground || state_ == State::Escape)) pendingStart_ = i;
+        // The same for a whole one between sequences, from its ESC.
+        if (state_ == State::Ground && b == 0x1B && i + 2 < size && p[i + 1] == '[') {
+            const std::size_t end = PassedOverEnd(p, i + 2, size, 0, 0);
+            if (end != 0) {
+                i = end;
+                continue;
+            }
+        }
         // A control sequence that ends in a final byte not asked for (colours,
         // cursor moves) is passed over whole: its parameters do not matter.
         if (state_ == State::Csi) {
-            std::size_t end = i;
-            std::size_t separators = separators_;
-            while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) {
-                if (p[end] == ';' || p[end] == ':') ++separators;
-                ++end;
-            }
-            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && separators < kMaxArguments &&
-                current_.params.size() + (end - i) <= kMaxParams &&
-                csiFinals_.find(static_cast<char>(p[end])) == std::string::npos) {
+            const std::size_t end = PassedOverEnd(p, i, size, separators_, current_.params.size());
+            if (end != 0) {
                 state_ = State::Ground;
                 i = end;
                 continue;

@@ -5,6 +5,7 @@
 // it asks for and the operating system commands. Sequences may span writes.
 // Only the 7-bit forms count: in UTF-8 libvterm takes no C1 control.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,7 +47,9 @@ struct Control {
 class ControlScanner {
 public:
     // Control sequences are reported when their final byte is one of these.
-    explicit ControlScanner(std::string_view csiFinals) : csiFinals_(csiFinals) {}
+    explicit ControlScanner(std::string_view csiFinals) {
+        for (const char c : csiFinals) reported_[static_cast<unsigned char>(c)] = true;
+    }
 
     // Scans `bytes` on from where the last call stopped. Answers the offset
     // just past the first control that ends in them, with the control in
@@ -83,8 +86,14 @@ private:
     bool EndString(unsigned char final);
     // Takes one byte; answers whether it ends a control to report.
     bool Take(unsigned char b);
+    // Where a control sequence whose parameters start at `at` in `p[0,
+    // size)` ends when it is passed over whole: its final byte, when that is
+    // in them, not one asked for, and the sequence is not overlong with the
+    // `separators` and `params` bytes it had before `at`; else 0.
+    std::size_t PassedOverEnd(const unsigned char* p, std::size_t at, std::size_t size, std::size_t separators,
+                              std::size_t params) const;
 
-    std::string csiFinals_;
+    std::array<bool, 256> reported_{};  // the final bytes of the control sequences reported
     State state_ = State::Ground;
     std::size_t pendingStart_ = std::string_view::npos;
     Control current_;

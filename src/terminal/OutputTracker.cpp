@@ -23,6 +23,15 @@ std::size_t PlainUtf8Length(const unsigned char* p, std::size_t at, std::size_t 
     return length;
 }
 
+// The end of a control sequence that sets no mode, whose parameters start at
+// `at` in `p[0, size)`: just after its final byte, when that is in them; else 0.
+std::size_t ModelessCsiEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    std::size_t end = at;
+    while (end < size && p[end] >= 0x20 && p[end] <= 0x3F) ++end;
+    if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && p[end] != 'h' && p[end] != 'l') return end + 1;
+    return 0;
+}
+
 }  // namespace
 
 void OutputTracker::Feed(std::string_view bytes) {
@@ -45,13 +54,18 @@ void OutputTracker::Feed(std::string_view bytes) {
             }
         }
         // A control sequence that sets no mode (SGR, cursor moves) changes
-        // nothing that is tracked: on to its final byte.
+        // nothing that is tracked: on to its final byte (from its ESC when it
+        // starts between sequences).
         if (state_ == State::Csi && utf8Left_ == 0) {
-            std::size_t end = at;
-            while (end < size && p[end] >= 0x20 && p[end] <= 0x3F) ++end;
-            if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && p[end] != 'h' && p[end] != 'l') {
+            if (const std::size_t end = ModelessCsiEnd(p, at, size)) {
                 state_ = State::Ground;
-                at = end + 1;
+                at = end;
+                continue;
+            }
+        }
+        if (state_ == State::Ground && utf8Left_ == 0 && p[at] == 0x1B && at + 2 < size && p[at + 1] == '[') {
+            if (const std::size_t end = ModelessCsiEnd(p, at + 2, size)) {
+                at = end;
                 continue;
             }
         }

@@ -567,7 +567,7 @@ std::vector<CompactCell>* Screen::TextRow(int row) {
 
 void Screen::TextPlaced(int row, int col, int lastCol, int end) { GlyphsPut(row, col, lastCol, end, true); }
 
-void Screen::CursorReturned(int row) { CursorMoved(VTermPos{row, 0}); }
+void Screen::CursorSet(VTermPos pos) { CursorMoved(pos); }
 
 CompactCell* Screen::GlyphAtRowEnd() {
     if (!wrapPending_ || lastGlyph_.row < 0 || lastGlyph_.row >= rows_) return nullptr;

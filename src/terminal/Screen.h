@@ -11,7 +11,8 @@
 // - libvterm's state callbacks (OnPutGlyph, OnErase, OnScrollRect and the
 //   others): what libvterm places, erases and scrolls;
 // - the TextRunPlacer, through which all output reaches libvterm: it places
-//   runs of text and applies the common colour changes itself, and catches
+//   runs of text, applies the common colour changes and makes the cursor
+//   positions between them itself, and catches
 //   libvterm up on the cursor and the pen before libvterm next reads (its
 //   head says what it places, what it leaves to libvterm and how libvterm is
 //   told). Between writes libvterm is never behind.
@@ -222,7 +223,7 @@ private:
     void Feed(std::string_view bytes) override;
     std::vector<CompactCell>* TextRow(int row) override;
     void TextPlaced(int row, int col, int lastCol, int end) override;
-    void CursorReturned(int row) override;
+    void CursorSet(VTermPos pos) override;
     bool CombineAtRowEnd(std::u32string_view marks) override;
     // The glyph put last ends the row and the cursor is still on it, waiting
     // to wrap (or with autowrap off); its cell then.

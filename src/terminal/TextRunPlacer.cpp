@@ -229,6 +229,57 @@ std::size_t HighBytesEnd(const unsigned char* p, std::size_t at, std::size_t siz
     return at;
 }
 
+// Where text may start after the escape at `at` in `p[0, size)`: after a
+// control sequence whole in them (its parameters and intermediates are no
+// text) that plain ASCII or no text follows, else after the escape. (A run
+// that then starts with UTF-8 starts where it did before: marks there are
+// read as they were.)
+std::size_t EscapeTextEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+    if (at + 2 >= size || p[at + 1] != '[') return at + 1;
+    std::size_t end = at + 2;
+    while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) ++end;
+    while (end < size && p[end] >= 0x20 && p[end] <= 0x2F) ++end;
+    if (end == size || p[end] < 0x40 || p[end] > 0x7E) return at + 1;
+    return end + 1 < size && p[end + 1] >= 0x80 ? at + 1 : end + 1;
+}
+
+// A cursor position read at `at`: its length and the cell it names.
+struct CursorPosition {
+    std::size_t at = std::string_view::npos;
+    std::size_t length = 0;
+    VTermPos to{0, 0};
+};
+
+// The length of the cursor position (CUP: ESC [ row ; column H, each a
+// number of at most four digits or missing) at `at` in `p[0, size)` that no
+// UTF-8 follows (see EscapeTextEnd), with the 0-based cell it names in `to`
+// (not yet held to the screen); else 0.
+std::size_t CursorPositionLength(const unsigned char* p, std::size_t at, std::size_t size, VTermPos& to) {
+    if (at + 2 >= size || p[at + 1] != '[') return 0;
+    std::size_t end = at + 2;
+    // A number of at most four digits from `end` (0 when none).
+    const auto number = [&] {
+        int value = 0;
+        for (const std::size_t last = std::min(size, end + 4); end < last;) {
+            const unsigned digit = p[end] - unsigned{'0'};
+            if (digit > 9) break;
+            value = value * 10 + static_cast<int>(digit);
+            ++end;
+        }
+        return value;
+    };
+    const int row = number();
+    int col = 0;
+    if (end < size && p[end] == ';') {
+        ++end;
+        col = number();
+    }
+    if (end >= size || p[end] != 'H' || (end + 1 < size && p[end + 1] >= 0x80)) return 0;
+    to.row = std::max(row, 1) - 1;
+    to.col = std::max(col, 1) - 1;
+    return end + 1 - at;
+}
+
 // A run of text bytes (printable ASCII, and bytes of 0x80 and above that may
 // be UTF-8): where it ends, and how far the screen may place it.
 struct TextRun {
@@ -280,26 +331,67 @@ std::size_t RowEndGlyphs(const unsigned char* p, std::size_t at, std::size_t siz
     return next - at;
 }
 
+// Whether the bytes at `at` are a character that is a glyph of its own (no
+// mark, no character libvterm places otherwise).
+bool OwnGlyphAt(const unsigned char* p, std::size_t at, std::size_t size) {
+    Glyph glyph;
+    return IsTextByte(p[at]) && ReadGlyph(p, at, size, glyph) > at &&
+           (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
+}
+
+// When the bytes at `at` are a cursor position, then more of them and colour
+// changes, then a character that is a glyph of its own: `at`, the first
+// cursor position read into `first`; else 0.
+[[gnu::noinline]] std::size_t CursorPositionsThenGlyph(const unsigned char* p, std::size_t at, std::size_t size,
+                                                       const SgrPen& pen, CursorPosition& first) {
+    const std::size_t start = at;
+    SgrPen after = pen;
+    VTermPos to;
+    first.length = CursorPositionLength(p, at, size, first.to);
+    first.at = first.length != 0 ? at : std::string_view::npos;
+    for (std::size_t length = first.length; length != 0;) {
+        at += length;
+        if (at == size || p[at] != 0x1B) break;
+        length = after.Read(reinterpret_cast<const char*>(p) + at, size - at);
+        if (length == 0) length = CursorPositionLength(p, at, size, to);
+        if (length == 0) return 0;
+    }
+    return at > start && at < size && OwnGlyphAt(p, at, size) ? start : 0;
+}
+
 // When the bytes at `at` (after a run of text) are colour changes that the
-// screen applies itself, then a character that is a glyph of its own (no
-// mark, no character libvterm places otherwise), or a carriage return after
-// such colour changes or none: where the colour changes end, with `pen`
-// changed by them; else 0. (Nothing that follows either combines with the
-// run's last glyph.)
-std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen) {
+// screen applies itself, then a character that is a glyph of its own, or a
+// carriage return after such colour changes or none: where the colour
+// changes end, with `pen` changed by them; else 0. (Nothing that follows
+// either combines with the run's last glyph.) An escape there that starts
+// none of the colour changes read is `noColourAt` then. Cursor positions
+// among the colour changes (and no carriage return after them) stop them:
+// then where the first one starts, with `pen` changed by the colour changes
+// before it (the first one read into `move`).
+std::size_t ColourChangesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
+                                  std::size_t& noColourAt, CursorPosition& move) {
     const std::size_t start = at;
     while (at < size && p[at] == 0x1B) {
         const std::size_t length = pen.Read(reinterpret_cast<const char*>(p) + at, size - at);
-        if (length == 0) return 0;
+        if (length == 0) {
+            noColourAt = at;
+            return CursorPositionsThenGlyph(p, at, size, pen, move);
+        }
         at += length;
     }
     if (at == size) return 0;
     if (p[at] == '\r') return at;
-    if (at == start || !IsTextByte(p[at])) return 0;
-    Glyph glyph;
-    const bool ownGlyph =
-        ReadGlyph(p, at, size, glyph) > at && (glyph.kind == CharKind::Narrow || glyph.kind == CharKind::Wide);
-    return ownGlyph ? at : 0;
+    return at != start && OwnGlyphAt(p, at, size) ? at : 0;
+}
+
+// The same, looking for a cursor position first (once the output made one,
+// more are likely).
+[[gnu::noinline]] std::size_t MovesThenNext(const unsigned char* p, std::size_t at, std::size_t size, SgrPen& pen,
+                                            std::size_t& noColourAt, CursorPosition& move) {
+    const std::size_t next = CursorPositionsThenGlyph(p, at, size, pen, move);
+    if (move.at != at) return ColourChangesThenNext(p, at, size, pen, noColourAt, move);
+    noColourAt = at;  // (no colour change)
+    return next;
 }
 
 }  // namespace
@@ -373,14 +465,33 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
     };
     std::size_t at = 0;
     TextRun run;  // the run of text at `at`
+    // An escape known to start no colour change of the forms SgrPen reads
+    // (which does not depend on the pen): read once, after the run before it.
+    std::size_t noColourAt = std::string_view::npos;
+    CursorPosition move;  // a cursor position read after the run before it
     // Disabled, nothing is placed or applied, but the characters cut short
     // and the marks at the end of a row are read as when enabled.
     while (at < size) {
         if (p[at] == 0x1B) {
             SgrPen pen = cells_.CurrentPen();
-            const std::size_t length = pen.Read(bytes.data() + at, size - at);
+            const std::size_t length = at == noColourAt ? 0 : pen.Read(bytes.data() + at, size - at);
             if (length == 0) {
-                ++at;
+                // A cursor position between sequences moves the cursor here;
+                // libvterm is told where it went before it next reads.
+                VTermPos to = move.to;
+                const std::size_t moved =
+                    !kPlacing ? 0 : at == move.at ? move.length : CursorPositionLength(p, at, size, to);
+                if (moved != 0) {
+                    trackTo(at);
+                    if (tracker_.Ground() && tracker_.PlainTextSafe()) {
+                        feedTo(at);
+                        MoveCursor(to);
+                        moving_ = true;
+                        at = fed = tracked = at + moved;
+                        continue;
+                    }
+                }
+                at = EscapeTextEnd(p, at, size);
                 continue;
             }
             if constexpr (!kPlacing) {
@@ -454,10 +565,13 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         // only if libvterm's own reading below changes the pen it starts from).
         const SgrPen chainedFrom = cells_.CurrentPen();
         SgrPen chained = chainedFrom;
-        const std::size_t chainEnd = mayChain ? ColourChangesThenNext(p, run.end, size, chained) : 0;
+        const std::size_t chainEnd = !mayChain ? 0
+                                     : moving_ ? MovesThenNext(p, run.end, size, chained, noColourAt, move)
+                                               : ColourChangesThenNext(p, run.end, size, chained, noColourAt, move);
         const bool colourFollows = chainEnd > run.end;  // (a carriage return alone does not place a short run)
         if (colourFollows) cells_.PrefetchPen(chained);  // while the run is placed
-        if (run.end - at < kMinRun && !behind && !colourFollows) {
+        // (Or a cursor position.)
+        if (run.end - at < kMinRun && !behind && !colourFollows && (chainEnd == 0 || p[chainEnd] != 0x1B)) {
             at = run.end;
             continue;
         }
@@ -469,16 +583,19 @@ void TextRunPlacer::PlaceRuns(std::string_view bytes) {
         feedTo(at);
         if (chainEnd != 0 && cells_.CurrentPen() != chainedFrom) {
             chained = cells_.CurrentPen();
-            ColourChangesThenNext(p, run.end, size, chained);
+            ColourChangesThenNext(p, run.end, size, chained, noColourAt, move);
         }
         VTermPos pos;
         vterm_state_get_cursorpos(state_, &pos);
-        if (columnBehind_ >= 0) pos.col = columnBehind_;
+        if (columnBehind_ >= 0) {
+            pos.col = columnBehind_;
+            if (rowBehind_ >= 0) pos.row = rowBehind_;
+        }
         const PlacedRun placed = PutTextRun(bytes.substr(at, run.limit - at), pos.row, pos.col, chainEnd != 0);
         at += placed.placed;
         fed = tracked = at;  // whole characters leave the tracker where it is
         if (chainEnd != 0 && at == run.end) {  // (colour changes leave it too)
-            SetPen(chained);
+            if (chainEnd > run.end) SetPen(chained);
             at = fed = tracked = chainEnd;
             continue;
         }
@@ -507,12 +624,25 @@ bool TextRunPlacer::MayReadPen(std::string_view bytes) {
 
 void TextRunPlacer::Tell(bool pen) {
     catchUp_.clear();
-    if (columnBehind_ >= 0) {  // cursor horizontal absolute, 1-based
-        char column[12];
+    // libvterm reports no move to where its cursor is already: the screen
+    // is told of the cell that cursor positions made here left it in.
+    VTermPos moved{-1, -1};
+    if (rowBehind_ >= 0) {
+        VTermPos at;
+        vterm_state_get_cursorpos(state_, &at);
+        if (at.row == rowBehind_ && at.col == columnBehind_) moved = at;
+    }
+    if (columnBehind_ >= 0) {  // cursor horizontal absolute (or the cursor position, with the row), 1-based
+        char number[12];
         catchUp_ += "\x1b[";
-        catchUp_.append(column, std::to_chars(column, column + sizeof column, columnBehind_ + 1).ptr);
-        catchUp_.push_back('G');
+        if (rowBehind_ >= 0) {
+            catchUp_.append(number, std::to_chars(number, number + sizeof number, rowBehind_ + 1).ptr);
+            catchUp_.push_back(';');
+        }
+        catchUp_.append(number, std::to_chars(number, number + sizeof number, columnBehind_ + 1).ptr);
+        catchUp_.push_back(rowBehind_ >= 0 ? 'H' : 'G');
         columnBehind_ = -1;
+        rowBehind_ = -1;
     }
     if (pen) {
         cells_.CurrentPen().AppendSetting(catchUp_);
@@ -521,13 +651,26 @@ void TextRunPlacer::Tell(bool pen) {
     tellingPen_ = true;
     vterm_input_write(vt_, catchUp_.data(), catchUp_.size());
     tellingPen_ = false;
+    if (moved.row >= 0) host_.CursorSet(moved);
 }
 
 void TextRunPlacer::Return() {
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);  // (its row is the one placed on)
     columnBehind_ = -1;
-    host_.CursorReturned(pos.row);
+    host_.CursorSet(VTermPos{pos.row, 0});
+}
+
+void TextRunPlacer::MoveCursor(VTermPos to) {
+    // As libvterm holds a cursor position outside origin mode: to the screen.
+    int rows = 0;
+    int cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    to.row = std::min(to.row, rows - 1);
+    to.col = std::min(to.col, cols - 1);
+    rowBehind_ = to.row;
+    columnBehind_ = to.col;
+    host_.CursorSet(to);
 }
 
 // (Flattened: the glyph readers and the common placements inlined into its loop.)
@@ -545,6 +688,13 @@ void TextRunPlacer::Return() {
         return run;
     }
     std::vector<CompactCell>& cells = *rowCells;
+    if (whole && size == 1 && p[0] < 0x80) {  // a character alone, as at a cursor position
+        cells_.PutPlainCells(cells, col, text.data(), 1);
+        run.placed = 1;
+        host_.TextPlaced(row, col, col, col + 1);
+        columnBehind_ = col + 1;
+        return run;
+    }
     // Each glyph is read before the one before it is placed: a glyph that
     // the text ends with (unless `whole`), or that precedes bytes that are no
     // text (which libvterm might combine with what it placed last), goes to

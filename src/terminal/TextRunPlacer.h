@@ -13,11 +13,16 @@
 // character sets, origin mode, left and right margins, double-width lines).
 // Of such a run it places the glyphs that end left of the row's last column,
 // all but the run's last glyph; a run that colour changes and another glyph
-// follow it, or a carriage return (after colour changes or none), it places
-// whole (after either, nothing combines with the run's last glyph). Runs of
+// follow it, or a carriage return (after colour changes or none), or cursor
+// positions (among colour changes or not) and another glyph, it places whole
+// (after any of them, nothing combines with the run's last glyph). Runs of
 // fewer than 8 bytes it places only when it places on anyway (libvterm is to
-// be told a column, or colour changes follow). Colour changes of the common
-// forms (SgrPen) between sequences it applies to the pen itself.
+// be told a column, or colour changes or a cursor position follow). Colour
+// changes of the common forms (SgrPen) between sequences it applies to the
+// pen itself, and cursor positions (CUP with numbers or none, that no UTF-8
+// follows) it makes itself, held to the screen, the screen told of the move
+// (Host::CursorSet): text that follows one is placed where it went. Text
+// that follows another control sequence is a run of its own too.
 //
 // What it leaves to libvterm: everything else, as the program wrote it, in the
 // same pieces but where a run was placed or a colour change applied (how
@@ -36,11 +41,13 @@
 // here: before it next reads (Input, and at the end of every Write) it is
 // written one sequence that catches it up with
 // - the cursor: the column after the glyphs placed (a run placed here never
-//   leaves its row), as a column-absolute move; but not when it reads a
-//   carriage return first: that takes its cursor to column 0 from either
-//   column (the cursor never waits to wrap after text placed here), and the
-//   screen is told of the move instead (Host::CursorReturned), which
-//   libvterm does not report from column 0;
+//   leaves its row), as a column-absolute move, or the cell where cursor
+//   positions made here (and glyphs placed after them) left it, as a cursor
+//   position; but not when it reads a carriage return first after a column
+//   only: that takes its cursor to column 0 from either column (the cursor
+//   never waits to wrap after text placed here), and the screen is told of
+//   the move instead (Host::CursorSet), which libvterm does not report from
+//   column 0;
 // - the pen: the pen that colour changes applied here set, but only when what
 //   it reads next may draw with or report the pen (anything but plain text,
 //   carriage returns and line feeds; libvterm's pen draws nothing itself, as
@@ -94,11 +101,12 @@ public:
         // Glyphs were placed on row `row` from column `col` to `end`, the
         // last one at `lastCol`.
         virtual void TextPlaced(int row, int col, int lastCol, int end) = 0;
-        // The cursor goes to column 0 of `row`, libvterm not told the column
-        // after glyphs placed there as it reads a carriage return: what the
-        // screen does when libvterm reports that move (which it does not when
-        // its cursor was in column 0 already).
-        virtual void CursorReturned(int row) = 0;
+        // The cursor goes to `pos`: to column 0 of its row, libvterm not told
+        // the column after glyphs placed there as it reads a carriage return,
+        // or where a cursor position placed here takes it, libvterm told
+        // later: what the screen does when libvterm reports a move (which it
+        // does not when its cursor was there already).
+        virtual void CursorSet(VTermPos pos) = 0;
         // `marks` start a piece of text while the cursor waits at the end
         // of the row after the glyph it put last (in the last column, to
         // wrap or with autowrap off): the screen combines them with that
@@ -145,7 +153,7 @@ private:
     // told the return instead), and with the pen when it is behind on it and
     // `next` may read or report the pen.
     void CatchUp(std::string_view next) {
-        if (columnBehind_ >= 0 && !next.empty() && next.front() == '\r') Return();
+        if (columnBehind_ >= 0 && rowBehind_ < 0 && !next.empty() && next.front() == '\r') Return();
         const bool pen = penBehind_ && MayReadPen(next);
         if (columnBehind_ >= 0 || pen) Tell(pen);
     }
@@ -159,6 +167,9 @@ private:
     // libvterm, behind on the column, reads a carriage return next: the
     // screen is told the cursor's return in its stead.
     void Return();
+    // A cursor position moves the cursor to `to` (0-based), held to the
+    // screen: the screen is told, libvterm is behind on it.
+    void MoveCursor(VTermPos to);
     // The pen that a colour change applied here gives.
     void SetPen(const SgrPen& pen);
     // Places the glyphs of `text` (printable characters, whole UTF-8 ones, each
@@ -183,9 +194,13 @@ private:
     // the next one.
     std::string heldUtf8_;
     // What libvterm is yet to be told (CatchUp): the cursor column after text
-    // placed here (-1: none) and the pen that colour changes applied here set.
+    // placed here or a cursor position (-1: none), the row of a cursor
+    // position (-1: none; then a column too) and the pen that colour changes
+    // applied here set.
     int columnBehind_ = -1;
+    int rowBehind_ = -1;
     bool penBehind_ = false;
+    bool moving_ = false;  // a cursor position was made here
     bool tellingPen_ = false;
     std::string catchUp_;  // the bytes that tell it (kept for their capacity)
 };

@@ -283,7 +283,42 @@ INSTANTIATE_TEST_SUITE_P(
         PlacingCase{"ColourChangesInInsertMode", 40, {"abcdefgh\r\x1b[4hxy\x1b[31mzw\x1b[32mvu\x1b[4lts"}},
         PlacingCase{"ColourChangesInLineDrawing", 40, {"\x1b(0qq\x1b[31mqq\x1b[32mqq\x1b(Bab\x1b[33mcd"}},
         PlacingCase{"ColourChangesInsideStrings", 40,
-                    {"ab\x1b]2;x\x1b[31my\x07" "cd\x1bP\x1b[32m\x1b\\" "ef\x1b[33mgh"}}),
+                    {"ab\x1b]2;x\x1b[31my\x07" "cd\x1bP\x1b[32m\x1b\\" "ef\x1b[33mgh"}},
+        // Text right after control sequences: lines written at the foot of a
+        // scrolling region, characters at cursor positions (into the last
+        // columns, onto a wide character's halves), after sequences with
+        // private and intermediate forms, after a sequence cut by the end of
+        // a write, and marks and characters cut short after a sequence.
+        PlacingCase{"LinesAtTheFootOfAScrollingRegion", 20,
+                    {"\x1b[2;3r\x1b[3;1Hmessage one from someone\n\x1b[3;1Hmessage two" E "\n\x1b[3;1H" WIDE
+                     "message three\n", "\x1b[3;1Hfour\x1b[r\x1b[4;1Hfive six seven"}},
+        PlacingCase{"TextAtCursorPositions", 12,
+                    {"\x1b[1;1Habcdefghij\x1b[2;11Hxyz\x1b[3;12Hq\x1b[1;3Hr" WIDE WIDE "\x1b[1;4Hst\x1b[4;10Huvwxyz"
+                     "\x1b[2;2H\x1b[3Cabcdefgh"}},
+        PlacingCase{"TextAfterOtherSequences", 20,
+                    {"\x1b[?25labcdefghij\x1b[>1cklmnopqrst\x1b[2 qabcdefghi\x1b[3\x1b[1Habcdefghij\x1b[1;",
+                     "5Habcdefghij"}},
+        // A character at each of many cursor positions, as full-screen
+        // programs redraw: positions cut short, missing, zero and past the
+        // screen, into the last columns and onto wide characters, with
+        // colour changes, marks, repeats, carriage returns, saved cursors
+        // and cursor moves of other forms between them, and cut between
+        // writes.
+        PlacingCase{"CharactersAtCursorPositions", 12,
+                    {"\x1b[2;3Ha\x1b[1;1Hb\x1b[4;12Hc\x1b[3;11Hd\x1b[;5He\x1b[3;Hf\x1b[0;0Hg\x1b[99;99Hh"
+                     "\x1b[H" WIDE "\x1b[1;2Hi\x1b[2;5H\x1b[31mj\x1b[3;5H\x1b[1;44m\x1b[4;6Hk\x1b[0m\x1b[2;6H"
+                     ACUTE "\x1b[2;7Hl\x1b[2;8H" ACUTE "m\x1b[3;1Hn\x1b[3;2H\x1b[3bo\x1b[4;4H\rp\x1b[1;7Hq"
+                     "\x1b" "7\x1b[2;2Hr\x1b" "8s\x1b[3;3Ht\x1b[2Au\x1b[1;9H" E "\x1b[2;9Hv\x1b[2;1",
+                     "0Hw\x1b[3;4Hx\x1b", "[4;2Hy\x1b[1;1H", "z\x1b[2;2H", ACUTE "\x1b[12345;3Hend"}},
+        PlacingCase{"CursorPositionAfterAMarkAtTheRowEndWithoutAutowrap", 10,
+                    {"abcdefghi", "e", ACUTE, DOT "x", "\x1b[?7l\r\n123456789e",
+                     ACUTE "h\x1b[3;1H\x1b[31mabcdefghij\x1b[32m", ACUTE "\x1b[0m"}},
+        PlacingCase{"CursorPositionsInModesThatKeepText", 12,
+                    {"\x1b[4h\x1b[1;3Ha\x1b[1;1Hb\x1b[4l\x1b[2;3Hc\x1b[?6h\x1b[2;4r\x1b[1;1Hd\x1b[2;2He\x1b[?6l"
+                     "\x1b[1;1Hf\x1b#6\x1b[3;3Hg\x1b[4;4Hh"}},
+        PlacingCase{"MarksAndCutCharactersAfterSequences", 20,
+                    {"abcdefghij\x1b[1;10H" ACUTE "klmnopq\x1b[2;3Habcdefgh\xe6\x97\r\n\x1b[3Gabcdefgh\xc3\n"
+                     "\x1b[1;20He\x1b[1;20H" ACUTE "x"}}),
     [](const ::testing::TestParamInfo<PlacingCase>& info) { return std::string(info.param.name); });
 
 #undef E
