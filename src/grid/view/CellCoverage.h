@@ -63,6 +63,18 @@ public:
     // Anchor -> grid-line rectangle (zoomed content points).
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash> gridLineRects;
 
+    // The column of the cell whose column span covers (row, column), -1 for
+    // none; the row whose taller cell reaches into `row` (`row` itself for
+    // none).
+    std::int64_t SpanAnchor(std::int64_t row, std::int64_t column) const {
+        const auto found = SpannedCells.find(ViewCellKey::Make(row, column));
+        return found == SpannedCells.end() ? -1 : found->second.Column();
+    }
+    std::int64_t OverlapTop(std::int64_t row) const {
+        const auto found = OverlappedRows.find(row);
+        return found == OverlappedRows.end() ? row : found->second;
+    }
+
     void FindAllSpannedCells(CellCoverageHost& host);
     void FindSpannedCellsForCell(CellCoverageHost& host, std::int64_t row, std::int64_t column);
     void Clear_SpansForCell(std::int64_t row, std::int64_t column);

@@ -203,6 +203,9 @@ public:
         std::int64_t childRowsDrawn = 0;
     };
     const PaintCounts& PaintVisits() const { return paintCounts_; }
+    // The records of the frame being painted (filled when its outermost
+    // paint entry began); none between frames.
+    const GridFrame* CurrentFrame() const { return frameDepth_ > 0 ? &frame_ : nullptr; }
     void ForgetPaintVisits() { paintCounts_ = {}; }
 
     // The heights of the folder's descendants into FolderAnimationMax (device
@@ -454,6 +457,43 @@ public:
 private:
     // The tests' look at the state below.
     friend struct GridRendererProbe;
+
+    // ---- the frame ----
+    // A frame of painting: the outermost paint entry (each public paint and
+    // drawing operation opens one) fills the frame's records once, through
+    // RendererFrame; the entries it calls read the same records.
+    class FrameScope {
+    public:
+        explicit FrameScope(const GridRenderer& renderer) : renderer_(renderer) {
+            if (renderer_.frameDepth_ == 0) renderer_.frame_ = renderer_.view_.RendererFrame();
+            ++renderer_.frameDepth_;
+        }
+        ~FrameScope() { --renderer_.frameDepth_; }
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+
+    private:
+        const GridRenderer& renderer_;
+    };
+    // The running frame's records; outside a frame, filled anew.
+    const GridFrame& Frame() const;
+    // The pictures and height handed back to the view during a frame, kept
+    // in the frame's record too.
+    void KeepChildRows(fw::PictureRef picture);
+    void KeepFolderHeight(std::int64_t height);
+    void KeepDraggedRows(fw::PictureRef picture);
+    // The store's cells read by the frame's rules (CellRules.h): the owner's
+    // number of a display column and back, a column's record by the owner's
+    // number (none for a negative one).
+    OwnerColumn OwnerOf(DisplayColumn column) const;
+    DisplayColumn DisplayOf(OwnerColumn column) const;
+    ListColumnRef ColumnRecordOf(OwnerColumn column) const;
+    // A cell is selected (by the frame's selection mode); a row's laid-out
+    // height (0 when hidden).
+    bool Selected(std::int64_t row, DisplayColumn column) const;
+    std::int64_t RowHeightOf(std::int64_t row, bool dragHiddenVisible) const;
+    mutable GridFrame frame_;
+    mutable int frameDepth_ = 0;
 
     // ---- state: row-segment caches ----
     // One cache per focus state (focused, unfocused, inactive window) for the

@@ -17,6 +17,7 @@
 // bold, font, italic or text colour itself (the view queues the row on that
 // notification); the other setters queue the row or repaint as each needs.
 
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -187,11 +188,7 @@ void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, 
 
 // Row checked. The cell's cue text, else the column's CueText.
 std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
-    const DataSource& store = Store();
-    if (RowPastEnd(store, row)) return std::string();
-    std::string text = store.CellCueText(row, m.value);
-    return text.empty() ? ColumnRecordForReading(m)->CueText : text;
+    return CellCueTextAt(Store(), row, mapColumn(column));
 }
 
 void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {

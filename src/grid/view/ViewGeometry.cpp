@@ -15,6 +15,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/HeadingStrip.h"
@@ -71,8 +72,7 @@ std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
 // rows hidden only for a drag count as visible), else iRowHeight.
 std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
-    if (Store().RowHidden(row, dragHiddenVisible)) return 0;
-    return iRowHeight(row);
+    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
 }
 
 bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
@@ -212,9 +212,7 @@ const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
 std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
-    const DataSource& store = Store();
-    if (column.value < 0 || column.value >= store.ColumnCount()) return 0;
-    return store.Column(column.value)->WidthActual;
+    return Internal::ColumnWidthAt(Store(), column);
 }
 
 double DataViewInternals::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {

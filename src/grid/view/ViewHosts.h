@@ -117,50 +117,20 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     const DataSource& RendererStore() const override;
-    bool RendererHasStore() const override;
-    RendererViewport RendererView() const override;
-    GridLook RendererLook() const override;
-    GridLines RendererGridLines() const override;
-    QPalette RendererPalette() const override;
-    std::optional<QPalette> RendererControlPalette() const override;
-    WindowFocus RendererFocusState() const override;
-    bool RendererFocusInGrid() const override;
-    bool RendererActiveWindow() const override;
-    RendererCells RendererCellStates() const override;
-    RendererMotion RendererMotionState() const override;
-    std::int64_t RendererPointerY() const override;
+    GridFrame RendererFrame() const override;
     std::int64_t RendererRowTop(std::int64_t row) const override;
     std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const override;
-    std::int64_t RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const override;
     std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const override;
     std::int64_t RendererFittedRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                          const std::vector<std::int64_t>& widths, std::int64_t width) const override;
-    std::int64_t RendererOwnRowHeight(std::int64_t row) const override;
-    std::int64_t RendererCellHeight(std::int64_t row, OwnerColumn column) const override;
-    std::int64_t RendererHeadingSpace(bool scaled) const override;
-    std::int64_t RendererLockedRowSpace(bool scaled) const override;
-    const std::vector<double>& RendererColumnEdges() const override;
     const std::vector<std::int64_t>& RendererColumnWidths() const override;
     const std::vector<std::int64_t>& RendererLaidOutWidths() const override;
-    std::vector<std::int64_t> RendererFitColumns(const std::vector<std::int64_t>& columns,
-                                                 std::int64_t width) const override;
     std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
-    std::int64_t RendererColumnWidth(DisplayColumn column) const override;
-    std::shared_ptr<const ZarvoDataView::ListColumn> RendererColumnRecord(OwnerColumn column) const override;
     bool RendererColumnVisible(DisplayColumn column) const override;
-    OwnerColumn RendererOwnerColumn(DisplayColumn column) const override;
-    DisplayColumn RendererDisplayColumn(OwnerColumn column) const override;
     fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const override;
     fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const override;
-    std::int64_t RendererSpanAnchor(std::int64_t row, std::int64_t column) const override;
-    std::int64_t RendererOverlapTop(std::int64_t row) const override;
-    bool RendererCellSelected(std::int64_t row, DisplayColumn column) const override;
     fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const override;
     fw::Color RendererRowBackground(std::int64_t row) const override;
-    std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const override;
-    VerticalAlignment RendererCellValign(std::int64_t row, DisplayColumn column) const override;
-    std::string RendererCueText(std::int64_t row, DisplayColumn column) const override;
-    std::string RendererGroupLinkText(bool expanded) const override;
     PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;
     std::string RendererSelectionText() const override;
     GridPaintEvents RendererPaintEvents() override;
@@ -191,6 +161,15 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererRerender() override;
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
+
+    // ---- the frame's records, as RendererFrame fills them (ViewRenderer.cpp) ----
+    RendererViewport FrameViewport() const;
+    GridLook FrameLook() const;
+    GridLines FrameLines() const;
+    RendererCells FrameCells() const;
+    RendererMotion FrameMotion() const;
+    // The heading strip's part, also read outside a frame (HeadingLook).
+    HeadingAppearance FrameHeading() const;
 };
 
 }  // namespace ZarvoDataView::Internal

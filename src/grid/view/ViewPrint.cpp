@@ -15,6 +15,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -41,7 +44,7 @@ struct PrintedColumns {
 
 // The owner's list, or every column when it is empty. A column outside the
 // store fails.
-PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& store,
+PrintedColumns ResolveColumns(const GridFrame& frame, const DataSource& store,
                               const std::vector<std::int64_t>& columns) {
     PrintedColumns out;
     out.owner = columns;
@@ -49,7 +52,7 @@ PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& st
         for (std::int64_t c = 0; c < store.ColumnCount(); ++c) out.owner.push_back(c);
     out.display.reserve(out.owner.size());
     for (std::int64_t c : out.owner) {
-        const DisplayColumn d = view.RendererDisplayColumn(OwnerColumn(c));
+        const DisplayColumn d = DisplayColumnOf(store, frame.columnsByInsertionOrder, OwnerColumn(c));
         if (d.value < 0 || d.value >= store.ColumnCount())
             throw fw::OutOfBoundsException("The column " + std::to_string(c) + " to print is not in the grid");
         out.display.push_back(d.value);
@@ -61,14 +64,15 @@ PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& st
 
 std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
+    const FrameScope frame(*this);
     const DataSource& store = view_.RendererStore();
-    const PrintedColumns printed = ResolveColumns(view_, store, columns);
-    if (width == -1) width = view_.RendererView().width;
-    const std::vector<std::int64_t> widths = view_.RendererFitColumns(printed.display, width);
+    const PrintedColumns printed = ResolveColumns(Frame(), store, columns);
+    if (width == -1) width = Frame().view.width;
+    const std::vector<std::int64_t> widths = ColumnLayout::Calculate_ColumnWidths(store, printed.display, width);
     std::int64_t total = 0;
     for (std::int64_t w : widths) total += w;
     const double scale = total > 0 ? std::min(1.0, D(width) / D(total)) : 1.0;
-    std::int64_t height = Trunc(D(view_.RendererView().headingHeight) * scale);
+    std::int64_t height = Trunc(D(Frame().view.headingHeight) * scale);
     const std::int64_t count = store.Count();
     for (std::int64_t row = 0; row < count; ++row) {
         height = Trunc(D(height) +
@@ -82,6 +86,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
+    const FrameScope frame(*this);
     const DataSource& store = view_.RendererStore();
     if (!(scale > 0) || !std::isfinite(scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
@@ -89,24 +94,24 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         throw fw::InvalidArgumentException("The row to start a printed page at must not be negative");
 
     // Columns, page size, widths and the scale that fits them to the page.
-    const PrintedColumns printed = ResolveColumns(view_, store, columns);
+    const PrintedColumns printed = ResolveColumns(Frame(), store, columns);
     if (pageWidth == 0) pageWidth = Trunc(g.Width());
     if (pageHeight == 0) pageHeight = Trunc(g.Height());
     std::vector<std::int64_t> colWidths;
     if (!columns.empty() && widths.size() == columns.size()) {
         colWidths = widths;
     } else {
-        colWidths = view_.RendererFitColumns(printed.display, Trunc(D(pageWidth) / scale));
+        colWidths = ColumnLayout::Calculate_ColumnWidths(store, printed.display, Trunc(D(pageWidth) / scale));
     }
     std::int64_t total = 0;
     for (std::int64_t w : colWidths) total += w;
     const double eff = total > 0 ? std::min(scale, D(pageWidth) / D(total)) : scale;
-    const std::int64_t headingHeight = drawHeader ? Trunc(D(view_.RendererView().headingHeight) * eff) : 0;
+    const std::int64_t headingHeight = drawHeader ? Trunc(D(Frame().view.headingHeight) * eff) : 0;
     const std::size_t n = printed.owner.size();
 
     // The system's text colour, for cells and columns without one.
     const fw::Color systemText =
-        fw::SystemColors::Named("textColor", view_.RendererPalette()).value_or(fw::Color::RGB(0, 0, 0));
+        fw::SystemColors::Named("textColor", Frame().palette).value_or(fw::Color::RGB(0, 0, 0));
     const CellPaintContext context = PaintContext();
     const std::string& gridFont = context.look.textFont;
     const double gridSize = context.look.textSize;
@@ -133,13 +138,13 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             Trunc(D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
-        const std::int64_t ownRowHeight = view_.RendererOwnRowHeight(row);
+        const std::int64_t ownRowHeight = OwnRowHeight(view_.RendererStore(), row);
         std::int64_t cellLeft = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t display = printed.display[j];
             const std::int64_t ownerColumn = printed.owner[j];
             const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
-            if (view_.RendererSpanAnchor(row, display) >= 0) {
+            if (Frame().coverage->SpanAnchor(row, display) >= 0) {
                 cellLeft += columnWidth;
                 continue;
             }
@@ -155,7 +160,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             info->Y = top + currentTop;
             info->Width = width;
             info->RowHeight = height;
-            const std::int64_t own = view_.RendererCellHeight(row, OwnerColumn(ownerColumn));
+            const std::int64_t own = CellHeightAt(view_.RendererStore(), row, DisplayOf(OwnerColumn(ownerColumn)));
             info->Height = own != ownRowHeight ? own : height;
             const PrintedCellLook attributes = view_.RendererPrintedLook(row, OwnerColumn(ownerColumn));
             info->BGColor = attributes.background;
@@ -190,7 +195,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         cell.width = info->Width;
         cell.height = height;
         cell.row = info->Row;
-        cell.column = view_.RendererDisplayColumn(OwnerColumn(info->Column)).value;
+        cell.column = DisplayOf(OwnerColumn(info->Column)).value;
         cell.scale = eff;
         cell.printing = true;
         return cell;
@@ -198,7 +203,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
         const CellInfoRef& info = *it;
         if (const std::shared_ptr<ZarvoDataView::CellContainer> container =
-                store.CellContainer(info->Row, view_.RendererDisplayColumn(OwnerColumn(info->Column)).value);
+                store.CellContainer(info->Row, DisplayOf(OwnerColumn(info->Column)).value);
             container && container->PrintCell(g, info)) {
             continue;
         }
