@@ -128,14 +128,7 @@ BENCHMARK(BM_Qt_IndexAtLastRow)->Unit(benchmark::kMicrosecond);
 
 struct Columns : ColumnLayoutHost {
     std::int64_t content = 0;
-    double LayoutViewWidth() const override { return 1600; }
-    bool LayoutAutoHideScrollers() const override { return false; }
-    bool LayoutVScrollerIsVisible() const override { return true; }
-    double LayoutScrollbarSpace() const override { return 12; }
-    bool LayoutBordered() const override { return true; }
-    double LayoutZoom() const override { return 1; }
-    double LayoutAppliedZoom() const override { return 1; }
-    double LayoutBackingScale() const override { return 1; }
+    ZarvoDataView::Internal::ColumnLayoutView LayoutView() const override { return {1600, 12, true, 1, 1, 1}; }
     std::int64_t LayoutContentWidth() const override { return content; }
     void LayoutSetContentWidth(std::int64_t w) override { content = w; }
 };

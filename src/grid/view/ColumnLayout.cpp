@@ -153,12 +153,13 @@ std::int64_t TruncatedSum(const std::vector<double>& widths) {
 void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const ColumnFitSettings& fit,
                std::vector<double>& widths, const std::vector<double>* known, std::int64_t knownAvailable,
                std::vector<double>& minimums) {
-    double available = host.LayoutViewWidth();
-    if (fit.ZoomScalesColumnWidths) available /= host.LayoutZoom();
+    const ColumnLayoutView view = host.LayoutView();
+    double available = view.width;
+    if (fit.ZoomScalesColumnWidths) available /= view.zoom;
     std::int64_t total = TruncatedSum(widths);
     bool totalIsCurrent = true;  // false once a width changed since `total` was summed
-    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) available -= host.LayoutScrollbarSpace();
-    if (host.LayoutBordered()) available -= 2;
+    available -= view.scrollbarSpace;
+    if (view.bordered) available -= 2;
     available = std::max(0.0, available);
     const std::int64_t availableInt = Trunc(available);
     std::int64_t excess = Trunc(static_cast<double>(total) - available);
@@ -254,9 +255,10 @@ void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const Co
 }  // namespace
 
 double ColumnLayout::AvailableWidth(const ColumnLayoutHost& host) {
-    double a = host.LayoutViewWidth();
-    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) a -= host.LayoutScrollbarSpace();
-    if (host.LayoutBordered()) a -= 2;
+    const ColumnLayoutView view = host.LayoutView();
+    double a = view.width;
+    a -= view.scrollbarSpace;
+    if (view.bordered) a -= 2;
     return std::max(0.0, a);
 }
 
@@ -281,7 +283,8 @@ double ColumnLayout::Calculate_ColumnMaxWidth(DataSource& store, std::int64_t co
 
 const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource& store, ColumnLayoutHost& host,
                                                                       const ColumnFitSettings& fit) {
-    if (host.LayoutViewWidth() == 0) {
+    const ColumnLayoutView view = host.LayoutView();
+    if (view.width == 0) {
         CachedColumnWidths.assign(1, 0);
         return CachedColumnWidths;
     }
@@ -338,14 +341,14 @@ const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource
         total += working_[i];
     }
 
-    const double contentWidth = std::max(std::floor(total), a / host.LayoutZoom());
+    const double contentWidth = std::max(std::floor(total), a / view.zoom);
     if (contentWidth != static_cast<double>(host.LayoutContentWidth())) host.LayoutSetContentWidth(Trunc(contentWidth));
 
     // The records as they are now (the host may have changed the store);
     // positions past its columns have no record to write.
     const ColumnList& records = std::as_const(store).Columns();
     const std::size_t count = CachedColumnWidths.size();
-    const double scale = host.LayoutAppliedZoom() * host.LayoutBackingScale();
+    const double scale = view.appliedZoom * view.backingScale;
     ScaledColumnWidths.resize(count);
     colx.resize(count + 1);
     double x = 0;

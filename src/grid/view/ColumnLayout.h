@@ -32,21 +32,23 @@ namespace ZarvoDataView::Internal {
 
 class DataSource;
 
-// What the layout reads of the view and its canvas.
+// What the layout reads of the view and its canvas, as plain values: the
+// canvas's Width (the size found by its last paint), the vertical scroll
+// bar's space taken from it (while the bar shows and does not auto-hide;
+// else 0), the border, the requested zoom (Zoom) and the zoom in effect
+// (lZoom), device pixels per point.
+struct ColumnLayoutView {
+    double width = 0;
+    double scrollbarSpace = 0;
+    bool bordered = false;
+    double zoom = 1, appliedZoom = 1;
+    double backingScale = 1;
+};
+
 class ColumnLayoutHost {
 public:
     virtual ~ColumnLayoutHost() = default;
-    // The canvas's Width (the size found by its last paint).
-    virtual double LayoutViewWidth() const = 0;
-    virtual bool LayoutAutoHideScrollers() const = 0;
-    virtual bool LayoutVScrollerIsVisible() const = 0;
-    virtual double LayoutScrollbarSpace() const = 0;
-    virtual bool LayoutBordered() const = 0;
-    // The requested zoom (Zoom) and the zoom in effect (lZoom).
-    virtual double LayoutZoom() const = 0;
-    virtual double LayoutAppliedZoom() const = 0;
-    // Device pixels per point.
-    virtual double LayoutBackingScale() const = 0;
+    virtual ColumnLayoutView LayoutView() const = 0;
     // The canvas's content width (ScrollingLayerWidth), and setting it (the
     // view then renews its scroller bounds).
     virtual std::int64_t LayoutContentWidth() const = 0;

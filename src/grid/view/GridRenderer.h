@@ -93,7 +93,11 @@ public:
         std::int64_t bottom = 0;
     };
 
-    GridRenderer(const GridRendererView& view, GridRendererHost& host);
+    // The view's faces, the owner's paint events it raises and the named
+    // control pictures the view keeps (and drops on theme and scale
+    // changes); all live as long as the renderer.
+    GridRenderer(const GridRendererView& view, GridRendererHost& host, const GridPaintEvents& events,
+                 ControlPictures& pictures);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -594,6 +598,7 @@ private:
     const GridRendererView& view_;
     GridRendererHost& host_;
     const GridPaintEvents events_;
+    ControlPictures& pictures_;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -286,7 +286,6 @@ public:
     virtual ~GridRendererHost() = default;
 
     // ---- the owner's paint events ----
-    virtual GridPaintEvents RendererPaintEvents() = 0;
     // Raises RowWillRender, the owner's last chance to fill the row's cells.
     virtual void RendererRowWillRender(std::int64_t row) = 0;
 
@@ -304,14 +303,10 @@ public:
                                        std::int64_t row, std::int64_t column, std::int64_t width,
                                        std::int64_t height, std::int64_t left, std::int64_t top,
                                        fw::Color background, bool printing, double scale) = 0;
-    // The heading strip's drawing: a heading cell (a heading-style column's
-    // cell, a printed heading), the static heading, and the columns of a
-    // column drag or resize at (x, y).
-    virtual void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                                     std::int64_t width, std::int64_t height, double scale, bool printing,
-                                     bool opaqueBackground, std::int64_t row) = 0;
-    virtual void RendererStaticHeading(fw::Graphics& g) = 0;
-    virtual void RendererColumnGesture(fw::Graphics& g, double x, double y) = 0;
+    // The heading strip, for its drawing: a heading cell (a heading-style
+    // column's cell, a printed heading), the static heading, and the columns
+    // of a column drag or resize.
+    virtual HeadingPainter& RendererHeading() = 0;
     // The dragged rows' picture made through the view's Render_DraggingRows.
     virtual fw::PictureRef RendererMakeDraggedRows() = 0;
     // Runs `paint` with the columns' edges laid out in points (scale 1),
@@ -335,9 +330,6 @@ public:
     virtual void RendererFolderHeight(std::int64_t height) = 0;
     // The dragged rows' picture.
     virtual void RendererDraggedRows(fw::PictureRef picture) = 0;
-    // The named control pictures the view keeps (and drops on theme and
-    // scale changes).
-    virtual ControlPictures& RendererControlPictures() = 0;
 
     // ---- caches a paint drops ----
     virtual void RendererRerender() = 0;

@@ -653,6 +653,22 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     if (ColDragAnimating) host_.HeadingInvalidate();
 }
 
+void HeadingStrip::PaintHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                                    std::int64_t width, std::int64_t height, double scale, bool printing,
+                                    bool opaqueBackground, std::int64_t row) {
+    Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
+}
+
+void HeadingStrip::PaintStaticHeading(fw::Graphics& g) { Draw_StaticHeader(g, false); }
+
+void HeadingStrip::PaintColumnGesture(fw::Graphics& g, double x, double y) {
+    if (ColumnDragged()) {
+        Draw_DraggingColumns(g, x, y);
+    } else {
+        Draw_ResizingCOlumns(g, x, y);
+    }
+}
+
 void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
     std::vector<std::int64_t> widths = host_.HeadingColumnWidths();
     std::int64_t total = 0;

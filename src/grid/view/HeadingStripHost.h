@@ -172,6 +172,20 @@ enum class HeadingOwnerPaint { Background, Caption, CellCaption };
 // went), SortColumn and HeaderPressed (true: the owner handled the click).
 enum class HeadingEvent { ColumnDrag, ColumnDragTo, ColumnReorder, SortColumn, HeaderPressed };
 
+// The strip's drawing the grid's renderer asks for (GridRenderer.h): a cell
+// in the style of a column heading (a heading-style column's cell, a printed
+// heading; row -1 for a heading), the strip itself on the overlay, and the
+// columns of a column drag or resize at (x, y). The strip implements it.
+class HeadingPainter {
+public:
+    virtual ~HeadingPainter() = default;
+    virtual void PaintHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                                  std::int64_t width, std::int64_t height, double scale, bool printing,
+                                  bool opaqueBackground, std::int64_t row) = 0;
+    virtual void PaintStaticHeading(fw::Graphics& g) = 0;
+    virtual void PaintColumnGesture(fw::Graphics& g, double x, double y) = 0;
+};
+
 class HeadingStripHost {
 public:
     virtual ~HeadingStripHost() = default;

@@ -156,7 +156,7 @@ public:
     void HeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
                      std::int64_t width, std::int64_t height, double scale, bool printing, bool opaque,
                      std::int64_t row) {
-        host_.RendererHeadingCell(g, text, column, x, width, height, scale, printing, opaque, row);
+        host_.RendererHeading().PaintHeadingCell(g, text, column, x, width, height, scale, printing, opaque, row);
     }
     void Container(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
                    std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top, fw::Color background,

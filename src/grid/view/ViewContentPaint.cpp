@@ -77,8 +77,9 @@ struct GridRenderer::ContentPaintLists {
     }
 };
 
-GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host)
-    : view_(view), host_(host), events_(host.RendererPaintEvents()) {}
+GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host, const GridPaintEvents& events,
+                           ControlPictures& pictures)
+    : view_(view), host_(host), events_(events), pictures_(pictures) {}
 
 GridRenderer::~GridRenderer() = default;
 
@@ -557,7 +558,7 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
     const double x = -(viewport.left / viewport.appliedZoom);
     if (const RendererMotion motion = Frame().motion;
         motion.columnDragged || motion.columnResizing || motion.liveResizing) {
-        host_.RendererColumnGesture(g, x, 0);
+        host_.RendererHeading().PaintColumnGesture(g, x, 0);
         g.SetAntiAlias(true);
         return true;
     }
@@ -576,7 +577,7 @@ bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, d
     }
 
     if (viewport.hasHeading && r.Top <= H) {
-        host_.RendererStaticHeading(g);
+        host_.RendererHeading().PaintStaticHeading(g);
         if (viewport.bordered && viewport.headerOffset > 0) {
             g.SetForeColor(viewport.borderColour);
             const double y = static_cast<double>(viewport.headerOffset);

@@ -71,7 +71,7 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
     const double s = viewport.screenScale;
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     fw::PictureRef* named[] = {&pictures.CheckboxCheckedPic, &pictures.CheckboxInactiveCheckedPic,
                                &pictures.CheckboxUncheckedPic, &pictures.CheckboxMixedPic,
                                &pictures.CheckboxInactiveMixedPic};
@@ -103,7 +103,7 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
 
 fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     if (pictures.PopupArrowsImage) return pictures.PopupArrowsImage;
     pictures.PopupArrowsImage =
         fw::NativeControls::PopupArrow(LookOf(Frame(), Frame().view.screenScale, ActiveWindow(Frame())));
@@ -115,7 +115,7 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     // Pictures are kept by size, as long as PopupCalImage (the last one
     // made) is not dropped; a few sizes at most are in use at a time.
     constexpr std::size_t kMaxSizes = 32;
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     if (!pictures.PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
     const auto key = std::make_pair(width, height);
     if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {

@@ -503,18 +503,17 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
 
 // ---------------------------------------------------------------- host values of the collaborators
 
-double DataViewInternals::Hosts::LayoutViewWidth() const { return static_cast<double>(view.Width()); }
-bool DataViewInternals::Hosts::LayoutAutoHideScrollers() const { return view.AutoHideScrollers(); }
-bool DataViewInternals::Hosts::LayoutVScrollerIsVisible() const {
-    return view.VScrollerIsVisible();
+ColumnLayoutView DataViewInternals::Hosts::LayoutView() const {
+    ColumnLayoutView layout;
+    layout.width = static_cast<double>(view.Width());
+    if (!view.AutoHideScrollers() && view.VScrollerIsVisible())
+        layout.scrollbarSpace = static_cast<double>(view.ScrollbarSpace());
+    layout.bordered = view.Bordered();
+    layout.zoom = view.mZoom;
+    layout.appliedZoom = view.lZoom;
+    layout.backingScale = view.mBackingScale;
+    return layout;
 }
-double DataViewInternals::Hosts::LayoutScrollbarSpace() const {
-    return static_cast<double>(view.ScrollbarSpace());
-}
-bool DataViewInternals::Hosts::LayoutBordered() const { return view.Bordered(); }
-double DataViewInternals::Hosts::LayoutZoom() const { return view.mZoom; }
-double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
-double DataViewInternals::Hosts::LayoutBackingScale() const { return view.mBackingScale; }
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
@@ -530,6 +529,7 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
+double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
 std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.d_->FloatingGroupHeading; }
 std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.d_->FloatingGroupBottom; }

@@ -35,19 +35,13 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     DataViewInternals& view;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
-    double LayoutViewWidth() const override;
-    bool LayoutAutoHideScrollers() const override;
-    bool LayoutVScrollerIsVisible() const override;
-    double LayoutScrollbarSpace() const override;
-    bool LayoutBordered() const override;
-    double LayoutZoom() const override;
-    double LayoutAppliedZoom() const override;
-    double LayoutBackingScale() const override;
+    ColumnLayoutView LayoutView() const override;
     std::int64_t LayoutContentWidth() const override;
     void LayoutSetContentWidth(std::int64_t width) override;
 
     // ---- RowLayoutHost (ViewGeometry.cpp) ----
     const DataSource& LayoutStore() const override;
+    double LayoutAppliedZoom() const override;
     std::int64_t LayoutRowHeight(std::int64_t row) override;
     std::int64_t LayoutFloatingGroupHeading() const override;
     std::int64_t LayoutFloatingGroupBottom() const override;
@@ -133,7 +127,6 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color RendererRowBackground(std::int64_t row) const override;
     PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;
     std::string RendererSelectionText() const override;
-    GridPaintEvents RendererPaintEvents() override;
     void RendererRowWillRender(std::int64_t row) override;
     void RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, std::int64_t w,
                       std::int64_t h, bool clip) override;
@@ -142,11 +135,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererCellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
                                std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
                                fw::Color background, bool printing, double scale) override;
-    void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                             std::int64_t width, std::int64_t height, double scale, bool printing,
-                             bool opaqueBackground, std::int64_t row) override;
-    void RendererStaticHeading(fw::Graphics& g) override;
-    void RendererColumnGesture(fw::Graphics& g, double x, double y) override;
+    HeadingPainter& RendererHeading() override;
     fw::PictureRef RendererMakeDraggedRows() override;
     void RendererWithPointEdges(const std::function<void()>& paint) override;
     void RendererFloatingHeading(std::int64_t row, std::int64_t bottom) override;
@@ -157,10 +146,13 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererChildRows(fw::PictureRef picture) override;
     void RendererFolderHeight(std::int64_t height) override;
     void RendererDraggedRows(fw::PictureRef picture) override;
-    ControlPictures& RendererControlPictures() override;
     void RendererRerender() override;
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
+
+    // The owner's paint events the renderer raises (the view's event slots),
+    // handed to it once.
+    GridPaintEvents PaintEvents();
 
     // ---- the frame's records, as RendererFrame fills them (ViewRenderer.cpp) ----
     RendererViewport FrameViewport() const;

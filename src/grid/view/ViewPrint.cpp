@@ -240,8 +240,9 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
         for (std::size_t j = 0; j < n; ++j) {
             const double columnWidth = D(colWidths[j]) * eff;
             std::shared_ptr<fw::Graphics> band = g.Clip(D(left) + x, D(top), columnWidth, D(headingHeight));
-            host_.RendererHeadingCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
-                                      Trunc(columnWidth), headingHeight, eff, true, true, -1);
+            host_.RendererHeading().PaintHeadingCell(*band, store.Column(printed.display[j])->Heading,
+                                                     printed.display[j], 0, Trunc(columnWidth), headingHeight, eff,
+                                                     true, true, -1);
             x += D(Trunc(columnWidth));
         }
     }

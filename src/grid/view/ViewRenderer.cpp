@@ -266,7 +266,7 @@ std::string DataViewInternals::Hosts::RendererSelectionText() const { return vie
 
 // ---- GridRendererHost: what the renderer asks and hands back ----
 
-GridPaintEvents DataViewInternals::Hosts::RendererPaintEvents() {
+GridPaintEvents DataViewInternals::Hosts::PaintEvents() {
     return {view.DrawCellRect,          view.GridlinePaint,      view.CellTextPaint,
             view.DisclosureWidgetPaint, view.CellBackgroundPaint, view.PaintScrollingLayer,
             view.PaintOverlayLayer,     view.RenderDraggedRows,   view.PrintCell,
@@ -306,22 +306,7 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
     view.Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
 }
 
-void DataViewInternals::Hosts::RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column,
-                                                   std::int64_t x, std::int64_t width, std::int64_t height,
-                                                   double scale, bool printing, bool opaqueBackground,
-                                                   std::int64_t row) {
-    view.Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row, false);
-}
-
-void DataViewInternals::Hosts::RendererStaticHeading(fw::Graphics& g) { view.Draw_StaticHeader(g, false); }
-
-void DataViewInternals::Hosts::RendererColumnGesture(fw::Graphics& g, double x, double y) {
-    if (view.d_->heading_->ColumnDragged()) {
-        view.Draw_DraggingColumns(g, x, y);
-    } else {
-        view.Draw_ResizingCOlumns(g, x, y);
-    }
-}
+HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
     view.Render_DraggingRows(false);
@@ -393,8 +378,6 @@ void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.
 void DataViewInternals::Hosts::RendererDraggedRows(fw::PictureRef picture) {
     view.d_->DraggingRowsImage = std::move(picture);
 }
-
-ControlPictures& DataViewInternals::Hosts::RendererControlPictures() { return *view.d_; }
 
 void DataViewInternals::Hosts::RendererRerender() { view.iRerender(); }
 
