@@ -43,8 +43,7 @@ struct Rows : RowLayoutHost {
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
-    std::int64_t LayoutFloatingGroupHeading() const override { return -1; }
-    std::int64_t LayoutFloatingGroupBottom() const override { return 0; }
+    ZarvoDataView::Internal::FloatingGroupRow LayoutFloatingGroup() const override { return {}; }
     double LayoutScrollPositionY() const override { return 0; }
     double LayoutAppliedZoom() const override { return 1; }
     std::int64_t LayoutHeadingSpaceScaled() override { return 20; }

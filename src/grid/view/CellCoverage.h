@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "grid/view/RowLayout.h"
 #include "platform/core/Geometry.h"
 
 namespace ZarvoDataView::Internal {
@@ -39,14 +40,12 @@ struct ViewCellKeyHash {
     std::size_t operator()(ViewCellKey k) const noexcept { return std::hash<std::uint64_t>()(k.value); }
 };
 
-// What the coverage needs of the view's layout.
-class CellCoverageHost {
+// What the coverage needs of the view's layout: the row layout's face (the
+// store, LayoutStore, and the rows' laid-out heights, LayoutRowHeight, 0 when
+// hidden), the rows' tops and the cells' rectangles.
+class CellCoverageHost : public RowLayoutHost {
 public:
-    virtual ~CellCoverageHost() = default;
-    virtual const DataSource& CoverageStore() const = 0;
     virtual std::int64_t CoverageRowTop(std::int64_t row) = 0;
-    // Laid-out height of a row (0 when hidden).
-    virtual std::int64_t CoverageRowHeight(std::int64_t row) = 0;
     // The cell's rectangle, zoomed, not shifted by the scroll position.
     virtual fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) = 0;
 };

@@ -77,14 +77,28 @@ inline std::int64_t CellVerticalAlignment(const DataSource& store, std::int64_t 
     return ofColumn > kUnset ? ofColumn : viewAlignment;
 }
 
+// The record to read at a display position: the stored one, or the
+// class-wide default column outside the grid (never to be written).
+inline ListColumnRef ColumnRecordForReadingAt(const DataSource& store, DisplayColumn column) {
+    ListColumnRef record = ColumnRecordAt(store, column);
+    return record ? record : ListColumn::defaults();
+}
+
 // The cue text: the cell's, else its column's (the default column's
 // outside the grid); none past the last row.
 inline std::string CellCueTextAt(const DataSource& store, std::int64_t row, DisplayColumn column) {
     if (row > store.Count() - 1) return std::string();
     std::string text = store.CellCueText(row, column.value);
-    if (!text.empty()) return text;
-    const ListColumnRef record = ColumnRecordAt(store, column);
-    return (record ? record : ListColumn::defaults())->CueText;
+    return text.empty() ? ColumnRecordForReadingAt(store, column)->CueText : text;
+}
+
+// The background the cell has of its own: the cell's colour, else its
+// column's (the default column's outside the grid); NoColor when neither
+// has one (the row's stripe shows).
+inline fw::Color CellOwnBackground(const DataSource& store, std::int64_t row, DisplayColumn column) {
+    const fw::Color colour = store.CellBackgroundColor(row, column.value);
+    if (colour != fw::Color::NoColor()) return colour;
+    return ColumnRecordForReadingAt(store, column)->BGColor;
 }
 
 // A row's own height: the store's default outside the list, else the

@@ -254,6 +254,21 @@ void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const Co
 
 }  // namespace
 
+bool ColumnLayout::ColumnShows(const std::vector<double>& edges, double viewLeft, double viewWidth, double scale,
+                               std::int64_t column) {
+    const auto last = static_cast<std::int64_t>(edges.size()) - 1;
+    if (column > last || column < 0) return false;
+    const double viewRight = viewLeft + viewWidth;
+    if (!(scale > 0)) scale = 1.0;
+    const double left = edges[static_cast<std::size_t>(column)] / scale;
+    if (left > viewRight) return false;
+    if (column < last) {
+        const double right = edges[static_cast<std::size_t>(column + 1)] / scale;
+        return right > viewLeft;
+    }
+    return true;
+}
+
 double ColumnLayout::AvailableWidth(const ColumnLayoutHost& host) {
     const ColumnLayoutView view = host.LayoutView();
     double a = view.width;

@@ -83,6 +83,13 @@ public:
     // The available width of the full layout: the view's width less a
     // visible, non-hiding vertical scroller and 2 for a border; never below 0.
     static double AvailableWidth(const ColumnLayoutHost& host);
+    // Whether any of the column shows between the view's left edge
+    // `viewLeft` and `viewLeft + viewWidth` (points), with `edges` the left
+    // edges in device pixels plus the right edge of the last (`scale` device
+    // pixels per point; 0 or less reads as 1); the last column counts as
+    // showing once its left edge does.
+    static bool ColumnShows(const std::vector<double>& edges, double viewLeft, double viewWidth, double scale,
+                            std::int64_t column);
 
     // The full layout: widths of every column of the store, fitted; writes
     // WidthActual, WidthScaled, LeftActual, LeftScaled and MinWidthActual of

@@ -34,7 +34,7 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : hosts_(std::make_unique<Hosts>(view)),
-      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, hosts_->PaintEvents(), *this)),
+      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), *this)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 

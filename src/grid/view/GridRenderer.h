@@ -93,11 +93,13 @@ public:
         std::int64_t bottom = 0;
     };
 
-    // The view's faces, the owner's paint events it raises and the named
-    // control pictures the view keeps (and drops on theme and scale
-    // changes); all live as long as the renderer.
-    GridRenderer(const GridRendererView& view, GridRendererHost& host, const GridPaintEvents& events,
-                 ControlPictures& pictures);
+    // The view's faces, the view's store pointer (the store it shows, read
+    // only; none fails a paint that needs one with fw::NilObjectException),
+    // the owner's paint events it raises and the named control pictures the
+    // view keeps (and drops on theme and scale changes); all live as long as
+    // the renderer.
+    GridRenderer(const GridRendererView& view, GridRendererHost& host, const std::shared_ptr<DataSource>& store,
+                 const GridPaintEvents& events, ControlPictures& pictures);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -595,8 +597,12 @@ private:
     // The backing scale at the last check box request of any view.
     static inline double lastCheckBoxScale_ = 0;
 
+    // The store shown; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+
     const GridRendererView& view_;
     GridRendererHost& host_;
+    const std::shared_ptr<DataSource>& store_;
     const GridPaintEvents events_;
     ControlPictures& pictures_;
 };

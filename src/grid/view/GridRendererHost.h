@@ -241,10 +241,6 @@ class GridRendererView {
 public:
     virtual ~GridRendererView() = default;
 
-    // ---- the store ----
-    // The store shown; fw::NilObjectException when there is none.
-    virtual const DataSource& RendererStore() const = 0;
-
     // ---- the frame ----
     virtual GridFrame RendererFrame() const = 0;
 
@@ -261,20 +257,19 @@ public:
 
     // ---- columns ----
     // The widths in points: as many as the columns (laid out again when
-    // not), and laid out only when fewer than the columns.
-    virtual const std::vector<std::int64_t>& RendererColumnWidths() const = 0;
+    // not), and laid out only when fewer than the columns; the column at
+    // content x (Calculate_ColumnFromXY's rules). The heading strip's face
+    // asks the first and the last the same.
+    virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;
     virtual const std::vector<std::int64_t>& RendererLaidOutWidths() const = 0;
-    // The column at content x (Calculate_ColumnFromXY's rules).
-    virtual std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
-    virtual bool RendererColumnVisible(DisplayColumn column) const = 0;
+    virtual std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
 
     // ---- cells ----
     // The grid-line rectangle of a cell (the cell becomes the spanning one
     // that covers it) and a cell's rectangle in content points.
     virtual fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const = 0;
     virtual fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const = 0;
-    // Background colours: the cell's with its fall-backs, the row's stripe.
-    virtual fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const = 0;
+    // The row's stripe colour (a cell without a background of its own shows it).
     virtual fw::Color RendererRowBackground(std::int64_t row) const = 0;
     virtual PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const = 0;
     // The selection as tab-separated text.

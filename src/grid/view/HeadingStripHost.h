@@ -194,10 +194,11 @@ public:
     virtual HeadingAppearance HeadingLook() const = 0;
     virtual HeadingViewport HeadingView() = 0;
     // The fitted widths in points (laying out when needed), the column at a
-    // content x (ColumnLayout::Calculate_ColumnFromXY) and the left edges of
-    // every column once the column at `from` sits at `to`.
-    virtual const std::vector<std::int64_t>& HeadingColumnWidths() = 0;
-    virtual std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) = 0;
+    // content x (ColumnLayout::Calculate_ColumnFromXY; the renderer's face
+    // asks both the same) and the left edges of every column once the column
+    // at `from` sits at `to`.
+    virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;
+    virtual std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
     virtual std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) = 0;
 
     // ---- drawing by the owner and the renderer ----

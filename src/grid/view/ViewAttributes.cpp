@@ -71,11 +71,8 @@ void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, 
 
 // Background: the cell's, the column's BGColor, the row's stripe colour.
 fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn m = mapColumn(column);
-    fw::Color color = Store().CellBackgroundColor(row, m.value);
-    if (color == fw::Color::NoColor()) color = ColumnRecordForReading(m)->BGColor;
-    if (color == fw::Color::NoColor()) color = RowBGColor(row);
-    return color;
+    const fw::Color color = CellOwnBackground(Store(), row, mapColumn(column));
+    return color == fw::Color::NoColor() ? RowBGColor(row) : color;
 }
 
 void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {

@@ -46,7 +46,7 @@ fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
 }
 
 void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     const OptionalCell cell = Frame().cells.focused;
     if (!cell) return;
     const bool focused = Frame().focusInGrid && Frame().activeWindow;
@@ -164,7 +164,7 @@ public:
         host_.RendererCellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
     }
     std::string CueText(std::int64_t row, std::int64_t column) const {
-        return CellCueTextAt(view_.RendererStore(), row, DisplayColumn(column));
+        return CellCueTextAt(renderer_.Store(), row, DisplayColumn(column));
     }
     std::string GroupLinkText(bool expanded) const {
         return expanded ? renderer_.Frame().groupHideText : renderer_.Frame().groupShowText;
@@ -259,9 +259,9 @@ GridRenderer::CellPaintRequest GridRenderer::ContentRequest(const CellPaintCall&
     request.edited = at(context.cells.edited);
     request.liveContainer = at(context.cells.liveContainer);
     request.hovered = context.cells.hovered && context.cells.hovered->row == cell.row;
-    request.wrapMode = cell.wrapAll ? 1 : CellWrapMode(view_.RendererStore(), cell.row, column, Frame().textWrapMode);
+    request.wrapMode = cell.wrapAll ? 1 : CellWrapMode(Store(), cell.row, column, Frame().textWrapMode);
     request.valign = VerticalAlignmentOf(
-        CellVerticalAlignment(view_.RendererStore(), cell.row, column, Frame().verticalAlignment));
+        CellVerticalAlignment(Store(), cell.row, column, Frame().verticalAlignment));
     request.folderRow = context.folder.startRow;
     request.folderPercent = context.folder.percent;
     request.folderExpanding = context.folder.expanding;
@@ -847,22 +847,22 @@ protected:
 }  // namespace
 
 void GridRenderer::Render_CellBG(fw::Graphics& g, const CellPaintCall& cell) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     PaintCellBackground(g, cell, PaintContext());
 }
 
 void GridRenderer::Render_CellText(fw::Graphics& g, const CellPaintCall& cell) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     PaintCellContent(g, cell, PaintContext());
 }
 
 void GridRenderer::PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
     CellPaintServices services(*this, view_, host_, events_);
-    PaintBackground(g, BackgroundRequest(cell, context), view_.RendererStore(), services);
+    PaintBackground(g, BackgroundRequest(cell, context), Store(), services);
 }
 
 void GridRenderer::PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     if (cell.row < 0 || cell.row > store.Count() - 1) return;
     if (cell.column < 0 || cell.column >= store.ColumnCount()) return;
     if (cell.height <= 0 || cell.width <= 0) return;
@@ -883,7 +883,7 @@ void GridRenderer::PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, 
 }
 
 void GridRenderer::DrawCellString(fw::Graphics& g, const TextPaintRequest& text) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     if (text.truncated) {
         DrawStringTruncated(g, text);
     } else {

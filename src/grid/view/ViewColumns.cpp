@@ -39,8 +39,7 @@ ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
 // The record to read at a display position: the stored one, or the
 // class-wide default column outside the grid (never to be written).
 ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) const {
-    ListColumnRef record = ColumnRecordAt(column);
-    return record ? record : ListColumn::defaults();
+    return ColumnRecordForReadingAt(Store(), column);
 }
 
 // A new empty heading cache.

@@ -14,6 +14,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellRules.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/RequiredStore.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"
@@ -77,9 +78,12 @@ struct GridRenderer::ContentPaintLists {
     }
 };
 
-GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host, const GridPaintEvents& events,
+GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host,
+                           const std::shared_ptr<DataSource>& store, const GridPaintEvents& events,
                            ControlPictures& pictures)
-    : view_(view), host_(host), events_(events), pictures_(pictures) {}
+    : view_(view), host_(host), store_(store), events_(events), pictures_(pictures) {}
+
+const DataSource& GridRenderer::Store() const { return RequiredStore(store_); }
 
 GridRenderer::~GridRenderer() = default;
 
@@ -104,23 +108,23 @@ void GridRenderer::KeepDraggedRows(fw::PictureRef picture) {
 }
 
 OwnerColumn GridRenderer::OwnerOf(DisplayColumn column) const {
-    return OwnerColumnAt(view_.RendererStore(), Frame().columnsByInsertionOrder, column);
+    return OwnerColumnAt(Store(), Frame().columnsByInsertionOrder, column);
 }
 
 DisplayColumn GridRenderer::DisplayOf(OwnerColumn column) const {
-    return DisplayColumnOf(view_.RendererStore(), Frame().columnsByInsertionOrder, column);
+    return DisplayColumnOf(Store(), Frame().columnsByInsertionOrder, column);
 }
 
 bool GridRenderer::Selected(std::int64_t row, DisplayColumn column) const {
-    return CellIsSelected(view_.RendererStore(), Frame().look.cellSelection, row, column);
+    return CellIsSelected(Store(), Frame().look.cellSelection, row, column);
 }
 
 std::int64_t GridRenderer::RowHeightOf(std::int64_t row, bool dragHiddenVisible) const {
-    return LaidOutRowHeight(view_.RendererStore(), row, dragHiddenVisible);
+    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
 }
 
 ListColumnRef GridRenderer::ColumnRecordOf(OwnerColumn column) const {
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     if (column.value < 0) return nullptr;
     return ColumnRecordAt(store, DisplayOf(column));
 }
@@ -145,6 +149,7 @@ std::vector<std::int64_t> GridRenderer::Build_PaintRowList(std::int64_t lockedRo
 
 void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeometry::DoubleRect& area, double s,
                                  std::int64_t lockedRows, std::int64_t first, bool folderAnimating) {
+    const FrameScope scope(*this);
     const double bottom = std::ceil(area.bottom());
     // The rows laid out within the area.
     const std::int64_t last = view_.RendererRowAt(Trunc(bottom), false);
@@ -187,11 +192,12 @@ GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double n
 }
 
 GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
+    const FrameScope scope(*this);
     FloatingHeading heading;
     if (!Frame().look.floatsGroupRows) return heading;
     if (const RendererMotion motion = Frame().motion; motion.draggedRows || motion.columnPicturesHeld)
         return heading;
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     const RendererViewport viewport = Frame().view;
     const double scrollY = -viewport.top;
     const std::int64_t top = view_.RendererRowAt(
@@ -227,9 +233,9 @@ void GridRenderer::DrawLockedDivider(fw::Graphics& g, double x, double height) {
 
 bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                              double ox, double oy) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     if (!Frame().hasStore) return true;
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     const RendererViewport viewport = Frame().view;
 
     // A change of the enabled look renders every row again.
@@ -293,17 +299,17 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     std::int64_t B[3];
     for (int j = 0; j < 3; ++j) {
         const std::int64_t x = Trunc(static_cast<double>((k0 + j) * W) / s);
-        const std::int64_t c = view_.RendererColumnAt(x, false, true);
+        const std::int64_t c = view_.GridColumnAt(x, false, true);
         B[j] = c == -1 ? columnCount : c;
     }
-    const std::int64_t gridFirst = std::max<std::int64_t>(0, view_.RendererColumnAt(Trunc(scrollX / s), true, false));
+    const std::int64_t gridFirst = std::max<std::int64_t>(0, view_.GridColumnAt(Trunc(scrollX / s), true, false));
     std::int64_t gridLast =
-        view_.RendererColumnAt(Trunc((scrollX + static_cast<double>(viewport.width)) / s), false, true);
+        view_.GridColumnAt(Trunc((scrollX + static_cast<double>(viewport.width)) / s), false, true);
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
         lockedWidth = static_cast<double>(
-            Trunc(lockedWidth + static_cast<double>(ColumnWidthAt(view_.RendererStore(), DisplayColumn(i))) * z * bs));
+            Trunc(lockedWidth + static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(i))) * z * bs));
     const std::int64_t LW = Trunc(lockedWidth);
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = columnCount + 1;
@@ -551,7 +557,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 }
 
 bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     if (!Frame().hasStore) return true;
     g.SetAntiAlias(false);
     const RendererViewport viewport = Frame().view;

@@ -9,6 +9,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Pair.h"
 #include "platform/draw/Graphics.h"
@@ -63,7 +64,7 @@ const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
 }
 
 void GridRenderer::Render_DraggingRows(bool forDragItem) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     (void)DraggedRowsMaskArray();
     KeepDraggedRows(nullptr);
     if (fw::PictureRef own = ZarvoRaise(events_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
@@ -83,7 +84,8 @@ void GridRenderer::Render_DraggingRows(bool forDragItem) {
 }
 
 void GridRenderer::Render_DraggedCellsImage() {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::vector<fw::PairRef> cells = store.SelectedCells();
     if (cells.empty()) return;
     if (cells.size() >= 2) {
@@ -121,7 +123,7 @@ void GridRenderer::Render_DraggedCellsImage() {
     request.row = row;
     request.offset = left;
     request.width = width;
-    request.height = static_cast<double>(CellHeightAt(view_.RendererStore(), row, DisplayOf(owner)));
+    request.height = static_cast<double>(CellHeightAt(Store(), row, DisplayOf(owner)));
     request.first = column;
     request.last = column;
     request.scale = bs;
@@ -130,7 +132,8 @@ void GridRenderer::Render_DraggedCellsImage() {
 }
 
 void GridRenderer::Render_DraggedRowsImage() {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const RendererViewport viewport = Frame().view;
     const double bs = viewport.backingScale;
     const double z = viewport.appliedZoom;
@@ -141,9 +144,9 @@ void GridRenderer::Render_DraggedRowsImage() {
     const std::int64_t lockedCount = viewport.lockedColumns;
 
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.GridColumnWidths().size()) - 1;
     for (std::int64_t i = 0; i < lockedCount && i <= lastWidth; ++i)
-        lockedWidth += static_cast<double>(ColumnWidthAt(view_.RendererStore(), DisplayColumn(i))) * z;
+        lockedWidth += static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(i))) * z;
 
     // Measuring: the rows' tops and the grid-line rectangles, the scrolling
     // columns' (shifted by the scroll position) and the locked columns'. A
@@ -158,6 +161,7 @@ void GridRenderer::Render_DraggedRowsImage() {
     std::unordered_set<std::int64_t> lockedKeys;
     std::vector<double> rowTops;
     rowTops.reserve(DraggingRows.size());
+    const GridFrame& frame = Frame();
     double y = 0;
     for (std::int64_t r : DraggingRows) {
         // Rows below the largest picture are never drawn: no rectangles.
@@ -167,7 +171,9 @@ void GridRenderer::Render_DraggedRowsImage() {
             std::int64_t lastRow = 0;
             std::int64_t lastColumn = 0;
             for (std::int64_t c = 0; c < n; ++c) {
-                const bool visible = view_.RendererColumnVisible(DisplayColumn(c));
+                const bool visible = ColumnLayout::ColumnShows(*frame.columnEdges, -frame.view.left,
+                                                               static_cast<double>(frame.view.width),
+                                                               frame.view.backingScale, c);
                 const bool isLocked = c < lockedCount;
                 if (!visible && !isLocked) continue;
                 std::int64_t gr = r;
@@ -224,8 +230,8 @@ void GridRenderer::Render_DraggedRowsImage() {
         for (int k = 0; k < 2; ++k) {
             const std::int64_t s = s0 + k;
             firstCol[k] = std::max<std::int64_t>(
-                0, view_.RendererColumnAt(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
-            lastCol[k] = view_.RendererColumnAt(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
+                0, view_.GridColumnAt(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
+            lastCol[k] = view_.GridColumnAt(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
             if (lastCol[k] == -1) lastCol[k] = store.ColumnCount();
         }
         double top = rowTops.back();

@@ -531,8 +531,9 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.d_->FloatingGroupHeading; }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.d_->FloatingGroupBottom; }
+FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
+    return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
+}
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
 bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.d_->DataSourceTempStorageForResizing != nullptr; }
@@ -542,9 +543,7 @@ void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     store.setTotalRowsHeight(height);
     if (store.TotalRowsHeight() != before) view.AdjustScrollingLayerSize();
 }
-const DataSource& DataViewInternals::Hosts::CoverageStore() const { return view.Store(); }
 std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.RowTop(row); }
-std::int64_t DataViewInternals::Hosts::CoverageRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }

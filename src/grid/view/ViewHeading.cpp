@@ -136,9 +136,9 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
 
 // ---- what the strip reads of the view ----
 
-const std::vector<std::int64_t>& DataViewInternals::Hosts::HeadingColumnWidths() { return view.ColumnWidths(); }
+const std::vector<std::int64_t>& DataViewInternals::Hosts::GridColumnWidths() const { return view.ColumnWidths(); }
 
-std::int64_t DataViewInternals::Hosts::HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+std::int64_t DataViewInternals::Hosts::GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const {
     return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
 

@@ -25,7 +25,6 @@
 namespace ZarvoDataView::Internal {
 
 struct DataViewInternals::Hosts final : ColumnLayoutHost,
-                                        RowLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
@@ -43,24 +42,21 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     const DataSource& LayoutStore() const override;
     double LayoutAppliedZoom() const override;
     std::int64_t LayoutRowHeight(std::int64_t row) override;
-    std::int64_t LayoutFloatingGroupHeading() const override;
-    std::int64_t LayoutFloatingGroupBottom() const override;
+    FloatingGroupRow LayoutFloatingGroup() const override;
     double LayoutScrollPositionY() const override;
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
 
-    // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    const DataSource& CoverageStore() const override;
+    // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;
-    std::int64_t CoverageRowHeight(std::int64_t row) override;
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
     // ---- HeadingStripHost (ViewHeading.cpp: reading, drawing; ViewColumnDrag.cpp: the press) ----
     HeadingAppearance HeadingLook() const override;
     HeadingViewport HeadingView() override;
-    const std::vector<std::int64_t>& HeadingColumnWidths() override;
-    std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
+    const std::vector<std::int64_t>& GridColumnWidths() const override;
+    std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
     std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) override;
     bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
     bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
@@ -110,20 +106,15 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputInvalidateRowNow(std::int64_t row) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
-    const DataSource& RendererStore() const override;
     GridFrame RendererFrame() const override;
     std::int64_t RendererRowTop(std::int64_t row) const override;
     std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const override;
     std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const override;
     std::int64_t RendererFittedRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                          const std::vector<std::int64_t>& widths, std::int64_t width) const override;
-    const std::vector<std::int64_t>& RendererColumnWidths() const override;
     const std::vector<std::int64_t>& RendererLaidOutWidths() const override;
-    std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
-    bool RendererColumnVisible(DisplayColumn column) const override;
     fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const override;
     fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const override;
-    fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const override;
     fw::Color RendererRowBackground(std::int64_t row) const override;
     PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;
     std::string RendererSelectionText() const override;

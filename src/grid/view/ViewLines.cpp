@@ -178,14 +178,14 @@ bool GridRenderer::GridlinePaintRequired() const {
     if (lines.ownerPaintEnabled) return true;
     if (Strokes(lines.horizontal) || Strokes(lines.vertical)) return true;
     // Without a store there are no borders to draw.
-    return Frame().hasStore && view_.RendererStore().HasCellBorders();
+    return Frame().hasStore && Store().HasCellBorders();
 }
 
 void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                                  std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     g.SetAntiAlias(false);
-    const std::int64_t W = (Frame().hasStore ? view_.RendererStore().ColumnCount() : 0) + 1;
+    const std::int64_t W = (Frame().hasStore ? Store().ColumnCount() : 0) + 1;
     DrawnGridLinesT = {};
     DrawnGridLinesL = {};
     DrawnGridLinesB = {};
@@ -220,7 +220,7 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
                                                                     &DrawnGridLinesR, &DrawnGridLinesB};
     auto drawnSide = [&drawn](CellSide side) -> std::set<std::int64_t>& { return *drawn[SideIndex(side)]; };
 
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     const GridLines lines = Frame().lines;
     const RendererViewport viewport = Frame().view;
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);

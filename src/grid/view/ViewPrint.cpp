@@ -64,8 +64,8 @@ PrintedColumns ResolveColumns(const GridFrame& frame, const DataSource& store,
 
 std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    const FrameScope frame(*this);
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const PrintedColumns printed = ResolveColumns(Frame(), store, columns);
     if (width == -1) width = Frame().view.width;
     const std::vector<std::int64_t> widths = ColumnLayout::Calculate_ColumnWidths(store, printed.display, width);
@@ -86,8 +86,8 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
                                      bool exposeAllText, std::int64_t containerOffsetX,
                                      std::int64_t containerOffsetY, std::int64_t pageWidth, std::int64_t pageHeight,
                                      double scale, std::int64_t left, std::int64_t top) {
-    const FrameScope frame(*this);
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     if (!(scale > 0) || !std::isfinite(scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
     if (!std::isfinite(startRow) || startRow < 0)
@@ -138,7 +138,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             Trunc(D(view_.RendererFittedRowHeight(row, exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
-        const std::int64_t ownRowHeight = OwnRowHeight(view_.RendererStore(), row);
+        const std::int64_t ownRowHeight = OwnRowHeight(Store(), row);
         std::int64_t cellLeft = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t display = printed.display[j];
@@ -160,7 +160,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, double startRow, const std::vec
             info->Y = top + currentTop;
             info->Width = width;
             info->RowHeight = height;
-            const std::int64_t own = CellHeightAt(view_.RendererStore(), row, DisplayOf(OwnerColumn(ownerColumn)));
+            const std::int64_t own = CellHeightAt(Store(), row, DisplayOf(OwnerColumn(ownerColumn)));
             info->Height = own != ownRowHeight ? own : height;
             const PrintedCellLook attributes = view_.RendererPrintedLook(row, OwnerColumn(ownerColumn));
             info->BGColor = attributes.background;

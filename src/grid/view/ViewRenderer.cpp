@@ -27,8 +27,6 @@ namespace ZarvoDataView::Internal {
 
 // ---- GridRendererView: what the renderer reads ----
 
-const DataSource& DataViewInternals::Hosts::RendererStore() const { return view.Store(); }
-
 RendererViewport DataViewInternals::Hosts::FrameViewport() const {
     const DataViewInternalsPrivate& d = *view.d_;
     RendererViewport viewport;
@@ -217,20 +215,10 @@ std::int64_t DataViewInternals::Hosts::RendererFittedRowHeight(std::int64_t row,
     return view.EffectiveRowHeight(row, measure, columns, widths, width);
 }
 
-const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererColumnWidths() const { return view.ColumnWidths(); }
-
 const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths() const {
     const std::vector<std::int64_t>& widths = view.d_->columnLayout_.CachedColumnWidths;
     if (static_cast<std::int64_t>(widths.size()) < view.Store().ColumnCount()) view.Calculate_ColumnWidths();
     return widths;
-}
-
-std::int64_t DataViewInternals::Hosts::RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const {
-    return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
-}
-
-bool DataViewInternals::Hosts::RendererColumnVisible(DisplayColumn column) const {
-    return view.Find_ColumnIsVisible(column);
 }
 
 fw::Rect DataViewInternals::Hosts::RendererGridRect(std::int64_t& row, std::int64_t& column) const {
@@ -239,10 +227,6 @@ fw::Rect DataViewInternals::Hosts::RendererGridRect(std::int64_t& row, std::int6
 
 fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayColumn column) const {
     return view.Calculate_RectFromCell(row, column, false, false);
-}
-
-fw::Color DataViewInternals::Hosts::RendererCellBackground(std::int64_t row, DisplayColumn column) const {
-    return view.iCellBackgroundColor(row, view.mapColumnGet(column));
 }
 
 fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.RowBGColor(row); }

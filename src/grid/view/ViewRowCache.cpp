@@ -71,8 +71,8 @@ std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
 }
 
 fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
-    const FrameScope frame(*this);
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::int64_t row = segment.row;
     host_.RendererRowWillRender(row);
 
@@ -102,8 +102,7 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     };
     double lastScaled = 0;
     if (columnCount > 0) {
-        if (const auto record =
-                ColumnRecordOf(OwnerOf(DisplayColumn(columnCount - 1))))
+        if (const auto record = ColumnRecordOf(OwnerOf(DisplayColumn(columnCount - 1))))
             lastScaled = static_cast<double>(record->WidthScaled);
     }
     const bool highlightActive = context.state.focusInGrid && context.state.active && context.state.enabled;
@@ -112,7 +111,8 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         if (p < columnCount && !segment.dragLook && Selected(row, DisplayColumn(p)))
             return highlightActive ? context.look.highlightColour : context.look.disabledHighlightColour;
         if (p >= columnCount || !inList) return view_.RendererRowBackground(row);
-        return view_.RendererCellBackground(row, DisplayColumn(p));
+        const fw::Color own = CellOwnBackground(Store(), row, DisplayColumn(p));
+        return own == fw::Color::NoColor() ? view_.RendererRowBackground(row) : own;
     };
     auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
         if (inList && p < columnCount)
@@ -172,14 +172,14 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
 fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                                     double rowHeight, std::int64_t first, std::int64_t last,
                                                     bool forDrag) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
     // A group row has one picture, segment 0, painted from column 0 whatever
     // columns the asking segment holds (else a row scrolled past the first
     // view width would be stored blank).
-    if (view_.RendererStore().isGroup(row)) {
+    if (Store().isGroup(row)) {
         segment = 0;
         first = 0;
     }
@@ -324,11 +324,11 @@ std::size_t GridRenderer::SegmentPictureCount() const {
 }
 
 fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, bool) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     const RendererViewport viewport = Frame().view;
     if (!viewport.open) return fw::Picture::Create(1, 1);
     const double backing = viewport.backingScale;
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     SegmentRequest request;
     request.row = row;
     request.offset = offset;
@@ -342,14 +342,14 @@ fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, b
 }
 
 fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     const DisplayColumn position = DisplayOf(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
     view_.RendererLaidOutWidths();
     const auto record = ColumnRecordOf(column);
     const std::int64_t width = record ? record->WidthActual : 0;
-    const std::int64_t height = CellHeightAt(view_.RendererStore(), row, DisplayOf(column));
+    const std::int64_t height = CellHeightAt(Store(), row, DisplayOf(column));
 
     // The one cell is laid out at scale 1 (column edges in points), so the
     // picture is the cell at its size in points at any zoom and backing
@@ -379,8 +379,8 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
 }
 
 std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
-    const FrameScope frame(*this);
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
     if (n <= 0) return 0;
     const RendererViewport viewport = Frame().view;
@@ -392,7 +392,7 @@ std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
 }
 
 void GridRenderer::Render_ChildRows(std::int64_t row) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     KeepChildRows(nullptr);
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
@@ -406,13 +406,13 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         KeepChildRows(fw::Picture::Create(pictureWidth, 1));
         return;
     }
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     const double s = viewport.appliedZoom * backing;
     const std::int64_t lockedCount = viewport.lockedColumns;
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.GridColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
-        lockedWidth += static_cast<double>(ColumnWidthAt(view_.RendererStore(), DisplayColumn(j))) * s;
+        lockedWidth += static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(j))) * s;
 
     const double boundsLeft = viewport.left;
     const double boundsTop = viewport.top;

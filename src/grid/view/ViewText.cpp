@@ -233,7 +233,7 @@ void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool i
 }  // namespace
 
 void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     // Text is always drawn smoothed here; there is no smoothing switch to turn off.
     const std::int64_t x = ZarvoGeometry::TruncToInteger(text.x);
     const std::int64_t y = ZarvoGeometry::TruncToInteger(text.y);
@@ -250,7 +250,7 @@ void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
 }
 
 void GridRenderer::DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text) {
-    const FrameScope frame(*this);
+    const FrameScope scope(*this);
     DrawTextLine(g, text, text.x, text.y, text.width, text.height, text.size, text.printing);
 }
 
