@@ -8,10 +8,13 @@
 // own the rest of its state (the layouts, the coverage, the heading strip
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
-// Each piece of state has one name in one owner: the renderer's row caches
-// and drag state and the strip's state are private to them, changed by their
-// verbs (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
+// Each field is declared once: the renderer's row caches and drag state and
+// the strip's state are private to them, changed by their verbs
+// (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
 // and read through their const answers; the gesture's are d_->gesture_....
+// The records' fields are written by the view's files and, through the
+// adapter's hand-back answers (ViewHosts.h), by the renderer (the child-rows
+// and dragged-rows pictures, the floating group row, the hit areas).
 //
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the

@@ -8,13 +8,19 @@
 // (dragged rows and their gap, the folder animation's style), the control
 // images' caches and the edges the last grid-line pass drew.
 //
-// It reads the view it draws through one const face, GridRendererView
-// (GridRendererHost.h): the store (read only), the canvas and the grid's
-// fixed parts as plain values, the layout, the appearance settings
-// resolved, the focus and the cells and animations in a state of their own.
-// What it asks of the view, and hands back, goes through GridRendererHost:
-// the owner's paint events, the view's overridable steps (a row segment, a
-// cell's text), the heading strip's and the cell containers' drawing, the
+// It reads the store through the view's store pointer, handed when it is
+// made with the owner's paint events and the view's named control pictures.
+// It reads the view through one const face, GridRendererView
+// (GridRendererHost.h): a frame's record, GridFrame (the canvas and the
+// grid's fixed parts as plain values, the appearance settings resolved, the
+// focus, the cells and animations in a state of their own, the heading
+// strip's look), filled once when the outermost paint entry of a frame
+// begins (FrameScope) and read by every pass of the frame, and the layout's
+// answers that take a row or a column; the cells' own attributes it reads
+// from the store by the rules the view answers with (CellRules.h). What it
+// asks of the view, and hands back, goes through GridRendererHost: the
+// view's overridable steps (a row segment, a cell's text), the heading
+// strip's painting face (HeadingPainter), the cell containers' drawing, the
 // pictures and hit areas the view keeps. The cells are painted as Qt's
 // delegate paints an item: each painter sees one request (the cell's box,
 // row and column, type, its look and state resolved), the store, const, and

@@ -2,19 +2,24 @@
 // What the grid's renderer (GridRenderer.h) knows of the view it draws, in
 // two faces, both implemented by the view's adapter (ViewHosts.h):
 //
-//   GridRendererView  what the renderer reads: the store (read only), the
-//                     canvas and the grid's fixed parts as plain values, the
-//                     layout, the appearance settings resolved, the focus,
-//                     the cells in a state of their own and the running
-//                     animations and drags. Every answer is const: asking
+//   GridRendererView  what the renderer reads: one record for a frame of
+//                     painting (GridFrame: the canvas and the grid's fixed
+//                     parts as plain values, the appearance settings
+//                     resolved, the focus, the cells in a state of their
+//                     own, the running animations and drags, the heading
+//                     strip's look), and the layout's answers that take a
+//                     row or a column. Every answer is const: asking
 //                     changes nothing that is shown (the layouts may
 //                     complete themselves, as their own faces do).
 //   GridRendererHost  what the renderer asks of the view and hands back:
-//                     the owner's paint events, the view's overridable
-//                     steps (a row segment, a cell's text), the drawing the
-//                     heading strip and the cell containers do, the
-//                     pictures and hit areas the view keeps, and the few
-//                     caches a paint drops.
+//                     the view's overridable steps (a row segment, a
+//                     cell's text), the heading strip's painting face, the
+//                     cell containers' drawing, the pictures and hit areas
+//                     the view keeps, and the few caches a paint drops.
+//
+// The store (read only), the owner's paint events and the named control
+// pictures are handed to the renderer when it is made (GridRenderer.h); the
+// cells' own attributes it reads from the store by CellRules.h.
 //
 // Columns are display positions unless they are OwnerColumn; rows are row
 // indices of the store's list.
