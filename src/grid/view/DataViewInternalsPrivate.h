@@ -103,19 +103,33 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The collaborators' verbs and answers most of the view's files use,
     // so that those files need neither collaborator's header
     // (DataViewInternals.cpp): the strip's cache renewed, its column
-    // pictures dropped, its sort indicator (-1 none) read and cleared; the
-    // renderer's dragged rows read and cleared, the row reorder, the open
-    // pop-up choice.
+    // pictures dropped, its sort indicator (-1 none) and direction read, set
+    // and cleared, the column dragged (-1 none), the pointer's x of a drag,
+    // the static heading and its background's transparency; the renderer's
+    // dragged rows read, set and cleared, the row reorder, the open pop-up
+    // choice, the folder animation's style.
     void RenewHeadingCache();
     void DropColumnPictures();
     std::int64_t SortIndicator() const;
     bool SortDescending() const;
+    void SetSortIndicator(std::int64_t column);
+    void SetSortDescending(bool descending);
     void ClearSortIndicator();
+    std::int64_t DraggedColumn() const;
+    std::int64_t DragPointerX() const;
+    void SetDragPointerX(std::int64_t x);
+    bool StaticHeader() const;
+    void SetStaticHeader(bool on);
+    std::int64_t HeadingBGAlpha() const;
+    void SetHeadingBGAlpha(std::int64_t alpha);
     const std::vector<std::int64_t>& DragRows() const;
+    void SetDragRows(std::vector<std::int64_t> rows);
     void ClearDragRows();
     bool RowReordering() const;
     bool PopupOpen() const;
     void SetPopupOpen(bool open);
+    std::int64_t FolderAnimationStyle() const;
+    void SetFolderAnimationStyle(std::int64_t style);
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;

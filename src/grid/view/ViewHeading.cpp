@@ -146,6 +146,15 @@ std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::
     return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.FitSettings(), from, to);
 }
 
+HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
+
+// The strip's column gestures in a frame's motion record: a column dragged,
+// its pictures still held.
+void DataViewInternals::Hosts::FrameColumnGestures(RendererMotion& motion) const {
+    motion.columnDragged = view.d_->heading_->ColumnDragged();
+    motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
+}
+
 // Drawn within a frame of the renderer, the strip reads the frame's record;
 // elsewhere the same builder's part.
 HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {

@@ -155,6 +155,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     GridLines FrameLines() const;
     RendererCells FrameCells() const;
     RendererMotion FrameMotion() const;
+    void FrameColumnGestures(RendererMotion& motion) const;  // ViewHeading.cpp
     // The heading strip's part, also read outside a frame (HeadingLook).
     HeadingAppearance FrameHeading() const;
 };

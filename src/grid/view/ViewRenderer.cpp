@@ -17,7 +17,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -115,8 +114,7 @@ RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     motion.folder.height = d.FolderAnimationMax;
     motion.folder.childRows = d.ChildRowsImage;
     motion.draggedRows = d.DraggingRowsImage;
-    motion.columnDragged = d.heading_->ColumnDragged();
-    motion.columnPicturesHeld = d.heading_->HoldsColumnPictures();
+    FrameColumnGestures(motion);
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
     motion.liveResizing = view.IsLiveResizing();
     return motion;
@@ -289,8 +287,6 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
                                                      fw::Color background, bool printing, double scale) {
     view.Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
 }
-
-HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
     view.Render_DraggingRows(false);
