@@ -61,7 +61,9 @@ bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReor
 bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
 void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
 std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return renderer_->FolderAnimationStyle(); }
-void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) { renderer_->SetFolderAnimationStyle(style); }
+void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
+    renderer_->SetFolderAnimationStyle(style);
+}
 
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
