@@ -43,8 +43,7 @@ struct Rows : RowLayoutHost {
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
-    std::int64_t LayoutFloatingGroupHeading() const override { return -1; }
-    std::int64_t LayoutFloatingGroupBottom() const override { return 0; }
+    ZarvoDataView::Internal::FloatingGroupRow LayoutFloatingGroup() const override { return {}; }
     double LayoutScrollPositionY() const override { return 0; }
     double LayoutAppliedZoom() const override { return 1; }
     std::int64_t LayoutHeadingSpaceScaled() override { return 20; }
@@ -128,14 +127,7 @@ BENCHMARK(BM_Qt_IndexAtLastRow)->Unit(benchmark::kMicrosecond);
 
 struct Columns : ColumnLayoutHost {
     std::int64_t content = 0;
-    double LayoutViewWidth() const override { return 1600; }
-    bool LayoutAutoHideScrollers() const override { return false; }
-    bool LayoutVScrollerIsVisible() const override { return true; }
-    double LayoutScrollbarSpace() const override { return 12; }
-    bool LayoutBordered() const override { return true; }
-    double LayoutZoom() const override { return 1; }
-    double LayoutAppliedZoom() const override { return 1; }
-    double LayoutBackingScale() const override { return 1; }
+    ZarvoDataView::Internal::ColumnLayoutView LayoutView() const override { return {1600, 12, true, 1, 1, 1}; }
     std::int64_t LayoutContentWidth() const override { return content; }
     void LayoutSetContentWidth(std::int64_t w) override { content = w; }
 };

@@ -11,7 +11,9 @@
 #     the heading strip's HeadingStrip.h;
 #   - how many writes into the renderer's or the strip's fields the view's
 #     files make (d_->renderer_->X = ..., d_->heading_->X.clear(), ...; read
-#     from the sources, not the records).
+#     from the sources, not the records);
+#   - how many answers the view's adapter gives its collaborators (read from
+#     the sources).
 # The records are those of the last build, so build first (scripts/build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,3 +82,8 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
 '
 writes=$( (git -C "$root" grep -nE 'd_->(renderer|heading)_->\w+\s*(=[^=]|\+=|-=|\.clear|\.erase|\.insert|\.push|\.reset)' -- src || true) | wc -l)
 printf "writes into the renderer's and the heading strip's fields from the view's files: %d\n" "$writes"
+
+# The answers the view's adapter (DataViewInternals::Hosts, ViewHosts.h) gives
+# its collaborators: one per override it declares, read from the source.
+answers=$(grep -cE '\boverride;' "$root/src/grid/view/ViewHosts.h" || true)
+printf "answers of the view's adapter to its collaborators (ViewHosts.h): %d\n" "$answers"

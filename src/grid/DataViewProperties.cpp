@@ -3,8 +3,6 @@
 
 #include "grid/DataView.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -166,8 +164,8 @@ double DataView::AnimationDuration() const { return d_->manimationDuration; }
 void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
 double DataView::FolderAnimationDuration() const { return d_->mFolderAnimationDuration; }
 void DataView::setFolderAnimationDuration(double value) { d_->mFolderAnimationDuration = value; }
-std::int64_t DataView::FolderAnimationStyle() const { return d_->renderer_->FolderAnimationStyle(); }
-void DataView::setFolderAnimationStyle(std::int64_t value) { d_->renderer_->SetFolderAnimationStyle(value); }
+std::int64_t DataView::FolderAnimationStyle() const { return d_->FolderAnimationStyle(); }
+void DataView::setFolderAnimationStyle(std::int64_t value) { d_->SetFolderAnimationStyle(value); }
 bool DataView::ColumnsResizable() const { return d_->mColumnsResizable; }
 void DataView::setColumnsResizable(bool value) { d_->mColumnsResizable = value; }
 std::int64_t DataView::ColumnResizingMode() const { return d_->mColumnResizingMode; }
@@ -188,10 +186,10 @@ bool DataView::FloatGroupRows() const { return d_->iFloatGroupRows; }
 void DataView::setFloatGroupRows(bool value) { d_->iFloatGroupRows = value; }
 bool DataView::SnapToRowTops() const { return d_->iSnapToRowTops; }
 void DataView::setSnapToRowTops(bool value) { d_->iSnapToRowTops = value; }
-bool DataView::StaticHeader() const { return d_->heading_->StaticHeader(); }
-void DataView::setStaticHeader(bool value) { d_->heading_->SetStaticHeader(value); }
-std::int64_t DataView::HeadingBGAlpha() const { return d_->heading_->HeadingBGAlpha(); }
-void DataView::setHeadingBGAlpha(std::int64_t value) { d_->heading_->SetHeadingBGAlpha(value); }
+bool DataView::StaticHeader() const { return d_->StaticHeader(); }
+void DataView::setStaticHeader(bool value) { d_->SetStaticHeader(value); }
+std::int64_t DataView::HeadingBGAlpha() const { return d_->HeadingBGAlpha(); }
+void DataView::setHeadingBGAlpha(std::int64_t value) { d_->SetHeadingBGAlpha(value); }
 bool DataView::ControlCellsUseSystemFont() const { return d_->mControlCellsUseSystemFont; }
 void DataView::setControlCellsUseSystemFont(bool value) { d_->mControlCellsUseSystemFont = value; }
 bool DataView::DrawsCellRect() const { return d_->iDrawsCellRect; }

@@ -26,14 +26,14 @@ bool Visible(const DataSource& store, std::int64_t row, std::int64_t column) {
 
 void CellCoverage::FindAllSpannedCells(CellCoverageHost& host) {
     SpannedCells.clear();
-    for (const fw::PairRef& cell : host.CoverageStore().CellsWithColumnSpan())
+    for (const fw::PairRef& cell : host.LayoutStore().CellsWithColumnSpan())
         FindSpannedCellsForCell(host, cell->Left.AsInt64(), cell->Right.AsInt64());
 }
 
 void CellCoverage::FindSpannedCellsForCell(CellCoverageHost& host, std::int64_t row, std::int64_t column) {
     const ViewCellKey anchor = ViewCellKey::Make(row, column);
     Clear_SpansForCell(row, column);
-    const DataSource& store = host.CoverageStore();
+    const DataSource& store = host.LayoutStore();
     if (!Visible(store, row, column)) return;
     const std::int64_t n = store.ColumnSpan(row, column);
     if (n == 1) return;
@@ -47,7 +47,7 @@ void CellCoverage::Clear_SpansForCell(std::int64_t row, std::int64_t column) {
 }
 
 void CellCoverage::FindAllCellOverlaps(CellCoverageHost& host) {
-    const DataSource& store = host.CoverageStore();
+    const DataSource& store = host.LayoutStore();
     OverlappedCells.clear();
     OverlappedRows.clear();
     if (!store.hasCellHeights()) return;
@@ -84,11 +84,11 @@ void CellCoverage::RemoveOverlapsOf(ViewCellKey anchor) {
 
 void CellCoverage::FindOverlaps(CellCoverageHost& host, std::int64_t row, std::int64_t column, int depth) {
     if (depth > kMaxOverlapDepth) return;
-    const DataSource& store = host.CoverageStore();
+    const DataSource& store = host.LayoutStore();
     const ViewCellKey anchor = ViewCellKey::Make(row, column);
     if (!Visible(store, row, column)) return;
     const std::int64_t h = store.CellHeight(row, column);
-    if (h == host.CoverageRowHeight(row)) return;
+    if (h == host.LayoutRowHeight(row)) return;
     const std::int64_t bottom = host.CoverageRowTop(row) + h;
     const std::int64_t count = store.Count();
     std::int64_t n = 1;

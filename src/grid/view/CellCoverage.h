@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "grid/view/RowLayout.h"
 #include "platform/core/Geometry.h"
 
 namespace ZarvoDataView::Internal {
@@ -39,14 +40,12 @@ struct ViewCellKeyHash {
     std::size_t operator()(ViewCellKey k) const noexcept { return std::hash<std::uint64_t>()(k.value); }
 };
 
-// What the coverage needs of the view's layout.
-class CellCoverageHost {
+// What the coverage needs of the view's layout: the row layout's face (the
+// store, LayoutStore, and the rows' laid-out heights, LayoutRowHeight, 0 when
+// hidden), the rows' tops and the cells' rectangles.
+class CellCoverageHost : public RowLayoutHost {
 public:
-    virtual ~CellCoverageHost() = default;
-    virtual const DataSource& CoverageStore() const = 0;
     virtual std::int64_t CoverageRowTop(std::int64_t row) = 0;
-    // Laid-out height of a row (0 when hidden).
-    virtual std::int64_t CoverageRowHeight(std::int64_t row) = 0;
     // The cell's rectangle, zoomed, not shifted by the scroll position.
     virtual fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) = 0;
 };
@@ -62,6 +61,18 @@ public:
     std::unordered_map<std::int64_t, std::int64_t> OverlappedRows;
     // Anchor -> grid-line rectangle (zoomed content points).
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash> gridLineRects;
+
+    // The column of the cell whose column span covers (row, column), -1 for
+    // none; the row whose taller cell reaches into `row` (`row` itself for
+    // none).
+    std::int64_t SpanAnchor(std::int64_t row, std::int64_t column) const {
+        const auto found = SpannedCells.find(ViewCellKey::Make(row, column));
+        return found == SpannedCells.end() ? -1 : found->second.Column();
+    }
+    std::int64_t OverlapTop(std::int64_t row) const {
+        const auto found = OverlappedRows.find(row);
+        return found == OverlappedRows.end() ? row : found->second;
+    }
 
     void FindAllSpannedCells(CellCoverageHost& host);
     void FindSpannedCellsForCell(CellCoverageHost& host, std::int64_t row, std::int64_t column);

@@ -153,12 +153,13 @@ std::int64_t TruncatedSum(const std::vector<double>& widths) {
 void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const ColumnFitSettings& fit,
                std::vector<double>& widths, const std::vector<double>* known, std::int64_t knownAvailable,
                std::vector<double>& minimums) {
-    double available = host.LayoutViewWidth();
-    if (fit.ZoomScalesColumnWidths) available /= host.LayoutZoom();
+    const ColumnLayoutView view = host.LayoutView();
+    double available = view.width;
+    if (fit.ZoomScalesColumnWidths) available /= view.zoom;
     std::int64_t total = TruncatedSum(widths);
     bool totalIsCurrent = true;  // false once a width changed since `total` was summed
-    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) available -= host.LayoutScrollbarSpace();
-    if (host.LayoutBordered()) available -= 2;
+    available -= view.scrollbarSpace;
+    if (view.bordered) available -= 2;
     available = std::max(0.0, available);
     const std::int64_t availableInt = Trunc(available);
     std::int64_t excess = Trunc(static_cast<double>(total) - available);
@@ -253,10 +254,26 @@ void FitWidths(const ColumnList& columns, const ColumnLayoutHost& host, const Co
 
 }  // namespace
 
+bool ColumnLayout::ColumnShows(const std::vector<double>& edges, double viewLeft, double viewWidth, double scale,
+                               std::int64_t column) {
+    const auto last = static_cast<std::int64_t>(edges.size()) - 1;
+    if (column > last || column < 0) return false;
+    const double viewRight = viewLeft + viewWidth;
+    if (!(scale > 0)) scale = 1.0;
+    const double left = edges[static_cast<std::size_t>(column)] / scale;
+    if (left > viewRight) return false;
+    if (column < last) {
+        const double right = edges[static_cast<std::size_t>(column + 1)] / scale;
+        return right > viewLeft;
+    }
+    return true;
+}
+
 double ColumnLayout::AvailableWidth(const ColumnLayoutHost& host) {
-    double a = host.LayoutViewWidth();
-    if (!host.LayoutAutoHideScrollers() && host.LayoutVScrollerIsVisible()) a -= host.LayoutScrollbarSpace();
-    if (host.LayoutBordered()) a -= 2;
+    const ColumnLayoutView view = host.LayoutView();
+    double a = view.width;
+    a -= view.scrollbarSpace;
+    if (view.bordered) a -= 2;
     return std::max(0.0, a);
 }
 
@@ -281,7 +298,8 @@ double ColumnLayout::Calculate_ColumnMaxWidth(DataSource& store, std::int64_t co
 
 const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource& store, ColumnLayoutHost& host,
                                                                       const ColumnFitSettings& fit) {
-    if (host.LayoutViewWidth() == 0) {
+    const ColumnLayoutView view = host.LayoutView();
+    if (view.width == 0) {
         CachedColumnWidths.assign(1, 0);
         return CachedColumnWidths;
     }
@@ -338,14 +356,14 @@ const std::vector<std::int64_t>& ColumnLayout::Calculate_ColumnWidths(DataSource
         total += working_[i];
     }
 
-    const double contentWidth = std::max(std::floor(total), a / host.LayoutZoom());
+    const double contentWidth = std::max(std::floor(total), a / view.zoom);
     if (contentWidth != static_cast<double>(host.LayoutContentWidth())) host.LayoutSetContentWidth(Trunc(contentWidth));
 
     // The records as they are now (the host may have changed the store);
     // positions past its columns have no record to write.
     const ColumnList& records = std::as_const(store).Columns();
     const std::size_t count = CachedColumnWidths.size();
-    const double scale = host.LayoutAppliedZoom() * host.LayoutBackingScale();
+    const double scale = view.appliedZoom * view.backingScale;
     ScaledColumnWidths.resize(count);
     colx.resize(count + 1);
     double x = 0;

@@ -32,21 +32,23 @@ namespace ZarvoDataView::Internal {
 
 class DataSource;
 
-// What the layout reads of the view and its canvas.
+// What the layout reads of the view and its canvas, as plain values: the
+// canvas's Width (the size found by its last paint), the vertical scroll
+// bar's space taken from it (while the bar shows and does not auto-hide;
+// else 0), the border, the requested zoom (Zoom) and the zoom in effect
+// (lZoom), device pixels per point.
+struct ColumnLayoutView {
+    double width = 0;
+    double scrollbarSpace = 0;
+    bool bordered = false;
+    double zoom = 1, appliedZoom = 1;
+    double backingScale = 1;
+};
+
 class ColumnLayoutHost {
 public:
     virtual ~ColumnLayoutHost() = default;
-    // The canvas's Width (the size found by its last paint).
-    virtual double LayoutViewWidth() const = 0;
-    virtual bool LayoutAutoHideScrollers() const = 0;
-    virtual bool LayoutVScrollerIsVisible() const = 0;
-    virtual double LayoutScrollbarSpace() const = 0;
-    virtual bool LayoutBordered() const = 0;
-    // The requested zoom (Zoom) and the zoom in effect (lZoom).
-    virtual double LayoutZoom() const = 0;
-    virtual double LayoutAppliedZoom() const = 0;
-    // Device pixels per point.
-    virtual double LayoutBackingScale() const = 0;
+    virtual ColumnLayoutView LayoutView() const = 0;
     // The canvas's content width (ScrollingLayerWidth), and setting it (the
     // view then renews its scroller bounds).
     virtual std::int64_t LayoutContentWidth() const = 0;
@@ -81,6 +83,13 @@ public:
     // The available width of the full layout: the view's width less a
     // visible, non-hiding vertical scroller and 2 for a border; never below 0.
     static double AvailableWidth(const ColumnLayoutHost& host);
+    // Whether any of the column shows between the view's left edge
+    // `viewLeft` and `viewLeft + viewWidth` (points), with `edges` the left
+    // edges in device pixels plus the right edge of the last (`scale` device
+    // pixels per point; 0 or less reads as 1); the last column counts as
+    // showing once its left edge does.
+    static bool ColumnShows(const std::vector<double>& edges, double viewLeft, double viewWidth, double scale,
+                            std::int64_t column);
 
     // The full layout: widths of every column of the store, fitted; writes
     // WidthActual, WidthScaled, LeftActual, LeftScaled and MinWidthActual of

@@ -34,7 +34,7 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
 
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : hosts_(std::make_unique<Hosts>(view)),
-      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_)),
+      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), *this)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
@@ -44,12 +44,26 @@ void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
 void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
 std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
 bool DataViewInternalsPrivate::SortDescending() const { return heading_->SortDescending(); }
+void DataViewInternalsPrivate::SetSortIndicator(std::int64_t column) { heading_->SetSortIndicator(column); }
+void DataViewInternalsPrivate::SetSortDescending(bool descending) { heading_->setSortDescending(descending); }
 void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
+std::int64_t DataViewInternalsPrivate::DraggedColumn() const { return heading_->DraggedColumn(); }
+std::int64_t DataViewInternalsPrivate::DragPointerX() const { return heading_->DragPointerX(); }
+void DataViewInternalsPrivate::SetDragPointerX(std::int64_t x) { heading_->SetDragPointerX(x); }
+bool DataViewInternalsPrivate::StaticHeader() const { return heading_->StaticHeader(); }
+void DataViewInternalsPrivate::SetStaticHeader(bool on) { heading_->SetStaticHeader(on); }
+std::int64_t DataViewInternalsPrivate::HeadingBGAlpha() const { return heading_->HeadingBGAlpha(); }
+void DataViewInternalsPrivate::SetHeadingBGAlpha(std::int64_t alpha) { heading_->SetHeadingBGAlpha(alpha); }
 const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
+void DataViewInternalsPrivate::SetDragRows(std::vector<std::int64_t> rows) { renderer_->SetDragRows(std::move(rows)); }
 void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }
 bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReordering(); }
 bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
 void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
+std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return renderer_->FolderAnimationStyle(); }
+void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
+    renderer_->SetFolderAnimationStyle(style);
+}
 
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.

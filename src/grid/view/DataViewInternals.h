@@ -4,8 +4,10 @@
 // DataViewInternals turns the store's rows and columns into positions on
 // screen, answers the cell, column, row and selection operations that the
 // public control (ZarvoDataView::DataView, its subclass) forwards to it, and
-// raises the events that reach the control's owner. It is a thin class over
-// collaborators that hold the work (docs/architecture.md, "The grid stack"):
+// raises the events that reach the control's owner. It declares the
+// operations the behaviour is described with, many of them one-line
+// forwarders to the collaborators that hold the work (docs/architecture.md,
+// "The grid stack"):
 //
 //   ColumnLayout     column widths, edges, fitting, the widths text
 //   RowLayout        row tops and the row at a height

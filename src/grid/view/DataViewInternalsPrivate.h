@@ -8,10 +8,13 @@
 // own the rest of its state (the layouts, the coverage, the heading strip
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
-// Each piece of state has one name in one owner: the renderer's row caches
-// and drag state and the strip's state are private to them, changed by their
-// verbs (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
+// Each field is declared once: the renderer's row caches and drag state and
+// the strip's state are private to them, changed by their verbs
+// (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
 // and read through their const answers; the gesture's are d_->gesture_....
+// The records' fields are written by the view's files and, through the
+// adapter's hand-back answers (ViewHosts.h), by the renderer (the child-rows
+// and dragged-rows pictures, the floating group row, the hit areas).
 //
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the
@@ -100,19 +103,33 @@ struct DataViewInternalsPrivate : ViewSettings,
     // The collaborators' verbs and answers most of the view's files use,
     // so that those files need neither collaborator's header
     // (DataViewInternals.cpp): the strip's cache renewed, its column
-    // pictures dropped, its sort indicator (-1 none) read and cleared; the
-    // renderer's dragged rows read and cleared, the row reorder, the open
-    // pop-up choice.
+    // pictures dropped, its sort indicator (-1 none) and direction read, set
+    // and cleared, the column dragged (-1 none), the pointer's x of a drag,
+    // the static heading and its background's transparency; the renderer's
+    // dragged rows read, set and cleared, the row reorder, the open pop-up
+    // choice, the folder animation's style.
     void RenewHeadingCache();
     void DropColumnPictures();
     std::int64_t SortIndicator() const;
     bool SortDescending() const;
+    void SetSortIndicator(std::int64_t column);
+    void SetSortDescending(bool descending);
     void ClearSortIndicator();
+    std::int64_t DraggedColumn() const;
+    std::int64_t DragPointerX() const;
+    void SetDragPointerX(std::int64_t x);
+    bool StaticHeader() const;
+    void SetStaticHeader(bool on);
+    std::int64_t HeadingBGAlpha() const;
+    void SetHeadingBGAlpha(std::int64_t alpha);
     const std::vector<std::int64_t>& DragRows() const;
+    void SetDragRows(std::vector<std::int64_t> rows);
     void ClearDragRows();
     bool RowReordering() const;
     bool PopupOpen() const;
     void SetPopupOpen(bool open);
+    std::int64_t FolderAnimationStyle() const;
+    void SetFolderAnimationStyle(std::int64_t style);
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;

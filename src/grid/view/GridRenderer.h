@@ -8,13 +8,19 @@
 // (dragged rows and their gap, the folder animation's style), the control
 // images' caches and the edges the last grid-line pass drew.
 //
-// It reads the view it draws through one const face, GridRendererView
-// (GridRendererHost.h): the store (read only), the canvas and the grid's
-// fixed parts as plain values, the layout, the appearance settings
-// resolved, the focus and the cells and animations in a state of their own.
-// What it asks of the view, and hands back, goes through GridRendererHost:
-// the owner's paint events, the view's overridable steps (a row segment, a
-// cell's text), the heading strip's and the cell containers' drawing, the
+// It reads the store through the view's store pointer, handed when it is
+// made with the owner's paint events and the view's named control pictures.
+// It reads the view through one const face, GridRendererView
+// (GridRendererHost.h): a frame's record, GridFrame (the canvas and the
+// grid's fixed parts as plain values, the appearance settings resolved, the
+// focus, the cells and animations in a state of their own, the heading
+// strip's look), filled once when the outermost paint entry of a frame
+// begins (FrameScope) and read by every pass of the frame, and the layout's
+// answers that take a row or a column; the cells' own attributes it reads
+// from the store by the rules the view answers with (CellRules.h). What it
+// asks of the view, and hands back, goes through GridRendererHost: the
+// view's overridable steps (a row segment, a cell's text), the heading
+// strip's painting face (HeadingPainter), the cell containers' drawing, the
 // pictures and hit areas the view keeps. The cells are painted as Qt's
 // delegate paints an item: each painter sees one request (the cell's box,
 // row and column, type, its look and state resolved), the store, const, and
@@ -93,7 +99,13 @@ public:
         std::int64_t bottom = 0;
     };
 
-    GridRenderer(const GridRendererView& view, GridRendererHost& host);
+    // The view's faces, the view's store pointer (the store it shows, read
+    // only; none fails a paint that needs one with fw::NilObjectException),
+    // the owner's paint events it raises and the named control pictures the
+    // view keeps (and drops on theme and scale changes); all live as long as
+    // the renderer.
+    GridRenderer(const GridRendererView& view, GridRendererHost& host, const std::shared_ptr<DataSource>& store,
+                 const GridPaintEvents& events, ControlPictures& pictures);
     ~GridRenderer();
     GridRenderer(const GridRenderer&) = delete;
     GridRenderer& operator=(const GridRenderer&) = delete;
@@ -203,6 +215,9 @@ public:
         std::int64_t childRowsDrawn = 0;
     };
     const PaintCounts& PaintVisits() const { return paintCounts_; }
+    // The records of the frame being painted (filled when its outermost
+    // paint entry began); none between frames.
+    const GridFrame* CurrentFrame() const { return frameDepth_ > 0 ? &frame_ : nullptr; }
     void ForgetPaintVisits() { paintCounts_ = {}; }
 
     // The heights of the folder's descendants into FolderAnimationMax (device
@@ -448,6 +463,43 @@ private:
     // The tests' look at the state below.
     friend struct GridRendererProbe;
 
+    // ---- the frame ----
+    // A frame of painting: the outermost paint entry (each public paint and
+    // drawing operation opens one) fills the frame's records once, through
+    // RendererFrame; the entries it calls read the same records.
+    class FrameScope {
+    public:
+        explicit FrameScope(const GridRenderer& renderer) : renderer_(renderer) {
+            if (renderer_.frameDepth_ == 0) renderer_.frame_ = renderer_.view_.RendererFrame();
+            ++renderer_.frameDepth_;
+        }
+        ~FrameScope() { --renderer_.frameDepth_; }
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+
+    private:
+        const GridRenderer& renderer_;
+    };
+    // The running frame's records; outside a frame, filled anew.
+    const GridFrame& Frame() const;
+    // The pictures and height handed back to the view during a frame, kept
+    // in the frame's record too.
+    void KeepChildRows(fw::PictureRef picture);
+    void KeepFolderHeight(std::int64_t height);
+    void KeepDraggedRows(fw::PictureRef picture);
+    // The store's cells read by the frame's rules (CellRules.h): the owner's
+    // number of a display column and back, a column's record by the owner's
+    // number (none for a negative one).
+    OwnerColumn OwnerOf(DisplayColumn column) const;
+    DisplayColumn DisplayOf(OwnerColumn column) const;
+    ListColumnRef ColumnRecordOf(OwnerColumn column) const;
+    // A cell is selected (by the frame's selection mode); a row's laid-out
+    // height (0 when hidden).
+    bool Selected(std::int64_t row, DisplayColumn column) const;
+    std::int64_t RowHeightOf(std::int64_t row, bool dragHiddenVisible) const;
+    mutable GridFrame frame_;
+    mutable int frameDepth_ = 0;
+
     // ---- state: row-segment caches ----
     // One cache per focus state (focused, unfocused, inactive window) for the
     // scrolled columns and the same three for the locked columns.
@@ -544,9 +596,14 @@ private:
     // The backing scale at the last check box request of any view.
     static inline double lastCheckBoxScale_ = 0;
 
+    // The store shown; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+
     const GridRendererView& view_;
     GridRendererHost& host_;
+    const std::shared_ptr<DataSource>& store_;
     const GridPaintEvents events_;
+    ControlPictures& pictures_;
 };
 
 }  // namespace ZarvoDataView::Internal

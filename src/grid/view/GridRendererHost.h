@@ -2,19 +2,24 @@
 // What the grid's renderer (GridRenderer.h) knows of the view it draws, in
 // two faces, both implemented by the view's adapter (ViewHosts.h):
 //
-//   GridRendererView  what the renderer reads: the store (read only), the
-//                     canvas and the grid's fixed parts as plain values, the
-//                     layout, the appearance settings resolved, the focus,
-//                     the cells in a state of their own and the running
-//                     animations and drags. Every answer is const: asking
+//   GridRendererView  what the renderer reads: one record for a frame of
+//                     painting (GridFrame: the canvas and the grid's fixed
+//                     parts as plain values, the appearance settings
+//                     resolved, the focus, the cells in a state of their
+//                     own, the running animations and drags, the heading
+//                     strip's look), and the layout's answers that take a
+//                     row or a column. Every answer is const: asking
 //                     changes nothing that is shown (the layouts may
 //                     complete themselves, as their own faces do).
 //   GridRendererHost  what the renderer asks of the view and hands back:
-//                     the owner's paint events, the view's overridable
-//                     steps (a row segment, a cell's text), the drawing the
-//                     heading strip and the cell containers do, the
-//                     pictures and hit areas the view keeps, and the few
-//                     caches a paint drops.
+//                     the view's overridable steps (a row segment, a
+//                     cell's text), the heading strip's painting face, the
+//                     cell containers' drawing, the pictures and hit areas
+//                     the view keeps, and the few caches a paint drops.
+//
+// The store (read only), the owner's paint events and the named control
+// pictures are handed to the renderer when it is made (GridRenderer.h); the
+// cells' own attributes it reads from the store by CellRules.h.
 //
 // Columns are display positions unless they are OwnerColumn; rows are row
 // indices of the store's list.
@@ -37,6 +42,7 @@
 #include "grid/view/ControlPictures.h"
 #include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
+#include "grid/view/HeadingStripHost.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/ZarvoEvent.h"
@@ -60,6 +66,7 @@ class ListColumn;
 
 namespace ZarvoDataView::Internal {
 
+class CellCoverage;
 class DataSource;
 
 // The canvas the renderer draws on and the grid's fixed parts, as plain
@@ -188,41 +195,63 @@ struct GridPaintEvents {
 // The hit areas a cell's painting leaves for the view's hit testing.
 enum class CellHitArea { CheckBox, Disclosure };
 
+// What one frame of painting reads of the view, filled once when the frame
+// begins (GridRendererView::RendererFrame) and read by every pass of it and
+// by the heading strip drawn in it: the store's presence, the canvas, the
+// look and grid lines, the palettes, the focus, the cells in a state of
+// their own, what moves, the pointer, the heading's and the locked rows'
+// space, the group rows' link texts, the column layout's edges and the rules
+// the cells' attributes fall back to.
+struct GridFrame {
+    bool hasStore = false;
+    RendererViewport view;
+    GridLook look;
+    GridLines lines;
+    // The widget's palette (the application's without a widget), and the
+    // palette native controls are drawn in (the canvas's toolkit first; none:
+    // the application's when drawn).
+    QPalette palette;
+    std::optional<QPalette> controlPalette;
+    // The caches' focus state; the focus is in the grid or one of its cell
+    // controls; the grid's window is the active one.
+    WindowFocus focus = WindowFocus::Focused;
+    bool focusInGrid = false, activeWindow = false;
+    RendererCells cells;
+    // The renderer keeps this current with the pictures it hands back
+    // during the frame.
+    RendererMotion motion;
+    // The pointer's height in the canvas.
+    std::int64_t pointerY = 0;
+    // The heading's and the locked rows' space, unzoomed and zoomed (view
+    // points); the locked rows' is 0 without a store.
+    std::int64_t headingSpace = 0, scaledHeadingSpace = 0, lockedRowSpace = 0, scaledLockedRowSpace = 0;
+    // A hovered group row's link: "Hide" while expanded, else "Show".
+    std::string groupShowText, groupHideText;
+    // The columns' left edges in device pixels and the right edge of the
+    // last, as laid out (the layout's own list: it follows a layout made
+    // during the frame). Never null.
+    const std::vector<double>* columnEdges = nullptr;
+    // The columns are numbered for the owner by their insertion order; the
+    // wrap mode and vertical alignment cells and columns fall back to.
+    bool columnsByInsertionOrder = false;
+    std::int64_t textWrapMode = 0;
+    std::int64_t verticalAlignment = 0;
+    // The spans and overlaps the view found (SpannedCells, OverlappedRows).
+    const CellCoverage* coverage = nullptr;
+    // The heading strip's settings and state.
+    HeadingAppearance heading;
+};
+
 class GridRendererView {
 public:
     virtual ~GridRendererView() = default;
 
-    // ---- the store ----
-    // The store shown; fw::NilObjectException when there is none.
-    virtual const DataSource& RendererStore() const = 0;
-    virtual bool RendererHasStore() const = 0;
-
-    // ---- the canvas, the appearance, the focus ----
-    virtual RendererViewport RendererView() const = 0;
-    virtual GridLook RendererLook() const = 0;
-    virtual GridLines RendererGridLines() const = 0;
-    // The widget's palette (the application's without a widget), and the
-    // palette native controls are drawn in (the canvas's toolkit first; none:
-    // the application's when drawn).
-    virtual QPalette RendererPalette() const = 0;
-    virtual std::optional<QPalette> RendererControlPalette() const = 0;
-    // The caches' focus state.
-    virtual WindowFocus RendererFocusState() const = 0;
-    // The focus is in the grid or one of its cell controls; the grid's
-    // window is the active one.
-    virtual bool RendererFocusInGrid() const = 0;
-    virtual bool RendererActiveWindow() const = 0;
-    virtual RendererCells RendererCellStates() const = 0;
-    virtual RendererMotion RendererMotionState() const = 0;
-    // The pointer's height in the canvas.
-    virtual std::int64_t RendererPointerY() const = 0;
+    // ---- the frame ----
+    virtual GridFrame RendererFrame() const = 0;
 
     // ---- rows (unzoomed points) ----
     virtual std::int64_t RendererRowTop(std::int64_t row) const = 0;
     virtual std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const = 0;
-    // A row's laid-out height: 0 when hidden (with `dragHiddenVisible`, rows
-    // hidden only for a drag count as shown).
-    virtual std::int64_t RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const = 0;
     virtual std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const = 0;
     // The row's height with its text measured when `measure` (the printed
     // columns and widths, or the view's when empty).
@@ -230,52 +259,23 @@ public:
                                                  const std::vector<std::int64_t>& columns,
                                                  const std::vector<std::int64_t>& widths,
                                                  std::int64_t width) const = 0;
-    // The row's own height and a cell's (its row's without cell heights).
-    virtual std::int64_t RendererOwnRowHeight(std::int64_t row) const = 0;
-    virtual std::int64_t RendererCellHeight(std::int64_t row, OwnerColumn column) const = 0;
-    // The heading's and the locked rows' space (`scaled`: zoomed, view points).
-    virtual std::int64_t RendererHeadingSpace(bool scaled) const = 0;
-    virtual std::int64_t RendererLockedRowSpace(bool scaled) const = 0;
 
     // ---- columns ----
-    // Left edges in device pixels and the right edge of the last, as laid out.
-    virtual const std::vector<double>& RendererColumnEdges() const = 0;
     // The widths in points: as many as the columns (laid out again when
-    // not), and laid out only when fewer than the columns.
-    virtual const std::vector<std::int64_t>& RendererColumnWidths() const = 0;
+    // not), and laid out only when fewer than the columns; the column at
+    // content x (Calculate_ColumnFromXY's rules). The heading strip's face
+    // asks the first and the last the same.
+    virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;
     virtual const std::vector<std::int64_t>& RendererLaidOutWidths() const = 0;
-    // The given columns fitted into `width`, changing nothing.
-    virtual std::vector<std::int64_t> RendererFitColumns(const std::vector<std::int64_t>& columns,
-                                                         std::int64_t width) const = 0;
-    // The column at content x (Calculate_ColumnFromXY's rules).
-    virtual std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
-    // A column's width in points (0 outside the grid) and its record.
-    virtual std::int64_t RendererColumnWidth(DisplayColumn column) const = 0;
-    virtual std::shared_ptr<const ZarvoDataView::ListColumn> RendererColumnRecord(OwnerColumn column) const = 0;
-    virtual bool RendererColumnVisible(DisplayColumn column) const = 0;
-    virtual OwnerColumn RendererOwnerColumn(DisplayColumn column) const = 0;
-    virtual DisplayColumn RendererDisplayColumn(OwnerColumn column) const = 0;
+    virtual std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
 
     // ---- cells ----
     // The grid-line rectangle of a cell (the cell becomes the spanning one
     // that covers it) and a cell's rectangle in content points.
     virtual fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const = 0;
     virtual fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const = 0;
-    // The column of the cell whose column span covers (row, column), -1 for
-    // none; the row whose taller cell reaches into `row` (`row` itself for
-    // none).
-    virtual std::int64_t RendererSpanAnchor(std::int64_t row, std::int64_t column) const = 0;
-    virtual std::int64_t RendererOverlapTop(std::int64_t row) const = 0;
-    virtual bool RendererCellSelected(std::int64_t row, DisplayColumn column) const = 0;
-    // Background colours: the cell's with its fall-backs, the row's stripe.
-    virtual fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const = 0;
+    // The row's stripe colour (a cell without a background of its own shows it).
     virtual fw::Color RendererRowBackground(std::int64_t row) const = 0;
-    // A cell's wrap mode and vertical alignment with their fall-backs.
-    virtual std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const = 0;
-    virtual VerticalAlignment RendererCellValign(std::int64_t row, DisplayColumn column) const = 0;
-    virtual std::string RendererCueText(std::int64_t row, DisplayColumn column) const = 0;
-    // A hovered group row's link: "Hide" while expanded, else "Show".
-    virtual std::string RendererGroupLinkText(bool expanded) const = 0;
     virtual PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const = 0;
     // The selection as tab-separated text.
     virtual std::string RendererSelectionText() const = 0;
@@ -286,7 +286,6 @@ public:
     virtual ~GridRendererHost() = default;
 
     // ---- the owner's paint events ----
-    virtual GridPaintEvents RendererPaintEvents() = 0;
     // Raises RowWillRender, the owner's last chance to fill the row's cells.
     virtual void RendererRowWillRender(std::int64_t row) = 0;
 
@@ -304,14 +303,10 @@ public:
                                        std::int64_t row, std::int64_t column, std::int64_t width,
                                        std::int64_t height, std::int64_t left, std::int64_t top,
                                        fw::Color background, bool printing, double scale) = 0;
-    // The heading strip's drawing: a heading cell (a heading-style column's
-    // cell, a printed heading), the static heading, and the columns of a
-    // column drag or resize at (x, y).
-    virtual void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                                     std::int64_t width, std::int64_t height, double scale, bool printing,
-                                     bool opaqueBackground, std::int64_t row) = 0;
-    virtual void RendererStaticHeading(fw::Graphics& g) = 0;
-    virtual void RendererColumnGesture(fw::Graphics& g, double x, double y) = 0;
+    // The heading strip, for its drawing: a heading cell (a heading-style
+    // column's cell, a printed heading), the static heading, and the columns
+    // of a column drag or resize.
+    virtual HeadingPainter& RendererHeading() = 0;
     // The dragged rows' picture made through the view's Render_DraggingRows.
     virtual fw::PictureRef RendererMakeDraggedRows() = 0;
     // Runs `paint` with the columns' edges laid out in points (scale 1),
@@ -335,9 +330,6 @@ public:
     virtual void RendererFolderHeight(std::int64_t height) = 0;
     // The dragged rows' picture.
     virtual void RendererDraggedRows(fw::PictureRef picture) = 0;
-    // The named control pictures the view keeps (and drops on theme and
-    // scale changes).
-    virtual ControlPictures& RendererControlPictures() = 0;
 
     // ---- caches a paint drops ----
     virtual void RendererRerender() = 0;

@@ -321,7 +321,7 @@ void HeadingStrip::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
 
     // The locked columns' headings stay at the left edge while the rest scrolls.
     if (view.lockedColumns < 1 || !(left < 0)) return;
-    const auto& widths = host_.HeadingColumnWidths();
+    const auto& widths = host_.GridColumnWidths();
     const std::vector<std::int64_t> actual = ActualWidths(static_cast<std::int64_t>(widths.size()));
     const std::int64_t lockedWidth = LockedHeadingWidth(actual, view.lockedColumns, look.appliedZoom);
     const double lw = static_cast<double>(lockedWidth);
@@ -608,7 +608,7 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     const HeadingViewport view = host_.HeadingView();
     const double zoom = host_.HeadingLook().zoom;
     const double left = view.left.value_or(0);
-    std::int64_t first = host_.HeadingColumnAt(Trunc(-left / zoom), true, false);
+    std::int64_t first = host_.GridColumnAt(Trunc(-left / zoom), true, false);
     const std::int64_t visibleRight = Trunc(-left / zoom) + Trunc(view.width / zoom);
     if (n <= 0) return;
     if (ColumnDragCurrentPos.size() < ColumnDragNewPositions.size())
@@ -653,8 +653,24 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     if (ColDragAnimating) host_.HeadingInvalidate();
 }
 
+void HeadingStrip::PaintHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                                    std::int64_t width, std::int64_t height, double scale, bool printing,
+                                    bool opaqueBackground, std::int64_t row) {
+    Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
+}
+
+void HeadingStrip::PaintStaticHeading(fw::Graphics& g) { Draw_StaticHeader(g, false); }
+
+void HeadingStrip::PaintColumnGesture(fw::Graphics& g, double x, double y) {
+    if (ColumnDragged()) {
+        Draw_DraggingColumns(g, x, y);
+    } else {
+        Draw_ResizingCOlumns(g, x, y);
+    }
+}
+
 void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
-    std::vector<std::int64_t> widths = host_.HeadingColumnWidths();
+    std::vector<std::int64_t> widths = host_.GridColumnWidths();
     std::int64_t total = 0;
     for (std::int64_t w : widths) total += w;
     const HeadingViewport view = host_.HeadingView();
@@ -669,8 +685,8 @@ void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
     const std::int64_t n = static_cast<std::int64_t>(store.Columns().size());
     if (n == 0) return;
     const double left = view.left.value_or(0);
-    const std::int64_t first = std::max<std::int64_t>(0, host_.HeadingColumnAt(Trunc(-left / zoom), true, false));
-    std::int64_t last = host_.HeadingColumnAt(Trunc(-left / zoom + view.width / zoom), false, true);
+    const std::int64_t first = std::max<std::int64_t>(0, host_.GridColumnAt(Trunc(-left / zoom), true, false));
+    std::int64_t last = host_.GridColumnAt(Trunc(-left / zoom + view.width / zoom), false, true);
     if (last == -1) last = store.ColumnCount() - 1;
     last = std::min(last, n);
     if (last < 0) last = n - 1;

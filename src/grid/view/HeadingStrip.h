@@ -36,7 +36,7 @@ namespace ZarvoDataView::Internal {
 
 struct PointerGesture;
 
-class HeadingStrip {
+class HeadingStrip : public HeadingPainter {
 public:
     HeadingStrip(HeadingStripHost& host, const std::shared_ptr<DataSource>& store, const ColumnLayout& layout,
                  PointerGesture& gesture)
@@ -138,6 +138,15 @@ public:
     // Column drag and column resize feedback on the overlay layer.
     void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
     void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
+
+    // ---- HeadingPainter: the renderer's requests ----
+    void PaintHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                          std::int64_t width, std::int64_t height, double scale, bool printing, bool opaqueBackground,
+                          std::int64_t row) override;
+    // Draw_StaticHeader outside header-view mode.
+    void PaintStaticHeading(fw::Graphics& g) override;
+    // Draw_DraggingColumns while a column is dragged, else Draw_ResizingCOlumns.
+    void PaintColumnGesture(fw::Graphics& g, double x, double y) override;
 
     // ---- the translucent heading ----
     // Turns the translucent heading on. Linux has no visual-effect view: the

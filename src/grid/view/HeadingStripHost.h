@@ -172,6 +172,20 @@ enum class HeadingOwnerPaint { Background, Caption, CellCaption };
 // went), SortColumn and HeaderPressed (true: the owner handled the click).
 enum class HeadingEvent { ColumnDrag, ColumnDragTo, ColumnReorder, SortColumn, HeaderPressed };
 
+// The strip's drawing the grid's renderer asks for (GridRenderer.h): a cell
+// in the style of a column heading (a heading-style column's cell, a printed
+// heading; row -1 for a heading), the strip itself on the overlay, and the
+// columns of a column drag or resize at (x, y). The strip implements it.
+class HeadingPainter {
+public:
+    virtual ~HeadingPainter() = default;
+    virtual void PaintHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
+                                  std::int64_t width, std::int64_t height, double scale, bool printing,
+                                  bool opaqueBackground, std::int64_t row) = 0;
+    virtual void PaintStaticHeading(fw::Graphics& g) = 0;
+    virtual void PaintColumnGesture(fw::Graphics& g, double x, double y) = 0;
+};
+
 class HeadingStripHost {
 public:
     virtual ~HeadingStripHost() = default;
@@ -180,10 +194,11 @@ public:
     virtual HeadingAppearance HeadingLook() const = 0;
     virtual HeadingViewport HeadingView() = 0;
     // The fitted widths in points (laying out when needed), the column at a
-    // content x (ColumnLayout::Calculate_ColumnFromXY) and the left edges of
-    // every column once the column at `from` sits at `to`.
-    virtual const std::vector<std::int64_t>& HeadingColumnWidths() = 0;
-    virtual std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) = 0;
+    // content x (ColumnLayout::Calculate_ColumnFromXY; the renderer's face
+    // asks both the same) and the left edges of every column once the column
+    // at `from` sits at `to`.
+    virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;
+    virtual std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const = 0;
     virtual std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) = 0;
 
     // ---- drawing by the owner and the renderer ----

@@ -81,7 +81,7 @@ bool HeadingStrip::ViewMouseDownHeading(double x, double) {
         }
     }
 
-    const std::int64_t col = host_.HeadingColumnAt(Whole(x), false, true);
+    const std::int64_t col = host_.GridColumnAt(Whole(x), false, true);
     RenewCache();
     host_.HeadingInvalidate();
     if (col < 0 || col >= store.ColumnCount()) return true;  // the empty heading past the last column
@@ -241,7 +241,7 @@ void HeadingStrip::ReleaseColumnResize() {
 void HeadingStrip::ReleaseOnHeading(double x, double) {
     ColumnDraggingIndex = -1;
     ColumnDragImage.reset();
-    const std::int64_t column = host_.HeadingColumnAt(Whole(x), false, true);
+    const std::int64_t column = host_.GridColumnAt(Whole(x), false, true);
     if (column <= -1) return;
     if (column != PressedColumn) {
         // Pressed on another heading (or none): only the pressed look goes.

@@ -15,9 +15,9 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 std::int64_t RowLayout::RowTop(RowLayoutHost& host, std::int64_t row) {
-    const std::int64_t floating = host.LayoutFloatingGroupHeading();
-    if (floating >= 0 && row == floating && row < host.LayoutStore().Count())
-        return Trunc(static_cast<double>(host.LayoutFloatingGroupBottom() - host.LayoutRowHeight(row)) +
+    const FloatingGroupRow floating = host.LayoutFloatingGroup();
+    if (floating.row >= 0 && row == floating.row && row < host.LayoutStore().Count())
+        return Trunc(static_cast<double>(floating.bottom - host.LayoutRowHeight(row)) +
                      (host.LayoutScrollPositionY() - static_cast<double>(host.LayoutHeadingSpaceScaled())) /
                          host.LayoutAppliedZoom());
     return LaidOutTop(host, row);
@@ -78,12 +78,12 @@ std::int64_t RowLayout::RowFromY(RowLayoutHost& host, std::int64_t y, bool clamp
     const std::int64_t count = store.Count();
     const double zoom = host.LayoutAppliedZoom();
     const double scrollY = host.LayoutScrollPositionY();
-    const std::int64_t floating = host.LayoutFloatingGroupHeading();
-    if (floating >= 0 && static_cast<double>(y) > scrollY / zoom &&
-        static_cast<double>(y) <= (static_cast<double>(host.LayoutFloatingGroupBottom()) + scrollY -
+    const FloatingGroupRow floating = host.LayoutFloatingGroup();
+    if (floating.row >= 0 && static_cast<double>(y) > scrollY / zoom &&
+        static_cast<double>(y) <= (static_cast<double>(floating.bottom) + scrollY -
                                    static_cast<double>(host.LayoutHeadingSpaceScaled())) /
                                       zoom)
-        return floating;
+        return floating.row;
 
     const std::int64_t total = store.TotalRowsHeight();
     const std::int64_t defaultHeight = store.DefaultRowHeight();

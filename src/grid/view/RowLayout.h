@@ -22,6 +22,13 @@ namespace ZarvoDataView::Internal {
 
 class DataSource;
 
+// The group row drawn floating under the heading (row -1: none) and its
+// bottom edge, as the painting recorded them.
+struct FloatingGroupRow {
+    std::int64_t row = -1;
+    std::int64_t bottom = 0;
+};
+
 class RowLayoutHost {
 public:
     virtual ~RowLayoutHost() = default;
@@ -29,10 +36,7 @@ public:
     virtual const DataSource& LayoutStore() const = 0;
     // Height of a row as laid out: 0 when hidden, else its effective height.
     virtual std::int64_t LayoutRowHeight(std::int64_t row) = 0;
-    // The group row drawn floating under the heading (-1 none) and its bottom
-    // edge as the painting recorded it.
-    virtual std::int64_t LayoutFloatingGroupHeading() const = 0;
-    virtual std::int64_t LayoutFloatingGroupBottom() const = 0;
+    virtual FloatingGroupRow LayoutFloatingGroup() const = 0;
     virtual double LayoutScrollPositionY() const = 0;
     virtual double LayoutAppliedZoom() const = 0;
     // The heading strip's height, zoomed, with the header offset.

@@ -17,6 +17,7 @@
 // bold, font, italic or text colour itself (the view queues the row on that
 // notification); the other setters queue the row or repaint as each needs.
 
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -71,11 +72,8 @@ void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, 
 
 // Background: the cell's, the column's BGColor, the row's stripe colour.
 fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn m = mapColumn(column);
-    fw::Color color = Store().CellBackgroundColor(row, m.value);
-    if (color == fw::Color::NoColor()) color = ColumnRecordForReading(m)->BGColor;
-    if (color == fw::Color::NoColor()) color = RowBGColor(row);
-    return color;
+    const fw::Color color = CellOwnBackground(Store(), row, mapColumn(column));
+    return color == fw::Color::NoColor() ? RowBGColor(row) : color;
 }
 
 void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {
@@ -186,11 +184,7 @@ void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, 
 
 // Row checked. The cell's cue text, else the column's CueText.
 std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
-    const DataSource& store = Store();
-    if (RowPastEnd(store, row)) return std::string();
-    std::string text = store.CellCueText(row, m.value);
-    return text.empty() ? ColumnRecordForReading(m)->CueText : text;
+    return CellCueTextAt(Store(), row, mapColumn(column));
 }
 
 void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {

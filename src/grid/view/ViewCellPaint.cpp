@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellRules.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
@@ -37,7 +38,7 @@ fw::Color GridRenderer::SoftenedFocusColor(fw::Color color) {
 }
 
 fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
-    const GridLook look = view_.RendererLook();
+    const GridLook look = Frame().look;
     if (!focused) return look.disabledHighlightColour;
     // A colour table read while the view had no window is empty: the
     // highlight colour stands in.
@@ -45,18 +46,19 @@ fw::Color GridRenderer::FocusFrameBaseColor(bool focused) const {
 }
 
 void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale) {
-    const OptionalCell cell = view_.RendererCellStates().focused;
+    const FrameScope scope(*this);
+    const OptionalCell cell = Frame().cells.focused;
     if (!cell) return;
-    const bool focused = view_.RendererFocusInGrid() && view_.RendererActiveWindow();
+    const bool focused = Frame().focusInGrid && Frame().activeWindow;
     const fw::Color base = FocusFrameBaseColor(focused);
     fw::Rect r = view_.RendererCellRect(cell->row, DisplayColumn(cell->column));
-    if (const std::int64_t end = view_.RendererMotionState().folder.endRow; end >= 0 && end <= cell->row) {
+    if (const std::int64_t end = Frame().motion.folder.endRow; end >= 0 && end <= cell->row) {
         r.Top = ZarvoGeometry::TruncToInteger(static_cast<double>(r.Top) + rowShift);
     }
     g.SetForeColor(SoftenedFocusColor(base));
     g.SetPenWidth(std::max(1.0, scale));
     if (ZarvoRaise(events_.DrawCellRect, false, g, r, cell->row,
-                   view_.RendererOwnerColumn(DisplayColumn(cell->column)).value))
+                   OwnerOf(DisplayColumn(cell->column)).value))
         return;
     const double x = static_cast<double>(r.Left) * scale - scale * offsetX - 1;
     const double y = std::ceil(static_cast<double>(r.Top) * scale) - std::floor(scale * offsetY) - 1;
@@ -154,7 +156,7 @@ public:
     void HeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
                      std::int64_t width, std::int64_t height, double scale, bool printing, bool opaque,
                      std::int64_t row) {
-        host_.RendererHeadingCell(g, text, column, x, width, height, scale, printing, opaque, row);
+        host_.RendererHeading().PaintHeadingCell(g, text, column, x, width, height, scale, printing, opaque, row);
     }
     void Container(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
                    std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top, fw::Color background,
@@ -162,10 +164,12 @@ public:
         host_.RendererCellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
     }
     std::string CueText(std::int64_t row, std::int64_t column) const {
-        return view_.RendererCueText(row, DisplayColumn(column));
+        return CellCueTextAt(renderer_.Store(), row, DisplayColumn(column));
     }
-    std::string GroupLinkText(bool expanded) const { return view_.RendererGroupLinkText(expanded); }
-    QPalette Palette() const { return view_.RendererPalette(); }
+    std::string GroupLinkText(bool expanded) const {
+        return expanded ? renderer_.Frame().groupHideText : renderer_.Frame().groupShowText;
+    }
+    QPalette Palette() const { return renderer_.Frame().palette; }
 
     bool OwnerBackground(fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return ZarvoRaise(events_.CellBackgroundPaint, false, g, row, column);
@@ -217,12 +221,12 @@ fw::Color GridRenderer::LightenedGroupColor(fw::Color color) {
 
 GridRenderer::CellPaintContext GridRenderer::PaintContext() const {
     CellPaintContext context;
-    context.look = view_.RendererLook();
-    context.cells = view_.RendererCellStates();
-    context.folder = view_.RendererMotionState().folder;
-    const RendererViewport viewport = view_.RendererView();
-    context.state.focusInGrid = view_.RendererFocusInGrid();
-    context.state.active = view_.RendererFocusState() != WindowFocus::Inactive;
+    context.look = Frame().look;
+    context.cells = Frame().cells;
+    context.folder = Frame().motion.folder;
+    const RendererViewport viewport = Frame().view;
+    context.state.focusInGrid = Frame().focusInGrid;
+    context.state.active = Frame().focus != WindowFocus::Inactive;
     context.state.enabled = viewport.enabled;
     context.state.backingScale = viewport.backingScale;
     context.state.zoom = viewport.zoom;
@@ -233,7 +237,7 @@ GridRenderer::CellPaintContext GridRenderer::PaintContext() const {
 GridRenderer::CellPaintRequest GridRenderer::CellRequest(const CellPaintCall& cell,
                                                          const CellPaintContext& context) const {
     CellPaintRequest request(cell, context);
-    request.ownerColumn = view_.RendererOwnerColumn(DisplayColumn(cell.column));
+    request.ownerColumn = OwnerOf(DisplayColumn(cell.column));
     return request;
 }
 
@@ -242,7 +246,7 @@ GridRenderer::CellPaintRequest GridRenderer::BackgroundRequest(const CellPaintCa
     CellPaintRequest request = CellRequest(cell, context);
     // The selection matters to a background only in the system's look.
     request.selected = context.look.systemColours && !cell.dragLook &&
-                       view_.RendererCellSelected(cell.row, DisplayColumn(cell.column));
+                       Selected(cell.row, DisplayColumn(cell.column));
     return request;
 }
 
@@ -250,13 +254,14 @@ GridRenderer::CellPaintRequest GridRenderer::ContentRequest(const CellPaintCall&
                                                             const CellPaintContext& context) const {
     CellPaintRequest request = CellRequest(cell, context);
     const DisplayColumn column(cell.column);
-    request.selected = !cell.dragLook && view_.RendererCellSelected(cell.row, column);
+    request.selected = !cell.dragLook && Selected(cell.row, column);
     const auto at = [&cell](const OptionalCell& c) { return c && c->row == cell.row && c->column == cell.column; };
     request.edited = at(context.cells.edited);
     request.liveContainer = at(context.cells.liveContainer);
     request.hovered = context.cells.hovered && context.cells.hovered->row == cell.row;
-    request.wrapMode = cell.wrapAll ? 1 : view_.RendererCellWrap(cell.row, column);
-    request.valign = view_.RendererCellValign(cell.row, column);
+    request.wrapMode = cell.wrapAll ? 1 : CellWrapMode(Store(), cell.row, column, Frame().textWrapMode);
+    request.valign = VerticalAlignmentOf(
+        CellVerticalAlignment(Store(), cell.row, column, Frame().verticalAlignment));
     request.folderRow = context.folder.startRow;
     request.folderPercent = context.folder.percent;
     request.folderExpanding = context.folder.expanding;
@@ -842,20 +847,22 @@ protected:
 }  // namespace
 
 void GridRenderer::Render_CellBG(fw::Graphics& g, const CellPaintCall& cell) {
+    const FrameScope scope(*this);
     PaintCellBackground(g, cell, PaintContext());
 }
 
 void GridRenderer::Render_CellText(fw::Graphics& g, const CellPaintCall& cell) {
+    const FrameScope scope(*this);
     PaintCellContent(g, cell, PaintContext());
 }
 
 void GridRenderer::PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
     CellPaintServices services(*this, view_, host_, events_);
-    PaintBackground(g, BackgroundRequest(cell, context), view_.RendererStore(), services);
+    PaintBackground(g, BackgroundRequest(cell, context), Store(), services);
 }
 
 void GridRenderer::PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context) {
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     if (cell.row < 0 || cell.row > store.Count() - 1) return;
     if (cell.column < 0 || cell.column >= store.ColumnCount()) return;
     if (cell.height <= 0 || cell.width <= 0) return;
@@ -876,6 +883,7 @@ void GridRenderer::PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, 
 }
 
 void GridRenderer::DrawCellString(fw::Graphics& g, const TextPaintRequest& text) {
+    const FrameScope scope(*this);
     if (text.truncated) {
         DrawStringTruncated(g, text);
     } else {

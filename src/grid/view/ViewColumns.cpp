@@ -7,6 +7,7 @@
 // there: a setter aimed outside the grid must not change the shared default
 // that every later column is made from.
 
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -22,32 +23,23 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
-    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
-    const auto& map = Store().ColumnMap();
-    if (column.value >= static_cast<std::int64_t>(map.size())) return DisplayColumn(column.value);
-    return DisplayColumn(map[static_cast<std::size_t>(column.value)]);
+    return DisplayColumnOf(Store(), d_->iAccessColumnsByInsertionOrder, column);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
-    const auto& columns = Store().Columns();
-    if (column.value >= static_cast<std::int64_t>(columns.size())) return OwnerColumn(column.value);
-    return OwnerColumn(columns[static_cast<std::size_t>(column.value)]->Index);
+    return OwnerColumnAt(Store(), d_->iAccessColumnsByInsertionOrder, column);
 }
 
 // The stored record at a display position; null outside the grid (so a
 // write through it cannot reach the class-wide default column).
 ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
-    const auto& columns = Store().Columns();
-    if (column.value < 0 || column.value >= static_cast<std::int64_t>(columns.size())) return nullptr;
-    return columns[static_cast<std::size_t>(column.value)];
+    return Internal::ColumnRecordAt(Store(), column);
 }
 
 // The record to read at a display position: the stored one, or the
 // class-wide default column outside the grid (never to be written).
 ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) const {
-    ListColumnRef record = ColumnRecordAt(column);
-    return record ? record : ListColumn::defaults();
+    return ColumnRecordForReadingAt(Store(), column);
 }
 
 // A new empty heading cache.

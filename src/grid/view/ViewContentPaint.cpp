@@ -11,7 +11,10 @@
 #include <cmath>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/CellRules.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/RequiredStore.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "support/ZarvoGeometry.h"
@@ -75,10 +78,56 @@ struct GridRenderer::ContentPaintLists {
     }
 };
 
-GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host)
-    : view_(view), host_(host), events_(host.RendererPaintEvents()) {}
+GridRenderer::GridRenderer(const GridRendererView& view, GridRendererHost& host,
+                           const std::shared_ptr<DataSource>& store, const GridPaintEvents& events,
+                           ControlPictures& pictures)
+    : view_(view), host_(host), store_(store), events_(events), pictures_(pictures) {}
+
+const DataSource& GridRenderer::Store() const { return RequiredStore(store_); }
 
 GridRenderer::~GridRenderer() = default;
+
+const GridFrame& GridRenderer::Frame() const {
+    if (frameDepth_ == 0) frame_ = view_.RendererFrame();
+    return frame_;
+}
+
+void GridRenderer::KeepChildRows(fw::PictureRef picture) {
+    if (frameDepth_ > 0) frame_.motion.folder.childRows = picture;
+    host_.RendererChildRows(std::move(picture));
+}
+
+void GridRenderer::KeepFolderHeight(std::int64_t height) {
+    if (frameDepth_ > 0) frame_.motion.folder.height = height;
+    host_.RendererFolderHeight(height);
+}
+
+void GridRenderer::KeepDraggedRows(fw::PictureRef picture) {
+    if (frameDepth_ > 0) frame_.motion.draggedRows = picture;
+    host_.RendererDraggedRows(std::move(picture));
+}
+
+OwnerColumn GridRenderer::OwnerOf(DisplayColumn column) const {
+    return OwnerColumnAt(Store(), Frame().columnsByInsertionOrder, column);
+}
+
+DisplayColumn GridRenderer::DisplayOf(OwnerColumn column) const {
+    return DisplayColumnOf(Store(), Frame().columnsByInsertionOrder, column);
+}
+
+bool GridRenderer::Selected(std::int64_t row, DisplayColumn column) const {
+    return CellIsSelected(Store(), Frame().look.cellSelection, row, column);
+}
+
+std::int64_t GridRenderer::RowHeightOf(std::int64_t row, bool dragHiddenVisible) const {
+    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
+}
+
+ListColumnRef GridRenderer::ColumnRecordOf(OwnerColumn column) const {
+    const DataSource& store = Store();
+    if (column.value < 0) return nullptr;
+    return ColumnRecordAt(store, DisplayOf(column));
+}
 
 GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWidth, double boundsLeft,
                                                                   double boundsWidth) {
@@ -100,6 +149,7 @@ std::vector<std::int64_t> GridRenderer::Build_PaintRowList(std::int64_t lockedRo
 
 void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeometry::DoubleRect& area, double s,
                                  std::int64_t lockedRows, std::int64_t first, bool folderAnimating) {
+    const FrameScope scope(*this);
     const double bottom = std::ceil(area.bottom());
     // The rows laid out within the area.
     const std::int64_t last = view_.RendererRowAt(Trunc(bottom), false);
@@ -113,14 +163,14 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     // the area, never past the area's bottom plus the children's full
     // height. The first row after the moved boundary is walked whenever it
     // lies in that reach, for the row shift it sets.
-    const FolderMotion folder = view_.RendererMotionState().folder;
+    const FolderMotion folder = Frame().motion.folder;
     const std::int64_t reach = view_.RendererRowAt(Trunc(bottom + static_cast<double>(folder.height)), false);
     const bool expanding = folder.expanding;
     const std::int64_t boundary = (expanding ? folder.endRow : folder.startRow) + 1;
     std::int64_t movedLast = boundary;
     if (expanding && folder.childRows && s > 0) {
         const double shown = folder.childRows->Height() * folder.percent;
-        const double raised = (static_cast<double>(folder.height) - shown) / view_.RendererView().backingScale;
+        const double raised = (static_cast<double>(folder.height) - shown) / Frame().view.backingScale;
         movedLast = view_.RendererRowAt(Trunc(bottom + std::ceil(std::max(0.0, raised) / s)) + 1, false);
     } else if (expanding) {
         movedLast = reach;
@@ -142,15 +192,16 @@ GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double n
 }
 
 GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::int64_t headingSpace) {
+    const FrameScope scope(*this);
     FloatingHeading heading;
-    if (!view_.RendererLook().floatsGroupRows) return heading;
-    if (const RendererMotion motion = view_.RendererMotionState(); motion.draggedRows || motion.columnPicturesHeld)
+    if (!Frame().look.floatsGroupRows) return heading;
+    if (const RendererMotion motion = Frame().motion; motion.draggedRows || motion.columnPicturesHeld)
         return heading;
-    const DataSource& store = view_.RendererStore();
-    const RendererViewport viewport = view_.RendererView();
+    const DataSource& store = Store();
+    const RendererViewport viewport = Frame().view;
     const double scrollY = -viewport.top;
     const std::int64_t top = view_.RendererRowAt(
-        Trunc(scrollY / viewport.zoom + static_cast<double>(view_.RendererLockedRowSpace(false))), false);
+        Trunc(scrollY / viewport.zoom + static_cast<double>(Frame().lockedRowSpace)), false);
     if (top < 0 || top >= store.Count()) return heading;
     std::int64_t f = -1;
     if (store.isGroup(top) && store.ChildCount(top) > 0) {
@@ -166,7 +217,7 @@ GridRenderer::FloatingHeading GridRenderer::Calculate_FloatingGroupHeading(std::
               static_cast<double>(headingSpace) - scrollY);
     const std::int64_t h = Trunc(static_cast<double>(store.RowHeight(f)) * viewport.appliedZoom);
     const std::int64_t headingTop =
-        std::min(headingSpace + view_.RendererLockedRowSpace(true) - 1, groupBottom - h);
+        std::min(headingSpace + Frame().scaledLockedRowSpace - 1, groupBottom - h);
     heading.row = f;
     heading.bottom = headingTop + h;
     return heading;
@@ -182,9 +233,10 @@ void GridRenderer::DrawLockedDivider(fw::Graphics& g, double x, double height) {
 
 bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
                                              double ox, double oy) {
-    if (!view_.RendererHasStore()) return true;
-    const DataSource& store = view_.RendererStore();
-    const RendererViewport viewport = view_.RendererView();
+    const FrameScope scope(*this);
+    if (!Frame().hasStore) return true;
+    const DataSource& store = Store();
+    const RendererViewport viewport = Frame().view;
 
     // A change of the enabled look renders every row again.
     const bool enabled = viewport.enabled;
@@ -198,7 +250,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
     // While columns are dragged or resized, or the window is live-resized,
     // the overlay shows the columns and this layer keeps what it has.
-    RendererMotion motion = view_.RendererMotionState();
+    RendererMotion motion = Frame().motion;
     if (motion.columnDragged || motion.columnResizing || motion.liveResizing) return true;
 
     const double left = viewport.left;
@@ -215,19 +267,19 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     const std::int64_t k0 = segments.first;
     const std::int64_t L = std::max<std::int64_t>(0, viewport.lockedRows);
     const std::int64_t C = std::max<std::int64_t>(0, viewport.lockedColumns);
-    const std::int64_t H = view_.RendererHeadingSpace(true);
+    const std::int64_t H = Frame().scaledHeadingSpace;
     const double bs = viewport.backingScale;
     const double z = viewport.appliedZoom;
     const std::int64_t columnCount = store.ColumnCount();
     const std::int64_t count = store.Count();
-    const GridLook look = view_.RendererLook();
+    const GridLook look = Frame().look;
 
     g.SetBold(true);
 
     // The rows the area shows, from a taller cell reaching into its top.
     std::int64_t first = std::max<std::int64_t>(
         0, view_.RendererRowAt(Trunc(std::floor(area.top()) - static_cast<double>(H)), false) - 1);
-    first = view_.RendererOverlapTop(first);
+    first = Frame().coverage->OverlapTop(first);
     first = std::max(first, L - 1);
 
     if (columnCount == 0) return true;
@@ -235,7 +287,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     // The folder animation's picture of the child rows, made when missing.
     auto childRows = [&] {
         Render_ChildRows(motion.folder.startRow);
-        motion = view_.RendererMotionState();
+        motion = Frame().motion;
     };
     if (folderAnimating && !motion.folder.childRows) childRows();
 
@@ -247,17 +299,17 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     std::int64_t B[3];
     for (int j = 0; j < 3; ++j) {
         const std::int64_t x = Trunc(static_cast<double>((k0 + j) * W) / s);
-        const std::int64_t c = view_.RendererColumnAt(x, false, true);
+        const std::int64_t c = view_.GridColumnAt(x, false, true);
         B[j] = c == -1 ? columnCount : c;
     }
-    const std::int64_t gridFirst = std::max<std::int64_t>(0, view_.RendererColumnAt(Trunc(scrollX / s), true, false));
+    const std::int64_t gridFirst = std::max<std::int64_t>(0, view_.GridColumnAt(Trunc(scrollX / s), true, false));
     std::int64_t gridLast =
-        view_.RendererColumnAt(Trunc((scrollX + static_cast<double>(viewport.width)) / s), false, true);
+        view_.GridColumnAt(Trunc((scrollX + static_cast<double>(viewport.width)) / s), false, true);
     if (gridLast < 0) gridLast = columnCount - 1;
     double lockedWidth = 0;
     for (std::int64_t i = 0; i < C; ++i)
         lockedWidth = static_cast<double>(
-            Trunc(lockedWidth + static_cast<double>(view_.RendererColumnWidth(DisplayColumn(i))) * z * bs));
+            Trunc(lockedWidth + static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(i))) * z * bs));
     const std::int64_t LW = Trunc(lockedWidth);
     const bool gridLines = GridlinePaintRequired();
     const std::int64_t slotWidth = columnCount + 1;
@@ -271,7 +323,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     }
 
     // The row the drag gap opens after (-2: none).
-    const std::int64_t dropAfterRow = view_.RendererCellStates().dropAfterRow;
+    const std::int64_t dropAfterRow = Frame().cells.dropAfterRow;
     bool gapReported = false;
     std::int64_t rowShift = 0;
     paintCounts_.rows += static_cast<std::int64_t>(lists.rows.size());
@@ -279,7 +331,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         const std::int64_t r = lists.rows[i];
         if (r < 0 || store.RowHidden(r, false)) continue;
 
-        const std::int64_t baseH = view_.RendererRowHeight(r, false);
+        const std::int64_t baseH = RowHeightOf(r, false);
         const bool ownHeight = !(r < count - 1 && r >= L);
         const PaintRowPlace place = Place_PaintRow(static_cast<double>(view_.RendererRowTop(r)),
                                                    ownHeight ? 0.0 : static_cast<double>(view_.RendererRowTop(r + 1)),
@@ -351,7 +403,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
         double floatingY = 0;
         if (isFloating) {
             rowPxH = Trunc(static_cast<double>(baseH) * s);
-            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(view_.RendererLockedRowSpace(true) + H),
+            floatingY = static_cast<double>(Trunc(std::min(static_cast<double>(Frame().scaledLockedRowSpace + H),
                                                            static_cast<double>(floating.bottom - rowPxH))));
             rowY = static_cast<std::int64_t>(floatingY);
         }
@@ -447,7 +499,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     }
 
     // The focused cell's outline, where it is wanted at all.
-    const RendererCells cells = view_.RendererCellStates();
+    const RendererCells cells = Frame().cells;
     const OptionalCell focused = cells.focused;
     const bool focusShown = look.drawsFocusFrame && focused && !store.RowHidden(focused->row, false) &&
                             !motion.draggedRows && store.SelectionCount() <= 1 && !inPopup;
@@ -505,32 +557,33 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 }
 
 bool GridRenderer::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    if (!view_.RendererHasStore()) return true;
+    const FrameScope scope(*this);
+    if (!Frame().hasStore) return true;
     g.SetAntiAlias(false);
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     const double x = -(viewport.left / viewport.appliedZoom);
-    if (const RendererMotion motion = view_.RendererMotionState();
+    if (const RendererMotion motion = Frame().motion;
         motion.columnDragged || motion.columnResizing || motion.liveResizing) {
-        host_.RendererColumnGesture(g, x, 0);
+        host_.RendererHeading().PaintColumnGesture(g, x, 0);
         g.SetAntiAlias(true);
         return true;
     }
     ZarvoRaise(events_.PaintOverlayLayer, false, g, r, d1, d2, d3);
-    const std::int64_t H = view_.RendererHeadingSpace(true);
+    const std::int64_t H = Frame().scaledHeadingSpace;
 
-    if (DragReordering && view_.RendererCellStates().dropAfterRow > -2) {
-        fw::PictureRef image = view_.RendererMotionState().draggedRows;
+    if (DragReordering && Frame().cells.dropAfterRow > -2) {
+        fw::PictureRef image = Frame().motion.draggedRows;
         if (!image) image = host_.RendererMakeDraggedRows();
         if (!image) return false;
         const double w = image->Width();
         const double h = image->Height();
         const double bs = viewport.backingScale;
         g.DrawPicture(image, static_cast<double>(std::max<std::int64_t>(0, Trunc(viewport.left))),
-                      static_cast<double>(view_.RendererPointerY() - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
+                      static_cast<double>(Frame().pointerY - DragReorderYOffset), w / bs, h / bs, 0, 0, w, h);
     }
 
     if (viewport.hasHeading && r.Top <= H) {
-        host_.RendererStaticHeading(g);
+        host_.RendererHeading().PaintStaticHeading(g);
         if (viewport.bordered && viewport.headerOffset > 0) {
             g.SetForeColor(viewport.borderColour);
             const double y = static_cast<double>(viewport.headerOffset);

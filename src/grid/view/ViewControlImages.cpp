@@ -45,14 +45,14 @@ int GridRenderer::CheckBoxSlot(std::int64_t state, bool lively) {
 namespace {
 
 // Whether the view's window is the active one.
-bool ActiveWindow(const GridRendererView& view) { return view.RendererFocusState() != WindowFocus::Inactive; }
+bool ActiveWindow(const GridFrame& frame) { return frame.focus != WindowFocus::Inactive; }
 
 // The look of the view's control images: its palette, scale and activity.
-fw::NativeControls::Look LookOf(const GridRendererView& view, double scale, bool active) {
+fw::NativeControls::Look LookOf(const GridFrame& frame, double scale, bool active) {
     fw::NativeControls::Look look;
     look.scale = scale;
     look.active = active;
-    look.palette = view.RendererControlPalette();
+    look.palette = frame.controlPalette;
     return look;
 }
 
@@ -66,12 +66,12 @@ std::size_t CheckBoxKey(std::int64_t state, bool enabled, bool active) {
 }  // namespace
 
 fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     if (!viewport.open) return nullptr;
     const double s = viewport.screenScale;
     // The named pictures (by CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     fw::PictureRef* named[] = {&pictures.CheckboxCheckedPic, &pictures.CheckboxInactiveCheckedPic,
                                &pictures.CheckboxUncheckedPic, &pictures.CheckboxMixedPic,
                                &pictures.CheckboxInactiveMixedPic};
@@ -84,12 +84,12 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
         for (fw::PictureRef* picture : named) picture->reset();
     }
     lastCheckBoxScale_ = s;
-    const bool active = ActiveWindow(view_);
+    const bool active = ActiveWindow(Frame());
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {
         // The style's check box: 0 off, 1 on, anything else mixed.
         const int native = state == 0 ? 0 : state == 1 ? 1 : 2;
-        slot = fw::NativeControls::CheckBox(native, enabled, LookOf(view_, s, active));
+        slot = fw::NativeControls::CheckBox(native, enabled, LookOf(Frame(), s, active));
         const auto i = static_cast<std::size_t>(CheckBoxSlot(state, enabled && (active || state == 0)));
         // The unchecked picture read by the cell height measure is an enabled one.
         if (state != 0 || enabled) {
@@ -103,10 +103,10 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
 
 fw::PictureRef GridRenderer::Render_PopupMenu(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return nullptr;
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     if (pictures.PopupArrowsImage) return pictures.PopupArrowsImage;
     pictures.PopupArrowsImage =
-        fw::NativeControls::PopupArrow(LookOf(view_, view_.RendererView().screenScale, ActiveWindow(view_)));
+        fw::NativeControls::PopupArrow(LookOf(Frame(), Frame().view.screenScale, ActiveWindow(Frame())));
     return pictures.PopupArrowsImage;
 }
 
@@ -115,18 +115,18 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
     // Pictures are kept by size, as long as PopupCalImage (the last one
     // made) is not dropped; a few sizes at most are in use at a time.
     constexpr std::size_t kMaxSizes = 32;
-    ControlPictures& pictures = host_.RendererControlPictures();
+    ControlPictures& pictures = pictures_;
     if (!pictures.PopupCalImage || PopupCalImages.size() >= kMaxSizes) PopupCalImages.clear();
     const auto key = std::make_pair(width, height);
     if (auto it = PopupCalImages.find(key); it != PopupCalImages.end()) {
         pictures.PopupCalImage = it->second;
         return pictures.PopupCalImage;
     }
-    const double s = view_.RendererView().screenScale;
+    const double s = Frame().view.screenScale;
     const int w = PixelSide(width);
     const int h = PixelSide(height);
     fw::PictureRef composite = PixelPicture(w, h, s);
-    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(view_, s, ActiveWindow(view_)));
+    fw::PictureRef arrow = fw::NativeControls::PopupArrow(LookOf(Frame(), s, ActiveWindow(Frame())));
     auto g = composite->Graphics();
     const int iw = arrow->PixelWidth();
     const int ih = arrow->PixelHeight();
@@ -148,7 +148,7 @@ fw::PictureRef GridRenderer::Render_PopupCalendar(std::int64_t width, std::int64
 }
 
 fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     if (!viewport.open) return fw::Picture::Create(1, 1);
     const double s = viewport.screenScale;
     const int w = PixelSide(width);
@@ -160,7 +160,7 @@ fw::PictureRef GridRenderer::Render_ProgressBar(double value, std::int64_t width
         p->Graphics()->ClearRect(0, 0, w, h);
     p->SetHorizontalResolution(static_cast<int>(72 * s));
     p->SetVerticalResolution(static_cast<int>(72 * s));
-    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(view_, s, ActiveWindow(view_)));
+    fw::PictureRef bar = fw::NativeControls::ProgressBar(value, w, h, LookOf(Frame(), s, ActiveWindow(Frame())));
     p->Graphics()->DrawPicture(bar, 0, 0, w, h);
     return p;
 }

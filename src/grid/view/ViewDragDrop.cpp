@@ -20,7 +20,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -504,7 +503,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 
 bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     if (d_->gesture_.CurrentDragItem) return false;
-    if (d_->heading_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
+    if (d_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
     if (x < 0 || x > Width()) d_->DraggingRowsImage.reset();
     return !d_->gesture_.ShouldAutoscroll;
 }

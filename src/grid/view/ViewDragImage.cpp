@@ -8,6 +8,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Pair.h"
 #include "platform/draw/Graphics.h"
@@ -62,26 +64,28 @@ const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
 }
 
 void GridRenderer::Render_DraggingRows(bool forDragItem) {
+    const FrameScope scope(*this);
     (void)DraggedRowsMaskArray();
-    host_.RendererDraggedRows(nullptr);
+    KeepDraggedRows(nullptr);
     if (fw::PictureRef own = ZarvoRaise(events_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
-        host_.RendererDraggedRows(std::move(own));
+        KeepDraggedRows(std::move(own));
         return;
     }
-    if (!view_.RendererHasStore()) return;
+    if (!Frame().hasStore) return;
     if (DraggingRows.empty()) {
-        if (view_.RendererLook().cellSelection) Render_DraggedCellsImage();
+        if (Frame().look.cellSelection) Render_DraggedCellsImage();
     } else {
         Render_DraggedRowsImage();
     }
-    if (const fw::PictureRef image = view_.RendererMotionState().draggedRows) {
-        const std::int64_t size = TruncToInteger(15 * view_.RendererView().backingScale);
-        host_.RendererDraggedRows(AddShadow(image, size, true, true, forDragItem, forDragItem));
+    if (const fw::PictureRef image = Frame().motion.draggedRows) {
+        const std::int64_t size = TruncToInteger(15 * Frame().view.backingScale);
+        KeepDraggedRows(AddShadow(image, size, true, true, forDragItem, forDragItem));
     }
 }
 
 void GridRenderer::Render_DraggedCellsImage() {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::vector<fw::PairRef> cells = store.SelectedCells();
     if (cells.empty()) return;
     if (cells.size() >= 2) {
@@ -100,7 +104,7 @@ void GridRenderer::Render_DraggedCellsImage() {
         g.FillRect(0, 0, static_cast<double>(w), static_cast<double>(h));
         g.SetForeColor(fw::Color::FromPacked(kCardText));
         g.DrawString(text, 5, baseline, static_cast<double>(kCardWrap));
-        host_.RendererDraggedRows(card);
+        KeepDraggedRows(card);
         return;
     }
     // One cell: its picture at its own size, unselected.
@@ -108,28 +112,29 @@ void GridRenderer::Render_DraggedCellsImage() {
     const std::int64_t column = cells.front()->Right.AsInt64();
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
     view_.RendererLaidOutWidths();
-    const OwnerColumn owner = view_.RendererOwnerColumn(DisplayColumn(column));
-    const auto record = view_.RendererColumnRecord(owner);
-    const double bs = view_.RendererView().backingScale;
+    const OwnerColumn owner = OwnerOf(DisplayColumn(column));
+    const auto record = ColumnRecordOf(owner);
+    const double bs = Frame().view.backingScale;
     const std::int64_t width = TruncToInteger(static_cast<double>(record ? record->WidthActual : 0) * bs);
     const auto at = static_cast<std::size_t>(column);
-    const std::vector<double>& edges = view_.RendererColumnEdges();
+    const std::vector<double>& edges = (*Frame().columnEdges);
     const std::int64_t left = at < edges.size() ? TruncToInteger(std::floor(edges[at])) : 0;
     SegmentRequest request;
     request.row = row;
     request.offset = left;
     request.width = width;
-    request.height = static_cast<double>(view_.RendererCellHeight(row, owner));
+    request.height = static_cast<double>(CellHeightAt(Store(), row, DisplayOf(owner)));
     request.first = column;
     request.last = column;
     request.scale = bs;
     request.dragLook = true;
-    host_.RendererDraggedRows(host_.RendererRowSegment(request));
+    KeepDraggedRows(host_.RendererRowSegment(request));
 }
 
 void GridRenderer::Render_DraggedRowsImage() {
-    const DataSource& store = view_.RendererStore();
-    const RendererViewport viewport = view_.RendererView();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
+    const RendererViewport viewport = Frame().view;
     const double bs = viewport.backingScale;
     const double z = viewport.appliedZoom;
     const double Z = viewport.zoom;
@@ -139,9 +144,9 @@ void GridRenderer::Render_DraggedRowsImage() {
     const std::int64_t lockedCount = viewport.lockedColumns;
 
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.GridColumnWidths().size()) - 1;
     for (std::int64_t i = 0; i < lockedCount && i <= lastWidth; ++i)
-        lockedWidth += static_cast<double>(view_.RendererColumnWidth(DisplayColumn(i))) * z;
+        lockedWidth += static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(i))) * z;
 
     // Measuring: the rows' tops and the grid-line rectangles, the scrolling
     // columns' (shifted by the scroll position) and the locked columns'. A
@@ -156,6 +161,7 @@ void GridRenderer::Render_DraggedRowsImage() {
     std::unordered_set<std::int64_t> lockedKeys;
     std::vector<double> rowTops;
     rowTops.reserve(DraggingRows.size());
+    const GridFrame& frame = Frame();
     double y = 0;
     for (std::int64_t r : DraggingRows) {
         // Rows below the largest picture are never drawn: no rectangles.
@@ -165,7 +171,9 @@ void GridRenderer::Render_DraggedRowsImage() {
             std::int64_t lastRow = 0;
             std::int64_t lastColumn = 0;
             for (std::int64_t c = 0; c < n; ++c) {
-                const bool visible = view_.RendererColumnVisible(DisplayColumn(c));
+                const bool visible = ColumnLayout::ColumnShows(*frame.columnEdges, -frame.view.left,
+                                                               static_cast<double>(frame.view.width),
+                                                               frame.view.backingScale, c);
                 const bool isLocked = c < lockedCount;
                 if (!visible && !isLocked) continue;
                 std::int64_t gr = r;
@@ -198,7 +206,7 @@ void GridRenderer::Render_DraggedRowsImage() {
             }
         }
         rowTops.push_back(y);
-        y += static_cast<double>(view_.RendererRowHeight(r, true)) * bs * z;
+        y += static_cast<double>(RowHeightOf(r, true)) * bs * z;
         DraggingRowsImageSpace = TruncToInteger(y);
     }
 
@@ -222,14 +230,14 @@ void GridRenderer::Render_DraggedRowsImage() {
         for (int k = 0; k < 2; ++k) {
             const std::int64_t s = s0 + k;
             firstCol[k] = std::max<std::int64_t>(
-                0, view_.RendererColumnAt(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
-            lastCol[k] = view_.RendererColumnAt(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
+                0, view_.GridColumnAt(TruncToInteger(static_cast<double>(s * segW) / Z), true, false) - 1);
+            lastCol[k] = view_.GridColumnAt(TruncToInteger(static_cast<double>((s + 1) * segW) / Z), true, false);
             if (lastCol[k] == -1) lastCol[k] = store.ColumnCount();
         }
         double top = rowTops.back();
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = view_.RendererRowHeight(r, true);
+            const std::int64_t base = RowHeightOf(r, true);
             // A hidden row has nothing to show.
             if (base > 0 && pictureHeight > top) {
                 for (int k = 0; k < 2; ++k) {
@@ -245,7 +253,7 @@ void GridRenderer::Render_DraggedRowsImage() {
                 }
             }
             top = i > 0 ? top - static_cast<double>(TruncToInteger(
-                                    static_cast<double>(view_.RendererRowHeight(DraggingRows[i - 1], true)) * z * bs))
+                                    static_cast<double>(RowHeightOf(DraggingRows[i - 1], true)) * z * bs))
                         : 0.0;
         }
     }
@@ -256,7 +264,7 @@ void GridRenderer::Render_DraggedRowsImage() {
         double top = static_cast<double>(fullHeight);
         for (std::size_t i = DraggingRows.size(); i-- > 0;) {
             const std::int64_t r = DraggingRows[i];
-            const std::int64_t base = view_.RendererRowHeight(r, true);
+            const std::int64_t base = RowHeightOf(r, true);
             top -= static_cast<double>(TruncToInteger(static_cast<double>(base) * z * bs));
             if (base > 0 && pictureHeight > top) {
                 SegmentRequest request;
@@ -280,7 +288,7 @@ void GridRenderer::Render_DraggedRowsImage() {
     mask->Transform(DraggedRowsMaskArray());
     image->ApplyMask(mask);
     host_.RendererDropLayoutCaches(true);
-    host_.RendererDraggedRows(image);
+    KeepDraggedRows(image);
 }
 
 }  // namespace ZarvoDataView::Internal

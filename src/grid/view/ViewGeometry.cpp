@@ -16,6 +16,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/HeadingStrip.h"
@@ -72,8 +73,7 @@ std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
 // rows hidden only for a drag count as visible), else iRowHeight.
 std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
-    if (Store().RowHidden(row, dragHiddenVisible)) return 0;
-    return iRowHeight(row);
+    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
 }
 
 bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
@@ -213,9 +213,7 @@ const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
 std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
-    const DataSource& store = Store();
-    if (column.value < 0 || column.value >= store.ColumnCount()) return 0;
-    return store.Column(column.value)->WidthActual;
+    return Internal::ColumnWidthAt(Store(), column);
 }
 
 double DataViewInternals::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
@@ -506,18 +504,17 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
 
 // ---------------------------------------------------------------- host values of the collaborators
 
-double DataViewInternals::Hosts::LayoutViewWidth() const { return static_cast<double>(view.Width()); }
-bool DataViewInternals::Hosts::LayoutAutoHideScrollers() const { return view.AutoHideScrollers(); }
-bool DataViewInternals::Hosts::LayoutVScrollerIsVisible() const {
-    return view.VScrollerIsVisible();
+ColumnLayoutView DataViewInternals::Hosts::LayoutView() const {
+    ColumnLayoutView layout;
+    layout.width = static_cast<double>(view.Width());
+    if (!view.AutoHideScrollers() && view.VScrollerIsVisible())
+        layout.scrollbarSpace = static_cast<double>(view.ScrollbarSpace());
+    layout.bordered = view.Bordered();
+    layout.zoom = view.mZoom;
+    layout.appliedZoom = view.lZoom;
+    layout.backingScale = view.mBackingScale;
+    return layout;
 }
-double DataViewInternals::Hosts::LayoutScrollbarSpace() const {
-    return static_cast<double>(view.ScrollbarSpace());
-}
-bool DataViewInternals::Hosts::LayoutBordered() const { return view.Bordered(); }
-double DataViewInternals::Hosts::LayoutZoom() const { return view.mZoom; }
-double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
-double DataViewInternals::Hosts::LayoutBackingScale() const { return view.mBackingScale; }
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
@@ -533,9 +530,11 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
+double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupHeading() const { return view.d_->FloatingGroupHeading; }
-std::int64_t DataViewInternals::Hosts::LayoutFloatingGroupBottom() const { return view.d_->FloatingGroupBottom; }
+FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
+    return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
+}
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
 bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.d_->DataSourceTempStorageForResizing != nullptr; }
@@ -545,9 +544,7 @@ void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     store.setTotalRowsHeight(height);
     if (store.TotalRowsHeight() != before) view.AdjustScrollingLayerSize();
 }
-const DataSource& DataViewInternals::Hosts::CoverageStore() const { return view.Store(); }
 std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.RowTop(row); }
-std::int64_t DataViewInternals::Hosts::CoverageRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
     return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QApplication>
-
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -138,9 +136,9 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
 
 // ---- what the strip reads of the view ----
 
-const std::vector<std::int64_t>& DataViewInternals::Hosts::HeadingColumnWidths() { return view.ColumnWidths(); }
+const std::vector<std::int64_t>& DataViewInternals::Hosts::GridColumnWidths() const { return view.ColumnWidths(); }
 
-std::int64_t DataViewInternals::Hosts::HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+std::int64_t DataViewInternals::Hosts::GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const {
     return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
 
@@ -148,40 +146,20 @@ std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::
     return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.FitSettings(), from, to);
 }
 
+HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
+
+// The strip's column gestures in a frame's motion record: a column dragged,
+// its pictures still held.
+void DataViewInternals::Hosts::FrameColumnGestures(RendererMotion& motion) const {
+    motion.columnDragged = view.d_->heading_->ColumnDragged();
+    motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
+}
+
+// Drawn within a frame of the renderer, the strip reads the frame's record;
+// elsewhere the same builder's part.
 HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
-    HeadingAppearance look;
-    look.backingScale = view.BackingScale();
-    look.zoom = view.mZoom;
-    look.appliedZoom = view.lZoom;
-    look.linuxScale = view.LinuxScale;
-    look.headingHeight = view.iHeadingHeight();
-    look.headerOffset = view.iHeaderOffset();
-    look.headerOffsetSetting = view.d_->miHeaderOffset;
-    look.headingTextSize = view.iHeadingTextSize();
-    look.headingFont = view.iHeadingFont();
-    look.cellPadding = view.iCellPadding();
-    look.cellPaddingSetting = view.d_->miCellPadding;
-    look.columnsResizable = view.d_->mColumnsResizable;
-    look.systemHeaders = view.d_->mUsesSystemHeaders;
-    look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
-    look.flatHeader = view.d_->miFlatHeader;
-    look.colorizedHeader = view.d_->mColorIzedHeader;
-    look.enabled = view.Enabled();
-    look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
-    look.mojave = view.isMojave;
-    look.darkMode = view.isDarkMode;
-    look.bordered = view.Bordered();
-    look.headingBackground = view.d_->miHeadingBGColor;
-    look.headingText = view.d_->miHeadingTextColor;
-    look.headingDisabledText = view.iHeadingDisabledTextColor();
-    look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
-    look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
-    look.border = view.BorderColor;
-    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->miHeadingTextColor);
-    look.systemHeadingSelectedText =
-        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->miHeadingSelectedTextColor);
-    look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
-    return look;
+    if (const GridFrame* frame = view.d_->renderer_->CurrentFrame()) return frame->heading;
+    return FrameHeading();
 }
 
 HeadingViewport DataViewInternals::Hosts::HeadingView() {

@@ -3,10 +3,14 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController and
-// GridRenderer; each answer forwards to the view's own members. The
-// definitions are with the concern they serve: ViewGeometry.cpp (layout and
-// coverage), ViewHeading.cpp (the strip), ViewColumnDrag.cpp (the press),
-// ViewKeys.cpp (the keyboard), ViewRenderer.cpp (the renderer).
+// GridRenderer; each answer forwards to the view's own members, and an
+// answer two faces ask alike (GridColumnWidths, GridColumnAt,
+// LayoutAppliedZoom) is given once. The renderer's reads are mostly one
+// record a frame, GridFrame, filled by RendererFrame, the builder the heading
+// strip's HeadingLook shares. The definitions are with the concern they
+// serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
+// ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
+// ViewRenderer.cpp (the renderer).
 //
 // Main thread only.
 
@@ -25,7 +29,6 @@
 namespace ZarvoDataView::Internal {
 
 struct DataViewInternals::Hosts final : ColumnLayoutHost,
-                                        RowLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
@@ -35,38 +38,29 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     DataViewInternals& view;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
-    double LayoutViewWidth() const override;
-    bool LayoutAutoHideScrollers() const override;
-    bool LayoutVScrollerIsVisible() const override;
-    double LayoutScrollbarSpace() const override;
-    bool LayoutBordered() const override;
-    double LayoutZoom() const override;
-    double LayoutAppliedZoom() const override;
-    double LayoutBackingScale() const override;
+    ColumnLayoutView LayoutView() const override;
     std::int64_t LayoutContentWidth() const override;
     void LayoutSetContentWidth(std::int64_t width) override;
 
     // ---- RowLayoutHost (ViewGeometry.cpp) ----
     const DataSource& LayoutStore() const override;
+    double LayoutAppliedZoom() const override;
     std::int64_t LayoutRowHeight(std::int64_t row) override;
-    std::int64_t LayoutFloatingGroupHeading() const override;
-    std::int64_t LayoutFloatingGroupBottom() const override;
+    FloatingGroupRow LayoutFloatingGroup() const override;
     double LayoutScrollPositionY() const override;
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
 
-    // ---- CellCoverageHost (ViewGeometry.cpp) ----
-    const DataSource& CoverageStore() const override;
+    // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;
-    std::int64_t CoverageRowHeight(std::int64_t row) override;
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override;
 
     // ---- HeadingStripHost (ViewHeading.cpp: reading, drawing; ViewColumnDrag.cpp: the press) ----
     HeadingAppearance HeadingLook() const override;
     HeadingViewport HeadingView() override;
-    const std::vector<std::int64_t>& HeadingColumnWidths() override;
-    std::int64_t HeadingColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) override;
+    const std::vector<std::int64_t>& GridColumnWidths() const override;
+    std::int64_t GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
     std::vector<std::int64_t> HeadingColumnPositions(std::int64_t from, std::int64_t to) override;
     bool HasHeadingOwnerPaint(HeadingOwnerPaint paint) const override;
     bool HeadingOwnerPaints(HeadingOwnerPaint paint, fw::Graphics& g, std::int64_t row, DisplayColumn column,
@@ -116,54 +110,18 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputInvalidateRowNow(std::int64_t row) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
-    const DataSource& RendererStore() const override;
-    bool RendererHasStore() const override;
-    RendererViewport RendererView() const override;
-    GridLook RendererLook() const override;
-    GridLines RendererGridLines() const override;
-    QPalette RendererPalette() const override;
-    std::optional<QPalette> RendererControlPalette() const override;
-    WindowFocus RendererFocusState() const override;
-    bool RendererFocusInGrid() const override;
-    bool RendererActiveWindow() const override;
-    RendererCells RendererCellStates() const override;
-    RendererMotion RendererMotionState() const override;
-    std::int64_t RendererPointerY() const override;
+    GridFrame RendererFrame() const override;
     std::int64_t RendererRowTop(std::int64_t row) const override;
     std::int64_t RendererRowAt(std::int64_t y, bool clampToCount) const override;
-    std::int64_t RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const override;
     std::int64_t RendererRowsHeight(std::int64_t first, std::int64_t last) const override;
     std::int64_t RendererFittedRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                          const std::vector<std::int64_t>& widths, std::int64_t width) const override;
-    std::int64_t RendererOwnRowHeight(std::int64_t row) const override;
-    std::int64_t RendererCellHeight(std::int64_t row, OwnerColumn column) const override;
-    std::int64_t RendererHeadingSpace(bool scaled) const override;
-    std::int64_t RendererLockedRowSpace(bool scaled) const override;
-    const std::vector<double>& RendererColumnEdges() const override;
-    const std::vector<std::int64_t>& RendererColumnWidths() const override;
     const std::vector<std::int64_t>& RendererLaidOutWidths() const override;
-    std::vector<std::int64_t> RendererFitColumns(const std::vector<std::int64_t>& columns,
-                                                 std::int64_t width) const override;
-    std::int64_t RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const override;
-    std::int64_t RendererColumnWidth(DisplayColumn column) const override;
-    std::shared_ptr<const ZarvoDataView::ListColumn> RendererColumnRecord(OwnerColumn column) const override;
-    bool RendererColumnVisible(DisplayColumn column) const override;
-    OwnerColumn RendererOwnerColumn(DisplayColumn column) const override;
-    DisplayColumn RendererDisplayColumn(OwnerColumn column) const override;
     fw::Rect RendererGridRect(std::int64_t& row, std::int64_t& column) const override;
     fw::Rect RendererCellRect(std::int64_t row, DisplayColumn column) const override;
-    std::int64_t RendererSpanAnchor(std::int64_t row, std::int64_t column) const override;
-    std::int64_t RendererOverlapTop(std::int64_t row) const override;
-    bool RendererCellSelected(std::int64_t row, DisplayColumn column) const override;
-    fw::Color RendererCellBackground(std::int64_t row, DisplayColumn column) const override;
     fw::Color RendererRowBackground(std::int64_t row) const override;
-    std::int64_t RendererCellWrap(std::int64_t row, DisplayColumn column) const override;
-    VerticalAlignment RendererCellValign(std::int64_t row, DisplayColumn column) const override;
-    std::string RendererCueText(std::int64_t row, DisplayColumn column) const override;
-    std::string RendererGroupLinkText(bool expanded) const override;
     PrintedCellLook RendererPrintedLook(std::int64_t row, OwnerColumn column) const override;
     std::string RendererSelectionText() const override;
-    GridPaintEvents RendererPaintEvents() override;
     void RendererRowWillRender(std::int64_t row) override;
     void RendererClip(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, std::int64_t w,
                       std::int64_t h, bool clip) override;
@@ -172,11 +130,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererCellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row, std::int64_t column,
                                std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
                                fw::Color background, bool printing, double scale) override;
-    void RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                             std::int64_t width, std::int64_t height, double scale, bool printing,
-                             bool opaqueBackground, std::int64_t row) override;
-    void RendererStaticHeading(fw::Graphics& g) override;
-    void RendererColumnGesture(fw::Graphics& g, double x, double y) override;
+    HeadingPainter& RendererHeading() override;
     fw::PictureRef RendererMakeDraggedRows() override;
     void RendererWithPointEdges(const std::function<void()>& paint) override;
     void RendererFloatingHeading(std::int64_t row, std::int64_t bottom) override;
@@ -187,10 +141,23 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererChildRows(fw::PictureRef picture) override;
     void RendererFolderHeight(std::int64_t height) override;
     void RendererDraggedRows(fw::PictureRef picture) override;
-    ControlPictures& RendererControlPictures() override;
     void RendererRerender() override;
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
+
+    // The owner's paint events the renderer raises (the view's event slots),
+    // handed to it once.
+    GridPaintEvents PaintEvents();
+
+    // ---- the frame's records, as RendererFrame fills them (ViewRenderer.cpp) ----
+    RendererViewport FrameViewport() const;
+    GridLook FrameLook() const;
+    GridLines FrameLines() const;
+    RendererCells FrameCells() const;
+    RendererMotion FrameMotion() const;
+    void FrameColumnGestures(RendererMotion& motion) const;  // ViewHeading.cpp
+    // The heading strip's part, also read outside a frame (HeadingLook).
+    HeadingAppearance FrameHeading() const;
 };
 
 }  // namespace ZarvoDataView::Internal

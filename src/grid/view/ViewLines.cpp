@@ -103,7 +103,7 @@ private:
 
 void GridRenderer::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                                 LineStyle style, fw::Color color, std::int64_t width) const {
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     StrokeGridLine(g, x1, y1, x2, y2, style, color, width, viewport.left, viewport.top);
 }
 
@@ -141,7 +141,7 @@ void GridRenderer::StrokeGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t
 
 void GridRenderer::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                   std::int64_t y2, fw::Color color, double width, bool dotted) const {
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     StrokeLine(g, x1, y1, x2, y2, color, width, dotted, viewport.left, viewport.top);
 }
 
@@ -174,17 +174,18 @@ void GridRenderer::StrokeLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1,
 // 1 draws nothing yet occupies its edge.
 
 bool GridRenderer::GridlinePaintRequired() const {
-    const GridLines lines = view_.RendererGridLines();
+    const GridLines lines = Frame().lines;
     if (lines.ownerPaintEnabled) return true;
     if (Strokes(lines.horizontal) || Strokes(lines.vertical)) return true;
     // Without a store there are no borders to draw.
-    return view_.RendererHasStore() && view_.RendererStore().HasCellBorders();
+    return Frame().hasStore && Store().HasCellBorders();
 }
 
 void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                                  std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
+    const FrameScope scope(*this);
     g.SetAntiAlias(false);
-    const std::int64_t W = (view_.RendererHasStore() ? view_.RendererStore().ColumnCount() : 0) + 1;
+    const std::int64_t W = (Frame().hasStore ? Store().ColumnCount() : 0) + 1;
     DrawnGridLinesT = {};
     DrawnGridLinesL = {};
     DrawnGridLinesB = {};
@@ -219,9 +220,9 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
                                                                     &DrawnGridLinesR, &DrawnGridLinesB};
     auto drawnSide = [&drawn](CellSide side) -> std::set<std::int64_t>& { return *drawn[SideIndex(side)]; };
 
-    const DataSource& store = view_.RendererStore();
-    const GridLines lines = view_.RendererGridLines();
-    const RendererViewport viewport = view_.RendererView();
+    const DataSource& store = Store();
+    const GridLines lines = Frame().lines;
+    const RendererViewport viewport = Frame().view;
     const std::int64_t width = ZarvoGeometry::TruncToInteger(lineWidth);
 
     for (const GridCellRect* cell : cells) {
@@ -260,7 +261,7 @@ void GridRenderer::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects
         if (events_.GridlinePaint) {
             fw::Rect eventRect = rect;
             eventRect.Left -= eventShiftX;
-            if (events_.GridlinePaint(g, r, view_.RendererOwnerColumn(DisplayColumn(c)).value, eventRect)) {
+            if (events_.GridlinePaint(g, r, OwnerOf(DisplayColumn(c)).value, eventRect)) {
                 // The owner drew this cell's lines: its neighbours draw none
                 // on the edges they share with it.
                 for (const CellSide side : kSides) share(side);

@@ -6,8 +6,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/InputControllerHost.h"
 
 namespace ZarvoDataView::Internal {
@@ -37,9 +35,9 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (d_->gesture_.CurrentDragItem) return;
     if (d_->gesture_.DragInLockedCol) x = x - ScrollPositionX() / mZoom;
     d_->gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->heading_->DragPointerX())) return;
+    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->DragPointerX())) return;
     d_->gesture_.DragY = Trunc(y);
-    d_->heading_->SetDragPointerX(Trunc(x));
+    d_->SetDragPointerX(Trunc(x));
     AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
@@ -60,7 +58,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
         const std::int64_t row = d_->gesture_.LastClickedCell->row;
         d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
         setiRowExpanded(row, false);
-        d_->renderer_->SetDragRows({row});
+        d_->SetDragRows({row});
         d_->HoldingTimer->setMode(0);
         HoldingMouse(false);
         Invalidate();

@@ -127,18 +127,8 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
 // Whether the column lies at least partly in the visible part of the
 // content (horizontally).
 bool DataViewInternals::Find_ColumnIsVisible(DisplayColumn column) const {
-    const auto last = static_cast<std::int64_t>(d_->columnLayout_.colx.size()) - 1;
-    if (column.value > last || column.value < 0) return false;
-    const double viewLeft = mbounds ? -mbounds->left() : 0.0;
-    const double viewRight = viewLeft + static_cast<double>(Width());
-    const double scale = mBackingScale > 0 ? mBackingScale : 1.0;
-    const double left = d_->columnLayout_.colx[static_cast<std::size_t>(column.value)] / scale;
-    if (left > viewRight) return false;
-    if (column.value < last) {
-        const double right = d_->columnLayout_.colx[static_cast<std::size_t>(column.value + 1)] / scale;
-        return right > viewLeft;
-    }
-    return true;
+    return ColumnLayout::ColumnShows(d_->columnLayout_.colx, mbounds ? -mbounds->left() : 0.0,
+                                     static_cast<double>(Width()), mBackingScale, column.value);
 }
 
 }  // namespace ZarvoDataView::Internal

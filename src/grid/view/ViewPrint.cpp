@@ -15,6 +15,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -41,7 +44,7 @@ struct PrintedColumns {
 
 // The owner's list, or every column when it is empty. A column outside the
 // store fails.
-PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& store,
+PrintedColumns ResolveColumns(const GridFrame& frame, const DataSource& store,
                               const std::vector<std::int64_t>& columns) {
     PrintedColumns out;
     out.owner = columns;
@@ -49,7 +52,7 @@ PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& st
         for (std::int64_t c = 0; c < store.ColumnCount(); ++c) out.owner.push_back(c);
     out.display.reserve(out.owner.size());
     for (std::int64_t c : out.owner) {
-        const DisplayColumn d = view.RendererDisplayColumn(OwnerColumn(c));
+        const DisplayColumn d = DisplayColumnOf(store, frame.columnsByInsertionOrder, OwnerColumn(c));
         if (d.value < 0 || d.value >= store.ColumnCount())
             throw fw::OutOfBoundsException("The column " + std::to_string(c) + " to print is not in the grid");
         out.display.push_back(d.value);
@@ -61,14 +64,15 @@ PrintedColumns ResolveColumns(const GridRendererView& view, const DataSource& st
 
 std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
                                              std::int64_t width) {
-    const DataSource& store = view_.RendererStore();
-    const PrintedColumns printed = ResolveColumns(view_, store, columns);
-    if (width == -1) width = view_.RendererView().width;
-    const std::vector<std::int64_t> widths = view_.RendererFitColumns(printed.display, width);
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
+    const PrintedColumns printed = ResolveColumns(Frame(), store, columns);
+    if (width == -1) width = Frame().view.width;
+    const std::vector<std::int64_t> widths = ColumnLayout::Calculate_ColumnWidths(store, printed.display, width);
     std::int64_t total = 0;
     for (std::int64_t w : widths) total += w;
     const double scale = total > 0 ? std::min(1.0, D(width) / D(total)) : 1.0;
-    std::int64_t height = Trunc(D(view_.RendererView().headingHeight) * scale);
+    std::int64_t height = Trunc(D(Frame().view.headingHeight) * scale);
     const std::int64_t count = store.Count();
     for (std::int64_t row = 0; row < count; ++row) {
         height = Trunc(D(height) +
@@ -78,31 +82,32 @@ std::int64_t GridRenderer::iPrintHeight(bool exposeAllText, const std::vector<st
 }
 
 double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     if (!(request.scale > 0) || !std::isfinite(request.scale))
         throw fw::InvalidArgumentException("The print scale must be a positive number");
     if (!std::isfinite(request.startRow) || request.startRow < 0)
         throw fw::InvalidArgumentException("The row to start a printed page at must not be negative");
 
     // Columns, page size, widths and the scale that fits them to the page.
-    const PrintedColumns printed = ResolveColumns(view_, store, request.columns);
+    const PrintedColumns printed = ResolveColumns(Frame(), store, request.columns);
     const std::int64_t pageWidth = request.pageWidth == 0 ? Trunc(g.Width()) : request.pageWidth;
     const std::int64_t pageHeight = request.pageHeight == 0 ? Trunc(g.Height()) : request.pageHeight;
     std::vector<std::int64_t> colWidths;
     if (!request.columns.empty() && request.widths.size() == request.columns.size()) {
         colWidths = request.widths;
     } else {
-        colWidths = view_.RendererFitColumns(printed.display, Trunc(D(pageWidth) / request.scale));
+        colWidths = ColumnLayout::Calculate_ColumnWidths(store, printed.display, Trunc(D(pageWidth) / request.scale));
     }
     std::int64_t total = 0;
     for (std::int64_t w : colWidths) total += w;
     const double eff = total > 0 ? std::min(request.scale, D(pageWidth) / D(total)) : request.scale;
-    const std::int64_t headingHeight = request.drawHeader ? Trunc(D(view_.RendererView().headingHeight) * eff) : 0;
+    const std::int64_t headingHeight = request.drawHeader ? Trunc(D(Frame().view.headingHeight) * eff) : 0;
     const std::size_t n = printed.owner.size();
 
     // The system's text colour, for cells and columns without one.
     const fw::Color systemText =
-        fw::SystemColors::Named("textColor", view_.RendererPalette()).value_or(fw::Color::RGB(0, 0, 0));
+        fw::SystemColors::Named("textColor", Frame().palette).value_or(fw::Color::RGB(0, 0, 0));
     const CellPaintContext context = PaintContext();
     const std::string& gridFont = context.look.textFont;
     const double gridSize = context.look.textSize;
@@ -130,13 +135,13 @@ double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
             Trunc(D(view_.RendererFittedRowHeight(row, request.exposeAllText, printed.display, colWidths, -1)) * eff);
         const std::int64_t bottom = currentTop + height;
         if (bottom > pageHeight && D(height) < D(pageHeight) / 4) break;
-        const std::int64_t ownRowHeight = view_.RendererOwnRowHeight(row);
+        const std::int64_t ownRowHeight = OwnRowHeight(Store(), row);
         std::int64_t cellLeft = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const std::int64_t display = printed.display[j];
             const std::int64_t ownerColumn = printed.owner[j];
             const std::int64_t columnWidth = Trunc(D(colWidths[j]) * eff);
-            if (view_.RendererSpanAnchor(row, display) >= 0) {
+            if (Frame().coverage->SpanAnchor(row, display) >= 0) {
                 cellLeft += columnWidth;
                 continue;
             }
@@ -152,7 +157,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
             info->Y = request.top + currentTop;
             info->Width = width;
             info->RowHeight = height;
-            const std::int64_t own = view_.RendererCellHeight(row, OwnerColumn(ownerColumn));
+            const std::int64_t own = CellHeightAt(Store(), row, DisplayOf(OwnerColumn(ownerColumn)));
             info->Height = own != ownRowHeight ? own : height;
             const PrintedCellLook attributes = view_.RendererPrintedLook(row, OwnerColumn(ownerColumn));
             info->BGColor = attributes.background;
@@ -187,7 +192,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
         cell.width = info->Width;
         cell.height = height;
         cell.row = info->Row;
-        cell.column = view_.RendererDisplayColumn(OwnerColumn(info->Column)).value;
+        cell.column = DisplayOf(OwnerColumn(info->Column)).value;
         cell.scale = eff;
         cell.printing = true;
         return cell;
@@ -195,7 +200,7 @@ double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
         const CellInfoRef& info = *it;
         if (const std::shared_ptr<ZarvoDataView::CellContainer> container =
-                store.CellContainer(info->Row, view_.RendererDisplayColumn(OwnerColumn(info->Column)).value);
+                store.CellContainer(info->Row, DisplayOf(OwnerColumn(info->Column)).value);
             container && container->PrintCell(g, info)) {
             continue;
         }
@@ -233,8 +238,9 @@ double GridRenderer::iPrintPage(fw::Graphics& g, const PrintRequest& request) {
             const double columnWidth = D(colWidths[j]) * eff;
             std::shared_ptr<fw::Graphics> band =
                 g.Clip(D(request.left) + x, D(request.top), columnWidth, D(headingHeight));
-            host_.RendererHeadingCell(*band, store.Column(printed.display[j])->Heading, printed.display[j], 0,
-                                      Trunc(columnWidth), headingHeight, eff, true, true, -1);
+            host_.RendererHeading().PaintHeadingCell(*band, store.Column(printed.display[j])->Heading,
+                                                     printed.display[j], 0, Trunc(columnWidth), headingHeight, eff,
+                                                     true, true, -1);
             x += D(Trunc(columnWidth));
         }
     }

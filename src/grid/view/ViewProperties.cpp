@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -339,12 +338,12 @@ std::int64_t DataViewInternals::iSortColumn() const {
     return mapColumnGet(DisplayColumn(d_->SortIndicator())).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(mapColumn(column).value); }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->SetSortIndicator(mapColumn(column).value); }
 
 // The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
-bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
+bool DataViewInternals::mSortDesending() const { return d_->SortDescending(); }
 
-void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
+void DataViewInternals::setmSortDesending(bool descending) { d_->SetSortDescending(descending); }
 
 // Sorts the rows by the sort column in its direction through the store,
 // then lays the rows out again and repaints (the sort of iSort and
@@ -354,8 +353,8 @@ void DataViewInternals::SortRowsNow() {
     doSort();
     const DataSource& store = Store();
     auto& sorted = d_->sortedRows_;
-    sorted.column = d_->heading_->SortIndicator();
-    sorted.descending = d_->heading_->SortDescending();
+    sorted.column = d_->SortIndicator();
+    sorted.descending = d_->SortDescending();
     sorted.ids.resize(static_cast<std::size_t>(store.Count()));
     for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
     sorted.valid = true;
@@ -372,7 +371,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
-    d_->heading_->SetSortIndicator(m.value);
+    d_->SetSortIndicator(m.value);
     SortRowsNow();
     RenewHeadingCache();
     Invalidate();

@@ -5,6 +5,7 @@
 // arguments the operation is described with. The renderer's own files
 // include none of the view's headers.
 
+#include <QApplication>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +17,6 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -26,11 +26,8 @@ namespace ZarvoDataView::Internal {
 
 // ---- GridRendererView: what the renderer reads ----
 
-const DataSource& DataViewInternals::Hosts::RendererStore() const { return view.Store(); }
-
-bool DataViewInternals::Hosts::RendererHasStore() const { return static_cast<bool>(view.d_->iDataSource); }
-
-RendererViewport DataViewInternals::Hosts::RendererView() const {
+RendererViewport DataViewInternals::Hosts::FrameViewport() const {
+    const DataViewInternalsPrivate& d = *view.d_;
     RendererViewport viewport;
     viewport.open = view.IsOpen();
     viewport.enabled = view.IsEnabled();
@@ -46,17 +43,18 @@ RendererViewport DataViewInternals::Hosts::RendererView() const {
     viewport.appliedZoom = view.lZoom;
     viewport.backingScale = view.mBackingScale;
     viewport.screenScale = view.BackingScale();
-    viewport.lockedRows = view.d_->mLockedRowCount;
-    viewport.lockedColumns = view.d_->mLockedColumnCount;
+    viewport.lockedRows = d.mLockedRowCount;
+    viewport.lockedColumns = d.mLockedColumnCount;
     viewport.hasHeading = view.iHasHeading();
     viewport.headingHeight = view.iHeadingHeight();
-    viewport.headerOffset = view.d_->miHeaderOffset;
+    viewport.headerOffset = d.miHeaderOffset;
     viewport.bordered = view.Bordered();
     viewport.borderColour = view.BorderColor;
     return viewport;
 }
 
-GridLook DataViewInternals::Hosts::RendererLook() const {
+GridLook DataViewInternals::Hosts::FrameLook() const {
+    const DataViewInternalsPrivate& d = *view.d_;
     GridLook look;
     look.textFont = view.iTextFont();
     look.textSize = view.iTextSize();
@@ -67,57 +65,38 @@ GridLook DataViewInternals::Hosts::RendererLook() const {
     look.disabledHighlightColour = view.iListDisabledHighlightColor();
     look.highlightedTextColour = view.iListHighlightedTextColor();
     look.disabledTextColour = view.iListDisabledTextColor();
-    look.focusColour = view.d_->SystemColor("FocusColor");
-    look.cellPadding = view.d_->miCellPadding;
-    look.systemColours = view.d_->mUsesSystemColors;
-    look.controlsUseSystemFont = view.d_->mControlCellsUseSystemFont;
-    look.cellSelection = view.d_->mCellSelectionMode;
-    look.drawsFocusFrame = view.d_->iDrawsCellRect;
-    look.floatsGroupRows = view.d_->iFloatGroupRows;
-    look.paintsEmptyRows = view.d_->mPaintEmptyRows;
+    look.focusColour = d.SystemColor("FocusColor");
+    look.cellPadding = d.miCellPadding;
+    look.systemColours = d.mUsesSystemColors;
+    look.controlsUseSystemFont = d.mControlCellsUseSystemFont;
+    look.cellSelection = d.mCellSelectionMode;
+    look.drawsFocusFrame = d.iDrawsCellRect;
+    look.floatsGroupRows = d.iFloatGroupRows;
+    look.paintsEmptyRows = d.mPaintEmptyRows;
     return look;
 }
 
-GridLines DataViewInternals::Hosts::RendererGridLines() const {
+GridLines DataViewInternals::Hosts::FrameLines() const {
+    const DataViewInternalsPrivate& d = *view.d_;
     GridLines lines;
-    lines.horizontal = LineStyleOf(view.d_->miGridLinesHorizontal);
-    lines.vertical = LineStyleOf(view.d_->miGridLinesVertical);
-    lines.horizontalColour = view.d_->miGridLinesHorizontalColor;
-    lines.verticalColour = view.d_->miGridLinesVerticalColor;
-    lines.ownerPaintEnabled = view.d_->mGridlinePaintEnabled;
+    lines.horizontal = LineStyleOf(d.miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(d.miGridLinesVertical);
+    lines.horizontalColour = d.miGridLinesHorizontalColor;
+    lines.verticalColour = d.miGridLinesVerticalColor;
+    lines.ownerPaintEnabled = d.mGridlinePaintEnabled;
     return lines;
 }
 
-QPalette DataViewInternals::Hosts::RendererPalette() const {
-    QPalette palette;
-    if (const QWidget* w = view.NativeWidget()) palette = w->palette();
-    return palette;
-}
-
-std::optional<QPalette> DataViewInternals::Hosts::RendererControlPalette() const {
-    if (view.NativeHost()) return view.NativeHost()->Palette();
-    if (const QWidget* w = view.NativeWidget()) return w->palette();
-    return std::nullopt;
-}
-
-WindowFocus DataViewInternals::Hosts::RendererFocusState() const { return WindowFocusOf(view.FocusState()); }
-
-bool DataViewInternals::Hosts::RendererFocusInGrid() const { return view.FocusIsChild(); }
-
-bool DataViewInternals::Hosts::RendererActiveWindow() const {
-    const QWidget* widget = view.NativeWidget();
-    return widget != nullptr && widget->isActiveWindow();
-}
-
-RendererCells DataViewInternals::Hosts::RendererCellStates() const {
+RendererCells DataViewInternals::Hosts::FrameCells() const {
+    const DataViewInternalsPrivate& d = *view.d_;
     RendererCells cells;
-    if (view.d_->iDataSource) cells.focused = view.FocusedCell();
+    if (d.iDataSource) cells.focused = view.FocusedCell();
     cells.edited = view.editingCell();
-    cells.liveContainer = view.d_->ActiveContainerCell;
-    cells.hovered = view.d_->gesture_.LastMousingCell;
-    cells.dropParent = view.d_->mParentForDrag;
-    cells.dropAfterRow = view.d_->DropInsertionAfterRow;
-    if (const std::shared_ptr<CellEdit>& editor = view.d_->Edit) {
+    cells.liveContainer = d.ActiveContainerCell;
+    cells.hovered = d.gesture_.LastMousingCell;
+    cells.dropParent = d.mParentForDrag;
+    cells.dropAfterRow = d.DropInsertionAfterRow;
+    if (const std::shared_ptr<CellEdit>& editor = d.Edit) {
         cells.editorShown = editor->Visible();
         cells.editorWidth = editor->Width();
         cells.editorWidget = editor->NativeWidget();
@@ -125,32 +104,102 @@ RendererCells DataViewInternals::Hosts::RendererCellStates() const {
     return cells;
 }
 
-RendererMotion DataViewInternals::Hosts::RendererMotionState() const {
+RendererMotion DataViewInternals::Hosts::FrameMotion() const {
+    const DataViewInternalsPrivate& d = *view.d_;
     RendererMotion motion;
-    motion.folder.startRow = view.d_->FolderAnimationStartRow;
-    motion.folder.endRow = view.d_->FolderAnimationEndRow;
-    motion.folder.percent = view.d_->FolderAnimationpercent;
-    motion.folder.expanding = view.d_->FolderAnimationExpanding;
-    motion.folder.height = view.d_->FolderAnimationMax;
-    motion.folder.childRows = view.d_->ChildRowsImage;
-    motion.draggedRows = view.d_->DraggingRowsImage;
-    motion.columnDragged = view.d_->heading_->ColumnDragged();
-    motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
+    motion.folder.startRow = d.FolderAnimationStartRow;
+    motion.folder.endRow = d.FolderAnimationEndRow;
+    motion.folder.percent = d.FolderAnimationpercent;
+    motion.folder.expanding = d.FolderAnimationExpanding;
+    motion.folder.height = d.FolderAnimationMax;
+    motion.folder.childRows = d.ChildRowsImage;
+    motion.draggedRows = d.DraggingRowsImage;
+    FrameColumnGestures(motion);
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
     motion.liveResizing = view.IsLiveResizing();
     return motion;
 }
 
-std::int64_t DataViewInternals::Hosts::RendererPointerY() const { return view.RelativeMouseY(); }
+// The heading strip's settings and state (also read outside a frame).
+HeadingAppearance DataViewInternals::Hosts::FrameHeading() const {
+    HeadingAppearance look;
+    look.backingScale = view.BackingScale();
+    look.zoom = view.mZoom;
+    look.appliedZoom = view.lZoom;
+    look.linuxScale = view.LinuxScale;
+    look.headingHeight = view.iHeadingHeight();
+    look.headerOffset = view.iHeaderOffset();
+    look.headerOffsetSetting = view.d_->miHeaderOffset;
+    look.headingTextSize = view.iHeadingTextSize();
+    look.headingFont = view.iHeadingFont();
+    look.cellPadding = view.iCellPadding();
+    look.cellPaddingSetting = view.d_->miCellPadding;
+    look.columnsResizable = view.d_->mColumnsResizable;
+    look.systemHeaders = view.d_->mUsesSystemHeaders;
+    look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
+    look.flatHeader = view.d_->miFlatHeader;
+    look.colorizedHeader = view.d_->mColorIzedHeader;
+    look.enabled = view.Enabled();
+    look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
+    look.mojave = view.isMojave;
+    look.darkMode = view.isDarkMode;
+    look.bordered = view.Bordered();
+    look.headingBackground = view.d_->miHeadingBGColor;
+    look.headingText = view.d_->miHeadingTextColor;
+    look.headingDisabledText = view.iHeadingDisabledTextColor();
+    look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
+    look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
+    look.border = view.BorderColor;
+    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->miHeadingTextColor);
+    look.systemHeadingSelectedText =
+        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->miHeadingSelectedTextColor);
+    look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
+    return look;
+}
+
+// The one builder of a frame's records, for the renderer and the heading
+// strip drawn in the frame.
+GridFrame DataViewInternals::Hosts::RendererFrame() const {
+    const DataViewInternalsPrivate& d = *view.d_;
+    GridFrame frame;
+    frame.hasStore = static_cast<bool>(d.iDataSource);
+    frame.view = FrameViewport();
+    frame.look = FrameLook();
+    frame.lines = FrameLines();
+    const QWidget* widget = view.NativeWidget();
+    if (widget) frame.palette = widget->palette();
+    if (view.NativeHost()) {
+        frame.controlPalette = view.NativeHost()->Palette();
+    } else if (widget) {
+        frame.controlPalette = widget->palette();
+    }
+    frame.focus = WindowFocusOf(view.FocusState());
+    frame.focusInGrid = view.FocusIsChild();
+    frame.activeWindow = widget != nullptr && widget->isActiveWindow();
+    frame.cells = FrameCells();
+    frame.motion = FrameMotion();
+    frame.pointerY = view.RelativeMouseY();
+    frame.headingSpace = view.Calculate_HeadingSpace(false);
+    frame.scaledHeadingSpace = view.Calculate_HeadingSpace(true);
+    if (frame.hasStore) {
+        frame.lockedRowSpace = view.Calculate_LockedRowSpace(false);
+        frame.scaledLockedRowSpace = view.Calculate_LockedRowSpace(true);
+    }
+    frame.groupShowText = view.iGroupShowText();
+    frame.groupHideText = view.iGroupHideText();
+    frame.columnEdges = &d.columnLayout_.colx;
+    frame.columnsByInsertionOrder = d.iAccessColumnsByInsertionOrder;
+    frame.textWrapMode = view.iTextWrapMode();
+    frame.verticalAlignment = d.mVerticalAlignment;
+    frame.coverage = &d.coverage_;
+    frame.heading = FrameHeading();
+    return frame;
+}
 
 std::int64_t DataViewInternals::Hosts::RendererRowTop(std::int64_t row) const { return view.RowTop(row); }
 
 std::int64_t DataViewInternals::Hosts::RendererRowAt(std::int64_t y, bool clampToCount) const {
     return view.RowFromY(y, clampToCount);
-}
-
-std::int64_t DataViewInternals::Hosts::RendererRowHeight(std::int64_t row, bool dragHiddenVisible) const {
-    return view.RowHeightBase(row, dragHiddenVisible);
 }
 
 std::int64_t DataViewInternals::Hosts::RendererRowsHeight(std::int64_t first, std::int64_t last) const {
@@ -164,60 +213,10 @@ std::int64_t DataViewInternals::Hosts::RendererFittedRowHeight(std::int64_t row,
     return view.EffectiveRowHeight(row, measure, columns, widths, width);
 }
 
-std::int64_t DataViewInternals::Hosts::RendererOwnRowHeight(std::int64_t row) const { return view.iRowHeight(row); }
-
-std::int64_t DataViewInternals::Hosts::RendererCellHeight(std::int64_t row, OwnerColumn column) const {
-    return view.iCellHeight(row, column);
-}
-
-std::int64_t DataViewInternals::Hosts::RendererHeadingSpace(bool scaled) const {
-    return view.Calculate_HeadingSpace(scaled);
-}
-
-std::int64_t DataViewInternals::Hosts::RendererLockedRowSpace(bool scaled) const {
-    return view.Calculate_LockedRowSpace(scaled);
-}
-
-const std::vector<double>& DataViewInternals::Hosts::RendererColumnEdges() const {
-    return view.d_->columnLayout_.colx;
-}
-
-const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererColumnWidths() const { return view.ColumnWidths(); }
-
 const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths() const {
     const std::vector<std::int64_t>& widths = view.d_->columnLayout_.CachedColumnWidths;
     if (static_cast<std::int64_t>(widths.size()) < view.Store().ColumnCount()) view.Calculate_ColumnWidths();
     return widths;
-}
-
-std::vector<std::int64_t> DataViewInternals::Hosts::RendererFitColumns(const std::vector<std::int64_t>& columns,
-                                                                       std::int64_t width) const {
-    return view.Calculate_ColumnWidths(columns, width);
-}
-
-std::int64_t DataViewInternals::Hosts::RendererColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const {
-    return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
-}
-
-std::int64_t DataViewInternals::Hosts::RendererColumnWidth(DisplayColumn column) const {
-    return view.mColumnWidth(column);
-}
-
-std::shared_ptr<const ZarvoDataView::ListColumn> DataViewInternals::Hosts::RendererColumnRecord(
-    OwnerColumn column) const {
-    return view.iColumn(column);
-}
-
-bool DataViewInternals::Hosts::RendererColumnVisible(DisplayColumn column) const {
-    return view.Find_ColumnIsVisible(column);
-}
-
-OwnerColumn DataViewInternals::Hosts::RendererOwnerColumn(DisplayColumn column) const {
-    return view.mapColumnGet(column);
-}
-
-DisplayColumn DataViewInternals::Hosts::RendererDisplayColumn(OwnerColumn column) const {
-    return view.mapColumn(column);
 }
 
 fw::Rect DataViewInternals::Hosts::RendererGridRect(std::int64_t& row, std::int64_t& column) const {
@@ -228,43 +227,7 @@ fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayCol
     return view.Calculate_RectFromCell(row, column, false, false);
 }
 
-std::int64_t DataViewInternals::Hosts::RendererSpanAnchor(std::int64_t row, std::int64_t column) const {
-    const auto& spanned = view.d_->coverage_.SpannedCells;
-    const auto found = spanned.find(ViewCellKey::Make(row, column));
-    return found == spanned.end() ? -1 : found->second.Column();
-}
-
-std::int64_t DataViewInternals::Hosts::RendererOverlapTop(std::int64_t row) const {
-    const auto& overlapped = view.d_->coverage_.OverlappedRows;
-    const auto found = overlapped.find(row);
-    return found == overlapped.end() ? row : found->second;
-}
-
-bool DataViewInternals::Hosts::RendererCellSelected(std::int64_t row, DisplayColumn column) const {
-    return view.isCellSelected(row, column);
-}
-
-fw::Color DataViewInternals::Hosts::RendererCellBackground(std::int64_t row, DisplayColumn column) const {
-    return view.iCellBackgroundColor(row, view.mapColumnGet(column));
-}
-
 fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.RowBGColor(row); }
-
-std::int64_t DataViewInternals::Hosts::RendererCellWrap(std::int64_t row, DisplayColumn column) const {
-    return view.get_cellWrap(row, column);
-}
-
-VerticalAlignment DataViewInternals::Hosts::RendererCellValign(std::int64_t row, DisplayColumn column) const {
-    return VerticalAlignmentOf(view.EffectiveCellValign(row, column));
-}
-
-std::string DataViewInternals::Hosts::RendererCueText(std::int64_t row, DisplayColumn column) const {
-    return view.iCellCueText(row, view.mapColumnGet(column));
-}
-
-std::string DataViewInternals::Hosts::RendererGroupLinkText(bool expanded) const {
-    return expanded ? view.iGroupHideText() : view.iGroupShowText();
-}
 
 PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, OwnerColumn column) const {
     PrintedCellLook attributes;
@@ -285,7 +248,7 @@ std::string DataViewInternals::Hosts::RendererSelectionText() const { return vie
 
 // ---- GridRendererHost: what the renderer asks and hands back ----
 
-GridPaintEvents DataViewInternals::Hosts::RendererPaintEvents() {
+GridPaintEvents DataViewInternals::Hosts::PaintEvents() {
     return {view.DrawCellRect,          view.GridlinePaint,      view.CellTextPaint,
             view.DisclosureWidgetPaint, view.CellBackgroundPaint, view.PaintScrollingLayer,
             view.PaintOverlayLayer,     view.RenderDraggedRows,   view.PrintCell,
@@ -323,23 +286,6 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
                                                      std::int64_t height, std::int64_t left, std::int64_t top,
                                                      fw::Color background, bool printing, double scale) {
     view.Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
-}
-
-void DataViewInternals::Hosts::RendererHeadingCell(fw::Graphics& g, const std::string& text, std::int64_t column,
-                                                   std::int64_t x, std::int64_t width, std::int64_t height,
-                                                   double scale, bool printing, bool opaqueBackground,
-                                                   std::int64_t row) {
-    view.Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row, false);
-}
-
-void DataViewInternals::Hosts::RendererStaticHeading(fw::Graphics& g) { view.Draw_StaticHeader(g, false); }
-
-void DataViewInternals::Hosts::RendererColumnGesture(fw::Graphics& g, double x, double y) {
-    if (view.d_->heading_->ColumnDragged()) {
-        view.Draw_DraggingColumns(g, x, y);
-    } else {
-        view.Draw_ResizingCOlumns(g, x, y);
-    }
 }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
@@ -412,8 +358,6 @@ void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.
 void DataViewInternals::Hosts::RendererDraggedRows(fw::PictureRef picture) {
     view.d_->DraggingRowsImage = std::move(picture);
 }
-
-ControlPictures& DataViewInternals::Hosts::RendererControlPictures() { return *view.d_; }
 
 void DataViewInternals::Hosts::RendererRerender() { view.iRerender(); }
 

@@ -9,6 +9,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellCoverage.h"
+#include "grid/view/CellRules.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -69,7 +71,8 @@ std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
 }
 
 fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::int64_t row = segment.row;
     host_.RendererRowWillRender(row);
 
@@ -93,23 +96,23 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     const bool group = store.isGroup(row);
     const bool inList = row >= 0 && row < store.Count();
 
-    auto spanning = [this, row](std::int64_t c) { return view_.RendererSpanAnchor(row, c); };
+    auto spanning = [this, row](std::int64_t c) { return Frame().coverage->SpanAnchor(row, c); };
     auto span = [&store, row, columnCount, inList](std::int64_t p) -> std::int64_t {
         return inList && p < columnCount ? store.ColumnSpan(row, p) : 1;
     };
     double lastScaled = 0;
     if (columnCount > 0) {
-        if (const auto record =
-                view_.RendererColumnRecord(view_.RendererOwnerColumn(DisplayColumn(columnCount - 1))))
+        if (const auto record = ColumnRecordOf(OwnerOf(DisplayColumn(columnCount - 1))))
             lastScaled = static_cast<double>(record->WidthScaled);
     }
     const bool highlightActive = context.state.focusInGrid && context.state.active && context.state.enabled;
 
     auto cellColour = [&](std::int64_t p) {
-        if (p < columnCount && !segment.dragLook && view_.RendererCellSelected(row, DisplayColumn(p)))
+        if (p < columnCount && !segment.dragLook && Selected(row, DisplayColumn(p)))
             return highlightActive ? context.look.highlightColour : context.look.disabledHighlightColour;
         if (p >= columnCount || !inList) return view_.RendererRowBackground(row);
-        return view_.RendererCellBackground(row, DisplayColumn(p));
+        const fw::Color own = CellOwnBackground(Store(), row, DisplayColumn(p));
+        return own == fw::Color::NoColor() ? view_.RendererRowBackground(row) : own;
     };
     auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
         if (inList && p < columnCount)
@@ -147,7 +150,7 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         }
         return picture;
     }
-    const std::vector<SegmentCell> cells = Plan_RowSegCells(view_.RendererColumnEdges(), columnCount, segment.offset,
+    const std::vector<SegmentCell> cells = Plan_RowSegCells((*Frame().columnEdges), columnCount, segment.offset,
                                                             segment.width, segment.first, segment.last, spanning,
                                                             span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
@@ -169,13 +172,14 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
 fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
                                                     double rowHeight, std::int64_t first, std::int64_t last,
                                                     bool forDrag) {
+    const FrameScope scope(*this);
     SegmentCacheRef& cacheRef = forDrag ? rendered_DraggingRows : RenderedRows();
     if (!cacheRef) cacheRef = std::make_shared<SegmentCache>();
     SegmentCache& cache = *cacheRef;
     // A group row has one picture, segment 0, painted from column 0 whatever
     // columns the asking segment holds (else a row scrolled past the first
     // view width would be stored blank).
-    if (view_.RendererStore().isGroup(row)) {
+    if (Store().isGroup(row)) {
         segment = 0;
         first = 0;
     }
@@ -183,7 +187,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
     if (const auto found = cache.find(key); found != cache.end() && found->second) return found->second;
     ++paintCounts_.segments;
 
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     const double backing = viewport.backingScale;
     SegmentRequest request;
     request.row = row;
@@ -218,7 +222,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
 }
 
 const SegmentCacheRef& GridRenderer::CurrentRowCache() const {
-    switch (view_.RendererFocusState()) {
+    switch (Frame().focus) {
     case WindowFocus::Focused: return mRenderedRows;
     case WindowFocus::FocusElsewhere: return mRenderedRowsUnfocus;
     case WindowFocus::Inactive: break;
@@ -227,8 +231,8 @@ const SegmentCacheRef& GridRenderer::CurrentRowCache() const {
 }
 
 const SegmentCacheRef& GridRenderer::CurrentLockedRowCache() const {
-    if (!view_.RendererView().open) return mRenderedLockedColumnRows;
-    switch (view_.RendererFocusState()) {
+    if (!Frame().view.open) return mRenderedLockedColumnRows;
+    switch (Frame().focus) {
     case WindowFocus::Focused: return mRenderedLockedColumnRows;
     case WindowFocus::FocusElsewhere: return mRenderedLockedColumnRowsUnfocus;
     case WindowFocus::Inactive: break;
@@ -320,10 +324,11 @@ std::size_t GridRenderer::SegmentPictureCount() const {
 }
 
 fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, bool) {
-    const RendererViewport viewport = view_.RendererView();
+    const FrameScope scope(*this);
+    const RendererViewport viewport = Frame().view;
     if (!viewport.open) return fw::Picture::Create(1, 1);
     const double backing = viewport.backingScale;
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     SegmentRequest request;
     request.row = row;
     request.offset = offset;
@@ -337,20 +342,21 @@ fw::PictureRef GridRenderer::Render_Row(std::int64_t row, std::int64_t offset, b
 }
 
 fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
-    const DisplayColumn position = view_.RendererDisplayColumn(column);
+    const FrameScope scope(*this);
+    const DisplayColumn position = DisplayOf(column);
     // The layout is complete before the scale-1 edges stand in for it (the
     // segment would otherwise lay the columns out again over them).
     view_.RendererLaidOutWidths();
-    const auto record = view_.RendererColumnRecord(column);
+    const auto record = ColumnRecordOf(column);
     const std::int64_t width = record ? record->WidthActual : 0;
-    const std::int64_t height = view_.RendererCellHeight(row, column);
+    const std::int64_t height = CellHeightAt(Store(), row, DisplayOf(column));
 
     // The one cell is laid out at scale 1 (column edges in points), so the
     // picture is the cell at its size in points at any zoom and backing
     // scale; the layout in effect comes back afterwards.
     fw::PictureRef picture;
     host_.RendererWithPointEdges([&] {
-        const std::vector<double>& edges = view_.RendererColumnEdges();
+        const std::vector<double>& edges = (*Frame().columnEdges);
         const std::size_t p = static_cast<std::size_t>(std::max<std::int64_t>(0, position.value));
         const std::int64_t offset = p < edges.size() ? ZarvoGeometry::TruncToInteger(edges[p]) : 0;
         // The picture itself is made here, in points at the backing scale's
@@ -366,45 +372,47 @@ fw::PictureRef GridRenderer::iRenderCell(std::int64_t row, OwnerColumn column, b
         request.paintBackgrounds = paintBackground;
         request.target = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(width))),
                                              static_cast<int>(ClampSide(static_cast<double>(height))),
-                                             std::max(1.0, view_.RendererView().backingScale));
+                                             std::max(1.0, Frame().view.backingScale));
         picture = host_.RendererRowSegment(request);
     });
     return picture;
 }
 
 std::int64_t GridRenderer::Measure_ChildRows(std::int64_t row) {
-    const DataSource& store = view_.RendererStore();
+    const FrameScope scope(*this);
+    const DataSource& store = Store();
     const std::int64_t n = row >= 0 && row < store.Count() ? store.DeepChildCount(row) : 0;
     if (n <= 0) return 0;
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     const double s = viewport.appliedZoom * viewport.backingScale;
     const std::int64_t last = std::min(row + n, store.Count() - 1);
-    host_.RendererFolderHeight(
+    KeepFolderHeight(
         ZarvoGeometry::TruncToInteger(static_cast<double>(view_.RendererRowsHeight(row + 1, last)) * s));
     return n;
 }
 
 void GridRenderer::Render_ChildRows(std::int64_t row) {
-    host_.RendererChildRows(nullptr);
+    const FrameScope scope(*this);
+    KeepChildRows(nullptr);
     static constexpr std::int64_t kMaxSide = 5000;
     auto clamp = [](double v) {
         return static_cast<int>(std::clamp<std::int64_t>(ZarvoGeometry::TruncToInteger(v), 1, kMaxSide));
     };
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     const double backing = viewport.backingScale;
     const int pictureWidth = clamp(static_cast<double>(viewport.width) * backing);
     const std::int64_t n = Measure_ChildRows(row);
     if (n <= 0) {
-        host_.RendererChildRows(fw::Picture::Create(pictureWidth, 1));
+        KeepChildRows(fw::Picture::Create(pictureWidth, 1));
         return;
     }
-    const DataSource& store = view_.RendererStore();
+    const DataSource& store = Store();
     const double s = viewport.appliedZoom * backing;
     const std::int64_t lockedCount = viewport.lockedColumns;
     double lockedWidth = 0;
-    const auto lastWidth = static_cast<std::int64_t>(view_.RendererColumnWidths().size()) - 1;
+    const auto lastWidth = static_cast<std::int64_t>(view_.GridColumnWidths().size()) - 1;
     for (std::int64_t j = 0; j < lockedCount && j <= lastWidth; ++j)
-        lockedWidth += static_cast<double>(view_.RendererColumnWidth(DisplayColumn(j))) * s;
+        lockedWidth += static_cast<double>(ColumnWidthAt(Store(), DisplayColumn(j))) * s;
 
     const double boundsLeft = viewport.left;
     const double boundsTop = viewport.top;
@@ -435,7 +443,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         if (ZarvoGeometry::TruncToInteger(drawnHeight) > kMaxSide) return false;
         ++paintCounts_.childRowsDrawn;
         entries.push_back({r, Render_Row(r, ZarvoGeometry::TruncToInteger(-boundsLeft * backing))});
-        drawnHeight += static_cast<double>(view_.RendererRowHeight(r, false)) * s;
+        drawnHeight += static_cast<double>(RowHeightOf(r, false)) * s;
         return true;
     });
     auto image = fw::Picture::Create(pictureWidth, clamp(drawnHeight));
@@ -448,7 +456,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     GridCellRects visibleRects;
     GridCellRects lockedRects;
     std::unordered_set<std::int64_t> lockedKeys, visibleKeys;
-    const std::vector<double>& edges = view_.RendererColumnEdges();
+    const std::vector<double>& edges = (*Frame().columnEdges);
     auto columnVisible = [&](std::int64_t c) {
         if (c < 0 || static_cast<std::size_t>(c + 1) >= edges.size()) return false;
         const double l = edges[static_cast<std::size_t>(c)] / backing;
@@ -477,11 +485,11 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
                 }
             }
         }
-        y += static_cast<double>(view_.RendererRowHeight(entry.row, false)) * s;
+        y += static_cast<double>(RowHeightOf(entry.row, false)) * s;
     }
     // Bottom up, so an upper row covers a lower one where they overlap.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        y -= static_cast<double>(view_.RendererRowHeight(it->row, false)) * s;
+        y -= static_cast<double>(RowHeightOf(it->row, false)) * s;
         g.DrawPicture(it->picture, 0, y, it->picture->Width(), it->picture->Height());
     }
     if (gridLines) drawGridLines(g, visibleRects, 0, 0, 0, backing);
@@ -504,7 +512,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
         if (gridLines) drawGridLines(g, lockedRects, 0, 0, 0, backing);
         DrawLockedDivider(g, lockedWidth, image->Height());
     }
-    host_.RendererChildRows(image);
+    KeepChildRows(image);
 }
 
 std::array<double, 4> GridRenderer::ShadowComponents(fw::Color color) {

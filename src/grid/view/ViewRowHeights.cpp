@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellRules.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
 
@@ -23,22 +24,7 @@ constexpr double kCellHeightAnimationMicros = 200000;
 // A row's own height: the store's default outside the list, else the
 // store's row height (on a failure of the store, the default, 1.2 times
 // it for a group row).
-std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const {
-    const DataSource& s = Store();
-    if (row < 0 || row > s.Count() - 1) return s.DefaultRowHeight();
-    try {
-        return s.RowHeight(row);
-    } catch (const std::exception&) {
-        const auto base = static_cast<double>(s.DefaultRowHeight());
-        bool group = false;
-        try {
-            group = s.isGroup(row);
-        } catch (const std::exception&) {
-            group = false;
-        }
-        return Trunc(group ? base * 1.2 : base);
-    }
-}
+std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const { return OwnRowHeight(Store(), row); }
 
 // Stores a changed height and forgets the row tops from the row.
 void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
@@ -117,10 +103,7 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
 // The cell's height: the store's cell height when the store keeps any,
 // else the row's height.
 std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = mapColumn(column);
-    const DataSource& s = Store();
-    if (s.hasCellHeights()) return s.CellHeight(row, c.value);
-    return iRowHeight(row);
+    return CellHeightAt(Store(), row, mapColumn(column));
 }
 
 // Changes the cell's height at once, or, with `animate` and the cell in

@@ -1,5 +1,6 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
 
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include <algorithm>
@@ -460,21 +461,11 @@ CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn co
 }
 
 std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
-    if (row < 0 || column.value < 0) return kUnset;
-    const DataSource& store = Store();
-    const std::int64_t own = store.CellVerticalAlignment(row, column.value);
-    if (own != kUnset) return own;
-    const std::int64_t ofColumn = store.Column(column.value)->VerticalAlignment;
-    return ofColumn > kUnset ? ofColumn : d_->mVerticalAlignment;
+    return CellVerticalAlignment(Store(), row, column, d_->mVerticalAlignment);
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
-    const DataSource& store = Store();
-    const std::int64_t w = store.CellTextWrapMode(row, column.value);
-    if (w != -1) return w >= 0 ? w : iTextWrapMode();
-    const std::int64_t ofColumn = store.Column(column.value)->TextWrapMode;
-    return ofColumn >= 0 ? ofColumn : iTextWrapMode();
+    return CellWrapMode(Store(), row, column, iTextWrapMode());
 }
 
 // ---- Row attributes ---------------------------------------------------------------------

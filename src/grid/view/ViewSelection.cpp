@@ -5,6 +5,7 @@
 // single and multiple selection rules, the repaint of what changed, the
 // anchor LastClickedCell and the Change event.
 
+#include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/InputControllerHost.h"
@@ -148,7 +149,7 @@ void DataViewInternals::setiListIndex(std::int64_t row) {
 }
 
 bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) const {
-    return d_->mCellSelectionMode ? Store().Selected(row, column.value) : Store().Selected(row);
+    return CellIsSelected(Store(), d_->mCellSelectionMode, row, column);
 }
 
 bool DataViewInternals::RowHasSelection(std::int64_t row) const {

@@ -233,6 +233,7 @@ void ApplyScreenFont(fw::Graphics& g, const std::string& font, bool bold, bool i
 }  // namespace
 
 void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
+    const FrameScope scope(*this);
     // Text is always drawn smoothed here; there is no smoothing switch to turn off.
     const std::int64_t x = ZarvoGeometry::TruncToInteger(text.x);
     const std::int64_t y = ZarvoGeometry::TruncToInteger(text.y);
@@ -249,6 +250,7 @@ void GridRenderer::DrawString(fw::Graphics& g, const TextPaintRequest& text) {
 }
 
 void GridRenderer::DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text) {
+    const FrameScope scope(*this);
     DrawTextLine(g, text, text.x, text.y, text.width, text.height, text.size, text.printing);
 }
 
@@ -311,7 +313,7 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
             }
         }
     } restore{g, saved, keepFontAndSize, req.font, size};
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     ApplyScreenFont(g, req.font, req.bold, req.italic, size, viewport.backingScale * viewport.zoom);
 
     const double G = g.Height();
@@ -421,7 +423,7 @@ void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req,
     double lineHeight = 0;
     double ascent = 0;
     double suggestedWidth = 0;
-    const RendererViewport viewport = view_.RendererView();
+    const RendererViewport viewport = Frame().view;
     const double smallScale = viewport.backingScale * viewport.zoom;
     {
         Restore restore{g, saved};

@@ -19,7 +19,7 @@ using ZarvoDataView::Internal::ViewCellKey;
 namespace {
 
 // Rows of 20 points, columns of 50, no heading, zoom 1.
-struct Grid : RowLayoutHost, CellCoverageHost {
+struct Grid : CellCoverageHost {
     std::shared_ptr<DataSource> store = std::make_shared<DataSource>();
     RowLayout rows;
     CellCoverage coverage;
@@ -34,17 +34,14 @@ struct Grid : RowLayoutHost, CellCoverageHost {
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
-    std::int64_t LayoutFloatingGroupHeading() const override { return -1; }
-    std::int64_t LayoutFloatingGroupBottom() const override { return 0; }
+    ZarvoDataView::Internal::FloatingGroupRow LayoutFloatingGroup() const override { return {}; }
     double LayoutScrollPositionY() const override { return 0; }
     double LayoutAppliedZoom() const override { return 1; }
     std::int64_t LayoutHeadingSpaceScaled() override { return 0; }
     bool LayoutRowTopsFrozen() const override { return false; }
     void LayoutSetTotalHeight(std::int64_t height) override { store->setTotalRowsHeight(height); }
 
-    const DataSource& CoverageStore() const override { return *store; }
     std::int64_t CoverageRowTop(std::int64_t row) override { return rows.RowTop(*this, row); }
-    std::int64_t CoverageRowHeight(std::int64_t row) override { return LayoutRowHeight(row); }
     fw::Rect CoverageCellRect(std::int64_t row, std::int64_t column) override {
         ++rectRequests;
         return fw::Rect(column * 50, CoverageRowTop(row), 50 * store->ColumnSpan(row, column),

@@ -30,14 +30,9 @@ struct FakeHost : ColumnLayoutHost {
     std::int64_t contentWidth = 0;
     int contentWidthSets = 0;
 
-    double LayoutViewWidth() const override { return width; }
-    bool LayoutAutoHideScrollers() const override { return autoHide; }
-    bool LayoutVScrollerIsVisible() const override { return vScroller; }
-    double LayoutScrollbarSpace() const override { return scrollbarSpace; }
-    bool LayoutBordered() const override { return bordered; }
-    double LayoutZoom() const override { return zoom; }
-    double LayoutAppliedZoom() const override { return appliedZoom; }
-    double LayoutBackingScale() const override { return backingScale; }
+    ZarvoDataView::Internal::ColumnLayoutView LayoutView() const override {
+        return {width, !autoHide && vScroller ? scrollbarSpace : 0, bordered, zoom, appliedZoom, backingScale};
+    }
     std::int64_t LayoutContentWidth() const override { return contentWidth; }
     void LayoutSetContentWidth(std::int64_t w) override {
         contentWidth = w;

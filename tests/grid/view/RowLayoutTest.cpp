@@ -30,8 +30,9 @@ struct StoreHost : RowLayoutHost {
     std::int64_t LayoutRowHeight(std::int64_t row) override {
         return store->RowHidden(row) ? 0 : store->RowHeight(row);
     }
-    std::int64_t LayoutFloatingGroupHeading() const override { return floating; }
-    std::int64_t LayoutFloatingGroupBottom() const override { return floatingBottom; }
+    ZarvoDataView::Internal::FloatingGroupRow LayoutFloatingGroup() const override {
+        return {floating, floatingBottom};
+    }
     double LayoutScrollPositionY() const override { return scrollY; }
     double LayoutAppliedZoom() const override { return zoom; }
     std::int64_t LayoutHeadingSpaceScaled() override { return headingSpace; }
