@@ -77,17 +77,17 @@ public:
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
     void AnimateExpanding(std::int64_t folder, double percent) {
-        d_->FolderAnimationExpanding = true;
-        d_->FolderAnimationStartRow = folder;
-        d_->FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
-        d_->FolderAnimationpercent = percent;
+        d_->animations.FolderAnimationExpanding = true;
+        d_->animations.FolderAnimationStartRow = folder;
+        d_->animations.FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
+        d_->animations.FolderAnimationpercent = percent;
     }
     void StopAnimating() {
-        d_->FolderAnimationpercent = 1;
-        d_->FolderAnimationEndRow = -1;
-        d_->FolderAnimationStartRow = -1;
-        d_->FolderAnimationMax = 0;
-        d_->ChildRowsImage.reset();
+        d_->animations.FolderAnimationpercent = 1;
+        d_->animations.FolderAnimationEndRow = -1;
+        d_->animations.FolderAnimationStartRow = -1;
+        d_->animations.FolderAnimationMax = 0;
+        d_->animations.ChildRowsImage.reset();
     }
 };
 

@@ -93,8 +93,8 @@ public:
         if (d_->heading_->Cache())
             for (const auto& [column, picture] : *d_->heading_->Cache()) add(picture);
         for (const auto& p : d_->heading_->ColumnPictures()) add(p);
-        add(d_->ChildRowsImage);
-        add(d_->DraggingRowsImage);
+        add(d_->animations.ChildRowsImage);
+        add(d_->editDrag.DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {

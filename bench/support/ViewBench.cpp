@@ -12,7 +12,7 @@ void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {
-    view.d_->mSelectionType = type;
+    view.d_->settings.mSelectionType = type;
 }
 
 }  // namespace view_bench

@@ -208,7 +208,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setLockedRowCount(-3);
     grid.setHierarchical(true);
     grid.setAutomaticCheckBoxes(true);
-    EXPECT_EQ(grid.d_->mSelectionType, 1);
+    EXPECT_EQ(grid.d_->settings.mSelectionType, 1);
     EXPECT_TRUE(grid.d_->mEnableDragReorder);
     EXPECT_EQ(grid.d_->renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);

@@ -219,7 +219,7 @@ void DataViewInternals::ViewGotFocus() {
 }
 
 void DataViewInternals::ViewLostFocus() {
-    if (d_->dateChooserCell) {
+    if (d_->editDrag.dateChooserCell) {
         // The date chooser of a cell is open: the focus stays here.
         SetFocus();
         return;
@@ -234,22 +234,22 @@ void DataViewInternals::ViewLostFocus() {
 void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 
 bool DataViewInternals::ViewPreRender() {
-    if (d_->CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
-    if (d_->DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (d_->FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColumnsMoving();
+    if (d_->animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
+    if (d_->animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
+    if (d_->animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
+    return d_->animations.CellHeightAnimationTimer || d_->animations.DragRowAnimationTimer || d_->animations.FolderAnimationTimer || d_->heading_->ColumnsMoving();
 }
 
 void DataViewInternals::ViewBackingScaleChanged(double scale) {
     if (!d_->iDataSource) return;  // closed
     InvalidateAllCells();
     DropRowCaches(RowCaches::RowPictures);
-    d_->CheckboxCheckedPic.reset();
-    d_->CheckboxInactiveCheckedPic.reset();
-    d_->CheckboxUncheckedPic.reset();
+    d_->pictures.CheckboxCheckedPic.reset();
+    d_->pictures.CheckboxInactiveCheckedPic.reset();
+    d_->pictures.CheckboxUncheckedPic.reset();
     d_->heading_->RenewCache();
-    d_->PopupArrowsImage.reset();
-    d_->PopupCalImage.reset();
+    d_->pictures.PopupArrowsImage.reset();
+    d_->pictures.PopupCalImage.reset();
     d_->columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(BackingScaleChanged, scale);
     AdjustScrollingLayerSize();

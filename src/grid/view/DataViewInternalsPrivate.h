@@ -3,8 +3,10 @@
 //
 // DataViewInternals.h declares the operations the view is described with;
 // this header holds the fields those operations work on, the plain-struct
-// records the view is built on (ViewSettings, ColumnSizing, ViewAnimations,
-// EditDragState, CheckCascade, ControlPictures) and the collaborators that
+// records that group them (d_->settings: ViewSettings, d_->sizing:
+// ColumnSizing, d_->animations: ViewAnimations, d_->editDrag: EditDragState,
+// d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
+// through its record, d_->sizing.mAllowsOverflow) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
@@ -60,12 +62,7 @@ class GridRenderer;
 class HeadingStrip;
 class InputController;
 
-struct DataViewInternalsPrivate : ViewSettings,
-                                  ColumnSizing,
-                                  ViewAnimations,
-                                  EditDragState,
-                                  CheckCascade,
-                                  ControlPictures {
+struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using RectCache = DataViewInternals::RectCache;
     using ContainerRef = DataViewInternals::ContainerRef;
@@ -76,6 +73,20 @@ struct DataViewInternalsPrivate : ViewSettings,
     ~DataViewInternalsPrivate();
     DataViewInternalsPrivate(const DataViewInternalsPrivate&) = delete;
     DataViewInternalsPrivate& operator=(const DataViewInternalsPrivate&) = delete;
+
+    // ---- the plain-data records, each field named through its record ----
+    // The properties' switches, values and colours (ViewSettings.h).
+    ViewSettings settings;
+    // How the columns are fitted and resized (ColumnSizing.h).
+    ColumnSizing sizing;
+    // The folder, cell-height and drag-gap animations (ViewAnimations.h).
+    ViewAnimations animations;
+    // The edited cell, the drag's parent row and drop point, container guards (EditDragState.h).
+    EditDragState editDrag;
+    // A check-state change spreading through the check boxes (CheckCascade.h).
+    CheckCascade cascade;
+    // The check box, pop-up and date pictures (ControlPictures.h).
+    ControlPictures pictures;
 
     std::unique_ptr<Hosts> hosts_;
     // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.

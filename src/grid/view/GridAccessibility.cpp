@@ -537,7 +537,7 @@ private:
         const std::int64_t row = StoreRowAt(shown);
         if (view == nullptr || row < 0 || view->d_->mCellSelectionMode) return false;
         return fw::Guard("DataView.AccessibleSelectRow", [&] {
-            if (selected && view->d_->mSelectionType == 0) view->iClearSelections();
+            if (selected && view->d_->settings.mSelectionType == 0) view->iClearSelections();
             view->setiSelected(row, selected);
         });
     }

@@ -83,9 +83,9 @@ DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vec
 void DataViewInternals::UpdateSystemColors() {
     d_->SystemColorsDict = {};
     // Control images are made again in the new colours.
-    d_->PopupArrowsImage.reset();
-    d_->PopupCalImage.reset();
-    d_->CHeckBoxImageValid = false;
+    d_->pictures.PopupArrowsImage.reset();
+    d_->pictures.PopupCalImage.reset();
+    d_->pictures.CHeckBoxImageValid = false;
 
     // Colours resolve in the view's own appearance: its host's palette.
     const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
@@ -111,12 +111,12 @@ void DataViewInternals::UpdateSystemColors() {
     setBackgroundColor(fw::Color::NoColor());
 
     // The system font applies while the owner has chosen none.
-    if (d_->mTextFont.empty()) setiTextFont(SystemFont());
+    if (d_->settings.mTextFont.empty()) setiTextFont(SystemFont());
     setScrollbarBorderColor(Entry(d_->SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
     setScrollbarColor(Entry(d_->SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
 
-    d_->miListBackgroundColorASYS = stripes.a;
-    d_->miListBackgroundColorBSYS = stripes.b;
+    d_->settings.miListBackgroundColorASYS = stripes.a;
+    d_->settings.miListBackgroundColorBSYS = stripes.b;
 
     if (Window() && TrueWindow()) {
         setBackgroundColor(fw::Color::NoColor());
@@ -136,8 +136,8 @@ void DataViewInternals::doRaiseThemechanged() {
     } reset{d_->inThemeChanged};
     UpdateSystemColors();
     if (isOpen) UpdateBorderColor();
-    d_->CHeckBoxImageValid = false;
-    d_->PopupArrowsImage.reset();
+    d_->pictures.CHeckBoxImageValid = false;
+    d_->pictures.PopupArrowsImage.reset();
     ZarvoRaise(ThemeChanged);
     iRedraw();
 }
@@ -145,14 +145,14 @@ void DataViewInternals::doRaiseThemechanged() {
 // List colours from the system. Setting switches alternating row colours
 // on; a change of value re-applies the theme.
 void DataViewInternals::setiUsesSystemColors(bool on) {
-    const bool changed = on != d_->mUsesSystemColors;
-    d_->mUsesSystemColors = on;
+    const bool changed = on != d_->settings.mUsesSystemColors;
+    d_->settings.mUsesSystemColors = on;
     setiUsesAlternatingRowColors(true);
     if (changed) doRaiseThemechanged();
 }
 
 void DataViewInternals::setiUsesSystemSortIndicators(bool on) {
-    d_->mUsesSystemSortIndicators = on;
+    d_->settings.mUsesSystemSortIndicators = on;
     iRedraw();
 }
 
@@ -165,8 +165,8 @@ std::int64_t DataViewInternals::SystemFontSize() {
 // the text colour) as the view's own colours; the system-colours switch
 // keeps its state. Heading colours are not copied.
 void DataViewInternals::iCopySystemColors() {
-    const bool was = d_->mUsesSystemColors;
-    d_->mUsesSystemColors = true;
+    const bool was = d_->settings.mUsesSystemColors;
+    d_->settings.mUsesSystemColors = true;
     // Each colour is read while the getters answer the system's.
     setiListBackgroundColorA(iListBackgroundColorA());
     setiListBackgroundColorB(iListBackgroundColorB());
@@ -175,7 +175,7 @@ void DataViewInternals::iCopySystemColors() {
     setiListHighlightColor(iListHighlightColor());
     setiListHighlightedTextColor(iListHighlightedTextColor());
     setiTextColor(iTextColor());
-    d_->mUsesSystemColors = was;
+    d_->settings.mUsesSystemColors = was;
 }
 
 // The system's selected-text colour, opaque.

@@ -98,8 +98,8 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->mmInitialValue)) return;
-    d_->mmInitialValue = text;
+    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->settings.mmInitialValue)) return;
+    d_->settings.mmInitialValue = text;
     if (isOpen) LoadInitialValue();
 }
 
@@ -109,10 +109,10 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
 // included, is appended as a row of tab-separated texts.
 void DataViewInternals::LoadInitialValue() {
     DataSource& store = MutableStore();
-    d_->mmInitialValue = NormalizeLineEnds(d_->mmInitialValue);
-    std::vector<std::string> lines = SplitAt(d_->mmInitialValue, '\n');
+    d_->settings.mmInitialValue = NormalizeLineEnds(d_->settings.mmInitialValue);
+    std::vector<std::string> lines = SplitAt(d_->settings.mmInitialValue, '\n');
     std::size_t first = 0;
-    if (d_->miHasHeading && !lines.empty() && !d_->HeadingWasSet) {
+    if (d_->settings.miHasHeading && !lines.empty() && !d_->settings.HeadingWasSet) {
         const std::vector<std::string> headings = SplitAt(lines[0], '\t');
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const auto column = static_cast<std::int64_t>(i);

@@ -115,8 +115,8 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     const DataSource& store = Store();
     clone.setSelected(store.Selected(row) || store.Selected(row, column));
 
-    DrawingScope scope{d_->PopulatingContainer};
-    d_->PopulatingContainer = true;
+    DrawingScope scope{d_->editDrag.PopulatingContainer};
+    d_->editDrag.PopulatingContainer = true;
     ZarvoRaise(PopulateCell, found->second);
     if (clone.Populate()) return;
 

@@ -22,14 +22,14 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
-    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
+    if (!d_->settings.iAccessColumnsByInsertionOrder || column.value < 0) return DisplayColumn(column.value);
     const auto& map = Store().ColumnMap();
     if (column.value >= static_cast<std::int64_t>(map.size())) return DisplayColumn(column.value);
     return DisplayColumn(map[static_cast<std::size_t>(column.value)]);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    if (!d_->iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
+    if (!d_->settings.iAccessColumnsByInsertionOrder || column.value < 0) return OwnerColumn(column.value);
     const auto& columns = Store().Columns();
     if (column.value >= static_cast<std::int64_t>(columns.size())) return OwnerColumn(column.value);
     return OwnerColumn(columns[static_cast<std::size_t>(column.value)]->Index);
@@ -122,11 +122,11 @@ void DataViewInternals::iRemoveColumn(OwnerColumn column) {
 // The view's template for new columns (made from the class-wide default
 // column on first use); the setter keeps the record itself.
 ListColumnRef DataViewInternals::iColumnDefaults() {
-    if (!d_->miColumnDefaults) d_->miColumnDefaults = ListColumn::defaults()->Clone();
-    return d_->miColumnDefaults;
+    if (!d_->sizing.miColumnDefaults) d_->sizing.miColumnDefaults = ListColumn::defaults()->Clone();
+    return d_->sizing.miColumnDefaults;
 }
 
-void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->miColumnDefaults = record; }
+void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->sizing.miColumnDefaults = record; }
 
 ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
     if (!record) throw fw::NilObjectException("The column record is nil.");

@@ -223,11 +223,11 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
         target = TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (iRowIsGroup(row)) {
-                target.Left = Width() - d_->GroupHideShowWidth - ownWidth - 2 * d_->miCellPadding;
+                target.Left = Width() - d_->GroupHideShowWidth - ownWidth - 2 * d_->settings.miCellPadding;
                 target.Width = ownWidth;
             } else {
                 const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * mZoom +
-                                                              static_cast<double>(d_->miCellPadding) * mZoom + 15.0);
+                                                              static_cast<double>(d_->settings.miCellPadding) * mZoom + 15.0);
                 target.Left += indent;
                 target.Width -= indent;
             }
@@ -249,7 +249,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     // Off the cell it showed.
     if (container->Row > -1 && container->Column > -1) {
         {
-            FlagScope depopulating(d_->inDepopulate);
+            FlagScope depopulating(d_->editDrag.inDepopulate);
             ZarvoRaise(DepopulateCell, container);
             container->Depopulate();
         }
@@ -294,7 +294,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     }
 
     {
-        FlagScope populating(d_->PopulatingContainer);
+        FlagScope populating(d_->editDrag.PopulatingContainer);
         if (activate) {
             container->isActiveCell = true;
             iFocusCell(row, mapColumnGet(column));

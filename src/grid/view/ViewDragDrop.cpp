@@ -170,23 +170,23 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
     if (d_->gesture_.CurrentDragItem) return false;
     bool move = true;
 
-    if (d_->DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
-        const int w = std::max(1, static_cast<int>(d_->DraggingRowsImage->Width() / mBackingScale));
-        const int h = std::max(1, static_cast<int>(d_->DraggingRowsImage->Height() / mBackingScale));
+    if (d_->editDrag.DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
+        const int w = std::max(1, static_cast<int>(d_->editDrag.DraggingRowsImage->Width() / mBackingScale));
+        const int h = std::max(1, static_cast<int>(d_->editDrag.DraggingRowsImage->Height() / mBackingScale));
         fw::PictureRef scaled = fw::Picture::Create(w, h);
-        scaled->Graphics()->DrawPicture(d_->DraggingRowsImage, 0, 0, w, h);
-        d_->DraggingRowsImage = scaled;
+        scaled->Graphics()->DrawPicture(d_->editDrag.DraggingRowsImage, 0, 0, w, h);
+        d_->editDrag.DraggingRowsImage = scaled;
     }
-    if (!d_->DraggingRowsImage) return false;
+    if (!d_->editDrag.DraggingRowsImage) return false;
     const std::shared_ptr<fw::Window> window = TrueWindow();
     if (!window) return false;
 
     DataSource& store = MutableStore();
-    const std::int64_t width = d_->DraggingRowsImage->Width();
-    const std::int64_t height = d_->DraggingRowsImage->Height();
+    const std::int64_t width = d_->editDrag.DraggingRowsImage->Width();
+    const std::int64_t height = d_->editDrag.DraggingRowsImage->Height();
     const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);
     auto item = std::make_shared<fw::DragItem>(window, bounds);
-    item->setDragPicture(d_->DraggingRowsImage);
+    item->setDragPicture(d_->editDrag.DraggingRowsImage);
     std::vector<std::int64_t> carried;
     if (d_->mCellSelectionMode) {
         item->setPrivateRawData("cels", DragCellsData());
@@ -221,11 +221,11 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
     }
 
     d_->ClearDragRows();
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     d_->renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
     reset_rowtops(0);
-    d_->DropInsertionAfterRow = -2;
+    d_->editDrag.DropInsertionAfterRow = -2;
     InvalidateAllCells();
     Refresh();
     d_->inProgressDragItem = item;
@@ -325,11 +325,11 @@ bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std
     }
 
     if (OwnRawData(*item, "rows")) {
-        d_->DropInsertionAfterRow = std::min(store.Count() - 1, d_->gesture_.LastDragOverCell->row - 1);
-        setParentForDrag(store.ParentForDropAtRow(d_->DropInsertionAfterRow + 1));
-        if (!d_->DraggingRowsImage) {
+        d_->editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, d_->gesture_.LastDragOverCell->row - 1);
+        setParentForDrag(store.ParentForDropAtRow(d_->editDrag.DropInsertionAfterRow + 1));
+        if (!d_->editDrag.DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
-            d_->DraggingRowsImage = fw::Picture::Create(1, h);
+            d_->editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             d_->renderer_->ShowDropPlaceholder(h);
             d_->DropPlaceholderShown = true;
         }
@@ -352,8 +352,8 @@ void DataViewInternals::ClearDropPlaceholder() {
     d_->DropPlaceholderShown = false;
     if (!d_->RowReordering()) {
         d_->renderer_->HideDropPlaceholder();
-        d_->DraggingRowsImage.reset();
-        d_->DropInsertionAfterRow = -2;
+        d_->editDrag.DraggingRowsImage.reset();
+        d_->editDrag.DropInsertionAfterRow = -2;
     }
     setParentForDrag(-1);
     Invalidate();
@@ -428,9 +428,9 @@ void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::D
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
     d_->ClearDragRows();
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
-    d_->DropInsertionAfterRow = -2;
+    d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
         setParentForDrag(-1);
         AdjustScrollingLayerSize();
@@ -505,7 +505,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     if (d_->gesture_.CurrentDragItem) return false;
     if (d_->heading_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
-    if (x < 0 || x > Width()) d_->DraggingRowsImage.reset();
+    if (x < 0 || x > Width()) d_->editDrag.DraggingRowsImage.reset();
     return !d_->gesture_.ShouldAutoscroll;
 }
 
@@ -515,18 +515,18 @@ bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
 void DataViewInternals::HandleTimer_DragRowAnimation() {
     if (!d_->iDataSource) return;
     d_->coverage_.gridLineRects.clear();
-    if (d_->DropInsertionAfterRow == -2 || !d_->DraggingRowsImage) {
+    if (d_->editDrag.DropInsertionAfterRow == -2 || !d_->editDrag.DraggingRowsImage) {
         d_->renderer_->SetDragGapProgress(1);
         Invalidate();
         return;
     }
     const double duration = (200000.0 + static_cast<double>(d_->renderer_->DragRowsSpace()) * 600.0) * d_->manimationDuration;
-    d_->DragrowAnimationRendered = false;
+    d_->animations.DragrowAnimationRendered = false;
     const double elapsed = fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
         d_->renderer_->SetDragGapProgress(Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration));
     } else {
-        d_->DragRowAnimationTimer = false;
+        d_->animations.DragRowAnimationTimer = false;
         d_->renderer_->SetDragGapProgress(1);
     }
     RefreshRectScrollingLayer(0, d_->gesture_.lasttopofdrag, ScrollingLayerWidth(), d_->gesture_.lastheightofdrag);

@@ -44,26 +44,26 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     if (!d_->Edit) {
         // Before the view opens there is no editor: only the cell is kept,
         // so code that moves an edit with its row works the same.
-        d_->meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
+        d_->editDrag.meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
         return;
     }
-    if (!cell && !d_->meditingCell) return;
+    if (!cell && !d_->editDrag.meditingCell) return;
     const DataSource* store = d_->iDataSource.get();
 
     // A re-sort moved the edited row: the editor follows it and keeps what
     // the user has typed.
-    if (cell && d_->meditingCell && store && cell->column == d_->meditingCell->column && cell->row != d_->meditingCell->row &&
-        cell->row >= 0 && cell->row < store->Count() && d_->LastEditingRow >= 0 &&
-        store->RowID(cell->row) == d_->LastEditingRow) {
-        d_->meditingCell = cell;
+    if (cell && d_->editDrag.meditingCell && store && cell->column == d_->editDrag.meditingCell->column && cell->row != d_->editDrag.meditingCell->row &&
+        cell->row >= 0 && cell->row < store->Count() && d_->editDrag.LastEditingRow >= 0 &&
+        store->RowID(cell->row) == d_->editDrag.LastEditingRow) {
+        d_->editDrag.meditingCell = cell;
         Adjust_EditCell();
         return;
     }
 
     OptionalCell old;
-    if (d_->meditingCell) {
-        old = d_->meditingCell;
-        d_->meditingCell.reset();
+    if (d_->editDrag.meditingCell) {
+        old = d_->editDrag.meditingCell;
+        d_->editDrag.meditingCell.reset();
         ZarvoRaise(CellLostFocus, old->row, mapColumnGet(DisplayColumn(old->column)).value);
     }
     d_->Edit->setVisible(false);
@@ -72,7 +72,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
                        cell->column < store->ColumnCount();
     if (!opens) {
         if (old && old->column == d_->SortIndicator() && store) doSort();
-        d_->LastEditingRow = -1;
+        d_->editDrag.LastEditingRow = -1;
         if (old) Clear_CachedRow(old->row);
         Invalidate();
         d_->Edit->setTop(-1000);
@@ -81,7 +81,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
         return;
     }
 
-    d_->meditingCell = cell;
+    d_->editDrag.meditingCell = cell;
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
     const bool password = EffectiveCellType(row, column) == CellType::Password;
@@ -107,11 +107,11 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     editor = d_->Edit->Editor();
     editor->setText(text);
     editor->SelectAll();
-    if (!d_->meditingCell) return;
+    if (!d_->editDrag.meditingCell) return;
 
-    double size = d_->mTextSize;
+    double size = d_->settings.mTextSize;
     if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
-        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->mTextFont)).ToString());
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->settings.mTextFont)).ToString());
         const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
         if (!own.IsNil()) size = own.AsDouble();
     } else {
@@ -122,7 +122,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     Adjust_EditCell();
     d_->Edit->setVisible(true);
     if (isOpen) RefreshEditor();
-    d_->LastEditingRow = store->RowID(row);
+    d_->editDrag.LastEditingRow = store->RowID(row);
     iScrollCellIntoView(row, ownerColumn, -1);
     iInvalidateCell(row, ownerColumn);
     d_->gesture_.LastClickedCell = GridCell{row, column.value};
@@ -131,16 +131,16 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
 
 // Places the editor over the edited cell again (after a scroll).
 void DataViewInternals::Adjust_EditCell() {
-    if (!d_->meditingCell || !d_->Edit || !mbounds) return;
-    const std::int64_t row = d_->meditingCell->row;
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(d_->meditingCell->column));
+    if (!d_->editDrag.meditingCell || !d_->Edit || !mbounds) return;
+    const std::int64_t row = d_->editDrag.meditingCell->row;
+    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(d_->editDrag.meditingCell->column));
     if (r.Width <= 0 && r.Height <= 0) return;
     const double z = lZoom;
     double w = static_cast<double>(r.Width);
     // The editor is placed in the coordinates of the view's own place: the
     // view's Left and Top count.
     std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(Left()));
-    if (d_->meditingCell->column == 0 && d_->iDataSource) {
+    if (d_->editDrag.meditingCell->column == 0 && d_->iDataSource) {
         if (iHierarchical() && !d_->iDataSource->isGroup(row)) {
             w = static_cast<double>(Trunc(w - 15 * z));
             left = Trunc(static_cast<double>(left) + 15 * z);
@@ -163,7 +163,7 @@ void DataViewInternals::Adjust_EditCell() {
         left = -500;
     }
     d_->Edit->Reposition(left, top, width, height, d_->mAutoExpandCellEditor);
-    const std::int64_t size = std::llround(d_->mTextSize * mZoom);
+    const std::int64_t size = std::llround(d_->settings.mTextSize * mZoom);
     if (auto editor = d_->Edit->Editor(); editor && Trunc(editor->TextSize()) != size) d_->Edit->setTextSize(size);
     RefreshEditor();
 }
@@ -220,14 +220,14 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
 
 // A new value queues the new row, then the old one, for repaint.
 void DataViewInternals::setParentForDrag(std::int64_t row) {
-    const std::int64_t old = d_->mParentForDrag;
+    const std::int64_t old = d_->editDrag.mParentForDrag;
     if (old == row) return;
-    d_->mParentForDrag = row;
+    d_->editDrag.mParentForDrag = row;
     if (row >= 0) iInvalidateRow(row);
     if (old >= 0) iInvalidateRow(old);
 }
 
-OptionalCell DataViewInternals::editingCell() const { return d_->meditingCell; }
-std::int64_t DataViewInternals::ParentForDrag() const { return d_->mParentForDrag; }
+OptionalCell DataViewInternals::editingCell() const { return d_->editDrag.meditingCell; }
+std::int64_t DataViewInternals::ParentForDrag() const { return d_->editDrag.mParentForDrag; }
 
 }  // namespace ZarvoDataView::Internal

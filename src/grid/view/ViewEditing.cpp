@@ -90,12 +90,12 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = mapColumn(column);
-    if (d_->meditingCell && d_->Edit) {
+    if (d_->editDrag.meditingCell && d_->Edit) {
         Clear_CachedRow(row);
         fw::Variant value = d_->Edit->Value();
         std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
-        const GridCell edited = *d_->meditingCell;
+        const GridCell edited = *d_->editDrag.meditingCell;
         if (!HandleEditCell_EndEditing(edited.row, mapColumnGet(DisplayColumn(edited.column)).value, text, value, 2)) {
             d_->Edit->Editor()->SetFocus();
             return;
@@ -105,7 +105,7 @@ void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     seteditingCell(GridCell{row, storeColumn.value});
     // A cell outside the grid opened nothing: the keyboard stays with the
     // grid.
-    if (!d_->meditingCell) SetFocus();
+    if (!d_->editDrag.meditingCell) SetFocus();
 }
 
 std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit ? d_->Edit->Editor() : nullptr; }
@@ -138,19 +138,19 @@ bool DataViewInternals::HandleEditCell_EndEditing(std::int64_t row, std::int64_t
 }
 
 void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {
-    if (!d_->meditingCell) return;
-    ZarvoRaise(CellGotFocus, d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)).value);
+    if (!d_->editDrag.meditingCell) return;
+    ZarvoRaise(CellGotFocus, d_->editDrag.meditingCell->row, mapColumnGet(DisplayColumn(d_->editDrag.meditingCell->column)).value);
 }
 
 void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {
-    if (d_->meditingCell) Adjust_EditCell();
+    if (d_->editDrag.meditingCell) Adjust_EditCell();
 }
 
 bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(EditCellPaste, false); }
 
 void DataViewInternals::HandleEditCell_LostFocus(CellEdit& edit) {
-    if (!d_->meditingCell) return;
-    const GridCell cell = *d_->meditingCell;
+    if (!d_->editDrag.meditingCell) return;
+    const GridCell cell = *d_->editDrag.meditingCell;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
     fw::SecretGuard wipeText(text);
@@ -161,9 +161,9 @@ void DataViewInternals::HandleEditCell_LostFocus(CellEdit& edit) {
 }
 
 bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string& key) {
-    if (!d_->meditingCell) return true;
+    if (!d_->editDrag.meditingCell) return true;
     {
-        const GridCell cell = *d_->meditingCell;
+        const GridCell cell = *d_->editDrag.meditingCell;
         if (ZarvoRaise(CellKeyDown, false, cell.row, mapColumnGet(DisplayColumn(cell.column)).value, key,
                        edit.Editor()))
             return true;
@@ -171,8 +171,8 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
     const int code = KeyCode(key);
     const bool ending = code == 13 || code == 10 || code == 3 || code == 27 || code == 9;
     if (!ending) return false;
-    if (!d_->meditingCell) return true;
-    const GridCell cell = *d_->meditingCell;
+    if (!d_->editDrag.meditingCell) return true;
+    const GridCell cell = *d_->editDrag.meditingCell;
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
@@ -232,7 +232,7 @@ void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
     const OptionalCell cell = Find_CellFromXY(MousePositionX(), MousePositionY(), false, false);
     if (!cell || cell->row < 0 || !d_->gesture_.LastClickedCell || !(*d_->gesture_.LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
-    if (d_->meditingCell && *d_->meditingCell == *cell) return;
+    if (d_->editDrag.meditingCell && *d_->editDrag.meditingCell == *cell) return;
     const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
     if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
 }
@@ -337,7 +337,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + ScrollPositionY() / z);
     const fw::Rect v = TranslateRectToView(r);
     d_->gesture_.LastClickedCell = cell;
-    d_->dateChooserCell = cell;
+    d_->editDrag.dateChooserCell = cell;
     d_->SetPopupOpen(true);
     InvalidateRowImmediatly(row);
     RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
@@ -374,9 +374,9 @@ void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&
                                              const std::shared_ptr<fw::Date>& date) {
     if (!d_->iDataSource) return;
     d_->SetPopupOpen(false);
-    if (!d_->dateChooserCell) return;
+    if (!d_->editDrag.dateChooserCell) return;
     if (date) {
-        const GridCell cell = *d_->dateChooserCell;
+        const GridCell cell = *d_->editDrag.dateChooserCell;
         // The row may have gone while the picker was open.
         if (cell.row >= 0 && cell.row < d_->iDataSource->Count() && cell.column >= 0 &&
             cell.column < d_->iDataSource->ColumnCount()) {
@@ -387,13 +387,13 @@ void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&
             ZarvoRaise(CellTextChange, cell.row, column.value);
             doRaiseChangeEvent();
         }
-        d_->dateChooserCell.reset();
+        d_->editDrag.dateChooserCell.reset();
         d_->gesture_.LastClickedPopup.reset();
     }
-    d_->dateChooserCell.reset();
+    d_->editDrag.dateChooserCell.reset();
 }
 
-double DataViewInternals::iEditDelay() const { return d_->mEditDelay; }
+double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
 bool DataViewInternals::AutoExpandCellEditor() const { return d_->mAutoExpandCellEditor; }
 void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
 

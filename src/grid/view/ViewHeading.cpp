@@ -131,7 +131,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
     } else {
         store.setColumnHeading(mapColumn(column).value, text);
     }
-    d_->HeadingWasSet = true;
+    d_->settings.HeadingWasSet = true;
     RenewHeadingCache();
     Invalidate();
 }
@@ -156,30 +156,30 @@ HeadingAppearance DataViewInternals::Hosts::HeadingLook() const {
     look.linuxScale = view.LinuxScale;
     look.headingHeight = view.iHeadingHeight();
     look.headerOffset = view.iHeaderOffset();
-    look.headerOffsetSetting = view.d_->miHeaderOffset;
+    look.headerOffsetSetting = view.d_->settings.miHeaderOffset;
     look.headingTextSize = view.iHeadingTextSize();
     look.headingFont = view.iHeadingFont();
     look.cellPadding = view.iCellPadding();
-    look.cellPaddingSetting = view.d_->miCellPadding;
-    look.columnsResizable = view.d_->mColumnsResizable;
-    look.systemHeaders = view.d_->mUsesSystemHeaders;
-    look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
-    look.flatHeader = view.d_->miFlatHeader;
-    look.colorizedHeader = view.d_->mColorIzedHeader;
+    look.cellPaddingSetting = view.d_->settings.miCellPadding;
+    look.columnsResizable = view.d_->settings.mColumnsResizable;
+    look.systemHeaders = view.d_->settings.mUsesSystemHeaders;
+    look.systemSortIndicators = view.d_->settings.mUsesSystemSortIndicators;
+    look.flatHeader = view.d_->settings.miFlatHeader;
+    look.colorizedHeader = view.d_->settings.mColorIzedHeader;
     look.enabled = view.Enabled();
     look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
     look.mojave = view.isMojave;
     look.darkMode = view.isDarkMode;
     look.bordered = view.Bordered();
-    look.headingBackground = view.d_->miHeadingBGColor;
-    look.headingText = view.d_->miHeadingTextColor;
+    look.headingBackground = view.d_->settings.miHeadingBGColor;
+    look.headingText = view.d_->settings.miHeadingTextColor;
     look.headingDisabledText = view.iHeadingDisabledTextColor();
-    look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
-    look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
+    look.headingSelectedBackground = view.d_->settings.miHeadingSelectedBGColor;
+    look.headingSelectedText = view.d_->settings.miHeadingSelectedTextColor;
     look.border = view.BorderColor;
-    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->miHeadingTextColor);
+    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->settings.miHeadingTextColor);
     look.systemHeadingSelectedText =
-        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->miHeadingSelectedTextColor);
+        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->settings.miHeadingSelectedTextColor);
     look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
 }

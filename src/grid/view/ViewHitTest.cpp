@@ -59,7 +59,7 @@ OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, 
 
     // A cell taller than its row reaches down over the rows below: follow
     // the chain upwards; a hidden taller cell is passed but never answered.
-    const std::int64_t headingBelow = iHeadingHeight() + d_->miHeaderOffset;
+    const std::int64_t headingBelow = iHeadingHeight() + d_->settings.miHeaderOffset;
     std::int64_t r = row;
     for (std::size_t guard = 0; guard <= d_->coverage_.OverlappedCells.size(); ++guard) {
         auto it = d_->coverage_.OverlappedCells.find(Make_cellKey(r, column, false));

@@ -42,7 +42,7 @@ bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_-
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {SelectionTypeOf(view.d_->mSelectionType), view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->settings.mSelectionType), view.d_->mCellSelectionMode};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
@@ -73,18 +73,18 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
     const std::shared_ptr<fw::TextEdit> editor = view.d_->Edit->Editor();
     if (!focus || !editor || focus != editor->AsControl()) return false;
-    const GridCell cell = view.d_->meditingCell.value_or(GridCell{-1, -1});
+    const GridCell cell = view.d_->editDrag.meditingCell.value_or(GridCell{-1, -1});
     ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
-    if (!view.d_->dateChooserCell) return InputDateChoice::Closed;
+    if (!view.d_->editDrag.dateChooserCell) return InputDateChoice::Closed;
     return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
-    view.d_->dateChooserCell.reset();
+    view.d_->editDrag.dateChooserCell.reset();
     view.d_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
@@ -97,7 +97,7 @@ bool DataViewInternals::Hosts::InputCancelRowPickup() {
     if (view.d_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
     view.d_->ClearDragRows();
-    view.d_->DraggingRowsImage = nullptr;
+    view.d_->editDrag.DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();
     return true;

@@ -45,7 +45,7 @@ bool DataViewInternals::EditCopy_Action() {
     if (ZarvoRaise(EditCopyHandler, false)) return true;
     // While a cell is edited the grid copies nothing (the editor's own
     // text control answers Copy when it has the focus).
-    if (!d_->meditingCell) iCopy();
+    if (!d_->editDrag.meditingCell) iCopy();
     return true;
 }
 
@@ -59,7 +59,7 @@ bool DataViewInternals::EditCut_Action() {
 bool DataViewInternals::EditPaste_Action() {
     if (ZarvoRaise(EditPasteHandler, false)) return false;
     const bool hasText = fw::Clipboard::TextAvailable();
-    if (d_->Edit && d_->meditingCell && hasText) {
+    if (d_->Edit && d_->editDrag.meditingCell && hasText) {
         if (const std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor()) {
             std::string text = fw::Clipboard::Text();
             if (!d_->Edit->Multiline()) text = OneLine(text);
@@ -80,7 +80,7 @@ bool DataViewInternals::EditSelectAll_Action() {
             editor->setSelStart(0);
             editor->setSelLength(static_cast<std::int64_t>(QString::fromStdString(editor->Text()).size()));
         }
-        if (d_->meditingCell) iInvalidateCell(d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)));
+        if (d_->editDrag.meditingCell) iInvalidateCell(d_->editDrag.meditingCell->row, mapColumnGet(DisplayColumn(d_->editDrag.meditingCell->column)));
         return true;
     }
     iSelectAll();
@@ -118,10 +118,10 @@ bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::sha
     const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);
-    const bool onHeading = d_->miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
-                           (scrollY + static_cast<double>(d_->miHeaderOffset)) / lZoom < dy &&
+    const bool onHeading = d_->settings.miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
+                           (scrollY + static_cast<double>(d_->settings.miHeaderOffset)) / lZoom < dy &&
                            dy < scrollY / lZoom + static_cast<double>(iHeadingHeight()) +
-                                    static_cast<double>(d_->miHeaderOffset) / lZoom;
+                                    static_cast<double>(d_->settings.miHeaderOffset) / lZoom;
     if (onHeading) {
         d_->gesture_.ContextualMenuInHeader = true;
         return ZarvoRaise(HeadingConstructContextualMenu, false, base, ownerColumn, x, y);

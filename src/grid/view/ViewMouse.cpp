@@ -91,13 +91,13 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     // A pending pop-up or date choice closes; a press on its own cell then
     // acts as a plain press and does not open it again.
     OptionalCell closedChoice;
-    if (d_->dateChooserCell || d_->gesture_.LastClickedPopup) {
-        closedChoice = d_->gesture_.LastClickedPopup ? d_->gesture_.LastClickedPopup : d_->dateChooserCell;
+    if (d_->editDrag.dateChooserCell || d_->gesture_.LastClickedPopup) {
+        closedChoice = d_->gesture_.LastClickedPopup ? d_->gesture_.LastClickedPopup : d_->editDrag.dateChooserCell;
         ZarvoDatePicker::Cancel();
         d_->gesture_.LastClickedCell.reset();
         d_->gesture_.LastClickedPopup.reset();
         d_->SetPopupOpen(false);
-        d_->dateChooserCell.reset();
+        d_->editDrag.dateChooserCell.reset();
     }
 
     // Locked rows do not scroll: a press over them is measured from the
@@ -132,7 +132,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // Command and Shift as of the latest input event; they only count with
     // multiple selection.
-    const bool multiple = SelectionTypeOf(d_->mSelectionType) != SelectionType::Single;
+    const bool multiple = SelectionTypeOf(d_->settings.mSelectionType) != SelectionType::Single;
     const bool command = multiple && fw::Keyboard::AsyncCommandKey();
     const bool shift = multiple && fw::Keyboard::AsyncShiftKey();
 
@@ -144,7 +144,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
 
     // A press on the edited cell keeps the edit: the editor takes the focus.
-    if (d_->Edit && d_->meditingCell && cell && *cell == *d_->meditingCell) {
+    if (d_->Edit && d_->editDrag.meditingCell && cell && *cell == *d_->editDrag.meditingCell) {
         iScrollCellIntoView(cell->row, mapColumnGet(DisplayColumn(cell->column)), -1);
         if (auto editor = d_->Edit->Editor()) editor->SetFocus();
         return false;
@@ -154,21 +154,21 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 
     // The heading strip stays at the top of the view, below the offset.
     const double t = ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
-    if (d_->miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
+    if (d_->settings.miHasHeading && 0 < x && x < static_cast<double>(ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(iHeadingHeight())) {
         // Sorting, resizing and dragging columns, the check-all box.
         return ViewMouseDownHeading(x, y);
     }
 
     // ---- the cell area ----
-    if (d_->meditingCell) return false;  // the editor kept its edit
+    if (d_->editDrag.meditingCell) return false;  // the editor kept its edit
 
     DataSource& store = MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
         seteditingCell(std::nullopt);
         d_->gesture_.LastClickedCell.reset();
-        if (!d_->IRequiresSelection) iClearSelections();
+        if (!d_->settings.IRequiresSelection) iClearSelections();
         doRaiseChangeEvent();
         return false;
     }
@@ -184,7 +184,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     d_->input_->ShiftKeyDownCell.reset();
-    d_->dateChooserCell.reset();
+    d_->editDrag.dateChooserCell.reset();
     d_->gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
     // Cell widgets act on the release.
@@ -283,8 +283,8 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
     seteditingCell(std::nullopt);
     d_->gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
-    const bool rowsDrag = SelectionTypeOf(d_->mSelectionType) == SelectionType::Multiple;
-    if (d_->mEnableDragReorder || (d_->mEnableDrag && (d_->mCellSelectionMode || rowsDrag))) {
+    const bool rowsDrag = SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Multiple;
+    if (d_->mEnableDragReorder || (d_->settings.mEnableDrag && (d_->mCellSelectionMode || rowsDrag))) {
         d_->HoldingTimer->setMode(0);
         d_->HoldingTimer->setMode(1);
     } else {
@@ -300,7 +300,7 @@ bool DataViewInternals::ViewMouseDownScrollingLayer(double x, double y) {
 void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     // An operating-system drag of rows or cells ends with its drop.
     if (d_->gesture_.CurrentDragItem) return;
-    d_->DragRowAnimationTimer = false;
+    d_->animations.DragRowAnimationTimer = false;
     d_->gesture_.LastDragCell.reset();
 
     const double L = mbounds ? mbounds->left() : 0.0;
@@ -361,7 +361,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         }
         if (cell->row >= 0 && d_->gesture_.LastClickedCell && *d_->gesture_.LastClickedCell == *cell) {
             d_->gesture_.DidClickInSelection = false;
-            if (!(d_->meditingCell && *d_->meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
+            if (!(d_->editDrag.meditingCell && *d_->editDrag.meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
         }
         return;
     }
@@ -396,28 +396,28 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         (hitTest_Disclosure(*cell, cx, cy) || hitTest_Group(*cell, Trunc(x), Trunc(y))) &&
         d_->gesture_.LastClickedDisclosure && *d_->gesture_.LastClickedDisclosure == *cell) {
         const std::int64_t row = cell->row;
-        if (d_->FolderAnimationpercent > 0 && d_->FolderAnimationpercent < 1) {
+        if (d_->animations.FolderAnimationpercent > 0 && d_->animations.FolderAnimationpercent < 1) {
             // Reverse a running animation from the mirrored point.
-            const double D = 1000000.0 * d_->mFolderAnimationDuration;
-            const double f = (fw::Microseconds() - d_->FolderAnimationStartTime) / D;
-            d_->FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
+            const double D = 1000000.0 * d_->animations.mFolderAnimationDuration;
+            const double f = (fw::Microseconds() - d_->animations.FolderAnimationStartTime) / D;
+            d_->animations.FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
         }
-        d_->ChildRowsImage.reset();
+        d_->animations.ChildRowsImage.reset();
         reset_rowtops(0);
-        d_->FolderAnimationTimer = false;
+        d_->animations.FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             iCollapseRow(row);
             d_->FloatingGroupHeading = -1;
-            if (d_->ChildRowsImage) {
-                d_->FolderAnimationExpanding = false;
-                d_->FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
-                d_->FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
+            if (d_->animations.ChildRowsImage) {
+                d_->animations.FolderAnimationExpanding = false;
+                d_->animations.FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
+                d_->animations.FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
             }
         } else {
             doExpandRow(row);
-            d_->FolderAnimationExpanding = true;
-            d_->FolderAnimationEndRow = row + store.DeepChildCount(row);
-            d_->FolderAnimationStartRow = row;
+            d_->animations.FolderAnimationExpanding = true;
+            d_->animations.FolderAnimationEndRow = row + store.DeepChildCount(row);
+            d_->animations.FolderAnimationStartRow = row;
         }
         store.CurrentParent = -1;
         HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
@@ -425,13 +425,13 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
         d_->AddRowCompleteTimer->setMode(0);
         d_->gesture_.PreventDoubleClick = true;
         d_->gesture_.LastClickedCell.reset();
-        if (d_->FolderAnimationpercent == 0 || d_->FolderAnimationpercent == 1) {
-            d_->FolderAnimationpercent = 0;
-            d_->FolderAnimationStartTime = fw::Microseconds();
+        if (d_->animations.FolderAnimationpercent == 0 || d_->animations.FolderAnimationpercent == 1) {
+            d_->animations.FolderAnimationpercent = 0;
+            d_->animations.FolderAnimationStartTime = fw::Microseconds();
             Refresh();
-            d_->FolderAnimationStartTime = fw::Microseconds();
+            d_->animations.FolderAnimationStartTime = fw::Microseconds();
         }
-        d_->FolderAnimationTimer = true;
+        d_->animations.FolderAnimationTimer = true;
         Invalidate();
         d_->gesture_.LastClickedDisclosure.reset();
         return;
@@ -470,7 +470,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
             RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             return;
         }
-        if (type == CellType::Date && !d_->dateChooserCell) {
+        if (type == CellType::Date && !d_->editDrag.dateChooserCell) {
             // The cell's date picker opens under the cell; its answer comes
             // back through the picker's callback.
             d_->gesture_.LastClickedCell.reset();
@@ -481,7 +481,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
 
     // A plain click: the cell takes the focus; a text or password cell
     // opens its editor when the pointer rests on it for the edit delay.
-    d_->dateChooserCell.reset();
+    d_->editDrag.dateChooserCell.reset();
     setFocusedCell(cell);
     if (cell && (type == CellType::TextField || type == CellType::Password)) {
         d_->HoveringTimer->setMode(0);

@@ -54,7 +54,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (d_->iAllowColumnReorder && DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = d_->mEnableDrag || d_->mEnableDragReorder;
+    const bool canDrag = d_->settings.mEnableDrag || d_->mEnableDragReorder;
     if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = d_->gesture_.LastClickedCell->row;
@@ -81,7 +81,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- other drags: the pointer moved before the hold time ----
     d_->HoldingTimer->setMode(0);
     if (DragResizeStep(x, y)) return;
-    if (!SelectsRanges(SelectionTypeOf(d_->mSelectionType)) || !d_->gesture_.LastClickedCell) return;
+    if (!SelectsRanges(SelectionTypeOf(d_->settings.mSelectionType)) || !d_->gesture_.LastClickedCell) return;
     if (d_->mCellSelectionMode)
         DragSelectCells(x, y);
     else

@@ -45,7 +45,7 @@ void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t b
 void DataViewInternals::iRedraw() {
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
-    d_->CHeckBoxImageValid = false;
+    d_->pictures.CHeckBoxImageValid = false;
     d_->RenewHeadingCache();
     d_->DropColumnPictures();
     Invalidate();
@@ -81,8 +81,8 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
         setiHeadingTextSize(11);
     }
     // The owner still sees the previous value.
-    if (on != d_->mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
-    d_->mUsesSystemHeaders = on;
+    if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
+    d_->settings.mUsesSystemHeaders = on;
     d_->RenewHeadingCache();
     iRedraw();
 }
@@ -116,6 +116,6 @@ double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double durati
     return result;
 }
 
-bool DataViewInternals::iUsesSystemHeaders() const { return d_->mUsesSystemHeaders; }
+bool DataViewInternals::iUsesSystemHeaders() const { return d_->settings.mUsesSystemHeaders; }
 
 }  // namespace ZarvoDataView::Internal

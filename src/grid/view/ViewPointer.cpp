@@ -84,8 +84,8 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = ScrollPositionY() / z;
     const double headingBottom = t + static_cast<double>(Calculate_HeadingSpace(true)) / z;
-    const bool onHeadingBand = d_->mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
-                               t + static_cast<double>(d_->miHeaderOffset) / m < pointerY && pointerY < headingBottom;
+    const bool onHeadingBand = d_->settings.mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
+                               t + static_cast<double>(d_->settings.miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
         setHeaderHoverColumn(-1);
         setMouseCursor(fw::MouseCursor::Standard);
@@ -180,7 +180,7 @@ bool DataViewInternals::ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t 
 // part.
 bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY) {
     if (ZarvoRaise(MouseWheel, false, Trunc(x), Trunc(y), Trunc(deltaX), Trunc(deltaY))) return true;
-    if (!d_->iSnapToRowTops) return false;
+    if (!d_->settings.iSnapToRowTops) return false;
     if (std::abs(deltaY) <= std::abs(deltaX)) {
         deltaY = 0;
         return false;

@@ -50,7 +50,7 @@ RendererViewport DataViewInternals::Hosts::RendererView() const {
     viewport.lockedColumns = view.d_->mLockedColumnCount;
     viewport.hasHeading = view.iHasHeading();
     viewport.headingHeight = view.iHeadingHeight();
-    viewport.headerOffset = view.d_->miHeaderOffset;
+    viewport.headerOffset = view.d_->settings.miHeaderOffset;
     viewport.bordered = view.Bordered();
     viewport.borderColour = view.BorderColor;
     return viewport;
@@ -68,23 +68,23 @@ GridLook DataViewInternals::Hosts::RendererLook() const {
     look.highlightedTextColour = view.iListHighlightedTextColor();
     look.disabledTextColour = view.iListDisabledTextColor();
     look.focusColour = view.d_->SystemColor("FocusColor");
-    look.cellPadding = view.d_->miCellPadding;
-    look.systemColours = view.d_->mUsesSystemColors;
-    look.controlsUseSystemFont = view.d_->mControlCellsUseSystemFont;
+    look.cellPadding = view.d_->settings.miCellPadding;
+    look.systemColours = view.d_->settings.mUsesSystemColors;
+    look.controlsUseSystemFont = view.d_->settings.mControlCellsUseSystemFont;
     look.cellSelection = view.d_->mCellSelectionMode;
-    look.drawsFocusFrame = view.d_->iDrawsCellRect;
-    look.floatsGroupRows = view.d_->iFloatGroupRows;
-    look.paintsEmptyRows = view.d_->mPaintEmptyRows;
+    look.drawsFocusFrame = view.d_->settings.iDrawsCellRect;
+    look.floatsGroupRows = view.d_->settings.iFloatGroupRows;
+    look.paintsEmptyRows = view.d_->settings.mPaintEmptyRows;
     return look;
 }
 
 GridLines DataViewInternals::Hosts::RendererGridLines() const {
     GridLines lines;
-    lines.horizontal = LineStyleOf(view.d_->miGridLinesHorizontal);
-    lines.vertical = LineStyleOf(view.d_->miGridLinesVertical);
-    lines.horizontalColour = view.d_->miGridLinesHorizontalColor;
-    lines.verticalColour = view.d_->miGridLinesVerticalColor;
-    lines.ownerPaintEnabled = view.d_->mGridlinePaintEnabled;
+    lines.horizontal = LineStyleOf(view.d_->settings.miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(view.d_->settings.miGridLinesVertical);
+    lines.horizontalColour = view.d_->settings.miGridLinesHorizontalColor;
+    lines.verticalColour = view.d_->settings.miGridLinesVerticalColor;
+    lines.ownerPaintEnabled = view.d_->settings.mGridlinePaintEnabled;
     return lines;
 }
 
@@ -115,8 +115,8 @@ RendererCells DataViewInternals::Hosts::RendererCellStates() const {
     cells.edited = view.editingCell();
     cells.liveContainer = view.d_->ActiveContainerCell;
     cells.hovered = view.d_->gesture_.LastMousingCell;
-    cells.dropParent = view.d_->mParentForDrag;
-    cells.dropAfterRow = view.d_->DropInsertionAfterRow;
+    cells.dropParent = view.d_->editDrag.mParentForDrag;
+    cells.dropAfterRow = view.d_->editDrag.DropInsertionAfterRow;
     if (const std::shared_ptr<CellEdit>& editor = view.d_->Edit) {
         cells.editorShown = editor->Visible();
         cells.editorWidth = editor->Width();
@@ -127,13 +127,13 @@ RendererCells DataViewInternals::Hosts::RendererCellStates() const {
 
 RendererMotion DataViewInternals::Hosts::RendererMotionState() const {
     RendererMotion motion;
-    motion.folder.startRow = view.d_->FolderAnimationStartRow;
-    motion.folder.endRow = view.d_->FolderAnimationEndRow;
-    motion.folder.percent = view.d_->FolderAnimationpercent;
-    motion.folder.expanding = view.d_->FolderAnimationExpanding;
-    motion.folder.height = view.d_->FolderAnimationMax;
-    motion.folder.childRows = view.d_->ChildRowsImage;
-    motion.draggedRows = view.d_->DraggingRowsImage;
+    motion.folder.startRow = view.d_->animations.FolderAnimationStartRow;
+    motion.folder.endRow = view.d_->animations.FolderAnimationEndRow;
+    motion.folder.percent = view.d_->animations.FolderAnimationpercent;
+    motion.folder.expanding = view.d_->animations.FolderAnimationExpanding;
+    motion.folder.height = view.d_->animations.FolderAnimationMax;
+    motion.folder.childRows = view.d_->animations.ChildRowsImage;
+    motion.draggedRows = view.d_->editDrag.DraggingRowsImage;
     motion.columnDragged = view.d_->heading_->ColumnDragged();
     motion.columnPicturesHeld = view.d_->heading_->HoldsColumnPictures();
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
@@ -295,11 +295,11 @@ GridPaintEvents DataViewInternals::Hosts::RendererPaintEvents() {
 void DataViewInternals::Hosts::RendererRowWillRender(std::int64_t row) {
     // Containers the owner puts into the row's cells now are not filled
     // again by the store's notifications.
-    view.d_->PopulatingContainer = true;
+    view.d_->editDrag.PopulatingContainer = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{view.d_->PopulatingContainer};
+    } reset{view.d_->editDrag.PopulatingContainer};
     ZarvoRaise(view.RowWillRender, row);
 }
 
@@ -344,7 +344,7 @@ void DataViewInternals::Hosts::RendererColumnGesture(fw::Graphics& g, double x, 
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
     view.Render_DraggingRows(false);
-    return view.d_->DraggingRowsImage;
+    return view.d_->editDrag.DraggingRowsImage;
 }
 
 void DataViewInternals::Hosts::RendererWithPointEdges(const std::function<void()>& paint) {
@@ -384,7 +384,7 @@ void DataViewInternals::Hosts::RendererFloatingHeading(std::int64_t row, std::in
     if (row >= 0) view.d_->FloatingGroupBottom = bottom;
 }
 
-void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->DragrowAnimationRendered = true; }
+void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.DragrowAnimationRendered = true; }
 
 void DataViewInternals::Hosts::RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
                                                std::optional<fw::Rect> rect) {
@@ -404,16 +404,16 @@ void DataViewInternals::Hosts::RendererGroupLink(std::optional<std::int64_t> lef
 }
 
 void DataViewInternals::Hosts::RendererChildRows(fw::PictureRef picture) {
-    view.d_->ChildRowsImage = std::move(picture);
+    view.d_->animations.ChildRowsImage = std::move(picture);
 }
 
-void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.d_->FolderAnimationMax = height; }
+void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.d_->animations.FolderAnimationMax = height; }
 
 void DataViewInternals::Hosts::RendererDraggedRows(fw::PictureRef picture) {
-    view.d_->DraggingRowsImage = std::move(picture);
+    view.d_->editDrag.DraggingRowsImage = std::move(picture);
 }
 
-ControlPictures& DataViewInternals::Hosts::RendererControlPictures() { return *view.d_; }
+ControlPictures& DataViewInternals::Hosts::RendererControlPictures() { return view.d_->pictures; }
 
 void DataViewInternals::Hosts::RendererRerender() { view.iRerender(); }
 
@@ -521,8 +521,8 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& ca
     d_->renderer_->DrawCellString(g, call);
 }
 
-bool DataViewInternals::iUsesSystemColors() const { return d_->mUsesSystemColors; }
-bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->mUsesSystemSortIndicators; }
+bool DataViewInternals::iUsesSystemColors() const { return d_->settings.mUsesSystemColors; }
+bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->settings.mUsesSystemSortIndicators; }
 const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
 
 // ---- text ----

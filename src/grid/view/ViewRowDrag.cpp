@@ -86,10 +86,10 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
-    if (d_->mEnableDrag && (byTimer || !d_->mEnableDragReorder)) {
+    if (d_->settings.mEnableDrag && (byTimer || !d_->mEnableDragReorder)) {
         Render_DraggingRows(true);
         doBeginDragItem(false);
-        d_->DraggingRowsImage.reset();
+        d_->editDrag.DraggingRowsImage.reset();
         renderer.EndRowDrag();
         d_->gesture_.LastClickedCell.reset();
         return;
@@ -116,7 +116,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
         reset_rowtops(0);
     }
     Render_DraggingRows(false);
-    d_->gesture_.lastheightofdrag = d_->DraggingRowsImage ? Trunc(d_->DraggingRowsImage->Height() / mZoom) : 0;
+    d_->gesture_.lastheightofdrag = d_->editDrag.DraggingRowsImage ? Trunc(d_->editDrag.DraggingRowsImage->Height() / mZoom) : 0;
     renderer.SetRowReordering(true);
     FindAllSpannedCells();
 
@@ -127,7 +127,7 @@ void DataViewInternals::HoldingMouse(bool byTimer) {
     if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
     while (line > -1 && store.Selected(line)) --line;
-    d_->DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
+    d_->editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
     AdjustScrollingLayerSize();
     Invalidate();
@@ -155,7 +155,7 @@ std::int64_t DataViewInternals::LineAtTopLevel(std::int64_t line) {
 // the drop parent, leaving the content.
 void DataViewInternals::DragRowsStep(double x, double y) {
     const DataSource& store = Store();
-    std::int64_t previousLine = d_->DropInsertionAfterRow;
+    std::int64_t previousLine = d_->editDrag.DropInsertionAfterRow;
     const std::int64_t previousParent = ParentForDrag();
     setParentForDrag(-1);
 
@@ -175,9 +175,9 @@ void DataViewInternals::DragRowsStep(double x, double y) {
         setParentForDrag(-2);
         Render_DraggingRows(true);
         AdjustScrollingLayerSize();
-        d_->DropInsertionAfterRow = line;
+        d_->editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
-        if (d_->mEnableDrag && doBeginDragItem(true)) return;
+        if (d_->settings.mEnableDrag && doBeginDragItem(true)) return;
     } else {
         if (d_->gesture_.DragIsOut) {
             // Back inside: the line is placed without an animation.
@@ -194,7 +194,7 @@ void DataViewInternals::DragRowsStep(double x, double y) {
         // level.
         if (store.PickedUpGroup || x <= kTopLevelZone) line = LineAtTopLevel(line);
     }
-    d_->DropInsertionAfterRow = line;
+    d_->editDrag.DropInsertionAfterRow = line;
 
     // The line's move is animated from where it was.
     if (previousLine < 0) {
@@ -202,15 +202,15 @@ void DataViewInternals::DragRowsStep(double x, double y) {
     } else if (previousLine != line) {
         d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
         d_->renderer_->MoveDragGap(previousLine < line ? 1.0 : -1.0, 0.0);
-        d_->DragRowAnimationTimer = true;
+        d_->animations.DragRowAnimationTimer = true;
     }
     d_->gesture_.ShouldAutoscroll = true;
 
     // The gap the block opens at the line.
     d_->gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / mZoom);
     d_->gesture_.lastheightofdrag =
-        d_->DraggingRowsImage
-            ? Trunc(d_->DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
+        d_->editDrag.DraggingRowsImage
+            ? Trunc(d_->editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
                     static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 
@@ -238,16 +238,16 @@ void DataViewInternals::ReleaseRowReorder(double x, double y) {
     if (outside) {
         // Let go outside the grid: the rows go back where they were.
         restore();
-    } else if (ZarvoRaise(DragReorderRows, false, dragged, d_->DropInsertionAfterRow + 1)) {
+    } else if (ZarvoRaise(DragReorderRows, false, dragged, d_->editDrag.DropInsertionAfterRow + 1)) {
         // The owner moved the rows; any it left picked up are shown again.
         iClearSelections();
         if (!store.PickedUpRows().empty()) store.CancelRowPickup(false);
-    } else if (!d_->gesture_.LastClickedCell || d_->DropInsertionAfterRow == -2) {
+    } else if (!d_->gesture_.LastClickedCell || d_->editDrag.DropInsertionAfterRow == -2) {
         // No drop place: the rows go back where they were.
         restore();
     } else {
         const bool intoFolder = x > kTopLevelZone && !store.PickedUpGroup;
-        const std::int64_t row = store.InsertPickedUpRowsAt(d_->DropInsertionAfterRow + 1, intoFolder);
+        const std::int64_t row = store.InsertPickedUpRowsAt(d_->editDrag.DropInsertionAfterRow + 1, intoFolder);
         if (row >= 0) {
             const std::int64_t parent = store.RowParent(row);
             if (iColumnType(mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
@@ -259,9 +259,9 @@ void DataViewInternals::ReleaseRowReorder(double x, double y) {
     // Clean-up.
     d_->ClearDragRows();
     reset_rowtops(0);
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     d_->gesture_.LastClickedCell.reset();
-    d_->DropInsertionAfterRow = -2;
+    d_->editDrag.DropInsertionAfterRow = -2;
     d_->gesture_.DragIsOut = false;
     d_->gesture_.ShouldAutoscroll = false;
     setParentForDrag(-1);

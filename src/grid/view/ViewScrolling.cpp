@@ -59,7 +59,7 @@ void DataViewInternals::ViewScrolled() {
     if (!d_->iDataSource) return;
     SetHelpTag("");
     ZarvoRaise(Scrolled);
-    if (d_->iSnapToRowTops && PointerButtonDown()) {
+    if (d_->settings.iSnapToRowTops && PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
         const double z = lZoom;
@@ -83,7 +83,7 @@ void DataViewInternals::ViewScrollingLayerSizeChanged() {
     InvalidateAllCells();
     Calculate_cacheRowCount();
     DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     Calculate_ColumnWidths();
     ZarvoRaise(ScrollingLayerSizeChanged);
 }
@@ -98,7 +98,7 @@ void DataViewInternals::ViewZoomChanged() {
     InvalidateAllCells();
     d_->columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     ZarvoRaise(ZoomChanged);
     d_->zoomRerenderTimer->setMode(1);
 }

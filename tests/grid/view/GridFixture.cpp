@@ -96,10 +96,10 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 }
 
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return v.d_->heading_->Cache(); }
-bool HeadingWasSet(const DataViewInternals& v) { return v.d_->HeadingWasSet; }
+bool HeadingWasSet(const DataViewInternals& v) { return v.d_->settings.HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddRowCompleteTimer->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddColumnCompleteTimer->Mode(); }
-bool PopulatingContainer(const DataViewInternals& v) { return v.d_->PopulatingContainer; }
+bool PopulatingContainer(const DataViewInternals& v) { return v.d_->editDrag.PopulatingContainer; }
 
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return v.d_->InvalidRows; }
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return v.d_->Edit; }
@@ -112,18 +112,18 @@ HeadingStateRefs HeadingState(DataViewInternals& v) {
 }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return v.d_->columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return v.d_->columnLayout_.colx; }
-bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return v.d_->iAccessColumnsByInsertionOrder; }
-bool& TabToEditableCellsOnly(DataViewInternals& v) { return v.d_->iTabToEditableCellsOnly; }
+bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return v.d_->settings.iAccessColumnsByInsertionOrder; }
+bool& TabToEditableCellsOnly(DataViewInternals& v) { return v.d_->settings.iTabToEditableCellsOnly; }
 OptionalCell& LastDragCell(DataViewInternals& v) { return v.d_->gesture_.LastDragCell; }
-bool& CheckBoxImageValid(DataViewInternals& v) { return v.d_->CHeckBoxImageValid; }
-fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return v.d_->CheckboxUncheckedPic; }
-fw::PictureRef& PopupCalImage(DataViewInternals& v) { return v.d_->PopupCalImage; }
+bool& CheckBoxImageValid(DataViewInternals& v) { return v.d_->pictures.CHeckBoxImageValid; }
+fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return v.d_->pictures.CheckboxUncheckedPic; }
+fw::PictureRef& PopupCalImage(DataViewInternals& v) { return v.d_->pictures.PopupCalImage; }
 std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return v.d_->GroupHideShowWidth; }
 std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return v.d_->SystemColorsDict; }
-std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return v.d_->FolderAnimationEndRow; }
+std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return v.d_->animations.FolderAnimationEndRow; }
 decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
-    return v.d_->CellHeightAnimatingDict;
+    return v.d_->animations.CellHeightAnimatingDict;
 }
-bool& CellHeightAnimationTimer(DataViewInternals& v) { return v.d_->CellHeightAnimationTimer; }
+bool& CellHeightAnimationTimer(DataViewInternals& v) { return v.d_->animations.CellHeightAnimationTimer; }
 
 }  // namespace grid_fixture

@@ -141,7 +141,7 @@ TEST_F(ViewActivationTest, TabOntoATextCellLeavesItsEditorWithTheKeyboard) {
 TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
     // The owner numbers the columns by insertion order; the container's
     // column, inserted first as 1, is shown third after the moves.
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    view->d_->settings.iAccessColumnsByInsertionOrder = true;
     view->store().MoveColumn(1, 2);
     ASSERT_EQ(view->mapColumn(OwnerColumn(1)).value, 2);
     const ContainerRef got = view->iActivateCell(3, OwnerColumn(1), true);

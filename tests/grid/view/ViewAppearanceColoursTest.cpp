@@ -73,12 +73,12 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
                                {"ListHighlightColor", C(0x040506)},
                                {"ListHighlightedTextColor", C(0x070809)},
                                {"ListDisabledHighlightColor", C(0x0A0B0C)}};
-        v->d_->miListBackgroundColorASYS = C(0x111111);
-        v->d_->miListBackgroundColorBSYS = C(0x222222);
-        v->d_->mUsesSystemColors = systemOn;
+        v->d_->settings.miListBackgroundColorASYS = C(0x111111);
+        v->d_->settings.miListBackgroundColorBSYS = C(0x222222);
+        v->d_->settings.mUsesSystemColors = systemOn;
         v->iCopySystemColors();
-        EXPECT_EQ(v->d_->mUsesSystemColors, systemOn);
-        v->d_->mUsesSystemColors = false;
+        EXPECT_EQ(v->d_->settings.mUsesSystemColors, systemOn);
+        v->d_->settings.mUsesSystemColors = false;
         EXPECT_EQ(v->iTextColor().Packed(), 0x010203u);
         EXPECT_EQ(v->iListHighlightColor().Packed(), 0x040506u);
         EXPECT_EQ(v->iListHighlightedTextColor().Packed(), 0x070809u);
@@ -118,10 +118,10 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         SCOPED_TRACE(c.name);
         auto v = OpenWithPalette(c.palette);
         v->d_->SystemColorsDict = {{"Stale", C(0x010101)}};
-        v->d_->CHeckBoxImageValid = true;
+        v->d_->pictures.CHeckBoxImageValid = true;
         v->UpdateSystemColors();
         EXPECT_FALSE(v->d_->SystemColorsDict.contains("Stale"));
-        EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+        EXPECT_FALSE(v->d_->pictures.CHeckBoxImageValid);
         for (const auto& [key, colour] : DataViewInternals::ReadSystemColors(c.palette)) {
             EXPECT_EQ(v->d_->SystemColorsDict.at(key), colour) << key;
         }
@@ -132,8 +132,8 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         const auto list = fw::SystemColors::NamedList("alternatingContentBackgroundColors", c.palette);
         ASSERT_FALSE(list.empty());
         auto faint = [&](fw::Color x) { return c.dark ? fw::Color::RGB(x.Red(), x.Green(), x.Blue(), 240) : x; };
-        EXPECT_EQ(v->d_->miListBackgroundColorASYS, faint(list.front()));
-        EXPECT_EQ(v->d_->miListBackgroundColorBSYS, faint(list.back()));
+        EXPECT_EQ(v->d_->settings.miListBackgroundColorASYS, faint(list.front()));
+        EXPECT_EQ(v->d_->settings.miListBackgroundColorBSYS, faint(list.back()));
         EXPECT_EQ(v->d_->SystemAlternatingRowsColors.size(), list.size());
 
         // Scrollers, grid lines, selection fills and the transparent canvas.
@@ -147,7 +147,7 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         EXPECT_EQ(v->BackgroundColor(), fw::Color::NoColor());
 
         // With system colours on, the getters answer the system's.
-        v->d_->mUsesSystemColors = true;
+        v->d_->settings.mUsesSystemColors = true;
         EXPECT_EQ(v->iListDisabledTextColor(), Sys("disabledControlTextColor", c.palette));
         EXPECT_EQ(v->iListHighlightColor(), Sys("selectedContentBackgroundColor", c.palette));
     }
@@ -169,12 +169,12 @@ TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     fw::ScopedVirtualScheduler clock;
     DataViewInternals v;
     v.d_->SystemColorsDict = {{"TextColor", C(0x010203)}};
-    v.d_->miListBackgroundColorASYS = C(0x111111);
-    v.d_->CHeckBoxImageValid = true;
+    v.d_->settings.miListBackgroundColorASYS = C(0x111111);
+    v.d_->pictures.CHeckBoxImageValid = true;
     v.UpdateSystemColors();
     EXPECT_TRUE(v.d_->SystemColorsDict.empty());
-    EXPECT_FALSE(v.d_->CHeckBoxImageValid);
-    EXPECT_EQ(v.d_->miListBackgroundColorASYS, C(0x111111));
+    EXPECT_FALSE(v.d_->pictures.CHeckBoxImageValid);
+    EXPECT_EQ(v.d_->settings.miListBackgroundColorASYS, C(0x111111));
 }
 
 TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
@@ -185,10 +185,10 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
         ++raised;
         v->doRaiseThemechanged();  // ignored while one runs
     };
-    v->d_->CHeckBoxImageValid = true;
+    v->d_->pictures.CHeckBoxImageValid = true;
     v->doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_FALSE(v->d_->pictures.CHeckBoxImageValid);
     EXPECT_FALSE(v->d_->SystemColorsDict.empty());
     v->doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
@@ -200,21 +200,21 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     int themes = 0;
     v->ThemeChanged = [&] { ++themes; };
     // The same value: alternating rows on, nothing else.
-    v->d_->miUsesAlternatingRowColors = false;
+    v->d_->settings.miUsesAlternatingRowColors = false;
     v->setiUsesSystemColors(true);
-    EXPECT_TRUE(v->d_->miUsesAlternatingRowColors);
+    EXPECT_TRUE(v->d_->settings.miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 0);
     // A change re-applies the theme; turning off also switches stripes on.
-    v->d_->miUsesAlternatingRowColors = false;
+    v->d_->settings.miUsesAlternatingRowColors = false;
     v->setiUsesSystemColors(false);
     EXPECT_FALSE(v->iUsesSystemColors());
-    EXPECT_TRUE(v->d_->miUsesAlternatingRowColors);
+    EXPECT_TRUE(v->d_->settings.miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
-        v->d_->CHeckBoxImageValid = true;
+        v->d_->pictures.CHeckBoxImageValid = true;
         v->setiUsesSystemSortIndicators(on);
-        EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+        EXPECT_FALSE(v->d_->pictures.CHeckBoxImageValid);
     }
     EXPECT_EQ(DataViewInternals::SystemFontSize(), 13);
     EXPECT_EQ(v->SystemFont(), "");

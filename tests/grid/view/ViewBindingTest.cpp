@@ -140,8 +140,8 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         SCOPED_TRACE(c.name);
         GridView view;
         view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
-        view.d_->miHasHeading = c.heading;
-        view.d_->HeadingWasSet = c.headingWasSet;
+        view.d_->settings.miHasHeading = c.heading;
+        view.d_->settings.HeadingWasSet = c.headingWasSet;
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
         view.LoadInitialValue();

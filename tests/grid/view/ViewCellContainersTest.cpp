@@ -158,7 +158,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     bool empty = false;
     clone->SelectedStateChanged = [&](bool on) { selections.push_back(on); };
     clone->PopulateValues = [&] {
-        EXPECT_TRUE(f.v->d_->PopulatingContainer);
+        EXPECT_TRUE(f.v->d_->editDrag.PopulatingContainer);
         printingWhilePopulating.push_back(clone->Printing);
         return empty;
     };
@@ -174,7 +174,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     fw::RecordingGraphics g(400, 80);
     f.Paint(g, 1, 1);
     EXPECT_TRUE(g.Lines("PaintNative").empty());
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    EXPECT_FALSE(f.v->d_->editDrag.PopulatingContainer);
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
@@ -198,7 +198,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = [](const ContainerRef&) { throw std::runtime_error("owner failed"); };
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    EXPECT_FALSE(f.v->d_->editDrag.PopulatingContainer);
     ASSERT_EQ(f.v->d_->CellContainerClones.size(), 1u);
     const auto& clone = f.v->d_->CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
@@ -206,7 +206,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = nullptr;
     clone->PopulateValues = [] () -> bool { throw std::runtime_error("container failed"); };
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    EXPECT_FALSE(f.v->d_->editDrag.PopulatingContainer);
     EXPECT_FALSE(clone->Visible());
 }
 

@@ -252,9 +252,9 @@ TEST(ViewCellText, HierarchyColumnIndentsAndTurnsTheTriangle) {
         SCOPED_TRACE(c.scale);
         SCOPED_TRACE(c.percent);
         s.setRowExpanded(3, c.expanded);
-        f.v->d_->FolderAnimationStartRow = 3;
-        f.v->d_->FolderAnimationpercent = c.percent;
-        f.v->d_->FolderAnimationExpanding = c.expanding;
+        f.v->d_->animations.FolderAnimationStartRow = 3;
+        f.v->d_->animations.FolderAnimationpercent = c.percent;
+        f.v->d_->animations.FolderAnimationExpanding = c.expanding;
         std::vector<std::int64_t> told;
         f.v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, std::int64_t x,
                                  std::int64_t, std::int64_t width) {
@@ -338,7 +338,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     DataSource& s = f.store();
     f.v->setiRowIsGroup(2, true);
     s.setCellValue(2, 0, "Production");
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     f.v->setiTextColor(fw::Color::FromPacked(0x202020));
     const auto paint = [&](fw::RecordingGraphics& g) {
         f.v->Reset();
@@ -473,7 +473,7 @@ TEST(ViewCellText, CellEditedShowsNoTextAndHeadingStyleColumnsMoveTheHierarchy) 
 
 TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     int raised = 0;
     bool answer = false;
     std::vector<double> scales;
@@ -533,7 +533,7 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
 
 TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     f.store().setCellHeight(1, 2, 60);
     fw::RecordingGraphics g(400, 80);
     f.v->Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
@@ -542,7 +542,7 @@ TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
 
 TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = true;
+    f.v->d_->settings.mUsesSystemColors = true;
     f.store().setSelected(1, true);
     fw::RecordingGraphics g(400, 80);
     f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
@@ -552,7 +552,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
                                               f.v->NativeWidget()->palette());
     ASSERT_TRUE(want);
     EXPECT_EQ(g.Calls().back().foreColor, *want);
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     g.ClearCalls();
     f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
     EXPECT_EQ(g.Calls().back().foreColor, fw::Color::FromPacked(0x123456));
@@ -560,7 +560,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
 
 TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     f.v->setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
     f.v->d_->SystemColorsDict.clear();
@@ -641,7 +641,7 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         SCOPED_TRACE(dark);
         Fixture f(4);
         f.v->NativeWidget()->setPalette(dark ? fw::SystemColors::DarkPalette() : fw::SystemColors::LightPalette());
-        f.v->d_->mUsesSystemColors = false;
+        f.v->d_->settings.mUsesSystemColors = false;
         f.v->setiTextColor(fw::Color::FromPacked(dark ? 0xEEEEEE : 0x111111));
         DataSource& s = f.store();
         while (s.ColumnCount() < 10) s.AddColumn("C");
@@ -702,7 +702,7 @@ namespace {
 TEST(ViewCellText, DropTargetsAreHighlighted) {
     Fixture f(2);
     DataSource& s = f.store();
-    f.v->d_->mUsesSystemColors = false;
+    f.v->d_->settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     f.v->setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
     s.setCellValue(1, 0, "Folder");

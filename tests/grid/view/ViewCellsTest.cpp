@@ -54,7 +54,7 @@ TEST(ViewCells, AnOptionListWrittenToAPopUpCellBecomesItsOwnListWithoutAnEvent) 
     f.view->setiCell(0, 1, true, fw::Variant(0));
     int events = 0;
     f.view->CellTextChange = [&](std::int64_t, std::int64_t) { ++events; };
-    f.view->d_->inDepopulate = true;
+    f.view->d_->editDrag.inDepopulate = true;
     f.view->setiSortColumn(1);
 
     auto given = std::make_shared<OptionList>(2, std::vector<std::string>{"a", "b", "c"});
@@ -114,7 +114,7 @@ TEST(ViewCells, ReadingAndWritingOtherCells) {
 
 TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     ViewFixture f(3, 2);
-    f.view->d_->iAccessColumnsByInsertionOrder = true;
+    f.view->d_->settings.iAccessColumnsByInsertionOrder = true;
     f.store().MoveColumn(0, 2);  // owner's column 0 is at display position 2
     std::vector<std::pair<std::int64_t, std::int64_t>> events;
     f.view->CellTextChange = [&](std::int64_t row, std::int64_t column) { events.emplace_back(row, column); };
@@ -123,14 +123,14 @@ TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(f.store().CellText(1, 2), "plain");
 
-    f.view->d_->inDepopulate = true;
+    f.view->d_->editDrag.inDepopulate = true;
     f.view->setiCell(1, 0, false, fw::Variant("no refresh"));
     EXPECT_TRUE(events.empty());
     f.view->setiCell(1, 0, true, fw::Variant("taken back"));
     EXPECT_EQ(events, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 0}}));
 
     // Filling a container for drawing changes values silently.
-    f.view->d_->PopulatingContainer = true;
+    f.view->d_->editDrag.PopulatingContainer = true;
     f.view->setiCell(0, 0, true, fw::Variant("silent"));
     EXPECT_EQ(events.size(), 1u);
 }

@@ -31,7 +31,7 @@ protected:
         auto view = OpenView();
         view->store().setColumnCount(columns);
         for (const auto& texts : rows) view->store().AddRow(texts);
-        view->d_->mSelectionType = selectionType;
+        view->d_->settings.mSelectionType = selectionType;
         view->d_->mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;
@@ -214,7 +214,7 @@ TEST_F(ViewClipboardTest, CutLeavesPasswordCellsAsTheyWere) {
 TEST_F(ViewClipboardTest, CutMovesTheFocusEditAndAnchorWithTheirRowsAndRaisesChange) {
     auto v = Grid(1, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
     v->setFocusedCell(GridCell{4, 0});
-    v->d_->meditingCell = GridCell{3, 0};
+    v->d_->editDrag.meditingCell = GridCell{3, 0};
     v->d_->gesture_.LastClickedCell = GridCell{2, 0};
     v->store().setSelected(0, true);
     v->store().setSelected(1, true);
@@ -346,7 +346,7 @@ TEST_F(ViewClipboardTest, TheWrittenCellsBecomeTheSelectionAndEachRaisesCellText
     EXPECT_FALSE(v->store().Selected(1, 1));
 
     // Single selection keeps only the last written cell.
-    v->d_->mSelectionType = 0;
+    v->d_->settings.mSelectionType = 0;
     v->store().ClearSelections();
     v->store().setSelected(0, 0, true);
     v->iPaste();

@@ -35,7 +35,7 @@ struct Heading {
 
     explicit Heading(const std::vector<std::string>& widths = {"100", "100", "100"}) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
+        v->d_->sizing.mAllowsUnderflow = true;
         Grid(*v, widths, 5, true);
         v->CellAction = [this](std::int64_t r, std::int64_t c) { Log("action " + Pair(r, c)); };
         v->SortColumn = [this](std::int64_t c) {
@@ -169,7 +169,7 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
             h.v->Calculate_ColumnWidths();
             ASSERT_EQ(h.v->mColumnWidth(DisplayColumn(0)), 0);
         }
-        h.v->d_->mColumnsResizable = c.resizable;
+        h.v->d_->settings.mColumnsResizable = c.resizable;
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
         EXPECT_EQ(h.v->ColumnResizingIndex(), c.resizing);
@@ -191,7 +191,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     DataSource& s = h.v->store();
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
-    h.v->d_->miCellPadding = 4;
+    h.v->d_->settings.miCellPadding = 4;
     h.v->setiColumnCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);
@@ -395,7 +395,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
 TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "*"});
-    h.v->d_->mUseTempDataSourceForColumnResize = true;
+    h.v->d_->sizing.mUseTempDataSourceForColumnResize = true;
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);

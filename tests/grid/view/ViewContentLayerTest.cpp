@@ -343,7 +343,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
     SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
 
-    view->d_->iFloatGroupRows = false;
+    view->d_->settings.iFloatGroupRows = false;
     PaintContent(*view, g);
     EXPECT_EQ(view->d_->FloatingGroupHeading, -1);
 }
@@ -364,11 +364,11 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     };
     for (const Case& c : cases) {
         grid_fixture::RendererState(*view).DraggingRows = {3};
-        view->d_->DropInsertionAfterRow = c.drop;
+        view->d_->editDrag.DropInsertionAfterRow = c.drop;
         grid_fixture::RendererState(*view).DraggingRowsImageSpace = 30;
         grid_fixture::RendererState(*view).DragRowAnimationOffset = c.offset;
         grid_fixture::RendererState(*view).DragRowAnimationPercent = c.percent;
-        view->d_->DragrowAnimationRendered = false;
+        view->d_->animations.DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> shifts;
@@ -376,7 +376,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         for (std::size_t i = 0; i < ys.size(); ++i)
             shifts.push_back(ys[i] - H - static_cast<double>(view->RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
-        EXPECT_TRUE(view->d_->DragrowAnimationRendered);
+        EXPECT_TRUE(view->d_->animations.DragrowAnimationRendered);
     }
 }
 
@@ -384,10 +384,10 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    view->d_->ChildRowsImage = fw::Picture::Create(300, 60);
-    view->d_->FolderAnimationMax = 60;
-    view->d_->FolderAnimationStartRow = 0;
-    view->d_->FolderAnimationEndRow = 3;
+    view->d_->animations.ChildRowsImage = fw::Picture::Create(300, 60);
+    view->d_->animations.FolderAnimationMax = 60;
+    view->d_->animations.FolderAnimationStartRow = 0;
+    view->d_->animations.FolderAnimationEndRow = 3;
     struct Case {
         bool expanding;
         double percent;
@@ -400,8 +400,8 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
     };
     for (const Case& c : cases) {
-        view->d_->FolderAnimationExpanding = c.expanding;
-        view->d_->FolderAnimationpercent = c.percent;
+        view->d_->animations.FolderAnimationExpanding = c.expanding;
+        view->d_->animations.FolderAnimationpercent = c.percent;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> expected;
@@ -413,7 +413,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         EXPECT_EQ(g.Lines("Clip")[0], c.clip);
     }
     // Finished: every row at its place.
-    view->d_->FolderAnimationpercent = 1;
+    view->d_->animations.FolderAnimationpercent = 1;
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
@@ -454,22 +454,22 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
         {"focused", [](LayerView&) {}, 1},
         {"two selected",
          [](LayerView& v) {
-             v.d_->mSelectionType = 1;
+             v.d_->settings.mSelectionType = 1;
              v.setiSelected(0, true);
              v.setiSelected(2, true);
          },
          0},
         {"pop-up open", [](LayerView& v) { grid_fixture::RendererState(v).inPopup = true; }, 0},
-        {"rows dragged", [](LayerView& v) { v.d_->DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"rows dragged", [](LayerView& v) { v.d_->editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
-        {"outlines off", [](LayerView& v) { v.d_->iDrawsCellRect = false; }, 0},
+        {"outlines off", [](LayerView& v) { v.d_->settings.iDrawsCellRect = false; }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
         grid_fixture::RendererState(*view).inPopup = false;
-        view->d_->DraggingRowsImage.reset();
+        view->d_->editDrag.DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
-        view->d_->iDrawsCellRect = true;
+        view->d_->settings.iDrawsCellRect = true;
         view->iFocusCell(1, 0);
         c.set(*view);
         outlines = 0;
@@ -568,13 +568,13 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"dragged rows missing",
          [](LayerView& v) {
              grid_fixture::RendererState(v).DragReordering = true;
-             v.d_->DropInsertionAfterRow = 0;
+             v.d_->editDrag.DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
              grid_fixture::RendererState(v).DragReordering = true;
-             v.d_->DropInsertionAfterRow = 0;
+             v.d_->editDrag.DropInsertionAfterRow = 0;
              grid_fixture::RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
@@ -584,9 +584,9 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         view->setiHeaderOffset(4);
         grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
         grid_fixture::RendererState(*view).DragReordering = false;
-        view->d_->DropInsertionAfterRow = -2;
+        view->d_->editDrag.DropInsertionAfterRow = -2;
         grid_fixture::RendererState(*view).DraggingRows.clear();
-        view->d_->DraggingRowsImage.reset();
+        view->d_->editDrag.DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
@@ -695,26 +695,26 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     clock.AdvanceMs(50);
     const std::int64_t h = store.RowHeight(1);
 
-    view->d_->FolderAnimationMax = 7;
+    view->d_->animations.FolderAnimationMax = 7;
     view->Render_ChildRows(11);
-    ASSERT_TRUE(view->d_->ChildRowsImage);
-    EXPECT_EQ(view->d_->ChildRowsImage->Width(), 300);
-    EXPECT_EQ(view->d_->ChildRowsImage->Height(), 1);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 7);
+    ASSERT_TRUE(view->d_->animations.ChildRowsImage);
+    EXPECT_EQ(view->d_->animations.ChildRowsImage->Width(), 300);
+    EXPECT_EQ(view->d_->animations.ChildRowsImage->Height(), 1);
+    EXPECT_EQ(view->d_->animations.FolderAnimationMax, 7);
 
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 10 * h);
+    EXPECT_EQ(view->d_->animations.FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
         if (view->RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
-    EXPECT_EQ(view->d_->ChildRowsImage->Height(), drawn * h);
+    EXPECT_EQ(view->d_->animations.ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 9 * h);
+    EXPECT_EQ(view->d_->animations.FolderAnimationMax, 9 * h);
 }
 
 }  // namespace

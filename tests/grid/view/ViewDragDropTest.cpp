@@ -124,7 +124,7 @@ protected:
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
         grid_fixture::RendererState(v).DraggingRows = rows;
-        v.d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
+        v.d_->editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
                                       .constData());
@@ -157,7 +157,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     std::vector<std::size_t> gaps;
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
-            lines.push_back(b->d_->DropInsertionAfterRow);
+            lines.push_back(b->d_->editDrag.DropInsertionAfterRow);
             gaps.push_back(grid_fixture::RendererState(*b).DraggingRows.size());
         }
     }));
@@ -169,8 +169,8 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_EQ(grid_fixture::RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
     EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());
-    EXPECT_EQ(b->d_->DraggingRowsImage, nullptr);
-    EXPECT_EQ(b->d_->DropInsertionAfterRow, -2);
+    EXPECT_EQ(b->d_->editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(b->d_->editDrag.DropInsertionAfterRow, -2);
     EXPECT_EQ(b->ParentForDrag(), -1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
     });
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
@@ -268,7 +268,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
         grid_fixture::RendererState(*a).DraggingRows = {2};
-        a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
             move = false;
@@ -375,7 +375,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     a->d_->mCellSelectionMode = true;
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
@@ -406,7 +406,7 @@ protected:
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
-        from.d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        from.d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
@@ -500,7 +500,7 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
         };
         b->store().ClearSelections();
         b->store().setSelected(1, 0, true);
-        b->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        b->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
@@ -530,7 +530,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     });
     a->store().setSelected(1, true);
     grid_fixture::RendererState(*a).DraggingRows = {1};
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(a->doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
@@ -542,7 +542,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
@@ -556,10 +556,10 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = nullptr;
+    a->d_->editDrag.DraggingRowsImage = nullptr;
     EXPECT_FALSE(a->doBeginDragItem(false));
     a->d_->gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
-    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
     EXPECT_FALSE(a->doBeginDragItem(false));
 }
 
@@ -569,7 +569,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = fw::Picture::Create(800, 120);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(a->doBeginDragItem(false));
     ASSERT_NE(a->d_->gesture_.CurrentDragItem, nullptr);
     const fw::Rect bounds = a->d_->gesture_.CurrentDragItem->Bounds();
@@ -580,7 +580,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     EXPECT_EQ(a->d_->gesture_.CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
     EXPECT_TRUE(grid_fixture::RendererState(*a).DraggingRows.empty());
-    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(a->d_->editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
 
@@ -610,11 +610,11 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
     }
     a->d_->gesture_.CurrentDragItem = nullptr;
     grid_fixture::HeadingState(*a).ColumnDraggingIndex = -1;
-    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
     a->ViewEdgeScroll(10, -5);
-    EXPECT_NE(a->d_->DraggingRowsImage, nullptr);
+    EXPECT_NE(a->d_->editDrag.DraggingRowsImage, nullptr);
     a->ViewEdgeScroll(400, 10);
-    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(a->d_->editDrag.DraggingRowsImage, nullptr);
 }
 
 TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
@@ -627,15 +627,15 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
         a->d_->manimationDuration = c.factor;
-        a->d_->DraggingRowsImage = fw::Picture::Create(10, 40);
+        a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
         grid_fixture::RendererState(*a).DraggingRowsImageSpace = 40;
-        a->d_->DropInsertionAfterRow = 1;
+        a->d_->editDrag.DropInsertionAfterRow = 1;
         a->d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
-        a->d_->DragRowAnimationTimer = true;
+        a->d_->animations.DragRowAnimationTimer = true;
         grid_fixture::RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         a->HandleTimer_DragRowAnimation();
-        EXPECT_EQ(a->d_->DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
+        EXPECT_EQ(a->d_->animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
             EXPECT_GT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 0.9);
             EXPECT_LT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
@@ -644,11 +644,11 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
-    a->d_->DropInsertionAfterRow = -2;
-    a->d_->DragRowAnimationTimer = true;
+    a->d_->editDrag.DropInsertionAfterRow = -2;
+    a->d_->animations.DragRowAnimationTimer = true;
     a->HandleTimer_DragRowAnimation();
     EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
-    EXPECT_TRUE(a->d_->DragRowAnimationTimer);
+    EXPECT_TRUE(a->d_->animations.DragRowAnimationTimer);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
         grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         view->d_->renderer_->Render_DraggedRowsImage();
-        return view->d_->DraggingRowsImage;
+        return view->d_->editDrag.DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
 };
@@ -89,9 +89,9 @@ TEST_F(DragImageTest, RowsPictureSizes) {
 
         grid_fixture::RendererState(*view).DraggingRowsImageSpace = 0;
         view->Render_DraggingRows(c.forDragItem);
-        ASSERT_TRUE(view->d_->DraggingRowsImage);
-        EXPECT_EQ(view->d_->DraggingRowsImage->Width(), c.shadowWidth);
-        EXPECT_EQ(view->d_->DraggingRowsImage->Height(), c.shadowHeight);
+        ASSERT_TRUE(view->d_->editDrag.DraggingRowsImage);
+        EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Width(), c.shadowWidth);
+        EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Height(), c.shadowHeight);
         EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
@@ -122,7 +122,7 @@ protected:
         grid_fixture::RendererState(*view).DraggingRows = {1};
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         view->d_->renderer_->Render_DraggedRowsImage();
-        return view->d_->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
+        return view->d_->editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
 
@@ -164,15 +164,15 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
     grid_fixture::RendererState(*view).DraggingRows = {1, 2};
     grid_fixture::RendererState(*view).DraggingRowsImageSpace = 33;
     view->Render_DraggingRows(true);
-    EXPECT_EQ(view->d_->DraggingRowsImage, own);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 300);
+    ASSERT_TRUE(view->d_->editDrag.DraggingRowsImage);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Width(), 300);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
@@ -210,9 +210,9 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     view->mbounds->setWidth(0);
     grid_fixture::RendererState(*view).DraggingRows = {0, 1};
     view->d_->renderer_->Render_DraggedRowsImage();
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 1);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 40);
+    ASSERT_TRUE(view->d_->editDrag.DraggingRowsImage);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Width(), 1);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Height(), 40);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
@@ -223,21 +223,21 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
 
     // None selected: no picture.
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->d_->DraggingRowsImage);
+    EXPECT_FALSE(view->d_->editDrag.DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 250);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 20 + 5 + 10);
+    ASSERT_TRUE(view->d_->editDrag.DraggingRowsImage);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Width(), 250);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Height(), 20 + 5 + 10);
 
     // Several: a white translucent card holding the selection's text, one
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
     view->d_->renderer_->Render_DraggedCellsImage();
-    const fw::PictureRef card = view->d_->DraggingRowsImage;
+    const fw::PictureRef card = view->d_->editDrag.DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
     EXPECT_EQ(card->PixelWidth(), card->Width());
@@ -245,8 +245,8 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
     view->Render_DraggingRows(true);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), card->Width() + 15 + 30);
+    ASSERT_TRUE(view->d_->editDrag.DraggingRowsImage);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
@@ -254,7 +254,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     view->d_->mCellSelectionMode = false;
     store.setSelected(4, true);
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->d_->DraggingRowsImage);
+    EXPECT_FALSE(view->d_->editDrag.DraggingRowsImage);
 }
 
 TEST_F(DragImageTest, TheFadeKeepsThreeQuartersOfTheOpacity) {
@@ -380,8 +380,8 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     };
     grid_fixture::RendererState(*v).DraggingRows = {1, 2, 3};
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-rows.png");
+    ASSERT_TRUE(v->d_->editDrag.DraggingRowsImage);
+    gallery_testing::Save(over(v->d_->editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
     v->d_->mCellSelectionMode = true;
     grid_fixture::RendererState(*v).DraggingRows.clear();
@@ -389,8 +389,8 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-cells.png");
+    ASSERT_TRUE(v->d_->editDrag.DraggingRowsImage);
+    gallery_testing::Save(over(v->d_->editDrag.DraggingRowsImage), "grid-drag-cells.png");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    v->d_->settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
@@ -316,7 +316,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
 }
 
 TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    v->d_->settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);  // shown: inserted 1, 2, 0
     const std::int64_t owner = v->mapColumnGet(DisplayColumn(2)).value;
     ASSERT_EQ(owner, 0);
@@ -579,7 +579,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     v->iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
     EXPECT_TRUE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_EQ(v->d_->dateChooserCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(v->d_->editDrag.dateChooserCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
     EXPECT_DOUBLE_EQ(pickerStart->TotalSeconds(), 86400.0 * 2);
@@ -590,7 +590,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
     EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_FALSE(v->d_->dateChooserCell);
+    EXPECT_FALSE(v->d_->editDrag.dateChooserCell);
     EXPECT_FALSE(v->d_->gesture_.LastClickedPopup);
 
     log.clear();
@@ -599,7 +599,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_FALSE(v->d_->dateChooserCell);
+    EXPECT_FALSE(v->d_->editDrag.dateChooserCell);
     EXPECT_TRUE(v->d_->gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());
 }

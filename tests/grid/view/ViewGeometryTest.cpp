@@ -33,7 +33,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    v->d_->miHeaderOffset = 22;  // the offset is never zoomed
+    v->d_->settings.miHeaderOffset = 22;  // the offset is never zoomed
     v->setiLockedRowCount(2);
     v->mZoom = 1.5;
     v->lZoom = 1.5;
@@ -67,14 +67,14 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     v->lZoom = 1.5;
     v->mZoom = 1.5;
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
-    v->d_->miHeaderOffset = 12;  // the content top lies under the heading space / zoom
+    v->d_->settings.miHeaderOffset = 12;  // the content top lies under the heading space / zoom
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->d_->mAllowsUnderflow = true;  // the columns keep their widths
+    v->d_->sizing.mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
@@ -175,7 +175,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
     };
     for (const Case& k : cases) {
         auto v = OpenView(k.viewWidth, 300);
-        v->d_->mColumnUserResizingMode = k.userMode;
+        v->d_->sizing.mColumnUserResizingMode = k.userMode;
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
@@ -205,7 +205,7 @@ namespace {
 TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 100);
-    v->d_->mUseTempDataSourceForColumnResize = true;
+    v->d_->sizing.mUseTempDataSourceForColumnResize = true;
     Grid(*v, {"100", "*"}, 1000);
     auto shown = v->d_->iDataSource;
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
@@ -217,7 +217,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
 
     v->setColumnResizingIndex(0);
     ASSERT_NE(v->d_->iDataSource, shown);
-    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(v->d_->sizing.DataSourceTempStorageForResizing, shown);
     EXPECT_EQ(v->d_->iDataSource->Count(), 1000);
     EXPECT_EQ(v->d_->iDataSource->CellText(2, 0), "visible");
     EXPECT_EQ(v->d_->iDataSource->CellText(900, 0), "");
@@ -228,7 +228,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
     v->setColumnResizingIndex(-1);
     EXPECT_EQ(v->d_->iDataSource, shown);
-    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(v->d_->sizing.DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
 }
@@ -275,7 +275,7 @@ TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
 TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->d_->mAllowsUnderflow = true;
+    v->d_->sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
     grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
     grid_fixture::HeadingState(*v).ColumnDragNewIndex = 2;

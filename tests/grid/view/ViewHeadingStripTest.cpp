@@ -220,7 +220,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         EXPECT_EQ(g.ScaleX(), 2);
         return column == 0;
     };
-    v->d_->miCellPadding = 3;
+    v->d_->settings.miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
     v->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1, false);
@@ -269,8 +269,8 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // Own flat look; sort indicators the view's own, in the caption colour.
     v->setiUsesSystemHeaders(false);
-    v->d_->mUsesSystemSortIndicators = false;
-    v->d_->miFlatHeader = true;
+    v->d_->settings.mUsesSystemSortIndicators = false;
+    v->d_->settings.miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
     v->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1, false);
     const auto polygons = Named(flat, "FillPolygon");
@@ -278,7 +278,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
     for (const auto& call : flat.Calls()) {
         if (call.name == "FillPolygon") {
-            EXPECT_EQ(call.foreColor, v->d_->miHeadingSelectedTextColor);
+            EXPECT_EQ(call.foreColor, v->d_->settings.miHeadingSelectedTextColor);
         }
     }
     EXPECT_EQ(CountCalls(flat, "DrawPicture"), 0);  // no system section
@@ -318,7 +318,7 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
     auto& column = *v->d_->iDataSource->Columns()[0];
     column.Type = 2;
     column.HasCheckAllCheckBox = true;
-    v->d_->miCellPadding = 2;
+    v->d_->settings.miCellPadding = 2;
     fw::RecordingGraphics g(300, 44);
     std::int64_t textX = -1;
     v->HeadingTextPaint = [&](fw::Graphics&, std::int64_t, std::int64_t x, std::int64_t, std::int64_t) {
@@ -424,7 +424,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
-    v->d_->mUsesSystemSortIndicators = false;
+    v->d_->settings.mUsesSystemSortIndicators = false;
     fw::RecordingGraphics cell(200, 22);
     v->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());

@@ -34,8 +34,8 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
     EXPECT_EQ(v->HeaderHoverColumn(), -1);
     EXPECT_EQ(v->ParentForDrag(), -1);
-    EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
-    EXPECT_TRUE(v->d_->DragrowAnimationRendered);
+    EXPECT_EQ(v->d_->editDrag.DropInsertionAfterRow, -2);
+    EXPECT_TRUE(v->d_->animations.DragrowAnimationRendered);
     EXPECT_FALSE(v->d_->gesture_.MousingCell || v->d_->gesture_.LastClickedCheckbox || v->d_->gesture_.LastClickedDisclosure || v->d_->gesture_.CurrentDragItem);
     EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
 }
@@ -119,7 +119,7 @@ TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {
     EXPECT_EQ(v->iColumnFromXY(5000, 0, false), 3);
 
     // With insertion-order numbering the owner's number follows the column.
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    v->d_->settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);
     v->d_->columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();

@@ -123,7 +123,7 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
 }
 
 TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
-    view->d_->mSelectionType = 1;
+    view->d_->settings.mSelectionType = 1;
     Press(fw::KeyCode::Down);
     Press(fw::KeyCode::Down);  // row 1
     for (int i = 0; i < 3; ++i) Press(fw::KeyCode::Down, Qt::ShiftModifier);
@@ -137,14 +137,14 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_FALSE(view->d_->input_->ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
-    view->d_->mSelectionType = 0;
+    view->d_->settings.mSelectionType = 0;
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({3}));
 }
 
 TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
-    view->d_->mSelectionType = 1;
+    view->d_->settings.mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
     for (std::int64_t r : {1, 2, 3, 7}) (*grid_fixture::RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
@@ -166,7 +166,7 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 }
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
-    view->d_->mSelectionType = 1;
+    view->d_->settings.mSelectionType = 1;
     view->d_->mCellSelectionMode = true;
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
@@ -189,7 +189,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     EXPECT_EQ(Focus(), P(0, 3));
 
     // Only cells that take the focus, and a text cell opens its editor.
-    view->d_->iTabToEditableCellsOnly = true;
+    view->d_->settings.iTabToEditableCellsOnly = true;
     store().setCellType(0, 2, 3);
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
@@ -201,7 +201,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     view->seteditingCell(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
-    view->d_->iTabToEditableCellsOnly = false;
+    view->d_->settings.iTabToEditableCellsOnly = false;
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
     EXPECT_FALSE(view->editingCell().has_value());
@@ -261,10 +261,10 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
 TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
-    view->d_->dateChooserCell = GridCell{4, 1};
+    view->d_->editDrag.dateChooserCell = GridCell{4, 1};
     grid_fixture::RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(view->d_->dateChooserCell.has_value());
+    EXPECT_FALSE(view->d_->editDrag.dateChooserCell.has_value());
     EXPECT_FALSE(view->editingCell().has_value());
 }
 
@@ -280,7 +280,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         },
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
-    view->d_->dateChooserCell = GridCell{4, 1};
+    view->d_->editDrag.dateChooserCell = GridCell{4, 1};
     grid_fixture::RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
@@ -311,7 +311,7 @@ TEST_F(ViewKeysTest, TheOwnerTakesKeysFirstButNeverThePageKeys) {
 
 TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
     ASSERT_NE(view->d_->Edit, nullptr);
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    view->d_->settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
     view->seteditingCell(GridCell{3, 1});
@@ -340,7 +340,7 @@ TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_TRUE(grid_fixture::RendererState(*view).DraggingRows.empty());
-    EXPECT_EQ(view->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(view->d_->editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
 
@@ -427,7 +427,7 @@ TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     view->setFocusedCell(GridCell{5, 2});
     EXPECT_TRUE(Press(' '));
     EXPECT_EQ(pickers, 1);
-    EXPECT_EQ(view->d_->dateChooserCell, OptionalCell(GridCell{5, 2}));
+    EXPECT_EQ(view->d_->editDrag.dateChooserCell, OptionalCell(GridCell{5, 2}));
 
     DataViewInternals::PopupMenuShower() = savedMenu;
     DataViewInternals::DatePickerShower() = savedPicker;

@@ -160,10 +160,10 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     auto v = OpenView(300, 200);
     int lost = 0;
     v->LostFocus = [&] { ++lost; };
-    v->d_->dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
+    v->d_->editDrag.dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
     v->ViewLostFocus();
     EXPECT_EQ(lost, 0);
-    v->d_->dateChooserCell.reset();
+    v->d_->editDrag.dateChooserCell.reset();
     v->ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
     EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
@@ -186,12 +186,12 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     };
     grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    v->d_->PopupArrowsImage = fw::Picture::Create(4, 4);
+    v->d_->pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(grid_fixture::RendererState(*v).RowPictureCache.empty());
-    EXPECT_EQ(v->d_->PopupArrowsImage, nullptr);
+    EXPECT_EQ(v->d_->pictures.PopupArrowsImage, nullptr);
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -203,11 +203,11 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         ++themes;
         v->doRaiseThemechanged();  // a nested re-application is ignored
     };
-    v->d_->CHeckBoxImageValid = true;
+    v->d_->pictures.CHeckBoxImageValid = true;
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_FALSE(v->d_->pictures.CHeckBoxImageValid);
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(v->d_->inThemeChanged);
     v->ViewClose();
@@ -226,7 +226,7 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
         const fw::Color first = stripes.front();
-        EXPECT_EQ(v->d_->miListBackgroundColorASYS,
+        EXPECT_EQ(v->d_->settings.miListBackgroundColorASYS,
                   fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
                                                         : first);
         EXPECT_EQ(v->d_->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
@@ -346,12 +346,12 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(v->d_->columnLayout_.CachedColumnWidths.empty());
-    v->d_->CHeckBoxImageValid = true;
+    v->d_->pictures.CHeckBoxImageValid = true;
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->iRedraw();
     EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_FALSE(v->d_->pictures.CHeckBoxImageValid);
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 

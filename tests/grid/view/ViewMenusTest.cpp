@@ -44,7 +44,7 @@ protected:
 // ---- Edit menu ----
 
 TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
-    view->d_->mSelectionType = 1;
+    view->d_->settings.mSelectionType = 1;
     view->store().setSelected(2, true);
     view->seteditingCell(GridCell{1, 1});
     view->d_->Edit->setVisible(true);
@@ -61,7 +61,7 @@ TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
 
     // Under single selection nothing changes, and the command still counts.
     view->store().ClearSelections();
-    view->d_->mSelectionType = 0;
+    view->d_->settings.mSelectionType = 0;
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 0);
 }
@@ -249,7 +249,7 @@ TEST_F(ViewContextualMenuTest, AChoiceNamesNoRowThatWentAwayWhileTheMenuWasOpen)
 
 TEST_F(ViewContextualMenuTest, WithoutAHeadingTheTopBandIsACellAndOwnerColumnsAreReported) {
     view->setiHasHeading(false);
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    view->d_->settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(0)->Index = 4;
     EXPECT_TRUE(Menu(5, 5));
     EXPECT_TRUE(Choose("x"));

@@ -42,8 +42,8 @@ struct Pointer {
 
     explicit Pointer(std::int64_t rows = 8, std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = selectionType;
+        v->d_->sizing.mAllowsUnderflow = true;
+        v->d_->settings.mSelectionType = selectionType;
         Grid(*v, {"100", "100"}, rows, true);
     }
     static std::int64_t X(std::int64_t column) { return 50 + 100 * column; }
@@ -257,8 +257,8 @@ TEST(ViewMouseDrag, ALargeGridRepaintsOnlyTheRowsThatChange) {
 TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
-    v->d_->mAllowsUnderflow = true;
-    v->d_->mSelectionType = 1;
+    v->d_->sizing.mAllowsUnderflow = true;
+    v->d_->settings.mSelectionType = 1;
     v->d_->mCellSelectionMode = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     v->d_->mLockedColumnCount = 2;

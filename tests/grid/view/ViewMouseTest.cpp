@@ -50,8 +50,8 @@ struct Mouse {
 
     explicit Mouse(std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = selectionType;
+        v->d_->sizing.mAllowsUnderflow = true;
+        v->d_->settings.mSelectionType = selectionType;
         Grid(*v, {"100", "100"}, 5, true);
         v->CellClick = [this](std::int64_t r, std::int64_t c, std::int64_t x, std::int64_t y) {
             Log("click " + Cell(r, c) + " at " + std::to_string(x) + "," + std::to_string(y));
@@ -247,7 +247,7 @@ TEST(ViewMouse, PressesBesideTheRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mouse m(c.selectionType);
-        m.v->d_->IRequiresSelection = c.requiresSelection;
+        m.v->d_->settings.IRequiresSelection = c.requiresSelection;
         m.Click(1);
         Held held(c.keys);
         EXPECT_FALSE(m.PressAt(50, 250));  // below the last row
@@ -387,7 +387,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
 TEST(ViewMouse, ACheckBoxOfAMovedColumnTogglesTheBoxUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    m.v->d_->iAccessColumnsByInsertionOrder = true;
+    m.v->d_->settings.iAccessColumnsByInsertionOrder = true;
     m.v->store().MoveColumn(1, 0);  // the second column inserted is now shown first
     m.v->d_->columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
@@ -418,12 +418,12 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_EQ(expanded, 1);
     EXPECT_TRUE(m.v->store().RowExpanded(1));
-    EXPECT_TRUE(m.v->d_->FolderAnimationTimer);
-    EXPECT_TRUE(m.v->d_->FolderAnimationExpanding);
+    EXPECT_TRUE(m.v->d_->animations.FolderAnimationTimer);
+    EXPECT_TRUE(m.v->d_->animations.FolderAnimationExpanding);
     EXPECT_FALSE(m.v->d_->gesture_.LastClickedDisclosure);
     EXPECT_TRUE(m.Rows().empty());  // the triangle does not select
 
-    m.v->d_->FolderAnimationpercent = 1;
+    m.v->d_->animations.FolderAnimationpercent = 1;
     m.PressAt(8, Mouse::Y(1));
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_FALSE(m.v->store().RowExpanded(1));
@@ -445,9 +445,9 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
     m.v->store().setCellType(3, 0, 6);
-    m.v->d_->dateChooserCell = GridCell{3, 0};
+    m.v->d_->editDrag.dateChooserCell = GridCell{3, 0};
     EXPECT_TRUE(m.Press(3));
-    EXPECT_FALSE(m.v->d_->dateChooserCell);
+    EXPECT_FALSE(m.v->d_->editDrag.dateChooserCell);
     EXPECT_FALSE(m.v->d_->gesture_.LastClickedPopup);
     EXPECT_EQ(m.Rows(), (Rows{3}));
 }
@@ -497,7 +497,7 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
     for (const Case& c : cases) {
         Mouse m(c.selectionType);
         m.v->d_->mEnableDragReorder = c.reorder;
-        m.v->d_->mEnableDrag = c.drag;
+        m.v->d_->settings.mEnableDrag = c.drag;
         m.Press(1);
         EXPECT_EQ(m.v->d_->HoldingTimer->Mode() != 0, c.armed);
         m.Release(1);
@@ -560,7 +560,7 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
 TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<MouseView>(400, 300, canvas_testing::TransientHost());
-    v->d_->mAllowsUnderflow = true;
+    v->d_->sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     v->d_->mLockedColumnCount = 2;
     v->setScrollPositionX(100);
@@ -587,7 +587,7 @@ TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     m.v->d_->mCellSelectionMode = true;
-    m.v->d_->iAccessColumnsByInsertionOrder = true;
+    m.v->d_->settings.iAccessColumnsByInsertionOrder = true;
     m.v->store().MoveColumn(1, 0);
     m.v->d_->columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();

@@ -84,11 +84,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         if (layout == Layout::ExpandingFolder || layout == Layout::CollapsingFolder) {
             // The fields as the disclosure click sets them.
             const bool expanding = layout == Layout::ExpandingFolder;
-            if (expanding) view->d_->ChildRowsImage.reset();
-            view->d_->FolderAnimationExpanding = expanding;
-            view->d_->FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
-            view->d_->FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
-            view->d_->FolderAnimationpercent = 0.5;
+            if (expanding) view->d_->animations.ChildRowsImage.reset();
+            view->d_->animations.FolderAnimationExpanding = expanding;
+            view->d_->animations.FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
+            view->d_->animations.FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
+            view->d_->animations.FolderAnimationpercent = 0.5;
         }
     }
     view->setScrollPositionY(static_cast<double>(view->RowTop(scrolledRows)));

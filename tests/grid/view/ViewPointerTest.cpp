@@ -28,7 +28,7 @@ struct Hover {
     std::vector<std::string> events;
 
     Hover() {
-        v->d_->mAllowsUnderflow = true;  // the columns keep their widths
+        v->d_->sizing.mAllowsUnderflow = true;  // the columns keep their widths
         Grid(*v, {"100", "100"}, 5, true);
         v->CellMouseEnter = [this](std::int64_t r, std::int64_t c) { Log("enter", r, c); };
         v->CellMouseExit = [this](std::int64_t r, std::int64_t c) { Log("exit", r, c); };
@@ -150,7 +150,7 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
-    h.v->d_->mColumnsResizable = false;
+    h.v->d_->settings.mColumnsResizable = false;
     h.v->ViewMouseMoveScrollingLayer(150, 10);
     EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
 }
@@ -270,7 +270,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
 TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->iSnapToRowTops = true;
+    w.v->d_->settings.iSnapToRowTops = true;
     std::vector<std::int64_t> told;
     w.v->MouseWheel = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
         told = {x, y, dx, dy};
@@ -285,7 +285,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
 TEST(ViewPointer, SnappingJumpsToRowTopsAndKeepsSidewaysScrollsSideways) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->iSnapToRowTops = true;
+    w.v->d_->settings.iSnapToRowTops = true;
     const fw::Rect area = w.v->mScrollerBounds;
 
     double dy = 0.5;

@@ -84,7 +84,7 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
          [](GridView& v) { v.setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
         {"HeadingHeight", [](GridView& v) { return N(v.iHeadingHeight()); }, "0",
          [](GridView& v) {
-             v.d_->miHasHeading = true;
+             v.d_->settings.miHasHeading = true;
              v.setiHeadingHeight(30);
          },
          "30", Effect::Heading},
@@ -146,8 +146,8 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
     for (const Property& p : properties) {
         ViewFixture f(1, 1);
         // The view's own colours rather than the system's.
-        f.view->d_->mUsesSystemColors = false;
-        f.view->d_->mUsesSystemHeaders = false;
+        f.view->d_->settings.mUsesSystemColors = false;
+        f.view->d_->settings.mUsesSystemHeaders = false;
         EXPECT_EQ(p.get(*f.view), p.initial) << p.name;
         const void* heading = f.view->HeadingCacheIdentity();
         f.view->invalidates = 0;
@@ -204,16 +204,16 @@ TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.absent)) << g.name;
         f.view->d_->SystemColorsDict[g.key] = fw::Color::FromPacked(0xABCDEF);
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(0xABCDEF)) << g.name;
-        f.view->d_->mUsesSystemColors = false;
-        f.view->d_->mUsesSystemHeaders = false;
+        f.view->d_->settings.mUsesSystemColors = false;
+        f.view->d_->settings.mUsesSystemHeaders = false;
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.field)) << g.name;
     }
 
     ViewFixture f(1, 1);
-    f.view->d_->miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
-    f.view->d_->miListBackgroundColorA = fw::Color::FromPacked(0x040506);
+    f.view->d_->settings.miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
+    f.view->d_->settings.miListBackgroundColorA = fw::Color::FromPacked(0x040506);
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x010203));
-    f.view->d_->mUsesSystemColors = false;
+    f.view->d_->settings.mUsesSystemColors = false;
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x040506));
 }
 
@@ -252,7 +252,7 @@ TEST(ViewProperties, LengthsAndSizesReadSanely) {
     EXPECT_EQ(f.view->iHeadingHeight(), 0);
     EXPECT_EQ(f.view->iCellPadding(), 0);
     EXPECT_EQ(f.view->iHeaderOffset(), 0);
-    EXPECT_EQ(f.view->d_->miCellPadding, -5);  // stored as given
+    EXPECT_EQ(f.view->d_->settings.miCellPadding, -5);  // stored as given
 
     const double system = fw::SystemFonts::SystemFontSize();
     for (double size : {std::nan(""), -std::numeric_limits<double>::infinity(), -3.0}) {
@@ -370,7 +370,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         // and comes back out.
         SortFixture f;
         f.store().MoveColumn(1, 0);
-        f.view->d_->iAccessColumnsByInsertionOrder = true;
+        f.view->d_->settings.iAccessColumnsByInsertionOrder = true;
         std::int64_t pressed = -2;
         f.view->HeaderPressed = [&](std::int64_t column) {
             pressed = column;

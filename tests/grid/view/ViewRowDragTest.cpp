@@ -35,8 +35,8 @@ struct RowDrag {
 
     RowDrag() {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = 1;
+        v->d_->sizing.mAllowsUnderflow = true;
+        v->d_->settings.mSelectionType = 1;
         v->d_->mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
         store.iHierarchical = true;
@@ -86,9 +86,9 @@ struct RowDrag {
     void ExpectIdle() const {
         EXPECT_FALSE(grid_fixture::RendererState(*v).DragReordering);
         EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
-        EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
+        EXPECT_EQ(v->d_->editDrag.DropInsertionAfterRow, -2);
         EXPECT_EQ(v->ParentForDrag(), -1);
-        EXPECT_FALSE(v->d_->DraggingRowsImage);
+        EXPECT_FALSE(v->d_->editDrag.DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
 };
@@ -133,12 +133,12 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 10);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 0) << "the line starts where the rows were";
+    EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, 0) << "the line starts where the rows were";
     EXPECT_EQ(grid_fixture::HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
+    EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, 4);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r4", "r1", "r5", "r6", "r7"}));
     d.ExpectIdle();
@@ -147,7 +147,7 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
 TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    d.v->d_->mEnableDrag = true;
+    d.v->d_->settings.mEnableDrag = true;
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
@@ -253,7 +253,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
+        EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, c.line);
         EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
         EXPECT_EQ(d.v->ParentForDrag(), -1);
     }
@@ -275,7 +275,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, line) << depth;
+        EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, line) << depth;
     }
 }
 
@@ -286,13 +286,13 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.PickUp(0);
     d.MoveTo(150, 1000);
     EXPECT_TRUE(d.v->d_->gesture_.DragIsOut);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -2);
+    EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, -2);
     EXPECT_EQ(d.v->ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
         EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -1) << y;
+        EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, -1) << y;
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
@@ -310,15 +310,15 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         double offset;
         bool timer;
     };
-    d.v->d_->DragRowAnimationTimer = false;
+    d.v->d_->animations.DragRowAnimationTimer = false;
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, s.row);
+        EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, s.row);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, s.offset);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationPercent, 0.0);
         EXPECT_EQ(d.v->d_->gesture_.DragRowAnimationStartTime, fw::Microseconds());
-        EXPECT_TRUE(d.v->d_->DragRowAnimationTimer);
+        EXPECT_TRUE(d.v->d_->animations.DragRowAnimationTimer);
     }
 }
 
@@ -345,7 +345,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         d.PickUp(0);
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
+        EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, c.line);
         EXPECT_EQ(d.v->ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
@@ -363,7 +363,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
+    EXPECT_EQ(d.v->d_->editDrag.DropInsertionAfterRow, 4);
     EXPECT_EQ(d.v->ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
@@ -467,7 +467,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
         {"no pressed cell left", 0, [](RowDrag& d) { d.v->d_->gesture_.LastClickedCell.reset(); }},
-        {"no drop place inside", 0, [](RowDrag& d) { d.v->d_->DropInsertionAfterRow = -2; }},
+        {"no drop place inside", 0, [](RowDrag& d) { d.v->d_->editDrag.DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,7 +501,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     fw::ScopedVirtualScheduler clock;
     gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
     auto v = gallery_testing::OpenInPalette(fw::SystemColors::LightPalette(), 360, 240);
-    v->d_->mSelectionType = 1;
+    v->d_->settings.mSelectionType = 1;
     v->d_->mEnableDragReorder = true;
     DataSource& store = v->store();
     for (int c = 0; c < 2; ++c) {
@@ -527,10 +527,10 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     const std::int64_t to = v->RowTop(5) + 20 + 15 + grid_fixture::RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     v->ViewMouseDragScrollingLayer(100, static_cast<double>(to));
-    EXPECT_EQ(v->d_->DropInsertionAfterRow, 5);
+    EXPECT_EQ(v->d_->editDrag.DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    grid_fixture::RendererState(*v).DraggingRowsImageSpace = v->d_->DraggingRowsImage->Height();
+    ASSERT_TRUE(v->d_->editDrag.DraggingRowsImage);
+    grid_fixture::RendererState(*v).DraggingRowsImageSpace = v->d_->editDrag.DraggingRowsImage->Height();
     grid_fixture::RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();

@@ -174,7 +174,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
     EXPECT_EQ(view->RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
-    EXPECT_EQ(view->d_->FolderAnimationMax, kChildren * d);
+    EXPECT_EQ(view->d_->animations.FolderAnimationMax, kChildren * d);
 }
 
 // ---- Sorting by the owner ---------------------------------------------------------------
@@ -212,7 +212,7 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     view->d_->heading_->SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    view->d_->LastEditingRow = store.Rows(0);  // "4" is edited
+    view->d_->editDrag.LastEditingRow = store.Rows(0);  // "4" is edited
     view->d_->gesture_.LastClickedCell = GridCell{0, 1};
     view->seteditingCell(GridCell{0, 1});
     view->setFocusedCell(GridCell{0, 1});
@@ -227,7 +227,7 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 // No edit open (a new view): the last clicked cell stays where it is, even
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
-    EXPECT_EQ(view->d_->LastEditingRow, -1);
+    EXPECT_EQ(view->d_->editDrag.LastEditingRow, -1);
     view->setiListCount(3);
     view->d_->gesture_.LastClickedCell = GridCell{2, 1};
     view->doSort();
@@ -470,7 +470,7 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
-    view->d_->mVerticalAlignment = 3;
+    view->d_->settings.mVerticalAlignment = 3;
     EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellValign(-1, DisplayColumn(0)), 0);
@@ -551,30 +551,30 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
 
 TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     AddTexts({"folder", "a", "b"});
-    view->d_->mFolderAnimationDuration = 0.2;
+    view->d_->animations.mFolderAnimationDuration = 0.2;
     auto start = [&] {
-        view->d_->FolderAnimationStartRow = 0;
-        view->d_->FolderAnimationEndRow = 2;
-        view->d_->FolderAnimationMax = 40;
-        view->d_->FolderAnimationStartTime = fw::Microseconds();
-        view->d_->FolderAnimationTimer = true;
+        view->d_->animations.FolderAnimationStartRow = 0;
+        view->d_->animations.FolderAnimationEndRow = 2;
+        view->d_->animations.FolderAnimationMax = 40;
+        view->d_->animations.FolderAnimationStartTime = fw::Microseconds();
+        view->d_->animations.FolderAnimationTimer = true;
     };
     start();
     clock.AdvanceMs(50);
     view->HandleTimer_FolderAnimation();
     const double eased = DataViewInternals::Calculate_EaseInOut(50000, 200000);
-    EXPECT_DOUBLE_EQ(view->d_->FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
-    EXPECT_EQ(view->d_->FolderAnimationTimer, eased <= 0.99);
+    EXPECT_DOUBLE_EQ(view->d_->animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
+    EXPECT_EQ(view->d_->animations.FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
     view->HandleTimer_FolderAnimation();
-    EXPECT_FALSE(view->d_->FolderAnimationTimer);
-    EXPECT_EQ(view->d_->FolderAnimationStartRow, -1);
-    EXPECT_EQ(view->d_->FolderAnimationEndRow, -1);
-    EXPECT_EQ(view->d_->FolderAnimationStartTime, -1);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 0);
-    EXPECT_EQ(view->d_->FolderAnimationpercent, 1);
+    EXPECT_FALSE(view->d_->animations.FolderAnimationTimer);
+    EXPECT_EQ(view->d_->animations.FolderAnimationStartRow, -1);
+    EXPECT_EQ(view->d_->animations.FolderAnimationEndRow, -1);
+    EXPECT_EQ(view->d_->animations.FolderAnimationStartTime, -1);
+    EXPECT_EQ(view->d_->animations.FolderAnimationMax, 0);
+    EXPECT_EQ(view->d_->animations.FolderAnimationpercent, 1);
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
-    v->d_->DraggingRowsImage = fw::Picture::Create(2, 2);
+    v->d_->editDrag.DraggingRowsImage = fw::Picture::Create(2, 2);
     v->ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(v->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(v->d_->editDrag.DraggingRowsImage, nullptr);
     EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
     EXPECT_EQ(v->d_->zoomRerenderTimer->Mode(), 1);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
@@ -113,7 +113,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
 TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 300);
-    v->d_->mAllowsUnderflow = true;
+    v->d_->sizing.mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
     v->iScrollRowIntoView(40);
@@ -139,7 +139,7 @@ TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    v->d_->iSnapToRowTops = true;
+    v->d_->settings.iSnapToRowTops = true;
     v->setScrollPositionY(613);  // the wheel: no snapping
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 613);

@@ -23,7 +23,7 @@ protected:
     std::shared_ptr<GridView> Grid(std::int64_t selectionType, bool cellMode = false) {
         auto view = OpenView();
         Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
-        view->d_->mSelectionType = selectionType;
+        view->d_->settings.mSelectionType = selectionType;
         view->d_->mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;

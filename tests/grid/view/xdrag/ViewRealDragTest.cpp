@@ -89,7 +89,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
     a->d_->renderer_->SetDragRows({1});
-    a->d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
+    a->d_->editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
     // there, the release.
