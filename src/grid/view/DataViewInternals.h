@@ -19,10 +19,12 @@
 // They read and change the view through one adapter of their host
 // interfaces (ViewHosts.h). The operations the behaviour is described with
 // stay here (as forwarding members where a collaborator holds the work), so
-// each rule can be found by its name. The view's state is behind one pointer,
-// d_: its fields, the plain-data records it is built on and the collaborators
-// are declared in DataViewInternalsPrivate.h, which only the view's own
-// files, its collaborators and code that looks at the state include.
+// each rule can be found by its name. The view's state is behind one
+// protected pointer, d_: its fields, the plain-data records that group them
+// and the collaborators are declared in DataViewInternalsPrivate.h, which
+// only the view's own files, its collaborators and code that looks at the
+// state include. Outside the class (and the public control, its subclass)
+// only the accessible face and the tests' probe (ViewProbe) reach it.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -1086,15 +1088,25 @@ public:
     // Paints the next page of an export into `g` and moves mpdf_nextRow on.
     void handle_pdfPrinterPaint(fw::Graphics& g);
 
+protected:
     // =====================================================================
     // State (DataViewInternalsPrivate.h)
     // =====================================================================
 
-    // The view's fields, the plain-struct records it is built on and its
-    // collaborators: read and written by the view's own files and the
-    // collaborators, which include DataViewInternalsPrivate.h. Made first,
-    // dropped last.
+    // The view's fields, the plain-data records that group them and its
+    // collaborators: read and written by the view's own files and the public
+    // control (its subclass), which include DataViewInternalsPrivate.h. Made
+    // first, dropped last.
     const std::unique_ptr<DataViewInternalsPrivate> d_;
+
+private:
+    // The state for the two friends outside the view's class: the accessible
+    // face's (GridAccessibility.cpp) and the tests' probe (ViewProbe,
+    // tests/grid/view/ViewProbe.h). Like d_, it hands the state out for
+    // changing from a const view.
+    DataViewInternalsPrivate* d_func() const { return d_.get(); }
+    friend DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view);
+    friend class ViewProbe;
 
 protected:
     // ---- the canvas's framework events the view handles ----

@@ -18,6 +18,8 @@
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the
 // view's state include this header; everything else uses the operations.
+// The view's d_ is protected: the tests and benchmarks reach this state
+// through their probe, ViewState(view) (tests/grid/view/ViewProbe.h).
 //
 // Main thread only.
 

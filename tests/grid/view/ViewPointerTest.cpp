@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
@@ -28,7 +29,7 @@ struct Hover {
     std::vector<std::string> events;
 
     Hover() {
-        v->d_->sizing.mAllowsUnderflow = true;  // the columns keep their widths
+        ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
         Grid(*v, {"100", "100"}, 5, true);
         v->CellMouseEnter = [this](std::int64_t r, std::int64_t c) { Log("enter", r, c); };
         v->CellMouseExit = [this](std::int64_t r, std::int64_t c) { Log("exit", r, c); };
@@ -56,12 +57,12 @@ TEST(ViewPointer, MovesFromCellToCellTellTheOwner) {
     h.v->store().setCellHelpTag(2, 1, "Tag of B");
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.MoveTo(60, 70), (Events{"move 2,0 at 60,10"}));
-    h.v->d_->HoveringTimer->setMode(1);
+    ViewState(*h.v).HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(150, 65), (Events{"exit 2,0", "enter 2,1", "move 2,1 at 50,5"}));
-    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
     EXPECT_EQ(h.v->HelpTag(), "Tag of B");
-    ASSERT_TRUE(h.v->d_->gesture_.MousingCell);
-    EXPECT_EQ(*h.v->d_->gesture_.MousingCell, (GridCell{2, 1}));
+    ASSERT_TRUE(ViewState(*h.v).gesture_.MousingCell);
+    EXPECT_EQ(*ViewState(*h.v).gesture_.MousingCell, (GridCell{2, 1}));
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"exit 2,1", "enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.v->HelpTag(), "");
 }
@@ -81,7 +82,7 @@ TEST(ViewPointer, LeavingTheCellsRaisesOneExit) {
         h.MoveTo(50, 65);
         EXPECT_EQ(h.MoveTo(c.x, c.y), (Events{"exit 2,0"})) << c.where;
         EXPECT_EQ(h.MoveTo(c.x + 1, c.y + 1), Events{}) << c.where;
-        EXPECT_FALSE(h.v->d_->gesture_.LastMousingCell) << c.where;
+        EXPECT_FALSE(ViewState(*h.v).gesture_.LastMousingCell) << c.where;
     }
     // Right of the last column is the cell (row, column count).
     h.MoveTo(50, 65);
@@ -96,9 +97,9 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
     h.MoveTo(50, 250);
-    h.v->d_->HoveringTimer->setMode(1);
+    ViewState(*h.v).HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(60, 250), Events{});
-    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
 }
 
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
@@ -106,7 +107,7 @@ TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     Hover h;
     grid_fixture::RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
-    EXPECT_FALSE(h.v->d_->gesture_.MousingCell);
+    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell);
     grid_fixture::RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
@@ -150,7 +151,7 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
-    h.v->d_->settings.mColumnsResizable = false;
+    ViewState(*h.v).settings.mColumnsResizable = false;
     h.v->ViewMouseMoveScrollingLayer(150, 10);
     EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
 }
@@ -182,14 +183,14 @@ TEST(ViewPointer, GroupRowsAreRepaintedAsThePointerEntersAndLeaves) {
     Hover h;
     h.v->setiRowIsGroup(3, true);
     h.MoveTo(50, 65);
-    h.v->d_->InvalidRows.clear();
+    ViewState(*h.v).InvalidRows.clear();
     EXPECT_EQ(h.MoveTo(150, 85), (Events{"exit 2,0", "enter 3,0", "move 3,0 at 150,5"}));
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
-    h.v->d_->InvalidRows.clear();
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
+    ViewState(*h.v).InvalidRows.clear();
     h.MoveTo(160, 86);
-    EXPECT_TRUE(h.v->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*h.v).InvalidRows.empty());
     h.MoveTo(50, 45);
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
 }
 
 TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
@@ -224,12 +225,12 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     h.MoveTo(50, 65);
     h.v->ViewMouseMoveScrollingLayer(98, 10);
     h.v->ViewMouseMoveScrollingLayer(50, 65);
-    h.v->d_->InvalidRows.clear();
+    ViewState(*h.v).InvalidRows.clear();
     h.events.clear();
     h.v->ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{2}));
-    EXPECT_FALSE(h.v->d_->gesture_.MousingCell || h.v->d_->gesture_.LastMousingCell);
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell || ViewState(*h.v).gesture_.LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
     EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
@@ -270,7 +271,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
 TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->settings.iSnapToRowTops = true;
+    ViewState(*w.v).settings.iSnapToRowTops = true;
     std::vector<std::int64_t> told;
     w.v->MouseWheel = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
         told = {x, y, dx, dy};
@@ -285,7 +286,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
 TEST(ViewPointer, SnappingJumpsToRowTopsAndKeepsSidewaysScrollsSideways) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->settings.iSnapToRowTops = true;
+    ViewState(*w.v).settings.iSnapToRowTops = true;
     const fw::Rect area = w.v->mScrollerBounds;
 
     double dy = 0.5;
