@@ -131,11 +131,7 @@ public:
     // =====================================================================
 
     // The canvas's events, as the view handles them.
-    void ViewOpen();
     void ViewClose();
-    void ViewActivate();
-    void ViewDeactivate();
-    void ViewGotFocus();
     void ViewLostFocus();
     void ViewEnableMenuItems();
     bool ViewPreRender();
@@ -148,14 +144,12 @@ public:
     bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
     void HandleEditCell_LostFocus(CellEdit& edit);
     void HandleEditCell_GotFocus(CellEdit& edit);
-    void HandleEditCell_TextChanged(CellEdit& edit);
 
     // =====================================================================
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
 
     bool IsLiveResizing() const;
-    void setIsLiveResizing(bool on);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
@@ -164,7 +158,6 @@ public:
     static constexpr double LiveResizeQuietMs = 300;
     void LiveResizeStep(bool buttonDown);
     void LiveResizeButtonReleased();
-    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
 
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
@@ -241,11 +234,6 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
-    void LayOutAfterSizeChange();
-    void ViewResizing();
-    void ViewResized();
-    void ViewScrolled();
-    void ViewScrollingLayerSizeChanged();
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
 
@@ -590,8 +578,6 @@ public:
     // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
-    void HandleTimer_InvalidateRows(TimerKRM& t);
-    void HandleTimer_RaiseChange(TimerKRM& t);
     void doRaiseChangeEvent();
     virtual void InvalidateAllCells();
     virtual void iInvalidateRow(std::int64_t row);
@@ -609,11 +595,6 @@ public:
     // ---- batching (ViewBatching.cpp) ----
     void DropRowPictures();
     virtual void RepaintQueuedRow(std::int64_t row);
-    void SortRowsForLayout();
-    // Whether the rows stand as the owner's last sort left them, by the
-    // same column and direction, no cell changed since (sortedRows_).
-    bool StillSorted() const;
-    void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
 
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
@@ -691,7 +672,6 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    void HandleTimer_HoldingMouse(TimerKRM& t);
     void HandleTimer_HoveringMouse(TimerKRM& t);
     // The cell being edited (row, display column).
     OptionalCell editingCell() const;
@@ -879,7 +859,6 @@ public:
     bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    void ConnectPointerEvents();
     bool ViewMouseMoveScrollingLayer(double x, double y);
     void ViewMouseExit();
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
@@ -887,7 +866,6 @@ public:
     // A wheel line is a row: a notch scrolls the desktop's lines of rows.
     double WheelLineHeight() const override;
     std::int64_t HeaderHoverColumn() const;
-    void setHeaderHoverColumn(std::int64_t column);
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -898,8 +876,6 @@ public:
     void iCut();
     void iPaste();
 
-    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
-    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
     static std::string NormalizePastedLineEnds(std::string_view text);
     static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
@@ -908,7 +884,6 @@ public:
     // release on the content (ViewMouse.cpp)
     // =====================================================================
 
-    void ConnectMouseEvents();
     // A press on the content (content points, unzoomed); true when the grid takes the gesture.
     bool ViewMouseDownScrollingLayer(double x, double y);
     void ViewMouseUpScrollingLayer(double x, double y);
@@ -930,15 +905,11 @@ public:
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
                          bool force);
-    ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
     // ---- the hit-test hook (ViewHitHook.cpp) ----
-    void InstallHitHook();
-    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
     bool HitHookFilter(QObject* watched, QEvent* event);
-    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
     // =====================================================================
     // Editing: the in-place editor, cell focus, pop-up and date cells
     // (ViewEditing.cpp, ViewEditServices.cpp)
@@ -961,7 +932,6 @@ public:
     // ---- pop-up and date cells (ViewEditing.cpp) ----
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
     void iShowDatePicker(std::int64_t row, OwnerColumn column);
-    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
 
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
@@ -976,7 +946,6 @@ public:
     static PopupMenuPresenter& PopupMenuShower();
     static DatePickerPresenter& DatePickerShower();
 
-    void RefreshEditor();
     bool AutoExpandCellEditor() const;
     void setAutoExpandCellEditor(bool on);
     // =====================================================================
@@ -985,18 +954,8 @@ public:
     // =====================================================================
 
     // ---- keys (ViewKeys.cpp) ----
-    void ConnectKeyAndMenuEvents();
     // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
-    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
-
-    // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
-    bool EditCopy_Action();
-    bool EditCut_Action();
-    bool EditPaste_Action();
-    bool EditSelectAll_Action();
-    bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
-    bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
     // Drags, headings: the heading press, column reordering and resizing by
@@ -1015,39 +974,20 @@ public:
     // =====================================================================
 
     void ViewMouseDragScrollingLayer(double x, double y);
-    void DragRowsStep(double x, double y);
-    void ReleaseRowReorder(double x, double y);
-    void HoldingMouse(bool byTimer);
-    OptionalCell DragSelectionCell(double x, double y);
-    void DragSelectCells(double x, double y);
-    void DragSelectRows(double x, double y);
-    std::int64_t LineAtTopLevel(std::int64_t line);
 
     // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    void ConnectDragEvents();
     bool doBeginDragItem(bool leaving);
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
-    // A drag-over answering true declines the drag at its level; ViewEdgeScroll true stops the canvas scrolling.
-    bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
-                      std::int64_t action);
-    bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
-                                  std::int64_t action);
-    bool ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
-                                    std::int64_t action);
-    void ViewDropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
-    void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
-    void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    // ViewEdgeScroll true stops the canvas scrolling.
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-    std::string DragRowsData(std::vector<std::int64_t>& rows);
-    std::string DragCellsData();
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
@@ -1084,9 +1024,6 @@ public:
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
     // The last export's settings (a new default record when there are none).
     PDF_Info_KRMRef PDF_Info();
-    void setPDF_Info(const PDF_Info_KRMRef& info);
-    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
-    void handle_pdfPrinterPaint(fw::Graphics& g);
 
 protected:
     // =====================================================================

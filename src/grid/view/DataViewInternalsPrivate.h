@@ -76,6 +76,10 @@ struct DataViewInternalsPrivate {
     DataViewInternalsPrivate(const DataViewInternalsPrivate&) = delete;
     DataViewInternalsPrivate& operator=(const DataViewInternalsPrivate&) = delete;
 
+    // The view this state is of: the operations below reach the view's
+    // members through it (q->Invalidate()), as Qt's private classes do.
+    DataViewInternals* const q;
+
     // ---- the plain-data records, each field named through its record ----
     // The properties' switches, values and colours (ViewSettings.h).
     ViewSettings settings;
@@ -215,6 +219,92 @@ struct DataViewInternalsPrivate {
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
+
+    // ---- operations only the view's own files use (moved from DataViewInternals) ----
+    void ViewOpen();
+    void ViewActivate();
+    void ViewDeactivate();
+    void ViewGotFocus();
+
+    void HandleEditCell_TextChanged(CellEdit& edit);
+
+    void setIsLiveResizing(bool on);
+
+    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
+
+    void LayOutAfterSizeChange();
+    void ViewResizing();
+    void ViewResized();
+    void ViewScrolled();
+    void ViewScrollingLayerSizeChanged();
+
+    void HandleTimer_InvalidateRows(TimerKRM& t);
+    void HandleTimer_RaiseChange(TimerKRM& t);
+
+    void SortRowsForLayout();
+    // Whether the rows stand as the owner's last sort left them, by the
+    // same column and direction, no cell changed since (sortedRows_).
+    bool StillSorted() const;
+    void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
+
+    void HandleTimer_HoldingMouse(TimerKRM& t);
+
+    void ConnectPointerEvents();
+    void setHeaderHoverColumn(std::int64_t column);
+
+    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
+    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
+
+    void ConnectMouseEvents();
+
+    ContainerRef LiveContainer(const ContainerRef& assigned) const;
+
+    void InstallHitHook();
+    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
+    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
+
+    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
+
+    void RefreshEditor();
+
+    void ConnectKeyAndMenuEvents();
+    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
+
+    // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
+    bool EditCopy_Action();
+    bool EditCut_Action();
+    bool EditPaste_Action();
+    bool EditSelectAll_Action();
+    bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
+    bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
+
+    void DragRowsStep(double x, double y);
+    void ReleaseRowReorder(double x, double y);
+    void HoldingMouse(bool byTimer);
+    OptionalCell DragSelectionCell(double x, double y);
+    void DragSelectCells(double x, double y);
+    void DragSelectRows(double x, double y);
+    std::int64_t LineAtTopLevel(std::int64_t line);
+
+    void ConnectDragEvents();
+
+    // A drag-over answering true declines the drag at its level.
+    bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                      std::int64_t action);
+    bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                                  std::int64_t action);
+    bool ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+                                    std::int64_t action);
+    void ViewDropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+
+    std::string DragRowsData(std::vector<std::int64_t>& rows);
+    std::string DragCellsData();
+
+    void setPDF_Info(const PDF_Info_KRMRef& info);
+    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
+    void handle_pdfPrinterPaint(fw::Graphics& g);
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -22,9 +22,9 @@
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::setIsLiveResizing(bool on) {
-    d_->DropColumnPictures();
-    d_->mIsLiveResizing = on;
+void DataViewInternalsPrivate::setIsLiveResizing(bool on) {
+    DropColumnPictures();
+    mIsLiveResizing = on;
 }
 
 // Live resizing follows the canvas's widget: a resize while a mouse
@@ -33,7 +33,7 @@ void DataViewInternals::setIsLiveResizing(bool on) {
 void DataViewInternals::LiveResizeStep(bool buttonDown) {
     if (!d_->mIsLiveResizing) {
         if (!buttonDown) return;
-        setIsLiveResizing(true);
+        d_->setIsLiveResizing(true);
     }
     // Each further resize moves the end of the quiet period.
     d_->LiveResizeTimer->setMode(1);
@@ -42,11 +42,11 @@ void DataViewInternals::LiveResizeStep(bool buttonDown) {
 void DataViewInternals::LiveResizeButtonReleased() {
     if (!d_->mIsLiveResizing) return;
     d_->LiveResizeTimer->setMode(0);
-    setIsLiveResizing(false);
+    d_->setIsLiveResizing(false);
     Invalidate();
 }
 
-void DataViewInternals::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
+void DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet(TimerKRM&) { q->LiveResizeButtonReleased(); }
 
 bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
     if (watched == NativeWidget()) {

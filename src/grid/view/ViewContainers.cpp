@@ -129,11 +129,11 @@ void RepaintNow(CellContainer& container) {
 // The live container standing for the container the store gives a cell
 // (the same one, or the one of its kind the grid took into use); nothing
 // for a kind the grid has not drawn yet.
-DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const ContainerRef& assigned) const {
+DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const ContainerRef& assigned) const {
     if (!assigned) return nullptr;
-    if (d_->CellContainerClones.count(assigned) != 0) return assigned;
-    const auto kind = d_->CellContainerKinds.find(assigned->ClassKey());
-    if (kind == d_->CellContainerKinds.end()) return nullptr;
+    if (CellContainerClones.count(assigned) != 0) return assigned;
+    const auto kind = CellContainerKinds.find(assigned->ClassKey());
+    if (kind == CellContainerKinds.end()) return nullptr;
     return kind->second;
 }
 
@@ -158,7 +158,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     if (store.ColumnCount() > 0) cell = Find_CellFromXY(cx, cy, false, false);
     if (cell && cell->row >= 0 && cell->row < store.Count() && cell->column >= 0 &&
         cell->column < store.ColumnCount())
-        wanted = LiveContainer(store.CellContainer(cell->row, cell->column));
+        wanted = d_->LiveContainer(store.CellContainer(cell->row, cell->column));
     if (y < Calculate_HeadingSpace(true)) wanted = nullptr;
     if (wanted && BuiltInScrollers) {
         const ZarvoGeometry::DoublePoint p(static_cast<double>(x), static_cast<double>(y));
@@ -300,7 +300,7 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
             iFocusCell(row, mapColumnGet(column));
             container->Populate();
             ZarvoRaise(PopulateCell, container);
-            HookContainerWidgets(*container);
+            d_->HookContainerWidgets(*container);
             container->setVisible(true);
             RepaintNow(*container);
         }
@@ -338,7 +338,7 @@ DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::in
     }
     ContainerRef container;
     if (d_->iDataSource && row >= 0 && row < Store().Count() && column.value >= 0 && column.value < Store().ColumnCount())
-        container = LiveContainer(Store().CellContainer(row, column.value));
+        container = d_->LiveContainer(Store().CellContainer(row, column.value));
     if (container && container->WantsEvents) {
         AdjustContainer(row, column, container, true, true);
         container->KeepFocus = keepFocus;

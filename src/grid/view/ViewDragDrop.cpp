@@ -96,31 +96,31 @@ bool OwnRawData(const fw::DragItem& item, std::string_view type) {
 // ---- Wiring ---------------------------------------------------------------------
 
 // Fills the canvas's drag-over, drop and edge-scroll slots.
-void DataViewInternals::ConnectDragEvents() {
-    ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+void DataViewInternalsPrivate::ConnectDragEvents() {
+    q->ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
                                             std::int64_t action) { return ViewDragOver(x, y, item, action); };
-    ZarvoScrollingCanvas::DragOverOverlayLayer = [this](std::int64_t x, std::int64_t y,
+    q->ZarvoScrollingCanvas::DragOverOverlayLayer = [this](std::int64_t x, std::int64_t y,
                                                         const std::shared_ptr<fw::DragItem>& item,
                                                         std::int64_t action) {
         return ViewDragOverOverlayLayer(x, y, item, action);
     };
-    ZarvoScrollingCanvas::DragOverScrollingLayer = [this](double x, double y,
+    q->ZarvoScrollingCanvas::DragOverScrollingLayer = [this](double x, double y,
                                                           const std::shared_ptr<fw::DragItem>& item,
                                                           std::int64_t action) {
         return ViewDragOverScrollingLayer(x, y, item, action);
     };
-    ZarvoScrollingCanvas::DropObject = [this](const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+    q->ZarvoScrollingCanvas::DropObject = [this](const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
         ViewDropObject(item, action);
     };
-    ZarvoScrollingCanvas::DropObjectOverlayLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+    q->ZarvoScrollingCanvas::DropObjectOverlayLayer = [this](const std::shared_ptr<fw::DragItem>& item,
                                                           std::int64_t action) {
         ViewDropObjectOverlayLayer(item, action);
     };
-    ZarvoScrollingCanvas::DropObjectScrollingLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+    q->ZarvoScrollingCanvas::DropObjectScrollingLayer = [this](const std::shared_ptr<fw::DragItem>& item,
                                                             std::int64_t action) {
         ViewDropObjectScrollingLayer(item, action);
     };
-    ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return ViewEdgeScroll(x, y); };
+    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return q->ViewEdgeScroll(x, y); };
 }
 
 // ---- The drag data ----------------------------------------------------------------
@@ -128,10 +128,10 @@ void DataViewInternals::ConnectDragEvents() {
 // The "rows" and "cels" data of a drag: the drag data of the rows (with
 // every descendant of a group row among them) or of the selected cells,
 // a password cell's value left out. The rows written are put in `rows`.
-std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
-    const DataSource& store = Store();
+std::string DataViewInternalsPrivate::DragRowsData(std::vector<std::int64_t>& rows) {
+    const DataSource& store = q->Store();
     rows.clear();
-    for (const std::int64_t row : d_->DragRows()) {
+    for (const std::int64_t row : DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -155,8 +155,8 @@ std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     return DocumentText(*document);
 }
 
-std::string DataViewInternals::DragCellsData() {
-    auto document = Store().toXML(Store().SelectedCells());
+std::string DataViewInternalsPrivate::DragCellsData() {
+    auto document = q->Store().toXML(q->Store().SelectedCells());
     BlankPasswordCells(*document);
     return DocumentText(*document);
 }
@@ -189,9 +189,9 @@ bool DataViewInternals::doBeginDragItem(bool leaving) {
     item->setDragPicture(d_->editDrag.DraggingRowsImage);
     std::vector<std::int64_t> carried;
     if (d_->mCellSelectionMode) {
-        item->setPrivateRawData("cels", DragCellsData());
+        item->setPrivateRawData("cels", d_->DragCellsData());
     } else {
-        item->setPrivateRawData("rows", DragRowsData(carried));
+        item->setPrivateRawData("rows", d_->DragRowsData(carried));
     }
     item->setText(SelectionAsText());
     d_->gesture_.CurrentDragItem = item;
@@ -296,50 +296,50 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 // The canvas's drag slots at its three levels. A drag-over answers true
 // to decline the drag at that level; the edge-scroll answer true keeps
 // the canvas from scrolling.
-bool DataViewInternals::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
+bool DataViewInternalsPrivate::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
-    AdjustContainers(x, y, false, false);
+    q->AdjustContainers(x, y, false, false);
     return true;
 }
 
-bool DataViewInternals::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&,
+bool DataViewInternalsPrivate::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&,
                                                  std::int64_t) {
     return true;
 }
 
-bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
                                                    std::int64_t action) {
-    if (!d_->iDataSource || !item) return true;
-    DataSource& store = *d_->iDataSource;
+    if (!iDataSource || !item) return true;
+    DataSource& store = *iDataSource;
     const OptionalCell found =
-        Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
-    d_->gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
+        q->Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
+    gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
-    if (DragOver) {
-        const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
-        if (DragOver(d_->gesture_.LastDragOverCell->row, column, item, action)) {
-            setParentForDrag(-1);
-            setFocusedCell(std::nullopt);
+    if (q->DragOver) {
+        const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
+        if (q->DragOver(gesture_.LastDragOverCell->row, column, item, action)) {
+            q->setParentForDrag(-1);
+            q->setFocusedCell(std::nullopt);
             return true;
         }
     }
 
     if (OwnRawData(*item, "rows")) {
-        d_->editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, d_->gesture_.LastDragOverCell->row - 1);
-        setParentForDrag(store.ParentForDropAtRow(d_->editDrag.DropInsertionAfterRow + 1));
-        if (!d_->editDrag.DraggingRowsImage) {
-            const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
-            d_->editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
-            d_->renderer_->ShowDropPlaceholder(h);
-            d_->DropPlaceholderShown = true;
+        editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
+        q->setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
+        if (!editDrag.DraggingRowsImage) {
+            const int h = std::max(1, static_cast<int>(q->iDefaultRowHeight()));
+            editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
+            renderer_->ShowDropPlaceholder(h);
+            DropPlaceholderShown = true;
         }
-        if (ParentForDrag() >= 0) InvalidateRowImmediatly(ParentForDrag());
-        Refresh();
+        if (q->ParentForDrag() >= 0) q->InvalidateRowImmediatly(q->ParentForDrag());
+        q->Refresh();
         return false;
     }
     if (OwnRawData(*item, "cels")) {
-        iClearSelections();
-        setFocusedCell(d_->gesture_.LastDragOverCell);
+        q->iClearSelections();
+        q->setFocusedCell(gesture_.LastDragOverCell);
         return false;
     }
     // Any other data is taken too (and reaches the owner on the drop).
@@ -367,62 +367,62 @@ void DataViewInternals::Event_DragExit(const std::shared_ptr<fw::DragItem>& item
 
 // ---- Drop -----------------------------------------------------------------------
 
-void DataViewInternals::ViewDropObject(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+void DataViewInternalsPrivate::ViewDropObject(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
 
-void DataViewInternals::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+void DataViewInternalsPrivate::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
 
-void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+void DataViewInternalsPrivate::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
     if (!item) return;
-    setFocusedCell(std::nullopt);
-    if (!d_->gesture_.LastDragOverCell) d_->gesture_.LastDragOverCell = GridCell{-1, -1};
+    q->setFocusedCell(std::nullopt);
+    if (!gesture_.LastDragOverCell) gesture_.LastDragOverCell = GridCell{-1, -1};
 
     // A drag that a grid of this process started: its grid hears of the drop.
-    const std::shared_ptr<DataViewInternals> source = d_->inProgressDragSource.lock();
-    const std::shared_ptr<fw::DragItem> started = d_->inProgressDragItem.lock();
+    const std::shared_ptr<DataViewInternals> source = inProgressDragSource.lock();
+    const std::shared_ptr<fw::DragItem> started = inProgressDragItem.lock();
     const bool ownDrag = source && started && started == item;
-    const bool fromThisGrid = ownDrag && source.get() == this;
+    const bool fromThisGrid = ownDrag && source.get() == q;
     // The row the dropped rows go before, by ID: the source may remove rows
     // of this very grid first.
     std::uint32_t targetID = 0;
-    if (ownDrag && fromThisGrid && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
-        for (std::int64_t row = d_->gesture_.LastDragOverCell->row; row < d_->iDataSource->Count(); ++row) {
-            const auto id = static_cast<std::uint32_t>(d_->iDataSource->RowID(row));
-            if (std::find(d_->DragOutRowIDs.begin(), d_->DragOutRowIDs.end(), id) == d_->DragOutRowIDs.end()) {
+    if (ownDrag && fromThisGrid && iDataSource && gesture_.LastDragOverCell->row >= 0) {
+        for (std::int64_t row = gesture_.LastDragOverCell->row; row < iDataSource->Count(); ++row) {
+            const auto id = static_cast<std::uint32_t>(iDataSource->RowID(row));
+            if (std::find(DragOutRowIDs.begin(), DragOutRowIDs.end(), id) == DragOutRowIDs.end()) {
                 targetID = id;
                 break;
             }
         }
     }
     if (ownDrag) {
-        if (source->doRaiseDragAccepted(item, this, action)) {
-            d_->inProgressDragItem.reset();
-            d_->inProgressDragSource.reset();
-            ClearDropPlaceholder();
+        if (source->doRaiseDragAccepted(item, q, action)) {
+            inProgressDragItem.reset();
+            inProgressDragSource.reset();
+            q->ClearDropPlaceholder();
             return;
         }
-        if (fromThisGrid && d_->DragOutRowsRemoved && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
-            d_->gesture_.LastDragOverCell->row = targetID != 0 ? d_->iDataSource->RowByID(targetID) : -1;
+        if (fromThisGrid && DragOutRowsRemoved && iDataSource && gesture_.LastDragOverCell->row >= 0) {
+            gesture_.LastDragOverCell->row = targetID != 0 ? iDataSource->RowByID(targetID) : -1;
         }
     }
-    d_->inProgressDragItem.reset();
-    d_->inProgressDragSource.reset();
+    inProgressDragItem.reset();
+    inProgressDragSource.reset();
 
-    const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
-    if (ZarvoRaise(CellDropObject, false, d_->gesture_.LastDragOverCell->row, column, item, action)) {
-        ClearDropPlaceholder();
+    const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
+    if (ZarvoRaise(q->CellDropObject, false, gesture_.LastDragOverCell->row, column, item, action)) {
+        q->ClearDropPlaceholder();
         return;
     }
 
     if (OwnRawData(*item, "rows")) {
-        DropRowsData(item);
+        q->DropRowsData(item);
         return;
     }
     if (OwnRawData(*item, "cels")) {
-        DropCellsData(item, fromThisGrid);
+        q->DropCellsData(item, fromThisGrid);
         return;
     }
-    ZarvoRaise(DropObject, item, action);
-    AdjustScrollingLayerSize();
+    ZarvoRaise(q->DropObject, item, action);
+    q->AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {

@@ -34,8 +34,8 @@ fw::TextAlignment EditorAlignment(Alignment alignment) {
 }  // namespace
 
 // Repaints the editor now.
-void DataViewInternals::RefreshEditor() {
-    if (QWidget* widget = d_->Edit ? d_->Edit->NativeWidget() : nullptr) widget->repaint();
+void DataViewInternalsPrivate::RefreshEditor() {
+    if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
 }
 
 // The cell being edited, (row, display column); setting nothing ends the
@@ -121,7 +121,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
 
     Adjust_EditCell();
     d_->Edit->setVisible(true);
-    if (isOpen) RefreshEditor();
+    if (isOpen) d_->RefreshEditor();
     d_->editDrag.LastEditingRow = store->RowID(row);
     iScrollCellIntoView(row, ownerColumn, -1);
     iInvalidateCell(row, ownerColumn);
@@ -165,7 +165,7 @@ void DataViewInternals::Adjust_EditCell() {
     d_->Edit->Reposition(left, top, width, height, d_->mAutoExpandCellEditor);
     const std::int64_t size = std::llround(d_->settings.mTextSize * mZoom);
     if (auto editor = d_->Edit->Editor(); editor && Trunc(editor->TextSize()) != size) d_->Edit->setTextSize(size);
-    RefreshEditor();
+    d_->RefreshEditor();
 }
 
 // True when the focused control of the view's window is the view or

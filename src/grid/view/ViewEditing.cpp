@@ -142,8 +142,8 @@ void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {
     ZarvoRaise(CellGotFocus, d_->editDrag.meditingCell->row, mapColumnGet(DisplayColumn(d_->editDrag.meditingCell->column)).value);
 }
 
-void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {
-    if (d_->editDrag.meditingCell) Adjust_EditCell();
+void DataViewInternalsPrivate::HandleEditCell_TextChanged(CellEdit&) {
+    if (editDrag.meditingCell) q->Adjust_EditCell();
 }
 
 bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(EditCellPaste, false); }
@@ -360,7 +360,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     std::weak_ptr<fw::Control> weak = std::static_pointer_cast<fw::Control>(shared_from_this());
     auto callback = [weak](const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date) {
         if (auto self = std::dynamic_pointer_cast<DataViewInternals>(weak.lock()))
-            self->Handle_DateSelection(parent, date);
+            self->d_->Handle_DateSelection(parent, date);
     };
     DatePickerShower()(start, callback, std::static_pointer_cast<fw::Control>(shared_from_this()),
                        Trunc(static_cast<double>(v.Left + v.Width) - 23 * z),
@@ -370,27 +370,27 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 
 // The date picker's answer: a date stores it in the picker's cell, none
 // only closes.
-void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
+void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
-    if (!d_->iDataSource) return;
-    d_->SetPopupOpen(false);
-    if (!d_->editDrag.dateChooserCell) return;
+    if (!iDataSource) return;
+    SetPopupOpen(false);
+    if (!editDrag.dateChooserCell) return;
     if (date) {
-        const GridCell cell = *d_->editDrag.dateChooserCell;
+        const GridCell cell = *editDrag.dateChooserCell;
         // The row may have gone while the picker was open.
-        if (cell.row >= 0 && cell.row < d_->iDataSource->Count() && cell.column >= 0 &&
-            cell.column < d_->iDataSource->ColumnCount()) {
-            d_->iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
-            const OwnerColumn column = mapColumnGet(DisplayColumn(cell.column));
-            iInvalidateCell(cell.row, column);
-            ZarvoRaise(CellAction, cell.row, column.value);
-            ZarvoRaise(CellTextChange, cell.row, column.value);
-            doRaiseChangeEvent();
+        if (cell.row >= 0 && cell.row < iDataSource->Count() && cell.column >= 0 &&
+            cell.column < iDataSource->ColumnCount()) {
+            iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
+            const OwnerColumn column = q->mapColumnGet(DisplayColumn(cell.column));
+            q->iInvalidateCell(cell.row, column);
+            ZarvoRaise(q->CellAction, cell.row, column.value);
+            ZarvoRaise(q->CellTextChange, cell.row, column.value);
+            q->doRaiseChangeEvent();
         }
-        d_->editDrag.dateChooserCell.reset();
-        d_->gesture_.LastClickedPopup.reset();
+        editDrag.dateChooserCell.reset();
+        gesture_.LastClickedPopup.reset();
     }
-    d_->editDrag.dateChooserCell.reset();
+    editDrag.dateChooserCell.reset();
 }
 
 double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }

@@ -19,19 +19,19 @@ namespace ZarvoDataView::Internal {
 
 // Fills the canvas's key slot and the contextual-menu slots of the
 // scrolling level, and binds the Edit menu's commands.
-void DataViewInternals::ConnectKeyAndMenuEvents() {
-    ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return ViewKeyDown(key); };
-    ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
+void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
+    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return q->ViewKeyDown(key); };
+    q->ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
         [this](const std::shared_ptr<fw::MenuItem>& base, double x, double y) {
             return ViewConstructContextualMenuScrollingLayer(base, x, y);
         };
-    ZarvoScrollingCanvas::ContextualMenuActionScrollingLayer = [this](const std::shared_ptr<fw::MenuItem>& item) {
+    q->ZarvoScrollingCanvas::ContextualMenuActionScrollingLayer = [this](const std::shared_ptr<fw::MenuItem>& item) {
         return ViewContextualMenuActionScrollingLayer(item);
     };
-    AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
-    AddMenuHandler("EditCut", [this] { return EditCut_Action(); });
-    AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
-    AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
+    q->AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
+    q->AddMenuHandler("EditCut", [this] { return EditCut_Action(); });
+    q->AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
+    q->AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
 }
 
 // ---- the key operations, forwarded ----
@@ -123,7 +123,7 @@ void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn
     view.SetCellStateAt(row, column, cascade, state);
 }
 void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
-    view.Clear_CachedRowsBetween(top, bottom);
+    view.d_->Clear_CachedRowsBetween(top, bottom);
     view.doRaiseChangeEvent();
     view.Invalidate();
 }

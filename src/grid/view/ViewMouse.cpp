@@ -37,30 +37,30 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 // release of the content level. The control level re-raises each event
 // to the owner (an owner answering true to MouseDown takes the whole
 // gesture); the overlay level takes nothing.
-void DataViewInternals::ConnectMouseEvents() {
-    using Canvas = ZarvoScrollingCanvas;
-    Canvas::MouseDown = [this](std::int64_t x, std::int64_t y) { return ZarvoRaise(MouseDown, false, x, y); };
-    Canvas::MouseDownOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
-    Canvas::MouseDownScrollingLayer = [this](double x, double y) { return ViewMouseDownScrollingLayer(x, y); };
-    Canvas::MouseDrag = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseDrag, x, y); };
-    Canvas::MouseDragOverlayLayer = [](std::int64_t, std::int64_t) {};
-    Canvas::MouseDragScrollingLayer = [this](double x, double y) { ViewMouseDragScrollingLayer(x, y); };
-    Canvas::MouseUp = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseUp, x, y); };
-    Canvas::MouseUpOverlayLayer = [](std::int64_t, std::int64_t) {};
-    Canvas::MouseUpScrollingLayer = [this](double x, double y) { ViewMouseUpScrollingLayer(x, y); };
-    Canvas::MouseMove = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(MouseMove, x, y); };
-    Canvas::MouseMoveOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
-    Canvas::MouseEnter = [this] { ZarvoRaise(MouseEnter); };
-    Canvas::ConstructContextualMenu = [this](const std::shared_ptr<fw::MenuItem>& base, std::int64_t x,
+void DataViewInternalsPrivate::ConnectMouseEvents() {
+    ZarvoScrollingCanvas& canvas = *q;
+    canvas.MouseDown = [this](std::int64_t x, std::int64_t y) { return ZarvoRaise(q->MouseDown, false, x, y); };
+    canvas.MouseDownOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
+    canvas.MouseDownScrollingLayer = [this](double x, double y) { return q->ViewMouseDownScrollingLayer(x, y); };
+    canvas.MouseDrag = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseDrag, x, y); };
+    canvas.MouseDragOverlayLayer = [](std::int64_t, std::int64_t) {};
+    canvas.MouseDragScrollingLayer = [this](double x, double y) { q->ViewMouseDragScrollingLayer(x, y); };
+    canvas.MouseUp = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseUp, x, y); };
+    canvas.MouseUpOverlayLayer = [](std::int64_t, std::int64_t) {};
+    canvas.MouseUpScrollingLayer = [this](double x, double y) { q->ViewMouseUpScrollingLayer(x, y); };
+    canvas.MouseMove = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseMove, x, y); };
+    canvas.MouseMoveOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
+    canvas.MouseEnter = [this] { ZarvoRaise(q->MouseEnter); };
+    canvas.ConstructContextualMenu = [this](const std::shared_ptr<fw::MenuItem>& base, std::int64_t x,
                                              std::int64_t y) {
-        return ZarvoRaise(ConstructContextualMenu, false, base, x, y);
+        return ZarvoRaise(q->ConstructContextualMenu, false, base, x, y);
     };
-    Canvas::ConstructContextualMenuOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&, std::int64_t,
+    canvas.ConstructContextualMenuOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&, std::int64_t,
                                                      std::int64_t) { return false; };
-    Canvas::ContextualMenuAction = [this](const std::shared_ptr<fw::MenuItem>& item) {
-        return ZarvoRaise(ContextualMenuAction, false, item);
+    canvas.ContextualMenuAction = [this](const std::shared_ptr<fw::MenuItem>& item) {
+        return ZarvoRaise(q->ContextualMenuAction, false, item);
     };
-    Canvas::ContextualMenuActionOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&) { return false; };
+    canvas.ContextualMenuActionOverlayLayer = [](const std::shared_ptr<fw::MenuItem>&) { return false; };
 }
 
 void DataViewInternals::Event_DoubleClick(std::int64_t, std::int64_t) {
@@ -367,7 +367,7 @@ void DataViewInternals::ViewMouseUpScrollingLayer(double x, double y) {
     }
     d_->gesture_.DidClickInSelection = false;
     if (d_->RowReordering()) {
-        ReleaseRowReorder(x, y);
+        d_->ReleaseRowReorder(x, y);
         return;
     }
     if (ColumnResizingIndex() > -1) {

@@ -62,7 +62,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
         setiRowExpanded(row, false);
         d_->renderer_->SetDragRows({row});
         d_->HoldingTimer->setMode(0);
-        HoldingMouse(false);
+        d_->HoldingMouse(false);
         Invalidate();
         return;
     }
@@ -70,11 +70,11 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (canDrag && d_->gesture_.DidClickInSelection && d_->DragRows().empty()) {
         d_->gesture_.DidClickInSelection = false;
         d_->HoldingTimer->setMode(0);
-        HoldingMouse(false);
+        d_->HoldingMouse(false);
         return;
     }
     if (!d_->DragRows().empty()) {
-        DragRowsStep(x, y);
+        d_->DragRowsStep(x, y);
         return;
     }
 
@@ -83,20 +83,20 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
     if (DragResizeStep(x, y)) return;
     if (!SelectsRanges(SelectionTypeOf(d_->settings.mSelectionType)) || !d_->gesture_.LastClickedCell) return;
     if (d_->mCellSelectionMode)
-        DragSelectCells(x, y);
+        d_->DragSelectCells(x, y);
     else
-        DragSelectRows(x, y);
+        d_->DragSelectRows(x, y);
 }
 
 // The cell under the pointer (content points) for drag selection, inside the
 // grid's rows and columns (a point above the rows counts as the first row,
 // one below the last as the last row, one right of the last column as the
 // last column); nothing without rows, columns or a cell there.
-OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
-    OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, true);
+OptionalCell DataViewInternalsPrivate::DragSelectionCell(double x, double y) {
+    OptionalCell cell = q->Find_CellFromXY(Trunc(x), Trunc(y), true, true);
     if (!cell) return std::nullopt;
-    const std::int64_t rows = Store().Count();
-    const std::int64_t columns = Store().ColumnCount();
+    const std::int64_t rows = q->Store().Count();
+    const std::int64_t columns = q->Store().ColumnCount();
     if (rows <= 0 || columns <= 0) return std::nullopt;
     cell->row = std::clamp<std::int64_t>(cell->row, 0, rows - 1);
     cell->column = std::clamp<std::int64_t>(cell->column, 0, columns - 1);
@@ -105,41 +105,41 @@ OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
 
 // One step of drag selection of cells (the rectangle from the anchor
 // selected anew) and of rows (only the rows that change are touched).
-void DataViewInternals::DragSelectCells(double x, double y) {
+void DataViewInternalsPrivate::DragSelectCells(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (d_->gesture_.LastDragCell && *d_->gesture_.LastDragCell == *cell) return;
-    GridCell anchor = *d_->gesture_.LastClickedCell;
+    if (gesture_.LastDragCell && *gesture_.LastDragCell == *cell) return;
+    GridCell anchor = *gesture_.LastClickedCell;
     if (*cell == anchor) return;
-    DataSource& store = MutableStore();
+    DataSource& store = q->MutableStore();
     anchor.row = std::clamp<std::int64_t>(anchor.row, 0, store.Count() - 1);
     anchor.column = std::clamp<std::int64_t>(anchor.column, 0, store.ColumnCount() - 1);
 
     // The rectangle from the anchor to the cell is selected anew.
-    iClearSelections();
+    q->iClearSelections();
     const std::int64_t r0 = std::min(anchor.row, cell->row), r1 = std::max(anchor.row, cell->row);
     const std::int64_t c0 = std::min(anchor.column, cell->column), c1 = std::max(anchor.column, cell->column);
     const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
     for (std::int64_t r = r0; r <= r1; ++r) {
         for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
-        if (rowByRow) InvalidateRowImmediatly(r);
+        if (rowByRow) q->InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
-        Invalidate();
+        q->DropRowCaches(RowCaches::Segments);
+        q->Invalidate();
     }
-    d_->gesture_.LastDragCell = cell;
-    d_->gesture_.ShouldAutoscroll = true;
-    setFocusedCell(cell);
-    fw::Canvas::Invalidate(true);
+    gesture_.LastDragCell = cell;
+    gesture_.ShouldAutoscroll = true;
+    q->setFocusedCell(cell);
+    q->fw::Canvas::Invalidate(true);
 }
 
-void DataViewInternals::DragSelectRows(double x, double y) {
+void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (d_->gesture_.LastDragCell && d_->gesture_.LastDragCell->row == cell->row) return;
-    DataSource& store = MutableStore();
-    const std::int64_t anchor = std::clamp<std::int64_t>(d_->gesture_.LastClickedCell->row, 0, store.Count() - 1);
+    if (gesture_.LastDragCell && gesture_.LastDragCell->row == cell->row) return;
+    DataSource& store = q->MutableStore();
+    const std::int64_t anchor = std::clamp<std::int64_t>(gesture_.LastClickedCell->row, 0, store.Count() - 1);
     const std::int64_t lo = std::min(anchor, cell->row), hi = std::max(anchor, cell->row);
 
     // The rows whose selection may change. After a step of this gesture
@@ -148,8 +148,8 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     // and every row of it.
     std::vector<std::int64_t> toDeselect;
     std::vector<std::pair<std::int64_t, std::int64_t>> toSelect;  // ranges of rows
-    if (d_->gesture_.LastDragCell && d_->DragSelectionCount == store.SelectionCount()) {
-        const std::int64_t olo = std::min(anchor, d_->gesture_.LastDragCell->row), ohi = std::max(anchor, d_->gesture_.LastDragCell->row);
+    if (gesture_.LastDragCell && DragSelectionCount == store.SelectionCount()) {
+        const std::int64_t olo = std::min(anchor, gesture_.LastDragCell->row), ohi = std::max(anchor, gesture_.LastDragCell->row);
         for (std::int64_t r = olo; r <= std::min(ohi, lo - 1); ++r) toDeselect.push_back(r);
         for (std::int64_t r = std::max(olo, hi + 1); r <= ohi; ++r) toDeselect.push_back(r);
         if (lo < olo) toSelect.emplace_back(lo, std::min(hi, olo - 1));
@@ -175,18 +175,18 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     }
     const bool rowByRow = static_cast<std::int64_t>(changed.size()) <= kRowByRowRepaintLimit;
     for (std::int64_t r : changed) {
-        if (rowByRow) InvalidateRowImmediatly(r);
-        doRaiseChangeEvent();
+        if (rowByRow) q->InvalidateRowImmediatly(r);
+        q->doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
-        Invalidate();
+        q->DropRowCaches(RowCaches::Segments);
+        q->Invalidate();
     }
-    fw::Canvas::Invalidate(true);
-    d_->gesture_.LastDragCell = cell;
-    d_->DragSelectionCount = store.SelectionCount();
-    setFocusedCell(std::nullopt);
-    d_->gesture_.ShouldAutoscroll = true;
+    q->fw::Canvas::Invalidate(true);
+    gesture_.LastDragCell = cell;
+    DragSelectionCount = store.SelectionCount();
+    q->setFocusedCell(std::nullopt);
+    gesture_.ShouldAutoscroll = true;
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -38,8 +38,8 @@ void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowC
 
 void DataViewInternals::Clear_CachedRow(std::int64_t row) { d_->renderer_->DropCachedRow(row); }
 
-void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    d_->renderer_->DropCachedRows(top, bottom);
+void DataViewInternalsPrivate::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    renderer_->DropCachedRows(top, bottom);
 }
 
 void DataViewInternals::iRedraw() {

@@ -87,12 +87,12 @@ PDF_Info_KRMRef DataViewInternals::PDF_Info() {
     return d_->mPDF_Info;
 }
 
-void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
-    const PDF_Info_KRMRef info = PDF_Info();
-    const bool heading = (iHasHeading() && d_->mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
+void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
+    const PDF_Info_KRMRef info = q->PDF_Info();
+    const bool heading = (q->iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);
-    d_->mpdf_nextRow = iPrintPage(g, d_->mpdf_nextRow, info->Columns, info->Widths, heading, info->DrawBackground,
+    mpdf_nextRow = q->iPrintPage(g, mpdf_nextRow, info->Columns, info->Widths, heading, info->DrawBackground,
                               info->ExposeAllText, 0, 0, info->Width, info->Height, 1.0, 0, 0);
 }
 
@@ -155,7 +155,7 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
         // page again: the export ends there (after the painting is closed).
         const auto paint = [&] {
             const double before = d_->mpdf_nextRow;
-            handle_pdfPrinterPaint(g);
+            d_->handle_pdfPrinterPaint(g);
             return count == 0 || d_->mpdf_nextRow > before;
         };
         bool progressing = paint();
@@ -186,6 +186,6 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
     return true;
 }
 
-void DataViewInternals::setPDF_Info(const PDF_Info_KRMRef& info) { d_->mPDF_Info = info; }
+void DataViewInternalsPrivate::setPDF_Info(const PDF_Info_KRMRef& info) { mPDF_Info = info; }
 
 }  // namespace ZarvoDataView::Internal

@@ -18,17 +18,17 @@ std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 }  // namespace
 
 // Fills the canvas's move, exit and wheel slots with the handlers below.
-void DataViewInternals::ConnectPointerEvents() {
-    ZarvoScrollingCanvas::MouseMoveScrollingLayer = [this](double x, double y) {
-        return ViewMouseMoveScrollingLayer(x, y);
+void DataViewInternalsPrivate::ConnectPointerEvents() {
+    q->ZarvoScrollingCanvas::MouseMoveScrollingLayer = [this](double x, double y) {
+        return q->ViewMouseMoveScrollingLayer(x, y);
     };
-    ZarvoScrollingCanvas::MouseExit = [this] { ViewMouseExit(); };
-    ZarvoScrollingCanvas::MouseWheelOverlayLayer = [this](std::int64_t x, std::int64_t y, std::int64_t dx,
+    q->ZarvoScrollingCanvas::MouseExit = [this] { q->ViewMouseExit(); };
+    q->ZarvoScrollingCanvas::MouseWheelOverlayLayer = [this](std::int64_t x, std::int64_t y, std::int64_t dx,
                                                           std::int64_t dy) {
-        return ViewMouseWheelOverlayLayer(x, y, dx, dy);
+        return q->ViewMouseWheelOverlayLayer(x, y, dx, dy);
     };
-    ZarvoScrollingCanvas::MouseWheelScrollingLayer = [this](double x, double y, double& dx, double& dy) {
-        return ViewMouseWheelScrollingLayer(x, y, dx, dy);
+    q->ZarvoScrollingCanvas::MouseWheelScrollingLayer = [this](double x, double y, double& dx, double& dy) {
+        return q->ViewMouseWheelScrollingLayer(x, y, dx, dy);
     };
 }
 
@@ -87,14 +87,14 @@ bool DataViewInternals::ViewMouseMoveScrollingLayer(double x, double y) {
     const bool onHeadingBand = d_->settings.mColumnsResizable && x >= 0 && x < static_cast<double>(ScrollingLayerWidth()) + 3 &&
                                t + static_cast<double>(d_->settings.miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
-        setHeaderHoverColumn(-1);
+        d_->setHeaderHoverColumn(-1);
         setMouseCursor(fw::MouseCursor::Standard);
     } else {
         const DataSource& store = Store();
         const auto n = static_cast<std::int64_t>(ColumnWidths().size());
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {
-            if (x > s) setHeaderHoverColumn(i);
+            if (x > s) d_->setHeaderHoverColumn(i);
             s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
         }
         s = 0;
@@ -157,7 +157,7 @@ void DataViewInternals::ViewMouseExit() {
     }
     ZarvoRaise(MouseExit);
     setMouseCursor(fw::MouseCursor::Standard);
-    setHeaderHoverColumn(-1);
+    d_->setHeaderHoverColumn(-1);
     d_->gesture_.MousingCell.reset();
     d_->gesture_.LastMousingCell.reset();
     SetHelpTag("");
@@ -201,6 +201,6 @@ bool DataViewInternals::ViewMouseWheelScrollingLayer(double x, double y, double&
 double DataViewInternals::WheelLineHeight() const { return iDefaultRowHeight(); }
 
 std::int64_t DataViewInternals::HeaderHoverColumn() const { return d_->gesture_.mHeaderHoverColumn; }
-void DataViewInternals::setHeaderHoverColumn(std::int64_t column) { d_->gesture_.mHeaderHoverColumn = column; }
+void DataViewInternalsPrivate::setHeaderHoverColumn(std::int64_t column) { gesture_.mHeaderHoverColumn = column; }
 
 }  // namespace ZarvoDataView::Internal

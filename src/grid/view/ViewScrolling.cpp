@@ -24,68 +24,68 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 // What a resize lays out again after the caches it drops.
-void DataViewInternals::LayOutAfterSizeChange() {
-    AdjustScrollingLayerSize();
+void DataViewInternalsPrivate::LayOutAfterSizeChange() {
+    q->AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
-    if (d_->gesture_.LastMousingCell && Store().CellContainer(d_->gesture_.LastMousingCell->row, d_->gesture_.LastMousingCell->column))
-        iInvalidateRow(d_->gesture_.LastMousingCell->row);
-    Calculate_cacheRowCount();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    Calculate_ColumnWidths();
-    SetHelpTag("");
-    d_->coverage_.gridLineRects.clear();
+    if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
+        q->iInvalidateRow(gesture_.LastMousingCell->row);
+    q->Calculate_cacheRowCount();
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    q->Calculate_ColumnWidths();
+    q->SetHelpTag("");
+    coverage_.gridLineRects.clear();
 }
 
-void DataViewInternals::ViewResizing() {
-    if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
-    ZarvoRaise(Resizing);
-    AdjustContainers(-1000, -1000, false, false);
-    d_->RenewHeadingCache();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
+void DataViewInternalsPrivate::ViewResizing() {
+    if (!iDataSource) return;  // closed: the canvas may still report its last changes
+    ZarvoRaise(q->Resizing);
+    q->AdjustContainers(-1000, -1000, false, false);
+    RenewHeadingCache();
+    columnLayout_.CachedColumnWidths.clear();
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
-void DataViewInternals::ViewResized() {
-    if (!d_->iDataSource) return;
-    d_->RenewHeadingCache();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
+void DataViewInternalsPrivate::ViewResized() {
+    if (!iDataSource) return;
+    RenewHeadingCache();
+    columnLayout_.CachedColumnWidths.clear();
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
-    ZarvoRaise(Resized);
+    ZarvoRaise(q->Resized);
 }
 
-void DataViewInternals::ViewScrolled() {
-    if (!d_->iDataSource) return;
-    SetHelpTag("");
-    ZarvoRaise(Scrolled);
-    if (d_->settings.iSnapToRowTops && PointerButtonDown()) {
+void DataViewInternalsPrivate::ViewScrolled() {
+    if (!iDataSource) return;
+    q->SetHelpTag("");
+    ZarvoRaise(q->Scrolled);
+    if (settings.iSnapToRowTops && q->PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
-        const double z = lZoom;
-        const std::int64_t r = std::max<std::int64_t>(0, RowFromY(Trunc(ScrollPositionY() / z + 1), false));
-        const double t = static_cast<double>(RowTop(r));
-        const fw::Rect a = mScrollerBounds;
-        ScrollToRect(Trunc(static_cast<double>(a.Left) / z + ScrollPositionX() / z),
+        const double z = q->lZoom;
+        const std::int64_t r = std::max<std::int64_t>(0, q->RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
+        const double t = static_cast<double>(q->RowTop(r));
+        const fw::Rect a = q->mScrollerBounds;
+        q->ScrollToRect(Trunc(static_cast<double>(a.Left) / z + q->ScrollPositionX() / z),
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
-    AdjustContainers(-1000, -1000, false, false);
-    Adjust_EditCell();
+    q->AdjustContainers(-1000, -1000, false, false);
+    q->Adjust_EditCell();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
-        if (picker->Parent().get() == static_cast<fw::Control*>(this)) ZarvoDatePicker::Cancel();
+        if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
     }
 }
 
-void DataViewInternals::ViewScrollingLayerSizeChanged() {
-    if (!d_->iDataSource) return;
-    d_->RenewHeadingCache();
-    InvalidateAllCells();
-    Calculate_cacheRowCount();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
-    d_->editDrag.DraggingRowsImage.reset();
-    Calculate_ColumnWidths();
-    ZarvoRaise(ScrollingLayerSizeChanged);
+void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
+    if (!iDataSource) return;
+    RenewHeadingCache();
+    q->InvalidateAllCells();
+    q->Calculate_cacheRowCount();
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
+    editDrag.DraggingRowsImage.reset();
+    q->Calculate_ColumnWidths();
+    ZarvoRaise(q->ScrollingLayerSizeChanged);
 }
 
 void DataViewInternals::ViewZoomChanged() {
