@@ -72,7 +72,7 @@ class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
-        DropRowPictures();
+        ViewState(*this).DropRowPictures();
         RenewHeadingCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the

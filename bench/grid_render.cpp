@@ -103,7 +103,7 @@ public:
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
-        DropRowPictures();
+        ViewState(*this).DropRowPictures();
         RenewHeadingCache();
     }
 };

@@ -55,17 +55,17 @@ void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { d_->ViewOpen(); };
-    ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };
+    ZarvoScrollingCanvas::CloseEvent = [this] { d_->ViewClose(); };
     ZarvoScrollingCanvas::Activate = [this] { d_->ViewActivate(); };
-    ZarvoScrollingCanvas::doPreRender = [this] { return ViewPreRender(); };
-    ZarvoScrollingCanvas::BackingScaleChanged = [this](double scale) { ViewBackingScaleChanged(scale); };
-    ZarvoScrollingCanvas::ThemeChanged = [this] { ViewThemeChanged(); };
+    ZarvoScrollingCanvas::doPreRender = [this] { return d_->ViewPreRender(); };
+    ZarvoScrollingCanvas::BackingScaleChanged = [this](double scale) { d_->ViewBackingScaleChanged(scale); };
+    ZarvoScrollingCanvas::ThemeChanged = [this] { d_->ViewThemeChanged(); };
     ZarvoScrollingCanvas::Resizing = [this] { d_->ViewResizing(); };
     ZarvoScrollingCanvas::Resized = [this] { d_->ViewResized(); };
     ZarvoScrollingCanvas::Scrolled = [this] { d_->ViewScrolled(); };
     ZarvoScrollingCanvas::ScrollingLayerSizeChanged = [this] { d_->ViewScrollingLayerSizeChanged(); };
-    ZarvoScrollingCanvas::ZoomChanged = [this] { ViewZoomChanged(); };
-    ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { ViewAdjustScrollerBounds(area); };
+    ZarvoScrollingCanvas::ZoomChanged = [this] { d_->ViewZoomChanged(); };
+    ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { d_->ViewAdjustScrollerBounds(area); };
     ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
                                                        double oy) {
         return Event_PaintScrollingLayer(g, area, s, ox, oy);
@@ -83,21 +83,21 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     AlignmentHorizonal = 1;
     d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
     UseOverlayLayer = false;
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
 
     iSetDataSource(std::make_shared<DataSource>());
 
     d_->AddRowCompleteTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_AddRowComplete);
-    d_->AddColumnCompleteTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_AddColumnComplete);
+    d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
     d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
-    d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
+    d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
 
     DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
-    d_->zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
+    d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
     d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
@@ -129,17 +129,17 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->AcceptRawDataDrop("cels");
 
     q->ClipScrollingLayerDrawing = false;
-    q->UpdateSystemColors();
+    q->d_->UpdateSystemColors();
     q->AlignmentHorizonal = 1;
     q->AlignmentVertical = 1;
 
     // The in-place editor, hidden until an edit starts.
     Edit = CellEdit::Create();
-    Edit->HandlePaste = [this](CellEdit& e) { return q->HandleEditCell_Paste(e); };
+    Edit->HandlePaste = [this](CellEdit& e) { return q->d_->HandleEditCell_Paste(e); };
     Edit->setVisible(false);
-    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return q->HandleEditCell_KeyDown(e, key); };
-    Edit->mlostfocus = [this](CellEdit& e) { q->HandleEditCell_LostFocus(e); };
-    Edit->mGotFocus = [this](CellEdit& e) { q->HandleEditCell_GotFocus(e); };
+    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return q->d_->HandleEditCell_KeyDown(e, key); };
+    Edit->mlostfocus = [this](CellEdit& e) { q->d_->HandleEditCell_LostFocus(e); };
+    Edit->mGotFocus = [this](CellEdit& e) { q->d_->HandleEditCell_GotFocus(e); };
     Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
     Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(q->shared_from_this()), fw::Rect(0, 0, 100, 20));
     Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
@@ -159,7 +159,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!q->mInitialValue().empty()) q->LoadInitialValue();
+    if (!q->mInitialValue().empty()) q->d_->LoadInitialValue();
     q->setiUsesSystemHeaders(q->iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
@@ -168,37 +168,37 @@ void DataViewInternalsPrivate::ViewOpen() {
     themeSubscription_ = fw::SystemColors::Subscription([this] { q->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
-    q->setParentForDrag(-1);
+    q->d_->setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
     q->AdjustScrollingLayerSize();
-    q->Calculate_cacheRowCount();
+    q->d_->Calculate_cacheRowCount();
     ScrollerBounds = q->Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
 
-void DataViewInternals::ViewClose() {
-    seteditingCell(std::nullopt);
-    ZarvoRaise(CloseEvent);
+void DataViewInternalsPrivate::ViewClose() {
+    q->seteditingCell(std::nullopt);
+    ZarvoRaise(q->CloseEvent);
 
-    for (auto* t : {&d_->AddRowCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer, &d_->zoomRerenderTimer,
-                    &d_->RowInvalidateTimer, &d_->LiveResizeTimer}) {
+    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
+                    &RowInvalidateTimer, &LiveResizeTimer}) {
         if (*t) (*t)->setMode(0);
     }
-    d_->themeSubscription_ = fw::SystemColors::Subscription();
+    themeSubscription_ = fw::SystemColors::Subscription();
 
     ZarvoDatePicker::Cancel();
 
-    d_->CellContainerClones.clear();
-    d_->CellContainerKinds.clear();
-    d_->Edit.reset();
+    CellContainerClones.clear();
+    CellContainerKinds.clear();
+    Edit.reset();
 
-    if (d_->iDataSource) d_->iDataSource->removeHost(this);
-    d_->renderer_->ReleaseCurrentRowCache();
-    d_->heading_->ReleaseCache();
-    d_->iDataSource.reset();
+    if (iDataSource) iDataSource->removeHost(q);
+    renderer_->ReleaseCurrentRowCache();
+    heading_->ReleaseCache();
+    iDataSource.reset();
 }
 
 void DataViewInternalsPrivate::ViewActivate() {
@@ -219,42 +219,42 @@ void DataViewInternalsPrivate::ViewGotFocus() {
     GridAccessibility::GotFocus(*q);
 }
 
-void DataViewInternals::ViewLostFocus() {
-    if (d_->editDrag.dateChooserCell) {
+void DataViewInternalsPrivate::ViewLostFocus() {
+    if (editDrag.dateChooserCell) {
         // The date chooser of a cell is open: the focus stays here.
-        SetFocus();
+        q->SetFocus();
         return;
     }
-    if (!FocusIsChild()) {
-        AdjustContainers(-1000, -1000, false, false);
-        ZarvoRaise(LostFocus);
-        Invalidate();
+    if (!q->FocusIsChild()) {
+        q->AdjustContainers(-1000, -1000, false, false);
+        ZarvoRaise(q->LostFocus);
+        q->Invalidate();
     }
 }
 
 void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 
-bool DataViewInternals::ViewPreRender() {
-    if (d_->animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
-    if (d_->animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (d_->animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return d_->animations.CellHeightAnimationTimer || d_->animations.DragRowAnimationTimer || d_->animations.FolderAnimationTimer || d_->heading_->ColumnsMoving();
+bool DataViewInternalsPrivate::ViewPreRender() {
+    if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
+    if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
+    if (animations.FolderAnimationTimer) q->HandleTimer_FolderAnimation();
+    return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 
-void DataViewInternals::ViewBackingScaleChanged(double scale) {
-    if (!d_->iDataSource) return;  // closed
-    InvalidateAllCells();
-    DropRowCaches(RowCaches::RowPictures);
-    d_->pictures.CheckboxCheckedPic.reset();
-    d_->pictures.CheckboxInactiveCheckedPic.reset();
-    d_->pictures.CheckboxUncheckedPic.reset();
-    d_->heading_->RenewCache();
-    d_->pictures.PopupArrowsImage.reset();
-    d_->pictures.PopupCalImage.reset();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    ZarvoRaise(BackingScaleChanged, scale);
-    AdjustScrollingLayerSize();
-    Invalidate();
+void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
+    if (!iDataSource) return;  // closed
+    q->InvalidateAllCells();
+    q->DropRowCaches(RowCaches::RowPictures);
+    pictures.CheckboxCheckedPic.reset();
+    pictures.CheckboxInactiveCheckedPic.reset();
+    pictures.CheckboxUncheckedPic.reset();
+    heading_->RenewCache();
+    pictures.PopupArrowsImage.reset();
+    pictures.PopupCalImage.reset();
+    columnLayout_.CachedColumnWidths.clear();
+    ZarvoRaise(q->BackingScaleChanged, scale);
+    q->AdjustScrollingLayerSize();
+    q->Invalidate();
 }
 
 void DataViewInternals::Event_Deactivate() {
@@ -267,7 +267,7 @@ void DataViewInternals::Event_GotFocus() {
 }
 void DataViewInternals::Event_LostFocus() {
     ZarvoScrollingCanvas::Event_LostFocus();
-    ViewLostFocus();
+    d_->ViewLostFocus();
 }
 void DataViewInternals::Event_EnableMenuItems() {
     ZarvoScrollingCanvas::Event_EnableMenuItems();

@@ -131,33 +131,16 @@ public:
     // =====================================================================
 
     // The canvas's events, as the view handles them.
-    void ViewClose();
-    void ViewLostFocus();
     void ViewEnableMenuItems();
-    bool ViewPreRender();
-    void ViewBackingScaleChanged(double scale);
-
-    void HandleTimer_DragRowAnimation();
-
-    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
-    bool HandleEditCell_Paste(CellEdit& edit);
-    bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
-    void HandleEditCell_LostFocus(CellEdit& edit);
-    void HandleEditCell_GotFocus(CellEdit& edit);
 
     // =====================================================================
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
 
     bool IsLiveResizing() const;
-    // Shows `text` as the tool tip of the view (plain text); "" removes it.
-    void SetHelpTag(const std::string& text);
-    void ViewThemeChanged();
 
     // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
     static constexpr double LiveResizeQuietMs = 300;
-    void LiveResizeStep(bool buttonDown);
-    void LiveResizeButtonReleased();
 
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
@@ -234,9 +217,6 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
-    void ViewZoomChanged();
-    void ViewAdjustScrollerBounds(fw::Rect& area);
-
     // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
     void iScrollRowIntoView(std::int64_t row);
@@ -275,7 +255,6 @@ public:
     bool iColumnCheckAll(OwnerColumn column) const;
     void setiColumnCheckAll(OwnerColumn column, bool on);
     std::int64_t iColumnCheckAllState(OwnerColumn column) const;
-    void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
     std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
     void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
     std::string iColumnFormatString(OwnerColumn column) const;
@@ -472,7 +451,6 @@ public:
     bool mSortDesending() const;
     void setmSortDesending(bool descending);
     void iSort();
-    void SortRowsNow();
     void iPressHeader(OwnerColumn column);
 
     // =====================================================================
@@ -577,7 +555,6 @@ public:
 
     // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
-    void HandleTimer_AddColumnComplete(TimerKRM& t);
     void doRaiseChangeEvent();
     virtual void InvalidateAllCells();
     virtual void iInvalidateRow(std::int64_t row);
@@ -593,7 +570,6 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
     // ---- batching (ViewBatching.cpp) ----
-    void DropRowPictures();
     virtual void RepaintQueuedRow(std::int64_t row);
 
     // =====================================================================
@@ -602,9 +578,6 @@ public:
 
     virtual void iSetDataSource(const DataSourceRef& store);
     virtual DataSourceRef MakeNewDataSource();
-    DataSourceRef iDataSourcex();
-    void setiDataSourcex(const DataSourceRef& store);
-    void LoadInitialValue();
     static std::string NormalizeLineEnds(const std::string& text);
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
@@ -631,7 +604,6 @@ public:
     std::int64_t iListIndex() const;
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
-    bool RowHasSelection(std::int64_t row) const;
 
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
@@ -659,12 +631,9 @@ public:
     void DropRowCaches(RowCaches which);
     void iRedraw();
     void iRerender();
-    void Calculate_cacheRowCount();
-    void UpdateSystemColors();
     void doRaiseThemechanged();
     bool iUsesSystemHeaders() const;
     void setiUsesSystemHeaders(bool on);
-    void HandleTimer_ZoomReRender(TimerKRM& t);
     static double Calculate_EaseInOut(double elapsed, double duration);
     static double Calculate_EaseInOutShort(double elapsed, double duration);
 
@@ -672,16 +641,10 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    void HandleTimer_HoveringMouse(TimerKRM& t);
     // The cell being edited (row, display column).
     OptionalCell editingCell() const;
     void seteditingCell(OptionalCell cell);
-    void Adjust_EditCell();
     bool FocusIsChild();
-    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
-    std::int64_t ParentForDrag() const;
-    void setParentForDrag(std::int64_t row);
 
     // =====================================================================
     // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
@@ -766,7 +729,6 @@ public:
     };
     static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
     void iCopySystemColors();
-    fw::Color HighlightedTextColor() const;
 
     void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
@@ -791,9 +753,6 @@ public:
     void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
-    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
-                   double scale);
-    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
 
     // ---- text drawing ----
     void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
@@ -838,12 +797,8 @@ public:
 
     // ---- hit testing (ViewHitTest.cpp) ----
     // The cell (row, display column) under a content point (unzoomed).
-    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
     // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
     // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
     static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
     static ViewCellKey DisclosureHitKey(std::int64_t row);
@@ -855,17 +810,11 @@ public:
     // ---- navigation (ViewNavigation.cpp) ----
     // The cell a keyboard move from `start` lands on (display columns).
     GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
     bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    bool ViewMouseMoveScrollingLayer(double x, double y);
-    void ViewMouseExit();
-    bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
-    bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     // A wheel line is a row: a notch scrolls the desktop's lines of rows.
     double WheelLineHeight() const override;
-    std::int64_t HeaderHoverColumn() const;
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -884,10 +833,6 @@ public:
     // release on the content (ViewMouse.cpp)
     // =====================================================================
 
-    // A press on the content (content points, unzoomed); true when the grid takes the gesture.
-    bool ViewMouseDownScrollingLayer(double x, double y);
-    void ViewMouseUpScrollingLayer(double x, double y);
-
 protected:
     // mouse: the framework's double-click notification (between the second
     // press of a pair and its release) and key releases, passed through.
@@ -903,8 +848,6 @@ public:
 
     // ---- placement (ViewContainers.cpp) ----
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
-    void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
-                         bool force);
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
@@ -920,13 +863,9 @@ public:
     // The editor's current text control; null before the view has opened.
     std::shared_ptr<fw::TextEdit> iActiveCell();
     double iEditDelay() const;
-    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
-    bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
-                                   fw::Variant& value, std::int64_t reason);
 
     // ---- cell focus and navigation (ViewEditing.cpp) ----
     void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
-    bool isChild(const std::shared_ptr<fw::Control>& control) const;
     ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
@@ -968,24 +907,14 @@ public:
     bool DragResizeStep(double x, double y);
 
     // =====================================================================
-    // Drags, rows: the drag gesture on the content, drag selection, the
-    // press-and-hold pick-up and row reordering inside the grid
-    // (ViewMouseDrag.cpp, ViewRowDrag.cpp)
-    // =====================================================================
-
-    void ViewMouseDragScrollingLayer(double x, double y);
-
-    // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    bool doBeginDragItem(bool leaving);
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
     // ViewEdgeScroll true stops the canvas scrolling.
-    bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
     // Dropped "rows" and "cels" data larger than this are refused.
@@ -1022,8 +951,6 @@ public:
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
-    // The last export's settings (a new default record when there are none).
-    PDF_Info_KRMRef PDF_Info();
 
 protected:
     // =====================================================================

@@ -47,22 +47,22 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     GridAccessibility::LaidOut(*this);
 }
 
-void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
+void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     t.setMode(0);
-    if (!d_->iDataSource) return;
-    d_->SortRowsForLayout();
-    Calculate_ColumnWidths();
-    FindAllCellOverlaps();
-    FindAllSpannedCells();
-    InvalidateAllCells();
-    Invalidate();
+    if (!iDataSource) return;
+    SortRowsForLayout();
+    q->Calculate_ColumnWidths();
+    q->FindAllCellOverlaps();
+    q->FindAllSpannedCells();
+    q->InvalidateAllCells();
+    q->Invalidate();
     // Assigning the content size its own value re-clamps the scroll
     // position, updates the scrollers and raises ScrollingLayerSizeChanged.
-    const fw::SizeRef size = ScrollingLayerSize();
-    setScrollingLayerSize(size);
-    AdjustBounds(nullptr);
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    GridAccessibility::LaidOut(*this);
+    const fw::SizeRef size = q->ScrollingLayerSize();
+    q->setScrollingLayerSize(size);
+    q->AdjustBounds(nullptr);
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    GridAccessibility::LaidOut(*q);
 }
 
 // Repaints the rows recorded in InvalidRows. It takes the whole record
@@ -128,18 +128,18 @@ bool DataViewInternalsPrivate::StillSorted() const {
 
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
-void DataViewInternals::DropRowPictures() {
-    DropRowCaches(RowCaches::Segments);
+void DataViewInternalsPrivate::DropRowPictures() {
+    q->DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
-    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(d_->coverage_.gridLineRects);
-    DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
+    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(coverage_.gridLineRects);
+    q->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
 // before the canvas is open.
 void DataViewInternals::InvalidateAllCells() {
     if (!isOpen) return;
-    DropRowPictures();
+    d_->DropRowPictures();
     Invalidate();
 }
 

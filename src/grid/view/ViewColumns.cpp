@@ -217,12 +217,12 @@ std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
     return ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
 }
 
-void DataViewInternals::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
+    const ListColumnRef record = q->ColumnRecordAt(q->mapColumn(column));
     if (!record) return;
     record->CheckAllCheckBoxState = state;
-    RenewHeadingCache();
-    Invalidate();
+    q->RenewHeadingCache();
+    q->Invalidate();
 }
 
 std::vector<fw::Variant> DataViewInternals::iColumnData(OwnerColumn column) const {

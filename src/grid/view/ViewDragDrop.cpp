@@ -120,7 +120,7 @@ void DataViewInternalsPrivate::ConnectDragEvents() {
                                                             std::int64_t action) {
         ViewDropObjectScrollingLayer(item, action);
     };
-    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return q->ViewEdgeScroll(x, y); };
+    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return q->d_->ViewEdgeScroll(x, y); };
 }
 
 // ---- The drag data ----------------------------------------------------------------
@@ -165,80 +165,80 @@ std::string DataViewInternalsPrivate::DragCellsData() {
 
 // Starts the system drag of DraggingRows (the selection); `leaving`
 // when rows being reordered leave the grid. True when it started.
-bool DataViewInternals::doBeginDragItem(bool leaving) {
-    if (dragTimer) dragTimer->setMode(0);
-    if (d_->gesture_.CurrentDragItem) return false;
+bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
+    if (q->dragTimer) q->dragTimer->setMode(0);
+    if (gesture_.CurrentDragItem) return false;
     bool move = true;
 
-    if (d_->editDrag.DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
-        const int w = std::max(1, static_cast<int>(d_->editDrag.DraggingRowsImage->Width() / mBackingScale));
-        const int h = std::max(1, static_cast<int>(d_->editDrag.DraggingRowsImage->Height() / mBackingScale));
+    if (editDrag.DraggingRowsImage && q->mBackingScale != 1 && q->mBackingScale > 0) {
+        const int w = std::max(1, static_cast<int>(editDrag.DraggingRowsImage->Width() / q->mBackingScale));
+        const int h = std::max(1, static_cast<int>(editDrag.DraggingRowsImage->Height() / q->mBackingScale));
         fw::PictureRef scaled = fw::Picture::Create(w, h);
-        scaled->Graphics()->DrawPicture(d_->editDrag.DraggingRowsImage, 0, 0, w, h);
-        d_->editDrag.DraggingRowsImage = scaled;
+        scaled->Graphics()->DrawPicture(editDrag.DraggingRowsImage, 0, 0, w, h);
+        editDrag.DraggingRowsImage = scaled;
     }
-    if (!d_->editDrag.DraggingRowsImage) return false;
-    const std::shared_ptr<fw::Window> window = TrueWindow();
+    if (!editDrag.DraggingRowsImage) return false;
+    const std::shared_ptr<fw::Window> window = q->TrueWindow();
     if (!window) return false;
 
-    DataSource& store = MutableStore();
-    const std::int64_t width = d_->editDrag.DraggingRowsImage->Width();
-    const std::int64_t height = d_->editDrag.DraggingRowsImage->Height();
+    DataSource& store = q->MutableStore();
+    const std::int64_t width = editDrag.DraggingRowsImage->Width();
+    const std::int64_t height = editDrag.DraggingRowsImage->Height();
     const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);
     auto item = std::make_shared<fw::DragItem>(window, bounds);
-    item->setDragPicture(d_->editDrag.DraggingRowsImage);
+    item->setDragPicture(editDrag.DraggingRowsImage);
     std::vector<std::int64_t> carried;
-    if (d_->mCellSelectionMode) {
-        item->setPrivateRawData("cels", d_->DragCellsData());
+    if (mCellSelectionMode) {
+        item->setPrivateRawData("cels", DragCellsData());
     } else {
-        item->setPrivateRawData("rows", d_->DragRowsData(carried));
+        item->setPrivateRawData("rows", DragRowsData(carried));
     }
-    item->setText(SelectionAsText());
-    d_->gesture_.CurrentDragItem = item;
+    item->setText(q->SelectionAsText());
+    gesture_.CurrentDragItem = item;
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(DragOut, false, d_->DragRows(), item, move);
-    } else if (d_->mCellSelectionMode) {
-        started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
+        started = ZarvoRaise(q->DragOut, false, DragRows(), item, move);
+    } else if (mCellSelectionMode) {
+        started = ZarvoRaise(q->DragCells, false, item, store.SelectedCells());
         move = false;
     } else {
-        started = ZarvoRaise(DragRows, false, item, store.SelectedRows(false), move);
+        started = ZarvoRaise(q->DragRows, false, item, store.SelectedRows(false), move);
     }
     if (!started) {
-        d_->gesture_.CurrentDragItem.reset();
-        reset_rowtops(0);
+        gesture_.CurrentDragItem.reset();
+        q->reset_rowtops(0);
         return false;
     }
 
     // The rows leave only when the drop takes them as a move.
-    d_->DragOutItem = item;
-    d_->DragOutRowIDs.clear();
-    d_->DragOutAnswered = false;
-    d_->DragOutRowsRemoved = false;
+    DragOutItem = item;
+    DragOutRowIDs.clear();
+    DragOutAnswered = false;
+    DragOutRowsRemoved = false;
     for (const std::int64_t row : carried) {
-        if (const std::int64_t id = store.RowID(row); id > 0) d_->DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
+        if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    d_->ClearDragRows();
-    d_->editDrag.DraggingRowsImage.reset();
-    d_->renderer_->SetRowReordering(false);
+    ClearDragRows();
+    editDrag.DraggingRowsImage.reset();
+    renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
-    reset_rowtops(0);
-    d_->editDrag.DropInsertionAfterRow = -2;
-    InvalidateAllCells();
-    Refresh();
-    d_->inProgressDragItem = item;
-    d_->inProgressDragSource = std::static_pointer_cast<DataViewInternals>(shared_from_this());
+    q->reset_rowtops(0);
+    editDrag.DropInsertionAfterRow = -2;
+    q->InvalidateAllCells();
+    q->Refresh();
+    inProgressDragItem = item;
+    inProgressDragSource = std::static_pointer_cast<DataViewInternals>(q->shared_from_this());
 
     std::int64_t action = -1;
     try {
         action = item->Drag();
     } catch (...) {
-        FinishDragOut(-1, false);
+        q->FinishDragOut(-1, false);
         throw;
     }
-    FinishDragOut(action, move);
+    q->FinishDragOut(action, move);
     return true;
 }
 
@@ -312,13 +312,13 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
     if (!iDataSource || !item) return true;
     DataSource& store = *iDataSource;
     const OptionalCell found =
-        q->Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
+        q->d_->Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
     gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
     if (q->DragOver) {
         const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
         if (q->DragOver(gesture_.LastDragOverCell->row, column, item, action)) {
-            q->setParentForDrag(-1);
+            q->d_->setParentForDrag(-1);
             q->setFocusedCell(std::nullopt);
             return true;
         }
@@ -326,14 +326,14 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
 
     if (OwnRawData(*item, "rows")) {
         editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
-        q->setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
+        q->d_->setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
         if (!editDrag.DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(q->iDefaultRowHeight()));
             editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             renderer_->ShowDropPlaceholder(h);
             DropPlaceholderShown = true;
         }
-        if (q->ParentForDrag() >= 0) q->InvalidateRowImmediatly(q->ParentForDrag());
+        if (q->d_->ParentForDrag() >= 0) q->InvalidateRowImmediatly(q->d_->ParentForDrag());
         q->Refresh();
         return false;
     }
@@ -355,7 +355,7 @@ void DataViewInternals::ClearDropPlaceholder() {
         d_->editDrag.DraggingRowsImage.reset();
         d_->editDrag.DropInsertionAfterRow = -2;
     }
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
     Invalidate();
 }
 
@@ -432,21 +432,21 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     d_->DropPlaceholderShown = false;
     d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
-        setParentForDrag(-1);
+        d_->setParentForDrag(-1);
         AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
     if (!document || !d_->iDataSource) {
         // Nothing readable was dropped: nothing changes.
-        setParentForDrag(-1);
+        d_->setParentForDrag(-1);
         Invalidate();
         return;
     }
     DataSource& store = *d_->iDataSource;
     if (row > store.Count()) row = -1;
     try {
-        if (ParentForDrag() > -1) store.CurrentParent = ParentForDrag();
+        if (d_->ParentForDrag() > -1) store.CurrentParent = d_->ParentForDrag();
         store.fromXML(*document, row);
     } catch (const std::exception&) {
         // A document the store refuses leaves it as it was.
@@ -455,7 +455,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     reset_rowtops(std::max<std::int64_t>(0, row));
     Invalidate();
     store.CurrentParent = -1;
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
     AdjustScrollingLayerSize();
 }
 
@@ -502,34 +502,34 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 
 // ---- Edge scrolling and the gap animation ------------------------------------------
 
-bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
-    if (d_->gesture_.CurrentDragItem) return false;
-    if (d_->heading_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
-    if (x < 0 || x > Width()) d_->editDrag.DraggingRowsImage.reset();
-    return !d_->gesture_.ShouldAutoscroll;
+bool DataViewInternalsPrivate::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
+    if (gesture_.CurrentDragItem) return false;
+    if (heading_->DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
+    if (x < 0 || x > q->Width()) editDrag.DraggingRowsImage.reset();
+    return !gesture_.ShouldAutoscroll;
 }
 
 // One step of the dropped-rows animation the pre-render pass drives (the
 // folder and cell-height steps are with the rows); it clears its flag when
 // it ends.
-void DataViewInternals::HandleTimer_DragRowAnimation() {
-    if (!d_->iDataSource) return;
-    d_->coverage_.gridLineRects.clear();
-    if (d_->editDrag.DropInsertionAfterRow == -2 || !d_->editDrag.DraggingRowsImage) {
-        d_->renderer_->SetDragGapProgress(1);
-        Invalidate();
+void DataViewInternalsPrivate::HandleTimer_DragRowAnimation() {
+    if (!iDataSource) return;
+    coverage_.gridLineRects.clear();
+    if (editDrag.DropInsertionAfterRow == -2 || !editDrag.DraggingRowsImage) {
+        renderer_->SetDragGapProgress(1);
+        q->Invalidate();
         return;
     }
-    const double duration = (200000.0 + static_cast<double>(d_->renderer_->DragRowsSpace()) * 600.0) * d_->manimationDuration;
-    d_->animations.DragrowAnimationRendered = false;
-    const double elapsed = fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime;
+    const double duration = (200000.0 + static_cast<double>(renderer_->DragRowsSpace()) * 600.0) * manimationDuration;
+    animations.DragrowAnimationRendered = false;
+    const double elapsed = fw::Microseconds() - gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        d_->renderer_->SetDragGapProgress(Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration));
+        renderer_->SetDragGapProgress(DataViewInternals::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
     } else {
-        d_->animations.DragRowAnimationTimer = false;
-        d_->renderer_->SetDragGapProgress(1);
+        animations.DragRowAnimationTimer = false;
+        renderer_->SetDragGapProgress(1);
     }
-    RefreshRectScrollingLayer(0, d_->gesture_.lasttopofdrag, ScrollingLayerWidth(), d_->gesture_.lastheightofdrag);
+    q->RefreshRectScrollingLayer(0, gesture_.lasttopofdrag, q->ScrollingLayerWidth(), gesture_.lastheightofdrag);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -56,7 +56,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
         cell->row >= 0 && cell->row < store->Count() && d_->editDrag.LastEditingRow >= 0 &&
         store->RowID(cell->row) == d_->editDrag.LastEditingRow) {
         d_->editDrag.meditingCell = cell;
-        Adjust_EditCell();
+        d_->Adjust_EditCell();
         return;
     }
 
@@ -119,7 +119,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     }
     d_->Edit->setTextSize(Trunc(size * mZoom));
 
-    Adjust_EditCell();
+    d_->Adjust_EditCell();
     d_->Edit->setVisible(true);
     if (isOpen) d_->RefreshEditor();
     d_->editDrag.LastEditingRow = store->RowID(row);
@@ -130,27 +130,27 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
 }
 
 // Places the editor over the edited cell again (after a scroll).
-void DataViewInternals::Adjust_EditCell() {
-    if (!d_->editDrag.meditingCell || !d_->Edit || !mbounds) return;
-    const std::int64_t row = d_->editDrag.meditingCell->row;
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(d_->editDrag.meditingCell->column));
+void DataViewInternalsPrivate::Adjust_EditCell() {
+    if (!editDrag.meditingCell || !Edit || !q->mbounds) return;
+    const std::int64_t row = editDrag.meditingCell->row;
+    const fw::Rect r = q->Calculate_RectFromCell(row, DisplayColumn(editDrag.meditingCell->column));
     if (r.Width <= 0 && r.Height <= 0) return;
-    const double z = lZoom;
+    const double z = q->lZoom;
     double w = static_cast<double>(r.Width);
     // The editor is placed in the coordinates of the view's own place: the
     // view's Left and Top count.
-    std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(Left()));
-    if (d_->editDrag.meditingCell->column == 0 && d_->iDataSource) {
-        if (iHierarchical() && !d_->iDataSource->isGroup(row)) {
+    std::int64_t left = Trunc(q->mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(q->Left()));
+    if (editDrag.meditingCell->column == 0 && iDataSource) {
+        if (q->iHierarchical() && !iDataSource->isGroup(row)) {
             w = static_cast<double>(Trunc(w - 15 * z));
             left = Trunc(static_cast<double>(left) + 15 * z);
         }
-        if (const std::int64_t depth = d_->iDataSource->RowDepth(row); depth > 0) {
+        if (const std::int64_t depth = iDataSource->RowDepth(row); depth > 0) {
             w = static_cast<double>(Trunc(w - static_cast<double>(depth) * 15 * z));
             left = Trunc(static_cast<double>(left) + static_cast<double>(depth) * 15 * z);
         }
     }
-    std::int64_t top = Trunc(mbounds->top() + static_cast<double>(r.Top) * z + static_cast<double>(Top()));
+    std::int64_t top = Trunc(q->mbounds->top() + static_cast<double>(r.Top) * z + static_cast<double>(q->Top()));
     std::int64_t width = Trunc(w * z);
     std::int64_t height = Trunc(static_cast<double>(r.Height) * z);
     left -= 3;
@@ -158,14 +158,14 @@ void DataViewInternals::Adjust_EditCell() {
     width += 6;
     height += 6;
     // Under the heading strip the editor waits out of sight.
-    if (top < Calculate_HeadingSpace(true) - 5) {
-        top = Height() + 100;
+    if (top < q->Calculate_HeadingSpace(true) - 5) {
+        top = q->Height() + 100;
         left = -500;
     }
-    d_->Edit->Reposition(left, top, width, height, d_->mAutoExpandCellEditor);
-    const std::int64_t size = std::llround(d_->settings.mTextSize * mZoom);
-    if (auto editor = d_->Edit->Editor(); editor && Trunc(editor->TextSize()) != size) d_->Edit->setTextSize(size);
-    d_->RefreshEditor();
+    Edit->Reposition(left, top, width, height, mAutoExpandCellEditor);
+    const std::int64_t size = std::llround(settings.mTextSize * q->mZoom);
+    if (auto editor = Edit->Editor(); editor && Trunc(editor->TextSize()) != size) Edit->setTextSize(size);
+    RefreshEditor();
 }
 
 // True when the focused control of the view's window is the view or
@@ -193,8 +193,8 @@ bool DataViewInternals::FocusIsChild() {
 }
 
 // The first later column that is not hidden; `column` itself when none.
-DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) const {
-    const DataSource& store = Store();
+DisplayColumn DataViewInternalsPrivate::find_nextVisibleColumn(DisplayColumn column) const {
+    const DataSource& store = q->Store();
     for (std::int64_t c = column.value + 1; c < store.ColumnCount(); ++c)
         if (!store.Columns()[static_cast<std::size_t>(c)]->Hidden) return DisplayColumn(c);
     return column;
@@ -203,8 +203,8 @@ DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) co
 // The next (direction above 0) or previous (below 0) row that is not
 // hidden, or with direction 0 the row itself when it is not hidden (else
 // the next); the row count when none follows, -1 when none precedes.
-std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
-    const DataSource& store = Store();
+std::int64_t DataViewInternalsPrivate::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
+    const DataSource& store = q->Store();
     const std::int64_t count = store.Count();
     // Only the sign of the direction counts; 0 asks for the row itself or,
     // when it is hidden, the first visible row after it.
@@ -219,15 +219,15 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
 }
 
 // A new value queues the new row, then the old one, for repaint.
-void DataViewInternals::setParentForDrag(std::int64_t row) {
-    const std::int64_t old = d_->editDrag.mParentForDrag;
+void DataViewInternalsPrivate::setParentForDrag(std::int64_t row) {
+    const std::int64_t old = editDrag.mParentForDrag;
     if (old == row) return;
-    d_->editDrag.mParentForDrag = row;
-    if (row >= 0) iInvalidateRow(row);
-    if (old >= 0) iInvalidateRow(old);
+    editDrag.mParentForDrag = row;
+    if (row >= 0) q->iInvalidateRow(row);
+    if (old >= 0) q->iInvalidateRow(old);
 }
 
 OptionalCell DataViewInternals::editingCell() const { return d_->editDrag.meditingCell; }
-std::int64_t DataViewInternals::ParentForDrag() const { return d_->editDrag.mParentForDrag; }
+std::int64_t DataViewInternalsPrivate::ParentForDrag() const { return editDrag.mParentForDrag; }
 
 }  // namespace ZarvoDataView::Internal

@@ -24,68 +24,68 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 }  // namespace
 
 // A pointer movement of a press the content took (content points).
-void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
+void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
-    const bool insideHold = d_->gesture_.ClickAndHoldRect && RectHoldsPoint(*d_->gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
+    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternals::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
     // A press on a check box or a disclosure triangle acts on the release.
-    if (d_->gesture_.LastClickedCheckbox || d_->gesture_.LastClickedDisclosure) return;
+    if (gesture_.LastClickedCheckbox || gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
-        d_->gesture_.LastClickedPopup.reset();
-        d_->SetPopupOpen(false);
+        gesture_.LastClickedPopup.reset();
+        SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
-    if (d_->gesture_.CurrentDragItem) return;
-    if (d_->gesture_.DragInLockedCol) x = x - ScrollPositionX() / mZoom;
-    d_->gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->heading_->DragPointerX())) return;
-    d_->gesture_.DragY = Trunc(y);
-    d_->heading_->SetDragPointerX(Trunc(x));
-    AdjustContainers(-1000, -1000, false, false);
+    if (gesture_.CurrentDragItem) return;
+    if (gesture_.DragInLockedCol) x = x - q->ScrollPositionX() / q->mZoom;
+    gesture_.inDoubleClick = false;
+    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(heading_->DragPointerX())) return;
+    gesture_.DragY = Trunc(y);
+    heading_->SetDragPointerX(Trunc(x));
+    q->AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
-    if (d_->gesture_.DragCell) {
-        const fw::Rect rect = Calculate_RectFromCell(d_->gesture_.DragCell->row, DisplayColumn(d_->gesture_.DragCell->column), false, false);
-        ZarvoRaise(CellMouseDrag, d_->gesture_.DragCell->row, mapColumnGet(DisplayColumn(d_->gesture_.DragCell->column)).value,
+    if (gesture_.DragCell) {
+        const fw::Rect rect = q->Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
+        ZarvoRaise(q->CellMouseDrag, gesture_.DragCell->row, q->mapColumnGet(DisplayColumn(gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;
     }
 
     // ---- a heading dragged among the columns ----
-    if (d_->iAllowColumnReorder && DragColumnStep(x, y)) return;
+    if (iAllowColumnReorder && q->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = d_->settings.mEnableDrag || d_->mEnableDragReorder;
-    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->DragRows().empty()) {
+    const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
+    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
-        const std::int64_t row = d_->gesture_.LastClickedCell->row;
-        d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
-        setiRowExpanded(row, false);
-        d_->renderer_->SetDragRows({row});
-        d_->HoldingTimer->setMode(0);
-        d_->HoldingMouse(false);
-        Invalidate();
+        const std::int64_t row = gesture_.LastClickedCell->row;
+        gesture_.ExpandGroupOnDrop = q->iRowExpanded(row);
+        q->setiRowExpanded(row, false);
+        renderer_->SetDragRows({row});
+        HoldingTimer->setMode(0);
+        HoldingMouse(false);
+        q->Invalidate();
         return;
     }
-    d_->gesture_.PreventDoubleClick = true;
-    if (canDrag && d_->gesture_.DidClickInSelection && d_->DragRows().empty()) {
-        d_->gesture_.DidClickInSelection = false;
-        d_->HoldingTimer->setMode(0);
-        d_->HoldingMouse(false);
+    gesture_.PreventDoubleClick = true;
+    if (canDrag && gesture_.DidClickInSelection && DragRows().empty()) {
+        gesture_.DidClickInSelection = false;
+        HoldingTimer->setMode(0);
+        HoldingMouse(false);
         return;
     }
-    if (!d_->DragRows().empty()) {
-        d_->DragRowsStep(x, y);
+    if (!DragRows().empty()) {
+        DragRowsStep(x, y);
         return;
     }
 
     // ---- other drags: the pointer moved before the hold time ----
-    d_->HoldingTimer->setMode(0);
-    if (DragResizeStep(x, y)) return;
-    if (!SelectsRanges(SelectionTypeOf(d_->settings.mSelectionType)) || !d_->gesture_.LastClickedCell) return;
-    if (d_->mCellSelectionMode)
-        d_->DragSelectCells(x, y);
+    HoldingTimer->setMode(0);
+    if (q->DragResizeStep(x, y)) return;
+    if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
+    if (mCellSelectionMode)
+        DragSelectCells(x, y);
     else
-        d_->DragSelectRows(x, y);
+        DragSelectRows(x, y);
 }
 
 // The cell under the pointer (content points) for drag selection, inside the
@@ -93,7 +93,7 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
 // one below the last as the last row, one right of the last column as the
 // last column); nothing without rows, columns or a cell there.
 OptionalCell DataViewInternalsPrivate::DragSelectionCell(double x, double y) {
-    OptionalCell cell = q->Find_CellFromXY(Trunc(x), Trunc(y), true, true);
+    OptionalCell cell = q->d_->Find_CellFromXY(Trunc(x), Trunc(y), true, true);
     if (!cell) return std::nullopt;
     const std::int64_t rows = q->Store().Count();
     const std::int64_t columns = q->Store().ColumnCount();

@@ -56,25 +56,25 @@ void DataViewInternals::iRerender() {
     InvalidateAllCells();
 }
 
-void DataViewInternals::Calculate_cacheRowCount() {
+void DataViewInternalsPrivate::Calculate_cacheRowCount() {
     // The caches keep about 5,000,000 points of rows per half view; a view
     // of no area (not painted yet) keeps the floor.
     constexpr std::int64_t kFloor = 50;
-    const double width = static_cast<double>(Width());
-    const double height = static_cast<double>(Height());
-    const double rowHeight = d_->iDataSource ? static_cast<double>(d_->iDataSource->DefaultRowHeight()) : 0;
+    const double width = static_cast<double>(q->Width());
+    const double height = static_cast<double>(q->Height());
+    const double rowHeight = iDataSource ? static_cast<double>(iDataSource->DefaultRowHeight()) : 0;
     if (width * height == 0 || rowHeight <= 0) {
-        d_->renderer_->SetCacheRowCount(kFloor);
+        renderer_->SetCacheRowCount(kFloor);
         return;
     }
     const double count = (height / rowHeight) * (5000000.0 / (width * height / 2));
-    d_->renderer_->SetCacheRowCount(std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count)));
+    renderer_->SetCacheRowCount(std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count)));
 }
 
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // Applied also when unchanged: the colours are read again, the system
     // heading is measured again and the heading renders anew.
-    UpdateSystemColors();
+    d_->UpdateSystemColors();
     if (on) {
         setiHeadingFont(SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
@@ -87,10 +87,10 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     iRedraw();
 }
 
-void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
-    if (!d_->iDataSource) return;
-    InvalidateAllCells();
-    d_->RenewHeadingCache();
+void DataViewInternalsPrivate::HandleTimer_ZoomReRender(TimerKRM&) {
+    if (!iDataSource) return;
+    q->InvalidateAllCells();
+    RenewHeadingCache();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {

@@ -82,13 +82,13 @@ void AddDocumentInfo(QByteArray& pdf, const PDF_Info_KRM& info) {
 
 }  // namespace
 
-PDF_Info_KRMRef DataViewInternals::PDF_Info() {
-    if (!d_->mPDF_Info) d_->mPDF_Info = std::make_shared<PDF_Info_KRM>();
-    return d_->mPDF_Info;
+PDF_Info_KRMRef DataViewInternalsPrivate::PDF_Info() {
+    if (!mPDF_Info) mPDF_Info = std::make_shared<PDF_Info_KRM>();
+    return mPDF_Info;
 }
 
 void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
-    const PDF_Info_KRMRef info = q->PDF_Info();
+    const PDF_Info_KRMRef info = q->d_->PDF_Info();
     const bool heading = (q->iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);

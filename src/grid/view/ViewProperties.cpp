@@ -350,20 +350,20 @@ void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSo
 // then lays the rows out again and repaints (the sort of iSort and
 // iPressHeader; the owner's comparison belongs to the rows area's
 // doSort, which takes this place once both are together).
-void DataViewInternals::SortRowsNow() {
-    doSort();
-    const DataSource& store = Store();
-    auto& sorted = d_->sortedRows_;
-    sorted.column = d_->heading_->SortIndicator();
-    sorted.descending = d_->heading_->SortDescending();
+void DataViewInternalsPrivate::SortRowsNow() {
+    q->doSort();
+    const DataSource& store = q->Store();
+    auto& sorted = sortedRows_;
+    sorted.column = heading_->SortIndicator();
+    sorted.descending = heading_->SortDescending();
     sorted.ids.resize(static_cast<std::size_t>(store.Count()));
     for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
     sorted.valid = true;
-    Invalidate();
+    q->Invalidate();
 }
 
 // Sorts now by the sort column.
-void DataViewInternals::iSort() { SortRowsNow(); }
+void DataViewInternals::iSort() { d_->SortRowsNow(); }
 
 // A press on the column's heading from code: HeaderPressed first; a
 // sortable column becomes the sort column and the rows are sorted in
@@ -373,7 +373,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->heading_->SetSortIndicator(m.value);
-    SortRowsNow();
+    d_->SortRowsNow();
     RenewHeadingCache();
     Invalidate();
 }

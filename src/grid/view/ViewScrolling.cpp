@@ -29,10 +29,10 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
     // The embedded container of the cell under the mouse leaves its cell.
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
-    q->Calculate_cacheRowCount();
+    q->d_->Calculate_cacheRowCount();
     ScrollerBounds = q->Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
-    q->SetHelpTag("");
+    q->d_->SetHelpTag("");
     coverage_.gridLineRects.clear();
 }
 
@@ -57,7 +57,7 @@ void DataViewInternalsPrivate::ViewResized() {
 
 void DataViewInternalsPrivate::ViewScrolled() {
     if (!iDataSource) return;
-    q->SetHelpTag("");
+    q->d_->SetHelpTag("");
     ZarvoRaise(q->Scrolled);
     if (settings.iSnapToRowTops && q->PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
@@ -71,7 +71,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
     q->AdjustContainers(-1000, -1000, false, false);
-    q->Adjust_EditCell();
+    q->d_->Adjust_EditCell();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
     }
@@ -81,37 +81,37 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
     if (!iDataSource) return;
     RenewHeadingCache();
     q->InvalidateAllCells();
-    q->Calculate_cacheRowCount();
+    q->d_->Calculate_cacheRowCount();
     q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     editDrag.DraggingRowsImage.reset();
     q->Calculate_ColumnWidths();
     ZarvoRaise(q->ScrollingLayerSizeChanged);
 }
 
-void DataViewInternals::ViewZoomChanged() {
-    if (!d_->iDataSource) return;
-    AdjustContainers(-1000, -1000, false, false);
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    AdjustNSScrollers();
-    AdjustScrollingLayerSize();
-    d_->RenewHeadingCache();
-    InvalidateAllCells();
-    d_->columnLayout_.CachedColumnWidths.clear();
+void DataViewInternalsPrivate::ViewZoomChanged() {
+    if (!iDataSource) return;
+    q->AdjustContainers(-1000, -1000, false, false);
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    q->AdjustNSScrollers();
+    q->AdjustScrollingLayerSize();
+    RenewHeadingCache();
+    q->InvalidateAllCells();
+    columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
-    d_->editDrag.DraggingRowsImage.reset();
-    ZarvoRaise(ZoomChanged);
-    d_->zoomRerenderTimer->setMode(1);
+    editDrag.DraggingRowsImage.reset();
+    ZarvoRaise(q->ZoomChanged);
+    zoomRerenderTimer->setMode(1);
 }
 
-void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect& area) {
-    if (!d_->iDataSource) return;
-    area.Left = d_->ScrollerBounds.Left;
-    area.Top = Calculate_HeadingSpace(true);
-    if (d_->mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(d_->mLockedRowCount)) * mZoom);
-    area.Width = d_->ScrollerBounds.Width;
-    area.Height = std::max<std::int64_t>(0, Height() - area.Top);
-    ZarvoRaise(AdjustScrollerBounds, area);
+void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
+    if (!iDataSource) return;
+    area.Left = ScrollerBounds.Left;
+    area.Top = q->Calculate_HeadingSpace(true);
+    if (mLockedRowCount > 0)
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(q->RowTop(mLockedRowCount)) * q->mZoom);
+    area.Width = ScrollerBounds.Width;
+    area.Height = std::max<std::int64_t>(0, q->Height() - area.Top);
+    ZarvoRaise(q->AdjustScrollerBounds, area);
 }
 
 void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {

@@ -151,10 +151,10 @@ bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) c
     return d_->mCellSelectionMode ? Store().Selected(row, column.value) : Store().Selected(row);
 }
 
-bool DataViewInternals::RowHasSelection(std::int64_t row) const {
-    const DataSource& store = Store();
-    if (!d_->mCellSelectionMode) return store.Selected(row);
-    for (std::int64_t column = 0; column < iColumnCount(); ++column)
+bool DataViewInternalsPrivate::RowHasSelection(std::int64_t row) const {
+    const DataSource& store = q->Store();
+    if (!mCellSelectionMode) return store.Selected(row);
+    for (std::int64_t column = 0; column < q->iColumnCount(); ++column)
         if (store.Selected(row, column)) return true;
     return false;
 }

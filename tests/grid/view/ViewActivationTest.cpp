@@ -165,7 +165,7 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
 
 TEST_F(ViewActivationTest, ClosingTheViewForgetsTheContainersItTookIntoUse) {
     ASSERT_FALSE(ViewState(*view).CellContainerKinds.empty());
-    view->ViewClose();
+    ViewState(*view).ViewClose();
     EXPECT_TRUE(ViewState(*view).CellContainerKinds.empty());
     EXPECT_TRUE(ViewState(*view).CellContainerClones.empty());
 }

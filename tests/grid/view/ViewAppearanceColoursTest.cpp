@@ -94,7 +94,7 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
 TEST(ViewAppearanceColours, HighlightedTextColourIsOpaque) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    EXPECT_EQ(v->HighlightedTextColor().Alpha(), 0);
+    EXPECT_EQ(ViewState(*v).HighlightedTextColor().Alpha(), 0);
 }
 
 // ---- the refresh and the theme change ----
@@ -120,7 +120,7 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         auto v = OpenWithPalette(c.palette);
         ViewState(*v).SystemColorsDict = {{"Stale", C(0x010101)}};
         ViewState(*v).pictures.CHeckBoxImageValid = true;
-        v->UpdateSystemColors();
+        ViewState(*v).UpdateSystemColors();
         EXPECT_FALSE(ViewState(*v).SystemColorsDict.contains("Stale"));
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
         for (const auto& [key, colour] : DataViewInternals::ReadSystemColors(c.palette)) {
@@ -157,10 +157,10 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
 TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "System");
     v->setiTextFont("DejaVu Serif");
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
     v->doRaiseThemechanged();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
@@ -172,7 +172,7 @@ TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     ViewState(v).SystemColorsDict = {{"TextColor", C(0x010203)}};
     ViewState(v).settings.miListBackgroundColorASYS = C(0x111111);
     ViewState(v).pictures.CHeckBoxImageValid = true;
-    v.UpdateSystemColors();
+    ViewState(v).UpdateSystemColors();
     EXPECT_TRUE(ViewState(v).SystemColorsDict.empty());
     EXPECT_FALSE(ViewState(v).pictures.CHeckBoxImageValid);
     EXPECT_EQ(ViewState(v).settings.miListBackgroundColorASYS, C(0x111111));

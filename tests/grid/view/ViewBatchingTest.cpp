@@ -182,7 +182,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
             grid_fixture::HeadingState(*view).SortColumn = sortColumn;
             if (columns)
-                view->HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
+                ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
             else
                 view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
             // Sort direction 1 puts the largest key first.

@@ -106,13 +106,13 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     auto view = OpenView();
     const DataSourceRef shown = ViewState(*view).iDataSource;
-    view->setiDataSourcex(shown);
-    view->setiDataSourcex(nullptr);
+    ViewState(*view).setiDataSourcex(shown);
+    ViewState(*view).setiDataSourcex(nullptr);
     EXPECT_TRUE(Notifies(*shown, *view));
-    const DataSourceRef made = view->iDataSourcex();
+    const DataSourceRef made = ViewState(*view).iDataSourcex();
     ASSERT_TRUE(made);
     EXPECT_NE(made, shown);
-    EXPECT_EQ(view->iDataSourcex(), made);
+    EXPECT_EQ(ViewState(*view).iDataSourcex(), made);
     EXPECT_EQ(ViewState(*view).iDataSource, shown);
 }
 
@@ -145,7 +145,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         ViewState(view).settings.HeadingWasSet = c.headingWasSet;
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
-        view.LoadInitialValue();
+        ViewState(view).LoadInitialValue();
         EXPECT_EQ(view.mInitialValue(), c.normalised);
         ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
         for (std::size_t i = 0; i < c.headings.size(); ++i)

@@ -226,7 +226,7 @@ TEST(ViewCellContainers, AnyControlDrawsThroughAPictureAtTheBackingScale) {
     };
     v->mBackingScale = 2;
     fw::RecordingGraphics g(300, 100, true);
-    v->mDrawInto(*swatch, g, 7, 8);
+    ViewState(*v).mDrawInto(*swatch, g, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 7 8 100 30 0 0 200 60"}));
     EXPECT_EQ(g.Picture()->Pixel(50, 20), fw::Color::FromPacked(0x0000FF));
     EXPECT_EQ(g.Picture()->Pixel(108, 20).Alpha(), 255);

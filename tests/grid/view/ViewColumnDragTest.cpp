@@ -193,7 +193,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
     ViewState(*h.v).settings.miCellPadding = 4;
-    h.v->setiColumnCheckAllState(1, 2);
+    ViewState(*h.v).setiColumnCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);
     s.Column(1)->SortDirection = 0;  // a release on it sorts nothing

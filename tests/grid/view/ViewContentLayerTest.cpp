@@ -528,11 +528,11 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     const double right = ViewState(*view).columnLayout_.colx[2] + 5;
 
     // The folder rows are dropped into: every cell in the highlight colour.
-    view->setParentForDrag(1);
+    ViewState(*view).setParentForDrag(1);
     const fw::PictureRef target = view->Render_RowSeg(1, 0, 300, 20, 0, 3, 1, true, nullptr);
     EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
     EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
-    view->setParentForDrag(-1);
+    ViewState(*view).setParentForDrag(-1);
 
     // A group row paints only from column 0: a segment without it is blank.
     view->setiRowIsGroup(2, true);

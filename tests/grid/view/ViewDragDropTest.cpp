@@ -132,7 +132,7 @@ protected:
             Deliver(drag.mimeData(), steps, after);
             return result;
         });
-        return v.doBeginDragItem(false);
+        return ViewState(v).doBeginDragItem(false);
     }
 
     std::shared_ptr<GridView> a, b;
@@ -172,7 +172,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());
     EXPECT_EQ(ViewState(*b).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(ViewState(*b).editDrag.DropInsertionAfterRow, -2);
-    EXPECT_EQ(b->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
 }
 
 TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
@@ -193,7 +193,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), (std::pair<std::int64_t, std::int64_t>(3, 1)));
@@ -281,7 +281,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
             Deliver(drag.mimeData(), steps);
             return c.drop ? Qt::MoveAction : Qt::IgnoreAction;
         });
-        EXPECT_EQ(a->doBeginDragItem(true), c.ownerStarts) << c.name;
+        EXPECT_EQ(ViewState(*a).doBeginDragItem(true), c.ownerStarts) << c.name;
         EXPECT_EQ(a->store().Count(), 6) << c.name;
         if (c.ownerStarts) {
             EXPECT_FALSE(a->store().RowHidden(2, false)) << c.name;  // shown again
@@ -381,7 +381,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
     });
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     QMimeData text;
     text.setText("t");
     Deliver(&text, DropAt(b->NativeWidget(), OverRow(0)));
@@ -412,7 +412,7 @@ protected:
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
         });
-        ASSERT_TRUE(from.doBeginDragItem(false));
+        ASSERT_TRUE(ViewState(from).doBeginDragItem(false));
     }
 };
 
@@ -506,7 +506,7 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
         });
-        ASSERT_TRUE(b->doBeginDragItem(false)) << c.name;
+        ASSERT_TRUE(ViewState(*b).doBeginDragItem(false)) << c.name;
         for (std::int64_t r = 0; r < 6; ++r) {
             EXPECT_EQ(b->store().CellText(r, 0), "b" + std::to_string(r)) << c.name;
             const std::string second = r == 3 && c.target ? "q" : "b" + std::to_string(r) + "x";
@@ -532,7 +532,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     a->store().setSelected(1, true);
     grid_fixture::RendererState(*a).DraggingRows = {1};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos);
@@ -548,7 +548,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
     });
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
 }
@@ -558,10 +558,10 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = nullptr;
-    EXPECT_FALSE(a->doBeginDragItem(false));
+    EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
     ViewState(*a).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
-    EXPECT_FALSE(a->doBeginDragItem(false));
+    EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
 }
 
 TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnThePointer) {
@@ -571,7 +571,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     ASSERT_NE(ViewState(*a).gesture_.CurrentDragItem, nullptr);
     const fw::Rect bounds = ViewState(*a).gesture_.CurrentDragItem->Bounds();
     EXPECT_EQ(bounds.Width, 400);
@@ -607,14 +607,14 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
         ViewState(*a).gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
         grid_fixture::HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
         ViewState(*a).gesture_.ShouldAutoscroll = c.autoscroll;
-        EXPECT_EQ(a->ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
+        EXPECT_EQ(ViewState(*a).ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
     ViewState(*a).gesture_.CurrentDragItem = nullptr;
     grid_fixture::HeadingState(*a).ColumnDraggingIndex = -1;
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
-    a->ViewEdgeScroll(10, -5);
+    ViewState(*a).ViewEdgeScroll(10, -5);
     EXPECT_NE(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
-    a->ViewEdgeScroll(400, 10);
+    ViewState(*a).ViewEdgeScroll(400, 10);
     EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
 }
 
@@ -635,7 +635,7 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
         ViewState(*a).animations.DragRowAnimationTimer = true;
         grid_fixture::RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
-        a->HandleTimer_DragRowAnimation();
+        ViewState(*a).HandleTimer_DragRowAnimation();
         EXPECT_EQ(ViewState(*a).animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
             EXPECT_GT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 0.9);
@@ -647,7 +647,7 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     // Without a gap the step ends the movement and leaves the timer alone.
     ViewState(*a).editDrag.DropInsertionAfterRow = -2;
     ViewState(*a).animations.DragRowAnimationTimer = true;
-    a->HandleTimer_DragRowAnimation();
+    ViewState(*a).HandleTimer_DragRowAnimation();
     EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
     EXPECT_TRUE(ViewState(*a).animations.DragRowAnimationTimer);
 }

@@ -344,12 +344,12 @@ TEST_F(DragImageTest, DropTargetFolderRepaints) {
         {-2, -1, {}},
     };
     for (const Case& c : cases) {
-        view->setParentForDrag(c.from);
+        ViewState(*view).setParentForDrag(c.from);
         Settle();
         view->queued.clear();
-        view->setParentForDrag(c.to);
+        ViewState(*view).setParentForDrag(c.to);
         Settle();
-        EXPECT_EQ(view->ParentForDrag(), c.to);
+        EXPECT_EQ(ViewState(*view).ParentForDrag(), c.to);
         EXPECT_EQ(view->queued, c.repainted) << c.from << " -> " << c.to;
     }
 }

@@ -80,7 +80,7 @@ protected:
         v->CellAction = [this](std::int64_t r, std::int64_t c) { log.push_back(At("action", r, c)); };
     }
     void Type(const std::string& text) { ViewState(*v).Edit->Editor()->setText(text); }
-    bool Key(const std::string& key) { return v->HandleEditCell_KeyDown(*ViewState(*v).Edit, key); }
+    bool Key(const std::string& key) { return ViewState(*v).HandleEditCell_KeyDown(*ViewState(*v).Edit, key); }
     std::string Stored(std::int64_t r, std::int64_t c) { return v->store().CellValue(r, c).ToString(); }
 };
 
@@ -166,11 +166,11 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
-    v->HandleEditCell_GotFocus(*ViewState(*v).Edit);
+    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
     EXPECT_TRUE(seen.empty()) << "nothing edited";
     v->iEditCell(1, 0);
     seen.clear();
-    v->HandleEditCell_GotFocus(*ViewState(*v).Edit);
+    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
     EXPECT_EQ(seen, (std::vector<std::string>{"got 1,0"}));
 
     // A key the owner consumes does nothing more, Return included.
@@ -181,9 +181,9 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
     EXPECT_TRUE(v->editingCell());
     v->CellKeyDown = nullptr;
 
-    EXPECT_FALSE(v->HandleEditCell_Paste(*ViewState(*v).Edit));
+    EXPECT_FALSE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
     v->EditCellPaste = [] { return true; };
-    EXPECT_TRUE(v->HandleEditCell_Paste(*ViewState(*v).Edit));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
 }
 
 TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
@@ -196,15 +196,15 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
     };
     v->iEditCell(0, 1);
     Type("left");
-    v->HandleEditCell_LostFocus(*ViewState(*v).Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_EQ(reason, 2);
     EXPECT_TRUE(v->editingCell());
     refuse = false;
-    v->HandleEditCell_LostFocus(*ViewState(*v).Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_FALSE(v->editingCell());
     EXPECT_EQ(Stored(0, 1), "left");
     reason = -1;
-    v->HandleEditCell_LostFocus(*ViewState(*v).Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_EQ(reason, -1) << "nothing edited";
 }
 
@@ -270,8 +270,8 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
     // An end for a column outside the grid stores nothing.
     stores = 0;
     fw::Variant value("x");
-    EXPECT_TRUE(v->HandleEditCell_EndEditing(0, -1, "x", value, 0));
-    EXPECT_TRUE(v->HandleEditCell_EndEditing(0, 7, "x", value, 0));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, -1, "x", value, 0));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, 7, "x", value, 0));
     EXPECT_EQ(Stored(0, 0), "r0c0");
     EXPECT_EQ(stores, 0);
 }
@@ -371,7 +371,7 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         v->lZoom = c.zoom;
         v->iEditCell(1, 0);
         clock.AdvanceMs(2000);  // any scroll into view has ended
-        v->Adjust_EditCell();
+        ViewState(*v).Adjust_EditCell();
         const fw::Rect r = v->Calculate_RectFromCell(1, DisplayColumn(0));
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
@@ -391,11 +391,11 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     v->iEditCell(1, 1);
     const std::int64_t placed = ViewState(*v).Edit->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
-    v->Adjust_EditCell();
+    ViewState(*v).Adjust_EditCell();
     EXPECT_EQ(ViewState(*v).Edit->Left(), -500);
     EXPECT_EQ(ViewState(*v).Edit->Top(), v->Height() + 100);
     v->mbounds->setTop(0);
-    v->Adjust_EditCell();
+    ViewState(*v).Adjust_EditCell();
     EXPECT_EQ(ViewState(*v).Edit->Top(), placed);
 }
 
@@ -420,25 +420,25 @@ TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
 }
 
 TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
-    EXPECT_TRUE(v->isChild(ViewState(*v).Edit->TextField1())) << "the editor's field lies in the view";
+    EXPECT_TRUE(ViewState(*v).isChild(ViewState(*v).Edit->TextField1())) << "the editor's field lies in the view";
     auto elsewhere = OpenInputView(100, 100);
-    EXPECT_FALSE(v->isChild(ViewState(*elsewhere).Edit->TextField1())) << "another view's editor";
-    EXPECT_FALSE(v->isChild(v));
-    EXPECT_FALSE(v->isChild(nullptr));
+    EXPECT_FALSE(ViewState(*v).isChild(ViewState(*elsewhere).Edit->TextField1())) << "another view's editor";
+    EXPECT_FALSE(ViewState(*v).isChild(v));
+    EXPECT_FALSE(ViewState(*v).isChild(nullptr));
 }
 
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
-    const OptionalCell under = v->Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
+    const OptionalCell under = ViewState(*v).Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
     ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
-    v->HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
     ViewState(*v).gesture_.LastClickedCell = under;
-    v->HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
-    v->HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_EQ(v->editingCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);

@@ -44,7 +44,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::Rect r(0, 0, 400, 300);
     std::vector<fw::Rect> told;
     v->AdjustScrollerBounds = [&](fw::Rect& area) { told.push_back(area); };
-    v->ViewAdjustScrollerBounds(r);
+    ViewState(*v).ViewAdjustScrollerBounds(r);
     EXPECT_EQ(r.Top, 22 + 60);
     EXPECT_EQ(r.Height, 300 - 82);
     ASSERT_EQ(told.size(), 1u);

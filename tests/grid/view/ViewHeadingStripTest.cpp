@@ -46,7 +46,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     v->setiHeadingHeight(kHeading);
     grid_fixture::HeadingState(*v).SortColumn = 1;
     ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     v->RenewHeadingCache();
     return v;
 }

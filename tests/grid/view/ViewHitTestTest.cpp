@@ -33,8 +33,8 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDraggingIndex, -1);
     EXPECT_EQ(grid_fixture::HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
-    EXPECT_EQ(v->HeaderHoverColumn(), -1);
-    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
     EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
     EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || ViewState(*v).gesture_.LastClickedCheckbox || ViewState(*v).gesture_.LastClickedDisclosure || ViewState(*v).gesture_.CurrentDragItem);
@@ -77,14 +77,14 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
         {300, 95, true, false, "3,2"},        // below its bottom edge
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Show(v->Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
+        EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
             << "point " << c.x << "," << c.y << " flags " << c.first << c.second;
 
     // The group row floating at the top stands over the rows beneath it.
     ViewState(*v).FloatingGroupHeading = 8;
     ViewState(*v).FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
-    EXPECT_EQ(Show(v->Find_CellFromXY(150, 30, true, false)), "8,0");
-    EXPECT_EQ(Show(v->Find_CellFromXY(150, 45, true, false)), "1,1");
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 30, true, false)), "8,0");
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 45, true, false)), "1,1");
     ViewState(*v).FloatingGroupHeading = -1;
 
     // A hidden taller cell is never the answer.
@@ -92,14 +92,14 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     v->reset_rowtops(0);
     v->FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
-    EXPECT_EQ(Show(v->Find_CellFromXY(300, 45, true, false)), "2,2");
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");
 }
 
 TEST(ViewHitTest, NoColumnsMeansNoCell) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
     v->store().AddRow();
-    EXPECT_FALSE(v->Find_CellFromXY(10, 10, true, false));
+    EXPECT_FALSE(ViewState(*v).Find_CellFromXY(10, 10, true, false));
 }
 
 TEST(ViewHitTest, RowsJustAddedAreFound) {
@@ -107,7 +107,7 @@ TEST(ViewHitTest, RowsJustAddedAreFound) {
     auto v = OpenInputView(400, 300);
     Grid(*v, {"*"}, 2, false);
     v->iAddRow("new");
-    EXPECT_EQ(Show(v->Find_CellFromXY(10, 45, true, false)), "2,0");
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(10, 45, true, false)), "2,0");
     EXPECT_EQ(ViewState(*v).AddRowCompleteTimer->Mode(), 0);
 }
 
@@ -138,16 +138,16 @@ TEST(ViewHitTest, CheckBoxesAreHitOnlyInsideTheirDrawnBox) {
     const GridCell earlier{0, 0};
     ViewState(*v).gesture_.LastClickedCheckbox = earlier;
     // Never drawn: no hit, the earlier cell stays.
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 10, 8));
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, earlier);
 
     ViewState(*v).CheckBoxHitRects[v->CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
-    EXPECT_TRUE(v->hitTest_Checkbox(cell, 10, 8));
+    EXPECT_TRUE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, cell);
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 4, 8));  // on the edge
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 4, 8));  // on the edge
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
     ViewState(*v).gesture_.LastClickedCheckbox = earlier;
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 30, 8));
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 30, 8));
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
 }
 
@@ -163,25 +163,25 @@ TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
 
     // The default band: 2 x 15 + 3 = 33 to 45, the row's height.
     ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_TRUE(v->hitTest_Disclosure(folder, 38, 10));
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, folder);
-    EXPECT_FALSE(v->hitTest_Disclosure(folder, 50, 10));
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 50, 10));
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
 
     // Tests that cannot apply leave the record alone.
     ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(v->hitTest_Disclosure(GridCell{4, 0}, 38, 10));  // no folder
-    EXPECT_FALSE(v->hitTest_Disclosure(GridCell{5, 1}, 38, 10));  // another column
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{4, 0}, 38, 10));  // no folder
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));  // another column
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
 
     // After a row-number first column the triangle is in column 1.
     v->store().Column(0)->Type = 7;
-    EXPECT_TRUE(v->hitTest_Disclosure(GridCell{5, 1}, 38, 10));
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));
 
     // A drawn rectangle replaces the band.
     ViewState(*v).DisclosureHitRects[v->DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
-    EXPECT_TRUE(v->hitTest_Disclosure(folder, 5, 10));
-    EXPECT_FALSE(v->hitTest_Disclosure(folder, 38, 10));
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 5, 10));
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
 }
 
 TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
@@ -195,28 +195,28 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
 
     ViewState(*v).GroupHideShowLeft = 300;
     ViewState(*v).GroupHideShowWidth = 40;
-    EXPECT_TRUE(v->hitTest_Group(group, 320, midY));
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 320, midY));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, group);
-    EXPECT_FALSE(v->hitTest_Group(group, 290, midY));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 290, midY));
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
 
     const GridCell earlier{0, 0};
     ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(v->hitTest_Group(GridCell{2, 0}, 320, v->Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(GridCell{2, 0}, 320, v->Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
 
     // A link drawn beyond the content starts at the content's right edge.
     ViewState(*v).GroupHideShowLeft = 5000;
     const std::int64_t edge = v->ScrollingLayerWidth();
-    EXPECT_TRUE(v->hitTest_Group(group, edge + 10, midY));
-    EXPECT_FALSE(v->hitTest_Group(group, edge - 10, midY));
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, edge + 10, midY));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, edge - 10, midY));
 
     // At zoom 2 the drawn edge and width are halved into content points.
     v->lZoom = 2;
     v->mZoom = 2;
     ViewState(*v).GroupHideShowLeft = 300;
-    EXPECT_TRUE(v->hitTest_Group(group, 160, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
-    EXPECT_FALSE(v->hitTest_Group(group, 175, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 160, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 175, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
 }
 
 }  // namespace

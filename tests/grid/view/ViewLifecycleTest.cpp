@@ -39,7 +39,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_EQ(v->AlignmentHorizonal, 1);
     EXPECT_EQ(ViewState(*v).ScrollerBounds, fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
-    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, 200);
     EXPECT_EQ(ViewState(*v).Edit, nullptr);
     struct Timer {
@@ -79,7 +79,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
     EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
-    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     window->Close();
 }
 
@@ -131,7 +131,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     for (auto& t : {ViewState(*v).AddRowCompleteTimer, ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
                     ViewState(*v).RowInvalidateTimer, ViewState(*v).AddColumnCompleteTimer})
         t->setMode(1);
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_TRUE(storeDuringClose);
     EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
     EXPECT_EQ(ViewState(*v).Edit, nullptr);
@@ -151,7 +151,7 @@ TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
     auto v = std::make_shared<GridView>();
     int closes = 0;
     v->CloseEvent = [&] { ++closes; };
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
 }
@@ -162,10 +162,10 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     int lost = 0;
     v->LostFocus = [&] { ++lost; };
     ViewState(*v).editDrag.dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
-    v->ViewLostFocus();
+    ViewState(*v).ViewLostFocus();
     EXPECT_EQ(lost, 0);
     ViewState(*v).editDrag.dateChooserCell.reset();
-    v->ViewLostFocus();
+    ViewState(*v).ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
     EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
 }
@@ -173,9 +173,9 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    EXPECT_FALSE(v->ViewPreRender());
+    EXPECT_FALSE(ViewState(*v).ViewPreRender());
     grid_fixture::HeadingState(*v).ColDragAnimating = true;
-    EXPECT_TRUE(v->ViewPreRender());
+    EXPECT_TRUE(ViewState(*v).ViewPreRender());
 }
 
 TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
@@ -189,7 +189,7 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
     grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
     ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->ViewBackingScaleChanged(2);
+    ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(grid_fixture::RendererState(*v).RowPictureCache.empty());
     EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
@@ -211,7 +211,7 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(ViewState(*v).inThemeChanged);
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
 }
@@ -222,7 +222,7 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         auto host = canvas_testing::TransientHost();
         host->palette = palette;
         auto v = OpenView(300, 200, host);
-        v->UpdateSystemColors();
+        ViewState(*v).UpdateSystemColors();
         const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
@@ -241,15 +241,15 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
 TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->LiveResizeStep(false);
+    ViewState(*v).LiveResizeStep(false);
     EXPECT_FALSE(v->IsLiveResizing());
 
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
-    v->LiveResizeStep(true);
+    ViewState(*v).LiveResizeStep(true);
     EXPECT_TRUE(v->IsLiveResizing());
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
-    v->LiveResizeStep(false);  // a further resize moves the end
+    ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     EXPECT_TRUE(v->IsLiveResizing());
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
@@ -257,8 +257,8 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     EXPECT_FALSE(v->IsLiveResizing());
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
 
-    v->LiveResizeStep(true);
-    v->LiveResizeButtonReleased();
+    ViewState(*v).LiveResizeStep(true);
+    ViewState(*v).LiveResizeButtonReleased();
     EXPECT_FALSE(v->IsLiveResizing());
     EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
 }
@@ -269,17 +269,17 @@ TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
     QWidget* widget = v->NativeWidget();
     ASSERT_NE(widget, nullptr);
 
-    v->SetHelpTag("<b>bold</b> & more");
+    ViewState(*v).SetHelpTag("<b>bold</b> & more");
     EXPECT_EQ(v->HelpTag(), "<b>bold</b> & more");
     const QString tip = widget->toolTip();
     EXPECT_TRUE(tip.contains("&lt;b&gt;bold&lt;/b&gt; &amp; more")) << tip.toStdString();
     EXPECT_FALSE(tip.contains("<b>"));
 
     widget->setToolTip("untouched");
-    v->SetHelpTag("<b>bold</b> & more");
+    ViewState(*v).SetHelpTag("<b>bold</b> & more");
     EXPECT_EQ(widget->toolTip(), "untouched");
 
-    v->SetHelpTag("");
+    ViewState(*v).SetHelpTag("");
     EXPECT_TRUE(widget->toolTip().isEmpty());
     EXPECT_EQ(v->HelpTag(), "");
 }
@@ -298,7 +298,7 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         bool changed = false;
         v->SizeStep(k.width, k.height, changed);
         ViewState(*v).iDataSource->setDefaultRowHeight(k.rowHeight);
-        v->Calculate_cacheRowCount();
+        ViewState(*v).Calculate_cacheRowCount();
         EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
 }
@@ -403,10 +403,10 @@ TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
+    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
-    v->ViewClose();
-    v->HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
+    ViewState(*v).ViewClose();
+    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
     EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
 }
 
@@ -417,11 +417,11 @@ namespace {
 TEST(ViewLifecycle, AClosedViewOutlivesTheCanvasEventsThatStillArrive) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_NO_THROW(v->PaintAt(400, 250));
-    EXPECT_NO_THROW(v->ViewZoomChanged());
-    EXPECT_NO_THROW(v->ViewBackingScaleChanged(2));
-    EXPECT_NO_THROW(v->ViewThemeChanged());
+    EXPECT_NO_THROW(ViewState(*v).ViewZoomChanged());
+    EXPECT_NO_THROW(ViewState(*v).ViewBackingScaleChanged(2));
+    EXPECT_NO_THROW(ViewState(*v).ViewThemeChanged());
     EXPECT_NO_THROW(v->setScrollPositionY(10));
     EXPECT_NO_THROW(clock.AdvanceMs(200));
 }

@@ -103,10 +103,10 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     p.Press(1);
     ViewState(*p.v).gesture_.DragY = Pointer::Y(3);
     grid_fixture::HeadingState(*p.v).dragx = Pointer::X(0);
-    p.v->ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
+    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
     EXPECT_FALSE(ViewState(*p.v).gesture_.PreventDoubleClick);
-    p.v->ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
+    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
     EXPECT_EQ(p.Rows(), (Rows{1, 2, 3}));
     EXPECT_EQ(ViewState(*p.v).gesture_.DragY, Pointer::Y(3) + 1);
     EXPECT_TRUE(ViewState(*p.v).gesture_.PreventDoubleClick);
@@ -264,13 +264,13 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     ViewState(*v).mLockedColumnCount = 2;
     v->setScrollPositionX(100);
-    v->ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
+    ViewState(*v).ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
     ASSERT_TRUE(ViewState(*v).gesture_.DragInLockedCol);
-    v->ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
+    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
     EXPECT_EQ(grid_fixture::HeadingState(*v).dragx, 75);
     ViewState(*v).gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
-    v->ViewMouseDragScrollingLayer(175, 90);
+    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);
     EXPECT_EQ(ViewState(*v).gesture_.DragY, 90);
 }

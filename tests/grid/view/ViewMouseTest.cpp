@@ -527,7 +527,7 @@ TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
         m.Click(0);
         Held held(Qt::ShiftModifier);
         m.PressAt(Mouse::X(0), 30 + 20 * 3);
-        const OptionalCell pressed = m.v->Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
+        const OptionalCell pressed = ViewState(*m.v).Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
         ASSERT_TRUE(pressed);
         if (cells) {
             EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(0)));
@@ -566,7 +566,7 @@ TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
     ViewState(*v).mLockedColumnCount = 2;
     v->setScrollPositionX(100);
     for (const auto& [x, locked] : std::vector<std::pair<double, bool>>{{200.5, true}, {201.5, false}}) {
-        v->ViewMouseDownScrollingLayer(x, 50);
+        ViewState(*v).ViewMouseDownScrollingLayer(x, 50);
         EXPECT_EQ(ViewState(*v).gesture_.DragInLockedCol, locked) << x;
         v->dragTimer->setMode(0);
     }

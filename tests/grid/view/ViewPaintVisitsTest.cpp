@@ -87,7 +87,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
             const bool expanding = layout == Layout::ExpandingFolder;
             if (expanding) ViewState(*view).animations.ChildRowsImage.reset();
             ViewState(*view).animations.FolderAnimationExpanding = expanding;
-            ViewState(*view).animations.FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
+            ViewState(*view).animations.FolderAnimationStartRow = expanding ? 0 : ViewState(*view).find_nextVisibleRow(0, 1) - 1;
             ViewState(*view).animations.FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
             ViewState(*view).animations.FolderAnimationpercent = 0.5;
         }

@@ -44,7 +44,7 @@ struct Hover {
     }
     std::vector<std::string> MoveTo(double x, double y) {
         events.clear();
-        v->ViewMouseMoveScrollingLayer(x, y);
+        ViewState(*v).ViewMouseMoveScrollingLayer(x, y);
         return events;
     }
 };
@@ -129,31 +129,31 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     Hover h;
     h.MoveTo(50, 65);
     EXPECT_EQ(h.MoveTo(150, 10), (Events{"exit 2,0"}));
-    EXPECT_EQ(h.v->HeaderHoverColumn(), 1);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // 2 points left of column 0's right edge: the resize cursor, no events.
-    EXPECT_TRUE(h.v->ViewMouseMoveScrollingLayer(98, 10));
+    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), 0);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 0);
     // The last column's edge keeps 3 points.
-    EXPECT_FALSE(h.v->ViewMouseMoveScrollingLayer(202, 10));
+    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
 
     h.v->store().Column(0)->UserResizable = false;
-    h.v->ViewMouseMoveScrollingLayer(99, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(99, 10);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Off the heading: no heading column, the default cursor.
-    h.v->ViewMouseMoveScrollingLayer(202, 10);
-    h.v->ViewMouseMoveScrollingLayer(50, 65);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
     ViewState(*h.v).settings.mColumnsResizable = false;
-    h.v->ViewMouseMoveScrollingLayer(150, 10);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(150, 10);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
 }
 
 TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
@@ -162,8 +162,8 @@ TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
     h.v->lZoom = 2;
     h.v->mZoom = 2;
     // The heading is zoomed with the rows: content y 0 to 20.
-    EXPECT_TRUE(h.v->ViewMouseMoveScrollingLayer(98.6, 5));
-    EXPECT_FALSE(h.v->ViewMouseMoveScrollingLayer(98.4, 5));
+    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.6, 5));
+    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.4, 5));
 }
 
 TEST(ViewPointer, AnEdgeOnTheFirstHeadingMoveDelaysTheExitToTheCellThatWasEntered) {
@@ -202,9 +202,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     std::vector<std::int64_t> entered;
     v->CellMouseEnter = [&](std::int64_t r, std::int64_t c) { entered = {r, c}; };
     // The view's x 50 lies over content x 200, but the locked column is drawn there.
-    v->ViewMouseMoveScrollingLayer(200, 45);
+    ViewState(*v).ViewMouseMoveScrollingLayer(200, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 0}));
-    v->ViewMouseMoveScrollingLayer(260, 45);
+    ViewState(*v).ViewMouseMoveScrollingLayer(260, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 2}));
 
     // Scrolled 100 points down with one locked row: the view's y 10 lies over
@@ -212,9 +212,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     v->setiLockedRowCount(1);
     v->mbounds->setLeft(0);
     v->mbounds->setTop(-100);
-    v->ViewMouseMoveScrollingLayer(250, 110);
+    ViewState(*v).ViewMouseMoveScrollingLayer(250, 110);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{0, 2}));
-    v->ViewMouseMoveScrollingLayer(250, 130);
+    ViewState(*v).ViewMouseMoveScrollingLayer(250, 130);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{6, 2}));
 }
 
@@ -223,16 +223,16 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     Hover h;
     h.v->store().setCellHelpTag(2, 0, "tag");
     h.MoveTo(50, 65);
-    h.v->ViewMouseMoveScrollingLayer(98, 10);
-    h.v->ViewMouseMoveScrollingLayer(50, 65);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
     ViewState(*h.v).InvalidRows.clear();
     h.events.clear();
-    h.v->ViewMouseExit();
+    ViewState(*h.v).ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
     EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{2}));
     EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell || ViewState(*h.v).gesture_.LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
 }
@@ -254,7 +254,7 @@ struct Wheel {
     Wheel() { Grid(*v, {"*"}, 50, false); }
     bool Scroll(double dx, double& dy) {
         double x = dx;
-        return v->ViewMouseWheelScrollingLayer(10, 10, x, dy);
+        return ViewState(*v).ViewMouseWheelScrollingLayer(10, 10, x, dy);
     }
 };
 
@@ -262,7 +262,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
     double dx = 3, dy = 7.5;
-    EXPECT_FALSE(w.v->ViewMouseWheelScrollingLayer(10, 10, dx, dy));
+    EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelScrollingLayer(10, 10, dx, dy));
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, 7.5);
     EXPECT_TRUE(w.v->scrolledTo.empty());
@@ -278,7 +278,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
         return true;
     };
     double dx = 0.5, dy = -2.7;
-    EXPECT_TRUE(w.v->ViewMouseWheelScrollingLayer(12.9, 30.2, dx, dy));
+    EXPECT_TRUE(ViewState(*w.v).ViewMouseWheelScrollingLayer(12.9, 30.2, dx, dy));
     EXPECT_EQ(told, (std::vector<std::int64_t>{12, 30, 0, -2}));
     EXPECT_TRUE(w.v->scrolledTo.empty());
 }
@@ -332,7 +332,7 @@ TEST(ViewPointer, TheWheelReachesTheViewThroughBothLevels) {
     EXPECT_EQ(w.v->DuringScroll, 3);
     for (std::int64_t count : {1, 2, 3}) {
         w.v->DuringScroll = count;
-        EXPECT_FALSE(w.v->ViewMouseWheelOverlayLayer(10, 10, 0, 1));
+        EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelOverlayLayer(10, 10, 0, 1));
     }
 }
 

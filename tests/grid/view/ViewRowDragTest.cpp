@@ -88,7 +88,7 @@ struct RowDrag {
         EXPECT_FALSE(grid_fixture::RendererState(*v).DragReordering);
         EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
         EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
-        EXPECT_EQ(v->ParentForDrag(), -1);
+        EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
         EXPECT_FALSE(ViewState(*v).editDrag.DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
@@ -192,8 +192,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         RowDrag d(rows);
         for (std::int64_t r = 0; r < c.selected; ++r) d.store.setSelected(r, true);
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
-        d.v->ViewMouseDownScrollingLayer(150, y);
-        d.v->ViewMouseDragScrollingLayer(150, y + 1);
+        ViewState(*d.v).ViewMouseDownScrollingLayer(150, y);
+        ViewState(*d.v).ViewMouseDragScrollingLayer(150, y + 1);
         ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, c.offset);
     }
@@ -256,7 +256,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         d.MoveTo(150, y);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
         EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
-        EXPECT_EQ(d.v->ParentForDrag(), -1);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
 }
 
@@ -270,12 +270,12 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     const auto top = [&](std::int64_t row) {
         return static_cast<double>(d.v->Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
-    d.v->ViewMouseDownScrollingLayer(30, top(1) + 10);
-    d.v->ViewMouseDragScrollingLayer(30, top(1) + 11);
+    ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
+    ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
     ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
-        d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
+        ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, line) << depth;
     }
 }
@@ -288,7 +288,7 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.MoveTo(150, 1000);
     EXPECT_TRUE(ViewState(*d.v).gesture_.DragIsOut);
     EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -2);
-    EXPECT_EQ(d.v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
@@ -347,7 +347,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
-        EXPECT_EQ(d.v->ParentForDrag(), c.parent);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
         EXPECT_EQ(d.store.RowParent(RowOf(d, "a")), c.parentOfA);
@@ -365,7 +365,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
     EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
-    EXPECT_EQ(d.v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
     EXPECT_EQ(d.store.RowParent(4), -1);
@@ -381,7 +381,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
         d.MoveTo(150, y);
-        EXPECT_EQ(d.v->ParentForDrag(), -1);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
     const std::int64_t y = d.YFor(4, 5);  // the upper half of e
     d.ReleaseAt(150, y);
@@ -520,14 +520,14 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     v->Settle();
     v->AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
-    v->ViewMouseDownScrollingLayer(100, y(2));
-    v->ViewMouseUpScrollingLayer(100, y(2));
-    v->ViewMouseDownScrollingLayer(100, y(2));
-    v->ViewMouseDragScrollingLayer(100, y(2) + 1);
+    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
     ASSERT_TRUE(grid_fixture::RendererState(*v).DragReordering);
     const std::int64_t to = v->RowTop(5) + 20 + 15 + grid_fixture::RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
-    v->ViewMouseDragScrollingLayer(100, static_cast<double>(to));
+    ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);

@@ -290,7 +290,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         for (const std::string& t : texts) view->iAddRow(t);
     };
     added({"3", "1", "2"});
-    view->SortRowsNow();
+    ViewState(*view).SortRowsNow();
     ASSERT_TRUE(LayoutArmed());
     calls = 0;
     clock.AdvanceMs(5);  // the layout
@@ -301,17 +301,17 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     // column changed after it: the layout sorts.
     const std::vector<std::function<void()>> changes = {
         [&] {
-            view->SortRowsNow();
+            ViewState(*view).SortRowsNow();
             added({"0"});
         },
         [&] {
             added({"9"});
-            view->SortRowsNow();
+            ViewState(*view).SortRowsNow();
             view->setiCell(0, ZarvoDataView::Internal::OwnerColumn(0), false, fw::Variant("7"));
         },
         [&] {
             added({"5"});
-            view->SortRowsNow();
+            ViewState(*view).SortRowsNow();
             ViewState(*view).heading_->SetSortIndicator(1);
         },
     };

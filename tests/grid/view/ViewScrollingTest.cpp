@@ -38,7 +38,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->AdjustScrollerBounds = [&](fw::Rect&) { log.push_back("AdjustScrollerBounds"); };
     v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
     v->Resized = [&] { log.push_back("Resized"); };
-    v->SetHelpTag("tip");
+    ViewState(*v).SetHelpTag("tip");
     ViewState(*v).coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
     auto rows = grid_fixture::RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
@@ -63,7 +63,7 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
     ViewState(*v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2);
-    v->ViewZoomChanged();
+    ViewState(*v).ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
     EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());

@@ -118,7 +118,7 @@ TEST_F(ViewSelectionTest, SelectAllByModeAndSelectionType) {
             EXPECT_EQ(view->iSelectedCells().size(), 17u);
             EXPECT_FALSE(view->iSelected(4, 1));
             EXPECT_TRUE(view->iSelected(4, 2));
-            EXPECT_TRUE(view->RowHasSelection(4));
+            EXPECT_TRUE(ViewState(*view).RowHasSelection(4));
         }
         clock.AdvanceMs(10);
         EXPECT_EQ(view->changes, c.changes);
@@ -133,8 +133,8 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_TRUE(view->iSelected(3, 1));
     EXPECT_TRUE(view->isCellSelected(3, DisplayColumn(1)));
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(0)));
-    EXPECT_FALSE(view->RowHasSelection(1));
-    EXPECT_TRUE(view->RowHasSelection(3));
+    EXPECT_FALSE(ViewState(*view).RowHasSelection(1));
+    EXPECT_TRUE(ViewState(*view).RowHasSelection(3));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 1}}));
     ASSERT_EQ(view->iSelectedCells().size(), 1u);
     EXPECT_EQ(view->iSelectedCells()[0], (GridCell{3, 1}));
@@ -150,7 +150,7 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(1)));
     view->store().setSelected(0, true);
     EXPECT_TRUE(view->isCellSelected(0, DisplayColumn(2)));
-    EXPECT_TRUE(view->RowHasSelection(0));
+    EXPECT_TRUE(ViewState(*view).RowHasSelection(0));
 }
 
 TEST_F(ViewSelectionTest, ClearingRepaintsAndRaisesNoChange) {

@@ -99,7 +99,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     bool released = false;
     {
         testing_support::DragAlong path(pointer, from, to);
-        dragged = a->doBeginDragItem(false);
+        dragged = ViewState(*a).doBeginDragItem(false);
         released = path.Released();
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
