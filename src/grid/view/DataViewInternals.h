@@ -18,13 +18,15 @@
 //
 // They read and change the view through one adapter of their host
 // interfaces (ViewHosts.h). The operations the behaviour is described with
-// stay here (as forwarding members where a collaborator holds the work), so
-// each rule can be found by its name. The view's state is behind one
-// protected pointer, d_: its fields, the plain-data records that group them
-// and the collaborators are declared in DataViewInternalsPrivate.h, which
-// only the view's own files, its collaborators and code that looks at the
-// state include. Outside the class (and the public control, its subclass)
-// only the accessible face and the tests' probe (ViewProbe) reach it.
+// that the public control, the collaborators' faces or other code call stay
+// here (as forwarding members where a collaborator holds the work), so each
+// rule can be found by its name. The view's state is behind one protected
+// pointer, d_: its fields, the plain-data records that group them, the
+// collaborators and the operations only the view's own files call are
+// declared in DataViewInternalsPrivate.h, which only the view's own files,
+// its collaborators and code that looks at the state include. Outside the
+// class (and the public control, its subclass) only the accessible face and
+// the tests' probe (ViewProbe) reach it.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
