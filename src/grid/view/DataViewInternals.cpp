@@ -129,17 +129,17 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->AcceptRawDataDrop("cels");
 
     q->ClipScrollingLayerDrawing = false;
-    q->d_->UpdateSystemColors();
+    UpdateSystemColors();
     q->AlignmentHorizonal = 1;
     q->AlignmentVertical = 1;
 
     // The in-place editor, hidden until an edit starts.
     Edit = CellEdit::Create();
-    Edit->HandlePaste = [this](CellEdit& e) { return q->d_->HandleEditCell_Paste(e); };
+    Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
     Edit->setVisible(false);
-    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return q->d_->HandleEditCell_KeyDown(e, key); };
-    Edit->mlostfocus = [this](CellEdit& e) { q->d_->HandleEditCell_LostFocus(e); };
-    Edit->mGotFocus = [this](CellEdit& e) { q->d_->HandleEditCell_GotFocus(e); };
+    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
+    Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
+    Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
     Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
     Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(q->shared_from_this()), fw::Rect(0, 0, 100, 20));
     Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
@@ -159,7 +159,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!q->mInitialValue().empty()) q->d_->LoadInitialValue();
+    if (!q->mInitialValue().empty()) LoadInitialValue();
     q->setiUsesSystemHeaders(q->iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
@@ -168,12 +168,12 @@ void DataViewInternalsPrivate::ViewOpen() {
     themeSubscription_ = fw::SystemColors::Subscription([this] { q->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
-    q->d_->setParentForDrag(-1);
+    setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
     q->AdjustScrollingLayerSize();
-    q->d_->Calculate_cacheRowCount();
+    Calculate_cacheRowCount();
     ScrollerBounds = q->Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);

@@ -46,7 +46,7 @@ void DataViewInternalsPrivate::LiveResizeButtonReleased() {
     q->Invalidate();
 }
 
-void DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet(TimerKRM&) { q->d_->LiveResizeButtonReleased(); }
+void DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
 
 bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
     if (watched == NativeWidget()) {

@@ -120,7 +120,7 @@ void DataViewInternalsPrivate::ConnectDragEvents() {
                                                             std::int64_t action) {
         ViewDropObjectScrollingLayer(item, action);
     };
-    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return q->d_->ViewEdgeScroll(x, y); };
+    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return ViewEdgeScroll(x, y); };
 }
 
 // ---- The drag data ----------------------------------------------------------------
@@ -312,13 +312,13 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
     if (!iDataSource || !item) return true;
     DataSource& store = *iDataSource;
     const OptionalCell found =
-        q->d_->Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
+        Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
     gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
     if (q->DragOver) {
         const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
         if (q->DragOver(gesture_.LastDragOverCell->row, column, item, action)) {
-            q->d_->setParentForDrag(-1);
+            setParentForDrag(-1);
             q->setFocusedCell(std::nullopt);
             return true;
         }
@@ -326,14 +326,14 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
 
     if (OwnRawData(*item, "rows")) {
         editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
-        q->d_->setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
+        setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
         if (!editDrag.DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(q->iDefaultRowHeight()));
             editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             renderer_->ShowDropPlaceholder(h);
             DropPlaceholderShown = true;
         }
-        if (q->d_->ParentForDrag() >= 0) q->InvalidateRowImmediatly(q->d_->ParentForDrag());
+        if (ParentForDrag() >= 0) q->InvalidateRowImmediatly(ParentForDrag());
         q->Refresh();
         return false;
     }

@@ -143,7 +143,7 @@ void DataViewInternalsPrivate::HandleEditCell_GotFocus(CellEdit&) {
 }
 
 void DataViewInternalsPrivate::HandleEditCell_TextChanged(CellEdit&) {
-    if (editDrag.meditingCell) q->d_->Adjust_EditCell();
+    if (editDrag.meditingCell) Adjust_EditCell();
 }
 
 bool DataViewInternalsPrivate::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(q->EditCellPaste, false); }

@@ -114,7 +114,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
         }
     }
 
-    gesture_.CMCell = q->d_->Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
     const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);

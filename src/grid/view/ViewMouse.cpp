@@ -41,13 +41,13 @@ void DataViewInternalsPrivate::ConnectMouseEvents() {
     ZarvoScrollingCanvas& canvas = *q;
     canvas.MouseDown = [this](std::int64_t x, std::int64_t y) { return ZarvoRaise(q->MouseDown, false, x, y); };
     canvas.MouseDownOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
-    canvas.MouseDownScrollingLayer = [this](double x, double y) { return q->d_->ViewMouseDownScrollingLayer(x, y); };
+    canvas.MouseDownScrollingLayer = [this](double x, double y) { return ViewMouseDownScrollingLayer(x, y); };
     canvas.MouseDrag = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseDrag, x, y); };
     canvas.MouseDragOverlayLayer = [](std::int64_t, std::int64_t) {};
-    canvas.MouseDragScrollingLayer = [this](double x, double y) { q->d_->ViewMouseDragScrollingLayer(x, y); };
+    canvas.MouseDragScrollingLayer = [this](double x, double y) { ViewMouseDragScrollingLayer(x, y); };
     canvas.MouseUp = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseUp, x, y); };
     canvas.MouseUpOverlayLayer = [](std::int64_t, std::int64_t) {};
-    canvas.MouseUpScrollingLayer = [this](double x, double y) { q->d_->ViewMouseUpScrollingLayer(x, y); };
+    canvas.MouseUpScrollingLayer = [this](double x, double y) { ViewMouseUpScrollingLayer(x, y); };
     canvas.MouseMove = [this](std::int64_t x, std::int64_t y) { ZarvoRaise(q->MouseMove, x, y); };
     canvas.MouseMoveOverlayLayer = [](std::int64_t, std::int64_t) { return false; };
     canvas.MouseEnter = [this] { ZarvoRaise(q->MouseEnter); };

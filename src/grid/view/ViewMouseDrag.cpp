@@ -93,7 +93,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
 // one below the last as the last row, one right of the last column as the
 // last column); nothing without rows, columns or a cell there.
 OptionalCell DataViewInternalsPrivate::DragSelectionCell(double x, double y) {
-    OptionalCell cell = q->d_->Find_CellFromXY(Trunc(x), Trunc(y), true, true);
+    OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, true);
     if (!cell) return std::nullopt;
     const std::int64_t rows = q->Store().Count();
     const std::int64_t columns = q->Store().ColumnCount();

@@ -88,7 +88,7 @@ PDF_Info_KRMRef DataViewInternalsPrivate::PDF_Info() {
 }
 
 void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
-    const PDF_Info_KRMRef info = q->d_->PDF_Info();
+    const PDF_Info_KRMRef info = PDF_Info();
     const bool heading = (q->iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);

@@ -20,15 +20,15 @@ std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 // Fills the canvas's move, exit and wheel slots with the handlers below.
 void DataViewInternalsPrivate::ConnectPointerEvents() {
     q->ZarvoScrollingCanvas::MouseMoveScrollingLayer = [this](double x, double y) {
-        return q->d_->ViewMouseMoveScrollingLayer(x, y);
+        return ViewMouseMoveScrollingLayer(x, y);
     };
-    q->ZarvoScrollingCanvas::MouseExit = [this] { q->d_->ViewMouseExit(); };
+    q->ZarvoScrollingCanvas::MouseExit = [this] { ViewMouseExit(); };
     q->ZarvoScrollingCanvas::MouseWheelOverlayLayer = [this](std::int64_t x, std::int64_t y, std::int64_t dx,
                                                           std::int64_t dy) {
-        return q->d_->ViewMouseWheelOverlayLayer(x, y, dx, dy);
+        return ViewMouseWheelOverlayLayer(x, y, dx, dy);
     };
     q->ZarvoScrollingCanvas::MouseWheelScrollingLayer = [this](double x, double y, double& dx, double& dy) {
-        return q->d_->ViewMouseWheelScrollingLayer(x, y, dx, dy);
+        return ViewMouseWheelScrollingLayer(x, y, dx, dy);
     };
 }
 

@@ -76,7 +76,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     // The live container under the pointer leaves its cell.
     if (gesture_.MousingCell) {
         if (const ContainerRef live = LiveContainer(store.CellContainer(gesture_.MousingCell->row, gesture_.MousingCell->column))) {
-            q->d_->AdjustContainer(-1, DisplayColumn(-1), live, true, false);
+            AdjustContainer(-1, DisplayColumn(-1), live, true, false);
             q->InvalidateRowImmediatly(gesture_.MousingCell->row);
             q->Refresh();
         }
@@ -88,7 +88,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     // reordered inside the grid.
     if (settings.mEnableDrag && (byTimer || !mEnableDragReorder)) {
         q->Render_DraggingRows(true);
-        q->d_->doBeginDragItem(false);
+        doBeginDragItem(false);
         editDrag.DraggingRowsImage.reset();
         renderer.EndRowDrag();
         gesture_.LastClickedCell.reset();
@@ -156,8 +156,8 @@ std::int64_t DataViewInternalsPrivate::LineAtTopLevel(std::int64_t line) {
 void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const DataSource& store = q->Store();
     std::int64_t previousLine = editDrag.DropInsertionAfterRow;
-    const std::int64_t previousParent = q->d_->ParentForDrag();
-    q->d_->setParentForDrag(-1);
+    const std::int64_t previousParent = ParentForDrag();
+    setParentForDrag(-1);
 
     // The insertion line from the top of the dragged block.
     const double Z = q->lZoom;
@@ -172,12 +172,12 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     if (!inside) {
         gesture_.DragIsOut = true;
         line = -2;
-        q->d_->setParentForDrag(-2);
+        setParentForDrag(-2);
         q->Render_DraggingRows(true);
         q->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
-        if (settings.mEnableDrag && q->d_->doBeginDragItem(true)) return;
+        if (settings.mEnableDrag && doBeginDragItem(true)) return;
     } else {
         if (gesture_.DragIsOut) {
             // Back inside: the line is placed without an animation.
@@ -215,10 +215,10 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
             : 0;
 
     // The folder the rows would join.
-    if (x > kTopLevelZone && !store.PickedUpGroup) q->d_->setParentForDrag(store.ParentForDropAtRow(line + 1));
+    if (x > kTopLevelZone && !store.PickedUpGroup) setParentForDrag(store.ParentForDropAtRow(line + 1));
 
-    if (previousParent > -1 && previousParent != q->d_->ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
-    if (q->d_->ParentForDrag() > -1) q->InvalidateRowImmediatly(q->d_->ParentForDrag());
+    if (previousParent > -1 && previousParent != ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
+    if (ParentForDrag() > -1) q->InvalidateRowImmediatly(ParentForDrag());
     q->Invalidate();
 }
 
@@ -264,7 +264,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     editDrag.DropInsertionAfterRow = -2;
     gesture_.DragIsOut = false;
     gesture_.ShouldAutoscroll = false;
-    q->d_->setParentForDrag(-1);
+    setParentForDrag(-1);
     q->FindAllCellOverlaps();
     q->FindAllSpannedCells();
     ZarvoRaise(q->Change);

@@ -29,10 +29,10 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
     // The embedded container of the cell under the mouse leaves its cell.
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
-    q->d_->Calculate_cacheRowCount();
+    Calculate_cacheRowCount();
     ScrollerBounds = q->Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
-    q->d_->SetHelpTag("");
+    SetHelpTag("");
     coverage_.gridLineRects.clear();
 }
 
@@ -57,7 +57,7 @@ void DataViewInternalsPrivate::ViewResized() {
 
 void DataViewInternalsPrivate::ViewScrolled() {
     if (!iDataSource) return;
-    q->d_->SetHelpTag("");
+    SetHelpTag("");
     ZarvoRaise(q->Scrolled);
     if (settings.iSnapToRowTops && q->PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
@@ -71,7 +71,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
     q->AdjustContainers(-1000, -1000, false, false);
-    q->d_->Adjust_EditCell();
+    Adjust_EditCell();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
     }
@@ -81,7 +81,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
     if (!iDataSource) return;
     RenewHeadingCache();
     q->InvalidateAllCells();
-    q->d_->Calculate_cacheRowCount();
+    Calculate_cacheRowCount();
     q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     editDrag.DraggingRowsImage.reset();
     q->Calculate_ColumnWidths();
