@@ -48,6 +48,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Window.h"
@@ -71,23 +72,23 @@ class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
-        DropRowPictures();
+        ViewState(*this).DropRowPictures();
         RenewHeadingCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
     void AnimateExpanding(std::int64_t folder, double percent) {
-        d_->FolderAnimationExpanding = true;
-        d_->FolderAnimationStartRow = folder;
-        d_->FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
-        d_->FolderAnimationpercent = percent;
+        ViewState(*this).animations.FolderAnimationExpanding = true;
+        ViewState(*this).animations.FolderAnimationStartRow = folder;
+        ViewState(*this).animations.FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
+        ViewState(*this).animations.FolderAnimationpercent = percent;
     }
     void StopAnimating() {
-        d_->FolderAnimationpercent = 1;
-        d_->FolderAnimationEndRow = -1;
-        d_->FolderAnimationStartRow = -1;
-        d_->FolderAnimationMax = 0;
-        d_->ChildRowsImage.reset();
+        ViewState(*this).animations.FolderAnimationpercent = 1;
+        ViewState(*this).animations.FolderAnimationEndRow = -1;
+        ViewState(*this).animations.FolderAnimationStartRow = -1;
+        ViewState(*this).animations.FolderAnimationMax = 0;
+        ViewState(*this).animations.ChildRowsImage.reset();
     }
 };
 
@@ -143,7 +144,7 @@ struct OpenedView {
     void Show(const DataSourceRef& store) {
         view->StopAnimating();
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+        view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
         view->setScrollPositionY(0);
         Paint();
     }
@@ -156,7 +157,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = view.d_->renderer_->SegmentPictureCount();
+    const auto n = ViewState(view).renderer_->SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 
@@ -201,7 +202,7 @@ void BM_View_FolderExpandAndFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     v.view->setiRowExpanded(kFolder, true);
-    if (v.view->d_->iDataSource->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
+    if (ViewState(*v.view).iDataSource->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
     v.view->setiRowExpanded(kFolder, false);
 }
 BENCHMARK(BM_View_FolderExpandAndFirstFrame)->Unit(benchmark::kMillisecond);

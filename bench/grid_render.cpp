@@ -56,6 +56,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -89,20 +90,20 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const auto& p : d_->renderer_->HeldPictures()) add(p);
-        if (d_->heading_->Cache())
-            for (const auto& [column, picture] : *d_->heading_->Cache()) add(picture);
-        for (const auto& p : d_->heading_->ColumnPictures()) add(p);
-        add(d_->ChildRowsImage);
-        add(d_->DraggingRowsImage);
+        for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
+        if (ViewState(*this).heading_->Cache())
+            for (const auto& [column, picture] : *ViewState(*this).heading_->Cache()) add(picture);
+        for (const auto& p : ViewState(*this).heading_->ColumnPictures()) add(p);
+        add(ViewState(*this).animations.ChildRowsImage);
+        add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        return static_cast<std::int64_t>(d_->renderer_->SegmentPictureCount());
+        return static_cast<std::int64_t>(ViewState(*this).renderer_->SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
-        DropRowPictures();
+        ViewState(*this).DropRowPictures();
         RenewHeadingCache();
     }
 };
@@ -133,7 +134,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+        view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }

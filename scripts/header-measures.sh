@@ -87,3 +87,34 @@ printf "writes into the renderer's and the heading strip's fields from the view'
 # its collaborators: one per override it declares, read from the source.
 answers=$(grep -cE '\boverride;' "$root/src/grid/view/ViewHosts.h" || true)
 printf "answers of the view's adapter to its collaborators (ViewHosts.h): %d\n" "$answers"
+
+# ---- the grid view's private class ----
+# How many public members DataViewInternals declares (read from clang's syntax
+# tree of the header: each method, overload, field, alias and nested type of its
+# public sections, the implicit ones not counted), and how many test and
+# benchmark files name the view's state pointer d_ (they reach the state
+# through tests/grid/view/ViewProbe.h).
+public_members=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
+  -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
+  -x c++ src/grid/view/DataViewInternals.h | python3 -c '
+import json, sys
+text = "\n" + sys.stdin.read()
+decoder = json.JSONDecoder()
+record, i = None, 0
+while True:
+    i = text.find("\n{", i)
+    if i < 0:
+        break
+    node, i = decoder.raw_decode(text, i + 1)
+    if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
+        record = node
+count, access = 0, "private"
+for member in record["inner"]:
+    if member.get("kind") == "AccessSpecDecl":
+        access = member["access"]
+    elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
+        count += 1
+print(count)
+')
+printf "public members of DataViewInternals: %d\n" "$public_members"
+printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 'd_' -- tests bench | wc -l)"

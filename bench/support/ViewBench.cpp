@@ -3,16 +3,17 @@
 #include "ViewBench.h"
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
 
 namespace view_bench {
 
 void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
-    view.HandleTimer_AddRowComplete(*view.d_->AddRowCompleteTimer);
+    view.HandleTimer_AddRowComplete(*ViewState(view).AddRowCompleteTimer);
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {
-    view.d_->mSelectionType = type;
+    ViewState(view).settings.mSelectionType = type;
 }
 
 }  // namespace view_bench

@@ -146,56 +146,56 @@ std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
 
 // ---- settings that read and write one field of the view's state ----
 
-std::int64_t DataView::SelectionType() const { return d_->mSelectionType; }
-void DataView::setSelectionType(std::int64_t value) { d_->mSelectionType = value; }
+std::int64_t DataView::SelectionType() const { return d_->settings.mSelectionType; }
+void DataView::setSelectionType(std::int64_t value) { d_->settings.mSelectionType = value; }
 bool DataView::CellSelectionMode() const { return d_->mCellSelectionMode; }
 void DataView::setCellSelectionMode(bool value) { d_->mCellSelectionMode = value; }
-bool DataView::RequiresSelection() const { return d_->IRequiresSelection; }
-void DataView::setRequiresSelection(bool value) { d_->IRequiresSelection = value; }
-bool DataView::TabToEditableCellsOnly() const { return d_->iTabToEditableCellsOnly; }
-void DataView::setTabToEditableCellsOnly(bool value) { d_->iTabToEditableCellsOnly = value; }
-bool DataView::EnableDrag() const { return d_->mEnableDrag; }
-void DataView::setEnableDrag(bool value) { d_->mEnableDrag = value; }
+bool DataView::RequiresSelection() const { return d_->settings.IRequiresSelection; }
+void DataView::setRequiresSelection(bool value) { d_->settings.IRequiresSelection = value; }
+bool DataView::TabToEditableCellsOnly() const { return d_->settings.iTabToEditableCellsOnly; }
+void DataView::setTabToEditableCellsOnly(bool value) { d_->settings.iTabToEditableCellsOnly = value; }
+bool DataView::EnableDrag() const { return d_->settings.mEnableDrag; }
+void DataView::setEnableDrag(bool value) { d_->settings.mEnableDrag = value; }
 bool DataView::EnableDragReorder() const { return d_->mEnableDragReorder; }
 void DataView::setEnableDragReorder(bool value) { d_->mEnableDragReorder = value; }
 bool DataView::AllowColumnReorder() const { return d_->iAllowColumnReorder; }
 void DataView::setAllowColumnReorder(bool value) { d_->iAllowColumnReorder = value; }
 double DataView::AnimationDuration() const { return d_->manimationDuration; }
 void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
-double DataView::FolderAnimationDuration() const { return d_->mFolderAnimationDuration; }
-void DataView::setFolderAnimationDuration(double value) { d_->mFolderAnimationDuration = value; }
+double DataView::FolderAnimationDuration() const { return d_->animations.mFolderAnimationDuration; }
+void DataView::setFolderAnimationDuration(double value) { d_->animations.mFolderAnimationDuration = value; }
 std::int64_t DataView::FolderAnimationStyle() const { return d_->FolderAnimationStyle(); }
 void DataView::setFolderAnimationStyle(std::int64_t value) { d_->SetFolderAnimationStyle(value); }
-bool DataView::ColumnsResizable() const { return d_->mColumnsResizable; }
-void DataView::setColumnsResizable(bool value) { d_->mColumnsResizable = value; }
-std::int64_t DataView::ColumnResizingMode() const { return d_->mColumnResizingMode; }
-void DataView::setColumnResizingMode(std::int64_t value) { d_->mColumnResizingMode = value; }
-std::int64_t DataView::ColumnUserResizingMode() const { return d_->mColumnUserResizingMode; }
-void DataView::setColumnUserResizingMode(std::int64_t value) { d_->mColumnUserResizingMode = value; }
-bool DataView::AllowsOverflow() const { return d_->mAllowsOverflow; }
-void DataView::setAllowsOverflow(bool value) { d_->mAllowsOverflow = value; }
-bool DataView::AllowsUnderflow() const { return d_->mAllowsUnderflow; }
-void DataView::setAllowsUnderflow(bool value) { d_->mAllowsUnderflow = value; }
-bool DataView::ZoomScalesColumnWidths() const { return d_->mZoomScalesColumnWidths; }
-void DataView::setZoomScalesColumnWidths(bool value) { d_->mZoomScalesColumnWidths = value; }
-bool DataView::UseTempDataSourceForColumnResize() const { return d_->mUseTempDataSourceForColumnResize; }
-void DataView::setUseTempDataSourceForColumnResize(bool value) { d_->mUseTempDataSourceForColumnResize = value; }
-bool DataView::AccessColumnsByInsertionOrder() const { return d_->iAccessColumnsByInsertionOrder; }
-void DataView::setAccessColumnsByInsertionOrder(bool value) { d_->iAccessColumnsByInsertionOrder = value; }
-bool DataView::FloatGroupRows() const { return d_->iFloatGroupRows; }
-void DataView::setFloatGroupRows(bool value) { d_->iFloatGroupRows = value; }
-bool DataView::SnapToRowTops() const { return d_->iSnapToRowTops; }
-void DataView::setSnapToRowTops(bool value) { d_->iSnapToRowTops = value; }
+bool DataView::ColumnsResizable() const { return d_->settings.mColumnsResizable; }
+void DataView::setColumnsResizable(bool value) { d_->settings.mColumnsResizable = value; }
+std::int64_t DataView::ColumnResizingMode() const { return d_->sizing.mColumnResizingMode; }
+void DataView::setColumnResizingMode(std::int64_t value) { d_->sizing.mColumnResizingMode = value; }
+std::int64_t DataView::ColumnUserResizingMode() const { return d_->sizing.mColumnUserResizingMode; }
+void DataView::setColumnUserResizingMode(std::int64_t value) { d_->sizing.mColumnUserResizingMode = value; }
+bool DataView::AllowsOverflow() const { return d_->sizing.mAllowsOverflow; }
+void DataView::setAllowsOverflow(bool value) { d_->sizing.mAllowsOverflow = value; }
+bool DataView::AllowsUnderflow() const { return d_->sizing.mAllowsUnderflow; }
+void DataView::setAllowsUnderflow(bool value) { d_->sizing.mAllowsUnderflow = value; }
+bool DataView::ZoomScalesColumnWidths() const { return d_->sizing.mZoomScalesColumnWidths; }
+void DataView::setZoomScalesColumnWidths(bool value) { d_->sizing.mZoomScalesColumnWidths = value; }
+bool DataView::UseTempDataSourceForColumnResize() const { return d_->sizing.mUseTempDataSourceForColumnResize; }
+void DataView::setUseTempDataSourceForColumnResize(bool value) { d_->sizing.mUseTempDataSourceForColumnResize = value; }
+bool DataView::AccessColumnsByInsertionOrder() const { return d_->settings.iAccessColumnsByInsertionOrder; }
+void DataView::setAccessColumnsByInsertionOrder(bool value) { d_->settings.iAccessColumnsByInsertionOrder = value; }
+bool DataView::FloatGroupRows() const { return d_->settings.iFloatGroupRows; }
+void DataView::setFloatGroupRows(bool value) { d_->settings.iFloatGroupRows = value; }
+bool DataView::SnapToRowTops() const { return d_->settings.iSnapToRowTops; }
+void DataView::setSnapToRowTops(bool value) { d_->settings.iSnapToRowTops = value; }
 bool DataView::StaticHeader() const { return d_->StaticHeader(); }
 void DataView::setStaticHeader(bool value) { d_->SetStaticHeader(value); }
 std::int64_t DataView::HeadingBGAlpha() const { return d_->HeadingBGAlpha(); }
 void DataView::setHeadingBGAlpha(std::int64_t value) { d_->SetHeadingBGAlpha(value); }
-bool DataView::ControlCellsUseSystemFont() const { return d_->mControlCellsUseSystemFont; }
-void DataView::setControlCellsUseSystemFont(bool value) { d_->mControlCellsUseSystemFont = value; }
-bool DataView::DrawsCellRect() const { return d_->iDrawsCellRect; }
-void DataView::setDrawsCellRect(bool value) { d_->iDrawsCellRect = value; }
-bool DataView::GridlinePaintEnabled() const { return d_->mGridlinePaintEnabled; }
-void DataView::setGridlinePaintEnabled(bool value) { d_->mGridlinePaintEnabled = value; }
+bool DataView::ControlCellsUseSystemFont() const { return d_->settings.mControlCellsUseSystemFont; }
+void DataView::setControlCellsUseSystemFont(bool value) { d_->settings.mControlCellsUseSystemFont = value; }
+bool DataView::DrawsCellRect() const { return d_->settings.iDrawsCellRect; }
+void DataView::setDrawsCellRect(bool value) { d_->settings.iDrawsCellRect = value; }
+bool DataView::GridlinePaintEnabled() const { return d_->settings.mGridlinePaintEnabled; }
+void DataView::setGridlinePaintEnabled(bool value) { d_->settings.mGridlinePaintEnabled = value; }
 Internal::DataSourceRef DataView::DataSource() const { return d_->iDataSource; }
 
 }  // namespace ZarvoDataView

@@ -12,6 +12,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -227,7 +228,7 @@ TEST(DataViewForwarding, Cells) {
             {"Cell",
              [](TestGrid& g) {
                  g.setCell(1, 1, fw::Variant("new"));
-                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(g.d_->InvalidRows.count(1) == 1);
+                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(ViewState(g).InvalidRows.count(1) == 1);
              },
              "new new true"},
             {"CellValue",
@@ -484,10 +485,10 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "truetruetruetrue"},
             {"invalidation",
              [](TestGrid& g) {
-                 g.d_->InvalidRows.clear();
+                 ViewState(g).InvalidRows.clear();
                  g.InvalidateRow(2);
                  g.InvalidateCell(1, 0);
-                 return S(static_cast<std::int64_t>(g.d_->InvalidRows.size()));
+                 return S(static_cast<std::int64_t>(ViewState(g).InvalidRows.size()));
              },
              "2"},
             {"Copy as the view copies",

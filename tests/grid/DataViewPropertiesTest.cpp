@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -179,7 +180,7 @@ TEST(DataViewProperties, SomeSettersWaitForTheControlToOpen) {
         auto grid = OpenGrid(300, 200);
         Fill(*grid, 3, 100);
         grid->iAddRow();  // the rows laid out
-        grid->d_->AddRowCompleteTimer->Action(*grid->d_->AddRowCompleteTimer);
+        ViewState(*grid).AddRowCompleteTimer->Action(*ViewState(*grid).AddRowCompleteTimer);
         c.set(*grid);
         EXPECT_EQ(c.get(*grid), c.afterOpen);
     }
@@ -208,12 +209,12 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setLockedRowCount(-3);
     grid.setHierarchical(true);
     grid.setAutomaticCheckBoxes(true);
-    EXPECT_EQ(grid.d_->mSelectionType, 1);
-    EXPECT_TRUE(grid.d_->mEnableDragReorder);
-    EXPECT_EQ(grid.d_->renderer_->FolderAnimationStyle(), 1);
+    EXPECT_EQ(ViewState(grid).settings.mSelectionType, 1);
+    EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
+    EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
-    EXPECT_TRUE(grid.d_->iDataSource->iHierarchical);
+    EXPECT_TRUE(ViewState(grid).iDataSource->iHierarchical);
     EXPECT_TRUE(grid.iAutomaticCheckBoxes());
 
     auto store = std::make_shared<DataSource>();

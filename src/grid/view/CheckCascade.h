@@ -2,9 +2,7 @@
 // The state of a check-state change spreading through the grid's automatic
 // check boxes (ViewChecks.cpp): the rows whose children are being set (row
 // IDs, outermost first), the nesting of state changes, and the check-all
-// boxes to recompute when the outermost change ends. The view
-// (DataViewInternals) is built on it, so each field goes by its own name in
-// the view's code. Plain data.
+// boxes to recompute when the outermost change ends. The view's private struct holds it as d_->cascade, so each field is named through it (d_->cascade.checkChangeDepth_). Plain data.
 //
 // Main thread only.
 

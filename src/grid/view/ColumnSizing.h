@@ -2,8 +2,7 @@
 // How the grid view sizes its columns, as it holds it: the fitting and user
 // resizing modes and switches the public control sets, the temporary store
 // a resize may work on (the resized column is the heading strip's), and the
-// defaults of new columns. The view (DataViewInternals) is built on it, so
-// each field goes by its own name in the view's code. Plain data; the view
+// defaults of new columns. The view's private struct holds it as d_->sizing, so each field is named through it (d_->sizing.mAllowsOverflow). Plain data; the view
 // hands it to the column layout (FitSettings, ViewGeometry.cpp).
 //
 // Main thread only.

@@ -2,9 +2,7 @@
 // The pictures the grid view's check box, pop-up and date cells are drawn
 // with, as the view holds them: the five named check box pictures, the
 // pop-up arrows and the last date picture, and whether the check box
-// pictures still match the backing scale and appearance. The view
-// (DataViewInternals) is built on it, so each field goes by its own name in
-// the view's code. Plain data; the renderer draws them
+// pictures still match the backing scale and appearance. The view's private struct holds it as d_->pictures, so each field is named through it (d_->pictures.PopupArrowsImage). Plain data; the renderer draws them
 // (ViewControlImages.cpp), reaching them through its host, and keeps its own
 // pictures by state and size (GridRenderer.h); a theme change drops them
 // (ViewAppearanceColours.cpp).

@@ -21,20 +21,21 @@ namespace ZarvoDataView::Internal {
 
 namespace {
 
-std::shared_ptr<TimerKRM> MakeTimer(double periodMs, DataViewInternals* view,
-                                    void (DataViewInternals::*handler)(TimerKRM&)) {
+template <class Owner>
+std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::*handler)(TimerKRM&)) {
     auto t = TimerKRM::Create();
     t->setPeriod(periodMs);
     t->setMode(0);
-    t->Action = [view, handler](TimerKRM& timer) { (view->*handler)(timer); };
+    t->Action = [owner, handler](TimerKRM& timer) { (owner->*handler)(timer); };
     return t;
 }
 
 }  // namespace
 
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
-    : hosts_(std::make_unique<Hosts>(view)),
-      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), *this)),
+    : q(&view),
+      hosts_(std::make_unique<Hosts>(view)),
+      renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
@@ -67,51 +68,51 @@ void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
 
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
-    ZarvoScrollingCanvas::Open = [this] { ViewOpen(); };
-    ZarvoScrollingCanvas::CloseEvent = [this] { ViewClose(); };
-    ZarvoScrollingCanvas::Activate = [this] { ViewActivate(); };
-    ZarvoScrollingCanvas::doPreRender = [this] { return ViewPreRender(); };
-    ZarvoScrollingCanvas::BackingScaleChanged = [this](double scale) { ViewBackingScaleChanged(scale); };
-    ZarvoScrollingCanvas::ThemeChanged = [this] { ViewThemeChanged(); };
-    ZarvoScrollingCanvas::Resizing = [this] { ViewResizing(); };
-    ZarvoScrollingCanvas::Resized = [this] { ViewResized(); };
-    ZarvoScrollingCanvas::Scrolled = [this] { ViewScrolled(); };
-    ZarvoScrollingCanvas::ScrollingLayerSizeChanged = [this] { ViewScrollingLayerSizeChanged(); };
-    ZarvoScrollingCanvas::ZoomChanged = [this] { ViewZoomChanged(); };
-    ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { ViewAdjustScrollerBounds(area); };
+    ZarvoScrollingCanvas::Open = [this] { d_->ViewOpen(); };
+    ZarvoScrollingCanvas::CloseEvent = [this] { d_->ViewClose(); };
+    ZarvoScrollingCanvas::Activate = [this] { d_->ViewActivate(); };
+    ZarvoScrollingCanvas::doPreRender = [this] { return d_->ViewPreRender(); };
+    ZarvoScrollingCanvas::BackingScaleChanged = [this](double scale) { d_->ViewBackingScaleChanged(scale); };
+    ZarvoScrollingCanvas::ThemeChanged = [this] { d_->ViewThemeChanged(); };
+    ZarvoScrollingCanvas::Resizing = [this] { d_->ViewResizing(); };
+    ZarvoScrollingCanvas::Resized = [this] { d_->ViewResized(); };
+    ZarvoScrollingCanvas::Scrolled = [this] { d_->ViewScrolled(); };
+    ZarvoScrollingCanvas::ScrollingLayerSizeChanged = [this] { d_->ViewScrollingLayerSizeChanged(); };
+    ZarvoScrollingCanvas::ZoomChanged = [this] { d_->ViewZoomChanged(); };
+    ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { d_->ViewAdjustScrollerBounds(area); };
     ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
                                                        double oy) {
         return Event_PaintScrollingLayer(g, area, s, ox, oy);
     };
     ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
                                                      double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
-    ConnectPointerEvents();
-    ConnectMouseEvents();
-    InstallHitHook();
-    ConnectKeyAndMenuEvents();
-    ConnectDragEvents();
+    d_->ConnectPointerEvents();
+    d_->ConnectMouseEvents();
+    d_->InstallHitHook();
+    d_->ConnectKeyAndMenuEvents();
+    d_->ConnectDragEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
     AlignmentHorizonal = 1;
     d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
     UseOverlayLayer = false;
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
 
     iSetDataSource(std::make_shared<DataSource>());
 
     d_->AddRowCompleteTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_AddRowComplete);
-    d_->AddColumnCompleteTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_AddColumnComplete);
-    d_->ChangeTimer = MakeTimer(10, this, &DataViewInternals::HandleTimer_RaiseChange);
-    d_->HoldingTimer = MakeTimer(800, this, &DataViewInternals::HandleTimer_HoldingMouse);
-    d_->HoveringTimer = MakeTimer(1000, this, &DataViewInternals::HandleTimer_HoveringMouse);
+    d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
+    d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
+    d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
+    d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
 
     DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
-    d_->RowInvalidateTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_InvalidateRows);
-    d_->zoomRerenderTimer = MakeTimer(100, this, &DataViewInternals::HandleTimer_ZoomReRender);
-    d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, this, &DataViewInternals::HandleTimer_LiveResizeQuiet);
+    d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
+    d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
+    d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -135,152 +136,152 @@ DataViewInternals::~DataViewInternals() {
 const DataSource& DataViewInternals::Store() const { return RequiredStore(d_->iDataSource); }
 DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
 
-void DataViewInternals::ViewOpen() {
+void DataViewInternalsPrivate::ViewOpen() {
     // Dragged text, rows and cells may be dropped on the view.
-    AcceptTextDrop();
-    AcceptRawDataDrop("rows");
-    AcceptRawDataDrop("cels");
+    q->AcceptTextDrop();
+    q->AcceptRawDataDrop("rows");
+    q->AcceptRawDataDrop("cels");
 
-    ClipScrollingLayerDrawing = false;
+    q->ClipScrollingLayerDrawing = false;
     UpdateSystemColors();
-    AlignmentHorizonal = 1;
-    AlignmentVertical = 1;
+    q->AlignmentHorizonal = 1;
+    q->AlignmentVertical = 1;
 
     // The in-place editor, hidden until an edit starts.
-    d_->Edit = CellEdit::Create();
-    d_->Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
-    d_->Edit->setVisible(false);
-    d_->Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
-    d_->Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
-    d_->Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
-    d_->Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
-    d_->Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(shared_from_this()), fw::Rect(0, 0, 100, 20));
-    d_->Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
+    Edit = CellEdit::Create();
+    Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
+    Edit->setVisible(false);
+    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
+    Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
+    Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
+    Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
+    Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(q->shared_from_this()), fw::Rect(0, 0, 100, 20));
+    Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
 
-    setInterpolation(false);
-    setrenderMode(1);
+    q->setInterpolation(false);
+    q->setrenderMode(1);
 
     // The owner may hand over the store to show; it takes the view's columns.
-    if (DataSourceRef supplied = ZarvoRaise(getDataSource, DataSourceRef())) {
-        if (supplied != d_->iDataSource) {
-            if (d_->iDataSource) {
-                supplied->Columns() = d_->iDataSource->Columns();
-                supplied->ColumnMap() = d_->iDataSource->ColumnMap();
+    if (DataSourceRef supplied = ZarvoRaise(q->getDataSource, DataSourceRef())) {
+        if (supplied != iDataSource) {
+            if (iDataSource) {
+                supplied->Columns() = iDataSource->Columns();
+                supplied->ColumnMap() = iDataSource->ColumnMap();
             }
-            iSetDataSource(supplied);
+            q->iSetDataSource(supplied);
         }
     }
 
-    mScrollingLayerSize = std::make_shared<fw::Size>(Width(), Height());
-    if (!mInitialValue().empty()) LoadInitialValue();
-    setiUsesSystemHeaders(iUsesSystemHeaders());
-    UseOverlayLayer = true;
+    q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
+    if (!q->mInitialValue().empty()) LoadInitialValue();
+    q->setiUsesSystemHeaders(q->iUsesSystemHeaders());
+    q->UseOverlayLayer = true;
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    d_->themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
+    themeSubscription_ = fw::SystemColors::Subscription([this] { q->doRaiseThemechanged(); });
 
-    if (!d_->iDataSource) iSetDataSource(nullptr);
+    if (!iDataSource) q->iSetDataSource(nullptr);
     setParentForDrag(-1);
-    ZarvoRaise(Open);
+    ZarvoRaise(q->Open);
 
-    setScrollingLayerSize(ScrollingLayerSize());
-    AdjustScrollingLayerSize();
+    q->setScrollingLayerSize(q->ScrollingLayerSize());
+    q->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    Calculate_ColumnWidths();
-    d_->AddColumnCompleteTimer->setMode(1);
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    q->Calculate_ColumnWidths();
+    AddColumnCompleteTimer->setMode(1);
 }
 
-void DataViewInternals::ViewClose() {
-    seteditingCell(std::nullopt);
-    ZarvoRaise(CloseEvent);
+void DataViewInternalsPrivate::ViewClose() {
+    q->seteditingCell(std::nullopt);
+    ZarvoRaise(q->CloseEvent);
 
-    for (auto* t : {&d_->AddRowCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer, &d_->zoomRerenderTimer,
-                    &d_->RowInvalidateTimer, &d_->LiveResizeTimer}) {
+    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
+                    &RowInvalidateTimer, &LiveResizeTimer}) {
         if (*t) (*t)->setMode(0);
     }
-    d_->themeSubscription_ = fw::SystemColors::Subscription();
+    themeSubscription_ = fw::SystemColors::Subscription();
 
     ZarvoDatePicker::Cancel();
 
-    d_->CellContainerClones.clear();
-    d_->CellContainerKinds.clear();
-    d_->Edit.reset();
+    CellContainerClones.clear();
+    CellContainerKinds.clear();
+    Edit.reset();
 
-    if (d_->iDataSource) d_->iDataSource->removeHost(this);
-    d_->renderer_->ReleaseCurrentRowCache();
-    d_->heading_->ReleaseCache();
-    d_->iDataSource.reset();
+    if (iDataSource) iDataSource->removeHost(q);
+    renderer_->ReleaseCurrentRowCache();
+    heading_->ReleaseCache();
+    iDataSource.reset();
 }
 
-void DataViewInternals::ViewActivate() {
-    d_->heading_->RenewCache();
-    fw::Canvas::Invalidate(true);
-    ZarvoRaise(Activate);
+void DataViewInternalsPrivate::ViewActivate() {
+    heading_->RenewCache();
+    q->fw::Canvas::Invalidate(true);
+    ZarvoRaise(q->Activate);
 }
 
-void DataViewInternals::ViewDeactivate() {
-    d_->heading_->RenewCache();
-    Invalidate();
-    ZarvoRaise(Deactivate);
+void DataViewInternalsPrivate::ViewDeactivate() {
+    heading_->RenewCache();
+    q->Invalidate();
+    ZarvoRaise(q->Deactivate);
 }
 
-void DataViewInternals::ViewGotFocus() {
-    ZarvoRaise(GotFocus);
-    Invalidate();
-    GridAccessibility::GotFocus(*this);
+void DataViewInternalsPrivate::ViewGotFocus() {
+    ZarvoRaise(q->GotFocus);
+    q->Invalidate();
+    GridAccessibility::GotFocus(*q);
 }
 
-void DataViewInternals::ViewLostFocus() {
-    if (d_->dateChooserCell) {
+void DataViewInternalsPrivate::ViewLostFocus() {
+    if (editDrag.dateChooserCell) {
         // The date chooser of a cell is open: the focus stays here.
-        SetFocus();
+        q->SetFocus();
         return;
     }
-    if (!FocusIsChild()) {
-        AdjustContainers(-1000, -1000, false, false);
-        ZarvoRaise(LostFocus);
-        Invalidate();
+    if (!q->FocusIsChild()) {
+        q->AdjustContainers(-1000, -1000, false, false);
+        ZarvoRaise(q->LostFocus);
+        q->Invalidate();
     }
 }
 
 void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 
-bool DataViewInternals::ViewPreRender() {
-    if (d_->CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
-    if (d_->DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (d_->FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return d_->CellHeightAnimationTimer || d_->DragRowAnimationTimer || d_->FolderAnimationTimer || d_->heading_->ColumnsMoving();
+bool DataViewInternalsPrivate::ViewPreRender() {
+    if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
+    if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
+    if (animations.FolderAnimationTimer) q->HandleTimer_FolderAnimation();
+    return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 
-void DataViewInternals::ViewBackingScaleChanged(double scale) {
-    if (!d_->iDataSource) return;  // closed
-    InvalidateAllCells();
-    DropRowCaches(RowCaches::RowPictures);
-    d_->CheckboxCheckedPic.reset();
-    d_->CheckboxInactiveCheckedPic.reset();
-    d_->CheckboxUncheckedPic.reset();
-    d_->heading_->RenewCache();
-    d_->PopupArrowsImage.reset();
-    d_->PopupCalImage.reset();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    ZarvoRaise(BackingScaleChanged, scale);
-    AdjustScrollingLayerSize();
-    Invalidate();
+void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
+    if (!iDataSource) return;  // closed
+    q->InvalidateAllCells();
+    q->DropRowCaches(RowCaches::RowPictures);
+    pictures.CheckboxCheckedPic.reset();
+    pictures.CheckboxInactiveCheckedPic.reset();
+    pictures.CheckboxUncheckedPic.reset();
+    heading_->RenewCache();
+    pictures.PopupArrowsImage.reset();
+    pictures.PopupCalImage.reset();
+    columnLayout_.CachedColumnWidths.clear();
+    ZarvoRaise(q->BackingScaleChanged, scale);
+    q->AdjustScrollingLayerSize();
+    q->Invalidate();
 }
 
 void DataViewInternals::Event_Deactivate() {
     ZarvoScrollingCanvas::Event_Deactivate();
-    ViewDeactivate();
+    d_->ViewDeactivate();
 }
 void DataViewInternals::Event_GotFocus() {
     ZarvoScrollingCanvas::Event_GotFocus();
-    ViewGotFocus();
+    d_->ViewGotFocus();
 }
 void DataViewInternals::Event_LostFocus() {
     ZarvoScrollingCanvas::Event_LostFocus();
-    ViewLostFocus();
+    d_->ViewLostFocus();
 }
 void DataViewInternals::Event_EnableMenuItems() {
     ZarvoScrollingCanvas::Event_EnableMenuItems();

@@ -20,11 +20,15 @@
 //
 // They read and change the view through one adapter of their host
 // interfaces (ViewHosts.h). The operations the behaviour is described with
-// stay here (as forwarding members where a collaborator holds the work), so
-// each rule can be found by its name. The view's state is behind one pointer,
-// d_: its fields, the plain-data records it is built on and the collaborators
-// are declared in DataViewInternalsPrivate.h, which only the view's own
-// files, its collaborators and code that looks at the state include.
+// that the public control, the collaborators' faces or other code call stay
+// here (as forwarding members where a collaborator holds the work), so each
+// rule can be found by its name. The view's state is behind one protected
+// pointer, d_: its fields, the plain-data records that group them, the
+// collaborators and the operations only the view's own files call are
+// declared in DataViewInternalsPrivate.h, which only the view's own files,
+// its collaborators and code that looks at the state include. Outside the
+// class (and the public control, its subclass) only the accessible face and
+// the tests' probe (ViewProbe) reach it.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -131,40 +135,16 @@ public:
     // =====================================================================
 
     // The canvas's events, as the view handles them.
-    void ViewOpen();
-    void ViewClose();
-    void ViewActivate();
-    void ViewDeactivate();
-    void ViewGotFocus();
-    void ViewLostFocus();
     void ViewEnableMenuItems();
-    bool ViewPreRender();
-    void ViewBackingScaleChanged(double scale);
-
-    void HandleTimer_DragRowAnimation();
-
-    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
-    bool HandleEditCell_Paste(CellEdit& edit);
-    bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
-    void HandleEditCell_LostFocus(CellEdit& edit);
-    void HandleEditCell_GotFocus(CellEdit& edit);
-    void HandleEditCell_TextChanged(CellEdit& edit);
 
     // =====================================================================
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
 
     bool IsLiveResizing() const;
-    void setIsLiveResizing(bool on);
-    // Shows `text` as the tool tip of the view (plain text); "" removes it.
-    void SetHelpTag(const std::string& text);
-    void ViewThemeChanged();
 
     // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
     static constexpr double LiveResizeQuietMs = 300;
-    void LiveResizeStep(bool buttonDown);
-    void LiveResizeButtonReleased();
-    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
 
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
@@ -241,14 +221,6 @@ public:
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
-    void LayOutAfterSizeChange();
-    void ViewResizing();
-    void ViewResized();
-    void ViewScrolled();
-    void ViewScrollingLayerSizeChanged();
-    void ViewZoomChanged();
-    void ViewAdjustScrollerBounds(fw::Rect& area);
-
     // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
     void iScrollRowIntoView(std::int64_t row);
@@ -287,7 +259,6 @@ public:
     bool iColumnCheckAll(OwnerColumn column) const;
     void setiColumnCheckAll(OwnerColumn column, bool on);
     std::int64_t iColumnCheckAllState(OwnerColumn column) const;
-    void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
     std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
     void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
     std::string iColumnFormatString(OwnerColumn column) const;
@@ -484,7 +455,6 @@ public:
     bool mSortDesending() const;
     void setmSortDesending(bool descending);
     void iSort();
-    void SortRowsNow();
     void iPressHeader(OwnerColumn column);
 
     // =====================================================================
@@ -589,9 +559,6 @@ public:
 
     // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
-    void HandleTimer_AddColumnComplete(TimerKRM& t);
-    void HandleTimer_InvalidateRows(TimerKRM& t);
-    void HandleTimer_RaiseChange(TimerKRM& t);
     void doRaiseChangeEvent();
     virtual void InvalidateAllCells();
     virtual void iInvalidateRow(std::int64_t row);
@@ -607,13 +574,7 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
     // ---- batching (ViewBatching.cpp) ----
-    void DropRowPictures();
     virtual void RepaintQueuedRow(std::int64_t row);
-    void SortRowsForLayout();
-    // Whether the rows stand as the owner's last sort left them, by the
-    // same column and direction, no cell changed since (sortedRows_).
-    bool StillSorted() const;
-    void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
 
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
@@ -621,9 +582,6 @@ public:
 
     virtual void iSetDataSource(const DataSourceRef& store);
     virtual DataSourceRef MakeNewDataSource();
-    DataSourceRef iDataSourcex();
-    void setiDataSourcex(const DataSourceRef& store);
-    void LoadInitialValue();
     static std::string NormalizeLineEnds(const std::string& text);
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
@@ -650,7 +608,6 @@ public:
     std::int64_t iListIndex() const;
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
-    bool RowHasSelection(std::int64_t row) const;
 
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
@@ -678,12 +635,9 @@ public:
     void DropRowCaches(RowCaches which);
     void iRedraw();
     void iRerender();
-    void Calculate_cacheRowCount();
-    void UpdateSystemColors();
     void doRaiseThemechanged();
     bool iUsesSystemHeaders() const;
     void setiUsesSystemHeaders(bool on);
-    void HandleTimer_ZoomReRender(TimerKRM& t);
     static double Calculate_EaseInOut(double elapsed, double duration);
     static double Calculate_EaseInOutShort(double elapsed, double duration);
 
@@ -691,17 +645,10 @@ public:
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    void HandleTimer_HoldingMouse(TimerKRM& t);
-    void HandleTimer_HoveringMouse(TimerKRM& t);
     // The cell being edited (row, display column).
     OptionalCell editingCell() const;
     void seteditingCell(OptionalCell cell);
-    void Adjust_EditCell();
     bool FocusIsChild();
-    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
-    std::int64_t ParentForDrag() const;
-    void setParentForDrag(std::int64_t row);
 
     // =====================================================================
     // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
@@ -786,7 +733,6 @@ public:
     };
     static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
     void iCopySystemColors();
-    fw::Color HighlightedTextColor() const;
 
     void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
@@ -811,9 +757,6 @@ public:
     void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
-    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
-                   double scale);
-    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
 
     // ---- text drawing ----
     void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
@@ -858,12 +801,8 @@ public:
 
     // ---- hit testing (ViewHitTest.cpp) ----
     // The cell (row, display column) under a content point (unzoomed).
-    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
     // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
     // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
     static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
     static ViewCellKey DisclosureHitKey(std::int64_t row);
@@ -875,19 +814,11 @@ public:
     // ---- navigation (ViewNavigation.cpp) ----
     // The cell a keyboard move from `start` lands on (display columns).
     GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
     bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    void ConnectPointerEvents();
-    bool ViewMouseMoveScrollingLayer(double x, double y);
-    void ViewMouseExit();
-    bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
-    bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     // A wheel line is a row: a notch scrolls the desktop's lines of rows.
     double WheelLineHeight() const override;
-    std::int64_t HeaderHoverColumn() const;
-    void setHeaderHoverColumn(std::int64_t column);
 
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
@@ -898,8 +829,6 @@ public:
     void iCut();
     void iPaste();
 
-    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
-    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
     static std::string NormalizePastedLineEnds(std::string_view text);
     static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
@@ -907,11 +836,6 @@ public:
     // Mouse: routing of the press, drag and release levels, the press and the
     // release on the content (ViewMouse.cpp)
     // =====================================================================
-
-    void ConnectMouseEvents();
-    // A press on the content (content points, unzoomed); true when the grid takes the gesture.
-    bool ViewMouseDownScrollingLayer(double x, double y);
-    void ViewMouseUpScrollingLayer(double x, double y);
 
 protected:
     // mouse: the framework's double-click notification (between the second
@@ -928,17 +852,11 @@ public:
 
     // ---- placement (ViewContainers.cpp) ----
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
-    void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
-                         bool force);
-    ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
     // ---- the hit-test hook (ViewHitHook.cpp) ----
-    void InstallHitHook();
-    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
     bool HitHookFilter(QObject* watched, QEvent* event);
-    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
     // =====================================================================
     // Editing: the in-place editor, cell focus, pop-up and date cells
     // (ViewEditing.cpp, ViewEditServices.cpp)
@@ -949,19 +867,14 @@ public:
     // The editor's current text control; null before the view has opened.
     std::shared_ptr<fw::TextEdit> iActiveCell();
     double iEditDelay() const;
-    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
-    bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
-                                   fw::Variant& value, std::int64_t reason);
 
     // ---- cell focus and navigation (ViewEditing.cpp) ----
     void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
-    bool isChild(const std::shared_ptr<fw::Control>& control) const;
     ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
     void iShowDatePicker(std::int64_t row, OwnerColumn column);
-    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
 
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
@@ -976,7 +889,6 @@ public:
     static PopupMenuPresenter& PopupMenuShower();
     static DatePickerPresenter& DatePickerShower();
 
-    void RefreshEditor();
     bool AutoExpandCellEditor() const;
     void setAutoExpandCellEditor(bool on);
     // =====================================================================
@@ -985,18 +897,8 @@ public:
     // =====================================================================
 
     // ---- keys (ViewKeys.cpp) ----
-    void ConnectKeyAndMenuEvents();
     // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
-    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
-
-    // ---- the Edit menu and contextual menus (ViewMenus.cpp) ----
-    bool EditCopy_Action();
-    bool EditCut_Action();
-    bool EditPaste_Action();
-    bool EditSelectAll_Action();
-    bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
-    bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
     // =====================================================================
     // Drags, headings: the heading press, column reordering and resizing by
@@ -1009,45 +911,16 @@ public:
     bool DragResizeStep(double x, double y);
 
     // =====================================================================
-    // Drags, rows: the drag gesture on the content, drag selection, the
-    // press-and-hold pick-up and row reordering inside the grid
-    // (ViewMouseDrag.cpp, ViewRowDrag.cpp)
-    // =====================================================================
-
-    void ViewMouseDragScrollingLayer(double x, double y);
-    void DragRowsStep(double x, double y);
-    void ReleaseRowReorder(double x, double y);
-    void HoldingMouse(bool byTimer);
-    OptionalCell DragSelectionCell(double x, double y);
-    void DragSelectCells(double x, double y);
-    void DragSelectRows(double x, double y);
-    std::int64_t LineAtTopLevel(std::int64_t line);
-
-    // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    void ConnectDragEvents();
-    bool doBeginDragItem(bool leaving);
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
                                      std::int64_t action);
 
-    // A drag-over answering true declines the drag at its level; ViewEdgeScroll true stops the canvas scrolling.
-    bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
-                      std::int64_t action);
-    bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
-                                  std::int64_t action);
-    bool ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
-                                    std::int64_t action);
-    void ViewDropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
-    void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
-    void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
-    bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
+    // ViewEdgeScroll true stops the canvas scrolling.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-    std::string DragRowsData(std::vector<std::int64_t>& rows);
-    std::string DragCellsData();
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
@@ -1078,21 +951,26 @@ public:
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
-    // The last export's settings (a new default record when there are none).
-    PDF_Info_KRMRef PDF_Info();
-    void setPDF_Info(const PDF_Info_KRMRef& info);
-    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
-    void handle_pdfPrinterPaint(fw::Graphics& g);
 
+protected:
     // =====================================================================
     // State (DataViewInternalsPrivate.h)
     // =====================================================================
 
-    // The view's fields, the plain-struct records it is built on and its
-    // collaborators: read and written by the view's own files and the
-    // collaborators, which include DataViewInternalsPrivate.h. Made first,
-    // dropped last.
+    // The view's fields, the plain-data records that group them and its
+    // collaborators: read and written by the view's own files and the public
+    // control (its subclass), which include DataViewInternalsPrivate.h. Made
+    // first, dropped last.
     const std::unique_ptr<DataViewInternalsPrivate> d_;
+
+private:
+    // The state for the two friends outside the view's class: the accessible
+    // face's (GridAccessibility.cpp) and the tests' probe (ViewProbe,
+    // tests/grid/view/ViewProbe.h). Like d_, it hands the state out for
+    // changing from a const view.
+    DataViewInternalsPrivate* d_func() const { return d_.get(); }
+    friend DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view);
+    friend class ViewProbe;
 
 protected:
     // ---- the canvas's framework events the view handles ----

@@ -3,8 +3,10 @@
 //
 // DataViewInternals.h declares the operations the view is described with;
 // this header holds the fields those operations work on, the plain-struct
-// records the view is built on (ViewSettings, ColumnSizing, ViewAnimations,
-// EditDragState, CheckCascade, ControlPictures) and the collaborators that
+// records that group them (d_->settings: ViewSettings, d_->sizing:
+// ColumnSizing, d_->animations: ViewAnimations, d_->editDrag: EditDragState,
+// d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
+// through its record, d_->sizing.mAllowsOverflow) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
 // with its press and sort indicator, the input controller, the renderer and
 // the pointer gesture).
@@ -19,6 +21,8 @@
 // Only the view's own files (DataViewInternals.cpp, View*.cpp), its
 // collaborators, the public control's files and the tests that look at the
 // view's state include this header; everything else uses the operations.
+// The view's d_ is protected: the tests and benchmarks reach this state
+// through their probe, ViewState(view) (tests/grid/view/ViewProbe.h).
 //
 // Main thread only.
 
@@ -63,15 +67,11 @@ class GridRenderer;
 class HeadingStrip;
 class InputController;
 
-struct DataViewInternalsPrivate : ViewSettings,
-                                  ColumnSizing,
-                                  ViewAnimations,
-                                  EditDragState,
-                                  CheckCascade,
-                                  ControlPictures {
+struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using RectCache = DataViewInternals::RectCache;
     using ContainerRef = DataViewInternals::ContainerRef;
+    using SystemStripeColours = DataViewInternals::SystemStripeColours;
 
     // Makes the adapter and the collaborators for `view`, which is being
     // constructed (they only keep their references to it and the adapter).
@@ -79,6 +79,24 @@ struct DataViewInternalsPrivate : ViewSettings,
     ~DataViewInternalsPrivate();
     DataViewInternalsPrivate(const DataViewInternalsPrivate&) = delete;
     DataViewInternalsPrivate& operator=(const DataViewInternalsPrivate&) = delete;
+
+    // The view this state is of: the operations below reach the view's
+    // members through it (q->Invalidate()), as Qt's private classes do.
+    DataViewInternals* const q;
+
+    // ---- the plain-data records, each field named through its record ----
+    // The properties' switches, values and colours (ViewSettings.h).
+    ViewSettings settings;
+    // How the columns are fitted and resized (ColumnSizing.h).
+    ColumnSizing sizing;
+    // The folder, cell-height and drag-gap animations (ViewAnimations.h).
+    ViewAnimations animations;
+    // The edited cell, the drag's parent row and drop point, container guards (EditDragState.h).
+    EditDragState editDrag;
+    // A check-state change spreading through the check boxes (CheckCascade.h).
+    CheckCascade cascade;
+    // The check box, pop-up and date pictures (ControlPictures.h).
+    ControlPictures pictures;
 
     std::unique_ptr<Hosts> hosts_;
     // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
@@ -219,6 +237,188 @@ struct DataViewInternalsPrivate : ViewSettings,
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
+
+    // =====================================================================
+    // The view's operations that only its own files (and the tests, through
+    // their probe) call, by the file that defines them. They reach the
+    // view through q, the state directly.
+    // =====================================================================
+
+    // ---- DataViewInternals.cpp ----
+    void ViewOpen();
+    void ViewActivate();
+    void ViewDeactivate();
+    void ViewGotFocus();
+    void ViewClose();
+    void ViewLostFocus();
+    bool ViewPreRender();
+    void ViewBackingScaleChanged(double scale);
+
+    // ---- ViewAppearance.cpp ----
+    void setIsLiveResizing(bool on);
+    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
+    // Shows `text` as the tool tip of the view (plain text); "" removes it.
+    void SetHelpTag(const std::string& text);
+    void ViewThemeChanged();
+    void LiveResizeStep(bool buttonDown);
+    void LiveResizeButtonReleased();
+
+    // ---- ViewAppearanceColours.cpp ----
+    fw::Color HighlightedTextColor() const;
+
+    // ---- ViewBatching.cpp ----
+    void HandleTimer_InvalidateRows(TimerKRM& t);
+    void HandleTimer_RaiseChange(TimerKRM& t);
+    void SortRowsForLayout();
+    // Whether the rows stand as the owner's last sort left them, by the
+    // same column and direction, no cell changed since (sortedRows_).
+    bool StillSorted() const;
+    void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
+    void HandleTimer_AddColumnComplete(TimerKRM& t);
+    void DropRowPictures();
+
+    // ---- ViewBinding.cpp ----
+    DataSourceRef iDataSourcex();
+    void setiDataSourcex(const DataSourceRef& store);
+    void LoadInitialValue();
+
+    // ---- ViewCellContainers.cpp ----
+    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
+                   double scale);
+    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
+
+    // ---- ViewClipboard.cpp ----
+    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
+    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
+
+    // ---- ViewColumns.cpp ----
+    void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
+
+    // ---- ViewContainers.cpp ----
+    ContainerRef LiveContainer(const ContainerRef& assigned) const;
+    void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
+                         bool force);
+
+    // ---- ViewDragDrop.cpp ----
+    void ConnectDragEvents();
+    // A drag-over answering true declines the drag at its level.
+    bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                      std::int64_t action);
+    bool ViewDragOverOverlayLayer(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+                                  std::int64_t action);
+    bool ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+                                    std::int64_t action);
+    void ViewDropObject(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    void ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action);
+    std::string DragRowsData(std::vector<std::int64_t>& rows);
+    std::string DragCellsData();
+    void HandleTimer_DragRowAnimation();
+    bool doBeginDragItem(bool leaving);
+    bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
+
+    // ---- ViewEditServices.cpp ----
+    void RefreshEditor();
+
+    // ---- ViewEditing.cpp ----
+    void HandleEditCell_TextChanged(CellEdit& edit);
+    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
+    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
+    bool HandleEditCell_Paste(CellEdit& edit);
+    bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
+    void HandleEditCell_LostFocus(CellEdit& edit);
+    void HandleEditCell_GotFocus(CellEdit& edit);
+    void HandleTimer_HoveringMouse(TimerKRM& t);
+    void Adjust_EditCell();
+    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
+    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
+    std::int64_t ParentForDrag() const;
+    void setParentForDrag(std::int64_t row);
+    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
+    bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
+                                   fw::Variant& value, std::int64_t reason);
+    bool isChild(const std::shared_ptr<fw::Control>& control) const;
+
+    // ---- ViewHitHook.cpp ----
+    void InstallHitHook();
+    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
+    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
+
+    // ---- ViewHitTest.cpp ----
+    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
+    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
+    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
+    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
+
+    // ---- ViewKeys.cpp ----
+    void ConnectKeyAndMenuEvents();
+    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
+
+    // ---- ViewMenus.cpp ----
+    bool EditCopy_Action();
+    bool EditCut_Action();
+    bool EditPaste_Action();
+    bool EditSelectAll_Action();
+    bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
+    bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
+
+    // ---- ViewMouse.cpp ----
+    void ConnectMouseEvents();
+    // A press on the content (content points, unzoomed); true when the grid takes the gesture.
+    bool ViewMouseDownScrollingLayer(double x, double y);
+    void ViewMouseUpScrollingLayer(double x, double y);
+
+    // ---- ViewMouseDrag.cpp ----
+    void ViewMouseDragScrollingLayer(double x, double y);
+
+    // ---- ViewNavigation.cpp ----
+    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
+
+    // ---- ViewPaintServices.cpp ----
+    void Calculate_cacheRowCount();
+    void UpdateSystemColors();
+    void HandleTimer_ZoomReRender(TimerKRM& t);
+
+    // ---- ViewPdf.cpp ----
+    void setPDF_Info(const PDF_Info_KRMRef& info);
+    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
+    void handle_pdfPrinterPaint(fw::Graphics& g);
+    // The last export's settings (a new default record when there are none).
+    PDF_Info_KRMRef PDF_Info();
+
+    // ---- ViewPointer.cpp ----
+    void ConnectPointerEvents();
+    void setHeaderHoverColumn(std::int64_t column);
+    bool ViewMouseMoveScrollingLayer(double x, double y);
+    void ViewMouseExit();
+    bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
+    bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
+    std::int64_t HeaderHoverColumn() const;
+
+    // ---- ViewProperties.cpp ----
+    void SortRowsNow();
+
+    // ---- ViewRowDrag.cpp ----
+    void HandleTimer_HoldingMouse(TimerKRM& t);
+    void DragRowsStep(double x, double y);
+    void ReleaseRowReorder(double x, double y);
+    void HoldingMouse(bool byTimer);
+    OptionalCell DragSelectionCell(double x, double y);
+    void DragSelectCells(double x, double y);
+    void DragSelectRows(double x, double y);
+    std::int64_t LineAtTopLevel(std::int64_t line);
+
+    // ---- ViewScrolling.cpp ----
+    void LayOutAfterSizeChange();
+    void ViewResizing();
+    void ViewResized();
+    void ViewScrolled();
+    void ViewScrollingLayerSizeChanged();
+    void ViewZoomChanged();
+    void ViewAdjustScrollerBounds(fw::Rect& area);
+
+    // ---- ViewSelection.cpp ----
+    bool RowHasSelection(std::int64_t row) const;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -2,8 +2,7 @@
 // What the grid view's editing, drag and cell-container code keeps between
 // calls: the edited cell and the open date chooser, the row a drag adds
 // under and where a drop inserts, the picture of the dragged rows, and the
-// guards of container filling. The view (DataViewInternals) is built on it,
-// so each field goes by its own name in the view's code. Plain data. Cells
+// guards of container filling. The view's private struct holds it as d_->editDrag, so each field is named through it (d_->editDrag.meditingCell). Plain data. Cells
 // are (row, display column).
 //
 // Main thread only.

@@ -27,6 +27,9 @@
 
 namespace ZarvoDataView::Internal {
 
+// The view's state, for the interfaces below (the view's friend).
+DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view) { return *view.d_func(); }
+
 namespace {
 
 class GridAccessible;
@@ -156,7 +159,7 @@ public:
     DataViewInternals* View() const { return alive_.expired() ? nullptr : view_; }
     const DataSource* Store() const {
         DataViewInternals* view = View();
-        return view != nullptr ? view->d_->iDataSource.get() : nullptr;
+        return view != nullptr ? AccessibleState(*view).iDataSource.get() : nullptr;
     }
     bool HeadingShown() const {
         DataViewInternals* view = View();
@@ -427,7 +430,7 @@ public:
         DataViewInternals* view = View();
         if (store == nullptr) return cells;
         const std::vector<std::int64_t> columns = ShownColumns();
-        if (view->d_->mCellSelectionMode) {
+        if (AccessibleState(*view).mCellSelectionMode) {
             for (const fw::PairRef& cell : store->SelectedCells()) {
                 const std::int64_t row = cell->Left.AsInt64(), column = cell->Right.AsInt64();
                 if (ShownRowOf(row) >= 0 && std::find(columns.begin(), columns.end(), column) != columns.end())
@@ -455,7 +458,7 @@ public:
     QList<int> selectedRows() const override {
         QList<int> rows;
         const DataSource* store = Store();
-        if (store == nullptr || View()->d_->mCellSelectionMode) return rows;
+        if (store == nullptr || AccessibleState(*View()).mCellSelectionMode) return rows;
         for (std::int64_t row : store->SelectedRows(false))
             if (const std::int64_t shown = ShownRowOf(row); shown >= 0) rows.push_back(static_cast<int>(shown));
         return rows;
@@ -499,7 +502,7 @@ private:
         std::vector<std::uint64_t> keys;
         const DataSource* store = Store();
         if (store == nullptr) return keys;
-        if (View()->d_->mCellSelectionMode) {
+        if (AccessibleState(*View()).mCellSelectionMode) {
             for (const fw::PairRef& cell : store->SelectedCells())
                 keys.push_back(store->CellKey(cell->Left.AsInt64(), cell->Right.AsInt64()));
         } else {
@@ -535,9 +538,9 @@ private:
     bool SetRowSelected(int shown, bool selected) {
         DataViewInternals* view = View();
         const std::int64_t row = StoreRowAt(shown);
-        if (view == nullptr || row < 0 || view->d_->mCellSelectionMode) return false;
+        if (view == nullptr || row < 0 || AccessibleState(*view).mCellSelectionMode) return false;
         return fw::Guard("DataView.AccessibleSelectRow", [&] {
-            if (selected && view->d_->mSelectionType == 0) view->iClearSelections();
+            if (selected && AccessibleState(*view).settings.mSelectionType == 0) view->iClearSelections();
             view->setiSelected(row, selected);
         });
     }
@@ -690,7 +693,7 @@ QAccessible::State GridCellAccessible::state() const {
     const DataSource& store = *table_.Store();
     const std::int64_t row = StoreRow(), column = StoreColumn();
     DataViewInternals* view = table_.View();
-    const bool cellMode = view->d_->mCellSelectionMode;
+    const bool cellMode = AccessibleState(*view).mCellSelectionMode;
     s.selectable = cellMode ? store.Selectable(row, column) : store.Selectable(row);
     s.selected = isSelected();
     s.focusable = true;
@@ -780,8 +783,8 @@ void GridCellAccessible::doAction(const QString& actionName) {
                 view->iCollapseRow(row);
             else
                 view->doExpandRow(row);
-            view->d_->iDataSource->CurrentParent = -1;
-            view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+            AccessibleState(*view).iDataSource->CurrentParent = -1;
+            view->HandleTimer_AddRowComplete(*AccessibleState(*view).AddRowCompleteTimer);
             view->reset_rowtops(0);
         }
     });

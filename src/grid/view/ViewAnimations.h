@@ -1,8 +1,6 @@
 #pragma once
 // The state of the grid view's animations: a folder opening or closing, cell
-// heights changing, and the insertion gap of a row drag. The view
-// (DataViewInternals) is built on it, so each field goes by its own name in
-// the view's code. Plain data; the timers that advance it (ViewRows.cpp,
+// heights changing, and the insertion gap of a row drag. The view's private struct holds it as d_->animations, so each field is named through it (d_->animations.FolderAnimationpercent). Plain data; the timers that advance it (ViewRows.cpp,
 // ViewRowHeights.cpp, ViewDragDrop.cpp) are the view's, and the renderer's
 // paint reads it through its face (RendererMotion, ViewRenderer.cpp).
 //

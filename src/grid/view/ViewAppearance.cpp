@@ -22,54 +22,54 @@
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternals::setIsLiveResizing(bool on) {
-    d_->DropColumnPictures();
-    d_->mIsLiveResizing = on;
+void DataViewInternalsPrivate::setIsLiveResizing(bool on) {
+    DropColumnPictures();
+    mIsLiveResizing = on;
 }
 
 // Live resizing follows the canvas's widget: a resize while a mouse
 // button is down starts it (or keeps it going); the button's release or
 // LiveResizeQuietMs without a further resize ends it.
-void DataViewInternals::LiveResizeStep(bool buttonDown) {
-    if (!d_->mIsLiveResizing) {
+void DataViewInternalsPrivate::LiveResizeStep(bool buttonDown) {
+    if (!mIsLiveResizing) {
         if (!buttonDown) return;
         setIsLiveResizing(true);
     }
     // Each further resize moves the end of the quiet period.
-    d_->LiveResizeTimer->setMode(1);
+    LiveResizeTimer->setMode(1);
 }
 
-void DataViewInternals::LiveResizeButtonReleased() {
-    if (!d_->mIsLiveResizing) return;
-    d_->LiveResizeTimer->setMode(0);
+void DataViewInternalsPrivate::LiveResizeButtonReleased() {
+    if (!mIsLiveResizing) return;
+    LiveResizeTimer->setMode(0);
     setIsLiveResizing(false);
-    Invalidate();
+    q->Invalidate();
 }
 
-void DataViewInternals::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
+void DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
 
 bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
     if (watched == NativeWidget()) {
         switch (event->type()) {
         case QEvent::Resize:
-            if (IsOpen()) LiveResizeStep(PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton);
+            if (IsOpen()) d_->LiveResizeStep(PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton);
             break;
-        case QEvent::MouseButtonRelease: LiveResizeButtonReleased(); break;
+        case QEvent::MouseButtonRelease: d_->LiveResizeButtonReleased(); break;
         default: break;
         }
     }
     return ZarvoScrollingCanvas::FilterEvent(watched, event);
 }
 
-void DataViewInternals::SetHelpTag(const std::string& text) {
-    if (text == HelpTag()) return;
-    setHelpTag(text);
+void DataViewInternalsPrivate::SetHelpTag(const std::string& text) {
+    if (text == q->HelpTag()) return;
+    q->setHelpTag(text);
 }
 
 // The canvas's ThemeChanged, as the view handles it.
-void DataViewInternals::ViewThemeChanged() {
-    InvalidateAllCells();
-    doRaiseThemechanged();
+void DataViewInternalsPrivate::ViewThemeChanged() {
+    q->InvalidateAllCells();
+    q->doRaiseThemechanged();
 }
 
 bool DataViewInternals::IsLiveResizing() const { return d_->mIsLiveResizing; }

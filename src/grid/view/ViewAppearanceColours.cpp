@@ -80,49 +80,49 @@ DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vec
     return out;
 }
 
-void DataViewInternals::UpdateSystemColors() {
-    d_->SystemColorsDict = {};
+void DataViewInternalsPrivate::UpdateSystemColors() {
+    SystemColorsDict = {};
     // Control images are made again in the new colours.
-    d_->PopupArrowsImage.reset();
-    d_->PopupCalImage.reset();
-    d_->CHeckBoxImageValid = false;
+    pictures.PopupArrowsImage.reset();
+    pictures.PopupCalImage.reset();
+    pictures.CHeckBoxImageValid = false;
 
     // Colours resolve in the view's own appearance: its host's palette.
-    const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
+    const QPalette palette = q->NativeHost() ? q->NativeHost()->Palette() : QPalette();
     // Without a window the dictionary stays empty and the rest is kept.
-    if (TrueWindowOrNilHandle() == 0) return;
+    if (q->TrueWindowOrNilHandle() == 0) return;
 
-    const SystemStripeColours stripes = SystemStripes(
+    const SystemStripeColours stripes = DataViewInternals::SystemStripes(
         fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette),
         fw::SystemColors::IsDarkMode(palette));
-    d_->SystemAlternatingRowsColors = stripes.all;
+    SystemAlternatingRowsColors = stripes.all;
 
-    for (auto& [key, colour] : ReadSystemColors(palette)) d_->SystemColorsDict[key] = colour;
+    for (auto& [key, colour] : DataViewInternals::ReadSystemColors(palette)) SystemColorsDict[key] = colour;
     // The disabled text colour getter reads this entry too.
     if (auto disabled = fw::SystemColors::Named("disabledControlTextColor", palette)) {
-        d_->SystemColorsDict["ListDisabledTextColor"] = *disabled;
+        SystemColorsDict["ListDisabledTextColor"] = *disabled;
     }
     auto native = [&palette](const char* name) {
         return fw::SystemColors::Named(name, palette).value_or(fw::Color::NoColor());
     };
-    d_->MojaveSelectedRowColor = native("selectedContentBackgroundColor");
-    d_->MojaveSelectedRowColorDisabled = native("unemphasizedSelectedTextBackgroundColor");
-    d_->mojaveControlBackgroundColor = native("controlBackgroundColor");
-    setBackgroundColor(fw::Color::NoColor());
+    MojaveSelectedRowColor = native("selectedContentBackgroundColor");
+    MojaveSelectedRowColorDisabled = native("unemphasizedSelectedTextBackgroundColor");
+    mojaveControlBackgroundColor = native("controlBackgroundColor");
+    q->setBackgroundColor(fw::Color::NoColor());
 
     // The system font applies while the owner has chosen none.
-    if (d_->mTextFont.empty()) setiTextFont(SystemFont());
-    setScrollbarBorderColor(Entry(d_->SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
-    setScrollbarColor(Entry(d_->SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
+    if (settings.mTextFont.empty()) q->setiTextFont(q->SystemFont());
+    q->setScrollbarBorderColor(Entry(SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
+    q->setScrollbarColor(Entry(SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
 
-    d_->miListBackgroundColorASYS = stripes.a;
-    d_->miListBackgroundColorBSYS = stripes.b;
+    settings.miListBackgroundColorASYS = stripes.a;
+    settings.miListBackgroundColorBSYS = stripes.b;
 
-    if (Window() && TrueWindow()) {
-        setBackgroundColor(fw::Color::NoColor());
-        const fw::Color grid = Entry(d_->SystemColorsDict, "GridColor", BorderColor);
-        setiGridLinesVerticalColor(grid);
-        setiGridLinesHorizontalColor(grid);
+    if (q->Window() && q->TrueWindow()) {
+        q->setBackgroundColor(fw::Color::NoColor());
+        const fw::Color grid = Entry(SystemColorsDict, "GridColor", q->BorderColor);
+        q->setiGridLinesVerticalColor(grid);
+        q->setiGridLinesHorizontalColor(grid);
     }
 }
 
@@ -134,10 +134,10 @@ void DataViewInternals::doRaiseThemechanged() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{d_->inThemeChanged};
-    UpdateSystemColors();
+    d_->UpdateSystemColors();
     if (isOpen) UpdateBorderColor();
-    d_->CHeckBoxImageValid = false;
-    d_->PopupArrowsImage.reset();
+    d_->pictures.CHeckBoxImageValid = false;
+    d_->pictures.PopupArrowsImage.reset();
     ZarvoRaise(ThemeChanged);
     iRedraw();
 }
@@ -145,14 +145,14 @@ void DataViewInternals::doRaiseThemechanged() {
 // List colours from the system. Setting switches alternating row colours
 // on; a change of value re-applies the theme.
 void DataViewInternals::setiUsesSystemColors(bool on) {
-    const bool changed = on != d_->mUsesSystemColors;
-    d_->mUsesSystemColors = on;
+    const bool changed = on != d_->settings.mUsesSystemColors;
+    d_->settings.mUsesSystemColors = on;
     setiUsesAlternatingRowColors(true);
     if (changed) doRaiseThemechanged();
 }
 
 void DataViewInternals::setiUsesSystemSortIndicators(bool on) {
-    d_->mUsesSystemSortIndicators = on;
+    d_->settings.mUsesSystemSortIndicators = on;
     iRedraw();
 }
 
@@ -165,8 +165,8 @@ std::int64_t DataViewInternals::SystemFontSize() {
 // the text colour) as the view's own colours; the system-colours switch
 // keeps its state. Heading colours are not copied.
 void DataViewInternals::iCopySystemColors() {
-    const bool was = d_->mUsesSystemColors;
-    d_->mUsesSystemColors = true;
+    const bool was = d_->settings.mUsesSystemColors;
+    d_->settings.mUsesSystemColors = true;
     // Each colour is read while the getters answer the system's.
     setiListBackgroundColorA(iListBackgroundColorA());
     setiListBackgroundColorB(iListBackgroundColorB());
@@ -175,12 +175,12 @@ void DataViewInternals::iCopySystemColors() {
     setiListHighlightColor(iListHighlightColor());
     setiListHighlightedTextColor(iListHighlightedTextColor());
     setiTextColor(iTextColor());
-    d_->mUsesSystemColors = was;
+    d_->settings.mUsesSystemColors = was;
 }
 
 // The system's selected-text colour, opaque.
-fw::Color DataViewInternals::HighlightedTextColor() const {
-    const QPalette palette = NativeHost() ? NativeHost()->Palette() : QPalette();
+fw::Color DataViewInternalsPrivate::HighlightedTextColor() const {
+    const QPalette palette = q->NativeHost() ? q->NativeHost()->Palette() : QPalette();
     const fw::Color c = fw::SystemColors::Named("selectedTextColor", palette).value_or(fw::Color());
     return fw::Color::RGB(c.Red(), c.Green(), c.Blue());
 }

@@ -289,7 +289,7 @@ void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const 
 // a group row restarts the alternation (RowBGSequence, filled forward
 // on demand).
 bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
-    if (!d_->miUsesAlternatingRowColors || !d_->iDataSource || row < 0) return true;
+    if (!d_->settings.miUsesAlternatingRowColors || !d_->iDataSource || row < 0) return true;
     const DataSource& store = *d_->iDataSource;
     if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
 

@@ -36,7 +36,7 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
     if (!d_->iDataSource) return;
-    SortRowsForLayout();
+    d_->SortRowsForLayout();
     AdjustScrollingLayerSize();
     FindAllCellOverlaps();
     FindAllSpannedCells();
@@ -47,41 +47,41 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     GridAccessibility::LaidOut(*this);
 }
 
-void DataViewInternals::HandleTimer_AddColumnComplete(TimerKRM& t) {
+void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     t.setMode(0);
-    if (!d_->iDataSource) return;
+    if (!iDataSource) return;
     SortRowsForLayout();
-    Calculate_ColumnWidths();
-    FindAllCellOverlaps();
-    FindAllSpannedCells();
-    InvalidateAllCells();
-    Invalidate();
+    q->Calculate_ColumnWidths();
+    q->FindAllCellOverlaps();
+    q->FindAllSpannedCells();
+    q->InvalidateAllCells();
+    q->Invalidate();
     // Assigning the content size its own value re-clamps the scroll
     // position, updates the scrollers and raises ScrollingLayerSizeChanged.
-    const fw::SizeRef size = ScrollingLayerSize();
-    setScrollingLayerSize(size);
-    AdjustBounds(nullptr);
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    GridAccessibility::LaidOut(*this);
+    const fw::SizeRef size = q->ScrollingLayerSize();
+    q->setScrollingLayerSize(size);
+    q->AdjustBounds(nullptr);
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    GridAccessibility::LaidOut(*q);
 }
 
 // Repaints the rows recorded in InvalidRows. It takes the whole record
 // first and works on that, so rows invalidated while it runs stay
 // recorded (and the timer armed) for the next firing.
-void DataViewInternals::HandleTimer_InvalidateRows(TimerKRM&) {
+void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
     // Without a content size or a store the rows stay recorded for a later
     // firing.
-    if (!mScrollingLayerSize) return;
-    if (!d_->iDataSource) return;
+    if (!q->mScrollingLayerSize) return;
+    if (!iDataSource) return;
     // The record is taken before any work: a row invalidated while the rows
     // are repainted (by an event the repaint raises) lands in the new record
     // and re-arms the timer, instead of being forgotten with this batch.
     std::set<std::int64_t> rows;
-    rows.swap(d_->InvalidRows);
-    for (std::int64_t row : rows) RepaintQueuedRow(row);
-    Refresh();
-    d_->DropColumnPictures();
-    GridAccessibility::RowsRepainted(*this, rows);
+    rows.swap(InvalidRows);
+    for (std::int64_t row : rows) q->RepaintQueuedRow(row);
+    q->Refresh();
+    DropColumnPictures();
+    GridAccessibility::RowsRepainted(*q, rows);
 }
 
 // The repaint of one queued row: its pictures dropped (and, once the view
@@ -92,10 +92,10 @@ void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
     // again here once the view has containers.
 }
 
-void DataViewInternals::HandleTimer_RaiseChange(TimerKRM&) {
-    if (!d_->iDataSource) return;
-    GridAccessibility::SelectionChanged(*this);
-    ZarvoRaise(Change);
+void DataViewInternalsPrivate::HandleTimer_RaiseChange(TimerKRM&) {
+    if (!iDataSource) return;
+    GridAccessibility::SelectionChanged(*q);
+    ZarvoRaise(q->Change);
 }
 
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.
@@ -104,19 +104,19 @@ void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
 // The row layout's and column layout's re-sort by the heading strip's sort
 // column (when it names a column): the store's column sort in the
 // direction the strip's SortDescending gives, for more than one row.
-void DataViewInternals::SortRowsForLayout() {
-    if (d_->SortIndicator() < 0 || d_->SortIndicator() >= iColumnCount()) return;
+void DataViewInternalsPrivate::SortRowsForLayout() {
+    if (SortIndicator() < 0 || SortIndicator() >= q->iColumnCount()) return;
     if (StillSorted()) return;
-    doSort();
+    q->doSort();
 }
 
-bool DataViewInternals::StillSorted() const {
-    const auto& sorted = d_->sortedRows_;
-    if (!sorted.valid || sorted.column != d_->SortIndicator() ||
-        sorted.descending != d_->SortDescending()) {
+bool DataViewInternalsPrivate::StillSorted() const {
+    const auto& sorted = sortedRows_;
+    if (!sorted.valid || sorted.column != SortIndicator() ||
+        sorted.descending != SortDescending()) {
         return false;
     }
-    const DataSource& store = Store();
+    const DataSource& store = q->Store();
     if (static_cast<std::size_t>(store.Count()) != sorted.ids.size()) return false;
     for (std::int64_t row = 0; row < store.Count(); ++row) {
         if (store.Rows(row) != sorted.ids[static_cast<std::size_t>(row)]) return false;
@@ -128,18 +128,18 @@ bool DataViewInternals::StillSorted() const {
 
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
-void DataViewInternals::DropRowPictures() {
-    DropRowCaches(RowCaches::Segments);
+void DataViewInternalsPrivate::DropRowPictures() {
+    q->DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
-    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(d_->coverage_.gridLineRects);
-    DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
+    std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(coverage_.gridLineRects);
+    q->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
 // before the canvas is open.
 void DataViewInternals::InvalidateAllCells() {
     if (!isOpen) return;
-    DropRowPictures();
+    d_->DropRowPictures();
     Invalidate();
 }
 
@@ -188,7 +188,7 @@ void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64
     d_->sortedRows_.valid = false;
     // The store reports display columns; only the row is queued.
     iInvalidateRow(row);
-    if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(column));
+    if (scrollIntoView) d_->ScrollStoreCellIntoView(row, DisplayColumn(column));
 }
 
 void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(d_->AddColumnCompleteTimer); }
@@ -204,14 +204,14 @@ void DataViewInternals::HandeDataSource_DataChanged() {
 
 void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) {
     iInvalidateRow(row);
-    if (scrollIntoView) ScrollStoreCellIntoView(row, DisplayColumn(0));
+    if (scrollIntoView) d_->ScrollStoreCellIntoView(row, DisplayColumn(0));
 }
 
 // Brings a cell the store changed (a display column) into view: nothing
 // for a row outside the list or a column past the last; otherwise the
 // canvas scrolls its rectangle into the scroller area.
-void DataViewInternals::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
-    iScrollCellIntoView(row, mapColumnGet(column), -1);
+void DataViewInternalsPrivate::ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column) {
+    q->iScrollCellIntoView(row, q->mapColumnGet(column), -1);
 }
 
 const DataSource* DataViewInternals::HostedDataSource() const { return d_->iDataSource.get(); }

@@ -43,7 +43,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->DisclosureHitRects.clear();
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
-        DropRowPictures();
+        d_->DropRowPictures();
         DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
         d_->RenewHeadingCache();
@@ -63,20 +63,20 @@ DataSourceRef DataViewInternals::MakeNewDataSource() { return std::make_shared<D
 // when none is set. Writing registers the view with it (never twice with
 // the store it shows, and leaving it never unregisters the view from the
 // store it shows).
-DataSourceRef DataViewInternals::iDataSourcex() {
-    if (!d_->mDataSource) d_->mDataSource = std::make_shared<DataSource>();
-    return d_->mDataSource;
+DataSourceRef DataViewInternalsPrivate::iDataSourcex() {
+    if (!mDataSource) mDataSource = std::make_shared<DataSource>();
+    return mDataSource;
 }
 
-void DataViewInternals::setiDataSourcex(const DataSourceRef& store) {
+void DataViewInternalsPrivate::setiDataSourcex(const DataSourceRef& store) {
     // The store shown keeps the view on its host list whatever this second
     // reference does.
-    if (d_->mDataSource && d_->mDataSource != d_->iDataSource) d_->mDataSource->removeHost(this);
-    d_->mDataSource = store;
-    if (!d_->mDataSource) return;
-    if (d_->mDataSource != d_->iDataSource) d_->mDataSource->AddHost(HostReference());
-    AdjustScrollingLayerSize();
-    Calculate_ColumnWidths();
+    if (mDataSource && mDataSource != iDataSource) mDataSource->removeHost(q);
+    mDataSource = store;
+    if (!mDataSource) return;
+    if (mDataSource != iDataSource) mDataSource->AddHost(q->HostReference());
+    q->AdjustScrollingLayerSize();
+    q->Calculate_ColumnWidths();
 }
 
 // Normalises every line end (CR LF, CR, LF) to LF.
@@ -98,21 +98,21 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->mmInitialValue)) return;
-    d_->mmInitialValue = text;
-    if (isOpen) LoadInitialValue();
+    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->settings.mmInitialValue)) return;
+    d_->settings.mmInitialValue = text;
+    if (isOpen) d_->LoadInitialValue();
 }
 
 // Parses mInitialValue (line ends normalised to LF and stored back): with
 // the heading shown and no heading set explicitly the first line gives the
 // column headings (columns added as needed); every other line, empty ones
 // included, is appended as a row of tab-separated texts.
-void DataViewInternals::LoadInitialValue() {
-    DataSource& store = MutableStore();
-    d_->mmInitialValue = NormalizeLineEnds(d_->mmInitialValue);
-    std::vector<std::string> lines = SplitAt(d_->mmInitialValue, '\n');
+void DataViewInternalsPrivate::LoadInitialValue() {
+    DataSource& store = q->MutableStore();
+    settings.mmInitialValue = DataViewInternals::NormalizeLineEnds(settings.mmInitialValue);
+    std::vector<std::string> lines = SplitAt(settings.mmInitialValue, '\n');
     std::size_t first = 0;
-    if (d_->miHasHeading && !lines.empty() && !d_->HeadingWasSet) {
+    if (settings.miHasHeading && !lines.empty() && !settings.HeadingWasSet) {
         const std::vector<std::string> headings = SplitAt(lines[0], '\t');
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const auto column = static_cast<std::int64_t>(i);
@@ -127,7 +127,7 @@ void DataViewInternals::LoadInitialValue() {
         std::vector<std::string> cells = SplitAt(lines[i], '\t');
         if (cells.empty()) cells.emplace_back();  // an empty line is a row with an empty first cell
         store.AddRow(cells);
-        if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
+        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
     }
 }
 

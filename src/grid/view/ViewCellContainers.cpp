@@ -115,8 +115,8 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     const DataSource& store = Store();
     clone.setSelected(store.Selected(row) || store.Selected(row, column));
 
-    DrawingScope scope{d_->PopulatingContainer};
-    d_->PopulatingContainer = true;
+    DrawingScope scope{d_->editDrag.PopulatingContainer};
+    d_->editDrag.PopulatingContainer = true;
     ZarvoRaise(PopulateCell, found->second);
     if (clone.Populate()) return;
 
@@ -129,14 +129,14 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     scope.clone = &clone;
     scope.shown = true;
     clone.setVisible(true);
-    mDrawInto(clone, g, left, top, scale);
+    d_->mDrawInto(clone, g, left, top, scale);
 }
 
 // Renders the container's widgets into g with its top-left corner at
 // (left, top), its points scaled by `scale`.
-void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
+void DataViewInternalsPrivate::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                                   double scale) {
-    if (WindowFocusOf(FocusState()) != WindowFocus::Inactive) container.setEnabled(true);
+    if (WindowFocusOf(q->FocusState()) != WindowFocus::Inactive) container.setEnabled(true);
     QWidget* widget = container.NativeWidget();
     if (widget == nullptr) return;
     g.PaintNative([&](QPainter& p) {
@@ -149,11 +149,11 @@ void DataViewInternals::mDrawInto(CellContainer& container, fw::Graphics& g, std
 // Draws any control through a picture of it made at the backing scale,
 // with its top-left corner at (left, top) at its size in points; nothing
 // before the view is open.
-void DataViewInternals::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
-    if (!isOpen) return;
+void DataViewInternalsPrivate::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
+    if (!q->isOpen) return;
     QWidget* widget = control.NativeWidget();
     if (widget == nullptr) return;
-    const double backing = mBackingScale;
+    const double backing = q->mBackingScale;
     const int w = std::max(1, static_cast<int>(static_cast<double>(control.Width()) * backing));
     const int h = std::max(1, static_cast<int>(static_cast<double>(control.Height()) * backing));
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

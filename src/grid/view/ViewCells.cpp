@@ -86,9 +86,9 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
         store.setCellValue(row, m.value, value);
     }
 
-    if (!refresh || d_->PopulatingContainer) return;
+    if (!refresh || d_->editDrag.PopulatingContainer) return;
     iInvalidateRow(row);
-    if (d_->inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
+    if (d_->editDrag.inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
     if (row == -1 || m.value == d_->SortIndicator()) {
         if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
@@ -131,7 +131,7 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
         const std::int64_t ofColumn = ColumnRecordForReading(m)->TextWrapMode;
         if (ofColumn >= 0) return ofColumn;
     }
-    return d_->miTextWrapMode;
+    return d_->settings.miTextWrapMode;
 }
 
 void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
@@ -161,7 +161,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
     constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
     if (alignment == kUnset) alignment = ColumnRecordForReading(m)->VerticalAlignment;
-    if (alignment == kUnset) alignment = d_->mVerticalAlignment;
+    if (alignment == kUnset) alignment = d_->settings.mVerticalAlignment;
     return alignment == kUnset ? VerticalAlignmentCode(VerticalAlignment::Middle) : alignment;
 }
 
@@ -223,8 +223,8 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     if (width >= 0) w = width;
 
     std::int64_t checkBoxWidth = 18;
-    if (d_->CheckboxUncheckedPic) {
-        checkBoxWidth = ZarvoGeometry::TruncToInteger(d_->CheckboxUncheckedPic->Width() * Zoom());
+    if (d_->pictures.CheckboxUncheckedPic) {
+        checkBoxWidth = ZarvoGeometry::TruncToInteger(d_->pictures.CheckboxUncheckedPic->Width() * Zoom());
     }
     if (type == kCheckBoxCell) {
         w = ZarvoGeometry::TruncToInteger(static_cast<double>(w) -

@@ -86,9 +86,9 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     DataSource& store = MutableStore();
     if (store.CellState(row, c.value) == state) return;
 
-    const bool outermost = d_->checkChangeDepth_ == 0;
+    const bool outermost = d_->cascade.checkChangeDepth_ == 0;
     try {
-        DepthGuard depth(d_->checkChangeDepth_);
+        DepthGuard depth(d_->cascade.checkChangeDepth_);
         store.setCellState(row, c.value, state);
         if (iAutomaticCheckBoxes()) {
             if (c.value == 0) {
@@ -98,7 +98,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
                     if (!children.empty()) {
                         // Each child's change would recompute this row after
                         // every child; it is recomputed once, after them all.
-                        CascadeGuard onList(d_->checkCascadeRows_, static_cast<std::uint32_t>(store.RowID(row)));
+                        CascadeGuard onList(d_->cascade.checkCascadeRows_, static_cast<std::uint32_t>(store.RowID(row)));
                         for (std::int64_t child : children) {
                             SetCellStateAt(child, c, true, state);
                             Calculate_CheckState(child, c);
@@ -109,21 +109,21 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
                 const std::int64_t parent = store.RowParent(row);
                 if (parent >= 0) {
                     const auto parentID = static_cast<std::uint32_t>(store.RowID(parent));
-                    if (std::find(d_->checkCascadeRows_.begin(), d_->checkCascadeRows_.end(), parentID) ==
-                        d_->checkCascadeRows_.end())
+                    if (std::find(d_->cascade.checkCascadeRows_.begin(), d_->cascade.checkCascadeRows_.end(), parentID) ==
+                        d_->cascade.checkCascadeRows_.end())
                         Calculate_CheckState(parent, c);
                 }
             }
-            if (store.Column(c.value)->HasCheckAllCheckBox) d_->pendingCheckAllColumns_.insert(c.value);
+            if (store.Column(c.value)->HasCheckAllCheckBox) d_->cascade.pendingCheckAllColumns_.insert(c.value);
         }
         iInvalidateCell(row, mapColumnGet(c));
     } catch (...) {
-        if (outermost) d_->pendingCheckAllColumns_.clear();
+        if (outermost) d_->cascade.pendingCheckAllColumns_.clear();
         throw;
     }
-    if (outermost && !d_->pendingCheckAllColumns_.empty()) {
-        const std::set<std::int64_t> columns = std::move(d_->pendingCheckAllColumns_);
-        d_->pendingCheckAllColumns_.clear();
+    if (outermost && !d_->cascade.pendingCheckAllColumns_.empty()) {
+        const std::set<std::int64_t> columns = std::move(d_->cascade.pendingCheckAllColumns_);
+        d_->cascade.pendingCheckAllColumns_.clear();
         for (std::int64_t k : columns) calculate_columnCheckAllState(DisplayColumn(k));
     }
 }

@@ -120,9 +120,9 @@ std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, ch
 // ---- selection as text ----
 
 // The field one cell gives (display column).
-std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode) {
-    const DataSource& store = Store();
-    const CellType type = EffectiveCellType(row, column);
+std::string DataViewInternalsPrivate::ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode) {
+    const DataSource& store = q->Store();
+    const CellType type = q->EffectiveCellType(row, column);
     if (type == CellType::Password) return std::string();
     if (IsDateType(type)) {
         const fw::Variant value = store.CellValue(row, column.value);
@@ -137,7 +137,7 @@ std::string DataViewInternals::ClipboardField(std::int64_t row, DisplayColumn co
         return store.CellText(row, column.value) + ":" + std::to_string(store.CellState(row, column.value));
     if (cellMode) return store.CellText(row, column.value);
     if (type == CellType::PopUp) {
-        if (OptionListRef list = iCellOptionList(row, mapColumnGet(column))) return list->StringValue();
+        if (OptionListRef list = q->iCellOptionList(row, q->mapColumnGet(column))) return list->StringValue();
         return store.CellText(row, column.value);
     }
     const fw::Variant value = store.CellValue(row, column.value);
@@ -177,7 +177,7 @@ std::string DataViewInternals::SelectionAsText() {
             if (r > top) text += kLineEnd;
             for (std::int64_t c = left; c <= right; ++c) {
                 if (c > left) text.push_back('\t');
-                if (store.Selected(r, c)) text += ClipboardField(r, DisplayColumn(c), true);
+                if (store.Selected(r, c)) text += d_->ClipboardField(r, DisplayColumn(c), true);
             }
         }
         return text;
@@ -196,7 +196,7 @@ std::string DataViewInternals::SelectionAsText() {
         if (i > 0) text += kLineEnd;
         for (std::int64_t c = 0; c < columns; ++c) {
             if (c > 0) text.push_back('\t');
-            text += ClipboardField(r, DisplayColumn(c), false);
+            text += d_->ClipboardField(r, DisplayColumn(c), false);
         }
     }
     return text;
@@ -303,11 +303,11 @@ void DataViewInternals::iCut() {
 // leaves the state); a pop-up the option's text; other cells follow the
 // column's value type (numbers without "$" and "%" in the user's locale,
 // Booleans from "true", "yes" and "1"). True when the cell was written.
-bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const std::string& value) {
-    const CellType type = EffectiveCellType(row, column);
-    const OwnerColumn owner = mapColumnGet(column);
+bool DataViewInternalsPrivate::PasteValue(std::int64_t row, DisplayColumn column, const std::string& value) {
+    const CellType type = q->EffectiveCellType(row, column);
+    const OwnerColumn owner = q->mapColumnGet(column);
     std::int64_t varType = -1;
-    if (ListColumnRef record = ColumnRecordAt(column)) varType = record->VarType;
+    if (ListColumnRef record = q->ColumnRecordAt(column)) varType = record->VarType;
 
     fw::Variant converted;
     std::optional<std::int64_t> state;
@@ -318,7 +318,7 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
         if (!date) return false;  // not a date: the cell keeps its value
         converted = fw::Variant(*date);
     } else if (type == CellType::CheckBox) {
-        const std::vector<std::string_view> pieces = CutAt(value, ':');
+        const std::vector<std::string_view> pieces = DataViewInternals::CutAt(value, ':');
         converted = fw::Variant(pieces.empty() ? std::string() : std::string(pieces[0]));
         if (pieces.size() == 2) {
             const double read = fw::Val(pieces[1]);
@@ -338,10 +338,10 @@ bool DataViewInternals::PasteValue(std::int64_t row, DisplayColumn column, const
 
     // The owner checks a pasted value as it checks a typed one.
     bool endEditing = true;
-    if (ZarvoRaise(CellDidEdit, false, row, owner.value, std::int64_t{0}, value, converted, endEditing))
+    if (ZarvoRaise(q->CellDidEdit, false, row, owner.value, std::int64_t{0}, value, converted, endEditing))
         return false;
-    setiCell(row, owner, true, converted);
-    if (state) setiCellState(row, owner, true, *state);
+    q->setiCell(row, owner, true, converted);
+    if (state) q->setiCellState(row, owner, true, *state);
     return true;
 }
 
@@ -433,7 +433,7 @@ void DataViewInternals::iPaste() {
             if (r < 0 || r > store.Count() - 1) continue;
             if (!growing && !(d_->mCellSelectionMode ? store.Selected(r, c) : store.Selected(r))) continue;
             value.assign(values[j]);
-            if (!PasteValue(r, DisplayColumn(c), value)) continue;
+            if (!d_->PasteValue(r, DisplayColumn(c), value)) continue;
             pasted.push_back(GridCell{r, c});
             ZarvoRaise(CellTextChange, r, mapColumnGet(DisplayColumn(c)).value);
             iInvalidateRow(r);

@@ -41,7 +41,7 @@ void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
     DataSource& store = view.MutableStore();
     const OwnerColumn c = view.mapColumnGet(column);
     const std::int64_t state = view.iColumnCheckAllState(c) == 0 ? 1 : 0;
-    view.setiColumnCheckAllState(c, state);
+    view.d_->setiColumnCheckAllState(c, state);
     const std::int64_t rows = view.iListCount();
     for (std::int64_t r = 0; r < rows; ++r) {
         if (store.CellState(r, column.value) == state) continue;

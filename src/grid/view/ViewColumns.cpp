@@ -23,11 +23,11 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
-    return DisplayColumnOf(Store(), d_->iAccessColumnsByInsertionOrder, column);
+    return DisplayColumnOf(Store(), d_->settings.iAccessColumnsByInsertionOrder, column);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    return OwnerColumnAt(Store(), d_->iAccessColumnsByInsertionOrder, column);
+    return OwnerColumnAt(Store(), d_->settings.iAccessColumnsByInsertionOrder, column);
 }
 
 // The stored record at a display position; null outside the grid (so a
@@ -114,11 +114,11 @@ void DataViewInternals::iRemoveColumn(OwnerColumn column) {
 // The view's template for new columns (made from the class-wide default
 // column on first use); the setter keeps the record itself.
 ListColumnRef DataViewInternals::iColumnDefaults() {
-    if (!d_->miColumnDefaults) d_->miColumnDefaults = ListColumn::defaults()->Clone();
-    return d_->miColumnDefaults;
+    if (!d_->sizing.miColumnDefaults) d_->sizing.miColumnDefaults = ListColumn::defaults()->Clone();
+    return d_->sizing.miColumnDefaults;
 }
 
-void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->miColumnDefaults = record; }
+void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->sizing.miColumnDefaults = record; }
 
 ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
@@ -209,12 +209,12 @@ std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
     return ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
 }
 
-void DataViewInternals::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
+    const ListColumnRef record = q->ColumnRecordAt(q->mapColumn(column));
     if (!record) return;
     record->CheckAllCheckBoxState = state;
-    RenewHeadingCache();
-    Invalidate();
+    q->RenewHeadingCache();
+    q->Invalidate();
 }
 
 std::vector<fw::Variant> DataViewInternals::iColumnData(OwnerColumn column) const {

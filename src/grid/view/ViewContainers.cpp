@@ -129,11 +129,11 @@ void RepaintNow(CellContainer& container) {
 // The live container standing for the container the store gives a cell
 // (the same one, or the one of its kind the grid took into use); nothing
 // for a kind the grid has not drawn yet.
-DataViewInternals::ContainerRef DataViewInternals::LiveContainer(const ContainerRef& assigned) const {
+DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const ContainerRef& assigned) const {
     if (!assigned) return nullptr;
-    if (d_->CellContainerClones.count(assigned) != 0) return assigned;
-    const auto kind = d_->CellContainerKinds.find(assigned->ClassKey());
-    if (kind == d_->CellContainerKinds.end()) return nullptr;
+    if (CellContainerClones.count(assigned) != 0) return assigned;
+    const auto kind = CellContainerKinds.find(assigned->ClassKey());
+    if (kind == CellContainerKinds.end()) return nullptr;
     return kind->second;
 }
 
@@ -155,10 +155,10 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     const auto cy = static_cast<std::int64_t>(std::trunc((static_cast<double>(y) + ScrollPositionY()) / zoom));
     OptionalCell cell;
     ContainerRef wanted;
-    if (store.ColumnCount() > 0) cell = Find_CellFromXY(cx, cy, false, false);
+    if (store.ColumnCount() > 0) cell = d_->Find_CellFromXY(cx, cy, false, false);
     if (cell && cell->row >= 0 && cell->row < store.Count() && cell->column >= 0 &&
         cell->column < store.ColumnCount())
-        wanted = LiveContainer(store.CellContainer(cell->row, cell->column));
+        wanted = d_->LiveContainer(store.CellContainer(cell->row, cell->column));
     if (y < Calculate_HeadingSpace(true)) wanted = nullptr;
     if (wanted && BuiltInScrollers) {
         const ZarvoGeometry::DoublePoint p(static_cast<double>(x), static_cast<double>(y));
@@ -176,7 +176,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     for (const ContainerRef& c : live) {
         if (!c || c == wanted || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
-        AdjustContainer(-1, DisplayColumn(-1), c, false, false);
+        d_->AdjustContainer(-1, DisplayColumn(-1), c, false, false);
         changed = true;
     }
 
@@ -184,7 +184,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
     if (moved || (force && !keepIfPlaced)) {
         if (wanted->Row >= 0) InvalidateRowImmediatly(wanted->Row);
-        AdjustContainer(cell->row, DisplayColumn(cell->column), wanted, true, force);
+        d_->AdjustContainer(cell->row, DisplayColumn(cell->column), wanted, true, force);
         InvalidateRowImmediatly(cell->row);
         changed = true;
     }
@@ -200,17 +200,17 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
 // makes the cell the focused one, fills the container (PopulateValues,
 // PopulateCell) and shows it. Nothing before the view is open, nor when
 // the container shows the cell already, unless `force`.
-void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container,
+void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container,
                                         bool activate, bool force) {
-    if (!isOpen || !container) return;
+    if (!q->isOpen || !container) return;
     if (container->Row == row && container->Column == column.value && !force) return;
-    if (!container->WantsEvents && row >= 0) InvalidateRowImmediatly(row);
-    if (d_->ActiveContainerCell && d_->ActiveContainerCell->row == row && d_->ActiveContainerCell->column == column.value)
+    if (!container->WantsEvents && row >= 0) q->InvalidateRowImmediatly(row);
+    if (ActiveContainerCell && ActiveContainerCell->row == row && ActiveContainerCell->column == column.value)
         return;
-    d_->ActiveContainerCell = GridCell{row, column.value};
+    ActiveContainerCell = GridCell{row, column.value};
     const std::int64_t oldRow = container->Row;
     const bool placing = row >= 0 && column.value >= 0;
-    const DataSource& store = Store();
+    const DataSource& store = q->Store();
     if (placing && (row >= store.Count() || column.value >= store.ColumnCount()))
         throw fw::OutOfBoundsException("AdjustContainer: no cell (" + std::to_string(row) + ", " +
                                        std::to_string(column.value) + ")");
@@ -220,14 +220,14 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     const std::int64_t ownHeight = container->Height();
     fw::Rect target;
     if (placing) {
-        target = TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
+        target = q->TranslateRectToView(q->Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
-            if (iRowIsGroup(row)) {
-                target.Left = Width() - d_->GroupHideShowWidth - ownWidth - 2 * d_->miCellPadding;
+            if (q->iRowIsGroup(row)) {
+                target.Left = q->Width() - GroupHideShowWidth - ownWidth - 2 * settings.miCellPadding;
                 target.Width = ownWidth;
             } else {
-                const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * mZoom +
-                                                              static_cast<double>(d_->miCellPadding) * mZoom + 15.0);
+                const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * q->mZoom +
+                                                              static_cast<double>(settings.miCellPadding) * q->mZoom + 15.0);
                 target.Left += indent;
                 target.Width -= indent;
             }
@@ -249,8 +249,8 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     // Off the cell it showed.
     if (container->Row > -1 && container->Column > -1) {
         {
-            FlagScope depopulating(d_->inDepopulate);
-            ZarvoRaise(DepopulateCell, container);
+            FlagScope depopulating(editDrag.inDepopulate);
+            ZarvoRaise(q->DepopulateCell, container);
             container->Depopulate();
         }
         container->isActiveCell = false;
@@ -260,54 +260,54 @@ void DataViewInternals::AdjustContainer(std::int64_t row, DisplayColumn column, 
     // The new cell's selection and background.
     const bool selected = placing && (store.Selected(row) || store.Selected(row, column.value));
     if (selected) {
-        const QWidget* own = NativeWidget();
+        const QWidget* own = q->NativeWidget();
         const bool active = own != nullptr && own->isActiveWindow();
-        container->BackColor = FocusIsChild() && active ? iListHighlightColor() : iListDisabledHighlightColor();
+        container->BackColor = q->FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
         container->setSelected(true);
     } else {
-        container->BackColor = placing ? iCellBackgroundColor(row, mapColumnGet(column)) : fw::Color::NoColor();
+        container->BackColor = placing ? q->iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
         container->setSelected(false);
     }
 
     container->Row = row;
     container->Column = column.value;
-    container->View = shared_from_this();
+    container->View = q->shared_from_this();
     container->setVisible(false);
 
     if (!placing) {
-        container->setLeft(Width() + 1000);
-        container->setTop(Height() + 1000);
+        container->setLeft(q->Width() + 1000);
+        container->setTop(q->Height() + 1000);
         return;
     }
-    container->setLeft(fw::Control::Left() + target.Left);
-    container->setTop(fw::Control::Top() + target.Top);
+    container->setLeft(q->fw::Control::Left() + target.Left);
+    container->setTop(q->fw::Control::Top() + target.Top);
     container->setHeight(target.Height);
     // Room for a scroll bar that stays on screen beside the last column.
     const std::int64_t lastColumn = store.ColumnCount() - 1;
     const bool lastCell = column.value == lastColumn || lastColumn < column.value + store.ColumnSpan(row, column.value);
-    if (!AutoHideScrollers() && lastCell) {
+    if (!q->AutoHideScrollers() && lastCell) {
         container->mOwnWidth = ownWidth;
-        container->setWidth(std::max<std::int64_t>(0, target.Width - ScrollbarSpace() - iCellPadding()));
+        container->setWidth(std::max<std::int64_t>(0, target.Width - q->ScrollbarSpace() - q->iCellPadding()));
     } else {
         container->mOwnWidth = -1;
         container->setWidth(target.Width);
     }
 
     {
-        FlagScope populating(d_->PopulatingContainer);
+        FlagScope populating(editDrag.PopulatingContainer);
         if (activate) {
             container->isActiveCell = true;
-            iFocusCell(row, mapColumnGet(column));
+            q->iFocusCell(row, q->mapColumnGet(column));
             container->Populate();
-            ZarvoRaise(PopulateCell, container);
+            ZarvoRaise(q->PopulateCell, container);
             HookContainerWidgets(*container);
             container->setVisible(true);
             RepaintNow(*container);
         }
     }
-    InvalidateRowImmediatly(row);
-    if (oldRow >= 0) InvalidateRowImmediatly(oldRow);
-    if (isOpen) RepaintNow(*container);
+    q->InvalidateRowImmediatly(row);
+    if (oldRow >= 0) q->InvalidateRowImmediatly(oldRow);
+    if (q->isOpen) RepaintNow(*container);
 }
 
 // What a live container asks of its grid when the keyboard focus leaves
@@ -334,13 +334,13 @@ DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::in
     for (const ContainerRef& c : live) {
         if (!c || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
-        AdjustContainer(-1, DisplayColumn(-1), c, false, false);
+        d_->AdjustContainer(-1, DisplayColumn(-1), c, false, false);
     }
     ContainerRef container;
     if (d_->iDataSource && row >= 0 && row < Store().Count() && column.value >= 0 && column.value < Store().ColumnCount())
-        container = LiveContainer(Store().CellContainer(row, column.value));
+        container = d_->LiveContainer(Store().CellContainer(row, column.value));
     if (container && container->WantsEvents) {
-        AdjustContainer(row, column, container, true, true);
+        d_->AdjustContainer(row, column, container, true, true);
         container->KeepFocus = keepFocus;
         container->SetFocus();
         container->KeepFocus = false;

@@ -95,31 +95,31 @@ bool OwnRawData(const fw::DragItem& item, std::string_view type) {
 // ---- Wiring ---------------------------------------------------------------------
 
 // Fills the canvas's drag-over, drop and edge-scroll slots.
-void DataViewInternals::ConnectDragEvents() {
-    ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
+void DataViewInternalsPrivate::ConnectDragEvents() {
+    q->ZarvoScrollingCanvas::DragOver = [this](std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
                                             std::int64_t action) { return ViewDragOver(x, y, item, action); };
-    ZarvoScrollingCanvas::DragOverOverlayLayer = [this](std::int64_t x, std::int64_t y,
+    q->ZarvoScrollingCanvas::DragOverOverlayLayer = [this](std::int64_t x, std::int64_t y,
                                                         const std::shared_ptr<fw::DragItem>& item,
                                                         std::int64_t action) {
         return ViewDragOverOverlayLayer(x, y, item, action);
     };
-    ZarvoScrollingCanvas::DragOverScrollingLayer = [this](double x, double y,
+    q->ZarvoScrollingCanvas::DragOverScrollingLayer = [this](double x, double y,
                                                           const std::shared_ptr<fw::DragItem>& item,
                                                           std::int64_t action) {
         return ViewDragOverScrollingLayer(x, y, item, action);
     };
-    ZarvoScrollingCanvas::DropObject = [this](const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+    q->ZarvoScrollingCanvas::DropObject = [this](const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
         ViewDropObject(item, action);
     };
-    ZarvoScrollingCanvas::DropObjectOverlayLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+    q->ZarvoScrollingCanvas::DropObjectOverlayLayer = [this](const std::shared_ptr<fw::DragItem>& item,
                                                           std::int64_t action) {
         ViewDropObjectOverlayLayer(item, action);
     };
-    ZarvoScrollingCanvas::DropObjectScrollingLayer = [this](const std::shared_ptr<fw::DragItem>& item,
+    q->ZarvoScrollingCanvas::DropObjectScrollingLayer = [this](const std::shared_ptr<fw::DragItem>& item,
                                                             std::int64_t action) {
         ViewDropObjectScrollingLayer(item, action);
     };
-    ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return ViewEdgeScroll(x, y); };
+    q->ZarvoScrollingCanvas::EdgeScroll = [this](std::int64_t x, std::int64_t y) { return ViewEdgeScroll(x, y); };
 }
 
 // ---- The drag data ----------------------------------------------------------------
@@ -127,10 +127,10 @@ void DataViewInternals::ConnectDragEvents() {
 // The "rows" and "cels" data of a drag: the drag data of the rows (with
 // every descendant of a group row among them) or of the selected cells,
 // a password cell's value left out. The rows written are put in `rows`.
-std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
-    const DataSource& store = Store();
+std::string DataViewInternalsPrivate::DragRowsData(std::vector<std::int64_t>& rows) {
+    const DataSource& store = q->Store();
     rows.clear();
-    for (const std::int64_t row : d_->DragRows()) {
+    for (const std::int64_t row : DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -154,8 +154,8 @@ std::string DataViewInternals::DragRowsData(std::vector<std::int64_t>& rows) {
     return DocumentText(*document);
 }
 
-std::string DataViewInternals::DragCellsData() {
-    auto document = Store().toXML(Store().SelectedCells());
+std::string DataViewInternalsPrivate::DragCellsData() {
+    auto document = q->Store().toXML(q->Store().SelectedCells());
     BlankPasswordCells(*document);
     return DocumentText(*document);
 }
@@ -164,80 +164,80 @@ std::string DataViewInternals::DragCellsData() {
 
 // Starts the system drag of DraggingRows (the selection); `leaving`
 // when rows being reordered leave the grid. True when it started.
-bool DataViewInternals::doBeginDragItem(bool leaving) {
-    if (dragTimer) dragTimer->setMode(0);
-    if (d_->gesture_.CurrentDragItem) return false;
+bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
+    if (q->dragTimer) q->dragTimer->setMode(0);
+    if (gesture_.CurrentDragItem) return false;
     bool move = true;
 
-    if (d_->DraggingRowsImage && mBackingScale != 1 && mBackingScale > 0) {
-        const int w = std::max(1, static_cast<int>(d_->DraggingRowsImage->Width() / mBackingScale));
-        const int h = std::max(1, static_cast<int>(d_->DraggingRowsImage->Height() / mBackingScale));
+    if (editDrag.DraggingRowsImage && q->mBackingScale != 1 && q->mBackingScale > 0) {
+        const int w = std::max(1, static_cast<int>(editDrag.DraggingRowsImage->Width() / q->mBackingScale));
+        const int h = std::max(1, static_cast<int>(editDrag.DraggingRowsImage->Height() / q->mBackingScale));
         fw::PictureRef scaled = fw::Picture::Create(w, h);
-        scaled->Graphics()->DrawPicture(d_->DraggingRowsImage, 0, 0, w, h);
-        d_->DraggingRowsImage = scaled;
+        scaled->Graphics()->DrawPicture(editDrag.DraggingRowsImage, 0, 0, w, h);
+        editDrag.DraggingRowsImage = scaled;
     }
-    if (!d_->DraggingRowsImage) return false;
-    const std::shared_ptr<fw::Window> window = TrueWindow();
+    if (!editDrag.DraggingRowsImage) return false;
+    const std::shared_ptr<fw::Window> window = q->TrueWindow();
     if (!window) return false;
 
-    DataSource& store = MutableStore();
-    const std::int64_t width = d_->DraggingRowsImage->Width();
-    const std::int64_t height = d_->DraggingRowsImage->Height();
+    DataSource& store = q->MutableStore();
+    const std::int64_t width = editDrag.DraggingRowsImage->Width();
+    const std::int64_t height = editDrag.DraggingRowsImage->Height();
     const fw::Rect bounds(window->MouseX() - width / 2, window->MouseY() - height / 2, width, height);
     auto item = std::make_shared<fw::DragItem>(window, bounds);
-    item->setDragPicture(d_->DraggingRowsImage);
+    item->setDragPicture(editDrag.DraggingRowsImage);
     std::vector<std::int64_t> carried;
-    if (d_->mCellSelectionMode) {
+    if (mCellSelectionMode) {
         item->setPrivateRawData("cels", DragCellsData());
     } else {
         item->setPrivateRawData("rows", DragRowsData(carried));
     }
-    item->setText(SelectionAsText());
-    d_->gesture_.CurrentDragItem = item;
+    item->setText(q->SelectionAsText());
+    gesture_.CurrentDragItem = item;
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(DragOut, false, d_->DragRows(), item, move);
-    } else if (d_->mCellSelectionMode) {
-        started = ZarvoRaise(DragCells, false, item, store.SelectedCells());
+        started = ZarvoRaise(q->DragOut, false, DragRows(), item, move);
+    } else if (mCellSelectionMode) {
+        started = ZarvoRaise(q->DragCells, false, item, store.SelectedCells());
         move = false;
     } else {
-        started = ZarvoRaise(DragRows, false, item, store.SelectedRows(false), move);
+        started = ZarvoRaise(q->DragRows, false, item, store.SelectedRows(false), move);
     }
     if (!started) {
-        d_->gesture_.CurrentDragItem.reset();
-        reset_rowtops(0);
+        gesture_.CurrentDragItem.reset();
+        q->reset_rowtops(0);
         return false;
     }
 
     // The rows leave only when the drop takes them as a move.
-    d_->DragOutItem = item;
-    d_->DragOutRowIDs.clear();
-    d_->DragOutAnswered = false;
-    d_->DragOutRowsRemoved = false;
+    DragOutItem = item;
+    DragOutRowIDs.clear();
+    DragOutAnswered = false;
+    DragOutRowsRemoved = false;
     for (const std::int64_t row : carried) {
-        if (const std::int64_t id = store.RowID(row); id > 0) d_->DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
+        if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    d_->ClearDragRows();
-    d_->DraggingRowsImage.reset();
-    d_->renderer_->SetRowReordering(false);
+    ClearDragRows();
+    editDrag.DraggingRowsImage.reset();
+    renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
-    reset_rowtops(0);
-    d_->DropInsertionAfterRow = -2;
-    InvalidateAllCells();
-    Refresh();
-    d_->inProgressDragItem = item;
-    d_->inProgressDragSource = std::static_pointer_cast<DataViewInternals>(shared_from_this());
+    q->reset_rowtops(0);
+    editDrag.DropInsertionAfterRow = -2;
+    q->InvalidateAllCells();
+    q->Refresh();
+    inProgressDragItem = item;
+    inProgressDragSource = std::static_pointer_cast<DataViewInternals>(q->shared_from_this());
 
     std::int64_t action = -1;
     try {
         action = item->Drag();
     } catch (...) {
-        FinishDragOut(-1, false);
+        q->FinishDragOut(-1, false);
         throw;
     }
-    FinishDragOut(action, move);
+    q->FinishDragOut(action, move);
     return true;
 }
 
@@ -295,50 +295,50 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 // The canvas's drag slots at its three levels. A drag-over answers true
 // to decline the drag at that level; the edge-scroll answer true keeps
 // the canvas from scrolling.
-bool DataViewInternals::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
+bool DataViewInternalsPrivate::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
-    AdjustContainers(x, y, false, false);
+    q->AdjustContainers(x, y, false, false);
     return true;
 }
 
-bool DataViewInternals::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&,
+bool DataViewInternalsPrivate::ViewDragOverOverlayLayer(std::int64_t, std::int64_t, const std::shared_ptr<fw::DragItem>&,
                                                  std::int64_t) {
     return true;
 }
 
-bool DataViewInternals::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
+bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, const std::shared_ptr<fw::DragItem>& item,
                                                    std::int64_t action) {
-    if (!d_->iDataSource || !item) return true;
-    DataSource& store = *d_->iDataSource;
+    if (!iDataSource || !item) return true;
+    DataSource& store = *iDataSource;
     const OptionalCell found =
         Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
-    d_->gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
+    gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
-    if (DragOver) {
-        const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
-        if (DragOver(d_->gesture_.LastDragOverCell->row, column, item, action)) {
+    if (q->DragOver) {
+        const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
+        if (q->DragOver(gesture_.LastDragOverCell->row, column, item, action)) {
             setParentForDrag(-1);
-            setFocusedCell(std::nullopt);
+            q->setFocusedCell(std::nullopt);
             return true;
         }
     }
 
     if (OwnRawData(*item, "rows")) {
-        d_->DropInsertionAfterRow = std::min(store.Count() - 1, d_->gesture_.LastDragOverCell->row - 1);
-        setParentForDrag(store.ParentForDropAtRow(d_->DropInsertionAfterRow + 1));
-        if (!d_->DraggingRowsImage) {
-            const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
-            d_->DraggingRowsImage = fw::Picture::Create(1, h);
-            d_->renderer_->ShowDropPlaceholder(h);
-            d_->DropPlaceholderShown = true;
+        editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
+        setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
+        if (!editDrag.DraggingRowsImage) {
+            const int h = std::max(1, static_cast<int>(q->iDefaultRowHeight()));
+            editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
+            renderer_->ShowDropPlaceholder(h);
+            DropPlaceholderShown = true;
         }
-        if (ParentForDrag() >= 0) InvalidateRowImmediatly(ParentForDrag());
-        Refresh();
+        if (ParentForDrag() >= 0) q->InvalidateRowImmediatly(ParentForDrag());
+        q->Refresh();
         return false;
     }
     if (OwnRawData(*item, "cels")) {
-        iClearSelections();
-        setFocusedCell(d_->gesture_.LastDragOverCell);
+        q->iClearSelections();
+        q->setFocusedCell(gesture_.LastDragOverCell);
         return false;
     }
     // Any other data is taken too (and reaches the owner on the drop).
@@ -351,10 +351,10 @@ void DataViewInternals::ClearDropPlaceholder() {
     d_->DropPlaceholderShown = false;
     if (!d_->RowReordering()) {
         d_->renderer_->HideDropPlaceholder();
-        d_->DraggingRowsImage.reset();
-        d_->DropInsertionAfterRow = -2;
+        d_->editDrag.DraggingRowsImage.reset();
+        d_->editDrag.DropInsertionAfterRow = -2;
     }
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
     Invalidate();
 }
 
@@ -366,86 +366,86 @@ void DataViewInternals::Event_DragExit(const std::shared_ptr<fw::DragItem>& item
 
 // ---- Drop -----------------------------------------------------------------------
 
-void DataViewInternals::ViewDropObject(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+void DataViewInternalsPrivate::ViewDropObject(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
 
-void DataViewInternals::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
+void DataViewInternalsPrivate::ViewDropObjectOverlayLayer(const std::shared_ptr<fw::DragItem>&, std::int64_t) {}
 
-void DataViewInternals::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
+void DataViewInternalsPrivate::ViewDropObjectScrollingLayer(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) {
     if (!item) return;
-    setFocusedCell(std::nullopt);
-    if (!d_->gesture_.LastDragOverCell) d_->gesture_.LastDragOverCell = GridCell{-1, -1};
+    q->setFocusedCell(std::nullopt);
+    if (!gesture_.LastDragOverCell) gesture_.LastDragOverCell = GridCell{-1, -1};
 
     // A drag that a grid of this process started: its grid hears of the drop.
-    const std::shared_ptr<DataViewInternals> source = d_->inProgressDragSource.lock();
-    const std::shared_ptr<fw::DragItem> started = d_->inProgressDragItem.lock();
+    const std::shared_ptr<DataViewInternals> source = inProgressDragSource.lock();
+    const std::shared_ptr<fw::DragItem> started = inProgressDragItem.lock();
     const bool ownDrag = source && started && started == item;
-    const bool fromThisGrid = ownDrag && source.get() == this;
+    const bool fromThisGrid = ownDrag && source.get() == q;
     // The row the dropped rows go before, by ID: the source may remove rows
     // of this very grid first.
     std::uint32_t targetID = 0;
-    if (ownDrag && fromThisGrid && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
-        for (std::int64_t row = d_->gesture_.LastDragOverCell->row; row < d_->iDataSource->Count(); ++row) {
-            const auto id = static_cast<std::uint32_t>(d_->iDataSource->RowID(row));
-            if (std::find(d_->DragOutRowIDs.begin(), d_->DragOutRowIDs.end(), id) == d_->DragOutRowIDs.end()) {
+    if (ownDrag && fromThisGrid && iDataSource && gesture_.LastDragOverCell->row >= 0) {
+        for (std::int64_t row = gesture_.LastDragOverCell->row; row < iDataSource->Count(); ++row) {
+            const auto id = static_cast<std::uint32_t>(iDataSource->RowID(row));
+            if (std::find(DragOutRowIDs.begin(), DragOutRowIDs.end(), id) == DragOutRowIDs.end()) {
                 targetID = id;
                 break;
             }
         }
     }
     if (ownDrag) {
-        if (source->doRaiseDragAccepted(item, this, action)) {
-            d_->inProgressDragItem.reset();
-            d_->inProgressDragSource.reset();
-            ClearDropPlaceholder();
+        if (source->doRaiseDragAccepted(item, q, action)) {
+            inProgressDragItem.reset();
+            inProgressDragSource.reset();
+            q->ClearDropPlaceholder();
             return;
         }
-        if (fromThisGrid && d_->DragOutRowsRemoved && d_->iDataSource && d_->gesture_.LastDragOverCell->row >= 0) {
-            d_->gesture_.LastDragOverCell->row = targetID != 0 ? d_->iDataSource->RowByID(targetID) : -1;
+        if (fromThisGrid && DragOutRowsRemoved && iDataSource && gesture_.LastDragOverCell->row >= 0) {
+            gesture_.LastDragOverCell->row = targetID != 0 ? iDataSource->RowByID(targetID) : -1;
         }
     }
-    d_->inProgressDragItem.reset();
-    d_->inProgressDragSource.reset();
+    inProgressDragItem.reset();
+    inProgressDragSource.reset();
 
-    const std::int64_t column = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
-    if (ZarvoRaise(CellDropObject, false, d_->gesture_.LastDragOverCell->row, column, item, action)) {
-        ClearDropPlaceholder();
+    const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
+    if (ZarvoRaise(q->CellDropObject, false, gesture_.LastDragOverCell->row, column, item, action)) {
+        q->ClearDropPlaceholder();
         return;
     }
 
     if (OwnRawData(*item, "rows")) {
-        DropRowsData(item);
+        q->DropRowsData(item);
         return;
     }
     if (OwnRawData(*item, "cels")) {
-        DropCellsData(item, fromThisGrid);
+        q->DropCellsData(item, fromThisGrid);
         return;
     }
-    ZarvoRaise(DropObject, item, action);
-    AdjustScrollingLayerSize();
+    ZarvoRaise(q->DropObject, item, action);
+    q->AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
     d_->ClearDragRows();
-    d_->DraggingRowsImage.reset();
+    d_->editDrag.DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
-    d_->DropInsertionAfterRow = -2;
+    d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
-        setParentForDrag(-1);
+        d_->setParentForDrag(-1);
         AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
     if (!document || !d_->iDataSource) {
         // Nothing readable was dropped: nothing changes.
-        setParentForDrag(-1);
+        d_->setParentForDrag(-1);
         Invalidate();
         return;
     }
     DataSource& store = *d_->iDataSource;
     if (row > store.Count()) row = -1;
     try {
-        if (ParentForDrag() > -1) store.CurrentParent = ParentForDrag();
+        if (d_->ParentForDrag() > -1) store.CurrentParent = d_->ParentForDrag();
         store.fromXML(*document, row);
     } catch (const std::exception&) {
         // A document the store refuses leaves it as it was.
@@ -454,7 +454,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     reset_rowtops(std::max<std::int64_t>(0, row));
     Invalidate();
     store.CurrentParent = -1;
-    setParentForDrag(-1);
+    d_->setParentForDrag(-1);
     AdjustScrollingLayerSize();
 }
 
@@ -501,34 +501,34 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 
 // ---- Edge scrolling and the gap animation ------------------------------------------
 
-bool DataViewInternals::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
-    if (d_->gesture_.CurrentDragItem) return false;
-    if (d_->DraggedColumn() > -1 && (y < 0 || y > Height())) return true;
-    if (x < 0 || x > Width()) d_->DraggingRowsImage.reset();
-    return !d_->gesture_.ShouldAutoscroll;
+bool DataViewInternalsPrivate::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
+    if (gesture_.CurrentDragItem) return false;
+    if (DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
+    if (x < 0 || x > q->Width()) editDrag.DraggingRowsImage.reset();
+    return !gesture_.ShouldAutoscroll;
 }
 
 // One step of the dropped-rows animation the pre-render pass drives (the
 // folder and cell-height steps are with the rows); it clears its flag when
 // it ends.
-void DataViewInternals::HandleTimer_DragRowAnimation() {
-    if (!d_->iDataSource) return;
-    d_->coverage_.gridLineRects.clear();
-    if (d_->DropInsertionAfterRow == -2 || !d_->DraggingRowsImage) {
-        d_->renderer_->SetDragGapProgress(1);
-        Invalidate();
+void DataViewInternalsPrivate::HandleTimer_DragRowAnimation() {
+    if (!iDataSource) return;
+    coverage_.gridLineRects.clear();
+    if (editDrag.DropInsertionAfterRow == -2 || !editDrag.DraggingRowsImage) {
+        renderer_->SetDragGapProgress(1);
+        q->Invalidate();
         return;
     }
-    const double duration = (200000.0 + static_cast<double>(d_->renderer_->DragRowsSpace()) * 600.0) * d_->manimationDuration;
-    d_->DragrowAnimationRendered = false;
-    const double elapsed = fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime;
+    const double duration = (200000.0 + static_cast<double>(renderer_->DragRowsSpace()) * 600.0) * manimationDuration;
+    animations.DragrowAnimationRendered = false;
+    const double elapsed = fw::Microseconds() - gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        d_->renderer_->SetDragGapProgress(Calculate_EaseInOutShort(fw::Microseconds() - d_->gesture_.DragRowAnimationStartTime, duration));
+        renderer_->SetDragGapProgress(DataViewInternals::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
     } else {
-        d_->DragRowAnimationTimer = false;
-        d_->renderer_->SetDragGapProgress(1);
+        animations.DragRowAnimationTimer = false;
+        renderer_->SetDragGapProgress(1);
     }
-    RefreshRectScrollingLayer(0, d_->gesture_.lasttopofdrag, ScrollingLayerWidth(), d_->gesture_.lastheightofdrag);
+    q->RefreshRectScrollingLayer(0, gesture_.lasttopofdrag, q->ScrollingLayerWidth(), gesture_.lastheightofdrag);
 }
 
 }  // namespace ZarvoDataView::Internal

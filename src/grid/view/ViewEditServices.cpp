@@ -34,8 +34,8 @@ fw::TextAlignment EditorAlignment(Alignment alignment) {
 }  // namespace
 
 // Repaints the editor now.
-void DataViewInternals::RefreshEditor() {
-    if (QWidget* widget = d_->Edit ? d_->Edit->NativeWidget() : nullptr) widget->repaint();
+void DataViewInternalsPrivate::RefreshEditor() {
+    if (QWidget* widget = Edit ? Edit->NativeWidget() : nullptr) widget->repaint();
 }
 
 // The cell being edited, (row, display column); setting nothing ends the
@@ -44,26 +44,26 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     if (!d_->Edit) {
         // Before the view opens there is no editor: only the cell is kept,
         // so code that moves an edit with its row works the same.
-        d_->meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
+        d_->editDrag.meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
         return;
     }
-    if (!cell && !d_->meditingCell) return;
+    if (!cell && !d_->editDrag.meditingCell) return;
     const DataSource* store = d_->iDataSource.get();
 
     // A re-sort moved the edited row: the editor follows it and keeps what
     // the user has typed.
-    if (cell && d_->meditingCell && store && cell->column == d_->meditingCell->column && cell->row != d_->meditingCell->row &&
-        cell->row >= 0 && cell->row < store->Count() && d_->LastEditingRow >= 0 &&
-        store->RowID(cell->row) == d_->LastEditingRow) {
-        d_->meditingCell = cell;
-        Adjust_EditCell();
+    if (cell && d_->editDrag.meditingCell && store && cell->column == d_->editDrag.meditingCell->column && cell->row != d_->editDrag.meditingCell->row &&
+        cell->row >= 0 && cell->row < store->Count() && d_->editDrag.LastEditingRow >= 0 &&
+        store->RowID(cell->row) == d_->editDrag.LastEditingRow) {
+        d_->editDrag.meditingCell = cell;
+        d_->Adjust_EditCell();
         return;
     }
 
     OptionalCell old;
-    if (d_->meditingCell) {
-        old = d_->meditingCell;
-        d_->meditingCell.reset();
+    if (d_->editDrag.meditingCell) {
+        old = d_->editDrag.meditingCell;
+        d_->editDrag.meditingCell.reset();
         ZarvoRaise(CellLostFocus, old->row, mapColumnGet(DisplayColumn(old->column)).value);
     }
     d_->Edit->setVisible(false);
@@ -72,7 +72,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
                        cell->column < store->ColumnCount();
     if (!opens) {
         if (old && old->column == d_->SortIndicator() && store) doSort();
-        d_->LastEditingRow = -1;
+        d_->editDrag.LastEditingRow = -1;
         if (old) Clear_CachedRow(old->row);
         Invalidate();
         d_->Edit->setTop(-1000);
@@ -81,7 +81,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
         return;
     }
 
-    d_->meditingCell = cell;
+    d_->editDrag.meditingCell = cell;
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
     const bool password = EffectiveCellType(row, column) == CellType::Password;
@@ -107,11 +107,11 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     editor = d_->Edit->Editor();
     editor->setText(text);
     editor->SelectAll();
-    if (!d_->meditingCell) return;
+    if (!d_->editDrag.meditingCell) return;
 
-    double size = d_->mTextSize;
+    double size = d_->settings.mTextSize;
     if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
-        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->mTextFont)).ToString());
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->settings.mTextFont)).ToString());
         const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
         if (!own.IsNil()) size = own.AsDouble();
     } else {
@@ -119,10 +119,10 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     }
     d_->Edit->setTextSize(Trunc(size * mZoom));
 
-    Adjust_EditCell();
+    d_->Adjust_EditCell();
     d_->Edit->setVisible(true);
-    if (isOpen) RefreshEditor();
-    d_->LastEditingRow = store->RowID(row);
+    if (isOpen) d_->RefreshEditor();
+    d_->editDrag.LastEditingRow = store->RowID(row);
     iScrollCellIntoView(row, ownerColumn, -1);
     iInvalidateCell(row, ownerColumn);
     d_->gesture_.LastClickedCell = GridCell{row, column.value};
@@ -130,27 +130,27 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
 }
 
 // Places the editor over the edited cell again (after a scroll).
-void DataViewInternals::Adjust_EditCell() {
-    if (!d_->meditingCell || !d_->Edit || !mbounds) return;
-    const std::int64_t row = d_->meditingCell->row;
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(d_->meditingCell->column));
+void DataViewInternalsPrivate::Adjust_EditCell() {
+    if (!editDrag.meditingCell || !Edit || !q->mbounds) return;
+    const std::int64_t row = editDrag.meditingCell->row;
+    const fw::Rect r = q->Calculate_RectFromCell(row, DisplayColumn(editDrag.meditingCell->column));
     if (r.Width <= 0 && r.Height <= 0) return;
-    const double z = lZoom;
+    const double z = q->lZoom;
     double w = static_cast<double>(r.Width);
     // The editor is placed in the coordinates of the view's own place: the
     // view's Left and Top count.
-    std::int64_t left = Trunc(mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(Left()));
-    if (d_->meditingCell->column == 0 && d_->iDataSource) {
-        if (iHierarchical() && !d_->iDataSource->isGroup(row)) {
+    std::int64_t left = Trunc(q->mbounds->left() + static_cast<double>(r.Left) * z + static_cast<double>(q->Left()));
+    if (editDrag.meditingCell->column == 0 && iDataSource) {
+        if (q->iHierarchical() && !iDataSource->isGroup(row)) {
             w = static_cast<double>(Trunc(w - 15 * z));
             left = Trunc(static_cast<double>(left) + 15 * z);
         }
-        if (const std::int64_t depth = d_->iDataSource->RowDepth(row); depth > 0) {
+        if (const std::int64_t depth = iDataSource->RowDepth(row); depth > 0) {
             w = static_cast<double>(Trunc(w - static_cast<double>(depth) * 15 * z));
             left = Trunc(static_cast<double>(left) + static_cast<double>(depth) * 15 * z);
         }
     }
-    std::int64_t top = Trunc(mbounds->top() + static_cast<double>(r.Top) * z + static_cast<double>(Top()));
+    std::int64_t top = Trunc(q->mbounds->top() + static_cast<double>(r.Top) * z + static_cast<double>(q->Top()));
     std::int64_t width = Trunc(w * z);
     std::int64_t height = Trunc(static_cast<double>(r.Height) * z);
     left -= 3;
@@ -158,13 +158,13 @@ void DataViewInternals::Adjust_EditCell() {
     width += 6;
     height += 6;
     // Under the heading strip the editor waits out of sight.
-    if (top < Calculate_HeadingSpace(true) - 5) {
-        top = Height() + 100;
+    if (top < q->Calculate_HeadingSpace(true) - 5) {
+        top = q->Height() + 100;
         left = -500;
     }
-    d_->Edit->Reposition(left, top, width, height, d_->mAutoExpandCellEditor);
-    const std::int64_t size = std::llround(d_->mTextSize * mZoom);
-    if (auto editor = d_->Edit->Editor(); editor && Trunc(editor->TextSize()) != size) d_->Edit->setTextSize(size);
+    Edit->Reposition(left, top, width, height, mAutoExpandCellEditor);
+    const std::int64_t size = std::llround(settings.mTextSize * q->mZoom);
+    if (auto editor = Edit->Editor(); editor && Trunc(editor->TextSize()) != size) Edit->setTextSize(size);
     RefreshEditor();
 }
 
@@ -193,8 +193,8 @@ bool DataViewInternals::FocusIsChild() {
 }
 
 // The first later column that is not hidden; `column` itself when none.
-DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) const {
-    const DataSource& store = Store();
+DisplayColumn DataViewInternalsPrivate::find_nextVisibleColumn(DisplayColumn column) const {
+    const DataSource& store = q->Store();
     for (std::int64_t c = column.value + 1; c < store.ColumnCount(); ++c)
         if (!store.Columns()[static_cast<std::size_t>(c)]->Hidden) return DisplayColumn(c);
     return column;
@@ -203,8 +203,8 @@ DisplayColumn DataViewInternals::find_nextVisibleColumn(DisplayColumn column) co
 // The next (direction above 0) or previous (below 0) row that is not
 // hidden, or with direction 0 the row itself when it is not hidden (else
 // the next); the row count when none follows, -1 when none precedes.
-std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
-    const DataSource& store = Store();
+std::int64_t DataViewInternalsPrivate::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
+    const DataSource& store = q->Store();
     const std::int64_t count = store.Count();
     // Only the sign of the direction counts; 0 asks for the row itself or,
     // when it is hidden, the first visible row after it.
@@ -219,15 +219,15 @@ std::int64_t DataViewInternals::find_nextVisibleRow(std::int64_t row, std::int64
 }
 
 // A new value queues the new row, then the old one, for repaint.
-void DataViewInternals::setParentForDrag(std::int64_t row) {
-    const std::int64_t old = d_->mParentForDrag;
+void DataViewInternalsPrivate::setParentForDrag(std::int64_t row) {
+    const std::int64_t old = editDrag.mParentForDrag;
     if (old == row) return;
-    d_->mParentForDrag = row;
-    if (row >= 0) iInvalidateRow(row);
-    if (old >= 0) iInvalidateRow(old);
+    editDrag.mParentForDrag = row;
+    if (row >= 0) q->iInvalidateRow(row);
+    if (old >= 0) q->iInvalidateRow(old);
 }
 
-OptionalCell DataViewInternals::editingCell() const { return d_->meditingCell; }
-std::int64_t DataViewInternals::ParentForDrag() const { return d_->mParentForDrag; }
+OptionalCell DataViewInternals::editingCell() const { return d_->editDrag.meditingCell; }
+std::int64_t DataViewInternalsPrivate::ParentForDrag() const { return editDrag.mParentForDrag; }
 
 }  // namespace ZarvoDataView::Internal

@@ -90,13 +90,13 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = mapColumn(column);
-    if (d_->meditingCell && d_->Edit) {
+    if (d_->editDrag.meditingCell && d_->Edit) {
         Clear_CachedRow(row);
         fw::Variant value = d_->Edit->Value();
         std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
-        const GridCell edited = *d_->meditingCell;
-        if (!HandleEditCell_EndEditing(edited.row, mapColumnGet(DisplayColumn(edited.column)).value, text, value, 2)) {
+        const GridCell edited = *d_->editDrag.meditingCell;
+        if (!d_->HandleEditCell_EndEditing(edited.row, mapColumnGet(DisplayColumn(edited.column)).value, text, value, 2)) {
             d_->Edit->Editor()->SetFocus();
             return;
         }
@@ -105,7 +105,7 @@ void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     seteditingCell(GridCell{row, storeColumn.value});
     // A cell outside the grid opened nothing: the keyboard stays with the
     // grid.
-    if (!d_->meditingCell) SetFocus();
+    if (!d_->editDrag.meditingCell) SetFocus();
 }
 
 std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit ? d_->Edit->Editor() : nullptr; }
@@ -115,84 +115,84 @@ std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit
 // the value stored and CellTextChange, CellAction. Answers whether the
 // edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
 // another cell edited, 3 Escape.
-bool DataViewInternals::HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
+bool DataViewInternalsPrivate::HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                                   fw::Variant& value, std::int64_t reason) {
-    const DisplayColumn storeColumn = mapColumn(OwnerColumn(column));
+    const DisplayColumn storeColumn = q->mapColumn(OwnerColumn(column));
     bool accept = true;
     const fw::Variant onEntry = value;
-    const bool handled = ZarvoRaise(CellDidEdit, false, row, column, reason, text, value, accept);
+    const bool handled = ZarvoRaise(q->CellDidEdit, false, row, column, reason, text, value, accept);
     if (handled) {
-        if (!(value == onEntry) && d_->Edit) d_->Edit->Editor()->setText(value.ToString());
+        if (!(value == onEntry) && Edit) Edit->Editor()->setText(value.ToString());
         return accept;
     }
     if (reason == 3) return accept;
     // A cell that is not in the grid keeps nothing.
-    const DataSource* store = d_->iDataSource.get();
+    const DataSource* store = iDataSource.get();
     if (store && row >= 0 && row < store->Count() && storeColumn.value >= 0 &&
         storeColumn.value < store->ColumnCount()) {
-        d_->iDataSource->setCellValue(row, storeColumn.value, value);
-        ZarvoRaise(CellTextChange, row, column);
-        ZarvoRaise(CellAction, row, column);
+        iDataSource->setCellValue(row, storeColumn.value, value);
+        ZarvoRaise(q->CellTextChange, row, column);
+        ZarvoRaise(q->CellAction, row, column);
     }
     return accept;
 }
 
-void DataViewInternals::HandleEditCell_GotFocus(CellEdit&) {
-    if (!d_->meditingCell) return;
-    ZarvoRaise(CellGotFocus, d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)).value);
+void DataViewInternalsPrivate::HandleEditCell_GotFocus(CellEdit&) {
+    if (!editDrag.meditingCell) return;
+    ZarvoRaise(q->CellGotFocus, editDrag.meditingCell->row, q->mapColumnGet(DisplayColumn(editDrag.meditingCell->column)).value);
 }
 
-void DataViewInternals::HandleEditCell_TextChanged(CellEdit&) {
-    if (d_->meditingCell) Adjust_EditCell();
+void DataViewInternalsPrivate::HandleEditCell_TextChanged(CellEdit&) {
+    if (editDrag.meditingCell) Adjust_EditCell();
 }
 
-bool DataViewInternals::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(EditCellPaste, false); }
+bool DataViewInternalsPrivate::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(q->EditCellPaste, false); }
 
-void DataViewInternals::HandleEditCell_LostFocus(CellEdit& edit) {
-    if (!d_->meditingCell) return;
-    const GridCell cell = *d_->meditingCell;
+void DataViewInternalsPrivate::HandleEditCell_LostFocus(CellEdit& edit) {
+    if (!editDrag.meditingCell) return;
+    const GridCell cell = *editDrag.meditingCell;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
     fw::SecretGuard wipeText(text);
-    if (HandleEditCell_EndEditing(cell.row, mapColumnGet(DisplayColumn(cell.column)).value, text, value, 2))
-        seteditingCell(std::nullopt);
+    if (HandleEditCell_EndEditing(cell.row, q->mapColumnGet(DisplayColumn(cell.column)).value, text, value, 2))
+        q->seteditingCell(std::nullopt);
     else
         edit.Editor()->SetFocus();
 }
 
-bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string& key) {
-    if (!d_->meditingCell) return true;
+bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std::string& key) {
+    if (!editDrag.meditingCell) return true;
     {
-        const GridCell cell = *d_->meditingCell;
-        if (ZarvoRaise(CellKeyDown, false, cell.row, mapColumnGet(DisplayColumn(cell.column)).value, key,
+        const GridCell cell = *editDrag.meditingCell;
+        if (ZarvoRaise(q->CellKeyDown, false, cell.row, q->mapColumnGet(DisplayColumn(cell.column)).value, key,
                        edit.Editor()))
             return true;
     }
     const int code = KeyCode(key);
     const bool ending = code == 13 || code == 10 || code == 3 || code == 27 || code == 9;
     if (!ending) return false;
-    if (!d_->meditingCell) return true;
-    const GridCell cell = *d_->meditingCell;
-    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
+    if (!editDrag.meditingCell) return true;
+    const GridCell cell = *editDrag.meditingCell;
+    const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(cell.column)).value;
     fw::Variant value = edit.Value();
     std::string text = edit.Editor()->Text();
     fw::SecretGuard wipeText(text);
 
     if (code == 13 || code == 10 || code == 3) {
-        Clear_CachedRow(cell.row);
+        q->Clear_CachedRow(cell.row);
         if (HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 0)) {
-            seteditingCell(std::nullopt);
-            SetFocus();
+            q->seteditingCell(std::nullopt);
+            q->SetFocus();
         } else {
             edit.Editor()->SetFocus();
         }
         return true;
     }
     if (code == 27) {
-        Clear_CachedRow(cell.row);
+        q->Clear_CachedRow(cell.row);
         HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 3);
-        seteditingCell(std::nullopt);
-        SetFocus();
+        q->seteditingCell(std::nullopt);
+        q->SetFocus();
         return true;
     }
     // Tab and Shift-Tab.
@@ -200,41 +200,41 @@ bool DataViewInternals::HandleEditCell_KeyDown(CellEdit& edit, const std::string
         edit.Editor()->SetFocus();
         return true;
     }
-    iClearSelections();
-    const GridCell next = find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
-    setFocusedCell(next);
-    d_->gesture_.LastClickedCell = FocusedCell();
-    const OptionalCell focused = FocusedCell();
+    q->iClearSelections();
+    const GridCell next = q->find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
+    q->setFocusedCell(next);
+    gesture_.LastClickedCell = q->FocusedCell();
+    const OptionalCell focused = q->FocusedCell();
     if (!focused) {
-        seteditingCell(std::nullopt);
-        SetFocus();
+        q->seteditingCell(std::nullopt);
+        q->SetFocus();
         return true;
     }
-    const CellType type = EffectiveCellType(focused->row, DisplayColumn(focused->column));
+    const CellType type = q->EffectiveCellType(focused->row, DisplayColumn(focused->column));
     if (type == CellType::TextField || type == CellType::Password) {
-        seteditingCell(*focused);
+        q->seteditingCell(*focused);
     } else {
-        seteditingCell(std::nullopt);
-        SetFocus();
+        q->seteditingCell(std::nullopt);
+        q->SetFocus();
     }
-    const OwnerColumn focusedOwner = mapColumnGet(DisplayColumn(focused->column));
-    if (d_->mCellSelectionMode)
-        setiSelected(focused->row, focusedOwner, true);
+    const OwnerColumn focusedOwner = q->mapColumnGet(DisplayColumn(focused->column));
+    if (mCellSelectionMode)
+        q->setiSelected(focused->row, focusedOwner, true);
     else
-        setiSelected(focused->row, true);
-    iScrollCellIntoView(focused->row, focusedOwner, -1);
+        q->setiSelected(focused->row, true);
+    q->iScrollCellIntoView(focused->row, focusedOwner, -1);
     return true;
 }
 
 // The hover timer's action.
-void DataViewInternals::HandleTimer_HoveringMouse(TimerKRM&) {
-    if (!d_->iDataSource) return;
-    const OptionalCell cell = Find_CellFromXY(MousePositionX(), MousePositionY(), false, false);
-    if (!cell || cell->row < 0 || !d_->gesture_.LastClickedCell || !(*d_->gesture_.LastClickedCell == *cell)) return;
+void DataViewInternalsPrivate::HandleTimer_HoveringMouse(TimerKRM&) {
+    if (!iDataSource) return;
+    const OptionalCell cell = Find_CellFromXY(q->MousePositionX(), q->MousePositionY(), false, false);
+    if (!cell || cell->row < 0 || !gesture_.LastClickedCell || !(*gesture_.LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
-    if (d_->meditingCell && *d_->meditingCell == *cell) return;
-    const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
-    if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
+    if (editDrag.meditingCell && *editDrag.meditingCell == *cell) return;
+    const CellType type = q->EffectiveCellType(cell->row, DisplayColumn(cell->column));
+    if (type == CellType::TextField || type == CellType::Password) q->seteditingCell(*cell);
 }
 
 // ---------------------------------------------------------------- focus
@@ -261,7 +261,7 @@ DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t ro
 
 // True when the view is an ancestor of the control (not the control
 // itself).
-bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) const {
+bool DataViewInternalsPrivate::isChild(const std::shared_ptr<fw::Control>& control) const {
     if (!control) return false;
     // Up the parent chain; a control inside an embedded container (the cell
     // editor) continues with the control the container is embedded in.
@@ -274,7 +274,7 @@ bool DataViewInternals::isChild(const std::shared_ptr<fw::Control>& control) con
     };
     std::shared_ptr<fw::Control> parent = up(control);
     for (int depth = 0; parent && depth < 4096; ++depth) {
-        if (parent.get() == this) return true;
+        if (parent.get() == q) return true;
         parent = up(parent);
     }
     return false;
@@ -337,7 +337,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + ScrollPositionY() / z);
     const fw::Rect v = TranslateRectToView(r);
     d_->gesture_.LastClickedCell = cell;
-    d_->dateChooserCell = cell;
+    d_->editDrag.dateChooserCell = cell;
     d_->SetPopupOpen(true);
     InvalidateRowImmediatly(row);
     RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
@@ -360,7 +360,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     std::weak_ptr<fw::Control> weak = std::static_pointer_cast<fw::Control>(shared_from_this());
     auto callback = [weak](const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date) {
         if (auto self = std::dynamic_pointer_cast<DataViewInternals>(weak.lock()))
-            self->Handle_DateSelection(parent, date);
+            self->d_->Handle_DateSelection(parent, date);
     };
     DatePickerShower()(start, callback, std::static_pointer_cast<fw::Control>(shared_from_this()),
                        Trunc(static_cast<double>(v.Left + v.Width) - 23 * z),
@@ -370,30 +370,30 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 
 // The date picker's answer: a date stores it in the picker's cell, none
 // only closes.
-void DataViewInternals::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
+void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
-    if (!d_->iDataSource) return;
-    d_->SetPopupOpen(false);
-    if (!d_->dateChooserCell) return;
+    if (!iDataSource) return;
+    SetPopupOpen(false);
+    if (!editDrag.dateChooserCell) return;
     if (date) {
-        const GridCell cell = *d_->dateChooserCell;
+        const GridCell cell = *editDrag.dateChooserCell;
         // The row may have gone while the picker was open.
-        if (cell.row >= 0 && cell.row < d_->iDataSource->Count() && cell.column >= 0 &&
-            cell.column < d_->iDataSource->ColumnCount()) {
-            d_->iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
-            const OwnerColumn column = mapColumnGet(DisplayColumn(cell.column));
-            iInvalidateCell(cell.row, column);
-            ZarvoRaise(CellAction, cell.row, column.value);
-            ZarvoRaise(CellTextChange, cell.row, column.value);
-            doRaiseChangeEvent();
+        if (cell.row >= 0 && cell.row < iDataSource->Count() && cell.column >= 0 &&
+            cell.column < iDataSource->ColumnCount()) {
+            iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
+            const OwnerColumn column = q->mapColumnGet(DisplayColumn(cell.column));
+            q->iInvalidateCell(cell.row, column);
+            ZarvoRaise(q->CellAction, cell.row, column.value);
+            ZarvoRaise(q->CellTextChange, cell.row, column.value);
+            q->doRaiseChangeEvent();
         }
-        d_->dateChooserCell.reset();
-        d_->gesture_.LastClickedPopup.reset();
+        editDrag.dateChooserCell.reset();
+        gesture_.LastClickedPopup.reset();
     }
-    d_->dateChooserCell.reset();
+    editDrag.dateChooserCell.reset();
 }
 
-double DataViewInternals::iEditDelay() const { return d_->mEditDelay; }
+double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
 bool DataViewInternals::AutoExpandCellEditor() const { return d_->mAutoExpandCellEditor; }
 void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
 

@@ -86,11 +86,11 @@ std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool 
 // ---------------------------------------------------------------- heading, locked rows, content height
 
 std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
-    if (!d_->miHasHeading) return d_->miHeaderOffset;
+    if (!d_->settings.miHasHeading) return d_->settings.miHeaderOffset;
     if (scaled)
         return static_cast<std::int64_t>(std::floor(static_cast<double>(iHeadingHeight()) * mZoom * LinuxScale +
-                                                    static_cast<double>(d_->miHeaderOffset)));
-    return iHeadingHeight() + d_->miHeaderOffset;
+                                                    static_cast<double>(d_->settings.miHeaderOffset)));
+    return iHeadingHeight() + d_->settings.miHeaderOffset;
 }
 
 std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
@@ -103,11 +103,11 @@ std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
 void DataViewInternals::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
-    const double heading = d_->miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
+    const double heading = d_->settings.miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
     const double scroller =
         (!AutoHideScrollers() && HScrollerIsVisible()) ? static_cast<double>(ScrollbarSpace()) : 0.0;
-    if (d_->DraggingRowsImage && mBackingScale > 0)
-        h = static_cast<double>(Trunc(h + static_cast<double>(d_->DraggingRowsImage->PixelHeight()) / mBackingScale));
+    if (d_->editDrag.DraggingRowsImage && mBackingScale > 0)
+        h = static_cast<double>(Trunc(h + static_cast<double>(d_->editDrag.DraggingRowsImage->PixelHeight()) / mBackingScale));
     const double zoom = lZoom > 0 ? lZoom : 1;
     const std::int64_t x =
         Trunc(std::max(h + heading, static_cast<double>(Height()) / zoom - scroller - 1));
@@ -126,7 +126,7 @@ fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
             left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
     }
     const std::int64_t height = Trunc(static_cast<double>(Height()) - static_cast<double>(iHeadingHeight()) * z -
-                                      static_cast<double>(d_->miHeaderOffset));
+                                      static_cast<double>(d_->settings.miHeaderOffset));
     // Locked columns wider than the view, or a heading taller than it, leave
     // an empty area rather than one of negative size.
     return fw::Rect(left, Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
@@ -229,11 +229,11 @@ std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clam
 }
 
 std::string DataViewInternals::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), d_->iAccessColumnsByInsertionOrder);
+    return ColumnLayout::ColumnWidthsText(Store(), d_->settings.iAccessColumnsByInsertionOrder);
 }
 
 void DataViewInternals::setiColumnWidths(const std::string& widths) {
-    d_->columnLayout_.setColumnWidthsText(MutableStore(), widths, d_->iAccessColumnsByInsertionOrder);
+    d_->columnLayout_.setColumnWidthsText(MutableStore(), widths, d_->settings.iAccessColumnsByInsertionOrder);
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
@@ -253,20 +253,20 @@ const ListColumnRef& ColumnTemplate(ListColumnRef& slot) {
 
 }  // namespace
 
-std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(d_->miColumnDefaults)->WidthExpression; }
+std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(d_->sizing.miColumnDefaults)->WidthExpression; }
 
 void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
-    ColumnTemplate(d_->miColumnDefaults)->WidthExpression = expression;
+    ColumnTemplate(d_->sizing.miColumnDefaults)->WidthExpression = expression;
     if (!isOpen && d_->columnLayout_.inspectorColumnWidths.empty())
         for (const auto& column : MutableStore().Columns()) column->WidthExpression = expression;
 }
 
 std::string DataViewInternals::iDefaultMinColumnWidth() {
-    return ColumnTemplate(d_->miColumnDefaults)->MinWidthExpression;
+    return ColumnTemplate(d_->sizing.miColumnDefaults)->MinWidthExpression;
 }
 
 void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression) {
-    ColumnTemplate(d_->miColumnDefaults)->MinWidthExpression = expression;
+    ColumnTemplate(d_->sizing.miColumnDefaults)->MinWidthExpression = expression;
     if (!isOpen)
         for (const auto& column : MutableStore().Columns()) column->MinWidthExpression = expression;
 }
@@ -281,7 +281,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         d_->iDataSource = store;
         d_->iDataSource->AddHost(HostReference());
     };
-    if (column != -1 && d_->mUseTempDataSourceForColumnResize && !d_->DataSourceTempStorageForResizing) {
+    if (column != -1 && d_->sizing.mUseTempDataSourceForColumnResize && !d_->sizing.DataSourceTempStorageForResizing) {
         DataSource& store = MutableStore();
         const double top = mbounds ? mbounds->top() : 0;
         const std::int64_t first = std::max<std::int64_t>(
@@ -292,12 +292,12 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
         temporary->setCount(true, store.Count());
         store.CloneToDataSource(temporary, first, last);
         for (std::int64_t p = 0; p < store.ColumnCount(); ++p) temporary->setColumn(p, store.Column(p)->Clone());
-        d_->DataSourceTempStorageForResizing = d_->iDataSource;
+        d_->sizing.DataSourceTempStorageForResizing = d_->iDataSource;
         show(temporary);
-    } else if (column == -1 && d_->DataSourceTempStorageForResizing) {
-        const DataSourceRef parked = d_->DataSourceTempStorageForResizing;
+    } else if (column == -1 && d_->sizing.DataSourceTempStorageForResizing) {
+        const DataSourceRef parked = d_->sizing.DataSourceTempStorageForResizing;
         for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
-        d_->DataSourceTempStorageForResizing.reset();
+        d_->sizing.DataSourceTempStorageForResizing.reset();
         show(parked);
         AdjustScrollingLayerSize();
     }
@@ -321,7 +321,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
 
     // The available width of a drag: no 2 points for a border; never negative.
     double f = static_cast<double>(Width());
-    if (d_->mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
+    if (d_->sizing.mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
     if (!AutoHideScrollers() && VScrollerIsVisible()) f -= static_cast<double>(ScrollbarSpace());
     f = std::max(0.0, f);
     const std::int64_t available = Trunc(f);
@@ -357,7 +357,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t right = left + wc + wd;
     std::int64_t lo = Trunc(static_cast<double>(left) + minOf(c));
     std::int64_t hi = Trunc(static_cast<double>(left) + maxOf(c));
-    if (d_->mColumnUserResizingMode == 0) {
+    if (d_->sizing.mColumnUserResizingMode == 0) {
         lo = std::max(lo, Trunc(static_cast<double>(right) - maxOf(d)));
         hi = std::min(hi, Trunc(static_cast<double>(right) - minOf(d)));
     }
@@ -378,7 +378,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     }
 
     w[static_cast<std::size_t>(c)] = edge - left;
-    if (d_->mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
+    if (d_->sizing.mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
     auto widthOf = [&](std::int64_t p) { return p <= last ? w[static_cast<std::size_t>(p)] : 0; };
 
     if (!stars.empty() &&
@@ -387,7 +387,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
             if (s.position == c || s.position == d) s.width = widthOf(s.position);
         std::stable_sort(stars.begin(), stars.end(), [](const Star& a, const Star& b) { return a.width < b.width; });
         const double narrowest = static_cast<double>(stars.front().width);
-        if (d_->mColumnUserResizingMode == 0) {
+        if (d_->sizing.mColumnUserResizingMode == 0) {
             // Shares relative to the narrowest star column; a narrowest width
             // of 0 or less gives no ratio, and the shares stay as written.
             if (narrowest > 0) {
@@ -396,7 +396,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
                     store.Column(stars[i].position)->WidthExpression = FormatDecimals(ratio) + "*";
                 }
             }
-        } else if (d_->mColumnUserResizingMode == 1) {
+        } else if (d_->sizing.mColumnUserResizingMode == 1) {
             for (const Star& s : stars)
                 store.Column(s.position)->WidthExpression = std::to_string(widthOf(s.position));
         }
@@ -422,7 +422,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
         Calculate_ColumnWidths();
     };
-    if (!d_->mAllowsUnderflow && d_->mColumnResizingMode != 0 && d_->mColumnUserResizingMode == 1) {
+    if (!d_->sizing.mAllowsUnderflow && d_->sizing.mColumnResizingMode != 0 && d_->sizing.mColumnUserResizingMode == 1) {
         const std::int64_t total =
             std::accumulate(d_->columnLayout_.CachedColumnWidths.begin(), d_->columnLayout_.CachedColumnWidths.end(), std::int64_t{0});
         if (f / lZoom > static_cast<double>(total)) restore();
@@ -522,10 +522,10 @@ void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
 }
 ColumnFitSettings DataViewInternals::FitSettings() const {
     ColumnFitSettings f;
-    f.ColumnResizingMode = d_->mColumnResizingMode;
-    f.AllowsOverflow = d_->mAllowsOverflow;
-    f.AllowsUnderflow = d_->mAllowsUnderflow;
-    f.ZoomScalesColumnWidths = d_->mZoomScalesColumnWidths;
+    f.ColumnResizingMode = d_->sizing.mColumnResizingMode;
+    f.AllowsOverflow = d_->sizing.mAllowsOverflow;
+    f.AllowsUnderflow = d_->sizing.mAllowsUnderflow;
+    f.ZoomScalesColumnWidths = d_->sizing.mZoomScalesColumnWidths;
     f.ColumnResizingIndex = d_->heading_->ResizingColumn();
     return f;
 }
@@ -537,7 +537,7 @@ FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
 }
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
-bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.d_->DataSourceTempStorageForResizing != nullptr; }
+bool DataViewInternals::Hosts::LayoutRowTopsFrozen() const { return view.d_->sizing.DataSourceTempStorageForResizing != nullptr; }
 void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     DataSource& store = view.MutableStore();
     const std::int64_t before = store.TotalRowsHeight();

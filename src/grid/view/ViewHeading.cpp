@@ -129,7 +129,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
     } else {
         store.setColumnHeading(mapColumn(column).value, text);
     }
-    d_->HeadingWasSet = true;
+    d_->settings.HeadingWasSet = true;
     RenewHeadingCache();
     Invalidate();
 }

@@ -56,32 +56,32 @@ QPointF Map(const QWidget* from, const QWidget* to, QPointF p) {
 // Installs the hook on the view's widget (from the constructor; it runs
 // before the canvas's own handling of the widget's events) and on the
 // widgets of each live container as it is laid over a cell.
-void DataViewInternals::InstallHitHook() {
-    if (!d_->hitHook_) d_->hitHook_ = std::make_unique<HitHook>(*this);
-    if (QWidget* own = NativeWidget()) own->installEventFilter(d_->hitHook_.get());
+void DataViewInternalsPrivate::InstallHitHook() {
+    if (!hitHook_) hitHook_ = std::make_unique<HitHook>(*q);
+    if (QWidget* own = q->NativeWidget()) own->installEventFilter(hitHook_.get());
 }
 
-void DataViewInternals::HookContainerWidgets(CellContainer& container) {
-    if (!d_->hitHook_) return;
+void DataViewInternalsPrivate::HookContainerWidgets(CellContainer& container) {
+    if (!hitHook_) return;
     QWidget* root = container.NativeWidget();
     if (root == nullptr) return;
     // Installing again only moves the filter to the front.
-    root->installEventFilter(d_->hitHook_.get());
-    for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(d_->hitHook_.get());
+    root->installEventFilter(hitHook_.get());
+    for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(hitHook_.get());
 }
 
 // The widget a press at a view point belongs to: the view's own, or the
 // control of the live container placed over the cell there.
-QWidget* DataViewInternals::HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress) {
-    QWidget* own = NativeWidget();
-    if (!UseNativeScrollers()) {
-        for (ZarvoScrollerClass* bar : {ScrollH.get(), ScrollV.get()})
+QWidget* DataViewInternalsPrivate::HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress) {
+    QWidget* own = q->NativeWidget();
+    if (!q->UseNativeScrollers()) {
+        for (ZarvoScrollerClass* bar : {q->ScrollH.get(), q->ScrollV.get()})
             if (bar != nullptr && bar->Dragging) return own;
-        for (ZarvoScrollerClass* bar : {ScrollH.get(), ScrollV.get()})
+        for (ZarvoScrollerClass* bar : {q->ScrollH.get(), q->ScrollV.get()})
             if (bar != nullptr && bar->MouseMove(x, y)) return own;
     }
-    if (d_->gesture_.LastDragCell) return own;
-    const ContainerRef container = AdjustContainers(x, y, false, false);
+    if (gesture_.LastDragCell) return own;
+    const ContainerRef container = q->AdjustContainers(x, y, false, false);
     if (!container || container->NativeWidget() == nullptr) return own;
     container->setVisible(true);
     QWidget* root = container->NativeWidget();
@@ -142,7 +142,7 @@ bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
         QWidget* target = nullptr;
         if (press) {
             const QPointF inView = Map(widget, own, me->position());
-            target = HitHookTarget(static_cast<std::int64_t>(inView.x()), static_cast<std::int64_t>(inView.y()),
+            target = d_->HitHookTarget(static_cast<std::int64_t>(inView.x()), static_cast<std::int64_t>(inView.y()),
                                    event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton);
             d_->hitHookGrab_ = target;
         } else {

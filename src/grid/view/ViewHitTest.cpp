@@ -33,46 +33,46 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 // right of the last column gives the column count; a group row gives
 // column 0; taller cells from rows above and column spans give the cell
 // that covers the point. A pending row layout is run first.
-OptionalCell DataViewInternals::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
+OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
                                                 bool belowLastIsLastRow) {
     // Rows added a moment ago are laid out first, so the search sees them.
-    if (d_->AddRowCompleteTimer && d_->AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) q->HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 
-    const DataSource& store = Store();
-    if (store.ColumnCount() < 1 || x < 0 || x > ScrollingLayerWidth()) return std::nullopt;
-    if (ColumnWidths().empty()) Calculate_ColumnWidths();
+    const DataSource& store = q->Store();
+    if (store.ColumnCount() < 1 || x < 0 || x > q->ScrollingLayerWidth()) return std::nullopt;
+    if (q->ColumnWidths().empty()) q->Calculate_ColumnWidths();
 
-    std::int64_t row = RowFromY(y - Calculate_HeadingSpace(false), belowLastMarked);
-    if (row > iListCount() - 1) {
+    std::int64_t row = q->RowFromY(y - q->Calculate_HeadingSpace(false), belowLastMarked);
+    if (row > q->iListCount() - 1) {
         if (!belowLastMarked)
             row = -1;
         else if (!belowLastIsLastRow)
             row = -2;
         else
-            row = iListCount() - 1;
+            row = q->iListCount() - 1;
     }
     // The layout may have narrowed the content.
-    if (x > ScrollingLayerWidth()) return GridCell{row, -1};
+    if (x > q->ScrollingLayerWidth()) return GridCell{row, -1};
 
-    std::int64_t column = iRowIsGroup(row) ? 0 : Calculate_ColumnFromXY(x, false, true);
+    std::int64_t column = q->iRowIsGroup(row) ? 0 : q->Calculate_ColumnFromXY(x, false, true);
     if (row == -1) return GridCell{-1, column};
 
     // A cell taller than its row reaches down over the rows below: follow
     // the chain upwards; a hidden taller cell is passed but never answered.
-    const std::int64_t headingBelow = iHeadingHeight() + d_->miHeaderOffset;
+    const std::int64_t headingBelow = q->iHeadingHeight() + settings.miHeaderOffset;
     std::int64_t r = row;
-    for (std::size_t guard = 0; guard <= d_->coverage_.OverlappedCells.size(); ++guard) {
-        auto it = d_->coverage_.OverlappedCells.find(Make_cellKey(r, column, false));
-        if (it == d_->coverage_.OverlappedCells.end()) break;
+    for (std::size_t guard = 0; guard <= coverage_.OverlappedCells.size(); ++guard) {
+        auto it = coverage_.OverlappedCells.find(q->Make_cellKey(r, column, false));
+        if (it == coverage_.OverlappedCells.end()) break;
         const std::int64_t r2 = KeyRowSigned(it->second);
         const std::int64_t c2 = KeyColumnSigned(it->second);
-        if (!store.RowHidden(r2) && y < RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
+        if (!store.RowHidden(r2) && y < q->RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
         if (r2 == r) break;
         r = r2;
     }
 
     // A cell covered by another cell's column span belongs to that cell.
-    if (auto it = d_->coverage_.SpannedCells.find(Make_cellKey(row, column, false)); it != d_->coverage_.SpannedCells.end())
+    if (auto it = coverage_.SpannedCells.find(q->Make_cellKey(row, column, false)); it != coverage_.SpannedCells.end())
         column = it->second.Column();
 
     return GridCell{row, column};
@@ -102,14 +102,14 @@ ViewCellKey DataViewInternals::CheckBoxHitKey(std::int64_t row, DisplayColumn co
 
 ViewCellKey DataViewInternals::DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
 
-bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    auto it = d_->CheckBoxHitRects.find(CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
-    if (it == d_->CheckBoxHitRects.end()) return false;
-    if (RectHoldsPoint(it->second, x, y)) {
-        d_->gesture_.LastClickedCheckbox = cell;
+bool DataViewInternalsPrivate::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    auto it = CheckBoxHitRects.find(DataViewInternals::CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
+    if (it == CheckBoxHitRects.end()) return false;
+    if (DataViewInternals::RectHoldsPoint(it->second, x, y)) {
+        gesture_.LastClickedCheckbox = cell;
         return true;
     }
-    d_->gesture_.LastClickedCheckbox.reset();
+    gesture_.LastClickedCheckbox.reset();
     return false;
 }
 
@@ -117,42 +117,42 @@ bool DataViewInternals::hitTest_Checkbox(const GridCell& cell, std::int64_t x, s
 // when column 0 is a row-number column), into LastClickedDisclosure; a
 // row whose triangle was not recorded uses the band 15 x depth + padding,
 // 12 wide, over the row's height.
-bool DataViewInternals::hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    if (!iRowIsFolder(cell.row)) return false;
-    const DataSource& store = Store();
+bool DataViewInternalsPrivate::hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    if (!q->iRowIsFolder(cell.row)) return false;
+    const DataSource& store = q->Store();
     const bool rowNumbersFirst =
         store.ColumnCount() > 0 && store.Column(0) && IsCellType(store.Column(0)->Type, CellType::RowNumber);
     if (!(cell.column == 0 || (cell.column == 1 && rowNumbersFirst))) return false;
 
     fw::Rect band;
-    if (auto it = d_->DisclosureHitRects.find(DisclosureHitKey(cell.row)); it != d_->DisclosureHitRects.end())
+    if (auto it = DisclosureHitRects.find(DataViewInternals::DisclosureHitKey(cell.row)); it != DisclosureHitRects.end())
         band = it->second;
     else
-        band = fw::Rect(store.RowDepth(cell.row) * 15 + iCellPadding(), 0, 12, iRowHeight(cell.row));
+        band = fw::Rect(store.RowDepth(cell.row) * 15 + q->iCellPadding(), 0, 12, q->iRowHeight(cell.row));
 
-    if (RectHoldsPoint(band, x, y)) {
-        d_->gesture_.LastClickedDisclosure = cell;
+    if (DataViewInternals::RectHoldsPoint(band, x, y)) {
+        gesture_.LastClickedDisclosure = cell;
         return true;
     }
-    d_->gesture_.LastClickedDisclosure.reset();
+    gesture_.LastClickedDisclosure.reset();
     return false;
 }
 
 // The same for a group row's show/hide link, tested at a content point.
-bool DataViewInternals::hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    fw::Rect link = Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
-    if (!iRowIsGroup(cell.row)) return false;
+bool DataViewInternalsPrivate::hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y) {
+    fw::Rect link = q->Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
+    if (!q->iRowIsGroup(cell.row)) return false;
     // The painted link is in zoomed view points from the view's left; the
     // test is in content points, kept within the content.
-    const double z = lZoom;
-    const double left = mbounds ? mbounds->left() : 0.0;
-    link.Left = std::min(ScrollingLayerWidth(), Trunc(static_cast<double>(d_->GroupHideShowLeft) / z - left / z));
-    link.Width = Trunc(static_cast<double>(d_->GroupHideShowWidth) / z);
-    if (RectHoldsPoint(link, x, y)) {
-        d_->gesture_.LastClickedDisclosure = cell;
+    const double z = q->lZoom;
+    const double left = q->mbounds ? q->mbounds->left() : 0.0;
+    link.Left = std::min(q->ScrollingLayerWidth(), Trunc(static_cast<double>(GroupHideShowLeft) / z - left / z));
+    link.Width = Trunc(static_cast<double>(GroupHideShowWidth) / z);
+    if (DataViewInternals::RectHoldsPoint(link, x, y)) {
+        gesture_.LastClickedDisclosure = cell;
         return true;
     }
-    d_->gesture_.LastClickedDisclosure.reset();
+    gesture_.LastClickedDisclosure.reset();
     return false;
 }
 

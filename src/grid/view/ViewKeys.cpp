@@ -19,19 +19,19 @@ namespace ZarvoDataView::Internal {
 
 // Fills the canvas's key slot and the contextual-menu slots of the
 // scrolling level, and binds the Edit menu's commands.
-void DataViewInternals::ConnectKeyAndMenuEvents() {
-    ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return ViewKeyDown(key); };
-    ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
+void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
+    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return q->ViewKeyDown(key); };
+    q->ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
         [this](const std::shared_ptr<fw::MenuItem>& base, double x, double y) {
             return ViewConstructContextualMenuScrollingLayer(base, x, y);
         };
-    ZarvoScrollingCanvas::ContextualMenuActionScrollingLayer = [this](const std::shared_ptr<fw::MenuItem>& item) {
+    q->ZarvoScrollingCanvas::ContextualMenuActionScrollingLayer = [this](const std::shared_ptr<fw::MenuItem>& item) {
         return ViewContextualMenuActionScrollingLayer(item);
     };
-    AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
-    AddMenuHandler("EditCut", [this] { return EditCut_Action(); });
-    AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
-    AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
+    q->AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
+    q->AddMenuHandler("EditCut", [this] { return EditCut_Action(); });
+    q->AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
+    q->AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
 }
 
 // ---- the key operations, forwarded ----
@@ -42,7 +42,7 @@ bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_-
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {SelectionTypeOf(view.d_->mSelectionType), view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->settings.mSelectionType), view.d_->mCellSelectionMode};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
@@ -73,18 +73,18 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
     const std::shared_ptr<fw::TextEdit> editor = view.d_->Edit->Editor();
     if (!focus || !editor || focus != editor->AsControl()) return false;
-    const GridCell cell = view.d_->meditingCell.value_or(GridCell{-1, -1});
+    const GridCell cell = view.d_->editDrag.meditingCell.value_or(GridCell{-1, -1});
     ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
-    if (!view.d_->dateChooserCell) return InputDateChoice::Closed;
+    if (!view.d_->editDrag.dateChooserCell) return InputDateChoice::Closed;
     return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
-    view.d_->dateChooserCell.reset();
+    view.d_->editDrag.dateChooserCell.reset();
     view.d_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
@@ -97,7 +97,7 @@ bool DataViewInternals::Hosts::InputCancelRowPickup() {
     if (view.d_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
     view.d_->ClearDragRows();
-    view.d_->DraggingRowsImage = nullptr;
+    view.d_->editDrag.DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();
     return true;
@@ -123,7 +123,7 @@ void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn
     view.SetCellStateAt(row, column, cascade, state);
 }
 void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
-    view.Clear_CachedRowsBetween(top, bottom);
+    view.d_->Clear_CachedRowsBetween(top, bottom);
     view.doRaiseChangeEvent();
     view.Invalidate();
 }

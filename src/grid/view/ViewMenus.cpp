@@ -41,28 +41,28 @@ std::string OneLine(const std::string& text) {
 // The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
 // when the command was handled (Paste: only when the text went into the
 // cell editor).
-bool DataViewInternals::EditCopy_Action() {
-    if (ZarvoRaise(EditCopyHandler, false)) return true;
+bool DataViewInternalsPrivate::EditCopy_Action() {
+    if (ZarvoRaise(q->EditCopyHandler, false)) return true;
     // While a cell is edited the grid copies nothing (the editor's own
     // text control answers Copy when it has the focus).
-    if (!d_->meditingCell) iCopy();
+    if (!editDrag.meditingCell) q->iCopy();
     return true;
 }
 
-bool DataViewInternals::EditCut_Action() {
-    if (ZarvoRaise(EditCutHandler, false)) return true;
+bool DataViewInternalsPrivate::EditCut_Action() {
+    if (ZarvoRaise(q->EditCutHandler, false)) return true;
     // Cut acts on the grid's selection even while a cell is edited.
-    iCut();
+    q->iCut();
     return true;
 }
 
-bool DataViewInternals::EditPaste_Action() {
-    if (ZarvoRaise(EditPasteHandler, false)) return false;
+bool DataViewInternalsPrivate::EditPaste_Action() {
+    if (ZarvoRaise(q->EditPasteHandler, false)) return false;
     const bool hasText = fw::Clipboard::TextAvailable();
-    if (d_->Edit && d_->meditingCell && hasText) {
-        if (const std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor()) {
+    if (Edit && editDrag.meditingCell && hasText) {
+        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
             std::string text = fw::Clipboard::Text();
-            if (!d_->Edit->Multiline()) text = OneLine(text);
+            if (!Edit->Multiline()) text = OneLine(text);
             const std::size_t held = editor->Text().size();
             const std::size_t kept = held - std::min(held, editor->SelText().size());
             if (PastedTextFitsCell(kept + text.size())) editor->setSelText(text);
@@ -70,20 +70,20 @@ bool DataViewInternals::EditPaste_Action() {
         }
     }
     // Otherwise the clipboard's text goes into the grid at the selection.
-    iPaste();
+    q->iPaste();
     return false;
 }
 
-bool DataViewInternals::EditSelectAll_Action() {
-    if (d_->Edit && d_->Edit->Visible()) {
-        if (const std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor()) {
+bool DataViewInternalsPrivate::EditSelectAll_Action() {
+    if (Edit && Edit->Visible()) {
+        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
             editor->setSelStart(0);
             editor->setSelLength(static_cast<std::int64_t>(QString::fromStdString(editor->Text()).size()));
         }
-        if (d_->meditingCell) iInvalidateCell(d_->meditingCell->row, mapColumnGet(DisplayColumn(d_->meditingCell->column)));
+        if (editDrag.meditingCell) q->iInvalidateCell(editDrag.meditingCell->row, q->mapColumnGet(DisplayColumn(editDrag.meditingCell->column)));
         return true;
     }
-    iSelectAll();
+    q->iSelectAll();
     return true;
 }
 
@@ -94,55 +94,55 @@ bool DataViewInternals::EditSelectAll_Action() {
 // The scrolling level's contextual menu (content points): records the
 // cell under the point in CMCell and whether it is on the heading, and
 // lets the owner fill the menu for that heading or cell.
-bool DataViewInternals::ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base,
+bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base,
                                                                   double px, double py) {
     std::int64_t x = Trunc(px);
     const std::int64_t y = Trunc(py);
-    const double scrollX = ScrollPositionX();
-    const double scrollY = ScrollPositionY();
+    const double scrollX = q->ScrollPositionX();
+    const double scrollY = q->ScrollPositionY();
 
     // Locked columns do not scroll: a point over them addresses the locked
     // cell drawn there.
-    if (d_->mLockedColumnCount > 0 && scrollX > 0) {
+    if (mLockedColumnCount > 0 && scrollX > 0) {
         std::int64_t lockedWidth = 0;
-        for (std::int64_t i = 0; i < d_->mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
             lockedWidth = Trunc(static_cast<double>(lockedWidth) +
-                                static_cast<double>(mColumnWidth(DisplayColumn(i))) * mZoom);
-        if (static_cast<double>(lockedWidth) / lZoom + 1 >= static_cast<double>(x) - scrollX / lZoom) {
-            d_->gesture_.DragInLockedCol = true;
-            x = Trunc(static_cast<double>(x) - scrollX / mZoom);
+                                static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * q->mZoom);
+        if (static_cast<double>(lockedWidth) / q->lZoom + 1 >= static_cast<double>(x) - scrollX / q->lZoom) {
+            gesture_.DragInLockedCol = true;
+            x = Trunc(static_cast<double>(x) - scrollX / q->mZoom);
         }
     }
 
-    d_->gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
-    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.CMCell->column)).value;
+    gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);
-    const bool onHeading = d_->miHasHeading && 0 < x && x < ScrollingLayerWidth() + 3 &&
-                           (scrollY + static_cast<double>(d_->miHeaderOffset)) / lZoom < dy &&
-                           dy < scrollY / lZoom + static_cast<double>(iHeadingHeight()) +
-                                    static_cast<double>(d_->miHeaderOffset) / lZoom;
+    const bool onHeading = settings.miHasHeading && 0 < x && x < q->ScrollingLayerWidth() + 3 &&
+                           (scrollY + static_cast<double>(settings.miHeaderOffset)) / q->lZoom < dy &&
+                           dy < scrollY / q->lZoom + static_cast<double>(q->iHeadingHeight()) +
+                                    static_cast<double>(settings.miHeaderOffset) / q->lZoom;
     if (onHeading) {
-        d_->gesture_.ContextualMenuInHeader = true;
-        return ZarvoRaise(HeadingConstructContextualMenu, false, base, ownerColumn, x, y);
+        gesture_.ContextualMenuInHeader = true;
+        return ZarvoRaise(q->HeadingConstructContextualMenu, false, base, ownerColumn, x, y);
     }
-    d_->gesture_.ContextualMenuInHeader = false;
-    if (d_->gesture_.CMCell->row > -1) {
-        const fw::Rect r = Calculate_RectFromCell(d_->gesture_.CMCell->row, DisplayColumn(d_->gesture_.CMCell->column), false, false);
-        return ZarvoRaise(CellConstructContextualMenu, false, base, d_->gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
+    gesture_.ContextualMenuInHeader = false;
+    if (gesture_.CMCell->row > -1) {
+        const fw::Rect r = q->Calculate_RectFromCell(gesture_.CMCell->row, DisplayColumn(gesture_.CMCell->column), false, false);
+        return ZarvoRaise(q->CellConstructContextualMenu, false, base, gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
     }
     return false;
 }
 
 // The choice from that menu, reported for the recorded heading or cell.
-bool DataViewInternals::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
-    GridCell cell = d_->gesture_.CMCell.value_or(GridCell{-1, -1});
+bool DataViewInternalsPrivate::ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item) {
+    GridCell cell = gesture_.CMCell.value_or(GridCell{-1, -1});
     // The menu ran its own event loop: a recorded row that has gone from the
     // list since is reported as no row.
-    if (cell.row >= iListCount()) cell.row = -1;
-    const std::int64_t ownerColumn = mapColumnGet(DisplayColumn(cell.column)).value;
-    if (d_->gesture_.ContextualMenuInHeader) return ZarvoRaise(HeadingContextualMenuAction, false, item, ownerColumn);
-    return ZarvoRaise(CellContextualMenuAction, false, item, cell.row, ownerColumn);
+    if (cell.row >= q->iListCount()) cell.row = -1;
+    const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(cell.column)).value;
+    if (gesture_.ContextualMenuInHeader) return ZarvoRaise(q->HeadingContextualMenuAction, false, item, ownerColumn);
+    return ZarvoRaise(q->CellContextualMenuAction, false, item, cell.row, ownerColumn);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -22,65 +22,65 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 }  // namespace
 
 // A pointer movement of a press the content took (content points).
-void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
+void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
-    const bool insideHold = d_->gesture_.ClickAndHoldRect && RectHoldsPoint(*d_->gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
+    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternals::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
     // A press on a check box or a disclosure triangle acts on the release.
-    if (d_->gesture_.LastClickedCheckbox || d_->gesture_.LastClickedDisclosure) return;
+    if (gesture_.LastClickedCheckbox || gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
-        d_->gesture_.LastClickedPopup.reset();
-        d_->SetPopupOpen(false);
+        gesture_.LastClickedPopup.reset();
+        SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
-    if (d_->gesture_.CurrentDragItem) return;
-    if (d_->gesture_.DragInLockedCol) x = x - ScrollPositionX() / mZoom;
-    d_->gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(d_->gesture_.DragY) && x == static_cast<double>(d_->DragPointerX())) return;
-    d_->gesture_.DragY = Trunc(y);
-    d_->SetDragPointerX(Trunc(x));
-    AdjustContainers(-1000, -1000, false, false);
+    if (gesture_.CurrentDragItem) return;
+    if (gesture_.DragInLockedCol) x = x - q->ScrollPositionX() / q->mZoom;
+    gesture_.inDoubleClick = false;
+    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(DragPointerX())) return;
+    gesture_.DragY = Trunc(y);
+    SetDragPointerX(Trunc(x));
+    q->AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
-    if (d_->gesture_.DragCell) {
-        const fw::Rect rect = Calculate_RectFromCell(d_->gesture_.DragCell->row, DisplayColumn(d_->gesture_.DragCell->column), false, false);
-        ZarvoRaise(CellMouseDrag, d_->gesture_.DragCell->row, mapColumnGet(DisplayColumn(d_->gesture_.DragCell->column)).value,
+    if (gesture_.DragCell) {
+        const fw::Rect rect = q->Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
+        ZarvoRaise(q->CellMouseDrag, gesture_.DragCell->row, q->mapColumnGet(DisplayColumn(gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;
     }
 
     // ---- a heading dragged among the columns ----
-    if (d_->iAllowColumnReorder && DragColumnStep(x, y)) return;
+    if (iAllowColumnReorder && q->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = d_->mEnableDrag || d_->mEnableDragReorder;
-    if (canDrag && d_->gesture_.LastClickedCell && iRowIsGroup(d_->gesture_.LastClickedCell->row) && d_->DragRows().empty()) {
+    const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
+    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
-        const std::int64_t row = d_->gesture_.LastClickedCell->row;
-        d_->gesture_.ExpandGroupOnDrop = iRowExpanded(row);
-        setiRowExpanded(row, false);
-        d_->SetDragRows({row});
-        d_->HoldingTimer->setMode(0);
+        const std::int64_t row = gesture_.LastClickedCell->row;
+        gesture_.ExpandGroupOnDrop = q->iRowExpanded(row);
+        q->setiRowExpanded(row, false);
+        SetDragRows({row});
+        HoldingTimer->setMode(0);
         HoldingMouse(false);
-        Invalidate();
+        q->Invalidate();
         return;
     }
-    d_->gesture_.PreventDoubleClick = true;
-    if (canDrag && d_->gesture_.DidClickInSelection && d_->DragRows().empty()) {
-        d_->gesture_.DidClickInSelection = false;
-        d_->HoldingTimer->setMode(0);
+    gesture_.PreventDoubleClick = true;
+    if (canDrag && gesture_.DidClickInSelection && DragRows().empty()) {
+        gesture_.DidClickInSelection = false;
+        HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!d_->DragRows().empty()) {
+    if (!DragRows().empty()) {
         DragRowsStep(x, y);
         return;
     }
 
     // ---- other drags: the pointer moved before the hold time ----
-    d_->HoldingTimer->setMode(0);
-    if (DragResizeStep(x, y)) return;
-    if (!SelectsRanges(SelectionTypeOf(d_->mSelectionType)) || !d_->gesture_.LastClickedCell) return;
-    if (d_->mCellSelectionMode)
+    HoldingTimer->setMode(0);
+    if (q->DragResizeStep(x, y)) return;
+    if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
+    if (mCellSelectionMode)
         DragSelectCells(x, y);
     else
         DragSelectRows(x, y);
@@ -90,11 +90,11 @@ void DataViewInternals::ViewMouseDragScrollingLayer(double x, double y) {
 // grid's rows and columns (a point above the rows counts as the first row,
 // one below the last as the last row, one right of the last column as the
 // last column); nothing without rows, columns or a cell there.
-OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
+OptionalCell DataViewInternalsPrivate::DragSelectionCell(double x, double y) {
     OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, true);
     if (!cell) return std::nullopt;
-    const std::int64_t rows = Store().Count();
-    const std::int64_t columns = Store().ColumnCount();
+    const std::int64_t rows = q->Store().Count();
+    const std::int64_t columns = q->Store().ColumnCount();
     if (rows <= 0 || columns <= 0) return std::nullopt;
     cell->row = std::clamp<std::int64_t>(cell->row, 0, rows - 1);
     cell->column = std::clamp<std::int64_t>(cell->column, 0, columns - 1);
@@ -103,41 +103,41 @@ OptionalCell DataViewInternals::DragSelectionCell(double x, double y) {
 
 // One step of drag selection of cells (the rectangle from the anchor
 // selected anew) and of rows (only the rows that change are touched).
-void DataViewInternals::DragSelectCells(double x, double y) {
+void DataViewInternalsPrivate::DragSelectCells(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (d_->gesture_.LastDragCell && *d_->gesture_.LastDragCell == *cell) return;
-    GridCell anchor = *d_->gesture_.LastClickedCell;
+    if (gesture_.LastDragCell && *gesture_.LastDragCell == *cell) return;
+    GridCell anchor = *gesture_.LastClickedCell;
     if (*cell == anchor) return;
-    DataSource& store = MutableStore();
+    DataSource& store = q->MutableStore();
     anchor.row = std::clamp<std::int64_t>(anchor.row, 0, store.Count() - 1);
     anchor.column = std::clamp<std::int64_t>(anchor.column, 0, store.ColumnCount() - 1);
 
     // The rectangle from the anchor to the cell is selected anew.
-    iClearSelections();
+    q->iClearSelections();
     const std::int64_t r0 = std::min(anchor.row, cell->row), r1 = std::max(anchor.row, cell->row);
     const std::int64_t c0 = std::min(anchor.column, cell->column), c1 = std::max(anchor.column, cell->column);
     const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
     for (std::int64_t r = r0; r <= r1; ++r) {
         for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
-        if (rowByRow) InvalidateRowImmediatly(r);
+        if (rowByRow) q->InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
-        Invalidate();
+        q->DropRowCaches(RowCaches::Segments);
+        q->Invalidate();
     }
-    d_->gesture_.LastDragCell = cell;
-    d_->gesture_.ShouldAutoscroll = true;
-    setFocusedCell(cell);
-    fw::Canvas::Invalidate(true);
+    gesture_.LastDragCell = cell;
+    gesture_.ShouldAutoscroll = true;
+    q->setFocusedCell(cell);
+    q->fw::Canvas::Invalidate(true);
 }
 
-void DataViewInternals::DragSelectRows(double x, double y) {
+void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
     const OptionalCell cell = DragSelectionCell(x, y);
     if (!cell) return;
-    if (d_->gesture_.LastDragCell && d_->gesture_.LastDragCell->row == cell->row) return;
-    DataSource& store = MutableStore();
-    const std::int64_t anchor = std::clamp<std::int64_t>(d_->gesture_.LastClickedCell->row, 0, store.Count() - 1);
+    if (gesture_.LastDragCell && gesture_.LastDragCell->row == cell->row) return;
+    DataSource& store = q->MutableStore();
+    const std::int64_t anchor = std::clamp<std::int64_t>(gesture_.LastClickedCell->row, 0, store.Count() - 1);
     const std::int64_t lo = std::min(anchor, cell->row), hi = std::max(anchor, cell->row);
 
     // The rows whose selection may change. After a step of this gesture
@@ -146,8 +146,8 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     // and every row of it.
     std::vector<std::int64_t> toDeselect;
     std::vector<std::pair<std::int64_t, std::int64_t>> toSelect;  // ranges of rows
-    if (d_->gesture_.LastDragCell && d_->DragSelectionCount == store.SelectionCount()) {
-        const std::int64_t olo = std::min(anchor, d_->gesture_.LastDragCell->row), ohi = std::max(anchor, d_->gesture_.LastDragCell->row);
+    if (gesture_.LastDragCell && DragSelectionCount == store.SelectionCount()) {
+        const std::int64_t olo = std::min(anchor, gesture_.LastDragCell->row), ohi = std::max(anchor, gesture_.LastDragCell->row);
         for (std::int64_t r = olo; r <= std::min(ohi, lo - 1); ++r) toDeselect.push_back(r);
         for (std::int64_t r = std::max(olo, hi + 1); r <= ohi; ++r) toDeselect.push_back(r);
         if (lo < olo) toSelect.emplace_back(lo, std::min(hi, olo - 1));
@@ -173,18 +173,18 @@ void DataViewInternals::DragSelectRows(double x, double y) {
     }
     const bool rowByRow = static_cast<std::int64_t>(changed.size()) <= kRowByRowRepaintLimit;
     for (std::int64_t r : changed) {
-        if (rowByRow) InvalidateRowImmediatly(r);
-        doRaiseChangeEvent();
+        if (rowByRow) q->InvalidateRowImmediatly(r);
+        q->doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
-        Invalidate();
+        q->DropRowCaches(RowCaches::Segments);
+        q->Invalidate();
     }
-    fw::Canvas::Invalidate(true);
-    d_->gesture_.LastDragCell = cell;
-    d_->DragSelectionCount = store.SelectionCount();
-    setFocusedCell(std::nullopt);
-    d_->gesture_.ShouldAutoscroll = true;
+    q->fw::Canvas::Invalidate(true);
+    gesture_.LastDragCell = cell;
+    DragSelectionCount = store.SelectionCount();
+    q->setFocusedCell(std::nullopt);
+    gesture_.ShouldAutoscroll = true;
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -19,9 +19,9 @@ bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowH
 
 // True for every cell unless iTabToEditableCellsOnly is set; then only
 // for check-box, text, pop-up, date and password cells.
-bool DataViewInternals::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
-    if (!d_->iTabToEditableCellsOnly) return true;
-    switch (static_cast<CellType>(Store().CellType(row, column.value))) {
+bool DataViewInternalsPrivate::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
+    if (!settings.iTabToEditableCellsOnly) return true;
+    switch (static_cast<CellType>(q->Store().CellType(row, column.value))) {
     case CellType::CheckBox:
     case CellType::TextField:
     case CellType::PopUp:
@@ -50,11 +50,11 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
         return record && record->Hidden;
     };
     auto blockedForColumnMove = [&](std::int64_t r, std::int64_t c) {
-        return columnHidden(c) || covered(r, c) || !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+        return columnHidden(c) || covered(r, c) || !d_->Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
     };
     auto blockedForRowMove = [&](std::int64_t r, std::int64_t c) {
         return NavRowHidden(store, r) || store.isGroup(r) || covered(r, c) ||
-               !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+               !d_->Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
     };
 
     std::int64_t row = start.row;

@@ -38,14 +38,14 @@ void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowC
 
 void DataViewInternals::Clear_CachedRow(std::int64_t row) { d_->renderer_->DropCachedRow(row); }
 
-void DataViewInternals::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    d_->renderer_->DropCachedRows(top, bottom);
+void DataViewInternalsPrivate::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
+    renderer_->DropCachedRows(top, bottom);
 }
 
 void DataViewInternals::iRedraw() {
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
-    d_->CHeckBoxImageValid = false;
+    d_->pictures.CHeckBoxImageValid = false;
     d_->RenewHeadingCache();
     d_->DropColumnPictures();
     Invalidate();
@@ -56,41 +56,41 @@ void DataViewInternals::iRerender() {
     InvalidateAllCells();
 }
 
-void DataViewInternals::Calculate_cacheRowCount() {
+void DataViewInternalsPrivate::Calculate_cacheRowCount() {
     // The caches keep about 5,000,000 points of rows per half view; a view
     // of no area (not painted yet) keeps the floor.
     constexpr std::int64_t kFloor = 50;
-    const double width = static_cast<double>(Width());
-    const double height = static_cast<double>(Height());
-    const double rowHeight = d_->iDataSource ? static_cast<double>(d_->iDataSource->DefaultRowHeight()) : 0;
+    const double width = static_cast<double>(q->Width());
+    const double height = static_cast<double>(q->Height());
+    const double rowHeight = iDataSource ? static_cast<double>(iDataSource->DefaultRowHeight()) : 0;
     if (width * height == 0 || rowHeight <= 0) {
-        d_->renderer_->SetCacheRowCount(kFloor);
+        renderer_->SetCacheRowCount(kFloor);
         return;
     }
     const double count = (height / rowHeight) * (5000000.0 / (width * height / 2));
-    d_->renderer_->SetCacheRowCount(std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count)));
+    renderer_->SetCacheRowCount(std::max<std::int64_t>(kFloor, ZarvoGeometry::TruncToInteger(count)));
 }
 
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // Applied also when unchanged: the colours are read again, the system
     // heading is measured again and the heading renders anew.
-    UpdateSystemColors();
+    d_->UpdateSystemColors();
     if (on) {
         setiHeadingFont(SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
         setiHeadingTextSize(11);
     }
     // The owner still sees the previous value.
-    if (on != d_->mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
-    d_->mUsesSystemHeaders = on;
+    if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
+    d_->settings.mUsesSystemHeaders = on;
     d_->RenewHeadingCache();
     iRedraw();
 }
 
-void DataViewInternals::HandleTimer_ZoomReRender(TimerKRM&) {
-    if (!d_->iDataSource) return;
-    InvalidateAllCells();
-    d_->RenewHeadingCache();
+void DataViewInternalsPrivate::HandleTimer_ZoomReRender(TimerKRM&) {
+    if (!iDataSource) return;
+    q->InvalidateAllCells();
+    RenewHeadingCache();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {
@@ -116,6 +116,6 @@ double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double durati
     return result;
 }
 
-bool DataViewInternals::iUsesSystemHeaders() const { return d_->mUsesSystemHeaders; }
+bool DataViewInternals::iUsesSystemHeaders() const { return d_->settings.mUsesSystemHeaders; }
 
 }  // namespace ZarvoDataView::Internal

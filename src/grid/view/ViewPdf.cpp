@@ -82,24 +82,24 @@ void AddDocumentInfo(QByteArray& pdf, const PDF_Info_KRM& info) {
 
 }  // namespace
 
-PDF_Info_KRMRef DataViewInternals::PDF_Info() {
-    if (!d_->mPDF_Info) d_->mPDF_Info = std::make_shared<PDF_Info_KRM>();
-    return d_->mPDF_Info;
+PDF_Info_KRMRef DataViewInternalsPrivate::PDF_Info() {
+    if (!mPDF_Info) mPDF_Info = std::make_shared<PDF_Info_KRM>();
+    return mPDF_Info;
 }
 
-void DataViewInternals::handle_pdfPrinterPaint(fw::Graphics& g) {
+void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
     const PDF_Info_KRMRef info = PDF_Info();
-    const bool heading = (iHasHeading() && d_->mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
+    const bool heading = (q->iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
     g.SetScaleX(1);
     g.SetScaleY(1);
-    d_->mpdf_nextRow = iPrintPage(g, {.startRow = d_->mpdf_nextRow,
-                                      .columns = info->Columns,
-                                      .widths = info->Widths,
-                                      .drawHeader = heading,
-                                      .drawBackground = info->DrawBackground,
-                                      .exposeAllText = info->ExposeAllText,
-                                      .pageWidth = info->Width,
-                                      .pageHeight = info->Height});
+    mpdf_nextRow = q->iPrintPage(g, {.startRow = mpdf_nextRow,
+                                         .columns = info->Columns,
+                                         .widths = info->Widths,
+                                         .drawHeader = heading,
+                                         .drawBackground = info->DrawBackground,
+                                         .exposeAllText = info->ExposeAllText,
+                                         .pageWidth = info->Width,
+                                         .pageHeight = info->Height});
 }
 
 // Writes the rows to a PDF file at `path` as `info` says (and fills in what it
@@ -161,7 +161,7 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
         // page again: the export ends there (after the painting is closed).
         const auto paint = [&] {
             const double before = d_->mpdf_nextRow;
-            handle_pdfPrinterPaint(g);
+            d_->handle_pdfPrinterPaint(g);
             return count == 0 || d_->mpdf_nextRow > before;
         };
         bool progressing = paint();
@@ -192,6 +192,6 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
     return true;
 }
 
-void DataViewInternals::setPDF_Info(const PDF_Info_KRMRef& info) { d_->mPDF_Info = info; }
+void DataViewInternalsPrivate::setPDF_Info(const PDF_Info_KRMRef& info) { mPDF_Info = info; }
 
 }  // namespace ZarvoDataView::Internal

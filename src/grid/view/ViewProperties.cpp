@@ -69,10 +69,10 @@ void SetThen(DataViewInternals& view, T& field, V&& value, Then then) {
 // negative (heading height, header offset, cell padding) at 0 or more
 // and a text size that is not a positive finite number at the system
 // size.
-std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(d_->miCellPadding); }
+std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(d_->settings.miCellPadding); }
 
 void DataViewInternals::setiCellPadding(std::int64_t padding) {
-    d_->miCellPadding = padding;
+    d_->settings.miCellPadding = padding;
     RenewHeadingCache();
     InvalidateAllCells();
 }
@@ -80,27 +80,27 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
 bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
-std::string DataViewInternals::iTextFont() const { return d_->mTextFont.empty() ? "System" : d_->mTextFont; }
+std::string DataViewInternals::iTextFont() const { return d_->settings.mTextFont.empty() ? "System" : d_->settings.mTextFont; }
 
-void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, d_->mTextFont, font, Then::Cells); }
+void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, d_->settings.mTextFont, font, Then::Cells); }
 
-void DataViewInternals::setiTextBold(bool on) { SetThen(*this, d_->mTextBold, on, Then::Cells); }
+void DataViewInternals::setiTextBold(bool on) { SetThen(*this, d_->settings.mTextBold, on, Then::Cells); }
 
-void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, d_->mTextItalic, on, Then::Cells); }
+void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, d_->settings.mTextItalic, on, Then::Cells); }
 
 fw::Color DataViewInternals::iTextColor() const {
-    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "TextColor", 0x000000, d_->miTextColor);
+    return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "TextColor", 0x000000, d_->settings.miTextColor);
 }
 
-void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, d_->miTextColor, color, Then::Cells); }
+void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, d_->settings.miTextColor, color, Then::Cells); }
 
 double DataViewInternals::iTextSize() const {
-    return UsableSize(d_->mTextSize) ? d_->mTextSize : fw::SystemFonts::SystemFontSize();
+    return UsableSize(d_->settings.mTextSize) ? d_->settings.mTextSize : fw::SystemFonts::SystemFontSize();
 }
 
 // Also sets the cell editor's text size once the view has its editor.
 void DataViewInternals::setiTextSize(double size) {
-    d_->mTextSize = size;
+    d_->settings.mTextSize = size;
     iRerender();
     if (d_->Edit) {
         // The editor's field takes a single-precision size: only a size it
@@ -111,139 +111,139 @@ void DataViewInternals::setiTextSize(double size) {
     }
 }
 
-void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, d_->miTextWrapMode, mode, Then::Cells); }
+void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, d_->settings.miTextWrapMode, mode, Then::Cells); }
 
 void DataViewInternals::setiVerticalAlignment(std::int64_t alignment) {
-    SetThen(*this, d_->mVerticalAlignment, alignment, Then::Cells);
+    SetThen(*this, d_->settings.mVerticalAlignment, alignment, Then::Cells);
 }
 
-void DataViewInternals::setiUsesAlternatingRowColors(bool on) { d_->miUsesAlternatingRowColors = on; }
+void DataViewInternals::setiUsesAlternatingRowColors(bool on) { d_->settings.miUsesAlternatingRowColors = on; }
 
-void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, d_->mPaintEmptyRows, on, Then::Repaint); }
+void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, d_->settings.mPaintEmptyRows, on, Then::Repaint); }
 
 // ---- list colours ----
 
 fw::Color DataViewInternals::iListBackgroundColorA() const {
-    return d_->mUsesSystemColors ? d_->miListBackgroundColorASYS : d_->miListBackgroundColorA;
+    return d_->settings.mUsesSystemColors ? d_->settings.miListBackgroundColorASYS : d_->settings.miListBackgroundColorA;
 }
 
 void DataViewInternals::setiListBackgroundColorA(fw::Color color) {
-    SetThen(*this, d_->miListBackgroundColorA, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListBackgroundColorA, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListBackgroundColorB() const {
-    return d_->mUsesSystemColors ? d_->miListBackgroundColorBSYS : d_->miListBackgroundColorB;
+    return d_->settings.mUsesSystemColors ? d_->settings.miListBackgroundColorBSYS : d_->settings.miListBackgroundColorB;
 }
 
 void DataViewInternals::setiListBackgroundColorB(fw::Color color) {
-    SetThen(*this, d_->miListBackgroundColorB, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListBackgroundColorB, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledHighlightColor() const {
-    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListDisabledHighlightColor", 0x999999,
-                    d_->miListDisabledHighlightColor);
+    return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "ListDisabledHighlightColor", 0x999999,
+                    d_->settings.miListDisabledHighlightColor);
 }
 
 void DataViewInternals::setiListDisabledHighlightColor(fw::Color color) {
-    SetThen(*this, d_->miListDisabledHighlightColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListDisabledHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledTextColor() const {
-    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListDisabledTextColor", 0x333333, d_->miListDisabledTextColor);
+    return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "ListDisabledTextColor", 0x333333, d_->settings.miListDisabledTextColor);
 }
 
 void DataViewInternals::setiListDisabledTextColor(fw::Color color) {
-    SetThen(*this, d_->miListDisabledTextColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListDisabledTextColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightColor() const {
-    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListHighlightColor", 0x0000FF, d_->miListHighlightColor);
+    return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "ListHighlightColor", 0x0000FF, d_->settings.miListHighlightColor);
 }
 
 void DataViewInternals::setiListHighlightColor(fw::Color color) {
-    SetThen(*this, d_->miListHighlightColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightedTextColor() const {
-    return ThemedOr(d_->mUsesSystemColors, d_->SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF,
-                    d_->miListHighlightedTextColor);
+    return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "ListHighlightedTextColor", 0xFFFFFF,
+                    d_->settings.miListHighlightedTextColor);
 }
 
 void DataViewInternals::setiListHighlightedTextColor(fw::Color color) {
-    SetThen(*this, d_->miListHighlightedTextColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miListHighlightedTextColor, color, Then::Rerender);
 }
 
 // ---- grid lines ----
 
 void DataViewInternals::setiGridLinesHorizontal(std::int64_t style) {
-    SetThen(*this, d_->miGridLinesHorizontal, style, Then::Repaint);
+    SetThen(*this, d_->settings.miGridLinesHorizontal, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesHorizontalColor(fw::Color color) {
-    SetThen(*this, d_->miGridLinesHorizontalColor, color, Then::Repaint);
+    SetThen(*this, d_->settings.miGridLinesHorizontalColor, color, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVertical(std::int64_t style) {
-    SetThen(*this, d_->miGridLinesVertical, style, Then::Repaint);
+    SetThen(*this, d_->settings.miGridLinesVertical, style, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
-    SetThen(*this, d_->miGridLinesVerticalColor, color, Then::Repaint);
+    SetThen(*this, d_->settings.miGridLinesVerticalColor, color, Then::Repaint);
 }
 
 // ---- group rows ----
 
 // The stored text, else the translated "Hide" / "Show" (context DataView).
 std::string DataViewInternals::iGroupHideText() const {
-    if (!d_->miGroupHideText.empty()) return d_->miGroupHideText;
+    if (!d_->settings.miGroupHideText.empty()) return d_->settings.miGroupHideText;
     return QCoreApplication::translate("DataView", "Hide").toStdString();
 }
 
-void DataViewInternals::setiGroupHideText(const std::string& text) { d_->miGroupHideText = text; }
+void DataViewInternals::setiGroupHideText(const std::string& text) { d_->settings.miGroupHideText = text; }
 
 std::string DataViewInternals::iGroupShowText() const {
-    if (!d_->miGroupShowText.empty()) return d_->miGroupShowText;
+    if (!d_->settings.miGroupShowText.empty()) return d_->settings.miGroupShowText;
     return QCoreApplication::translate("DataView", "Show").toStdString();
 }
 
-void DataViewInternals::setiGroupShowText(const std::string& text) { d_->miGroupShowText = text; }
+void DataViewInternals::setiGroupShowText(const std::string& text) { d_->settings.miGroupShowText = text; }
 
 // ---- heading ----
 
 void DataViewInternals::setiColorIzedHeader(bool on) {
     RenewHeadingCache();
-    d_->mColorIzedHeader = on;
+    d_->settings.mColorIzedHeader = on;
     Invalidate();
 }
 
-void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, d_->miFlatHeader, on, Then::Rerender); }
+void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, d_->settings.miFlatHeader, on, Then::Rerender); }
 
 void DataViewInternals::setiHasHeading(bool on) {
-    if (on == d_->miHasHeading) return;
-    d_->miHasHeading = on;
+    if (on == d_->settings.miHasHeading) return;
+    d_->settings.miHasHeading = on;
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     RenewHeadingCache();
     AdjustScrollingLayerSize();
     iRerender();
 }
 
-std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(d_->miHeaderOffset); }
+std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(d_->settings.miHeaderOffset); }
 
 void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
-    d_->miHeaderOffset = offset;
+    d_->settings.miHeaderOffset = offset;
     AdjustScrollingLayerSize();
     Invalidate();
 }
 
 std::int64_t DataViewInternals::iHeadingHeight() const {
-    if (!d_->miHasHeading) return 0;
-    if (d_->miHeadingHeight == -1) return kStandardHeadingHeight;
-    return NotNegative(d_->miHeadingHeight);
+    if (!d_->settings.miHasHeading) return 0;
+    if (d_->settings.miHeadingHeight == -1) return kStandardHeadingHeight;
+    return NotNegative(d_->settings.miHeadingHeight);
 }
 
 void DataViewInternals::setiHeadingHeight(std::int64_t height) {
-    if (height == d_->miHeadingHeight) return;
-    d_->miHeadingHeight = height;
+    if (height == d_->settings.miHeadingHeight) return;
+    d_->settings.miHeadingHeight = height;
     d_->ScrollerBounds = Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
@@ -253,66 +253,66 @@ void DataViewInternals::setiHeadingHeight(std::int64_t height) {
 }
 
 fw::Color DataViewInternals::iHeadingBGColor() const {
-    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, d_->miHeadingBGColor);
+    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, d_->settings.miHeadingBGColor);
 }
 
 void DataViewInternals::setiHeadingBGColor(fw::Color color) {
-    SetThen(*this, d_->miHeadingBGColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miHeadingBGColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iHeadingDisabledTextColor() const {
-    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->miHeadingDisabledTextColor);
+    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->settings.miHeadingDisabledTextColor);
 }
 
-void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { d_->miHeadingDisabledTextColor = color; }
+void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { d_->settings.miHeadingDisabledTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedBGColor() const {
-    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
-                    d_->miHeadingSelectedBGColor);
+    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
+                    d_->settings.miHeadingSelectedBGColor);
 }
 
-void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { d_->miHeadingSelectedBGColor = color; }
+void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { d_->settings.miHeadingSelectedBGColor = color; }
 
 fw::Color DataViewInternals::iHeadingSelectedTextColor() const {
-    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
-                    d_->miHeadingSelectedTextColor);
+    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
+                    d_->settings.miHeadingSelectedTextColor);
 }
 
-void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { d_->miHeadingSelectedTextColor = color; }
+void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { d_->settings.miHeadingSelectedTextColor = color; }
 
 fw::Color DataViewInternals::iHeadingTextColor() const {
-    return ThemedOr(d_->mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->miHeadingTextColor);
+    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->settings.miHeadingTextColor);
 }
 
 void DataViewInternals::setiHeadingTextColor(fw::Color color) {
-    SetThen(*this, d_->miHeadingTextColor, color, Then::Rerender);
+    SetThen(*this, d_->settings.miHeadingTextColor, color, Then::Rerender);
 }
 
-std::string DataViewInternals::iHeadingFont() const { return d_->mHeadingFont.empty() ? "System" : d_->mHeadingFont; }
+std::string DataViewInternals::iHeadingFont() const { return d_->settings.mHeadingFont.empty() ? "System" : d_->settings.mHeadingFont; }
 
 void DataViewInternals::setiHeadingFont(const std::string& font) {
-    SetThen(*this, d_->mHeadingFont, font, Then::Rerender);
+    SetThen(*this, d_->settings.mHeadingFont, font, Then::Rerender);
 }
 
 std::int64_t DataViewInternals::iHeadingTextSize() const {
-    if (UsableSize(d_->mHeadingTextSize)) return ZarvoGeometry::TruncToInteger(d_->mHeadingTextSize);
+    if (UsableSize(d_->settings.mHeadingTextSize)) return ZarvoGeometry::TruncToInteger(d_->settings.mHeadingTextSize);
     return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
 }
 
 void DataViewInternals::setiHeadingTextSize(std::int64_t size) {
-    d_->mHeadingTextSize = static_cast<double>(size);
+    d_->settings.mHeadingTextSize = static_cast<double>(size);
     iRerender();
 }
 
 // ---- delays and the initial value ----
 
 void DataViewInternals::iDragDelay(double seconds) {
-    d_->mDragDelay = seconds;
+    d_->settings.mDragDelay = seconds;
     d_->HoldingTimer->setPeriod(1000 * seconds);
 }
 
 void DataViewInternals::iEditDelay(double seconds) {
-    d_->mEditDelay = seconds;
+    d_->settings.mEditDelay = seconds;
     d_->HoveringTimer->setPeriod(1000 * seconds);
 }
 
@@ -349,20 +349,20 @@ void DataViewInternals::setmSortDesending(bool descending) { d_->SetSortDescendi
 // then lays the rows out again and repaints (the sort of iSort and
 // iPressHeader; the owner's comparison belongs to the rows area's
 // doSort, which takes this place once both are together).
-void DataViewInternals::SortRowsNow() {
-    doSort();
-    const DataSource& store = Store();
-    auto& sorted = d_->sortedRows_;
-    sorted.column = d_->SortIndicator();
-    sorted.descending = d_->SortDescending();
+void DataViewInternalsPrivate::SortRowsNow() {
+    q->doSort();
+    const DataSource& store = q->Store();
+    auto& sorted = sortedRows_;
+    sorted.column = SortIndicator();
+    sorted.descending = SortDescending();
     sorted.ids.resize(static_cast<std::size_t>(store.Count()));
     for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
     sorted.valid = true;
-    Invalidate();
+    q->Invalidate();
 }
 
 // Sorts now by the sort column.
-void DataViewInternals::iSort() { SortRowsNow(); }
+void DataViewInternals::iSort() { d_->SortRowsNow(); }
 
 // A press on the column's heading from code: HeaderPressed first; a
 // sortable column becomes the sort column and the rows are sorted in
@@ -372,25 +372,25 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->SetSortIndicator(m.value);
-    SortRowsNow();
+    d_->SortRowsNow();
     RenewHeadingCache();
     Invalidate();
 }
 
-bool DataViewInternals::iColorIzedHeader() const { return d_->mColorIzedHeader; }
-double DataViewInternals::iDragDelay() const { return d_->mDragDelay; }
-bool DataViewInternals::iFlatHeader() const { return d_->miFlatHeader; }
-std::int64_t DataViewInternals::iGridLinesHorizontal() const { return d_->miGridLinesHorizontal; }
-fw::Color DataViewInternals::iGridLinesHorizontalColor() const { return d_->miGridLinesHorizontalColor; }
-std::int64_t DataViewInternals::iGridLinesVertical() const { return d_->miGridLinesVertical; }
-fw::Color DataViewInternals::iGridLinesVerticalColor() const { return d_->miGridLinesVerticalColor; }
-bool DataViewInternals::iHasHeading() const { return d_->miHasHeading; }
-bool DataViewInternals::iPaintEmptyRows() const { return d_->mPaintEmptyRows; }
-bool DataViewInternals::iTextBold() const { return d_->mTextBold; }
-bool DataViewInternals::iTextItalic() const { return d_->mTextItalic; }
-std::int64_t DataViewInternals::iTextWrapMode() const { return d_->miTextWrapMode; }
-bool DataViewInternals::iUsesAlternatingRowColors() const { return d_->miUsesAlternatingRowColors; }
-std::int64_t DataViewInternals::iVerticalAlignment() const { return d_->mVerticalAlignment; }
-const std::string& DataViewInternals::mInitialValue() const { return d_->mmInitialValue; }
+bool DataViewInternals::iColorIzedHeader() const { return d_->settings.mColorIzedHeader; }
+double DataViewInternals::iDragDelay() const { return d_->settings.mDragDelay; }
+bool DataViewInternals::iFlatHeader() const { return d_->settings.miFlatHeader; }
+std::int64_t DataViewInternals::iGridLinesHorizontal() const { return d_->settings.miGridLinesHorizontal; }
+fw::Color DataViewInternals::iGridLinesHorizontalColor() const { return d_->settings.miGridLinesHorizontalColor; }
+std::int64_t DataViewInternals::iGridLinesVertical() const { return d_->settings.miGridLinesVertical; }
+fw::Color DataViewInternals::iGridLinesVerticalColor() const { return d_->settings.miGridLinesVerticalColor; }
+bool DataViewInternals::iHasHeading() const { return d_->settings.miHasHeading; }
+bool DataViewInternals::iPaintEmptyRows() const { return d_->settings.mPaintEmptyRows; }
+bool DataViewInternals::iTextBold() const { return d_->settings.mTextBold; }
+bool DataViewInternals::iTextItalic() const { return d_->settings.mTextItalic; }
+std::int64_t DataViewInternals::iTextWrapMode() const { return d_->settings.miTextWrapMode; }
+bool DataViewInternals::iUsesAlternatingRowColors() const { return d_->settings.miUsesAlternatingRowColors; }
+std::int64_t DataViewInternals::iVerticalAlignment() const { return d_->settings.mVerticalAlignment; }
+const std::string& DataViewInternals::mInitialValue() const { return d_->settings.mmInitialValue; }
 
 }  // namespace ZarvoDataView::Internal

@@ -47,7 +47,7 @@ RendererViewport DataViewInternals::Hosts::FrameViewport() const {
     viewport.lockedColumns = d.mLockedColumnCount;
     viewport.hasHeading = view.iHasHeading();
     viewport.headingHeight = view.iHeadingHeight();
-    viewport.headerOffset = d.miHeaderOffset;
+    viewport.headerOffset = d.settings.miHeaderOffset;
     viewport.bordered = view.Bordered();
     viewport.borderColour = view.BorderColor;
     return viewport;
@@ -66,24 +66,24 @@ GridLook DataViewInternals::Hosts::FrameLook() const {
     look.highlightedTextColour = view.iListHighlightedTextColor();
     look.disabledTextColour = view.iListDisabledTextColor();
     look.focusColour = d.SystemColor("FocusColor");
-    look.cellPadding = d.miCellPadding;
-    look.systemColours = d.mUsesSystemColors;
-    look.controlsUseSystemFont = d.mControlCellsUseSystemFont;
+    look.cellPadding = d.settings.miCellPadding;
+    look.systemColours = d.settings.mUsesSystemColors;
+    look.controlsUseSystemFont = d.settings.mControlCellsUseSystemFont;
     look.cellSelection = d.mCellSelectionMode;
-    look.drawsFocusFrame = d.iDrawsCellRect;
-    look.floatsGroupRows = d.iFloatGroupRows;
-    look.paintsEmptyRows = d.mPaintEmptyRows;
+    look.drawsFocusFrame = d.settings.iDrawsCellRect;
+    look.floatsGroupRows = d.settings.iFloatGroupRows;
+    look.paintsEmptyRows = d.settings.mPaintEmptyRows;
     return look;
 }
 
 GridLines DataViewInternals::Hosts::FrameLines() const {
     const DataViewInternalsPrivate& d = *view.d_;
     GridLines lines;
-    lines.horizontal = LineStyleOf(d.miGridLinesHorizontal);
-    lines.vertical = LineStyleOf(d.miGridLinesVertical);
-    lines.horizontalColour = d.miGridLinesHorizontalColor;
-    lines.verticalColour = d.miGridLinesVerticalColor;
-    lines.ownerPaintEnabled = d.mGridlinePaintEnabled;
+    lines.horizontal = LineStyleOf(d.settings.miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(d.settings.miGridLinesVertical);
+    lines.horizontalColour = d.settings.miGridLinesHorizontalColor;
+    lines.verticalColour = d.settings.miGridLinesVerticalColor;
+    lines.ownerPaintEnabled = d.settings.mGridlinePaintEnabled;
     return lines;
 }
 
@@ -94,8 +94,8 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
     cells.edited = view.editingCell();
     cells.liveContainer = d.ActiveContainerCell;
     cells.hovered = d.gesture_.LastMousingCell;
-    cells.dropParent = d.mParentForDrag;
-    cells.dropAfterRow = d.DropInsertionAfterRow;
+    cells.dropParent = d.editDrag.mParentForDrag;
+    cells.dropAfterRow = d.editDrag.DropInsertionAfterRow;
     if (const std::shared_ptr<CellEdit>& editor = d.Edit) {
         cells.editorShown = editor->Visible();
         cells.editorWidth = editor->Width();
@@ -107,13 +107,13 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
 RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     const DataViewInternalsPrivate& d = *view.d_;
     RendererMotion motion;
-    motion.folder.startRow = d.FolderAnimationStartRow;
-    motion.folder.endRow = d.FolderAnimationEndRow;
-    motion.folder.percent = d.FolderAnimationpercent;
-    motion.folder.expanding = d.FolderAnimationExpanding;
-    motion.folder.height = d.FolderAnimationMax;
-    motion.folder.childRows = d.ChildRowsImage;
-    motion.draggedRows = d.DraggingRowsImage;
+    motion.folder.startRow = d.animations.FolderAnimationStartRow;
+    motion.folder.endRow = d.animations.FolderAnimationEndRow;
+    motion.folder.percent = d.animations.FolderAnimationpercent;
+    motion.folder.expanding = d.animations.FolderAnimationExpanding;
+    motion.folder.height = d.animations.FolderAnimationMax;
+    motion.folder.childRows = d.animations.ChildRowsImage;
+    motion.draggedRows = d.editDrag.DraggingRowsImage;
     FrameColumnGestures(motion);
     motion.columnResizing = view.ColumnResizingIndex() >= 0;
     motion.liveResizing = view.IsLiveResizing();
@@ -129,30 +129,30 @@ HeadingAppearance DataViewInternals::Hosts::FrameHeading() const {
     look.linuxScale = view.LinuxScale;
     look.headingHeight = view.iHeadingHeight();
     look.headerOffset = view.iHeaderOffset();
-    look.headerOffsetSetting = view.d_->miHeaderOffset;
+    look.headerOffsetSetting = view.d_->settings.miHeaderOffset;
     look.headingTextSize = view.iHeadingTextSize();
     look.headingFont = view.iHeadingFont();
     look.cellPadding = view.iCellPadding();
-    look.cellPaddingSetting = view.d_->miCellPadding;
-    look.columnsResizable = view.d_->mColumnsResizable;
-    look.systemHeaders = view.d_->mUsesSystemHeaders;
-    look.systemSortIndicators = view.d_->mUsesSystemSortIndicators;
-    look.flatHeader = view.d_->miFlatHeader;
-    look.colorizedHeader = view.d_->mColorIzedHeader;
+    look.cellPaddingSetting = view.d_->settings.miCellPadding;
+    look.columnsResizable = view.d_->settings.mColumnsResizable;
+    look.systemHeaders = view.d_->settings.mUsesSystemHeaders;
+    look.systemSortIndicators = view.d_->settings.mUsesSystemSortIndicators;
+    look.flatHeader = view.d_->settings.miFlatHeader;
+    look.colorizedHeader = view.d_->settings.mColorIzedHeader;
     look.enabled = view.Enabled();
     look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
     look.mojave = view.isMojave;
     look.darkMode = view.isDarkMode;
     look.bordered = view.Bordered();
-    look.headingBackground = view.d_->miHeadingBGColor;
-    look.headingText = view.d_->miHeadingTextColor;
+    look.headingBackground = view.d_->settings.miHeadingBGColor;
+    look.headingText = view.d_->settings.miHeadingTextColor;
     look.headingDisabledText = view.iHeadingDisabledTextColor();
-    look.headingSelectedBackground = view.d_->miHeadingSelectedBGColor;
-    look.headingSelectedText = view.d_->miHeadingSelectedTextColor;
+    look.headingSelectedBackground = view.d_->settings.miHeadingSelectedBGColor;
+    look.headingSelectedText = view.d_->settings.miHeadingSelectedTextColor;
     look.border = view.BorderColor;
-    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->miHeadingTextColor);
+    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->settings.miHeadingTextColor);
     look.systemHeadingSelectedText =
-        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->miHeadingSelectedTextColor);
+        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->settings.miHeadingSelectedTextColor);
     look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
 }
@@ -188,9 +188,9 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     frame.groupShowText = view.iGroupShowText();
     frame.groupHideText = view.iGroupHideText();
     frame.columnEdges = &d.columnLayout_.colx;
-    frame.columnsByInsertionOrder = d.iAccessColumnsByInsertionOrder;
+    frame.columnsByInsertionOrder = d.settings.iAccessColumnsByInsertionOrder;
     frame.textWrapMode = view.iTextWrapMode();
-    frame.verticalAlignment = d.mVerticalAlignment;
+    frame.verticalAlignment = d.settings.mVerticalAlignment;
     frame.coverage = &d.coverage_;
     frame.heading = FrameHeading();
     return frame;
@@ -258,11 +258,11 @@ GridPaintEvents DataViewInternals::Hosts::PaintEvents() {
 void DataViewInternals::Hosts::RendererRowWillRender(std::int64_t row) {
     // Containers the owner puts into the row's cells now are not filled
     // again by the store's notifications.
-    view.d_->PopulatingContainer = true;
+    view.d_->editDrag.PopulatingContainer = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{view.d_->PopulatingContainer};
+    } reset{view.d_->editDrag.PopulatingContainer};
     ZarvoRaise(view.RowWillRender, row);
 }
 
@@ -290,7 +290,7 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
     view.Render_DraggingRows(false);
-    return view.d_->DraggingRowsImage;
+    return view.d_->editDrag.DraggingRowsImage;
 }
 
 void DataViewInternals::Hosts::RendererWithPointEdges(const std::function<void()>& paint) {
@@ -330,7 +330,7 @@ void DataViewInternals::Hosts::RendererFloatingHeading(std::int64_t row, std::in
     if (row >= 0) view.d_->FloatingGroupBottom = bottom;
 }
 
-void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->DragrowAnimationRendered = true; }
+void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.DragrowAnimationRendered = true; }
 
 void DataViewInternals::Hosts::RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
                                                std::optional<fw::Rect> rect) {
@@ -350,13 +350,13 @@ void DataViewInternals::Hosts::RendererGroupLink(std::optional<std::int64_t> lef
 }
 
 void DataViewInternals::Hosts::RendererChildRows(fw::PictureRef picture) {
-    view.d_->ChildRowsImage = std::move(picture);
+    view.d_->animations.ChildRowsImage = std::move(picture);
 }
 
-void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.d_->FolderAnimationMax = height; }
+void DataViewInternals::Hosts::RendererFolderHeight(std::int64_t height) { view.d_->animations.FolderAnimationMax = height; }
 
 void DataViewInternals::Hosts::RendererDraggedRows(fw::PictureRef picture) {
-    view.d_->DraggingRowsImage = std::move(picture);
+    view.d_->editDrag.DraggingRowsImage = std::move(picture);
 }
 
 void DataViewInternals::Hosts::RendererRerender() { view.iRerender(); }
@@ -465,8 +465,8 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& ca
     d_->renderer_->DrawCellString(g, call);
 }
 
-bool DataViewInternals::iUsesSystemColors() const { return d_->mUsesSystemColors; }
-bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->mUsesSystemSortIndicators; }
+bool DataViewInternals::iUsesSystemColors() const { return d_->settings.mUsesSystemColors; }
+bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->settings.mUsesSystemSortIndicators; }
 const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
 
 // ---- text ----

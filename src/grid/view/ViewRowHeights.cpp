@@ -129,14 +129,14 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
 
     if (animate && inView) {
         const ViewCellKey key = Make_cellKey(row, c.value, false);
-        const DataViewInternalsPrivate::CellHeightAnimation record{fw::Microseconds(), current, height};
-        auto it = std::find_if(d_->CellHeightAnimatingDict.begin(), d_->CellHeightAnimatingDict.end(),
+        const ViewAnimations::CellHeightAnimation record{fw::Microseconds(), current, height};
+        auto it = std::find_if(d_->animations.CellHeightAnimatingDict.begin(), d_->animations.CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it != d_->CellHeightAnimatingDict.end())
+        if (it != d_->animations.CellHeightAnimatingDict.end())
             it->second = record;
         else
-            d_->CellHeightAnimatingDict.emplace_back(key, record);
-        d_->CellHeightAnimationTimer = true;
+            d_->animations.CellHeightAnimatingDict.emplace_back(key, record);
+        d_->animations.CellHeightAnimationTimer = true;
         Invalidate();
         return;
     }
@@ -151,25 +151,25 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
 // height is stored; at most one finished animation ends per frame.
 void DataViewInternals::HandleTimer_CellHeightAnimation() {
     if (!d_->iDataSource) return;
-    if (d_->CellHeightAnimatingDict.empty()) {
-        d_->CellHeightAnimationTimer = false;
+    if (d_->animations.CellHeightAnimatingDict.empty()) {
+        d_->animations.CellHeightAnimationTimer = false;
         return;
     }
     DataSource& s = *d_->iDataSource;
     std::vector<ViewCellKey> keys;
-    keys.reserve(d_->CellHeightAnimatingDict.size());
-    for (const auto& entry : d_->CellHeightAnimatingDict) keys.push_back(entry.first);
+    keys.reserve(d_->animations.CellHeightAnimatingDict.size());
+    for (const auto& entry : d_->animations.CellHeightAnimatingDict) keys.push_back(entry.first);
     for (const ViewCellKey key : keys) {
-        auto it = std::find_if(d_->CellHeightAnimatingDict.begin(), d_->CellHeightAnimatingDict.end(),
+        auto it = std::find_if(d_->animations.CellHeightAnimatingDict.begin(), d_->animations.CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it == d_->CellHeightAnimatingDict.end()) continue;
+        if (it == d_->animations.CellHeightAnimatingDict.end()) continue;
         const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
         const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
-        const DataViewInternalsPrivate::CellHeightAnimation a = it->second;
+        const ViewAnimations::CellHeightAnimation a = it->second;
         const double now = fw::Microseconds();
         if (now - a.StartTime > kCellHeightAnimationMicros) {
             s.setCellHeight(row, column, a.DestinationHeight);
-            d_->CellHeightAnimatingDict.erase(it);
+            d_->animations.CellHeightAnimatingDict.erase(it);
             return;
         }
         const double e = Calculate_EaseInOutShort(fw::Microseconds() - a.StartTime, kCellHeightAnimationMicros);

@@ -280,7 +280,7 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         ZarvoRaise(ExpandRow, row);
         d_->AddRowCompleteTimer->setMode(0);
         // An owner that sorted the rows it added leaves nothing to sort.
-        if (!StillSorted()) doSort();
+        if (!d_->StillSorted()) doSort();
         restoreParent();
     }
     reset_rowtops(row);
@@ -288,7 +288,7 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
     // that shows it.
     d_->renderer_->Measure_ChildRows(row);
     d_->coverage_.gridLineRects.clear();
-    d_->ChildRowsImage.reset();
+    d_->animations.ChildRowsImage.reset();
     InvalidateAllCells();
     seteditingCell(std::nullopt);
     HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
@@ -299,23 +299,23 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
 // once the eased progress passes 0.99.
 void DataViewInternals::HandleTimer_FolderAnimation() {
     if (!d_->iDataSource) return;
-    const double duration = 1000000.0 * d_->mFolderAnimationDuration;
-    d_->FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - d_->FolderAnimationStartTime, duration);
+    const double duration = 1000000.0 * d_->animations.mFolderAnimationDuration;
+    d_->animations.FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - d_->animations.FolderAnimationStartTime, duration);
     const bool finished =
-        fw::Microseconds() - d_->FolderAnimationStartTime >= duration || d_->FolderAnimationpercent > 0.99;
-    const std::int64_t start = d_->FolderAnimationStartRow;
+        fw::Microseconds() - d_->animations.FolderAnimationStartTime >= duration || d_->animations.FolderAnimationpercent > 0.99;
+    const std::int64_t start = d_->animations.FolderAnimationStartRow;
     if (finished) {
-        d_->FolderAnimationpercent = 1;
-        d_->FolderAnimationEndRow = -1;
+        d_->animations.FolderAnimationpercent = 1;
+        d_->animations.FolderAnimationEndRow = -1;
         iInvalidateCell(start, 0);
-        d_->FolderAnimationMax = 0;
+        d_->animations.FolderAnimationMax = 0;
         const auto top = static_cast<double>(RowTop(start));
         if (ScrollPositionY() > top) setScrollPositionY(top);
         reset_rowtops(start);
-        d_->FolderAnimationStartRow = -1;
-        d_->ChildRowsImage.reset();
-        d_->FolderAnimationStartTime = -1;
-        d_->FolderAnimationTimer = false;
+        d_->animations.FolderAnimationStartRow = -1;
+        d_->animations.ChildRowsImage.reset();
+        d_->animations.FolderAnimationStartTime = -1;
+        d_->animations.FolderAnimationTimer = false;
         d_->coverage_.gridLineRects.clear();
         Invalidate();
         return;
@@ -388,8 +388,8 @@ void DataViewInternals::doSort(TimerKRM*) {
     FindAllSpannedCells();
     InvalidateAllCells();
 
-    if (d_->LastEditingRow > 0 && d_->LastEditingRow < DataSource::kMarkerRowID && d_->gesture_.LastClickedCell) {
-        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(d_->LastEditingRow));
+    if (d_->editDrag.LastEditingRow > 0 && d_->editDrag.LastEditingRow < DataSource::kMarkerRowID && d_->gesture_.LastClickedCell) {
+        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(d_->editDrag.LastEditingRow));
         if (n >= 0) {
             iScrollCellIntoView(n, mapColumnGet(DisplayColumn(d_->gesture_.LastClickedCell->column)), -1);
             const GridCell moved{n, d_->gesture_.LastClickedCell->column};
@@ -461,7 +461,7 @@ CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn co
 }
 
 std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, d_->mVerticalAlignment);
+    return CellVerticalAlignment(Store(), row, column, d_->settings.mVerticalAlignment);
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {

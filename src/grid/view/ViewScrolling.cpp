@@ -24,94 +24,94 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 // What a resize lays out again after the caches it drops.
-void DataViewInternals::LayOutAfterSizeChange() {
-    AdjustScrollingLayerSize();
+void DataViewInternalsPrivate::LayOutAfterSizeChange() {
+    q->AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
-    if (d_->gesture_.LastMousingCell && Store().CellContainer(d_->gesture_.LastMousingCell->row, d_->gesture_.LastMousingCell->column))
-        iInvalidateRow(d_->gesture_.LastMousingCell->row);
+    if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
+        q->iInvalidateRow(gesture_.LastMousingCell->row);
     Calculate_cacheRowCount();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    Calculate_ColumnWidths();
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    q->Calculate_ColumnWidths();
     SetHelpTag("");
-    d_->coverage_.gridLineRects.clear();
+    coverage_.gridLineRects.clear();
 }
 
-void DataViewInternals::ViewResizing() {
-    if (!d_->iDataSource) return;  // closed: the canvas may still report its last changes
-    ZarvoRaise(Resizing);
-    AdjustContainers(-1000, -1000, false, false);
-    d_->RenewHeadingCache();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
+void DataViewInternalsPrivate::ViewResizing() {
+    if (!iDataSource) return;  // closed: the canvas may still report its last changes
+    ZarvoRaise(q->Resizing);
+    q->AdjustContainers(-1000, -1000, false, false);
+    RenewHeadingCache();
+    columnLayout_.CachedColumnWidths.clear();
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
-void DataViewInternals::ViewResized() {
-    if (!d_->iDataSource) return;
-    d_->RenewHeadingCache();
-    d_->columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
+void DataViewInternalsPrivate::ViewResized() {
+    if (!iDataSource) return;
+    RenewHeadingCache();
+    columnLayout_.CachedColumnWidths.clear();
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
-    ZarvoRaise(Resized);
+    ZarvoRaise(q->Resized);
 }
 
-void DataViewInternals::ViewScrolled() {
-    if (!d_->iDataSource) return;
+void DataViewInternalsPrivate::ViewScrolled() {
+    if (!iDataSource) return;
     SetHelpTag("");
-    ZarvoRaise(Scrolled);
-    if (d_->iSnapToRowTops && PointerButtonDown()) {
+    ZarvoRaise(q->Scrolled);
+    if (settings.iSnapToRowTops && q->PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
-        const double z = lZoom;
-        const std::int64_t r = std::max<std::int64_t>(0, RowFromY(Trunc(ScrollPositionY() / z + 1), false));
-        const double t = static_cast<double>(RowTop(r));
-        const fw::Rect a = mScrollerBounds;
-        ScrollToRect(Trunc(static_cast<double>(a.Left) / z + ScrollPositionX() / z),
+        const double z = q->lZoom;
+        const std::int64_t r = std::max<std::int64_t>(0, q->RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
+        const double t = static_cast<double>(q->RowTop(r));
+        const fw::Rect a = q->mScrollerBounds;
+        q->ScrollToRect(Trunc(static_cast<double>(a.Left) / z + q->ScrollPositionX() / z),
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
-    AdjustContainers(-1000, -1000, false, false);
+    q->AdjustContainers(-1000, -1000, false, false);
     Adjust_EditCell();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
-        if (picker->Parent().get() == static_cast<fw::Control*>(this)) ZarvoDatePicker::Cancel();
+        if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
     }
 }
 
-void DataViewInternals::ViewScrollingLayerSizeChanged() {
-    if (!d_->iDataSource) return;
-    d_->RenewHeadingCache();
-    InvalidateAllCells();
+void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
+    if (!iDataSource) return;
+    RenewHeadingCache();
+    q->InvalidateAllCells();
     Calculate_cacheRowCount();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
-    d_->DraggingRowsImage.reset();
-    Calculate_ColumnWidths();
-    ZarvoRaise(ScrollingLayerSizeChanged);
+    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
+    editDrag.DraggingRowsImage.reset();
+    q->Calculate_ColumnWidths();
+    ZarvoRaise(q->ScrollingLayerSizeChanged);
 }
 
-void DataViewInternals::ViewZoomChanged() {
-    if (!d_->iDataSource) return;
-    AdjustContainers(-1000, -1000, false, false);
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
-    AdjustNSScrollers();
-    AdjustScrollingLayerSize();
-    d_->RenewHeadingCache();
-    InvalidateAllCells();
-    d_->columnLayout_.CachedColumnWidths.clear();
+void DataViewInternalsPrivate::ViewZoomChanged() {
+    if (!iDataSource) return;
+    q->AdjustContainers(-1000, -1000, false, false);
+    ScrollerBounds = q->Calculate_ScrollerBounds();
+    q->AdjustNSScrollers();
+    q->AdjustScrollingLayerSize();
+    RenewHeadingCache();
+    q->InvalidateAllCells();
+    columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
-    d_->DraggingRowsImage.reset();
-    ZarvoRaise(ZoomChanged);
-    d_->zoomRerenderTimer->setMode(1);
+    editDrag.DraggingRowsImage.reset();
+    ZarvoRaise(q->ZoomChanged);
+    zoomRerenderTimer->setMode(1);
 }
 
-void DataViewInternals::ViewAdjustScrollerBounds(fw::Rect& area) {
-    if (!d_->iDataSource) return;
-    area.Left = d_->ScrollerBounds.Left;
-    area.Top = Calculate_HeadingSpace(true);
-    if (d_->mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(d_->mLockedRowCount)) * mZoom);
-    area.Width = d_->ScrollerBounds.Width;
-    area.Height = std::max<std::int64_t>(0, Height() - area.Top);
-    ZarvoRaise(AdjustScrollerBounds, area);
+void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
+    if (!iDataSource) return;
+    area.Left = ScrollerBounds.Left;
+    area.Top = q->Calculate_HeadingSpace(true);
+    if (mLockedRowCount > 0)
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(q->RowTop(mLockedRowCount)) * q->mZoom);
+    area.Width = ScrollerBounds.Width;
+    area.Height = std::max<std::int64_t>(0, q->Height() - area.Top);
+    ZarvoRaise(q->AdjustScrollerBounds, area);
 }
 
 void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {

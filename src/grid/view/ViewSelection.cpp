@@ -36,7 +36,7 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
-    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) iClearSelections();  // a deselection too
+    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();  // a deselection too
     // The store refuses rows that may not be selected, rows outside the list
     // and group rows; the row is repainted and Change raised all the same.
     store.setSelected(row, selected);
@@ -49,7 +49,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
-    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) iClearSelections();
+    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();
     store.setSelected(row, c.value, selected);
     iInvalidateRow(row);  // the cell is repainted with its row
     d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -78,7 +78,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, boo
 // With multiple selection, selects every selectable row (or cell, in cell
 // selection mode); one Change for the burst.
 void DataViewInternals::iSelectAll() {
-    if (SelectionTypeOf(d_->mSelectionType) == SelectionType::Single) return;
+    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) return;
     DataSource& store = MutableStore();
     // Every row changes, so everything is repainted once instead of queuing
     // each row (the queue would hold an entry per row of the list).
@@ -152,10 +152,10 @@ bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) c
     return CellIsSelected(Store(), d_->mCellSelectionMode, row, column);
 }
 
-bool DataViewInternals::RowHasSelection(std::int64_t row) const {
-    const DataSource& store = Store();
-    if (!d_->mCellSelectionMode) return store.Selected(row);
-    for (std::int64_t column = 0; column < iColumnCount(); ++column)
+bool DataViewInternalsPrivate::RowHasSelection(std::int64_t row) const {
+    const DataSource& store = q->Store();
+    if (!mCellSelectionMode) return store.Selected(row);
+    for (std::int64_t column = 0; column < q->iColumnCount(); ++column)
         if (store.Selected(row, column)) return true;
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The grid view's configuration as it holds it: the switches and values its
 // properties set (ViewProperties.cpp, ViewAppearance.cpp) and the colours
-// they fall back to. The view (DataViewInternals) is built on it, so each
-// field goes by its own name in the view's code. Plain data; the setters
+// they fall back to. The view's private struct holds it as d_->settings, so
+// each field is named through it (d_->settings.mTextSize). Plain data; the setters
 // that refresh the view after a change are the view's.
 //
 // Main thread only.

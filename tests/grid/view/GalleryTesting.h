@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
@@ -95,7 +96,7 @@ inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::
     v->frameHeight = height;
     v->backdrop = palette.color(QPalette::Window);
     if (QWidget* widget = v->NativeWidget()) widget->setPalette(palette);
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     return v;
 }
 

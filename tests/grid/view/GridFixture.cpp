@@ -8,6 +8,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
@@ -57,24 +58,24 @@ namespace grid_fixture {
 
 GridView::GridView() {
     Change = [this] { ++changes; };
-    auto rows = d_->AddRowCompleteTimer->Action;
-    d_->AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
+    auto rows = ViewState(*this).AddRowCompleteTimer->Action;
+    ViewState(*this).AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
         ++rowPasses;
         rows(t);
     };
-    auto columns = d_->AddColumnCompleteTimer->Action;
-    d_->AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
+    auto columns = ViewState(*this).AddColumnCompleteTimer->Action;
+    ViewState(*this).AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
         ++columnPasses;
         columns(t);
     };
 }
 
-DataSource& GridView::store() { return *d_->iDataSource; }
+DataSource& GridView::store() { return *ViewState(*this).iDataSource; }
 
-const void* GridView::HeadingCacheIdentity() const { return d_->heading_->Cache().get(); }
+const void* GridView::HeadingCacheIdentity() const { return ViewState(*this).heading_->Cache().get(); }
 
 void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading) {
-    DataSource& s = *v.d_->iDataSource;
+    DataSource& s = *ViewState(v).iDataSource;
     for (const std::string& w : widths) {
         auto column = ListColumn::defaults()->Clone();
         column->WidthExpression = w;
@@ -91,39 +92,39 @@ void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int
 }
 
 void LayOutColumnsAfresh(DataViewInternals& v) {
-    v.d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(v).columnLayout_.CachedColumnWidths.clear();
     v.Calculate_ColumnWidths();
 }
 
-HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return v.d_->heading_->Cache(); }
-bool HeadingWasSet(const DataViewInternals& v) { return v.d_->HeadingWasSet; }
-std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddRowCompleteTimer->Mode(); }
-std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return v.d_->AddColumnCompleteTimer->Mode(); }
-bool PopulatingContainer(const DataViewInternals& v) { return v.d_->PopulatingContainer; }
+HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return ViewState(v).heading_->Cache(); }
+bool HeadingWasSet(const DataViewInternals& v) { return ViewState(v).settings.HeadingWasSet; }
+std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddRowCompleteTimer->Mode(); }
+std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
+bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
 
-std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return v.d_->InvalidRows; }
-std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return v.d_->Edit; }
-GridRenderer& Renderer(DataViewInternals& v) { return *v.d_->renderer_; }
+std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
+std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
+GridRenderer& Renderer(DataViewInternals& v) { return *ViewState(v).renderer_; }
 RendererStateRefs RendererState(DataViewInternals& v) {
-    return ZarvoDataView::Internal::GridRendererProbe::State(*v.d_->renderer_);
+    return ZarvoDataView::Internal::GridRendererProbe::State(*ViewState(v).renderer_);
 }
 HeadingStateRefs HeadingState(DataViewInternals& v) {
-    return ZarvoDataView::Internal::HeadingStripProbe::State(*v.d_->heading_);
+    return ZarvoDataView::Internal::HeadingStripProbe::State(*ViewState(v).heading_);
 }
-std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return v.d_->columnLayout_.CachedColumnWidths; }
-std::vector<double>& ColumnEdges(DataViewInternals& v) { return v.d_->columnLayout_.colx; }
-bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return v.d_->iAccessColumnsByInsertionOrder; }
-bool& TabToEditableCellsOnly(DataViewInternals& v) { return v.d_->iTabToEditableCellsOnly; }
-OptionalCell& LastDragCell(DataViewInternals& v) { return v.d_->gesture_.LastDragCell; }
-bool& CheckBoxImageValid(DataViewInternals& v) { return v.d_->CHeckBoxImageValid; }
-fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return v.d_->CheckboxUncheckedPic; }
-fw::PictureRef& PopupCalImage(DataViewInternals& v) { return v.d_->PopupCalImage; }
-std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return v.d_->GroupHideShowWidth; }
-std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return v.d_->SystemColorsDict; }
-std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return v.d_->FolderAnimationEndRow; }
+std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
+std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
+bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }
+bool& TabToEditableCellsOnly(DataViewInternals& v) { return ViewState(v).settings.iTabToEditableCellsOnly; }
+OptionalCell& LastDragCell(DataViewInternals& v) { return ViewState(v).gesture_.LastDragCell; }
+bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
+fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
+fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
+std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return ViewState(v).GroupHideShowWidth; }
+std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return ViewState(v).SystemColorsDict; }
+std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
 decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
-    return v.d_->CellHeightAnimatingDict;
+    return ViewState(v).animations.CellHeightAnimatingDict;
 }
-bool& CellHeightAnimationTimer(DataViewInternals& v) { return v.d_->CellHeightAnimationTimer; }
+bool& CellHeightAnimationTimer(DataViewInternals& v) { return ViewState(v).animations.CellHeightAnimationTimer; }
 
 }  // namespace grid_fixture

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Keyboard.h"
@@ -134,14 +135,14 @@ TEST_F(ViewActivationTest, TabOntoATextCellLeavesItsEditorWithTheKeyboard) {
     view->setFocusedCell(GridCell{5, 1});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     ASSERT_EQ(view->editingCell(), (OptionalCell{GridCell{5, 2}}));
-    ASSERT_NE(view->d_->Edit, nullptr);
-    EXPECT_EQ(view->TrueWindow()->Focus(), view->d_->Edit->Editor()->AsControl());
+    ASSERT_NE(ViewState(*view).Edit, nullptr);
+    EXPECT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
 }
 
 TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
     // The owner numbers the columns by insertion order; the container's
     // column, inserted first as 1, is shown third after the moves.
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().MoveColumn(1, 2);
     ASSERT_EQ(view->mapColumn(OwnerColumn(1)).value, 2);
     const ContainerRef got = view->iActivateCell(3, OwnerColumn(1), true);
@@ -163,10 +164,10 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
 }
 
 TEST_F(ViewActivationTest, ClosingTheViewForgetsTheContainersItTookIntoUse) {
-    ASSERT_FALSE(view->d_->CellContainerKinds.empty());
-    view->ViewClose();
-    EXPECT_TRUE(view->d_->CellContainerKinds.empty());
-    EXPECT_TRUE(view->d_->CellContainerClones.empty());
+    ASSERT_FALSE(ViewState(*view).CellContainerKinds.empty());
+    ViewState(*view).ViewClose();
+    EXPECT_TRUE(ViewState(*view).CellContainerKinds.empty());
+    EXPECT_TRUE(ViewState(*view).CellContainerClones.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/SystemColors.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -69,16 +70,16 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
     for (const bool systemOn : {false, true}) {
         SCOPED_TRACE(systemOn);
         auto v = OpenView(200, 100);
-        v->d_->SystemColorsDict = {{"TextColor", C(0x010203)},
+        ViewState(*v).SystemColorsDict = {{"TextColor", C(0x010203)},
                                {"ListHighlightColor", C(0x040506)},
                                {"ListHighlightedTextColor", C(0x070809)},
                                {"ListDisabledHighlightColor", C(0x0A0B0C)}};
-        v->d_->miListBackgroundColorASYS = C(0x111111);
-        v->d_->miListBackgroundColorBSYS = C(0x222222);
-        v->d_->mUsesSystemColors = systemOn;
+        ViewState(*v).settings.miListBackgroundColorASYS = C(0x111111);
+        ViewState(*v).settings.miListBackgroundColorBSYS = C(0x222222);
+        ViewState(*v).settings.mUsesSystemColors = systemOn;
         v->iCopySystemColors();
-        EXPECT_EQ(v->d_->mUsesSystemColors, systemOn);
-        v->d_->mUsesSystemColors = false;
+        EXPECT_EQ(ViewState(*v).settings.mUsesSystemColors, systemOn);
+        ViewState(*v).settings.mUsesSystemColors = false;
         EXPECT_EQ(v->iTextColor().Packed(), 0x010203u);
         EXPECT_EQ(v->iListHighlightColor().Packed(), 0x040506u);
         EXPECT_EQ(v->iListHighlightedTextColor().Packed(), 0x070809u);
@@ -93,7 +94,7 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
 TEST(ViewAppearanceColours, HighlightedTextColourIsOpaque) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    EXPECT_EQ(v->HighlightedTextColor().Alpha(), 0);
+    EXPECT_EQ(ViewState(*v).HighlightedTextColor().Alpha(), 0);
 }
 
 // ---- the refresh and the theme change ----
@@ -117,37 +118,37 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
                           Case{"dark", fw::SystemColors::DarkPalette(), true}}) {
         SCOPED_TRACE(c.name);
         auto v = OpenWithPalette(c.palette);
-        v->d_->SystemColorsDict = {{"Stale", C(0x010101)}};
-        v->d_->CHeckBoxImageValid = true;
-        v->UpdateSystemColors();
-        EXPECT_FALSE(v->d_->SystemColorsDict.contains("Stale"));
-        EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+        ViewState(*v).SystemColorsDict = {{"Stale", C(0x010101)}};
+        ViewState(*v).pictures.CHeckBoxImageValid = true;
+        ViewState(*v).UpdateSystemColors();
+        EXPECT_FALSE(ViewState(*v).SystemColorsDict.contains("Stale"));
+        EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
         for (const auto& [key, colour] : DataViewInternals::ReadSystemColors(c.palette)) {
-            EXPECT_EQ(v->d_->SystemColorsDict.at(key), colour) << key;
+            EXPECT_EQ(ViewState(*v).SystemColorsDict.at(key), colour) << key;
         }
-        EXPECT_EQ(v->d_->SystemColorsDict.at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
-        EXPECT_EQ(v->d_->SystemColorsDict.size(), 17u);
+        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
+        EXPECT_EQ(ViewState(*v).SystemColorsDict.size(), 17u);
 
         // Stripes: the first and the last system colour, faint when dark.
         const auto list = fw::SystemColors::NamedList("alternatingContentBackgroundColors", c.palette);
         ASSERT_FALSE(list.empty());
         auto faint = [&](fw::Color x) { return c.dark ? fw::Color::RGB(x.Red(), x.Green(), x.Blue(), 240) : x; };
-        EXPECT_EQ(v->d_->miListBackgroundColorASYS, faint(list.front()));
-        EXPECT_EQ(v->d_->miListBackgroundColorBSYS, faint(list.back()));
-        EXPECT_EQ(v->d_->SystemAlternatingRowsColors.size(), list.size());
+        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorASYS, faint(list.front()));
+        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorBSYS, faint(list.back()));
+        EXPECT_EQ(ViewState(*v).SystemAlternatingRowsColors.size(), list.size());
 
         // Scrollers, grid lines, selection fills and the transparent canvas.
         EXPECT_EQ(v->ScrollbarBorderColor(), Sys("controlLightHighlightColor", c.palette));
         EXPECT_EQ(v->ScrollbarColor(), Sys("controlDarkShadowColor", c.palette));
         EXPECT_EQ(v->iGridLinesHorizontalColor(), Sys("gridColor", c.palette));
         EXPECT_EQ(v->iGridLinesVerticalColor(), Sys("gridColor", c.palette));
-        EXPECT_EQ(v->d_->MojaveSelectedRowColor, Sys("selectedContentBackgroundColor", c.palette));
-        EXPECT_EQ(v->d_->MojaveSelectedRowColorDisabled, Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
-        EXPECT_EQ(v->d_->mojaveControlBackgroundColor, Sys("controlBackgroundColor", c.palette));
+        EXPECT_EQ(ViewState(*v).MojaveSelectedRowColor, Sys("selectedContentBackgroundColor", c.palette));
+        EXPECT_EQ(ViewState(*v).MojaveSelectedRowColorDisabled, Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
+        EXPECT_EQ(ViewState(*v).mojaveControlBackgroundColor, Sys("controlBackgroundColor", c.palette));
         EXPECT_EQ(v->BackgroundColor(), fw::Color::NoColor());
 
         // With system colours on, the getters answer the system's.
-        v->d_->mUsesSystemColors = true;
+        ViewState(*v).settings.mUsesSystemColors = true;
         EXPECT_EQ(v->iListDisabledTextColor(), Sys("disabledControlTextColor", c.palette));
         EXPECT_EQ(v->iListHighlightColor(), Sys("selectedContentBackgroundColor", c.palette));
     }
@@ -156,10 +157,10 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
 TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "System");
     v->setiTextFont("DejaVu Serif");
-    v->UpdateSystemColors();
+    ViewState(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
     v->doRaiseThemechanged();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
@@ -168,13 +169,13 @@ TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
 TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     fw::ScopedVirtualScheduler clock;
     DataViewInternals v;
-    v.d_->SystemColorsDict = {{"TextColor", C(0x010203)}};
-    v.d_->miListBackgroundColorASYS = C(0x111111);
-    v.d_->CHeckBoxImageValid = true;
-    v.UpdateSystemColors();
-    EXPECT_TRUE(v.d_->SystemColorsDict.empty());
-    EXPECT_FALSE(v.d_->CHeckBoxImageValid);
-    EXPECT_EQ(v.d_->miListBackgroundColorASYS, C(0x111111));
+    ViewState(v).SystemColorsDict = {{"TextColor", C(0x010203)}};
+    ViewState(v).settings.miListBackgroundColorASYS = C(0x111111);
+    ViewState(v).pictures.CHeckBoxImageValid = true;
+    ViewState(v).UpdateSystemColors();
+    EXPECT_TRUE(ViewState(v).SystemColorsDict.empty());
+    EXPECT_FALSE(ViewState(v).pictures.CHeckBoxImageValid);
+    EXPECT_EQ(ViewState(v).settings.miListBackgroundColorASYS, C(0x111111));
 }
 
 TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
@@ -185,11 +186,11 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
         ++raised;
         v->doRaiseThemechanged();  // ignored while one runs
     };
-    v->d_->CHeckBoxImageValid = true;
+    ViewState(*v).pictures.CHeckBoxImageValid = true;
     v->doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
-    EXPECT_FALSE(v->d_->SystemColorsDict.empty());
+    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
     v->doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
 }
@@ -200,21 +201,21 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     int themes = 0;
     v->ThemeChanged = [&] { ++themes; };
     // The same value: alternating rows on, nothing else.
-    v->d_->miUsesAlternatingRowColors = false;
+    ViewState(*v).settings.miUsesAlternatingRowColors = false;
     v->setiUsesSystemColors(true);
-    EXPECT_TRUE(v->d_->miUsesAlternatingRowColors);
+    EXPECT_TRUE(ViewState(*v).settings.miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 0);
     // A change re-applies the theme; turning off also switches stripes on.
-    v->d_->miUsesAlternatingRowColors = false;
+    ViewState(*v).settings.miUsesAlternatingRowColors = false;
     v->setiUsesSystemColors(false);
     EXPECT_FALSE(v->iUsesSystemColors());
-    EXPECT_TRUE(v->d_->miUsesAlternatingRowColors);
+    EXPECT_TRUE(ViewState(*v).settings.miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
-        v->d_->CHeckBoxImageValid = true;
+        ViewState(*v).pictures.CHeckBoxImageValid = true;
         v->setiUsesSystemSortIndicators(on);
-        EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+        EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     }
     EXPECT_EQ(DataViewInternals::SystemFontSize(), 13);
     EXPECT_EQ(v->SystemFont(), "");

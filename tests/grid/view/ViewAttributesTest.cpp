@@ -9,6 +9,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -124,9 +125,9 @@ TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
         f.store().setCellValue(0, 1, fw::Variant());
         // The control's colours are its own, not the system's; stripes are
         // colour A (blue) for row 0.
-        f.view->d_->mUsesSystemColors = false;
+        ViewState(*f.view).settings.mUsesSystemColors = false;
         f.view->setiTextColor(fw::Color::NoColor());
-        f.view->d_->miListBackgroundColorA = kBlue;
+        ViewState(*f.view).settings.miListBackgroundColorA = kBlue;
         ListColumn& column = *f.store().Columns()[1];
         EXPECT_EQ(level.read(*f.view), level.constant) << level.name;
         if (level.column) level.column(*f.view, column);
@@ -140,10 +141,10 @@ TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
 
 TEST(ViewAttributes, ACellInheritsFromTheColumnItIsIn) {
     ViewFixture f(3, 1);
-    f.view->d_->mUsesSystemColors = false;
+    ViewState(*f.view).settings.mUsesSystemColors = false;
     f.store().Columns()[2]->TextColor = kRed;  // "C2"
     f.store().MoveColumn(2, 0);                // C2 C0 C1
-    f.view->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
     // The owner's column 2 is C2, now at display position 0.
     EXPECT_EQ(f.view->iCellTextColor(0, 2), kRed);
     EXPECT_EQ(f.view->iCellTextColor(0, 0), f.view->iTextColor());
@@ -209,9 +210,9 @@ TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
 TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour) {
     ViewFixture f(1, 0);
     f.store().iHierarchical = true;
-    f.view->d_->mUsesSystemColors = false;
-    f.view->d_->miListBackgroundColorA = kRed;
-    f.view->d_->miListBackgroundColorB = kGreen;
+    ViewState(*f.view).settings.mUsesSystemColors = false;
+    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
+    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
     f.view->setiUsesAlternatingRowColors(true);
     for (const bool reset : {false, true}) {
         if (reset) f.view->reset_rowtops(0);
@@ -223,9 +224,9 @@ TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour
 
 TEST(ViewAttributes, RowStripes) {
     ViewFixture f(1, 5);
-    f.view->d_->mUsesSystemColors = false;
-    f.view->d_->miListBackgroundColorA = kRed;
-    f.view->d_->miListBackgroundColorB = kGreen;
+    ViewState(*f.view).settings.mUsesSystemColors = false;
+    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
+    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
     // Without alternating colours every row takes colour A.
     for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(f.view->RowBGColor(row), kRed) << row;
 
@@ -240,7 +241,7 @@ TEST(ViewAttributes, RowStripes) {
 
     // A hidden row shares the next shown row's stripe.
     f.store().setRowHidden(2, true);
-    f.view->d_->rowLayout_.RowBGSequence.clear();
+    ViewState(*f.view).rowLayout_.RowBGSequence.clear();
     const std::vector<fw::Color> expected = {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen};
     for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(f.view->RowBGColor(row), expected[row]) << row;
 }

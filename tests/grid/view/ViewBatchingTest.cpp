@@ -8,6 +8,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
@@ -34,14 +35,14 @@ struct Batch {
 TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
     const Batch batches[] = {
         {"rows", [](GridView& v) { v.store().setCount(true, v.store().Count() + 1); },
-         [](GridView& v) -> TimerKRM& { return *v.d_->AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
+         [](GridView& v) -> TimerKRM& { return *ViewState(v).AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
         {"columns", [](GridView& v) { v.store().AddColumn("c"); },
-         [](GridView& v) -> TimerKRM& { return *v.d_->AddColumnCompleteTimer; }, 10,
+         [](GridView& v) -> TimerKRM& { return *ViewState(v).AddColumnCompleteTimer; }, 10,
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
-         [](GridView& v) -> TimerKRM& { return *v.d_->RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
+         [](GridView& v) -> TimerKRM& { return *ViewState(v).RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
         {"change", [](GridView& v) { v.doRaiseChangeEvent(); },
-         [](GridView& v) -> TimerKRM& { return *v.d_->ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
+         [](GridView& v) -> TimerKRM& { return *ViewState(v).ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {
         SCOPED_TRACE(b.name);
@@ -74,10 +75,10 @@ TEST_F(ViewBatchingTest, ARowQueuedManyTimesIsRepaintedOnceAndACellQueuesItsRow)
     view->iInvalidateCell(7, 2);
     view->iInvalidateCell(4, 0);
     view->store().RaiseCellChanged(5, 1, false);
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{4, 5, 7}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{4, 5, 7}));
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{4, 5, 7}));
-    EXPECT_TRUE(view->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
 }
 
 TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiring) {
@@ -93,11 +94,11 @@ TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiri
     view->iInvalidateRow(3);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{9}));
-    EXPECT_EQ(view->d_->RowInvalidateTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{9}));
+    EXPECT_EQ(ViewState(*view).RowInvalidateTimer->Mode(), 1);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3, 9}));
-    EXPECT_TRUE(view->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
 }
 
 TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
@@ -108,7 +109,7 @@ TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
     view->iInvalidateRow(2);
     clock.AdvanceMs(50);
     EXPECT_TRUE(view->repainted.empty());
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
 }
 
 TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
@@ -138,9 +139,9 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         c.notify(view->store());
         EXPECT_EQ(view->allCells, c.allCells);
         EXPECT_EQ(grid_fixture::HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
-        EXPECT_EQ(view->d_->InvalidRows, c.queued);
-        EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
-        EXPECT_EQ(view->d_->AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
+        EXPECT_EQ(ViewState(*view).InvalidRows, c.queued);
+        EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
+        EXPECT_EQ(ViewState(*view).AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
         EXPECT_TRUE(view->scrolledTo.empty());
     }
 }
@@ -162,10 +163,10 @@ TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
     auto view = OpenView();
     clock.AdvanceMs(100);
     view->store().RaiseCountChanged();
-    ASSERT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
+    ASSERT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
     view->allCells = 0;
-    view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
+    view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0);
     EXPECT_EQ(view->allCells, 1);
     clock.AdvanceMs(50);
     EXPECT_EQ(view->allCells, 1);
@@ -181,9 +182,9 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
             grid_fixture::HeadingState(*view).SortColumn = sortColumn;
             if (columns)
-                view->HandleTimer_AddColumnComplete(*view->d_->AddColumnCompleteTimer);
+                ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
             else
-                view->HandleTimer_AddRowComplete(*view->d_->AddRowCompleteTimer);
+                view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
             // Sort direction 1 puts the largest key first.
             const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),
@@ -198,7 +199,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
                             &grid_fixture::RendererState(v).mRenderedLockedColumnRows, &grid_fixture::RendererState(v).mRenderedLockedColumnRowsUnfocus,
                             &grid_fixture::RendererState(v).mRenderedLockedColumnRowsInactive})
             (*cache)->emplace(1, nullptr);
-        v.d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
+        ViewState(v).coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
         grid_fixture::RendererState(v).RowSegCacheList.emplace_back(1, 0);
         grid_fixture::RendererState(v).CachedLockedColRows.push_back(1);
     };
@@ -206,7 +207,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
     fillCaches(closed);
     closed.InvalidateAllCells();
     EXPECT_EQ(grid_fixture::RendererState(closed).mRenderedRows->size(), 1u);
-    EXPECT_EQ(closed.d_->coverage_.gridLineRects.size(), 1u);
+    EXPECT_EQ(ViewState(closed).coverage_.gridLineRects.size(), 1u);
     EXPECT_EQ(grid_fixture::RendererState(closed).RowSegCacheList.size(), 1u);
 
     auto view = OpenView();
@@ -218,7 +219,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
                         &grid_fixture::RendererState(*view).mRenderedLockedColumnRows, &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsUnfocus,
                         &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsInactive})
         EXPECT_TRUE((*cache)->empty());
-    EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
+    EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
     EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
     EXPECT_TRUE(grid_fixture::RendererState(*view).CachedLockedColRows.empty());
     EXPECT_EQ(view->invalidates, invalidates + 1);
@@ -231,7 +232,7 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
     view->setScrollingLayerSize(std::make_shared<fw::Size>(600, 4000));
     view->setScrollPositionY(100);
     ASSERT_EQ(view->ScrollPositionY(), 100);
-    view->d_->mLockedRowCount = 2;
+    ViewState(*view).mLockedRowCount = 2;
     for (std::int64_t row : {7, 1}) {
         SCOPED_TRACE(row);
         view->refreshedRects.clear();

@@ -10,6 +10,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
@@ -24,10 +25,10 @@ protected:
     // Whether the store's notifications reach the view (a count change arms
     // the row layout).
     static bool Notifies(DataSource& store, GridView& view) {
-        view.d_->AddRowCompleteTimer->setMode(0);
+        ViewState(view).AddRowCompleteTimer->setMode(0);
         store.RaiseCountChanged();
-        const bool reached = view.d_->AddRowCompleteTimer->Mode() == 1;
-        view.d_->AddRowCompleteTimer->setMode(0);
+        const bool reached = ViewState(view).AddRowCompleteTimer->Mode() == 1;
+        ViewState(view).AddRowCompleteTimer->setMode(0);
         return reached;
     }
 
@@ -40,13 +41,13 @@ protected:
 
 TEST_F(ViewBindingTest, BindingNothingShowsANewStoreAndLeavesTheOldOne) {
     auto view = OpenView();
-    const DataSourceRef old = view->d_->iDataSource;
+    const DataSourceRef old = ViewState(*view).iDataSource;
     ASSERT_TRUE(Notifies(*old, *view));
     view->iSetDataSource(nullptr);
-    ASSERT_TRUE(view->d_->iDataSource);
-    EXPECT_NE(view->d_->iDataSource, old);
-    EXPECT_EQ(view->d_->iDataSource->Count(), 0);
-    EXPECT_TRUE(Notifies(*view->d_->iDataSource, *view));
+    ASSERT_TRUE(ViewState(*view).iDataSource);
+    EXPECT_NE(ViewState(*view).iDataSource, old);
+    EXPECT_EQ(ViewState(*view).iDataSource->Count(), 0);
+    EXPECT_TRUE(Notifies(*ViewState(*view).iDataSource, *view));
     EXPECT_FALSE(Notifies(*old, *view));
 
     auto shared = std::make_shared<DataSource>();
@@ -64,55 +65,55 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     // What a view keeps of its rows and cells while it shows them.
     view->store().setRowHeight(5, 40);
     view->RowTop(80);
-    ASSERT_GT(view->d_->rowLayout_.RowTops.size(), 1u);
-    view->d_->gesture_.LastClickedCell = GridCell{40, 1};
+    ASSERT_GT(ViewState(*view).rowLayout_.RowTops.size(), 1u);
+    ViewState(*view).gesture_.LastClickedCell = GridCell{40, 1};
     view->seteditingCell(GridCell{40, 1});
-    view->d_->coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
-    view->d_->coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
-    view->d_->coverage_.OverlappedRows.emplace(4, 3);
-    view->d_->coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
+    ViewState(*view).coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
+    ViewState(*view).coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
+    ViewState(*view).coverage_.OverlappedRows.emplace(4, 3);
+    ViewState(*view).coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
     grid_fixture::RendererState(*view).mRenderedRows->emplace(3, nullptr);
     grid_fixture::RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
     grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
     const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
-    view->d_->AddRowCompleteTimer->setMode(0);
+    ViewState(*view).AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
     Rows(*next, 1, {"x"});
     view->iSetDataSource(next);
 
     EXPECT_FALSE(view->editingCell());
-    EXPECT_FALSE(view->d_->gesture_.LastClickedCell);
-    EXPECT_EQ(view->d_->rowLayout_.RowTops.size(), 1u);
-    EXPECT_TRUE(view->d_->coverage_.SpannedCells.empty());
-    EXPECT_TRUE(view->d_->coverage_.OverlappedCells.empty());
-    EXPECT_TRUE(view->d_->coverage_.OverlappedRows.empty());
-    EXPECT_TRUE(view->d_->coverage_.gridLineRects.empty());
+    EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_EQ(ViewState(*view).rowLayout_.RowTops.size(), 1u);
+    EXPECT_TRUE(ViewState(*view).coverage_.SpannedCells.empty());
+    EXPECT_TRUE(ViewState(*view).coverage_.OverlappedCells.empty());
+    EXPECT_TRUE(ViewState(*view).coverage_.OverlappedRows.empty());
+    EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
     EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRows->empty());
     EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRowsInactive->empty());
     EXPECT_NE(grid_fixture::HeadingState(*view).RenderedHeading, heading);
     EXPECT_TRUE(grid_fixture::HeadingState(*view).RenderedHeading->empty());
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
 
     // Binding the store it shows again keeps everything.
-    view->d_->gesture_.LastClickedCell = GridCell{0, 0};
-    view->d_->AddRowCompleteTimer->setMode(0);
+    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
+    ViewState(*view).AddRowCompleteTimer->setMode(0);
     view->iSetDataSource(next);
-    EXPECT_TRUE(view->d_->gesture_.LastClickedCell);
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_TRUE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0);
 }
 
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     auto view = OpenView();
-    const DataSourceRef shown = view->d_->iDataSource;
-    view->setiDataSourcex(shown);
-    view->setiDataSourcex(nullptr);
+    const DataSourceRef shown = ViewState(*view).iDataSource;
+    ViewState(*view).setiDataSourcex(shown);
+    ViewState(*view).setiDataSourcex(nullptr);
     EXPECT_TRUE(Notifies(*shown, *view));
-    const DataSourceRef made = view->iDataSourcex();
+    const DataSourceRef made = ViewState(*view).iDataSourcex();
     ASSERT_TRUE(made);
     EXPECT_NE(made, shown);
-    EXPECT_EQ(view->iDataSourcex(), made);
-    EXPECT_EQ(view->d_->iDataSource, shown);
+    EXPECT_EQ(ViewState(*view).iDataSourcex(), made);
+    EXPECT_EQ(ViewState(*view).iDataSource, shown);
 }
 
 TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
@@ -140,11 +141,11 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         SCOPED_TRACE(c.name);
         GridView view;
         view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
-        view.d_->miHasHeading = c.heading;
-        view.d_->HeadingWasSet = c.headingWasSet;
+        ViewState(view).settings.miHasHeading = c.heading;
+        ViewState(view).settings.HeadingWasSet = c.headingWasSet;
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
-        view.LoadInitialValue();
+        ViewState(view).LoadInitialValue();
         EXPECT_EQ(view.mInitialValue(), c.normalised);
         ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
         for (std::size_t i = 0; i < c.headings.size(); ++i)
@@ -153,7 +154,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(Row(view.store(), static_cast<std::int64_t>(r)), c.rows[r]);
         if (!c.rows.empty()) {
-            EXPECT_EQ(view.d_->AddRowCompleteTimer->Mode(), 1);
+            EXPECT_EQ(ViewState(view).AddRowCompleteTimer->Mode(), 1);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -57,7 +58,7 @@ struct Fixture {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
-    DataSource& store() { return *v->d_->iDataSource; }
+    DataSource& store() { return *ViewState(*v).iDataSource; }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
         v->Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
@@ -80,12 +81,12 @@ TEST(ViewCellContainers, OneCloneServesEveryCellOfAKind) {
         }
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the two templates and one clone
-    EXPECT_EQ(f.v->d_->CellContainerClones.size(), 1u);
+    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
     EXPECT_EQ(first->Parent().get(), f.v.get());
     EXPECT_FALSE(second->IsEmbedded());
     ASSERT_EQ(populated.size(), 8u);
     EXPECT_EQ(populated[2], (std::pair<std::int64_t, std::int64_t>{2, 1}));
-    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
+    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(first->Visible());
     EXPECT_EQ(clone->Row, 3);
@@ -102,7 +103,7 @@ TEST(ViewCellContainers, TemplateLivingElsewhereIsReplacedOnce) {
         EXPECT_EQ(g.Lines("PaintNative").size(), 1u);
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the template, its replacement and one clone
-    EXPECT_EQ(f.v->d_->CellContainerClones.size(), 1u);
+    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
     EXPECT_EQ(elsewhere->ParentWindow(), f.v->TrueWindow());
     EXPECT_EQ(elsewhere->Parent(), nullptr);
 }
@@ -123,7 +124,7 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     EXPECT_EQ(p->Pixel(75, 15).Alpha(), 255);
 
     // Target pixels over the scale, at least one point.
-    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
+    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
     struct Case {
         std::int64_t width, height;
         double scale;
@@ -152,13 +153,13 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
         fw::RecordingGraphics g(400, 80);
         f.Paint(g, 1, 1);
     }
-    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
+    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
     std::vector<bool> selections;
     std::vector<bool> printingWhilePopulating;
     bool empty = false;
     clone->SelectedStateChanged = [&](bool on) { selections.push_back(on); };
     clone->PopulateValues = [&] {
-        EXPECT_TRUE(f.v->d_->PopulatingContainer);
+        EXPECT_TRUE(ViewState(*f.v).editDrag.PopulatingContainer);
         printingWhilePopulating.push_back(clone->Printing);
         return empty;
     };
@@ -174,11 +175,11 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     fw::RecordingGraphics g(400, 80);
     f.Paint(g, 1, 1);
     EXPECT_TRUE(g.Lines("PaintNative").empty());
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
-    f.v->d_->ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
+    ViewState(*f.v).ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
     fw::RecordingGraphics screen(400, 80), paper(400, 80);
     f.Paint(screen, 1, 1);
     f.Paint(paper, 1, 1, true);
@@ -198,15 +199,15 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = [](const ContainerRef&) { throw std::runtime_error("owner failed"); };
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
-    ASSERT_EQ(f.v->d_->CellContainerClones.size(), 1u);
-    const auto& clone = f.v->d_->CellContainerClones.begin()->second;
+    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    ASSERT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
+    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(clone->Printing);
     f.v->PopulateCell = nullptr;
     clone->PopulateValues = [] () -> bool { throw std::runtime_error("container failed"); };
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(f.v->d_->PopulatingContainer);
+    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
     EXPECT_FALSE(clone->Visible());
 }
 
@@ -225,7 +226,7 @@ TEST(ViewCellContainers, AnyControlDrawsThroughAPictureAtTheBackingScale) {
     };
     v->mBackingScale = 2;
     fw::RecordingGraphics g(300, 100, true);
-    v->mDrawInto(*swatch, g, 7, 8);
+    ViewState(*v).mDrawInto(*swatch, g, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 7 8 100 30 0 0 200 60"}));
     EXPECT_EQ(g.Picture()->Pixel(50, 20), fw::Color::FromPacked(0x0000FF));
     EXPECT_EQ(g.Picture()->Pixel(108, 20).Alpha(), 255);

@@ -15,6 +15,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -74,7 +75,7 @@ struct Fixture {
         Grid(*v, {"150", "150", "150"}, 6);
         v->setiCellPadding(padding);
     }
-    DataSource& store() { return *v->d_->iDataSource; }
+    DataSource& store() { return *ViewState(*v).iDataSource; }
 };
 
 std::string Bullet(int n) {
@@ -170,7 +171,7 @@ TEST(ViewCellText, CheckBoxIsPlacedByTheColumnAlignment) {
         ASSERT_EQ(f.v->strings.size(), 1u);
         const auto& s = f.v->strings[0];
         EXPECT_EQ(s.valign, VerticalAlignment::Default);
-        const fw::Rect hit = f.v->d_->CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 1));
+        const fw::Rect hit = ViewState(*f.v).CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 1));
         EXPECT_EQ(hit, fw::Rect(c.boxOffset, 3, 18, 18));
         std::vector<std::vector<double>> boxes;
         for (const fw::GraphicsCall& call : g.Calls()) {
@@ -252,9 +253,9 @@ TEST(ViewCellText, HierarchyColumnIndentsAndTurnsTheTriangle) {
         SCOPED_TRACE(c.scale);
         SCOPED_TRACE(c.percent);
         s.setRowExpanded(3, c.expanded);
-        f.v->d_->FolderAnimationStartRow = 3;
-        f.v->d_->FolderAnimationpercent = c.percent;
-        f.v->d_->FolderAnimationExpanding = c.expanding;
+        ViewState(*f.v).animations.FolderAnimationStartRow = 3;
+        ViewState(*f.v).animations.FolderAnimationpercent = c.percent;
+        ViewState(*f.v).animations.FolderAnimationExpanding = c.expanding;
         std::vector<std::int64_t> told;
         f.v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, std::int64_t x,
                                  std::int64_t, std::int64_t width) {
@@ -323,14 +324,14 @@ TEST(ViewCellText, OwnerMovedTriangleMovesTheTextByScaledUnits) {
         EXPECT_EQ(f.v->strings[0].x, unmoved.x + c.shift);
         EXPECT_EQ(f.v->strings[0].width, std::trunc(unmoved.width - c.shift));
         EXPECT_EQ(g.Lines("FillPolygon").size(), c.triangle ? 1u : 0u);
-        const fw::Rect hit = f.v->d_->DisclosureHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 0));
+        const fw::Rect hit = ViewState(*f.v).DisclosureHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 0));
         EXPECT_EQ(hit, fw::Rect(rect[0], rect[1], rect[2], rect[3]));
     }
     // An unchanged rectangle records nothing (and drops what was recorded).
     f.v->DisclosureWidgetPaint = nullptr;
     fw::RecordingGraphics g(600, 80);
     f.v->Paint(g, 1, 0, 1);
-    EXPECT_TRUE(f.v->d_->DisclosureHitRects.empty());
+    EXPECT_TRUE(ViewState(*f.v).DisclosureHitRects.empty());
 }
 
 TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
@@ -338,7 +339,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     DataSource& s = f.store();
     f.v->setiRowIsGroup(2, true);
     s.setCellValue(2, 0, "Production");
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     f.v->setiTextColor(fw::Color::FromPacked(0x202020));
     const auto paint = [&](fw::RecordingGraphics& g) {
         f.v->Reset();
@@ -358,7 +359,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         EXPECT_NEAR(heading.colour.Value(), 0x20 / 255.0 + 0.25, 0.01);
     }
     // Under the mouse: the link at the right end of the text room.
-    f.v->d_->gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{2, 1};
+    ViewState(*f.v).gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{2, 1};
     for (bool expanded : {true, false}) {
         SCOPED_TRACE(expanded);
         s.setRowExpanded(2, expanded);
@@ -373,8 +374,8 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         EXPECT_EQ(link.valign, VerticalAlignment::Middle);
         EXPECT_GT(link.width, 0);
         EXPECT_EQ(link.x, 10 + heading.width);
-        EXPECT_EQ(f.v->d_->GroupHideShowWidth, static_cast<std::int64_t>(link.width));
-        EXPECT_EQ(f.v->d_->GroupHideShowLeft, static_cast<std::int64_t>(heading.width));
+        EXPECT_EQ(ViewState(*f.v).GroupHideShowWidth, static_cast<std::int64_t>(link.width));
+        EXPECT_EQ(ViewState(*f.v).GroupHideShowLeft, static_cast<std::int64_t>(heading.width));
     }
     EXPECT_EQ(f.v->iGroupHideText(), "Hide");
     // A group that shows no link.
@@ -382,7 +383,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     fw::RecordingGraphics g(600, 40);
     paint(g);
     ASSERT_EQ(f.v->strings.size(), 1u);
-    EXPECT_EQ(f.v->d_->GroupHideShowWidth, 0);
+    EXPECT_EQ(ViewState(*f.v).GroupHideShowWidth, 0);
     // Other columns of a group row draw nothing.
     f.v->Reset();
     fw::RecordingGraphics other(600, 40);
@@ -473,7 +474,7 @@ TEST(ViewCellText, CellEditedShowsNoTextAndHeadingStyleColumnsMoveTheHierarchy) 
 
 TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     int raised = 0;
     bool answer = false;
     std::vector<double> scales;
@@ -533,7 +534,7 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
 
 TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     f.store().setCellHeight(1, 2, 60);
     fw::RecordingGraphics g(400, 80);
     f.v->Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
@@ -542,7 +543,7 @@ TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
 
 TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = true;
+    ViewState(*f.v).settings.mUsesSystemColors = true;
     f.store().setSelected(1, true);
     fw::RecordingGraphics g(400, 80);
     f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
@@ -552,7 +553,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
                                               f.v->NativeWidget()->palette());
     ASSERT_TRUE(want);
     EXPECT_EQ(g.Calls().back().foreColor, *want);
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     g.ClearCalls();
     f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
     EXPECT_EQ(g.Calls().back().foreColor, fw::Color::FromPacked(0x123456));
@@ -560,14 +561,14 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
 
 TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     Fixture f;
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     f.v->setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
-    f.v->d_->SystemColorsDict.clear();
-    EXPECT_EQ(f.v->d_->renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
-    EXPECT_EQ(f.v->d_->renderer_->FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
-    f.v->d_->SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
-    EXPECT_EQ(f.v->d_->renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
+    ViewState(*f.v).SystemColorsDict.clear();
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
+    ViewState(*f.v).SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
 }
 
 }  // namespace
@@ -627,7 +628,7 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
                          true, 0, 0, false);
     f.v->Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
-    EXPECT_EQ(f.v->d_->CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(0, 1)), fw::Rect(5, 3, 18, 18));
+    EXPECT_EQ(ViewState(*f.v).CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(0, 1)), fw::Rect(5, 3, 18, 18));
     ASSERT_EQ(f.v->strings.size(), 2u);
     EXPECT_EQ(f.v->strings[1].text, "Name");
     EXPECT_EQ(f.v->strings[1].colour.Alpha(), 150);
@@ -641,7 +642,7 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         SCOPED_TRACE(dark);
         Fixture f(4);
         f.v->NativeWidget()->setPalette(dark ? fw::SystemColors::DarkPalette() : fw::SystemColors::LightPalette());
-        f.v->d_->mUsesSystemColors = false;
+        ViewState(*f.v).settings.mUsesSystemColors = false;
         f.v->setiTextColor(fw::Color::FromPacked(dark ? 0xEEEEEE : 0x111111));
         DataSource& s = f.store();
         while (s.ColumnCount() < 10) s.AddColumn("C");
@@ -665,7 +666,7 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         s.setCellPicture(0, 8, picture);
         f.v->setiRowIsGroup(1, true);
         s.setCellValue(1, 0, "Group heading");
-        f.v->d_->gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{1, 0};
+        ViewState(*f.v).gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{1, 0};
 
         const std::int64_t w = 110, h = 28;
         fw::RecordingGraphics g(static_cast<double>(w * 10), static_cast<double>(h * 2), true);
@@ -702,7 +703,7 @@ namespace {
 TEST(ViewCellText, DropTargetsAreHighlighted) {
     Fixture f(2);
     DataSource& s = f.store();
-    f.v->d_->mUsesSystemColors = false;
+    ViewState(*f.v).settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     f.v->setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
     s.setCellValue(1, 0, "Folder");

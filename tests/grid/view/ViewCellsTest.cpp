@@ -8,6 +8,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
@@ -54,7 +55,7 @@ TEST(ViewCells, AnOptionListWrittenToAPopUpCellBecomesItsOwnListWithoutAnEvent) 
     f.view->setiCell(0, 1, true, fw::Variant(0));
     int events = 0;
     f.view->CellTextChange = [&](std::int64_t, std::int64_t) { ++events; };
-    f.view->d_->inDepopulate = true;
+    ViewState(*f.view).editDrag.inDepopulate = true;
     f.view->setiSortColumn(1);
 
     auto given = std::make_shared<OptionList>(2, std::vector<std::string>{"a", "b", "c"});
@@ -65,7 +66,7 @@ TEST(ViewCells, AnOptionListWrittenToAPopUpCellBecomesItsOwnListWithoutAnEvent) 
     EXPECT_EQ(own->Options.get(), given->Options.get());
     EXPECT_EQ(f.store().CellValue(0, 1).AsInt64(), 0);
     EXPECT_EQ(events, 0);
-    EXPECT_EQ(f.view->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
 }
 
 TEST(ViewCells, APopUpCellWithoutAnyListStoresNothing) {
@@ -114,7 +115,7 @@ TEST(ViewCells, ReadingAndWritingOtherCells) {
 
 TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     ViewFixture f(3, 2);
-    f.view->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
     f.store().MoveColumn(0, 2);  // owner's column 0 is at display position 2
     std::vector<std::pair<std::int64_t, std::int64_t>> events;
     f.view->CellTextChange = [&](std::int64_t row, std::int64_t column) { events.emplace_back(row, column); };
@@ -123,14 +124,14 @@ TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(f.store().CellText(1, 2), "plain");
 
-    f.view->d_->inDepopulate = true;
+    ViewState(*f.view).editDrag.inDepopulate = true;
     f.view->setiCell(1, 0, false, fw::Variant("no refresh"));
     EXPECT_TRUE(events.empty());
     f.view->setiCell(1, 0, true, fw::Variant("taken back"));
     EXPECT_EQ(events, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 0}}));
 
     // Filling a container for drawing changes values silently.
-    f.view->d_->PopulatingContainer = true;
+    ViewState(*f.view).editDrag.PopulatingContainer = true;
     f.view->setiCell(0, 0, true, fw::Variant("silent"));
     EXPECT_EQ(events.size(), 1u);
 }
@@ -139,15 +140,15 @@ TEST(ViewCells, WritesIntoTheSortedColumnArmTheRowCompletionOnce) {
     ViewFixture f(2, 3);
     f.view->setiSortColumn(1);
     f.view->setiCell(0, 0, true, fw::Variant("other column"));
-    EXPECT_EQ(f.view->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
 
     f.view->setiCell(0, 1, true, fw::Variant("z"));
-    EXPECT_EQ(f.view->d_->AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 1);
     f.clock.AdvanceMs(3);
     f.view->setiCell(1, 1, true, fw::Variant("y"));
     // Not armed again: it fires 5 ms after the first write.
     f.clock.AdvanceMs(2);
-    EXPECT_EQ(f.view->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
 }
 
 TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Clipboard.h"
@@ -31,8 +32,8 @@ protected:
         auto view = OpenView();
         view->store().setColumnCount(columns);
         for (const auto& texts : rows) view->store().AddRow(texts);
-        view->d_->mSelectionType = selectionType;
-        view->d_->mCellSelectionMode = cellMode;
+        ViewState(*view).settings.mSelectionType = selectionType;
+        ViewState(*view).mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;
         return view;
@@ -109,11 +110,11 @@ TEST_F(ViewClipboardTest, FieldsFollowTheCellTypeAndTheSelectionMode) {
         s.setCellType(0, 0, c.type);
         if (!c.value.IsNil()) s.setCellValue(0, 0, c.value);
         s.setCellState(0, 0, c.state);
-        v->d_->mCellSelectionMode = true;
+        ViewState(*v).mCellSelectionMode = true;
         s.setSelected(0, 0, true);
         EXPECT_EQ(v->SelectionAsText(), c.cellMode);
         s.ClearSelections();
-        v->d_->mCellSelectionMode = false;
+        ViewState(*v).mCellSelectionMode = false;
         s.setSelected(0, true);
         EXPECT_EQ(v->SelectionAsText(), c.rowMode);
         s.ClearSelections();
@@ -128,7 +129,7 @@ TEST_F(ViewClipboardTest, NumbersCopyTheirValueInRowSelectionAndTheirShownTextIn
     s.setSelected(0, true);
     EXPECT_EQ(v->SelectionAsText(), "1234.5");
     s.ClearSelections();
-    v->d_->mCellSelectionMode = true;
+    ViewState(*v).mCellSelectionMode = true;
     s.setSelected(0, 0, true);
     EXPECT_EQ(v->SelectionAsText(), s.CellText(0, 0));
 }
@@ -214,15 +215,15 @@ TEST_F(ViewClipboardTest, CutLeavesPasswordCellsAsTheyWere) {
 TEST_F(ViewClipboardTest, CutMovesTheFocusEditAndAnchorWithTheirRowsAndRaisesChange) {
     auto v = Grid(1, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
     v->setFocusedCell(GridCell{4, 0});
-    v->d_->meditingCell = GridCell{3, 0};
-    v->d_->gesture_.LastClickedCell = GridCell{2, 0};
+    ViewState(*v).editDrag.meditingCell = GridCell{3, 0};
+    ViewState(*v).gesture_.LastClickedCell = GridCell{2, 0};
     v->store().setSelected(0, true);
     v->store().setSelected(1, true);
     v->iCut();
     EXPECT_EQ(Column(*v, 0), (std::vector<std::string>{"c", "d", "e"}));
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{2, 0}}));
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{1, 0}}));
-    EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{0, 0}}));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{0, 0}}));
     clock.AdvanceMs(50);
     EXPECT_EQ(v->changes, 1);
     // The edited row itself cut: the edit ends.
@@ -346,7 +347,7 @@ TEST_F(ViewClipboardTest, TheWrittenCellsBecomeTheSelectionAndEachRaisesCellText
     EXPECT_FALSE(v->store().Selected(1, 1));
 
     // Single selection keeps only the last written cell.
-    v->d_->mSelectionType = 0;
+    ViewState(*v).settings.mSelectionType = 0;
     v->store().ClearSelections();
     v->store().setSelected(0, 0, true);
     v->iPaste();

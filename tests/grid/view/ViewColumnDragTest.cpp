@@ -10,6 +10,7 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
@@ -35,7 +36,7 @@ struct Heading {
 
     explicit Heading(const std::vector<std::string>& widths = {"100", "100", "100"}) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
+        ViewState(*v).sizing.mAllowsUnderflow = true;
         Grid(*v, widths, 5, true);
         v->CellAction = [this](std::int64_t r, std::int64_t c) { Log("action " + Pair(r, c)); };
         v->SortColumn = [this](std::int64_t c) {
@@ -115,7 +116,7 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
             EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
             EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, c.offset < 0 ? 0 : 1);
         }
-        EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
+        EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
         h.ReleaseAt(x, 5);
         EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
         EXPECT_EQ(h.Expressions(), (Texts{"100", "100", "100"}));
@@ -165,11 +166,11 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         h.v->store().Column(0)->UserResizable = !c.fixedFirst;
         if (c.hiddenFirst) {
             h.v->store().Column(0)->Hidden = true;
-            h.v->d_->columnLayout_.CachedColumnWidths.clear();
+            ViewState(*h.v).columnLayout_.CachedColumnWidths.clear();
             h.v->Calculate_ColumnWidths();
             ASSERT_EQ(h.v->mColumnWidth(DisplayColumn(0)), 0);
         }
-        h.v->d_->mColumnsResizable = c.resizable;
+        ViewState(*h.v).settings.mColumnsResizable = c.resizable;
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
         EXPECT_EQ(h.v->ColumnResizingIndex(), c.resizing);
@@ -191,8 +192,8 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     DataSource& s = h.v->store();
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
-    h.v->d_->miCellPadding = 4;
-    h.v->setiColumnCheckAllState(1, 2);
+    ViewState(*h.v).settings.miCellPadding = 4;
+    ViewState(*h.v).setiColumnCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);
     s.Column(1)->SortDirection = 0;  // a release on it sorts nothing
@@ -213,7 +214,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 0);
     EXPECT_EQ(states(), (std::vector<std::int64_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(h.events, (Events{"action 0,1", "action 2,1"}));
-    EXPECT_TRUE(h.v->d_->gesture_.PreventDoubleClick);
+    EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
     EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
 
     h.events.clear();
@@ -245,11 +246,11 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     EXPECT_TRUE(h.v->editingCell());
     h.ReleaseAt(200);
     ASSERT_TRUE(h.v->editingCell());
-    h.v->d_->gesture_.LastClickedCell = input_testing::GridCell{1, 1};
+    ViewState(*h.v).gesture_.LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
     EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, 2);
     EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingOffset, 37);
-    EXPECT_FALSE(h.v->d_->gesture_.LastClickedCell);
+    EXPECT_FALSE(ViewState(*h.v).gesture_.LastClickedCell);
     EXPECT_FALSE(h.v->editingCell());
     // Past the last column: taken, but no column is pressed.
     h.ReleaseAt(237);
@@ -277,7 +278,7 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingIndex, 2);
         EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewIndex, 2);
         EXPECT_TRUE(grid_fixture::HeadingState(*h.v).ColumnDragImage);
-        EXPECT_TRUE(h.v->d_->gesture_.ShouldAutoscroll);
+        EXPECT_TRUE(ViewState(*h.v).gesture_.ShouldAutoscroll);
         EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragCurrentPos, grid_fixture::HeadingState(*h.v).ColumnDragNewPositions);
         EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
         EXPECT_TRUE(h.v->DragColumnStep(c.x, 10));
@@ -329,7 +330,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
     EXPECT_FALSE(grid_fixture::HeadingState(*h.v).ColumnDragImage);
     EXPECT_FALSE(grid_fixture::HeadingState(*h.v).ColDragAnimating);
-    EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
+    EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
 
     // The sort column stays with its column when another one passes it.
     h.events.clear();
@@ -367,7 +368,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         EXPECT_TRUE(h.PressAt(edge));
         ASSERT_EQ(h.v->ColumnResizingIndex(), 0);
         EXPECT_TRUE(h.v->DragResizeStep(static_cast<double>(to), 10));
-        EXPECT_FALSE(h.v->d_->gesture_.ShouldAutoscroll);
+        EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
         EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
@@ -395,7 +396,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
 TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "*"});
-    h.v->d_->mUseTempDataSourceForColumnResize = true;
+    ViewState(*h.v).sizing.mUseTempDataSourceForColumnResize = true;
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);

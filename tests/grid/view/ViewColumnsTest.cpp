@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 
 using namespace view_testing;
@@ -148,7 +149,7 @@ TEST(ViewColumns, AttributeSettersWriteTheRecord) {
 
     const void* heading = f.view->HeadingCacheIdentity();
     f.view->setiColumnCheckAll(1, true);
-    f.view->setiColumnCheckAllState(1, 2);
+    ViewState(*f.view).setiColumnCheckAllState(1, 2);
     EXPECT_TRUE(f.view->iColumnCheckAll(1));
     EXPECT_EQ(f.view->iColumnCheckAllState(1), 2);
     EXPECT_NE(f.view->HeadingCacheIdentity(), heading);
@@ -170,7 +171,7 @@ TEST(ViewColumns, SettersOutsideTheGridLeaveTheClassWideDefaultColumnAlone) {
     };
     const std::vector<Case> cases = {
         {"CheckAll", [](GridView& v) { v.setiColumnCheckAll(5, true); }},
-        {"CheckAllState", [](GridView& v) { v.setiColumnCheckAllState(5, 2); }},
+        {"CheckAllState", [](GridView& v) { ViewState(v).setiColumnCheckAllState(5, 2); }},
         {"Hidden", [](GridView& v) { v.setiColumnHidden(5, true); }},
         {"Hidden below", [](GridView& v) { v.setiColumnHidden(-3, true); }},
         {"Resizable", [](GridView& v) { v.setiColumnResizable(5, false); }},

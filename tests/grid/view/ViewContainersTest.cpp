@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/Canvas.h"
@@ -158,7 +159,7 @@ TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
         f.cell->mLockRight = c.lockRight;
         f.cell->LockTop = c.lockTop;
         f.cell->mLockBottom = c.lockBottom;
-        f.v->AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
+        ViewState(*f.v).AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
         const fw::Rect r = f.v->TranslateRectToView(f.v->Calculate_RectFromCell(1, DisplayColumn(c.column)));
         const fw::Rect want = c.expect(r);
         EXPECT_EQ(f.cell->Left() - f.v->Left(), want.Left);
@@ -174,7 +175,7 @@ TEST(ViewContainers, AGroupRowKeepsTheContainerLeftOfItsLink) {
     f.v->setiRowIsGroup(1, true);
     grid_fixture::GroupHideShowWidth(*f.v) = 50;
     f.v->setiCellPadding(3);
-    f.v->AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
+    ViewState(*f.v).AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
     EXPECT_EQ(f.cell->Left() - f.v->Left(), f.v->Width() - 50 - 60 - 6);
     EXPECT_EQ(f.cell->Width(), 60);
 }
@@ -185,7 +186,7 @@ TEST(ViewContainers, ANarrowedLastColumnContainerKeepsItsOwnWidth) {
     f.cell->LockLeft = false;
     const std::int64_t room = f.v->ScrollbarSpace() + f.v->iCellPadding();
     for (std::int64_t row : {1, 2, 3}) {
-        f.v->AdjustContainer(row, DisplayColumn(1), f.cell, false, false);
+        ViewState(*f.v).AdjustContainer(row, DisplayColumn(1), f.cell, false, false);
         EXPECT_EQ(f.cell->Width(), std::max<std::int64_t>(0, 60 - room));
         EXPECT_EQ(f.cell->mOwnWidth, 60);
     }
@@ -195,7 +196,7 @@ TEST(ViewContainers, NothingMovesBeforeTheViewIsOpen) {
     fw::ScopedVirtualScheduler clock;
     input_testing::GridView unopened;
     auto c = std::make_shared<FieldCell>();
-    unopened.AdjustContainer(0, DisplayColumn(0), c, true, true);
+    ViewState(unopened).AdjustContainer(0, DisplayColumn(0), c, true, true);
     EXPECT_EQ(c->Row, -1);
     EXPECT_FALSE(unopened.AdjustContainers(10, 10, false, false));
 }

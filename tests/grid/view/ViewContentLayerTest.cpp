@@ -21,6 +21,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -142,8 +143,8 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
          [](LayerView& v) { grid_fixture::HeadingState(v).ColumnDragImage.reset(); }},
         {"column resize", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = 0; },
          [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = -1; }},
-        {"live resize", [](LayerView& v) { v.d_->mIsLiveResizing = true; },
-         [](LayerView& v) { v.d_->mIsLiveResizing = false; }},
+        {"live resize", [](LayerView& v) { ViewState(v).mIsLiveResizing = true; },
+         [](LayerView& v) { ViewState(v).mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
     };
     for (const Case& c : cases) {
@@ -178,7 +179,7 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
             record->WidthExpression = "200";
             return record;
         }());
-    view->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(300, 200);
@@ -230,7 +231,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
             return record;
         }());
     view->setiRowIsGroup(0, true);
-    view->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
@@ -279,9 +280,9 @@ TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
         return std::find(ys.begin(), ys.end(), top) != ys.end();
     };
     EXPECT_FALSE(drawsRowTwo());
-    view->d_->coverage_.OverlappedRows[5] = 2;
+    ViewState(*view).coverage_.OverlappedRows[5] = 2;
     EXPECT_TRUE(drawsRowTwo());
-    view->d_->coverage_.OverlappedRows.erase(5);
+    ViewState(*view).coverage_.OverlappedRows.erase(5);
 }
 
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
@@ -332,7 +333,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     view->setScrollPositionY(static_cast<double>(view->RowTop(4)));
     fw::RecordingGraphics g(300, 100);
     PaintContent(*view, g);
-    EXPECT_EQ(view->d_->FloatingGroupHeading, 0);
+    EXPECT_EQ(ViewState(*view).FloatingGroupHeading, 0);
     // Drawn last, one pixel below its place, whatever its own row's place.
     const auto calls = g.Lines("DrawPicture");
     ASSERT_FALSE(calls.empty());
@@ -343,9 +344,9 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
     SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
 
-    view->d_->iFloatGroupRows = false;
+    ViewState(*view).settings.iFloatGroupRows = false;
     PaintContent(*view, g);
-    EXPECT_EQ(view->d_->FloatingGroupHeading, -1);
+    EXPECT_EQ(ViewState(*view).FloatingGroupHeading, -1);
 }
 
 TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
@@ -364,11 +365,11 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     };
     for (const Case& c : cases) {
         grid_fixture::RendererState(*view).DraggingRows = {3};
-        view->d_->DropInsertionAfterRow = c.drop;
+        ViewState(*view).editDrag.DropInsertionAfterRow = c.drop;
         grid_fixture::RendererState(*view).DraggingRowsImageSpace = 30;
         grid_fixture::RendererState(*view).DragRowAnimationOffset = c.offset;
         grid_fixture::RendererState(*view).DragRowAnimationPercent = c.percent;
-        view->d_->DragrowAnimationRendered = false;
+        ViewState(*view).animations.DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> shifts;
@@ -376,7 +377,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         for (std::size_t i = 0; i < ys.size(); ++i)
             shifts.push_back(ys[i] - H - static_cast<double>(view->RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
-        EXPECT_TRUE(view->d_->DragrowAnimationRendered);
+        EXPECT_TRUE(ViewState(*view).animations.DragrowAnimationRendered);
     }
 }
 
@@ -384,10 +385,10 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    view->d_->ChildRowsImage = fw::Picture::Create(300, 60);
-    view->d_->FolderAnimationMax = 60;
-    view->d_->FolderAnimationStartRow = 0;
-    view->d_->FolderAnimationEndRow = 3;
+    ViewState(*view).animations.ChildRowsImage = fw::Picture::Create(300, 60);
+    ViewState(*view).animations.FolderAnimationMax = 60;
+    ViewState(*view).animations.FolderAnimationStartRow = 0;
+    ViewState(*view).animations.FolderAnimationEndRow = 3;
     struct Case {
         bool expanding;
         double percent;
@@ -400,8 +401,8 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
     };
     for (const Case& c : cases) {
-        view->d_->FolderAnimationExpanding = c.expanding;
-        view->d_->FolderAnimationpercent = c.percent;
+        ViewState(*view).animations.FolderAnimationExpanding = c.expanding;
+        ViewState(*view).animations.FolderAnimationpercent = c.percent;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> expected;
@@ -413,7 +414,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         EXPECT_EQ(g.Lines("Clip")[0], c.clip);
     }
     // Finished: every row at its place.
-    view->d_->FolderAnimationpercent = 1;
+    ViewState(*view).animations.FolderAnimationpercent = 1;
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
@@ -425,10 +426,10 @@ TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeadi
     Rows(view->store(), 2, {"a", "b", "c", "d"});
     view->setiHasHeading(true);
     view->setiHeadingHeight(20);
-    ASSERT_TRUE(view->d_->Edit);
+    ASSERT_TRUE(ViewState(*view).Edit);
     for (std::int64_t row : {0, 3}) {
         view->seteditingCell(GridCell{row, 0});
-        view->d_->Edit->setVisible(true);
+        ViewState(*view).Edit->setVisible(true);
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
@@ -454,22 +455,22 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
         {"focused", [](LayerView&) {}, 1},
         {"two selected",
          [](LayerView& v) {
-             v.d_->mSelectionType = 1;
+             ViewState(v).settings.mSelectionType = 1;
              v.setiSelected(0, true);
              v.setiSelected(2, true);
          },
          0},
         {"pop-up open", [](LayerView& v) { grid_fixture::RendererState(v).inPopup = true; }, 0},
-        {"rows dragged", [](LayerView& v) { v.d_->DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
-        {"outlines off", [](LayerView& v) { v.d_->iDrawsCellRect = false; }, 0},
+        {"outlines off", [](LayerView& v) { ViewState(v).settings.iDrawsCellRect = false; }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
         grid_fixture::RendererState(*view).inPopup = false;
-        view->d_->DraggingRowsImage.reset();
+        ViewState(*view).editDrag.DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
-        view->d_->iDrawsCellRect = true;
+        ViewState(*view).settings.iDrawsCellRect = true;
         view->iFocusCell(1, 0);
         c.set(*view);
         outlines = 0;
@@ -489,7 +490,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
             return record;
         }());
     view->setiLockedColumnCount(1);
-    view->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
     view->AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
@@ -523,15 +524,15 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     Rows(view->store(), 3, {"a", "b", "c"});
     auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
     view->Calculate_ColumnWidths();
-    ASSERT_EQ(view->d_->columnLayout_.colx.size(), 4u);
-    const double right = view->d_->columnLayout_.colx[2] + 5;
+    ASSERT_EQ(ViewState(*view).columnLayout_.colx.size(), 4u);
+    const double right = ViewState(*view).columnLayout_.colx[2] + 5;
 
     // The folder rows are dropped into: every cell in the highlight colour.
-    view->setParentForDrag(1);
+    ViewState(*view).setParentForDrag(1);
     const fw::PictureRef target = view->Render_RowSeg(1, 0, 300, 20, 0, 3, 1, true, nullptr);
     EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
     EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
-    view->setParentForDrag(-1);
+    ViewState(*view).setParentForDrag(-1);
 
     // A group row paints only from column 0: a segment without it is blank.
     view->setiRowIsGroup(2, true);
@@ -568,13 +569,13 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"dragged rows missing",
          [](LayerView& v) {
              grid_fixture::RendererState(v).DragReordering = true;
-             v.d_->DropInsertionAfterRow = 0;
+             ViewState(v).editDrag.DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
              grid_fixture::RendererState(v).DragReordering = true;
-             v.d_->DropInsertionAfterRow = 0;
+             ViewState(v).editDrag.DropInsertionAfterRow = 0;
              grid_fixture::RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
@@ -584,9 +585,9 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         view->setiHeaderOffset(4);
         grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
         grid_fixture::RendererState(*view).DragReordering = false;
-        view->d_->DropInsertionAfterRow = -2;
+        ViewState(*view).editDrag.DropInsertionAfterRow = -2;
         grid_fixture::RendererState(*view).DraggingRows.clear();
-        view->d_->DraggingRowsImage.reset();
+        ViewState(*view).editDrag.DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
@@ -641,7 +642,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(view->d_->renderer_->SegmentPictureCount(), 5u);
+    EXPECT_LE(ViewState(*view).renderer_->SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {
@@ -674,14 +675,14 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
             << zoom;
     }
     EXPECT_EQ(view->lZoom, 2);
-    EXPECT_EQ(view->d_->columnLayout_.colx[1], static_cast<double>(view->d_->columnLayout_.CachedColumnWidths[0]) * 2);
+    EXPECT_EQ(ViewState(*view).columnLayout_.colx[1], static_cast<double>(ViewState(*view).columnLayout_.CachedColumnWidths[0]) * 2);
 
     // A column not laid out yet is laid out first; the layout in effect stays.
     view->store().setColumnCount(4);
     view->iRenderCell(0, 3, true);
-    ASSERT_EQ(view->d_->columnLayout_.colx.size(), 5u);
-    EXPECT_EQ(view->d_->columnLayout_.colx[4], static_cast<double>(view->d_->columnLayout_.CachedColumnWidths[0] + view->d_->columnLayout_.CachedColumnWidths[1] +
-                                                 view->d_->columnLayout_.CachedColumnWidths[2] + view->d_->columnLayout_.CachedColumnWidths[3]) *
+    ASSERT_EQ(ViewState(*view).columnLayout_.colx.size(), 5u);
+    EXPECT_EQ(ViewState(*view).columnLayout_.colx[4], static_cast<double>(ViewState(*view).columnLayout_.CachedColumnWidths[0] + ViewState(*view).columnLayout_.CachedColumnWidths[1] +
+                                                 ViewState(*view).columnLayout_.CachedColumnWidths[2] + ViewState(*view).columnLayout_.CachedColumnWidths[3]) *
                                  2);
 }
 
@@ -695,26 +696,26 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     clock.AdvanceMs(50);
     const std::int64_t h = store.RowHeight(1);
 
-    view->d_->FolderAnimationMax = 7;
+    ViewState(*view).animations.FolderAnimationMax = 7;
     view->Render_ChildRows(11);
-    ASSERT_TRUE(view->d_->ChildRowsImage);
-    EXPECT_EQ(view->d_->ChildRowsImage->Width(), 300);
-    EXPECT_EQ(view->d_->ChildRowsImage->Height(), 1);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 7);
+    ASSERT_TRUE(ViewState(*view).animations.ChildRowsImage);
+    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Width(), 300);
+    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), 1);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 7);
 
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 10 * h);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
         if (view->RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
-    EXPECT_EQ(view->d_->ChildRowsImage->Height(), drawn * h);
+    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
     view->Render_ChildRows(0);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 9 * h);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 9 * h);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -124,14 +125,14 @@ protected:
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
         grid_fixture::RendererState(v).DraggingRows = rows;
-        v.d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
+        ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
                                       .constData());
             Deliver(drag.mimeData(), steps, after);
             return result;
         });
-        return v.doBeginDragItem(false);
+        return ViewState(v).doBeginDragItem(false);
     }
 
     std::shared_ptr<GridView> a, b;
@@ -157,7 +158,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     std::vector<std::size_t> gaps;
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
-            lines.push_back(b->d_->DropInsertionAfterRow);
+            lines.push_back(ViewState(*b).editDrag.DropInsertionAfterRow);
             gaps.push_back(grid_fixture::RendererState(*b).DraggingRows.size());
         }
     }));
@@ -169,9 +170,9 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_EQ(grid_fixture::RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
     EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());
-    EXPECT_EQ(b->d_->DraggingRowsImage, nullptr);
-    EXPECT_EQ(b->d_->DropInsertionAfterRow, -2);
-    EXPECT_EQ(b->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*b).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(ViewState(*b).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
 }
 
 TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
@@ -191,8 +192,8 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
     });
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), (std::pair<std::int64_t, std::int64_t>(3, 1)));
@@ -226,7 +227,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         };
         a->DragAccepted = [&](const auto& item, auto* destination, std::int64_t action, bool& move) {
             EXPECT_EQ(destination, b.get());
-            EXPECT_EQ(item, a->d_->gesture_.CurrentDragItem);
+            EXPECT_EQ(item, ViewState(*a).gesture_.CurrentDragItem);
             accepted.push_back(std::to_string(action));
             removeOnEntry = move;
             return false;
@@ -268,7 +269,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
         grid_fixture::RendererState(*a).DraggingRows = {2};
-        a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
             move = false;
@@ -280,7 +281,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
             Deliver(drag.mimeData(), steps);
             return c.drop ? Qt::MoveAction : Qt::IgnoreAction;
         });
-        EXPECT_EQ(a->doBeginDragItem(true), c.ownerStarts) << c.name;
+        EXPECT_EQ(ViewState(*a).doBeginDragItem(true), c.ownerStarts) << c.name;
         EXPECT_EQ(a->store().Count(), 6) << c.name;
         if (c.ownerStarts) {
             EXPECT_FALSE(a->store().RowHidden(2, false)) << c.name;  // shown again
@@ -371,16 +372,16 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     b->DropCells = [&](std::int64_t&, std::int64_t&, const auto&) { return ++others > 0; };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     ASSERT_TRUE(DragRowsOf(*a, {0}, DropAt(b->NativeWidget(), OverRow(0)), Qt::CopyAction));
-    a->d_->gesture_.CurrentDragItem.reset();
-    a->d_->mCellSelectionMode = true;
+    ViewState(*a).gesture_.CurrentDragItem.reset();
+    ViewState(*a).mCellSelectionMode = true;
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
     });
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     QMimeData text;
     text.setText("t");
     Deliver(&text, DropAt(b->NativeWidget(), OverRow(0)));
@@ -396,22 +397,22 @@ protected:
     void SetUp() override {
         ViewDragDropTest::SetUp();
         for (auto* v : {a.get(), b.get()}) {
-            v->d_->mCellSelectionMode = true;
+            ViewState(*v).mCellSelectionMode = true;
             for (std::int64_t r = 0; r < 6; ++r) v->store().setCellValue(r, 1, fw::Variant(v->store().CellText(r, 0) + "x"));
         }
     }
     // Drags the selected cell (row, column) of `from` to the cell under `at` in `to`.
     void DragCell(GridView& from, std::int64_t row, std::int64_t column, GridView& to, QPoint at) {
-        from.d_->gesture_.CurrentDragItem.reset();
+        ViewState(from).gesture_.CurrentDragItem.reset();
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
-        from.d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        ViewState(from).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
         });
-        ASSERT_TRUE(from.doBeginDragItem(false));
+        ASSERT_TRUE(ViewState(from).doBeginDragItem(false));
     }
 };
 
@@ -500,12 +501,12 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
         };
         b->store().ClearSelections();
         b->store().setSelected(1, 0, true);
-        b->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+        ViewState(*b).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
         });
-        ASSERT_TRUE(b->doBeginDragItem(false)) << c.name;
+        ASSERT_TRUE(ViewState(*b).doBeginDragItem(false)) << c.name;
         for (std::int64_t r = 0; r < 6; ++r) {
             EXPECT_EQ(b->store().CellText(r, 0), "b" + std::to_string(r)) << c.name;
             const std::string second = r == 3 && c.target ? "q" : "b" + std::to_string(r) + "x";
@@ -530,24 +531,24 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     });
     a->store().setSelected(1, true);
     grid_fixture::RendererState(*a).DraggingRows = {1};
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos);
 
-    a->d_->gesture_.CurrentDragItem.reset();
-    a->d_->mCellSelectionMode = true;
+    ViewState(*a).gesture_.CurrentDragItem.reset();
+    ViewState(*a).mCellSelectionMode = true;
     a->store().ClearSelections();
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    a->d_->DraggingRowsImage = fw::Picture::Create(100, 20);
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
     });
-    ASSERT_TRUE(a->doBeginDragItem(false));
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
 }
@@ -556,11 +557,11 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = nullptr;
-    EXPECT_FALSE(a->doBeginDragItem(false));
-    a->d_->gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
-    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
-    EXPECT_FALSE(a->doBeginDragItem(false));
+    ViewState(*a).editDrag.DraggingRowsImage = nullptr;
+    EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
+    ViewState(*a).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
 }
 
 TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnThePointer) {
@@ -569,18 +570,18 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
     grid_fixture::RendererState(*a).DraggingRows = {0};
-    a->d_->DraggingRowsImage = fw::Picture::Create(800, 120);
-    ASSERT_TRUE(a->doBeginDragItem(false));
-    ASSERT_NE(a->d_->gesture_.CurrentDragItem, nullptr);
-    const fw::Rect bounds = a->d_->gesture_.CurrentDragItem->Bounds();
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
+    ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
+    ASSERT_NE(ViewState(*a).gesture_.CurrentDragItem, nullptr);
+    const fw::Rect bounds = ViewState(*a).gesture_.CurrentDragItem->Bounds();
     EXPECT_EQ(bounds.Width, 400);
     EXPECT_EQ(bounds.Height, 60);
     EXPECT_EQ(bounds.Left, a->TrueWindow()->MouseX() - 200);
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
-    EXPECT_EQ(a->d_->gesture_.CurrentDragItem->DragPicture().width(), 400);
+    EXPECT_EQ(ViewState(*a).gesture_.CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
     EXPECT_TRUE(grid_fixture::RendererState(*a).DraggingRows.empty());
-    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
 
@@ -603,18 +604,18 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
         {false, -1, false, 10, -5, true},  // not wanted
     };
     for (const Case& c : cases) {
-        a->d_->gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
+        ViewState(*a).gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
         grid_fixture::HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
-        a->d_->gesture_.ShouldAutoscroll = c.autoscroll;
-        EXPECT_EQ(a->ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
+        ViewState(*a).gesture_.ShouldAutoscroll = c.autoscroll;
+        EXPECT_EQ(ViewState(*a).ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
-    a->d_->gesture_.CurrentDragItem = nullptr;
+    ViewState(*a).gesture_.CurrentDragItem = nullptr;
     grid_fixture::HeadingState(*a).ColumnDraggingIndex = -1;
-    a->d_->DraggingRowsImage = fw::Picture::Create(10, 10);
-    a->ViewEdgeScroll(10, -5);
-    EXPECT_NE(a->d_->DraggingRowsImage, nullptr);
-    a->ViewEdgeScroll(400, 10);
-    EXPECT_EQ(a->d_->DraggingRowsImage, nullptr);
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    ViewState(*a).ViewEdgeScroll(10, -5);
+    EXPECT_NE(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    ViewState(*a).ViewEdgeScroll(400, 10);
+    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
 }
 
 TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
@@ -626,16 +627,16 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     };
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
-        a->d_->manimationDuration = c.factor;
-        a->d_->DraggingRowsImage = fw::Picture::Create(10, 40);
+        ViewState(*a).manimationDuration = c.factor;
+        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
         grid_fixture::RendererState(*a).DraggingRowsImageSpace = 40;
-        a->d_->DropInsertionAfterRow = 1;
-        a->d_->gesture_.DragRowAnimationStartTime = fw::Microseconds();
-        a->d_->DragRowAnimationTimer = true;
+        ViewState(*a).editDrag.DropInsertionAfterRow = 1;
+        ViewState(*a).gesture_.DragRowAnimationStartTime = fw::Microseconds();
+        ViewState(*a).animations.DragRowAnimationTimer = true;
         grid_fixture::RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
-        a->HandleTimer_DragRowAnimation();
-        EXPECT_EQ(a->d_->DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
+        ViewState(*a).HandleTimer_DragRowAnimation();
+        EXPECT_EQ(ViewState(*a).animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
             EXPECT_GT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 0.9);
             EXPECT_LT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
@@ -644,11 +645,11 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
-    a->d_->DropInsertionAfterRow = -2;
-    a->d_->DragRowAnimationTimer = true;
-    a->HandleTimer_DragRowAnimation();
+    ViewState(*a).editDrag.DropInsertionAfterRow = -2;
+    ViewState(*a).animations.DragRowAnimationTimer = true;
+    ViewState(*a).HandleTimer_DragRowAnimation();
     EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
-    EXPECT_TRUE(a->d_->DragRowAnimationTimer);
+    EXPECT_TRUE(ViewState(*a).animations.DragRowAnimationTimer);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -51,15 +52,15 @@ protected:
     void Settle() { clock.AdvanceMs(50); }
     void SetBackingScale(double scale) {
         view->mBackingScale = scale;
-        view->d_->columnLayout_.CachedColumnWidths.clear();
+        ViewState(*view).columnLayout_.CachedColumnWidths.clear();
         view->Calculate_ColumnWidths();
     }
     // The dragged rows' picture before its shadow.
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
         grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->d_->renderer_->Render_DraggedRowsImage();
-        return view->d_->DraggingRowsImage;
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
+        return ViewState(*view).editDrag.DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
 };
@@ -89,9 +90,9 @@ TEST_F(DragImageTest, RowsPictureSizes) {
 
         grid_fixture::RendererState(*view).DraggingRowsImageSpace = 0;
         view->Render_DraggingRows(c.forDragItem);
-        ASSERT_TRUE(view->d_->DraggingRowsImage);
-        EXPECT_EQ(view->d_->DraggingRowsImage->Width(), c.shadowWidth);
-        EXPECT_EQ(view->d_->DraggingRowsImage->Height(), c.shadowHeight);
+        ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
+        EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), c.shadowWidth);
+        EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), c.shadowHeight);
         EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
@@ -121,8 +122,8 @@ protected:
     QImage DragPicture() {
         grid_fixture::RendererState(*view).DraggingRows = {1};
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        view->d_->renderer_->Render_DraggedRowsImage();
-        return view->d_->DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
+        return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
 
@@ -164,15 +165,15 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
     grid_fixture::RendererState(*view).DraggingRows = {1, 2};
     grid_fixture::RendererState(*view).DraggingRowsImageSpace = 33;
     view->Render_DraggingRows(true);
-    EXPECT_EQ(view->d_->DraggingRowsImage, own);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 300);
+    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 300);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
@@ -209,35 +210,35 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     // A content of no width.
     view->mbounds->setWidth(0);
     grid_fixture::RendererState(*view).DraggingRows = {0, 1};
-    view->d_->renderer_->Render_DraggedRowsImage();
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 1);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 40);
+    ViewState(*view).renderer_->Render_DraggedRowsImage();
+    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
-    view->d_->mCellSelectionMode = true;
+    ViewState(*view).mCellSelectionMode = true;
     grid_fixture::RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->d_->DraggingRowsImage);
+    EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
     view->Render_DraggingRows(false);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), 250);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Height(), 20 + 5 + 10);
+    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 250);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 20 + 5 + 10);
 
     // Several: a white translucent card holding the selection's text, one
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    view->d_->renderer_->Render_DraggedCellsImage();
-    const fw::PictureRef card = view->d_->DraggingRowsImage;
+    ViewState(*view).renderer_->Render_DraggedCellsImage();
+    const fw::PictureRef card = ViewState(*view).editDrag.DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
     EXPECT_EQ(card->PixelWidth(), card->Width());
@@ -245,16 +246,16 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
     view->Render_DraggingRows(true);
-    ASSERT_TRUE(view->d_->DraggingRowsImage);
-    EXPECT_EQ(view->d_->DraggingRowsImage->Width(), card->Width() + 15 + 30);
+    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
     EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
-    view->d_->mCellSelectionMode = false;
+    ViewState(*view).mCellSelectionMode = false;
     store.setSelected(4, true);
     view->Render_DraggingRows(false);
-    EXPECT_FALSE(view->d_->DraggingRowsImage);
+    EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 }
 
 TEST_F(DragImageTest, TheFadeKeepsThreeQuartersOfTheOpacity) {
@@ -297,7 +298,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     EXPECT_EQ(selected, unselected);
 
     // In cell selection mode the one cell likewise.
-    view->d_->mCellSelectionMode = true;
+    ViewState(*view).mCellSelectionMode = true;
     grid_fixture::RendererState(*view).DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
@@ -343,12 +344,12 @@ TEST_F(DragImageTest, DropTargetFolderRepaints) {
         {-2, -1, {}},
     };
     for (const Case& c : cases) {
-        view->setParentForDrag(c.from);
+        ViewState(*view).setParentForDrag(c.from);
         Settle();
         view->queued.clear();
-        view->setParentForDrag(c.to);
+        ViewState(*view).setParentForDrag(c.to);
         Settle();
-        EXPECT_EQ(view->ParentForDrag(), c.to);
+        EXPECT_EQ(ViewState(*view).ParentForDrag(), c.to);
         EXPECT_EQ(view->queued, c.repainted) << c.from << " -> " << c.to;
     }
 }
@@ -380,17 +381,17 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     };
     grid_fixture::RendererState(*v).DraggingRows = {1, 2, 3};
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-rows.png");
+    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
+    gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
-    v->d_->mCellSelectionMode = true;
+    ViewState(*v).mCellSelectionMode = true;
     grid_fixture::RendererState(*v).DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
     v->Render_DraggingRows(true);
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    gallery_testing::Save(over(v->d_->DraggingRowsImage), "grid-drag-cells.png");
+    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
+    gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-cells.png");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
 #include "support/CellEdit.h"
@@ -35,29 +36,29 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
                             {1, 3, 4}, {4, 100, 6}, {4, -2, 1}, {6, -7, 4},
                             {1, 0, 1}, {4, 0, 4}, {2, 0, 4}, {5, 0, 6}, {-1, 0, 1}};
     for (const RowCase& c : rows)
-        EXPECT_EQ(view.find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
+        EXPECT_EQ(ViewState(view).find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
     struct ColumnCase {
         std::int64_t column, next;
     };
     const ColumnCase columns[] = {{0, 1}, {1, 3}, {3, 3}, {4, 4}, {-1, 0}};
     for (const ColumnCase& c : columns)
-        EXPECT_EQ(view.find_nextVisibleColumn(DisplayColumn(c.column)).value, c.next) << c.column;
+        EXPECT_EQ(ViewState(view).find_nextVisibleColumn(DisplayColumn(c.column)).value, c.next) << c.column;
 }
 
 TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
     GridView view;
     std::set<std::int64_t>& invalidRows = grid_fixture::InvalidRows(view);
     invalidRows.clear();
-    view.setParentForDrag(3);
-    EXPECT_EQ(view.ParentForDrag(), 3);
+    ViewState(view).setParentForDrag(3);
+    EXPECT_EQ(ViewState(view).ParentForDrag(), 3);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3}));
     invalidRows.clear();
-    view.setParentForDrag(3);
+    ViewState(view).setParentForDrag(3);
     EXPECT_TRUE(invalidRows.empty());
-    view.setParentForDrag(7);
+    ViewState(view).setParentForDrag(7);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3, 7}));
     invalidRows.clear();
-    view.setParentForDrag(-1);
+    ViewState(view).setParentForDrag(-1);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{7}));
 }
 

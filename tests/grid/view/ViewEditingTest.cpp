@@ -14,6 +14,7 @@
 #include "ViewInputTesting.h"
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
@@ -47,7 +48,7 @@ protected:
         for (std::int64_t r = 0; r < 4; ++r)
             for (std::int64_t c = 0; c < 3; ++c)
                 v->store().setCellValue(r, c, fw::Variant("r" + std::to_string(r) + "c" + std::to_string(c)));
-        ASSERT_TRUE(v->d_->Edit);
+        ASSERT_TRUE(ViewState(*v).Edit);
     }
     void TearDown() override {
         v.reset();
@@ -78,8 +79,8 @@ protected:
         v->CellTextChange = [this](std::int64_t r, std::int64_t c) { log.push_back(At("text", r, c)); };
         v->CellAction = [this](std::int64_t r, std::int64_t c) { log.push_back(At("action", r, c)); };
     }
-    void Type(const std::string& text) { v->d_->Edit->Editor()->setText(text); }
-    bool Key(const std::string& key) { return v->HandleEditCell_KeyDown(*v->d_->Edit, key); }
+    void Type(const std::string& text) { ViewState(*v).Edit->Editor()->setText(text); }
+    bool Key(const std::string& key) { return ViewState(*v).HandleEditCell_KeyDown(*ViewState(*v).Edit, key); }
     std::string Stored(std::int64_t r, std::int64_t c) { return v->store().CellValue(r, c).ToString(); }
 };
 
@@ -87,13 +88,13 @@ TEST_F(ViewEditingTest, AnEditOpensWithTheCellTextAndReturnStoresTheTypedText) {
     Record();
     v->iEditCell(1, 2);
     ASSERT_EQ(v->editingCell(), (OptionalCell{GridCell{1, 2}}));
-    EXPECT_TRUE(v->d_->Edit->Visible());
-    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "r1c2");
-    EXPECT_EQ(v->d_->Edit->Editor()->SelLength(), 4) << "the text is all selected";
+    EXPECT_TRUE(ViewState(*v).Edit->Visible());
+    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "r1c2");
+    EXPECT_EQ(ViewState(*v).Edit->Editor()->SelLength(), 4) << "the text is all selected";
     Type("new");
     EXPECT_TRUE(Key("\r"));
     EXPECT_FALSE(v->editingCell());
-    EXPECT_FALSE(v->d_->Edit->Visible());
+    EXPECT_FALSE(ViewState(*v).Edit->Visible());
     EXPECT_EQ(Stored(1, 2), "new");
     EXPECT_EQ(log, (std::vector<std::string>{"will 1,2", "key 1,2", "did 1,2 0 new", "text 1,2", "action 1,2",
                                              "lost 1,2"}));
@@ -147,10 +148,10 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     std::string shown;
     v->CellDidEdit = [&](std::int64_t, std::int64_t, std::int64_t, const std::string&, fw::Variant& value, bool&) {
         value = fw::Variant("owner's");
-        shown = v->d_->Edit->Editor()->Text();
+        shown = ViewState(*v).Edit->Editor()->Text();
         return true;
     };
-    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = v->d_->Edit->Editor()->Text(); };
+    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = ViewState(*v).Edit->Editor()->Text(); };
     v->iEditCell(3, 0);
     Type("typed");
     EXPECT_TRUE(Key("\r"));
@@ -161,15 +162,15 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
-    v->HandleEditCell_GotFocus(*v->d_->Edit);
+    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
     EXPECT_TRUE(seen.empty()) << "nothing edited";
     v->iEditCell(1, 0);
     seen.clear();
-    v->HandleEditCell_GotFocus(*v->d_->Edit);
+    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
     EXPECT_EQ(seen, (std::vector<std::string>{"got 1,0"}));
 
     // A key the owner consumes does nothing more, Return included.
@@ -180,9 +181,9 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
     EXPECT_TRUE(v->editingCell());
     v->CellKeyDown = nullptr;
 
-    EXPECT_FALSE(v->HandleEditCell_Paste(*v->d_->Edit));
+    EXPECT_FALSE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
     v->EditCellPaste = [] { return true; };
-    EXPECT_TRUE(v->HandleEditCell_Paste(*v->d_->Edit));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
 }
 
 TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
@@ -195,15 +196,15 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
     };
     v->iEditCell(0, 1);
     Type("left");
-    v->HandleEditCell_LostFocus(*v->d_->Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_EQ(reason, 2);
     EXPECT_TRUE(v->editingCell());
     refuse = false;
-    v->HandleEditCell_LostFocus(*v->d_->Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_FALSE(v->editingCell());
     EXPECT_EQ(Stored(0, 1), "left");
     reason = -1;
-    v->HandleEditCell_LostFocus(*v->d_->Edit);
+    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_EQ(reason, -1) << "nothing edited";
 }
 
@@ -231,7 +232,7 @@ TEST_F(ViewEditingTest, WillEditMayCancelOrChangeTheText) {
     v->iEditCell(0, 1);
     EXPECT_FALSE(v->editingCell());
     v->iEditCell(1, 1);
-    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "shown");
+    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "shown");
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,1", "lost 0,1", "will 1,1"}));
 }
 
@@ -261,7 +262,7 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
         stores = 0;
         v->iEditCell(c.row, c.column);
         EXPECT_FALSE(v->editingCell()) << c.row << "," << c.column;
-        EXPECT_FALSE(v->d_->Edit->Visible());
+        EXPECT_FALSE(ViewState(*v).Edit->Visible());
         EXPECT_EQ(stores, 1) << "only the open edit is stored";
         EXPECT_EQ(Stored(1, 1), "kept");
         v->store().setCellValue(1, 1, fw::Variant("r1c1"));
@@ -269,8 +270,8 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
     // An end for a column outside the grid stores nothing.
     stores = 0;
     fw::Variant value("x");
-    EXPECT_TRUE(v->HandleEditCell_EndEditing(0, -1, "x", value, 0));
-    EXPECT_TRUE(v->HandleEditCell_EndEditing(0, 7, "x", value, 0));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, -1, "x", value, 0));
+    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, 7, "x", value, 0));
     EXPECT_EQ(Stored(0, 0), "r0c0");
     EXPECT_EQ(stores, 0);
 }
@@ -281,13 +282,13 @@ TEST_F(ViewEditingTest, PasswordCellsAreEditedMaskedOnOneLine) {
     v->store().Column(1)->TextWrapMode = 1;
     v->store().Column(2)->TextWrapMode = 1;
     v->iEditCell(0, 1);
-    EXPECT_FALSE(v->d_->Edit->Multiline());
-    EXPECT_TRUE(v->d_->Edit->Password());
-    EXPECT_EQ(v->d_->Edit->Editor(), std::static_pointer_cast<fw::TextEdit>(v->d_->Edit->TextField1()));
-    EXPECT_EQ(v->d_->Edit->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
+    EXPECT_FALSE(ViewState(*v).Edit->Multiline());
+    EXPECT_TRUE(ViewState(*v).Edit->Password());
+    EXPECT_EQ(ViewState(*v).Edit->Editor(), std::static_pointer_cast<fw::TextEdit>(ViewState(*v).Edit->TextField1()));
+    EXPECT_EQ(ViewState(*v).Edit->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
     v->iEditCell(0, 2);
-    EXPECT_TRUE(v->d_->Edit->Multiline());
-    EXPECT_FALSE(v->d_->Edit->Password());
+    EXPECT_TRUE(ViewState(*v).Edit->Multiline());
+    EXPECT_FALSE(ViewState(*v).Edit->Password());
 }
 
 TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
@@ -299,7 +300,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     EXPECT_EQ(Stored(0, 2), "t");
     EXPECT_FALSE(v->editingCell()) << "a check box is focused, not edited";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
-    EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
     EXPECT_TRUE(v->iSelected(1));
 
     v->iEditCell(1, 1);
@@ -316,7 +317,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
 }
 
 TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);  // shown: inserted 1, 2, 0
     const std::int64_t owner = v->mapColumnGet(DisplayColumn(2)).value;
     ASSERT_EQ(owner, 0);
@@ -349,9 +350,9 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     v->doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));
-    EXPECT_EQ(v->d_->Edit->Editor()->Text(), "half typed");
+    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "half typed");
     EXPECT_EQ(willEdit, 1);
-    EXPECT_EQ(v->d_->Edit->Top(), v->Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
+    EXPECT_EQ(ViewState(*v).Edit->Top(), v->Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
     Key("\r");
     EXPECT_EQ(Stored(2, 1), "half typed");
 }
@@ -370,13 +371,13 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         v->lZoom = c.zoom;
         v->iEditCell(1, 0);
         clock.AdvanceMs(2000);  // any scroll into view has ended
-        v->Adjust_EditCell();
+        ViewState(*v).Adjust_EditCell();
         const fw::Rect r = v->Calculate_RectFromCell(1, DisplayColumn(0));
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
         const auto left = static_cast<std::int64_t>(v->mbounds->left() + static_cast<double>(r.Left) * z);
-        EXPECT_EQ(v->d_->Edit->Left(), left + c.indent - 3) << c.zoom << c.group;
-        EXPECT_EQ(v->d_->Edit->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
+        EXPECT_EQ(ViewState(*v).Edit->Left(), left + c.indent - 3) << c.zoom << c.group;
+        EXPECT_EQ(ViewState(*v).Edit->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
             << c.zoom << c.group;
         Key("\x1b");
     }
@@ -388,14 +389,14 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     for (std::int64_t r = 0; r < 40; ++r) v->store().AddRow();
     v->AdjustScrollingLayerSize();
     v->iEditCell(1, 1);
-    const std::int64_t placed = v->d_->Edit->Top();
+    const std::int64_t placed = ViewState(*v).Edit->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
-    v->Adjust_EditCell();
-    EXPECT_EQ(v->d_->Edit->Left(), -500);
-    EXPECT_EQ(v->d_->Edit->Top(), v->Height() + 100);
+    ViewState(*v).Adjust_EditCell();
+    EXPECT_EQ(ViewState(*v).Edit->Left(), -500);
+    EXPECT_EQ(ViewState(*v).Edit->Top(), v->Height() + 100);
     v->mbounds->setTop(0);
-    v->Adjust_EditCell();
-    EXPECT_EQ(v->d_->Edit->Top(), placed);
+    ViewState(*v).Adjust_EditCell();
+    EXPECT_EQ(ViewState(*v).Edit->Top(), placed);
 }
 
 TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
@@ -419,29 +420,29 @@ TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
 }
 
 TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
-    EXPECT_TRUE(v->isChild(v->d_->Edit->TextField1())) << "the editor's field lies in the view";
+    EXPECT_TRUE(ViewState(*v).isChild(ViewState(*v).Edit->TextField1())) << "the editor's field lies in the view";
     auto elsewhere = OpenInputView(100, 100);
-    EXPECT_FALSE(v->isChild(elsewhere->d_->Edit->TextField1())) << "another view's editor";
-    EXPECT_FALSE(v->isChild(v));
-    EXPECT_FALSE(v->isChild(nullptr));
+    EXPECT_FALSE(ViewState(*v).isChild(ViewState(*elsewhere).Edit->TextField1())) << "another view's editor";
+    EXPECT_FALSE(ViewState(*v).isChild(v));
+    EXPECT_FALSE(ViewState(*v).isChild(nullptr));
 }
 
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
-    const OptionalCell under = v->Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
+    const OptionalCell under = ViewState(*v).Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
-    v->d_->gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
-    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
+    ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
-    v->d_->gesture_.LastClickedCell = under;
-    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
+    ViewState(*v).gesture_.LastClickedCell = under;
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_FALSE(v->editingCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
-    v->HandleTimer_HoveringMouse(*v->d_->HoveringTimer);
+    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
     EXPECT_EQ(v->editingCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
-    EXPECT_DOUBLE_EQ(v->d_->HoveringTimer->Period(), 800);
+    EXPECT_DOUBLE_EQ(ViewState(*v).HoveringTimer->Period(), 800);
 }
 
 // ---- pop-up and date cells ----
@@ -579,28 +580,28 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     v->iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
     EXPECT_TRUE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_EQ(v->d_->dateChooserCell, (OptionalCell{GridCell{2, 2}}));
-    EXPECT_EQ(v->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(ViewState(*v).editDrag.dateChooserCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
     EXPECT_DOUBLE_EQ(pickerStart->TotalSeconds(), 86400.0 * 2);
 
-    v->d_->gesture_.LastClickedPopup = GridCell{2, 2};
+    ViewState(*v).gesture_.LastClickedPopup = GridCell{2, 2};
     pickerAnswer(v, std::make_shared<fw::Date>(2024, 5, 6));
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
     EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_FALSE(v->d_->dateChooserCell);
-    EXPECT_FALSE(v->d_->gesture_.LastClickedPopup);
+    EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
+    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedPopup);
 
     log.clear();
     v->iShowDatePicker(3, 2);
-    v->d_->gesture_.LastClickedPopup = GridCell{3, 2};
+    ViewState(*v).gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
-    EXPECT_FALSE(v->d_->dateChooserCell);
-    EXPECT_TRUE(v->d_->gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
+    EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
+    EXPECT_TRUE(ViewState(*v).gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());
 }
 

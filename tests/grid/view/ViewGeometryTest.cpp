@@ -10,6 +10,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::vector<std::string> Expressions(const DataViewInternals& v) {
     std::vector<std::string> out;
-    for (const auto& c : v.d_->iDataSource->Columns()) out.push_back(c->WidthExpression);
+    for (const auto& c : ViewState(v).iDataSource->Columns()) out.push_back(c->WidthExpression);
     return out;
 }
 
@@ -33,7 +34,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    v->d_->miHeaderOffset = 22;  // the offset is never zoomed
+    ViewState(*v).settings.miHeaderOffset = 22;  // the offset is never zoomed
     v->setiLockedRowCount(2);
     v->mZoom = 1.5;
     v->lZoom = 1.5;
@@ -43,7 +44,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::Rect r(0, 0, 400, 300);
     std::vector<fw::Rect> told;
     v->AdjustScrollerBounds = [&](fw::Rect& area) { told.push_back(area); };
-    v->ViewAdjustScrollerBounds(r);
+    ViewState(*v).ViewAdjustScrollerBounds(r);
     EXPECT_EQ(r.Top, 22 + 60);
     EXPECT_EQ(r.Height, 300 - 82);
     ASSERT_EQ(told.size(), 1u);
@@ -62,19 +63,19 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     v->setiColumnSpan(3, 1, 2);
     EXPECT_EQ(v->iColumnSpan(3, 1), 2);
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
-    EXPECT_EQ(v->d_->coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
+    EXPECT_EQ(ViewState(*v).coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
 
     v->lZoom = 1.5;
     v->mZoom = 1.5;
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
-    v->d_->miHeaderOffset = 12;  // the content top lies under the heading space / zoom
+    ViewState(*v).settings.miHeaderOffset = 12;  // the content top lies under the heading space / zoom
     EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->d_->mAllowsUnderflow = true;  // the columns keep their widths
+    ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
     EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
@@ -84,12 +85,12 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    v->d_->iDataSource->setRowHidden(2, true);
+    ViewState(*v).iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
     EXPECT_EQ(v->RowHeightBase(2, false), 0);
     EXPECT_EQ(v->RowTop(5), 80);
     EXPECT_EQ(v->RowFromY(45, false), 3);
-    EXPECT_EQ(v->d_->iDataSource->TotalRowsHeight(), 180);
+    EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);
 }
 
 TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
@@ -102,7 +103,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         auto v = OpenView(400, 300);
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
-        EXPECT_EQ(v->d_->iDataSource->DefaultRowHeight(), k.stored) << k.set;
+        EXPECT_EQ(ViewState(*v).iDataSource->DefaultRowHeight(), k.stored) << k.set;
         EXPECT_EQ(v->RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
@@ -144,8 +145,8 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
         auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
         v->iLockColumns(k.count);
         EXPECT_EQ(v->iLockedColumnCount(), k.count);
-        EXPECT_EQ(v->d_->ScrollerBounds.Left, k.left) << k.count;
-        EXPECT_EQ(v->d_->ScrollerBounds.Width, 400 - k.left);
+        EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
+        EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
         EXPECT_NE(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
     }
     auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
@@ -175,7 +176,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
     };
     for (const Case& k : cases) {
         auto v = OpenView(k.viewWidth, 300);
-        v->d_->mColumnUserResizingMode = k.userMode;
+        ViewState(*v).sizing.mColumnUserResizingMode = k.userMode;
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
@@ -195,7 +196,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
-    EXPECT_EQ(v->d_->iDataSource->Column(0)->WidthExpression, "50%");
+    EXPECT_EQ(ViewState(*v).iDataSource->Column(0)->WidthExpression, "50%");
 }
 
 }  // namespace
@@ -205,30 +206,30 @@ namespace {
 TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 100);
-    v->d_->mUseTempDataSourceForColumnResize = true;
+    ViewState(*v).sizing.mUseTempDataSourceForColumnResize = true;
     Grid(*v, {"100", "*"}, 1000);
-    auto shown = v->d_->iDataSource;
+    auto shown = ViewState(*v).iDataSource;
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
     v->reset_rowtops(0);
     v->RowTop(999);
-    ASSERT_EQ(v->d_->rowLayout_.RowTops.size(), 1000u);
+    ASSERT_EQ(ViewState(*v).rowLayout_.RowTops.size(), 1000u);
 
     v->setColumnResizingIndex(0);
-    ASSERT_NE(v->d_->iDataSource, shown);
-    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, shown);
-    EXPECT_EQ(v->d_->iDataSource->Count(), 1000);
-    EXPECT_EQ(v->d_->iDataSource->CellText(2, 0), "visible");
-    EXPECT_EQ(v->d_->iDataSource->CellText(900, 0), "");
-    const auto tops = v->d_->rowLayout_.RowTops;
+    ASSERT_NE(ViewState(*v).iDataSource, shown);
+    EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(ViewState(*v).iDataSource->Count(), 1000);
+    EXPECT_EQ(ViewState(*v).iDataSource->CellText(2, 0), "visible");
+    EXPECT_EQ(ViewState(*v).iDataSource->CellText(900, 0), "");
+    const auto tops = ViewState(*v).rowLayout_.RowTops;
     v->reset_rowtops(0);  // kept while the store is parked
-    EXPECT_EQ(v->d_->rowLayout_.RowTops, tops);
+    EXPECT_EQ(ViewState(*v).rowLayout_.RowTops, tops);
 
     v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
     v->setColumnResizingIndex(-1);
-    EXPECT_EQ(v->d_->iDataSource, shown);
-    EXPECT_EQ(v->d_->DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(ViewState(*v).iDataSource, shown);
+    EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
 }
@@ -240,24 +241,24 @@ namespace {
 TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     fw::ScopedVirtualScheduler clock;
     auto closed = std::make_shared<GridView>();
-    closed->d_->iDataSource->AddColumn("A");
+    ViewState(*closed).iDataSource->AddColumn("A");
     closed->setiDefaultColumnWidth("80");
     closed->setiDefaultMinColumnWidth("30");
-    EXPECT_EQ(closed->d_->iDataSource->Column(0)->WidthExpression, "80");
-    EXPECT_EQ(closed->d_->iDataSource->Column(0)->MinWidthExpression, "30");
+    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "80");
+    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "30");
     closed->setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
-    EXPECT_EQ(closed->d_->iDataSource->Column(0)->WidthExpression, "120");
-    EXPECT_EQ(closed->d_->iDataSource->Column(0)->MinWidthExpression, "40");
+    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "120");
+    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "40");
     EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
     Grid(*open, {"*"}, 1);
     open->setiDefaultColumnWidth("70");
     open->setiDefaultMinColumnWidth("20");
-    EXPECT_EQ(open->d_->iDataSource->Column(0)->WidthExpression, "*");
-    EXPECT_EQ(open->d_->iDataSource->Column(0)->MinWidthExpression, "0");
+    EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->WidthExpression, "*");
+    EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->MinWidthExpression, "0");
     EXPECT_EQ(open->iDefaultColumnWidth(), "70");
     EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
 }
@@ -267,15 +268,15 @@ TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
     v->setiColumnWidths("0, 100%, 0");
-    EXPECT_EQ(v->d_->columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
+    EXPECT_EQ(ViewState(*v).columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
     EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
-    EXPECT_EQ(v->d_->columnLayout_.inspectorColumnWidths, "0, 100%, 0");
+    EXPECT_EQ(ViewState(*v).columnLayout_.inspectorColumnWidths, "0, 100%, 0");
 }
 
 TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    v->d_->mAllowsUnderflow = true;
+    ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
     grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
     grid_fixture::HeadingState(*v).ColumnDragNewIndex = 2;

@@ -11,6 +11,7 @@
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -49,8 +50,8 @@ protected:
 
     void SetUp() override {
         Grid(*v, {"100", "100", "100"}, 4);
-        v->d_->miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
-        v->d_->miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
+        ViewState(*v).settings.miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
+        ViewState(*v).settings.miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
     }
     DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
         return {row * W + column, rect};
@@ -66,12 +67,12 @@ protected:
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
-    DataSource& S() { return *v->d_->iDataSource; }
+    DataSource& S() { return *ViewState(*v).iDataSource; }
 };
 
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
-    v->d_->miGridLinesHorizontal = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 3;
     grid_fixture::RendererState(*v).DrawnGridLinesT = {1, 2};
     grid_fixture::RendererState(*v).DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
@@ -80,7 +81,7 @@ TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
-    v->d_->miGridLinesHorizontal = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 3;
     // Top 10, bottom 30: lines one pixel above the top and on the bottom.
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
@@ -90,7 +91,7 @@ TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {
-    v->d_->miGridLinesVertical = 3;
+    ViewState(*v).settings.miGridLinesVertical = 3;
     const Lines drawn = Pass({Cell(1, 1), Cell(0, 0), Cell(0, 2)});
     EXPECT_EQ(drawn, (Lines{"0 0 0 20 w1 #0000AA", "100 0 100 20 w1 #0000AA", "200 0 200 20 w1 #0000AA",
                             "300 0 300 20 w1 #0000AA", "100 20 100 40 w1 #0000AA", "200 20 200 40 w1 #0000AA"}));
@@ -115,7 +116,7 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        v->d_->miGridLinesHorizontal = c.horizontal;
+        ViewState(*v).settings.miGridLinesHorizontal = c.horizontal;
         S().setCellBorderBottom(0, 0, c.upperBottom);
         S().setCellBorderColorBottom(0, 0, fw::Color::FromPacked(kRed));
         S().setCellBorderTop(1, 0, 4);
@@ -125,14 +126,14 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
 }
 
 TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
-    v->d_->miGridLinesHorizontal = 2;
+    ViewState(*v).settings.miGridLinesHorizontal = 2;
     S().setCellBorderTop(0, 0, 3);
     // The border at the top, no dotted line above it; borders without a
     // colour take the grid colour of their orientation.
     EXPECT_EQ(Pass({Cell(0, 0)}), (Lines{"0 0 100 0 w1 #00AA00", "0 20 100 20 w1 #00AA00"}));
 
-    v->d_->miGridLinesHorizontal = 0;
-    v->d_->miGridLinesVertical = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 0;
+    ViewState(*v).settings.miGridLinesVertical = 3;
     S().setCellBorderTop(0, 0, 0);
     S().setCellBorderRight(0, 0, 1);
     // Style 1 on the right: nothing on that edge from either cell.
@@ -145,11 +146,11 @@ TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
 }
 
 TEST_F(ViewGridLines, WidthAndOffsets) {
-    v->d_->miGridLinesHorizontal = 4;
+    ViewState(*v).settings.miGridLinesHorizontal = 4;
     EXPECT_EQ(Pass({Cell(0, 0)}, 1.9), (Lines{"0 -1 100 -1 w2 #00AA00", "0 20 100 20 w2 #00AA00"}));
     EXPECT_EQ(Pass({Cell(0, 0)}, 2.0), (Lines{"0 -1 100 -1 w4 #00AA00", "0 20 100 20 w4 #00AA00"}));
 
-    v->d_->miGridLinesHorizontal = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 3;
     std::vector<fw::Rect> seen;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t, std::int64_t, fw::Rect& rect) {
         seen.push_back(rect);
@@ -162,8 +163,8 @@ TEST_F(ViewGridLines, WidthAndOffsets) {
 }
 
 TEST_F(ViewGridLines, OwnerDrawnCellsHoldTheirEdges) {
-    v->d_->miGridLinesHorizontal = 3;
-    v->d_->miGridLinesVertical = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 3;
+    ViewState(*v).settings.miGridLinesVertical = 3;
     std::vector<std::pair<std::int64_t, std::int64_t>> asked;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, fw::Rect&) {
         asked.emplace_back(row, column);
@@ -208,8 +209,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        v->d_->miGridLinesHorizontal = c.horizontal;
-        v->d_->miGridLinesVertical = c.vertical;
+        ViewState(*v).settings.miGridLinesHorizontal = c.horizontal;
+        ViewState(*v).settings.miGridLinesVertical = c.vertical;
         const Lines drawn = Pass(c.cells);
         const auto onEdge = std::count_if(drawn.begin(), drawn.end(), [&](const std::string& s) {
             return std::find(c.onEdge.begin(), c.onEdge.end(), s) != c.onEdge.end();
@@ -218,8 +219,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     }
     // A right border on the span: drawn at its right edge, and the cell to
     // its right draws no second line there.
-    v->d_->miGridLinesHorizontal = 0;
-    v->d_->miGridLinesVertical = 0;
+    ViewState(*v).settings.miGridLinesHorizontal = 0;
+    ViewState(*v).settings.miGridLinesVertical = 0;
     S().setCellBorderRight(0, 0, 3);
     S().setCellBorderLeft(0, 2, 3);
     EXPECT_EQ(Pass({Cell(0, 0, fw::Rect(0, 0, 200, 20)), Cell(0, 2)}), (Lines{"200 0 200 20 w1 #0000AA"}));
@@ -227,37 +228,37 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
     EXPECT_TRUE(v->GridlinePaintRequired());  // on by default
-    v->d_->mGridlinePaintEnabled = false;
+    ViewState(*v).settings.mGridlinePaintEnabled = false;
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
-            v->d_->miGridLinesHorizontal = h;
-            v->d_->miGridLinesVertical = vert;
+            ViewState(*v).settings.miGridLinesHorizontal = h;
+            ViewState(*v).settings.miGridLinesVertical = vert;
             EXPECT_FALSE(v->GridlinePaintRequired());
         }
     }
-    v->d_->miGridLinesVertical = 2;
+    ViewState(*v).settings.miGridLinesVertical = 2;
     EXPECT_TRUE(v->GridlinePaintRequired());
-    v->d_->miGridLinesVertical = 0;
+    ViewState(*v).settings.miGridLinesVertical = 0;
     S().setCellBorderLeft(3, 2, 1);
     EXPECT_TRUE(v->GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
-    v->d_->miGridLinesHorizontal = 3;
+    ViewState(*v).settings.miGridLinesHorizontal = 3;
     v->iClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
-    EXPECT_EQ(v->d_->miGridLinesHorizontal, 3);
-    v->d_->miGridLinesHorizontal = 0;
+    EXPECT_EQ(ViewState(*v).settings.miGridLinesHorizontal, 3);
+    ViewState(*v).settings.miGridLinesHorizontal = 0;
     EXPECT_FALSE(v->GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
 
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
-    view->d_->mGridlinePaintEnabled = false;
-    view->d_->iDataSource = nullptr;
+    ViewState(*view).settings.mGridlinePaintEnabled = false;
+    ViewState(*view).iDataSource = nullptr;
     EXPECT_FALSE(view->GridlinePaintRequired());
     EXPECT_NO_THROW(view->iClearBorders());
-    view->d_->mGridlinePaintEnabled = true;
+    ViewState(*view).settings.mGridlinePaintEnabled = true;
     EXPECT_TRUE(view->GridlinePaintRequired());
 }
 

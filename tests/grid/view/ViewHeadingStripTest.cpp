@@ -16,6 +16,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -40,12 +41,12 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     auto v = OpenView(400, 200, std::move(host));
     Grid(*v, widths, 5);
     const char* captions[] = {"Name", "Host", "Port", "User", "Note"};
-    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) v->d_->iDataSource->Columns()[i]->Heading = captions[i];
+    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) ViewState(*v).iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
     grid_fixture::HeadingState(*v).SortColumn = 1;
-    v->d_->iDataSource->Columns()[1]->SortDirection = 1;
-    v->UpdateSystemColors();
+    ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
+    ViewState(*v).UpdateSystemColors();
     v->RenewHeadingCache();
     return v;
 }
@@ -146,7 +147,7 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     // At backing scale 2 a segment has twice the pixels and draws at the same size.
     v->setScrollPositionX(0);
     v->mBackingScale = 2;
-    v->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     v->RenewHeadingCache();
     g.ClearCalls();
@@ -168,7 +169,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
 
     // A view that has no width yet has no segments to draw.
     auto closed = std::make_shared<GridView>();
-    closed->d_->iDataSource->AddColumn("A");
+    ViewState(*closed).iDataSource->AddColumn("A");
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
@@ -220,7 +221,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         EXPECT_EQ(g.ScaleX(), 2);
         return column == 0;
     };
-    v->d_->miCellPadding = 3;
+    ViewState(*v).settings.miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
     v->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1, false);
@@ -241,7 +242,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     EXPECT_EQ(captionCalls, 0);
 
     // A column of type 7 reports its caption as a cell of row -1.
-    v->d_->iDataSource->Columns()[2]->Type = 7;
+    ViewState(*v).iDataSource->Columns()[2]->Type = 7;
     int cellEvents = 0;
     std::int64_t cellRow = 0;
     v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t, std::int64_t, std::int64_t, std::int64_t) {
@@ -269,8 +270,8 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // Own flat look; sort indicators the view's own, in the caption colour.
     v->setiUsesSystemHeaders(false);
-    v->d_->mUsesSystemSortIndicators = false;
-    v->d_->miFlatHeader = true;
+    ViewState(*v).settings.mUsesSystemSortIndicators = false;
+    ViewState(*v).settings.miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
     v->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1, false);
     const auto polygons = Named(flat, "FillPolygon");
@@ -278,7 +279,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
     for (const auto& call : flat.Calls()) {
         if (call.name == "FillPolygon") {
-            EXPECT_EQ(call.foreColor, v->d_->miHeadingSelectedTextColor);
+            EXPECT_EQ(call.foreColor, ViewState(*v).settings.miHeadingSelectedTextColor);
         }
     }
     EXPECT_EQ(CountCalls(flat, "DrawPicture"), 0);  // no system section
@@ -315,10 +316,10 @@ TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
 TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    auto& column = *v->d_->iDataSource->Columns()[0];
+    auto& column = *ViewState(*v).iDataSource->Columns()[0];
     column.Type = 2;
     column.HasCheckAllCheckBox = true;
-    v->d_->miCellPadding = 2;
+    ViewState(*v).settings.miCellPadding = 2;
     fw::RecordingGraphics g(300, 44);
     std::int64_t textX = -1;
     v->HeadingTextPaint = [&](fw::Graphics&, std::int64_t, std::int64_t x, std::int64_t, std::int64_t) {
@@ -348,11 +349,11 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     auto v = HeadedView({"120", "100", "100"});
     // The whole view high (no rows below it), heading on top.
     auto picture = v->render_Column(1, false, -1);
-    EXPECT_EQ(picture->PixelWidth(), v->d_->iDataSource->Columns()[1]->WidthActual);
+    EXPECT_EQ(picture->PixelWidth(), ViewState(*v).iDataSource->Columns()[1]->WidthActual);
     EXPECT_EQ(picture->PixelHeight(), 200);
     EXPECT_LT(picture->Pixel(50, 5).Alpha(), 255);
     // No width: one pixel wide, nothing in it.
-    v->d_->iDataSource->Columns()[2]->WidthActual = 0;
+    ViewState(*v).iDataSource->Columns()[2]->WidthActual = 0;
     auto none = v->render_Column(2, false, -1);
     EXPECT_EQ(none->PixelWidth(), 1);
     EXPECT_EQ(none->Pixel(0, 5).Alpha(), 255);
@@ -424,7 +425,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
-    v->d_->mUsesSystemSortIndicators = false;
+    ViewState(*v).settings.mUsesSystemSortIndicators = false;
     fw::RecordingGraphics cell(200, 22);
     v->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());
@@ -465,7 +466,7 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
     fw::ScopedVirtualScheduler clock;
     for (std::int64_t rows : {5, 200}) {
         auto v = HeadedView({"100", "100", "100"});
-        for (std::int64_t r = 5; r < rows; ++r) v->d_->iDataSource->AddRow();
+        for (std::int64_t r = 5; r < rows; ++r) ViewState(*v).iDataSource->AddRow();
         v->AdjustScrollingLayerSize();
         v->setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);

@@ -9,6 +9,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
@@ -32,11 +33,11 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDraggingIndex, -1);
     EXPECT_EQ(grid_fixture::HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
-    EXPECT_EQ(v->HeaderHoverColumn(), -1);
-    EXPECT_EQ(v->ParentForDrag(), -1);
-    EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
-    EXPECT_TRUE(v->d_->DragrowAnimationRendered);
-    EXPECT_FALSE(v->d_->gesture_.MousingCell || v->d_->gesture_.LastClickedCheckbox || v->d_->gesture_.LastClickedDisclosure || v->d_->gesture_.CurrentDragItem);
+    EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
+    EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || ViewState(*v).gesture_.LastClickedCheckbox || ViewState(*v).gesture_.LastClickedDisclosure || ViewState(*v).gesture_.CurrentDragItem);
     EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
 }
 
@@ -76,29 +77,29 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
         {300, 95, true, false, "3,2"},        // below its bottom edge
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Show(v->Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
+        EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
             << "point " << c.x << "," << c.y << " flags " << c.first << c.second;
 
     // The group row floating at the top stands over the rows beneath it.
-    v->d_->FloatingGroupHeading = 8;
-    v->d_->FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
-    EXPECT_EQ(Show(v->Find_CellFromXY(150, 30, true, false)), "8,0");
-    EXPECT_EQ(Show(v->Find_CellFromXY(150, 45, true, false)), "1,1");
-    v->d_->FloatingGroupHeading = -1;
+    ViewState(*v).FloatingGroupHeading = 8;
+    ViewState(*v).FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 30, true, false)), "8,0");
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 45, true, false)), "1,1");
+    ViewState(*v).FloatingGroupHeading = -1;
 
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
     v->reset_rowtops(0);
     v->FindAllCellOverlaps();
-    v->d_->coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
-    EXPECT_EQ(Show(v->Find_CellFromXY(300, 45, true, false)), "2,2");
+    ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");
 }
 
 TEST(ViewHitTest, NoColumnsMeansNoCell) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
     v->store().AddRow();
-    EXPECT_FALSE(v->Find_CellFromXY(10, 10, true, false));
+    EXPECT_FALSE(ViewState(*v).Find_CellFromXY(10, 10, true, false));
 }
 
 TEST(ViewHitTest, RowsJustAddedAreFound) {
@@ -106,8 +107,8 @@ TEST(ViewHitTest, RowsJustAddedAreFound) {
     auto v = OpenInputView(400, 300);
     Grid(*v, {"*"}, 2, false);
     v->iAddRow("new");
-    EXPECT_EQ(Show(v->Find_CellFromXY(10, 45, true, false)), "2,0");
-    EXPECT_EQ(v->d_->AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(10, 45, true, false)), "2,0");
+    EXPECT_EQ(ViewState(*v).AddRowCompleteTimer->Mode(), 0);
 }
 
 TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {
@@ -119,9 +120,9 @@ TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {
     EXPECT_EQ(v->iColumnFromXY(5000, 0, false), 3);
 
     // With insertion-order numbering the owner's number follows the column.
-    v->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
     v->store().MoveColumn(0, 2);
-    v->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     const std::int64_t ownerOfFirst = v->mapColumnGet(DisplayColumn(0)).value;
     ASSERT_NE(ownerOfFirst, 0);
@@ -135,19 +136,19 @@ TEST(ViewHitTest, CheckBoxesAreHitOnlyInsideTheirDrawnBox) {
     Grid(*v, {"100", "100"}, 4, false);
     const GridCell cell{2, 1};
     const GridCell earlier{0, 0};
-    v->d_->gesture_.LastClickedCheckbox = earlier;
+    ViewState(*v).gesture_.LastClickedCheckbox = earlier;
     // Never drawn: no hit, the earlier cell stays.
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 10, 8));
-    EXPECT_EQ(v->d_->gesture_.LastClickedCheckbox, earlier);
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, earlier);
 
-    v->d_->CheckBoxHitRects[v->CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
-    EXPECT_TRUE(v->hitTest_Checkbox(cell, 10, 8));
-    EXPECT_EQ(v->d_->gesture_.LastClickedCheckbox, cell);
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 4, 8));  // on the edge
-    EXPECT_FALSE(v->d_->gesture_.LastClickedCheckbox);
-    v->d_->gesture_.LastClickedCheckbox = earlier;
-    EXPECT_FALSE(v->hitTest_Checkbox(cell, 30, 8));
-    EXPECT_FALSE(v->d_->gesture_.LastClickedCheckbox);
+    ViewState(*v).CheckBoxHitRects[v->CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
+    EXPECT_TRUE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, cell);
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 4, 8));  // on the edge
+    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
+    ViewState(*v).gesture_.LastClickedCheckbox = earlier;
+    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 30, 8));
+    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
 }
 
 TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
@@ -161,26 +162,26 @@ TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
     const GridCell earlier{1, 1};
 
     // The default band: 2 x 15 + 3 = 33 to 45, the row's height.
-    v->d_->gesture_.LastClickedDisclosure = earlier;
-    EXPECT_TRUE(v->hitTest_Disclosure(folder, 38, 10));
-    EXPECT_EQ(v->d_->gesture_.LastClickedDisclosure, folder);
-    EXPECT_FALSE(v->hitTest_Disclosure(folder, 50, 10));
-    EXPECT_FALSE(v->d_->gesture_.LastClickedDisclosure);
+    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, folder);
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 50, 10));
+    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
 
     // Tests that cannot apply leave the record alone.
-    v->d_->gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(v->hitTest_Disclosure(GridCell{4, 0}, 38, 10));  // no folder
-    EXPECT_FALSE(v->hitTest_Disclosure(GridCell{5, 1}, 38, 10));  // another column
-    EXPECT_EQ(v->d_->gesture_.LastClickedDisclosure, earlier);
+    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{4, 0}, 38, 10));  // no folder
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));  // another column
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
 
     // After a row-number first column the triangle is in column 1.
     v->store().Column(0)->Type = 7;
-    EXPECT_TRUE(v->hitTest_Disclosure(GridCell{5, 1}, 38, 10));
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));
 
     // A drawn rectangle replaces the band.
-    v->d_->DisclosureHitRects[v->DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
-    EXPECT_TRUE(v->hitTest_Disclosure(folder, 5, 10));
-    EXPECT_FALSE(v->hitTest_Disclosure(folder, 38, 10));
+    ViewState(*v).DisclosureHitRects[v->DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
+    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 5, 10));
+    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
 }
 
 TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
@@ -192,30 +193,30 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(0));
     const std::int64_t midY = cell.Top + cell.Height / 2;
 
-    v->d_->GroupHideShowLeft = 300;
-    v->d_->GroupHideShowWidth = 40;
-    EXPECT_TRUE(v->hitTest_Group(group, 320, midY));
-    EXPECT_EQ(v->d_->gesture_.LastClickedDisclosure, group);
-    EXPECT_FALSE(v->hitTest_Group(group, 290, midY));
-    EXPECT_FALSE(v->d_->gesture_.LastClickedDisclosure);
+    ViewState(*v).GroupHideShowLeft = 300;
+    ViewState(*v).GroupHideShowWidth = 40;
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 320, midY));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, group);
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 290, midY));
+    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
 
     const GridCell earlier{0, 0};
-    v->d_->gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(v->hitTest_Group(GridCell{2, 0}, 320, v->Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
-    EXPECT_EQ(v->d_->gesture_.LastClickedDisclosure, earlier);
+    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(GridCell{2, 0}, 320, v->Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
+    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
 
     // A link drawn beyond the content starts at the content's right edge.
-    v->d_->GroupHideShowLeft = 5000;
+    ViewState(*v).GroupHideShowLeft = 5000;
     const std::int64_t edge = v->ScrollingLayerWidth();
-    EXPECT_TRUE(v->hitTest_Group(group, edge + 10, midY));
-    EXPECT_FALSE(v->hitTest_Group(group, edge - 10, midY));
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, edge + 10, midY));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, edge - 10, midY));
 
     // At zoom 2 the drawn edge and width are halved into content points.
     v->lZoom = 2;
     v->mZoom = 2;
-    v->d_->GroupHideShowLeft = 300;
-    EXPECT_TRUE(v->hitTest_Group(group, 160, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
-    EXPECT_FALSE(v->hitTest_Group(group, 175, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    ViewState(*v).GroupHideShowLeft = 300;
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 160, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 175, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -123,7 +124,7 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
 }
 
 TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
-    view->d_->mSelectionType = 1;
+    ViewState(*view).settings.mSelectionType = 1;
     Press(fw::KeyCode::Down);
     Press(fw::KeyCode::Down);  // row 1
     for (int i = 0; i < 3; ++i) Press(fw::KeyCode::Down, Qt::ShiftModifier);
@@ -134,17 +135,17 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({0, 1}));
     Press(fw::KeyCode::Down);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({1}));
-    EXPECT_FALSE(view->d_->input_->ShiftKeyDownCell.has_value());
+    EXPECT_FALSE(ViewState(*view).input_->ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
-    view->d_->mSelectionType = 0;
+    ViewState(*view).settings.mSelectionType = 0;
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({3}));
 }
 
 TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
-    view->d_->mSelectionType = 1;
+    ViewState(*view).settings.mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
     for (std::int64_t r : {1, 2, 3, 7}) (*grid_fixture::RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
@@ -166,8 +167,8 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 }
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
-    view->d_->mSelectionType = 1;
-    view->d_->mCellSelectionMode = true;
+    ViewState(*view).settings.mSelectionType = 1;
+    ViewState(*view).mCellSelectionMode = true;
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
     Press(fw::KeyCode::Right, Qt::ShiftModifier);
@@ -189,7 +190,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     EXPECT_EQ(Focus(), P(0, 3));
 
     // Only cells that take the focus, and a text cell opens its editor.
-    view->d_->iTabToEditableCellsOnly = true;
+    ViewState(*view).settings.iTabToEditableCellsOnly = true;
     store().setCellType(0, 2, 3);
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
@@ -201,7 +202,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     view->seteditingCell(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
-    view->d_->iTabToEditableCellsOnly = false;
+    ViewState(*view).settings.iTabToEditableCellsOnly = false;
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
     EXPECT_FALSE(view->editingCell().has_value());
@@ -261,10 +262,10 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
 TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
-    view->d_->dateChooserCell = GridCell{4, 1};
+    ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
     grid_fixture::RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(view->d_->dateChooserCell.has_value());
+    EXPECT_FALSE(ViewState(*view).editDrag.dateChooserCell.has_value());
     EXPECT_FALSE(view->editingCell().has_value());
 }
 
@@ -280,7 +281,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         },
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
-    view->d_->dateChooserCell = GridCell{4, 1};
+    ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
     grid_fixture::RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
@@ -310,19 +311,19 @@ TEST_F(ViewKeysTest, TheOwnerTakesKeysFirstButNeverThePageKeys) {
 }
 
 TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
-    ASSERT_NE(view->d_->Edit, nullptr);
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    ASSERT_NE(ViewState(*view).Edit, nullptr);
+    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
     view->seteditingCell(GridCell{3, 1});
-    view->d_->Edit->setVisible(true);
-    view->d_->Edit->Editor()->AsControl()->SetFocus();
-    ASSERT_EQ(view->TrueWindow()->Focus(), view->d_->Edit->Editor()->AsControl());
+    ViewState(*view).Edit->setVisible(true);
+    ViewState(*view).Edit->Editor()->AsControl()->SetFocus();
+    ASSERT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
     std::vector<std::string> seen;
     view->CellKeyDown = [&](std::int64_t row, std::int64_t column, const std::string& key,
                             const std::shared_ptr<fw::TextEdit>& editor) {
         seen.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + key);
-        EXPECT_EQ(editor, view->d_->Edit->Editor());
+        EXPECT_EQ(editor, ViewState(*view).Edit->Editor());
         return false;
     };
     EXPECT_TRUE(Press('a'));
@@ -340,7 +341,7 @@ TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_TRUE(grid_fixture::RendererState(*view).DraggingRows.empty());
-    EXPECT_EQ(view->d_->DraggingRowsImage, nullptr);
+    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
 
@@ -427,7 +428,7 @@ TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     view->setFocusedCell(GridCell{5, 2});
     EXPECT_TRUE(Press(' '));
     EXPECT_EQ(pickers, 1);
-    EXPECT_EQ(view->d_->dateChooserCell, OptionalCell(GridCell{5, 2}));
+    EXPECT_EQ(ViewState(*view).editDrag.dateChooserCell, OptionalCell(GridCell{5, 2}));
 
     DataViewInternals::PopupMenuShower() = savedMenu;
     DataViewInternals::DatePickerShower() = savedPicker;

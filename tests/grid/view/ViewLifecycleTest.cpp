@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/Picture.h"
@@ -33,25 +34,25 @@ namespace {
 TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    ASSERT_NE(v->d_->iDataSource, nullptr);
+    ASSERT_NE(ViewState(*v).iDataSource, nullptr);
     EXPECT_EQ(v->AlignmentVertical, 1);
     EXPECT_EQ(v->AlignmentHorizonal, 1);
-    EXPECT_EQ(v->d_->ScrollerBounds, fw::Rect(0, 0, 100, 100));
+    EXPECT_EQ(ViewState(*v).ScrollerBounds, fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
-    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, 200);
-    EXPECT_EQ(v->d_->Edit, nullptr);
+    EXPECT_EQ(ViewState(*v).Edit, nullptr);
     struct Timer {
         std::shared_ptr<TimerKRM> timer;
         double period;
     };
-    for (const Timer& t : std::vector<Timer>{{v->d_->AddRowCompleteTimer, 5},
-                                             {v->d_->AddColumnCompleteTimer, 10},
-                                             {v->d_->ChangeTimer, 10},
-                                             {v->d_->HoldingTimer, 800},
-                                             {v->d_->HoveringTimer, 1000},
-                                             {v->d_->RowInvalidateTimer, 5},
-                                             {v->d_->zoomRerenderTimer, 100}}) {
+    for (const Timer& t : std::vector<Timer>{{ViewState(*v).AddRowCompleteTimer, 5},
+                                             {ViewState(*v).AddColumnCompleteTimer, 10},
+                                             {ViewState(*v).ChangeTimer, 10},
+                                             {ViewState(*v).HoldingTimer, 800},
+                                             {ViewState(*v).HoveringTimer, 1000},
+                                             {ViewState(*v).RowInvalidateTimer, 5},
+                                             {ViewState(*v).zoomRerenderTimer, 100}}) {
         ASSERT_NE(t.timer, nullptr);
         EXPECT_EQ(t.timer->Period(), t.period);
         EXPECT_EQ(t.timer->Mode(), 0);
@@ -65,8 +66,8 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     v->Open = [&] {
         log.push_back("Open");
         // The editor exists, hidden, before the owner is told.
-        EXPECT_NE(v->d_->Edit, nullptr);
-        EXPECT_FALSE(v->d_->Edit->Visible());
+        EXPECT_NE(ViewState(*v).Edit, nullptr);
+        EXPECT_FALSE(ViewState(*v).Edit->Visible());
     };
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
@@ -77,15 +78,15 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_TRUE(v->UseOverlayLayer);
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
-    EXPECT_EQ(v->d_->AddColumnCompleteTimer->Mode(), 1);
-    EXPECT_EQ(v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     window->Close();
 }
 
 TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = v->d_->iDataSource;
+    auto first = ViewState(*v).iDataSource;
     first->AddColumn("Name");
     auto supplied = std::make_shared<DataSource>();
     supplied->AddRow();
@@ -95,7 +96,7 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(v->d_->iDataSource, supplied);
+    EXPECT_EQ(ViewState(*v).iDataSource, supplied);
     ASSERT_EQ(supplied->ColumnCount(), 1);
     EXPECT_EQ(supplied->Column(0), first->Column(0));
     const int before = v->cellChanges;
@@ -109,14 +110,14 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
 TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = v->d_->iDataSource;
+    auto first = ViewState(*v).iDataSource;
     first->AddRow();
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(v->d_->iDataSource, first);
+    EXPECT_EQ(ViewState(*v).iDataSource, first);
     EXPECT_EQ(first->Count(), 1);
     window->Close();
 }
@@ -124,24 +125,24 @@ TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
 TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto store = v->d_->iDataSource;
+    auto store = ViewState(*v).iDataSource;
     bool storeDuringClose = false;
-    v->CloseEvent = [&] { storeDuringClose = v->d_->iDataSource != nullptr; };
-    for (auto& t : {v->d_->AddRowCompleteTimer, v->d_->ChangeTimer, v->d_->HoldingTimer, v->d_->HoveringTimer, v->d_->zoomRerenderTimer,
-                    v->d_->RowInvalidateTimer, v->d_->AddColumnCompleteTimer})
+    v->CloseEvent = [&] { storeDuringClose = ViewState(*v).iDataSource != nullptr; };
+    for (auto& t : {ViewState(*v).AddRowCompleteTimer, ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
+                    ViewState(*v).RowInvalidateTimer, ViewState(*v).AddColumnCompleteTimer})
         t->setMode(1);
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_TRUE(storeDuringClose);
-    EXPECT_EQ(v->d_->iDataSource, nullptr);
-    EXPECT_EQ(v->d_->Edit, nullptr);
+    EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
+    EXPECT_EQ(ViewState(*v).Edit, nullptr);
     EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
-    EXPECT_FALSE(v->d_->themeSubscription_.Active());
-    for (auto& t : {v->d_->AddRowCompleteTimer, v->d_->ChangeTimer, v->d_->HoldingTimer, v->d_->HoveringTimer, v->d_->zoomRerenderTimer,
-                    v->d_->RowInvalidateTimer})
+    EXPECT_FALSE(ViewState(*v).themeSubscription_.Active());
+    for (auto& t : {ViewState(*v).AddRowCompleteTimer, ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
+                    ViewState(*v).RowInvalidateTimer})
         EXPECT_EQ(t->Mode(), 0);
-    EXPECT_EQ(v->d_->AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
     v->CloseEvent = nullptr;
 }
 
@@ -150,9 +151,9 @@ TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
     auto v = std::make_shared<GridView>();
     int closes = 0;
     v->CloseEvent = [&] { ++closes; };
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(v->d_->iDataSource, nullptr);
+    EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
 }
 
 TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
@@ -160,11 +161,11 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     auto v = OpenView(300, 200);
     int lost = 0;
     v->LostFocus = [&] { ++lost; };
-    v->d_->dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
-    v->ViewLostFocus();
+    ViewState(*v).editDrag.dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
+    ViewState(*v).ViewLostFocus();
     EXPECT_EQ(lost, 0);
-    v->d_->dateChooserCell.reset();
-    v->ViewLostFocus();
+    ViewState(*v).editDrag.dateChooserCell.reset();
+    ViewState(*v).ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
     EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
 }
@@ -172,9 +173,9 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    EXPECT_FALSE(v->ViewPreRender());
+    EXPECT_FALSE(ViewState(*v).ViewPreRender());
     grid_fixture::HeadingState(*v).ColDragAnimating = true;
-    EXPECT_TRUE(v->ViewPreRender());
+    EXPECT_TRUE(ViewState(*v).ViewPreRender());
 }
 
 TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
@@ -183,15 +184,15 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
     std::vector<double> scales;
     v->BackingScaleChanged = [&](double s) {
         scales.push_back(s);
-        EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
+        EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     };
     grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    v->d_->PopupArrowsImage = fw::Picture::Create(4, 4);
+    ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->ViewBackingScaleChanged(2);
+    ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(grid_fixture::RendererState(*v).RowPictureCache.empty());
-    EXPECT_EQ(v->d_->PopupArrowsImage, nullptr);
+    EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -203,14 +204,14 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         ++themes;
         v->doRaiseThemechanged();  // a nested re-application is ignored
     };
-    v->d_->CHeckBoxImageValid = true;
+    ViewState(*v).pictures.CHeckBoxImageValid = true;
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
-    EXPECT_FALSE(v->d_->inThemeChanged);
-    v->ViewClose();
+    EXPECT_FALSE(ViewState(*v).inThemeChanged);
+    ViewState(*v).ViewClose();
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
 }
@@ -221,18 +222,18 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         auto host = canvas_testing::TransientHost();
         host->palette = palette;
         auto v = OpenView(300, 200, host);
-        v->UpdateSystemColors();
+        ViewState(*v).UpdateSystemColors();
         const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
         const fw::Color first = stripes.front();
-        EXPECT_EQ(v->d_->miListBackgroundColorASYS,
+        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorASYS,
                   fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
                                                         : first);
-        EXPECT_EQ(v->d_->SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
-        EXPECT_EQ(v->d_->SystemColorsDict.at("ListHighlightColor"),
+        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
+        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListHighlightColor"),
                   *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
-        EXPECT_EQ(v->d_->SystemColorsDict.at("ListDisabledTextColor"),
+        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"),
                   *fw::SystemColors::Named("disabledControlTextColor", palette));
     }
 }
@@ -240,15 +241,15 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
 TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->LiveResizeStep(false);
+    ViewState(*v).LiveResizeStep(false);
     EXPECT_FALSE(v->IsLiveResizing());
 
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
-    v->LiveResizeStep(true);
+    ViewState(*v).LiveResizeStep(true);
     EXPECT_TRUE(v->IsLiveResizing());
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
-    v->LiveResizeStep(false);  // a further resize moves the end
+    ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
     clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
     EXPECT_TRUE(v->IsLiveResizing());
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
@@ -256,10 +257,10 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     EXPECT_FALSE(v->IsLiveResizing());
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
 
-    v->LiveResizeStep(true);
-    v->LiveResizeButtonReleased();
+    ViewState(*v).LiveResizeStep(true);
+    ViewState(*v).LiveResizeButtonReleased();
     EXPECT_FALSE(v->IsLiveResizing());
-    EXPECT_EQ(v->d_->LiveResizeTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
 }
 
 TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
@@ -268,17 +269,17 @@ TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
     QWidget* widget = v->NativeWidget();
     ASSERT_NE(widget, nullptr);
 
-    v->SetHelpTag("<b>bold</b> & more");
+    ViewState(*v).SetHelpTag("<b>bold</b> & more");
     EXPECT_EQ(v->HelpTag(), "<b>bold</b> & more");
     const QString tip = widget->toolTip();
     EXPECT_TRUE(tip.contains("&lt;b&gt;bold&lt;/b&gt; &amp; more")) << tip.toStdString();
     EXPECT_FALSE(tip.contains("<b>"));
 
     widget->setToolTip("untouched");
-    v->SetHelpTag("<b>bold</b> & more");
+    ViewState(*v).SetHelpTag("<b>bold</b> & more");
     EXPECT_EQ(widget->toolTip(), "untouched");
 
-    v->SetHelpTag("");
+    ViewState(*v).SetHelpTag("");
     EXPECT_TRUE(widget->toolTip().isEmpty());
     EXPECT_EQ(v->HelpTag(), "");
 }
@@ -296,8 +297,8 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         auto v = std::make_shared<GridView>();
         bool changed = false;
         v->SizeStep(k.width, k.height, changed);
-        v->d_->iDataSource->setDefaultRowHeight(k.rowHeight);
-        v->Calculate_cacheRowCount();
+        ViewState(*v).iDataSource->setDefaultRowHeight(k.rowHeight);
+        ViewState(*v).Calculate_cacheRowCount();
         EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
 }
@@ -345,13 +346,13 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
-    ASSERT_FALSE(v->d_->columnLayout_.CachedColumnWidths.empty());
-    v->d_->CHeckBoxImageValid = true;
+    ASSERT_FALSE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    ViewState(*v).pictures.CHeckBoxImageValid = true;
     grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->iRedraw();
-    EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
-    EXPECT_FALSE(v->d_->CHeckBoxImageValid);
+    EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 
@@ -363,10 +364,10 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->d_->SystemColorsDict.clear();
+    ViewState(*v).SystemColorsDict.clear();
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
-    EXPECT_FALSE(v->d_->SystemColorsDict.empty());
+    EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -402,10 +403,10 @@ TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
+    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
     EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
-    v->ViewClose();
-    v->HandleTimer_ZoomReRender(*v->d_->zoomRerenderTimer);
+    ViewState(*v).ViewClose();
+    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
     EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
 }
 
@@ -416,11 +417,11 @@ namespace {
 TEST(ViewLifecycle, AClosedViewOutlivesTheCanvasEventsThatStillArrive) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    v->ViewClose();
+    ViewState(*v).ViewClose();
     EXPECT_NO_THROW(v->PaintAt(400, 250));
-    EXPECT_NO_THROW(v->ViewZoomChanged());
-    EXPECT_NO_THROW(v->ViewBackingScaleChanged(2));
-    EXPECT_NO_THROW(v->ViewThemeChanged());
+    EXPECT_NO_THROW(ViewState(*v).ViewZoomChanged());
+    EXPECT_NO_THROW(ViewState(*v).ViewBackingScaleChanged(2));
+    EXPECT_NO_THROW(ViewState(*v).ViewThemeChanged());
     EXPECT_NO_THROW(v->setScrollPositionY(10));
     EXPECT_NO_THROW(clock.AdvanceMs(200));
 }

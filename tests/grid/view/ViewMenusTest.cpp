@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
@@ -44,32 +45,32 @@ protected:
 // ---- Edit menu ----
 
 TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
-    view->d_->mSelectionType = 1;
+    ViewState(*view).settings.mSelectionType = 1;
     view->store().setSelected(2, true);
     view->seteditingCell(GridCell{1, 1});
-    view->d_->Edit->setVisible(true);
-    view->d_->Edit->Editor()->setText("héllo");
+    ViewState(*view).Edit->setVisible(true);
+    ViewState(*view).Edit->Editor()->setText("héllo");
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
-    EXPECT_EQ(view->d_->Edit->Editor()->SelStart(), 0);
-    EXPECT_EQ(view->d_->Edit->Editor()->SelLength(), 5);
+    EXPECT_EQ(ViewState(*view).Edit->Editor()->SelStart(), 0);
+    EXPECT_EQ(ViewState(*view).Edit->Editor()->SelLength(), 5);
     EXPECT_EQ(view->store().SelectionCount(), 1);
 
     view->seteditingCell(std::nullopt);
-    view->d_->Edit->setVisible(false);
+    ViewState(*view).Edit->setVisible(false);
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 5);
 
     // Under single selection nothing changes, and the command still counts.
     view->store().ClearSelections();
-    view->d_->mSelectionType = 0;
+    ViewState(*view).settings.mSelectionType = 0;
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 0);
 }
 
 TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
     view->seteditingCell(GridCell{1, 1});
-    view->d_->Edit->setVisible(true);
-    auto editor = view->d_->Edit->Editor();
+    ViewState(*view).Edit->setVisible(true);
+    auto editor = ViewState(*view).Edit->Editor();
     editor->setText("abcdef");
     editor->setSelStart(2);
     editor->setSelLength(2);
@@ -89,15 +90,15 @@ TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
 
 TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
     view->seteditingCell(GridCell{1, 1});
-    view->d_->Edit->setVisible(true);
+    ViewState(*view).Edit->setVisible(true);
     struct Case {
         bool multiline;
         std::string clip;
         std::string text;
     };
     for (const Case& c : {Case{false, "a\tb\r\nc\rd\ne", "a b c d e"}, Case{true, "a\tb\nc", "a\tb\rc"}}) {
-        view->d_->Edit->setMultiline(c.multiline);
-        auto editor = view->d_->Edit->Editor();
+        ViewState(*view).Edit->setMultiline(c.multiline);
+        auto editor = ViewState(*view).Edit->Editor();
         editor->setText("");
         fw::Clipboard::setText(c.clip);
         EXPECT_TRUE(view->HandleMenuCommand("EditPaste"));
@@ -108,7 +109,7 @@ TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
 TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) {
     testing_support::RecordingErrorSink sink;
     view->seteditingCell(GridCell{1, 1});
-    view->d_->Edit->setVisible(true);
+    ViewState(*view).Edit->setVisible(true);
     struct Case {
         bool multiline;
         std::size_t clip;  // bytes on the clipboard, replacing "cd" of "abcdef"
@@ -117,8 +118,8 @@ TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) 
     for (const Case& c : {Case{true, kCellPasteMaxBytes - 4, true}, Case{true, kCellPasteMaxBytes - 3, false},
                           Case{false, kCellPasteMaxBytes, false}}) {
         SCOPED_TRACE(c.clip);
-        view->d_->Edit->setMultiline(c.multiline);
-        auto editor = view->d_->Edit->Editor();
+        ViewState(*view).Edit->setMultiline(c.multiline);
+        auto editor = ViewState(*view).Edit->Editor();
         editor->setText("abcdef");
         editor->setSelStart(2);
         editor->setSelLength(2);
@@ -151,14 +152,14 @@ TEST_F(ViewMenusTest, TheOwnersHandlersComeFirst) {
         return true;
     };
     view->seteditingCell(GridCell{1, 1});
-    view->d_->Edit->setVisible(true);
-    view->d_->Edit->Editor()->setText("abc");
+    ViewState(*view).Edit->setVisible(true);
+    ViewState(*view).Edit->Editor()->setText("abc");
     fw::Clipboard::setText("XY");
     EXPECT_TRUE(view->HandleMenuCommand("EditCopy"));
     EXPECT_TRUE(view->HandleMenuCommand("EditCut"));
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
     EXPECT_EQ(seen, (std::vector<std::string>{"copy", "cut", "paste"}));
-    EXPECT_EQ(view->d_->Edit->Editor()->Text(), "abc");
+    EXPECT_EQ(ViewState(*view).Edit->Editor()->Text(), "abc");
 
     // Copy while a cell is edited leaves the clipboard alone.
     view->EditCopyHandler = nullptr;
@@ -221,13 +222,13 @@ TEST_F(ViewContextualMenuTest, HeadingsAndCellsBuildAndReportTheirMenus) {
                                        {"heading Sort", -9, 1, 0, 0},
                                        {"cell", 1, 2, 10, 7},
                                        {"cell Open", 1, 2, 0, 0}}));
-    EXPECT_EQ(view->d_->gesture_.CMCell, OptionalCell(GridCell{1, 2}));
+    EXPECT_EQ(ViewState(*view).gesture_.CMCell, OptionalCell(GridCell{1, 2}));
 }
 
 TEST_F(ViewContextualMenuTest, BelowTheRowsAndBeyondTheColumns) {
     EXPECT_FALSE(Menu(70, 250));  // below the last row: no event
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(view->d_->gesture_.CMCell->row, -2);
+    EXPECT_EQ(ViewState(*view).gesture_.CMCell->row, -2);
     // Just right of the content on the heading: the heading without a column.
     const std::int64_t right = view->ScrollingLayerWidth();
     EXPECT_TRUE(Menu(right + 2, 10));
@@ -249,22 +250,22 @@ TEST_F(ViewContextualMenuTest, AChoiceNamesNoRowThatWentAwayWhileTheMenuWasOpen)
 
 TEST_F(ViewContextualMenuTest, WithoutAHeadingTheTopBandIsACellAndOwnerColumnsAreReported) {
     view->setiHasHeading(false);
-    view->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(0)->Index = 4;
     EXPECT_TRUE(Menu(5, 5));
     EXPECT_TRUE(Choose("x"));
     EXPECT_EQ(seen, (std::vector<Seen>{{"cell", 0, 4, 5, 5}, {"cell x", 0, 4, 0, 0}}));
-    EXPECT_EQ(view->d_->gesture_.CMCell, OptionalCell(GridCell{0, 0}));
+    EXPECT_EQ(ViewState(*view).gesture_.CMCell, OptionalCell(GridCell{0, 0}));
 }
 
 TEST_F(ViewContextualMenuTest, ALockedColumnOfAGridScrolledSidewaysIsTheCellUnderThePoint) {
     input_testing::Grid(*view, {"200", "200", "200"}, 0, true);  // six columns, 1,080 wide
-    view->d_->mLockedColumnCount = 1;
+    ViewState(*view).mLockedColumnCount = 1;
     view->setScrollPositionX(100);
     EXPECT_TRUE(Menu(30, 30));  // view x 30 lies over the locked first column
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (Seen{"cell", 0, 0, 30, 10}));
-    EXPECT_TRUE(view->d_->gesture_.DragInLockedCol);
+    EXPECT_TRUE(ViewState(*view).gesture_.DragInLockedCol);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
@@ -42,8 +43,8 @@ struct Pointer {
 
     explicit Pointer(std::int64_t rows = 8, std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = selectionType;
+        ViewState(*v).sizing.mAllowsUnderflow = true;
+        ViewState(*v).settings.mSelectionType = selectionType;
         Grid(*v, {"100", "100"}, rows, true);
     }
     static std::int64_t X(std::int64_t column) { return 50 + 100 * column; }
@@ -80,11 +81,11 @@ TEST(ViewMouseDrag, PressesThatNeverBecomeADragSelection) {
     };
     const std::vector<Case> cases = {
         {"a plain press stretches the selection", [](DragView&) {}, {1, 2, 3}},
-        {"a check box press", [](DragView& v) { v.d_->gesture_.LastClickedCheckbox = GridCell{1, 0}; }, {1}},
-        {"a disclosure press", [](DragView& v) { v.d_->gesture_.LastClickedDisclosure = GridCell{1, 0}; }, {1}},
+        {"a check box press", [](DragView& v) { ViewState(v).gesture_.LastClickedCheckbox = GridCell{1, 0}; }, {1}},
+        {"a disclosure press", [](DragView& v) { ViewState(v).gesture_.LastClickedDisclosure = GridCell{1, 0}; }, {1}},
         {"a system drag under way",
-         [](DragView& v) { v.d_->gesture_.CurrentDragItem = std::make_shared<fw::DragItem>(); }, {1}},
-        {"the owner took the cell", [](DragView& v) { v.d_->gesture_.DragCell = GridCell{1, 0}; }, {1}},
+         [](DragView& v) { ViewState(v).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>(); }, {1}},
+        {"the owner took the cell", [](DragView& v) { ViewState(v).gesture_.DragCell = GridCell{1, 0}; }, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,15 +101,15 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     fw::ScopedVirtualScheduler clock;
     Pointer p;
     p.Press(1);
-    p.v->d_->gesture_.DragY = Pointer::Y(3);
+    ViewState(*p.v).gesture_.DragY = Pointer::Y(3);
     grid_fixture::HeadingState(*p.v).dragx = Pointer::X(0);
-    p.v->ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
+    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
-    EXPECT_FALSE(p.v->d_->gesture_.PreventDoubleClick);
-    p.v->ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
+    EXPECT_FALSE(ViewState(*p.v).gesture_.PreventDoubleClick);
+    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
     EXPECT_EQ(p.Rows(), (Rows{1, 2, 3}));
-    EXPECT_EQ(p.v->d_->gesture_.DragY, Pointer::Y(3) + 1);
-    EXPECT_TRUE(p.v->d_->gesture_.PreventDoubleClick);
+    EXPECT_EQ(ViewState(*p.v).gesture_.DragY, Pointer::Y(3) + 1);
+    EXPECT_TRUE(ViewState(*p.v).gesture_.PreventDoubleClick);
 }
 
 TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
@@ -116,14 +117,14 @@ TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
     Pointer p;
     p.v->store().setCellType(2, 1, 5);
     p.Press(2, 1);
-    ASSERT_TRUE(p.v->d_->gesture_.LastClickedPopup);
+    ASSERT_TRUE(ViewState(*p.v).gesture_.LastClickedPopup);
     p.MoveTo(Pointer::X(1) + 20, Pointer::Y(2) + 3);  // still inside the cell
-    EXPECT_TRUE(p.v->d_->gesture_.LastClickedPopup);
+    EXPECT_TRUE(ViewState(*p.v).gesture_.LastClickedPopup);
     p.Move(4, 1);
-    EXPECT_FALSE(p.v->d_->gesture_.LastClickedPopup);
+    EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup);
     EXPECT_FALSE(grid_fixture::RendererState(*p.v).inPopup);
     p.Move(2, 1);
-    EXPECT_FALSE(p.v->d_->gesture_.LastClickedPopup) << "coming back does not bring it back";
+    EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup) << "coming back does not bring it back";
 }
 
 TEST(ViewMouseDrag, TheOwnersCellGetsItsDragsRelativeToItself) {
@@ -183,7 +184,7 @@ TEST(ViewMouseDrag, DragSelectionOfRows) {
             EXPECT_FALSE(p.v->FocusedCell());
         }
         EXPECT_EQ(p.Changes(), before + 1) << "one Change for the burst";
-        EXPECT_TRUE(p.v->d_->gesture_.ShouldAutoscroll);
+        EXPECT_TRUE(ViewState(*p.v).gesture_.ShouldAutoscroll);
     }
 }
 
@@ -203,18 +204,18 @@ TEST(ViewMouseDrag, SingleSelectionDragsSelectNothing) {
     fw::ScopedVirtualScheduler clock;
     for (const bool cells : {false, true}) {
         Pointer p(8, 0);
-        p.v->d_->mCellSelectionMode = cells;
+        ViewState(*p.v).mCellSelectionMode = cells;
         p.Press(1);
         p.Move(4, 1);
         EXPECT_EQ(p.v->iSelCount(), 1) << cells;
-        EXPECT_FALSE(p.v->d_->gesture_.LastDragCell);
+        EXPECT_FALSE(ViewState(*p.v).gesture_.LastDragCell);
     }
 }
 
 TEST(ViewMouseDrag, DragSelectionOfCells) {
     fw::ScopedVirtualScheduler clock;
     Pointer p;
-    p.v->d_->mCellSelectionMode = true;
+    ViewState(*p.v).mCellSelectionMode = true;
     p.Press(1, 0);
     const int before = p.Changes();
     struct Step {
@@ -234,7 +235,7 @@ TEST(ViewMouseDrag, DragSelectionOfCells) {
         std::sort(cells.begin(), cells.end(),
                   [](const GridCell& a, const GridCell& b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
         EXPECT_EQ(cells, s.selected) << s.row << "," << s.column;
-        EXPECT_EQ(p.v->d_->gesture_.LastDragCell, s.last);
+        EXPECT_EQ(ViewState(*p.v).gesture_.LastDragCell, s.last);
         EXPECT_EQ(p.v->FocusedCell(), s.last);
     }
     EXPECT_EQ(p.Changes(), before) << "cell drag selection reports no change";
@@ -257,19 +258,19 @@ TEST(ViewMouseDrag, ALargeGridRepaintsOnlyTheRowsThatChange) {
 TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
-    v->d_->mAllowsUnderflow = true;
-    v->d_->mSelectionType = 1;
-    v->d_->mCellSelectionMode = true;
+    ViewState(*v).sizing.mAllowsUnderflow = true;
+    ViewState(*v).settings.mSelectionType = 1;
+    ViewState(*v).mCellSelectionMode = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
-    v->d_->mLockedColumnCount = 2;
+    ViewState(*v).mLockedColumnCount = 2;
     v->setScrollPositionX(100);
-    v->ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
-    ASSERT_TRUE(v->d_->gesture_.DragInLockedCol);
-    v->ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
-    EXPECT_EQ(v->d_->gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
+    ViewState(*v).ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
+    ASSERT_TRUE(ViewState(*v).gesture_.DragInLockedCol);
+    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
+    EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
     EXPECT_EQ(grid_fixture::HeadingState(*v).dragx, 75);
-    v->d_->gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
-    v->ViewMouseDragScrollingLayer(175, 90);
-    EXPECT_EQ(v->d_->gesture_.DragY, 90);
+    ViewState(*v).gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
+    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);
+    EXPECT_EQ(ViewState(*v).gesture_.DragY, 90);
 }

@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -50,8 +51,8 @@ struct Mouse {
 
     explicit Mouse(std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = selectionType;
+        ViewState(*v).sizing.mAllowsUnderflow = true;
+        ViewState(*v).settings.mSelectionType = selectionType;
         Grid(*v, {"100", "100"}, 5, true);
         v->CellClick = [this](std::int64_t r, std::int64_t c, std::int64_t x, std::int64_t y) {
             Log("click " + Cell(r, c) + " at " + std::to_string(x) + "," + std::to_string(y));
@@ -111,7 +112,7 @@ TEST(ViewMouse, AnOwnerThatTakesThePressGetsTheWholeGesture) {
     EXPECT_EQ(owner, (Events{"down 50,50", "drag 60,70", "up 60,70"}));
     EXPECT_TRUE(m.events.empty());  // no CellClick
     EXPECT_TRUE(m.Rows().empty());
-    EXPECT_FALSE(m.v->d_->gesture_.LastClickedCell);
+    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCell);
 }
 
 TEST(ViewMouse, AContextualClickTheOwnerLeavesReachesNoContentPress) {
@@ -171,8 +172,8 @@ TEST(ViewMouse, RowSelectionByClickShiftAndCommand) {
             Held held(s.keys);
             EXPECT_EQ(m.Press(s.row), s.taken);
             EXPECT_EQ(m.Rows(), s.after);
-            EXPECT_EQ(m.v->d_->gesture_.DidClickInSelection, s.inSelection);
-            EXPECT_FALSE(m.v->d_->gesture_.PreventDoubleClick);
+            EXPECT_EQ(ViewState(*m.v).gesture_.DidClickInSelection, s.inSelection);
+            EXPECT_FALSE(ViewState(*m.v).gesture_.PreventDoubleClick);
             m.Release(s.row);
         }
     }
@@ -181,7 +182,7 @@ TEST(ViewMouse, RowSelectionByClickShiftAndCommand) {
 TEST(ViewMouse, CellSelectionByClickShiftAndCommand) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    m.v->d_->mCellSelectionMode = true;
+    ViewState(*m.v).mCellSelectionMode = true;
     m.Click(1, 0);
     EXPECT_EQ(m.Cells(), (Cells{{1, 0}}));
     ASSERT_TRUE(m.v->FocusedCell());
@@ -195,7 +196,7 @@ TEST(ViewMouse, CellSelectionByClickShiftAndCommand) {
     {
         Held held(Qt::ControlModifier);
         EXPECT_FALSE(m.Press(2, 1));  // toggled off: the gesture ends
-        EXPECT_TRUE(m.v->d_->gesture_.PreventDoubleClick);
+        EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
     }
     EXPECT_EQ(m.Cells().size(), 3u);
     EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(1)));
@@ -247,7 +248,7 @@ TEST(ViewMouse, PressesBesideTheRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mouse m(c.selectionType);
-        m.v->d_->IRequiresSelection = c.requiresSelection;
+        ViewState(*m.v).settings.IRequiresSelection = c.requiresSelection;
         m.Click(1);
         Held held(c.keys);
         EXPECT_FALSE(m.PressAt(50, 250));  // below the last row
@@ -261,7 +262,7 @@ TEST(ViewMouse, ADoubleClickRaisesOnceAtTheSecondRelease) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     m.Click(2, 1);
-    EXPECT_EQ(m.v->d_->HoveringTimer->Mode(), 0);  // column type 0: no edit on hover
+    EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);  // column type 0: no edit on hover
     m.Press(2, 1);
     m.v->Event_DoubleClick(Mouse::X(1), Mouse::Y(2));
     EXPECT_EQ(m.events, (Events{"click 2,1 at 50,10", "click 2,1 at 50,10"}));
@@ -278,11 +279,11 @@ TEST(ViewMouse, ADoubleClickOnATextCellOpensTheEditorUnlessTheOwnerHandlesIt) {
         m.v->store().setColumnType(0, 3);
         m.v->DoubleClick = [handled](std::int64_t, std::int64_t) { return handled; };
         m.Click(1);
-        EXPECT_EQ(m.v->d_->HoveringTimer->Mode(), 1);  // a single click only arms the edit delay
+        EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 1);  // a single click only arms the edit delay
         EXPECT_FALSE(m.v->editingCell());
         m.Press(1);
         m.v->Event_DoubleClick(Mouse::X(0), Mouse::Y(1));
-        EXPECT_EQ(m.v->d_->HoveringTimer->Mode(), 0);
+        EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);
         m.Release(1);
         EXPECT_EQ(m.v->editingCell().has_value(), !handled);
     }
@@ -293,12 +294,12 @@ TEST(ViewMouse, ACheckBoxPressDoesNotCountAsHalfOfADoubleClick) {
     Mouse m;
     m.v->store().setColumnType(1, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        m.v->d_->CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(1))] = fw::Rect(2, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(1))] = fw::Rect(2, 2, 16, 16);
     m.Click(2, 1);
     m.PressAt(110, Mouse::Y(2));
-    EXPECT_TRUE(m.v->d_->gesture_.PreventDoubleClick);
+    EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
     m.v->Event_DoubleClick(110, Mouse::Y(2));
-    EXPECT_FALSE(m.v->d_->gesture_.inDoubleClick);
+    EXPECT_FALSE(ViewState(*m.v).gesture_.inDoubleClick);
     m.ReleaseAt(110, Mouse::Y(2));
     EXPECT_EQ(std::count(m.events.begin(), m.events.end(), "double 2,1"), 0);
 }
@@ -312,7 +313,7 @@ namespace {
 void CheckBoxes(Mouse& m, std::int64_t column = 1) {
     m.v->store().setColumnType(column, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        m.v->d_->CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(column))] = fw::Rect(2, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(column))] = fw::Rect(2, 2, 16, 16);
 }
 
 }  // namespace
@@ -339,9 +340,9 @@ TEST(ViewMouse, ACheckBoxClickTogglesOnlyThatBox) {
         EXPECT_EQ(m.v->store().CellState(1, 1), 0);
         EXPECT_EQ(m.Rows(), (Rows{1, 2, 3}));
         EXPECT_EQ(m.events.back(), "action 2,1");
-        EXPECT_TRUE(m.v->d_->gesture_.PreventDoubleClick);
-        EXPECT_FALSE(m.v->d_->gesture_.LastClickedCheckbox);
-        EXPECT_FALSE(m.v->d_->gesture_.LastClickedCell);
+        EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
+        EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCheckbox);
+        EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCell);
     }
 }
 
@@ -368,7 +369,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
     m.v->store().AddRow();
     m.v->store().CurrentParent = -1;
     for (std::int64_t r = 0; r < m.v->store().Count(); ++r)
-        m.v->d_->CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(0))] = fw::Rect(40, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(0))] = fw::Rect(40, 2, 16, 16);
     m.v->reset_rowtops(0);
     ASSERT_EQ(m.v->store().RowParent(1), 0);
     // The child's box: the parent becomes mixed.
@@ -387,9 +388,9 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
 TEST(ViewMouse, ACheckBoxOfAMovedColumnTogglesTheBoxUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    m.v->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*m.v).settings.iAccessColumnsByInsertionOrder = true;
     m.v->store().MoveColumn(1, 0);  // the second column inserted is now shown first
-    m.v->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
     CheckBoxes(m, 0);
     m.PressAt(10, Mouse::Y(2));
@@ -411,19 +412,19 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
         m.v->store().AddRow();
         EXPECT_EQ(row, 1);
     };
-    m.v->d_->DisclosureHitRects[MouseView::DisclosureHitKey(1)] = fw::Rect(2, 2, 12, 16);
+    ViewState(*m.v).DisclosureHitRects[MouseView::DisclosureHitKey(1)] = fw::Rect(2, 2, 12, 16);
     EXPECT_TRUE(m.PressAt(8, Mouse::Y(1)));
     EXPECT_EQ(expanded, 0);
-    EXPECT_TRUE(m.v->d_->gesture_.PreventDoubleClick);
+    EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_EQ(expanded, 1);
     EXPECT_TRUE(m.v->store().RowExpanded(1));
-    EXPECT_TRUE(m.v->d_->FolderAnimationTimer);
-    EXPECT_TRUE(m.v->d_->FolderAnimationExpanding);
-    EXPECT_FALSE(m.v->d_->gesture_.LastClickedDisclosure);
+    EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationTimer);
+    EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationExpanding);
+    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedDisclosure);
     EXPECT_TRUE(m.Rows().empty());  // the triangle does not select
 
-    m.v->d_->FolderAnimationpercent = 1;
+    ViewState(*m.v).animations.FolderAnimationpercent = 1;
     m.PressAt(8, Mouse::Y(1));
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_FALSE(m.v->store().RowExpanded(1));
@@ -435,20 +436,20 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     Mouse m;
     m.v->store().setCellType(2, 0, 5);
     EXPECT_TRUE(m.Press(2));
-    ASSERT_TRUE(m.v->d_->gesture_.LastClickedPopup);
-    EXPECT_EQ(*m.v->d_->gesture_.LastClickedPopup, (GridCell{2, 0}));
+    ASSERT_TRUE(ViewState(*m.v).gesture_.LastClickedPopup);
+    EXPECT_EQ(*ViewState(*m.v).gesture_.LastClickedPopup, (GridCell{2, 0}));
     EXPECT_TRUE(m.Rows().empty());
     m.Release(2);
-    EXPECT_FALSE(m.v->d_->gesture_.LastClickedPopup);
+    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
     EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
 
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
     m.v->store().setCellType(3, 0, 6);
-    m.v->d_->dateChooserCell = GridCell{3, 0};
+    ViewState(*m.v).editDrag.dateChooserCell = GridCell{3, 0};
     EXPECT_TRUE(m.Press(3));
-    EXPECT_FALSE(m.v->d_->dateChooserCell);
-    EXPECT_FALSE(m.v->d_->gesture_.LastClickedPopup);
+    EXPECT_FALSE(ViewState(*m.v).editDrag.dateChooserCell);
+    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
     EXPECT_EQ(m.Rows(), (Rows{3}));
 }
 
@@ -479,10 +480,10 @@ TEST(ViewMouse, TheOwnerMayTakeACellPress) {
     Mouse m;
     m.v->CellClick = [](std::int64_t, std::int64_t, std::int64_t, std::int64_t) { return true; };
     EXPECT_TRUE(m.Press(2, 1));
-    ASSERT_TRUE(m.v->d_->gesture_.DragCell);
-    EXPECT_EQ(*m.v->d_->gesture_.DragCell, (GridCell{2, 1}));
+    ASSERT_TRUE(ViewState(*m.v).gesture_.DragCell);
+    EXPECT_EQ(*ViewState(*m.v).gesture_.DragCell, (GridCell{2, 1}));
     EXPECT_TRUE(m.Rows().empty());
-    EXPECT_EQ(m.v->d_->HoldingTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode(), 0);
 }
 
 TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
@@ -496,12 +497,12 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
         {false, false, 1, false}, {true, false, 2, true}, {false, true, 1, true}, {false, true, 2, false}};
     for (const Case& c : cases) {
         Mouse m(c.selectionType);
-        m.v->d_->mEnableDragReorder = c.reorder;
-        m.v->d_->mEnableDrag = c.drag;
+        ViewState(*m.v).mEnableDragReorder = c.reorder;
+        ViewState(*m.v).settings.mEnableDrag = c.drag;
         m.Press(1);
-        EXPECT_EQ(m.v->d_->HoldingTimer->Mode() != 0, c.armed);
+        EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode() != 0, c.armed);
         m.Release(1);
-        EXPECT_EQ(m.v->d_->HoldingTimer->Mode(), 0);
+        EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode(), 0);
     }
 }
 
@@ -520,13 +521,13 @@ TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
     for (bool cells : {false, true}) {
         SCOPED_TRACE(cells ? "cells" : "rows");
         Mouse m;
-        m.v->d_->mCellSelectionMode = cells;
+        ViewState(*m.v).mCellSelectionMode = cells;
         m.v->store().setRowHidden(2, true);
         m.v->reset_rowtops(0);
         m.Click(0);
         Held held(Qt::ShiftModifier);
         m.PressAt(Mouse::X(0), 30 + 20 * 3);
-        const OptionalCell pressed = m.v->Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
+        const OptionalCell pressed = ViewState(*m.v).Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
         ASSERT_TRUE(pressed);
         if (cells) {
             EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(0)));
@@ -546,7 +547,7 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     for (int i = 0; i < 30; ++i) m.v->store().AddRow();
-    m.v->d_->mLockedRowCount = 1;
+    ViewState(*m.v).mLockedRowCount = 1;
     m.v->reset_rowtops(0);
     m.v->AdjustScrollingLayerSize();
     m.v->setScrollPositionY(40);
@@ -560,13 +561,13 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
 TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<MouseView>(400, 300, canvas_testing::TransientHost());
-    v->d_->mAllowsUnderflow = true;
+    ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
-    v->d_->mLockedColumnCount = 2;
+    ViewState(*v).mLockedColumnCount = 2;
     v->setScrollPositionX(100);
     for (const auto& [x, locked] : std::vector<std::pair<double, bool>>{{200.5, true}, {201.5, false}}) {
-        v->ViewMouseDownScrollingLayer(x, 50);
-        EXPECT_EQ(v->d_->gesture_.DragInLockedCol, locked) << x;
+        ViewState(*v).ViewMouseDownScrollingLayer(x, 50);
+        EXPECT_EQ(ViewState(*v).gesture_.DragInLockedCol, locked) << x;
         v->dragTimer->setMode(0);
     }
 }
@@ -586,10 +587,10 @@ TEST(ViewMouse, ADoubleClickReleasedBelowTheRowsNamesNoRow) {
 TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    m.v->d_->mCellSelectionMode = true;
-    m.v->d_->iAccessColumnsByInsertionOrder = true;
+    ViewState(*m.v).mCellSelectionMode = true;
+    ViewState(*m.v).settings.iAccessColumnsByInsertionOrder = true;
     m.v->store().MoveColumn(1, 0);
-    m.v->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
     m.v->store().setSelected(1, 0, true);
     m.v->store().setSelected(2, 0, true);

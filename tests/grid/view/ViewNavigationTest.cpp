@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using input_testing::DisplayColumn;
@@ -105,9 +106,9 @@ TEST(ViewNavigation, OnlyFocusableCellsWhenTabbingToEditableCells) {
     for (const auto& [type, focusable] : types) {
         v->store().setCellType(0, 0, type);
         grid_fixture::TabToEditableCellsOnly(*v) = false;
-        EXPECT_TRUE(v->Find_CellCanAcceptTabFocus(0, DisplayColumn(0))) << type;
+        EXPECT_TRUE(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0))) << type;
         grid_fixture::TabToEditableCellsOnly(*v) = true;
-        EXPECT_EQ(v->Find_CellCanAcceptTabFocus(0, DisplayColumn(0)), focusable) << type;
+        EXPECT_EQ(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0)), focusable) << type;
     }
 
     for (std::int64_t c = 0; c < 4; ++c) v->setiColumnType(c, 1);

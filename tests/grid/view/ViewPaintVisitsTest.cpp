@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using namespace view_testing;
@@ -60,7 +61,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
     view->setiHasHeading(true);
     view->setiGridLinesHorizontal(3);
     view->setiGridLinesVertical(3);
-    auto& renderer = *view->d_->renderer_;
+    auto& renderer = *ViewState(*view).renderer_;
     const auto text = [](std::int64_t r) { return std::vector<std::string>{"row " + std::to_string(r), "b", "c"}; };
 
     if (layout == Layout::Flat) {
@@ -84,11 +85,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         if (layout == Layout::ExpandingFolder || layout == Layout::CollapsingFolder) {
             // The fields as the disclosure click sets them.
             const bool expanding = layout == Layout::ExpandingFolder;
-            if (expanding) view->d_->ChildRowsImage.reset();
-            view->d_->FolderAnimationExpanding = expanding;
-            view->d_->FolderAnimationStartRow = expanding ? 0 : view->find_nextVisibleRow(0, 1) - 1;
-            view->d_->FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
-            view->d_->FolderAnimationpercent = 0.5;
+            if (expanding) ViewState(*view).animations.ChildRowsImage.reset();
+            ViewState(*view).animations.FolderAnimationExpanding = expanding;
+            ViewState(*view).animations.FolderAnimationStartRow = expanding ? 0 : ViewState(*view).find_nextVisibleRow(0, 1) - 1;
+            ViewState(*view).animations.FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
+            ViewState(*view).animations.FolderAnimationpercent = 0.5;
         }
     }
     view->setScrollPositionY(static_cast<double>(view->RowTop(scrolledRows)));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
@@ -28,7 +29,7 @@ struct Hover {
     std::vector<std::string> events;
 
     Hover() {
-        v->d_->mAllowsUnderflow = true;  // the columns keep their widths
+        ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
         Grid(*v, {"100", "100"}, 5, true);
         v->CellMouseEnter = [this](std::int64_t r, std::int64_t c) { Log("enter", r, c); };
         v->CellMouseExit = [this](std::int64_t r, std::int64_t c) { Log("exit", r, c); };
@@ -43,7 +44,7 @@ struct Hover {
     }
     std::vector<std::string> MoveTo(double x, double y) {
         events.clear();
-        v->ViewMouseMoveScrollingLayer(x, y);
+        ViewState(*v).ViewMouseMoveScrollingLayer(x, y);
         return events;
     }
 };
@@ -56,12 +57,12 @@ TEST(ViewPointer, MovesFromCellToCellTellTheOwner) {
     h.v->store().setCellHelpTag(2, 1, "Tag of B");
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.MoveTo(60, 70), (Events{"move 2,0 at 60,10"}));
-    h.v->d_->HoveringTimer->setMode(1);
+    ViewState(*h.v).HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(150, 65), (Events{"exit 2,0", "enter 2,1", "move 2,1 at 50,5"}));
-    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
     EXPECT_EQ(h.v->HelpTag(), "Tag of B");
-    ASSERT_TRUE(h.v->d_->gesture_.MousingCell);
-    EXPECT_EQ(*h.v->d_->gesture_.MousingCell, (GridCell{2, 1}));
+    ASSERT_TRUE(ViewState(*h.v).gesture_.MousingCell);
+    EXPECT_EQ(*ViewState(*h.v).gesture_.MousingCell, (GridCell{2, 1}));
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"exit 2,1", "enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.v->HelpTag(), "");
 }
@@ -81,7 +82,7 @@ TEST(ViewPointer, LeavingTheCellsRaisesOneExit) {
         h.MoveTo(50, 65);
         EXPECT_EQ(h.MoveTo(c.x, c.y), (Events{"exit 2,0"})) << c.where;
         EXPECT_EQ(h.MoveTo(c.x + 1, c.y + 1), Events{}) << c.where;
-        EXPECT_FALSE(h.v->d_->gesture_.LastMousingCell) << c.where;
+        EXPECT_FALSE(ViewState(*h.v).gesture_.LastMousingCell) << c.where;
     }
     // Right of the last column is the cell (row, column count).
     h.MoveTo(50, 65);
@@ -96,9 +97,9 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
     h.MoveTo(50, 250);
-    h.v->d_->HoveringTimer->setMode(1);
+    ViewState(*h.v).HoveringTimer->setMode(1);
     EXPECT_EQ(h.MoveTo(60, 250), Events{});
-    EXPECT_EQ(h.v->d_->HoveringTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
 }
 
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
@@ -106,7 +107,7 @@ TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     Hover h;
     grid_fixture::RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
-    EXPECT_FALSE(h.v->d_->gesture_.MousingCell);
+    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell);
     grid_fixture::RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
@@ -128,31 +129,31 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     Hover h;
     h.MoveTo(50, 65);
     EXPECT_EQ(h.MoveTo(150, 10), (Events{"exit 2,0"}));
-    EXPECT_EQ(h.v->HeaderHoverColumn(), 1);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // 2 points left of column 0's right edge: the resize cursor, no events.
-    EXPECT_TRUE(h.v->ViewMouseMoveScrollingLayer(98, 10));
+    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), 0);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 0);
     // The last column's edge keeps 3 points.
-    EXPECT_FALSE(h.v->ViewMouseMoveScrollingLayer(202, 10));
+    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
 
     h.v->store().Column(0)->UserResizable = false;
-    h.v->ViewMouseMoveScrollingLayer(99, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(99, 10);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Off the heading: no heading column, the default cursor.
-    h.v->ViewMouseMoveScrollingLayer(202, 10);
-    h.v->ViewMouseMoveScrollingLayer(50, 65);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
-    h.v->d_->mColumnsResizable = false;
-    h.v->ViewMouseMoveScrollingLayer(150, 10);
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    ViewState(*h.v).settings.mColumnsResizable = false;
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(150, 10);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
 }
 
 TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
@@ -161,8 +162,8 @@ TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
     h.v->lZoom = 2;
     h.v->mZoom = 2;
     // The heading is zoomed with the rows: content y 0 to 20.
-    EXPECT_TRUE(h.v->ViewMouseMoveScrollingLayer(98.6, 5));
-    EXPECT_FALSE(h.v->ViewMouseMoveScrollingLayer(98.4, 5));
+    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.6, 5));
+    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.4, 5));
 }
 
 TEST(ViewPointer, AnEdgeOnTheFirstHeadingMoveDelaysTheExitToTheCellThatWasEntered) {
@@ -182,14 +183,14 @@ TEST(ViewPointer, GroupRowsAreRepaintedAsThePointerEntersAndLeaves) {
     Hover h;
     h.v->setiRowIsGroup(3, true);
     h.MoveTo(50, 65);
-    h.v->d_->InvalidRows.clear();
+    ViewState(*h.v).InvalidRows.clear();
     EXPECT_EQ(h.MoveTo(150, 85), (Events{"exit 2,0", "enter 3,0", "move 3,0 at 150,5"}));
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
-    h.v->d_->InvalidRows.clear();
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
+    ViewState(*h.v).InvalidRows.clear();
     h.MoveTo(160, 86);
-    EXPECT_TRUE(h.v->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*h.v).InvalidRows.empty());
     h.MoveTo(50, 45);
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{3}));
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
 }
 
 TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
@@ -201,9 +202,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     std::vector<std::int64_t> entered;
     v->CellMouseEnter = [&](std::int64_t r, std::int64_t c) { entered = {r, c}; };
     // The view's x 50 lies over content x 200, but the locked column is drawn there.
-    v->ViewMouseMoveScrollingLayer(200, 45);
+    ViewState(*v).ViewMouseMoveScrollingLayer(200, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 0}));
-    v->ViewMouseMoveScrollingLayer(260, 45);
+    ViewState(*v).ViewMouseMoveScrollingLayer(260, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 2}));
 
     // Scrolled 100 points down with one locked row: the view's y 10 lies over
@@ -211,9 +212,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     v->setiLockedRowCount(1);
     v->mbounds->setLeft(0);
     v->mbounds->setTop(-100);
-    v->ViewMouseMoveScrollingLayer(250, 110);
+    ViewState(*v).ViewMouseMoveScrollingLayer(250, 110);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{0, 2}));
-    v->ViewMouseMoveScrollingLayer(250, 130);
+    ViewState(*v).ViewMouseMoveScrollingLayer(250, 130);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{6, 2}));
 }
 
@@ -222,16 +223,16 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     Hover h;
     h.v->store().setCellHelpTag(2, 0, "tag");
     h.MoveTo(50, 65);
-    h.v->ViewMouseMoveScrollingLayer(98, 10);
-    h.v->ViewMouseMoveScrollingLayer(50, 65);
-    h.v->d_->InvalidRows.clear();
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10);
+    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
+    ViewState(*h.v).InvalidRows.clear();
     h.events.clear();
-    h.v->ViewMouseExit();
+    ViewState(*h.v).ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
-    EXPECT_EQ(h.v->d_->InvalidRows, (std::set<std::int64_t>{2}));
-    EXPECT_FALSE(h.v->d_->gesture_.MousingCell || h.v->d_->gesture_.LastMousingCell);
+    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell || ViewState(*h.v).gesture_.LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
-    EXPECT_EQ(h.v->HeaderHoverColumn(), -1);
+    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
 }
@@ -253,7 +254,7 @@ struct Wheel {
     Wheel() { Grid(*v, {"*"}, 50, false); }
     bool Scroll(double dx, double& dy) {
         double x = dx;
-        return v->ViewMouseWheelScrollingLayer(10, 10, x, dy);
+        return ViewState(*v).ViewMouseWheelScrollingLayer(10, 10, x, dy);
     }
 };
 
@@ -261,7 +262,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
     double dx = 3, dy = 7.5;
-    EXPECT_FALSE(w.v->ViewMouseWheelScrollingLayer(10, 10, dx, dy));
+    EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelScrollingLayer(10, 10, dx, dy));
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, 7.5);
     EXPECT_TRUE(w.v->scrolledTo.empty());
@@ -270,14 +271,14 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
 TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->iSnapToRowTops = true;
+    ViewState(*w.v).settings.iSnapToRowTops = true;
     std::vector<std::int64_t> told;
     w.v->MouseWheel = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
         told = {x, y, dx, dy};
         return true;
     };
     double dx = 0.5, dy = -2.7;
-    EXPECT_TRUE(w.v->ViewMouseWheelScrollingLayer(12.9, 30.2, dx, dy));
+    EXPECT_TRUE(ViewState(*w.v).ViewMouseWheelScrollingLayer(12.9, 30.2, dx, dy));
     EXPECT_EQ(told, (std::vector<std::int64_t>{12, 30, 0, -2}));
     EXPECT_TRUE(w.v->scrolledTo.empty());
 }
@@ -285,7 +286,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
 TEST(ViewPointer, SnappingJumpsToRowTopsAndKeepsSidewaysScrollsSideways) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    w.v->d_->iSnapToRowTops = true;
+    ViewState(*w.v).settings.iSnapToRowTops = true;
     const fw::Rect area = w.v->mScrollerBounds;
 
     double dy = 0.5;
@@ -331,7 +332,7 @@ TEST(ViewPointer, TheWheelReachesTheViewThroughBothLevels) {
     EXPECT_EQ(w.v->DuringScroll, 3);
     for (std::int64_t count : {1, 2, 3}) {
         w.v->DuringScroll = count;
-        EXPECT_FALSE(w.v->ViewMouseWheelOverlayLayer(10, 10, 0, 1));
+        EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelOverlayLayer(10, 10, 0, 1));
     }
 }
 

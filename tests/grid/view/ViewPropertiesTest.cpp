@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
@@ -84,7 +85,7 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
          [](GridView& v) { v.setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
         {"HeadingHeight", [](GridView& v) { return N(v.iHeadingHeight()); }, "0",
          [](GridView& v) {
-             v.d_->miHasHeading = true;
+             ViewState(v).settings.miHasHeading = true;
              v.setiHeadingHeight(30);
          },
          "30", Effect::Heading},
@@ -101,7 +102,7 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
         {"HeadingTextSize", [](GridView& v) { return N(v.iHeadingTextSize()); }, SystemSize(),
          [](GridView& v) { v.setiHeadingTextSize(17); }, "17", Effect::Cells},
         {"Hierarchical", [](GridView& v) { return T(v.iHierarchical()); }, "False",
-         [](GridView& v) { v.d_->iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
+         [](GridView& v) { ViewState(v).iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
         {"ListBackgroundColorA", [](GridView& v) { return fw::Variant(v.iListBackgroundColorA()).ToString(); },
          C(0xFFFFFF), [](GridView& v) { v.setiListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
          C(0xEEEEEE), Effect::Cells},
@@ -146,8 +147,8 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
     for (const Property& p : properties) {
         ViewFixture f(1, 1);
         // The view's own colours rather than the system's.
-        f.view->d_->mUsesSystemColors = false;
-        f.view->d_->mUsesSystemHeaders = false;
+        ViewState(*f.view).settings.mUsesSystemColors = false;
+        ViewState(*f.view).settings.mUsesSystemHeaders = false;
         EXPECT_EQ(p.get(*f.view), p.initial) << p.name;
         const void* heading = f.view->HeadingCacheIdentity();
         f.view->invalidates = 0;
@@ -200,20 +201,20 @@ TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
     };
     for (const Getter& g : getters) {
         ViewFixture f(1, 1);
-        f.view->d_->SystemColorsDict.clear();
+        ViewState(*f.view).SystemColorsDict.clear();
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.absent)) << g.name;
-        f.view->d_->SystemColorsDict[g.key] = fw::Color::FromPacked(0xABCDEF);
+        ViewState(*f.view).SystemColorsDict[g.key] = fw::Color::FromPacked(0xABCDEF);
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(0xABCDEF)) << g.name;
-        f.view->d_->mUsesSystemColors = false;
-        f.view->d_->mUsesSystemHeaders = false;
+        ViewState(*f.view).settings.mUsesSystemColors = false;
+        ViewState(*f.view).settings.mUsesSystemHeaders = false;
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.field)) << g.name;
     }
 
     ViewFixture f(1, 1);
-    f.view->d_->miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
-    f.view->d_->miListBackgroundColorA = fw::Color::FromPacked(0x040506);
+    ViewState(*f.view).settings.miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
+    ViewState(*f.view).settings.miListBackgroundColorA = fw::Color::FromPacked(0x040506);
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x010203));
-    f.view->d_->mUsesSystemColors = false;
+    ViewState(*f.view).settings.mUsesSystemColors = false;
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x040506));
 }
 
@@ -226,12 +227,12 @@ TEST(ViewProperties, TheHeadingHeightCountsOnlyWhileTheHeadingIsShown) {
     EXPECT_EQ(f.view->iHeadingHeight(), 20);
 
     // Setting what is there already does nothing at all.
-    f.view->d_->ScrollerBounds = fw::Rect(1, 2, 3, 4);
+    ViewState(*f.view).ScrollerBounds = fw::Rect(1, 2, 3, 4);
     const void* heading = f.view->HeadingCacheIdentity();
     f.view->invalidates = 0;
     f.view->setiHasHeading(true);
     f.view->setiHeadingHeight(-1);
-    EXPECT_EQ(f.view->d_->ScrollerBounds, fw::Rect(1, 2, 3, 4));
+    EXPECT_EQ(ViewState(*f.view).ScrollerBounds, fw::Rect(1, 2, 3, 4));
     EXPECT_EQ(f.view->HeadingCacheIdentity(), heading);
     EXPECT_EQ(f.view->invalidates, 0);
 
@@ -252,7 +253,7 @@ TEST(ViewProperties, LengthsAndSizesReadSanely) {
     EXPECT_EQ(f.view->iHeadingHeight(), 0);
     EXPECT_EQ(f.view->iCellPadding(), 0);
     EXPECT_EQ(f.view->iHeaderOffset(), 0);
-    EXPECT_EQ(f.view->d_->miCellPadding, -5);  // stored as given
+    EXPECT_EQ(ViewState(*f.view).settings.miCellPadding, -5);  // stored as given
 
     const double system = fw::SystemFonts::SystemFontSize();
     for (double size : {std::nan(""), -std::numeric_limits<double>::infinity(), -3.0}) {
@@ -267,18 +268,18 @@ TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
     ViewFixture f(1, 1);
     f.view->setiTextSize(15);  // no editor yet: only the field
     EXPECT_EQ(f.view->iTextSize(), 15);
-    f.view->d_->Edit = CellEdit::Create();
+    ViewState(*f.view).Edit = CellEdit::Create();
     f.view->setiTextSize(18.5);
-    EXPECT_DOUBLE_EQ(f.view->d_->Edit->Editor()->TextSize(), 18.5);
+    EXPECT_DOUBLE_EQ(ViewState(*f.view).Edit->Editor()->TextSize(), 18.5);
     // A size a single-precision field cannot hold passes on as 0.
     f.view->setiTextSize(1e300);
-    EXPECT_EQ(f.view->d_->Edit->Editor()->TextSize(), 0);
+    EXPECT_EQ(ViewState(*f.view).Edit->Editor()->TextSize(), 0);
 }
 
 TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {
     ViewFixture f(1, 1);
     f.view->setiDragDelay(1.5);
-    EXPECT_EQ(f.view->d_->HoldingTimer->Period(), 1500);
+    EXPECT_EQ(ViewState(*f.view).HoldingTimer->Period(), 1500);
 }
 
 // ---- sort state and heading press ----
@@ -370,7 +371,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         // and comes back out.
         SortFixture f;
         f.store().MoveColumn(1, 0);
-        f.view->d_->iAccessColumnsByInsertionOrder = true;
+        ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
         std::int64_t pressed = -2;
         f.view->HeaderPressed = [&](std::int64_t column) {
             pressed = column;

@@ -11,6 +11,7 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
@@ -35,9 +36,9 @@ struct RowDrag {
 
     RowDrag() {
         fw::Keyboard::Reset();
-        v->d_->mAllowsUnderflow = true;
-        v->d_->mSelectionType = 1;
-        v->d_->mEnableDragReorder = true;
+        ViewState(*v).sizing.mAllowsUnderflow = true;
+        ViewState(*v).settings.mSelectionType = 1;
+        ViewState(*v).mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
         store.iHierarchical = true;
         store.ChildrenPersist = true;
@@ -86,9 +87,9 @@ struct RowDrag {
     void ExpectIdle() const {
         EXPECT_FALSE(grid_fixture::RendererState(*v).DragReordering);
         EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
-        EXPECT_EQ(v->d_->DropInsertionAfterRow, -2);
-        EXPECT_EQ(v->ParentForDrag(), -1);
-        EXPECT_FALSE(v->d_->DraggingRowsImage);
+        EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
+        EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+        EXPECT_FALSE(ViewState(*v).editDrag.DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
 };
@@ -133,12 +134,12 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 10);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 0) << "the line starts where the rows were";
+    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 0) << "the line starts where the rows were";
     EXPECT_EQ(grid_fixture::HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
+    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r4", "r1", "r5", "r6", "r7"}));
     d.ExpectIdle();
@@ -147,13 +148,13 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
 TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    d.v->d_->mEnableDrag = true;
+    ViewState(*d.v).settings.mEnableDrag = true;
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
     EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
-    EXPECT_FALSE(d.v->d_->gesture_.LastClickedCell);
+    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
 }
@@ -171,7 +172,7 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
     }
     d.PickUp(2);
     EXPECT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_EQ(d.v->d_->HoldingTimer->Mode(), 0);
+    EXPECT_EQ(ViewState(*d.v).HoldingTimer->Mode(), 0);
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 30) << "the row above the pressed one counts";
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));
@@ -191,8 +192,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         RowDrag d(rows);
         for (std::int64_t r = 0; r < c.selected; ++r) d.store.setSelected(r, true);
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
-        d.v->ViewMouseDownScrollingLayer(150, y);
-        d.v->ViewMouseDragScrollingLayer(150, y + 1);
+        ViewState(*d.v).ViewMouseDownScrollingLayer(150, y);
+        ViewState(*d.v).ViewMouseDragScrollingLayer(150, y + 1);
         ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, c.offset);
     }
@@ -213,7 +214,7 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
 TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    d.v->d_->mCellSelectionMode = true;
+    ViewState(*d.v).mCellSelectionMode = true;
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);
@@ -253,9 +254,9 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
-        EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
-        EXPECT_EQ(d.v->ParentForDrag(), -1);
+        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
+        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
 }
 
@@ -269,13 +270,13 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     const auto top = [&](std::int64_t row) {
         return static_cast<double>(d.v->Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
-    d.v->ViewMouseDownScrollingLayer(30, top(1) + 10);
-    d.v->ViewMouseDragScrollingLayer(30, top(1) + 11);
+    ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
+    ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
     ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
     EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
-        d.v->ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, line) << depth;
+        ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
+        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, line) << depth;
     }
 }
 
@@ -285,14 +286,14 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.Click(0);
     d.PickUp(0);
     d.MoveTo(150, 1000);
-    EXPECT_TRUE(d.v->d_->gesture_.DragIsOut);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -2);
-    EXPECT_EQ(d.v->ParentForDrag(), -1);
+    EXPECT_TRUE(ViewState(*d.v).gesture_.DragIsOut);
+    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
-        EXPECT_FALSE(d.v->d_->gesture_.DragIsOut);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, -1) << y;
+        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
+        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -1) << y;
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
@@ -310,15 +311,15 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         double offset;
         bool timer;
     };
-    d.v->d_->DragRowAnimationTimer = false;
+    ViewState(*d.v).animations.DragRowAnimationTimer = false;
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, s.row);
+        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, s.row);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, s.offset);
         EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationPercent, 0.0);
-        EXPECT_EQ(d.v->d_->gesture_.DragRowAnimationStartTime, fw::Microseconds());
-        EXPECT_TRUE(d.v->d_->DragRowAnimationTimer);
+        EXPECT_EQ(ViewState(*d.v).gesture_.DragRowAnimationStartTime, fw::Microseconds());
+        EXPECT_TRUE(ViewState(*d.v).animations.DragRowAnimationTimer);
     }
 }
 
@@ -345,8 +346,8 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         d.PickUp(0);
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
-        EXPECT_EQ(d.v->d_->DropInsertionAfterRow, c.line);
-        EXPECT_EQ(d.v->ParentForDrag(), c.parent);
+        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
         EXPECT_EQ(d.store.RowParent(RowOf(d, "a")), c.parentOfA);
@@ -363,8 +364,8 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(d.v->d_->DropInsertionAfterRow, 4);
-    EXPECT_EQ(d.v->ParentForDrag(), -1);
+    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
+    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
     EXPECT_EQ(d.store.RowParent(4), -1);
@@ -380,7 +381,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
         d.MoveTo(150, y);
-        EXPECT_EQ(d.v->ParentForDrag(), -1);
+        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
     const std::int64_t y = d.YFor(4, 5);  // the upper half of e
     d.ReleaseAt(150, y);
@@ -406,7 +407,7 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.Settle();
     d.PickUp(0);
     ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_TRUE(d.v->d_->gesture_.ExpandGroupOnDrop);
+    EXPECT_TRUE(ViewState(*d.v).gesture_.ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
     d.MoveTo(150, y);
@@ -437,7 +438,7 @@ TEST(ViewRowDrag, APressMoveReleaseReordersTheStore) {
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r1", "r4"}));
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.v->changes, changes + 1) << "Change at once";
-    EXPECT_FALSE(d.v->d_->gesture_.LastClickedCell);
+    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
     d.ExpectIdle();
 }
 
@@ -466,8 +467,8 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
     const std::vector<Case> cases = {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
-        {"no pressed cell left", 0, [](RowDrag& d) { d.v->d_->gesture_.LastClickedCell.reset(); }},
-        {"no drop place inside", 0, [](RowDrag& d) { d.v->d_->DropInsertionAfterRow = -2; }},
+        {"no pressed cell left", 0, [](RowDrag& d) { ViewState(*d.v).gesture_.LastClickedCell.reset(); }},
+        {"no drop place inside", 0, [](RowDrag& d) { ViewState(*d.v).editDrag.DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,8 +502,8 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     fw::ScopedVirtualScheduler clock;
     gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
     auto v = gallery_testing::OpenInPalette(fw::SystemColors::LightPalette(), 360, 240);
-    v->d_->mSelectionType = 1;
-    v->d_->mEnableDragReorder = true;
+    ViewState(*v).settings.mSelectionType = 1;
+    ViewState(*v).mEnableDragReorder = true;
     DataSource& store = v->store();
     for (int c = 0; c < 2; ++c) {
         auto column = ZarvoDataView::ListColumn::defaults()->Clone();
@@ -511,7 +512,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     }
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
-    v->d_->columnLayout_.CachedColumnWidths.clear();
+    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     for (int r = 0; r < 9; ++r) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
@@ -519,18 +520,18 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     v->Settle();
     v->AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
-    v->ViewMouseDownScrollingLayer(100, y(2));
-    v->ViewMouseUpScrollingLayer(100, y(2));
-    v->ViewMouseDownScrollingLayer(100, y(2));
-    v->ViewMouseDragScrollingLayer(100, y(2) + 1);
+    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
+    ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
     ASSERT_TRUE(grid_fixture::RendererState(*v).DragReordering);
     const std::int64_t to = v->RowTop(5) + 20 + 15 + grid_fixture::RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
-    v->ViewMouseDragScrollingLayer(100, static_cast<double>(to));
-    EXPECT_EQ(v->d_->DropInsertionAfterRow, 5);
+    ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
+    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
-    ASSERT_TRUE(v->d_->DraggingRowsImage);
-    grid_fixture::RendererState(*v).DraggingRowsImageSpace = v->d_->DraggingRowsImage->Height();
+    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
+    grid_fixture::RendererState(*v).DraggingRowsImageSpace = ViewState(*v).editDrag.DraggingRowsImage->Height();
     grid_fixture::RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();

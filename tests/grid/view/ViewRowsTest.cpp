@@ -22,6 +22,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 
@@ -64,7 +65,7 @@ protected:
         };
     }
 
-    bool LayoutArmed() const { return view->d_->AddRowCompleteTimer->Mode() == 1; }
+    bool LayoutArmed() const { return ViewState(*view).AddRowCompleteTimer->Mode() == 1; }
 
     // Rows "folder" (expanded, holding "a" and "b") and "after", alone.
     void FolderOfTwoThenARow(bool childrenPersist) {
@@ -150,7 +151,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
 TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
     store.iHierarchical = true;
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     AddTexts({"10", "20"});
@@ -165,7 +166,7 @@ TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
         int callsAfterOwner = -1;
         view->ExpandRow = [&](std::int64_t) {
             for (const int k : {3, 1, 2}) view->iAddRow(std::to_string(base + k));
-            if (ownerSorts) view->SortRowsNow();
+            if (ownerSorts) ViewState(*view).SortRowsNow();
             callsAfterOwner = calls;
         };
         calls = 0;
@@ -214,7 +215,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
     EXPECT_EQ(view->RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
-    EXPECT_EQ(view->d_->FolderAnimationMax, kChildren * d);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, kChildren * d);
 }
 
 // ---- Sorting by the owner ---------------------------------------------------------------
@@ -232,7 +233,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        view->d_->heading_->SetSortIndicator(0);
+        ViewState(*view).heading_->SetSortIndicator(0);
         int calls = 0;
         CompareByNumber(&calls);
         view->doSort();
@@ -249,17 +250,17 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    view->d_->LastEditingRow = store.Rows(0);  // "4" is edited
-    view->d_->gesture_.LastClickedCell = GridCell{0, 1};
+    ViewState(*view).editDrag.LastEditingRow = store.Rows(0);  // "4" is edited
+    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 1};
     view->seteditingCell(GridCell{0, 1});
     view->setFocusedCell(GridCell{0, 1});
     view->doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (GridCell{3, 1}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
     EXPECT_EQ(view->editingCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
@@ -267,11 +268,11 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 // No edit open (a new view): the last clicked cell stays where it is, even
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
-    EXPECT_EQ(view->d_->LastEditingRow, -1);
+    EXPECT_EQ(ViewState(*view).editDrag.LastEditingRow, -1);
     view->setiListCount(3);
-    view->d_->gesture_.LastClickedCell = GridCell{2, 1};
+    ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
     view->doSort();
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (GridCell{2, 1}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{2, 1}));
 }
 
 TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
@@ -279,7 +280,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
@@ -299,7 +300,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -322,14 +323,14 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 // itself since and neither rows nor cells changed after that sort.
 TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     const auto added = [&](const std::vector<std::string>& texts) {
         for (const std::string& t : texts) view->iAddRow(t);
     };
     added({"3", "1", "2"});
-    view->SortRowsNow();
+    ViewState(*view).SortRowsNow();
     ASSERT_TRUE(LayoutArmed());
     calls = 0;
     clock.AdvanceMs(5);  // the layout
@@ -340,23 +341,23 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     // column changed after it: the layout sorts.
     const std::vector<std::function<void()>> changes = {
         [&] {
-            view->SortRowsNow();
+            ViewState(*view).SortRowsNow();
             added({"0"});
         },
         [&] {
             added({"9"});
-            view->SortRowsNow();
+            ViewState(*view).SortRowsNow();
             view->setiCell(0, ZarvoDataView::Internal::OwnerColumn(0), false, fw::Variant("7"));
         },
         [&] {
             added({"5"});
-            view->SortRowsNow();
-            view->d_->heading_->SetSortIndicator(1);
+            ViewState(*view).SortRowsNow();
+            ViewState(*view).heading_->SetSortIndicator(1);
         },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
-        view->d_->heading_->SetSortIndicator(0);
+        ViewState(*view).heading_->SetSortIndicator(0);
         changes[i]();
         calls = 0;
         clock.AdvanceMs(5);
@@ -370,7 +371,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -394,7 +395,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     view->doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
@@ -406,16 +407,16 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    view->d_->heading_->SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     view->doSort();  // in order already
     view->RowTop(store.Count() - 1);
-    const std::size_t cached = view->d_->rowLayout_.RowTops.size();
+    const std::size_t cached = ViewState(*view).rowLayout_.RowTops.size();
     ASSERT_EQ(cached, static_cast<std::size_t>(store.Count()));
 
     view->iAddRow(std::string("0"));  // sorts to the end
     view->doSort();
     EXPECT_EQ(store.CellText(store.Count() - 1, 0), "0");
-    EXPECT_GE(view->d_->rowLayout_.RowTops.size(), cached);
+    EXPECT_GE(ViewState(*view).rowLayout_.RowTops.size(), cached);
 
     view->iAddRow(std::string("55"));  // between "6" and "5"
     view->doSort();
@@ -464,13 +465,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
     view->seteditingCell(GridCell{0, 0});
-    view->d_->gesture_.LastClickedCell = GridCell{0, 0};
+    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
     EXPECT_FALSE(view->editingCell());
-    EXPECT_FALSE(view->d_->gesture_.LastClickedCell);
+    EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
 
@@ -510,7 +511,7 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
-    view->d_->mVerticalAlignment = 3;
+    ViewState(*view).settings.mVerticalAlignment = 3;
     EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(view->EffectiveCellValign(-1, DisplayColumn(0)), 0);
@@ -591,50 +592,50 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
 
 TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     AddTexts({"folder", "a", "b"});
-    view->d_->mFolderAnimationDuration = 0.2;
+    ViewState(*view).animations.mFolderAnimationDuration = 0.2;
     auto start = [&] {
-        view->d_->FolderAnimationStartRow = 0;
-        view->d_->FolderAnimationEndRow = 2;
-        view->d_->FolderAnimationMax = 40;
-        view->d_->FolderAnimationStartTime = fw::Microseconds();
-        view->d_->FolderAnimationTimer = true;
+        ViewState(*view).animations.FolderAnimationStartRow = 0;
+        ViewState(*view).animations.FolderAnimationEndRow = 2;
+        ViewState(*view).animations.FolderAnimationMax = 40;
+        ViewState(*view).animations.FolderAnimationStartTime = fw::Microseconds();
+        ViewState(*view).animations.FolderAnimationTimer = true;
     };
     start();
     clock.AdvanceMs(50);
     view->HandleTimer_FolderAnimation();
     const double eased = DataViewInternals::Calculate_EaseInOut(50000, 200000);
-    EXPECT_DOUBLE_EQ(view->d_->FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
-    EXPECT_EQ(view->d_->FolderAnimationTimer, eased <= 0.99);
+    EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
     view->HandleTimer_FolderAnimation();
-    EXPECT_FALSE(view->d_->FolderAnimationTimer);
-    EXPECT_EQ(view->d_->FolderAnimationStartRow, -1);
-    EXPECT_EQ(view->d_->FolderAnimationEndRow, -1);
-    EXPECT_EQ(view->d_->FolderAnimationStartTime, -1);
-    EXPECT_EQ(view->d_->FolderAnimationMax, 0);
-    EXPECT_EQ(view->d_->FolderAnimationpercent, 1);
+    EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartTime, -1);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 0);
+    EXPECT_EQ(ViewState(*view).animations.FolderAnimationpercent, 1);
 }
 
 }  // namespace
 
 TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
     DataViewInternals source;
-    source.d_->iDataSource->AddColumn("A");
-    source.d_->iDataSource->AddColumn("B");
-    source.d_->iDataSource->iHierarchical = true;
-    source.d_->iDataSource->AddRow(std::string("folder"));
-    source.d_->iDataSource->setisFolder(0, true);
-    source.d_->iDataSource->AddRow(std::string("plain"));
+    ViewState(source).iDataSource->AddColumn("A");
+    ViewState(source).iDataSource->AddColumn("B");
+    ViewState(source).iDataSource->iHierarchical = true;
+    ViewState(source).iDataSource->AddRow(std::string("folder"));
+    ViewState(source).iDataSource->setisFolder(0, true);
+    ViewState(source).iDataSource->AddRow(std::string("plain"));
     const auto document = source.toXML({}, false, true, false);
 
     AddTexts({"first", "last"});
-    view->d_->AddRowCompleteTimer->setMode(1);
+    ViewState(*view).AddRowCompleteTimer->setMode(1);
     view->fromXML(*document, 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"first", "folder", "plain", "last"}));
     EXPECT_TRUE(view->iHierarchical()) << "the loaded rows hold a folder";
-    EXPECT_EQ(view->d_->AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
+    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
 
     view->fromXML(*document, -1);
     EXPECT_EQ(Texts().size(), 6u);

@@ -8,6 +8,7 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Picture.h"
@@ -37,20 +38,20 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->AdjustScrollerBounds = [&](fw::Rect&) { log.push_back("AdjustScrollerBounds"); };
     v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
     v->Resized = [&] { log.push_back("Resized"); };
-    v->SetHelpTag("tip");
-    v->d_->coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
+    ViewState(*v).SetHelpTag("tip");
+    ViewState(*v).coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
     auto rows = grid_fixture::RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
     EXPECT_EQ(log.back(), "Resized");
-    EXPECT_EQ(v->d_->ScrollerBounds.Width, 600);
+    EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 600);
     EXPECT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 500}));
     EXPECT_EQ(v->HelpTag(), "");
     // The planted cell rectangle was dropped (the paint after the resize
     // lays out the cells it needs again).
-    const auto planted = v->d_->coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
-    EXPECT_TRUE(planted == v->d_->coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
+    const auto planted = ViewState(*v).coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
+    EXPECT_TRUE(planted == ViewState(*v).coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
     EXPECT_NE(grid_fixture::RendererState(*v).mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
@@ -61,12 +62,12 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
-    v->d_->DraggingRowsImage = fw::Picture::Create(2, 2);
-    v->ViewZoomChanged();
+    ViewState(*v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2);
+    ViewState(*v).ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(v->d_->DraggingRowsImage, nullptr);
-    EXPECT_TRUE(v->d_->columnLayout_.CachedColumnWidths.empty());
-    EXPECT_EQ(v->d_->zoomRerenderTimer->Mode(), 1);
+    EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
     auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
     EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, heading);
@@ -113,7 +114,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
 TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 300);
-    v->d_->mAllowsUnderflow = true;
+    ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
     v->iScrollRowIntoView(40);
@@ -139,7 +140,7 @@ TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    v->d_->iSnapToRowTops = true;
+    ViewState(*v).settings.iSnapToRowTops = true;
     v->setScrollPositionY(613);  // the wheel: no snapping
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 613);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
@@ -23,11 +24,11 @@ protected:
     std::shared_ptr<GridView> Grid(std::int64_t selectionType, bool cellMode = false) {
         auto view = OpenView();
         Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
-        view->d_->mSelectionType = selectionType;
-        view->d_->mCellSelectionMode = cellMode;
+        ViewState(*view).settings.mSelectionType = selectionType;
+        ViewState(*view).mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;
-        view->d_->InvalidRows.clear();
+        ViewState(*view).InvalidRows.clear();
         return view;
     }
 };
@@ -38,8 +39,8 @@ TEST_F(ViewSelectionTest, SingleSelectionKeepsOneRowAndRaisesChangeOnceAfterTheB
     clock.AdvanceMs(3);
     view->setiSelected(3, true);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{1, 3}));
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{3, 0}}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{1, 3}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 0}}));
     clock.AdvanceMs(9.5);
     EXPECT_EQ(view->changes, 0);
     clock.AdvanceMs(0.5);  // 10 ms after the last change
@@ -65,13 +66,13 @@ TEST_F(ViewSelectionTest, DeselectingInSingleSelection) {
     view->setiSelected(2, true);
     clock.AdvanceMs(20);
     view->changes = 0;
-    view->d_->InvalidRows.clear();
-    view->d_->gesture_.LastClickedCell = GridCell{5, 1};
+    ViewState(*view).InvalidRows.clear();
+    ViewState(*view).gesture_.LastClickedCell = GridCell{5, 1};
     view->setiSelected(4, false);  // not selected: nothing at all
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
-    EXPECT_TRUE(view->d_->InvalidRows.empty());
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{5, 1}}));
+    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{5, 1}}));
     EXPECT_EQ(view->iSelCount(), 1);
     view->setiSelected(2, false);
     EXPECT_EQ(view->iSelCount(), 0);
@@ -83,11 +84,11 @@ TEST_F(ViewSelectionTest, ARowThatMayNotBeSelectedIsStillRepaintedAndReported) {
     auto view = Grid(1);
     view->setiSelectable(2, false);
     EXPECT_FALSE(view->iSelectable(2));
-    EXPECT_TRUE(view->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
     view->setiSelected(2, true);
     EXPECT_FALSE(view->iSelected(2));
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{2}));
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 0}}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 0}}));
     clock.AdvanceMs(10);
     EXPECT_EQ(view->changes, 1);
 }
@@ -117,7 +118,7 @@ TEST_F(ViewSelectionTest, SelectAllByModeAndSelectionType) {
             EXPECT_EQ(view->iSelectedCells().size(), 17u);
             EXPECT_FALSE(view->iSelected(4, 1));
             EXPECT_TRUE(view->iSelected(4, 2));
-            EXPECT_TRUE(view->RowHasSelection(4));
+            EXPECT_TRUE(ViewState(*view).RowHasSelection(4));
         }
         clock.AdvanceMs(10);
         EXPECT_EQ(view->changes, c.changes);
@@ -132,9 +133,9 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_TRUE(view->iSelected(3, 1));
     EXPECT_TRUE(view->isCellSelected(3, DisplayColumn(1)));
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(0)));
-    EXPECT_FALSE(view->RowHasSelection(1));
-    EXPECT_TRUE(view->RowHasSelection(3));
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{3, 1}}));
+    EXPECT_FALSE(ViewState(*view).RowHasSelection(1));
+    EXPECT_TRUE(ViewState(*view).RowHasSelection(3));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 1}}));
     ASSERT_EQ(view->iSelectedCells().size(), 1u);
     EXPECT_EQ(view->iSelectedCells()[0], (GridCell{3, 1}));
     // Outside the grid: false, whatever the store would say.
@@ -145,11 +146,11 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_FALSE(view->iSelectable(3, -1));
     EXPECT_TRUE(view->iSelectable(3, 0));
     // In row mode a cell reads its row's selection.
-    view->d_->mCellSelectionMode = false;
+    ViewState(*view).mCellSelectionMode = false;
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(1)));
     view->store().setSelected(0, true);
     EXPECT_TRUE(view->isCellSelected(0, DisplayColumn(2)));
-    EXPECT_TRUE(view->RowHasSelection(0));
+    EXPECT_TRUE(ViewState(*view).RowHasSelection(0));
 }
 
 TEST_F(ViewSelectionTest, ClearingRepaintsAndRaisesNoChange) {
@@ -158,12 +159,12 @@ TEST_F(ViewSelectionTest, ClearingRepaintsAndRaisesNoChange) {
     view->setiSelected(4, true);
     clock.AdvanceMs(20);
     view->changes = 0;
-    view->d_->gesture_.LastClickedCell = GridCell{4, 2};
+    ViewState(*view).gesture_.LastClickedCell = GridCell{4, 2};
     const int invalidates = view->invalidates;
     view->iClearSelections();
     EXPECT_EQ(view->iSelCount(), 0);
     EXPECT_GT(view->invalidates, invalidates);
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{4, 2}}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{4, 2}}));
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
 }
@@ -177,11 +178,11 @@ TEST_F(ViewSelectionTest, TheListIndex) {
     view->changes = 0;
 
     // Setting it: one row selected, focus and anchor moved, Change at once.
-    view->d_->gesture_.LastClickedCell = GridCell{0, 2};
+    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 2};
     view->setiFocusedCell(GridCell{0, 1});
     view->setiListIndex(2);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{2}));
-    EXPECT_EQ(view->d_->gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(view->iFocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(view->changes, 1);
     view->setiSelected(5, true);  // the timer raises it once more
@@ -204,7 +205,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     int invalidates = view->invalidates;
     view->setFocusedCell(std::nullopt);
     EXPECT_EQ(view->invalidates, invalidates + 1);
-    EXPECT_TRUE(view->d_->InvalidRows.empty());
+    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
 
     // The same cell twice: repainted and invalidated each time.
     invalidates = view->invalidates;
@@ -212,7 +213,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     clock.AdvanceMs(5);
     view->repainted.clear();
     view->setFocusedCell(GridCell{2, 1});
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
     EXPECT_EQ(view->invalidates, invalidates + 2);
     EXPECT_EQ(view->FocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(view->iFocusedCell(), view->FocusedCell());
@@ -220,7 +221,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     // Moving it queues the old and the new row.
     clock.AdvanceMs(5);
     view->setFocusedCell(GridCell{4, 0});
-    EXPECT_EQ(view->d_->InvalidRows, (std::set<std::int64_t>{2, 4}));
+    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2, 4}));
 
     // Outside the rows or columns: no focused cell.
     for (GridCell outside : {GridCell{-1, 0}, GridCell{6, 0}, GridCell{1, 3}}) {

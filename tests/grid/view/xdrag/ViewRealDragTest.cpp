@@ -29,6 +29,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Window.h"
@@ -88,8 +89,8 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    a->d_->renderer_->SetDragRows({1});
-    a->d_->DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
+    ViewState(*a).renderer_->SetDragRows({1});
+    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
     // there, the release.
@@ -98,7 +99,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     bool released = false;
     {
         testing_support::DragAlong path(pointer, from, to);
-        dragged = a->doBeginDragItem(false);
+        dragged = ViewState(*a).doBeginDragItem(false);
         released = path.Released();
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
