@@ -114,6 +114,11 @@ bool ShortcutListWindow::SelectAndEditNewSession(const std::string& key) {
         // An open folder already shows every session: opening it again
         // would only add the same rows afresh.
         if (!list_->Expanded(start)) list_->setExpanded(start, true);
+        if (const std::int64_t row = list_->SessionRow(start, key); row >= 0) {
+            list_->setListIndex(row);
+            edit_->push();
+            return true;
+        }
     } else {
         start = 0;
     }

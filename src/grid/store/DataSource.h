@@ -116,6 +116,17 @@ class StoredValue;
 struct XmlPlan;
 }  // namespace store
 
+// A block of rows for InsertChildRows: row i has the values values[i]
+// (column by column from the first), the row tag tags[i] and, in column
+// cellTagColumn, the cell tag cellTags[i]; tags and cellTags are empty
+// or hold one entry per row, a nil entry setting nothing.
+struct ChildRows {
+    std::vector<std::vector<fw::Variant>> values;
+    std::vector<fw::Variant> tags;
+    std::int64_t cellTagColumn = -1;
+    std::vector<fw::Variant> cellTags;
+};
+
 class DataSource {
 public:
     static constexpr std::uint64_t kNoCellKey = 0xFFFFFFFFFFFFFFFFull;  // Make_cellKey past the last column
@@ -201,6 +212,14 @@ public:
     // An index outside 0 .. listed rows raises fw::OutOfBoundsException.
     std::vector<std::uint32_t> InsertRows(std::int64_t index, const std::vector<std::string>& texts,
                                           const std::vector<fw::Variant>* tags = nullptr);
+    // The rows of `rows` as children of `parentRow`, in their order, standing
+    // from display index `index` on: the place of one of the parent's
+    // children (before it) or the row after the parent's last descendant.
+    // One insertion into the row list whatever the number of rows; returns
+    // their IDs (0s in virtual mode). fw::OutOfBoundsException, before
+    // anything changes, for a parent outside the rows, an index that is no
+    // such place, or tags of another count than the rows.
+    std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, const ChildRows& rows);
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;
