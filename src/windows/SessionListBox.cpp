@@ -231,18 +231,25 @@ public:
             order.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
             std::unordered_map<const fw::Dictionary*, bool> added;  // the records the list did not know
             std::int64_t place = 0;
+            // The next session of the last Load's order, where the table
+            // has not changed, else the one its record names.
+            std::size_t next = 0;
             for (const auto& entry : *Globals::sessions) {
-                const fw::ObjectRef object = entry.value.IsObject() ? entry.value.AsObjectRef() : nullptr;
-                const auto found = entries_.find(object.get());
-                if (found == entries_.end()) {
-                    const auto* record = dynamic_cast<const fw::Dictionary*>(object.get());
+                const fw::Object* object = entry.value.RawObject();
+                SessionEntry* known = nullptr;
+                if (next < order_.size() && ObjectOf(order_[next]->record) == object) {
+                    known = order_[next];
+                } else if (const auto found = entries_.find(object); found != entries_.end()) {
+                    known = found->second.get();
+                } else {
+                    const auto* record = dynamic_cast<const fw::Dictionary*>(object);
                     if (record == nullptr || !added.emplace(record, true).second) return std::nullopt;
                     auto made = Make(entry, place++);
                     order.push_back(made.get());
                     changes.push_back(Change{nullptr, std::move(made), true});
                     continue;
                 }
-                SessionEntry* known = found->second.get();
+                next = static_cast<std::size_t>(known->place) + 1;
                 if (known->pass == pass_) return std::nullopt;  // listed twice
                 known->pass = pass_;
                 ++knownSeen;
@@ -466,8 +473,10 @@ bool SameFolders(const std::vector<FolderEntry>& a, const std::vector<FolderEntr
 
 // A session's row, for InsertChildRows.
 void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
+    rows.columns = 2;
     rows.cellTagColumn = 1;
-    rows.values.push_back({fw::Variant(entry.label), fw::Variant(entry.key)});
+    rows.texts.push_back(entry.label);
+    rows.texts.push_back(entry.key);
     rows.tags.emplace_back(SessionList::kSessionTag);
     rows.cellTags.emplace_back(entry.record);
 }
@@ -598,7 +607,7 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const std::string text = Cell(row, 0);
         const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
         ZarvoDataView::Internal::ChildRows rows;
-        rows.values.reserve(members.rows.size());
+        rows.texts.reserve(2 * members.rows.size());
         rows.tags.reserve(members.rows.size());
         rows.cellTags.reserve(members.rows.size());
         for (const SessionEntry* entry : members.rows) AddSessionRow(rows, *entry);

@@ -116,15 +116,19 @@ class StoredValue;
 struct XmlPlan;
 }  // namespace store
 
-// A block of rows for InsertChildRows: row i has the values values[i]
-// (column by column from the first), the row tag tags[i] and, in column
-// cellTagColumn, the cell tag cellTags[i]; tags and cellTags are empty
-// or hold one entry per row, a nil entry setting nothing.
+// A block of rows for InsertChildRows: row i has the texts
+// texts[i * columns] .. texts[i * columns + columns - 1] as the values of
+// its first `columns` cells, the row tag tags[i] and, in column
+// cellTagColumn, the cell tag cellTags[i]; tags and cellTags are empty or
+// hold one entry per row, a nil entry setting nothing. The texts are read
+// during the insertion only.
 struct ChildRows {
-    std::vector<std::vector<fw::Variant>> values;
+    std::size_t columns = 1;
+    std::vector<std::string_view> texts;
     std::vector<fw::Variant> tags;
     std::int64_t cellTagColumn = -1;
     std::vector<fw::Variant> cellTags;
+    std::size_t Count() const { return columns > 0 ? texts.size() / columns : 0; }
 };
 
 class DataSource {
@@ -218,7 +222,8 @@ public:
     // One insertion into the row list whatever the number of rows; returns
     // their IDs (0s in virtual mode). fw::OutOfBoundsException, before
     // anything changes, for a parent outside the rows, an index that is no
-    // such place, or tags of another count than the rows.
+    // such place, texts that are not `columns` a row, or tags of another
+    // count than the rows.
     std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, const ChildRows& rows);
 
     // ---- Hierarchy -------------------------------------------------------

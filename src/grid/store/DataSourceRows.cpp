@@ -249,7 +249,10 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     if (index <= parentRow || index > end || (index < end && RowParent(index) != parentRow)) {
         throw fw::OutOfBoundsException("Row index is not a place among the parent's children");
     }
-    const std::size_t n = rows.values.size();
+    if (rows.columns == 0 || rows.texts.size() % rows.columns != 0) {
+        throw fw::OutOfBoundsException("Texts that are not a whole number of rows");
+    }
+    const std::size_t n = rows.Count();
     if ((!rows.tags.empty() && rows.tags.size() != n) || (!rows.cellTags.empty() && rows.cellTags.size() != n)) {
         throw fw::OutOfBoundsException("Tags of another count than the rows");
     }
@@ -274,13 +277,20 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     newSlots.reserve(n);
     const std::uint32_t tagColumnID =
         rows.cellTags.empty() ? 0 : d_->columns_->Columns[static_cast<std::size_t>(rows.cellTagColumn)]->ID;
+    // The values of the columns the texts fill (texts past the last column are dropped).
+    std::vector<ColumnValues*> columnValues;
+    for (std::size_t c = 0; c < std::min(rows.columns, d_->columns_->Columns.size()); ++c) {
+        columnValues.push_back(ValuesOfColumn(d_->columns_->Columns[c]->ID, true));
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t id = GetUniqueRowID();
         ids[k] = id;
         const std::uint32_t slot = NewSlot(id);
         newSlots.push_back(slot);
         AdjustTotal(d_->mDefaultRowHeight);
-        StoreRowValues(slot, id, rows.values[k]);
+        for (std::size_t c = 0; c < columnValues.size(); ++c) {
+            columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
+        }
         if (!rows.tags.empty() && !rows.tags[k].IsNil()) d_->rowAttributes_.tags[id] = rows.tags[k];
         if (!rows.cellTags.empty() && !rows.cellTags[k].IsNil()) {
             const std::uint64_t key = KeyOf(id, tagColumnID);
