@@ -114,9 +114,9 @@ struct SessionEntry {
     std::uint64_t pass = 0;  // the last Load that found it in the table
 };
 
-// The list's order of a folder's sessions, the order the grid's sort by
-// label gives the rows added in the table's order: by folded label (its
-// bytes), rows with equal labels the later in the table first.
+// The list's order of a folder's sessions (the list places its rows itself;
+// the grid does not sort them): by folded label (its bytes, the order of
+// fw::CompareCI), rows with equal labels the later in the table first.
 bool ShownBefore(const SessionEntry* a, const SessionEntry* b) {
     const int order = a->folded.compare(b->folded);
     return order != 0 ? order < 0 : a->place > b->place;
@@ -135,8 +135,8 @@ struct FolderEntry {
     std::int64_t shownRows = 0;  // the rows under it in the list (as the list shows it)
 };
 
-// The order of the folder rows, as the grid's sort by label gives them:
-// by folded text, the folders added later first.
+// The order of the folder rows: by folded text, the folders added later
+// first.
 bool FolderBefore(const FolderEntry& a, const FolderEntry& b) {
     const int order = a.folded.compare(b.folded);
     return order != 0 ? order < 0 : a.added > b.added;
@@ -335,7 +335,6 @@ public:
         const auto found = entries_.find(ObjectOf(record));
         return found != entries_.end() ? found->second.get() : nullptr;
     }
-    bool Loose() const { return loose_; }
 
     // The folders shown, in display order, each with `open` as shown; their
     // members (for the open ones) are the rows under them.
