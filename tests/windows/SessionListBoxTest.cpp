@@ -395,6 +395,39 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// A value of the session table that is no record (a damaged file's) is
+// listed under "All Sessions" without a label, as a full reload lists it,
+// and the list goes on following the changes around it; the row of a
+// session is found under its open folder.
+TEST_F(SessionListBoxTest, AValueThatIsNoRecordIsListedAndTheRowsStillFollowTheTables) {
+    Globals::groups->Set("0", Group("Servers", true));
+    Globals::sessions->Set("1000", Session("web", {"0"}));
+    Globals::sessions->Set("1001", fw::Variant("not a record"));
+    Globals::sessions->Set("1002", Session("db", {"0"}));
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    const std::vector<std::string> listed{"All Sessions|All Sessions|Group", " |1001|Session", " db|1002|Session",
+                                          " web|1000|Session", "Servers|0|Group", " db|1002|Session",
+                                          " web|1000|Session"};
+    EXPECT_EQ(Rows(), listed);
+    EXPECT_EQ(list->SessionRow(0, "1002"), 2);
+    EXPECT_EQ(list->SessionRow(4, "1000"), 6);
+    EXPECT_EQ(list->SessionRow(4, "1001"), -1);
+    EXPECT_EQ(list->SessionRow(1, "1000"), -1) << "not a folder";
+    Globals::sessions->Set("1003", Session("mail", {}));
+    Globals::sessions->Remove("1000");
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " |1001|Session", " db|1002|Session",
+                                                " mail|1003|Session", "Servers|0|Group", " db|1002|Session"}));
+    Globals::sessions->Remove("1001");
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " db|1002|Session",
+                                                " mail|1003|Session", "Servers|0|Group", " db|1002|Session"}));
+    EXPECT_EQ(list->SessionRow(list->AllSessionsRow(), "1003"), 2);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(SessionListBoxTest, TheSelectionIsRestoredByPosition) {
     Globals::groups->Set("0", Group("B"));
     Globals::groups->Set("1", Group("C"));
