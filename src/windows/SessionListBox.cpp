@@ -98,9 +98,281 @@ private:
     std::unordered_map<const fw::Dictionary*, Entry> entries_;
 };
 
+namespace {
+
+// A session as the list knows it from the last Load: its record (held, so
+// that its address names it while the list knows it), the record's
+// DeepVersion then, its key, its label and the label folded, and its place
+// in the session table.
+struct SessionEntry {
+    fw::DictionaryRef record;
+    std::uint64_t version = 0;
+    std::string key;
+    std::string label;
+    std::string folded;
+    std::int64_t place = 0;
+    std::uint64_t pass = 0;  // the last Load that found it in the table
+};
+
+// The list's order of a folder's sessions (the list places its rows itself;
+// the grid does not sort them): by folded label (its bytes, the order of
+// fw::CompareCI), rows with equal labels the later in the table first.
+bool ShownBefore(const SessionEntry* a, const SessionEntry* b) {
+    const int order = a->folded.compare(b->folded);
+    return order != 0 ? order < 0 : a->place > b->place;
+}
+
+// A folder row as the tables describe it: its key, its text, whether it
+// lists every session (its text is "All Sessions") and whether it is open;
+// `added` is the order a rebuild adds the folders in.
+struct FolderEntry {
+    std::string key;
+    std::string text;
+    std::string folded;
+    bool everySession = false;
+    bool open = false;
+    std::int64_t added = 0;
+    std::int64_t shownRows = 0;  // the rows under it in the list (as the list shows it)
+};
+
+// The order of the folder rows: by folded text, the folders added later
+// first.
+bool FolderBefore(const FolderEntry& a, const FolderEntry& b) {
+    const int order = a.folded.compare(b.folded);
+    return order != 0 ? order < 0 : a.added > b.added;
+}
+
+FolderEntry MakeFolder(std::string key, std::string text, bool open, std::int64_t added) {
+    FolderEntry folder{std::move(key), std::move(text), {}, false, open, added, 0};
+    folder.folded = fw::Fold(folder.text);
+    folder.everySession = fw::EqualsCI(folder.text, Globals::kAllSessions);
+    return folder;
+}
+
+// The folder rows the tables ask for, in the list's order.
+std::vector<FolderEntry> WantedFolders() {
+    std::vector<FolderEntry> folders;
+    folders.push_back(MakeFolder(std::string(Globals::kAllSessions), std::string(Globals::kAllSessions),
+                                 Globals::AllSessionsExpanded, 0));
+    if (Globals::groups != nullptr) {
+        for (const auto& entry : *Globals::groups) {
+            auto record = RecordOf(entry.value);
+            folders.push_back(MakeFolder(entry.key.ToString(), Globals::ReadText(record, Globals::Keys::Label),
+                                         Globals::ReadBoolean(record, Globals::Keys::Expanded, false),
+                                         static_cast<std::int64_t>(folders.size())));
+        }
+    }
+    std::stable_sort(folders.begin(), folders.end(), FolderBefore);
+    return folders;
+}
+
+// Whether a cell's `text` is the text of `value` (without making the text
+// of a text value).
+bool ShowsText(const std::string& text, const fw::Variant& value) {
+    return value.IsString() ? text == value.TextView() : text == value.ToString();
+}
+
+}  // namespace
+
+// The sessions of the table as of the last Load, the folders the list
+// shows, and for each folder (by key) its sessions in the list's order,
+// made when it is first opened and kept up to date from then on, open or
+// closed.
+class SessionList::Index {
+public:
+    struct Members {
+        bool everySession = false;
+        std::vector<SessionEntry*> rows;  // in the list's order
+    };
+    // One session that changed since the last Load: the entry (null for a
+    // session gone) and its state now (for an entry of the table: `now`).
+    struct Change {
+        SessionEntry* entry = nullptr;  // the entry as it stands (its state of the last Load)
+        std::unique_ptr<SessionEntry> now;  // its state now; null when the session is gone
+        bool added = false;                 // a session the list did not know
+    };
+
+    // Every session known afresh from the table; every folder's members
+    // forgotten.
+    void Reset() {
+        entries_.clear();
+        looseEntries_.clear();
+        members_.clear();
+        order_.clear();
+        loose_ = false;
+        if (Globals::sessions == nullptr) return;
+        std::int64_t place = 0;
+        for (const auto& entry : *Globals::sessions) {
+            auto made = Make(entry, place++);
+            SessionEntry* key = made.get();
+            if (made->record == nullptr || entries_.count(ObjectOf(made->record)) != 0) {
+                // A value that is no record, or a record listed twice: the
+                // list cannot tell its sessions by their records, so each
+                // Load reads the table afresh.
+                loose_ = true;
+                looseEntries_.push_back(std::move(made));
+                order_.push_back(key);
+                continue;
+            }
+            entries_.emplace(ObjectOf(made->record), std::move(made));
+            order_.push_back(key);
+        }
+    }
+
+    // The sessions that changed since the last Load, the entries left as
+    // they were; null when the table cannot be read that way (Reset it).
+    std::optional<std::vector<Change>> Changes() {
+        if (loose_) return std::nullopt;
+        ++pass_;
+        std::vector<Change> changes;
+        std::vector<SessionEntry*> order;
+        std::size_t knownSeen = 0;
+        if (Globals::sessions != nullptr) {
+            order.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
+            std::unordered_map<const fw::Dictionary*, bool> added;  // the records the list did not know
+            std::int64_t place = 0;
+            // The next session of the last Load's order, where the table
+            // has not changed, else the one its record names.
+            std::size_t next = 0;
+            for (const auto& entry : *Globals::sessions) {
+                const fw::Object* object = entry.value.RawObject();
+                SessionEntry* known = nullptr;
+                if (next < order_.size() && ObjectOf(order_[next]->record) == object) {
+                    known = order_[next];
+                } else if (const auto found = entries_.find(object); found != entries_.end()) {
+                    known = found->second.get();
+                } else {
+                    const auto* record = dynamic_cast<const fw::Dictionary*>(object);
+                    if (record == nullptr || !added.emplace(record, true).second) return std::nullopt;
+                    auto made = Make(entry, place++);
+                    order.push_back(made.get());
+                    changes.push_back(Change{nullptr, std::move(made), true});
+                    continue;
+                }
+                next = static_cast<std::size_t>(known->place) + 1;
+                if (known->pass == pass_) return std::nullopt;  // listed twice
+                known->pass = pass_;
+                ++knownSeen;
+                if (known->record->DeepVersion() != known->version || !ShowsText(known->key, entry.key)) {
+                    changes.push_back(Change{known, Make(entry, place), false});
+                }
+                ++place;
+                order.push_back(known);
+            }
+        }
+        if (knownSeen != entries_.size()) {
+            for (auto& item : entries_) {
+                if (item.second->pass != pass_) changes.push_back(Change{item.second.get(), nullptr, false});
+            }
+        }
+        nextOrder_ = std::move(order);
+        return changes;
+    }
+
+    // Takes the changes in: the entries of the sessions gone are dropped,
+    // the others take their state now, the new ones are kept, and every
+    // entry its place in the table now.
+    void Apply(std::vector<Change>& changes) {
+        for (Change& change : changes) {
+            if (change.added) {
+                SessionEntry* entry = change.now.get();
+                entries_.emplace(ObjectOf(entry->record), std::move(change.now));
+                change.entry = entry;
+            } else if (change.now != nullptr) {
+                change.now->pass = change.entry->pass;
+                *change.entry = std::move(*change.now);
+                change.now.reset();
+            } else {
+                gone_.push_back(std::move(entries_.at(ObjectOf(change.entry->record))));
+                entries_.erase(ObjectOf(change.entry->record));
+                change.entry = nullptr;
+            }
+        }
+        order_ = std::move(nextOrder_);
+        std::int64_t place = 0;
+        for (SessionEntry* entry : order_) entry->place = place++;
+    }
+    // Forgets the entries of the sessions gone (once no row is left to read them).
+    void DropGone() { gone_.clear(); }
+
+    // The members of folder `key`, made from the table's sessions when they
+    // are not kept yet (or the folder lists another set now).
+    Members& MembersOf(const std::string& key, bool everySession) {
+        const auto found = members_.find(key);
+        if (found != members_.end() && found->second.everySession == everySession) return found->second;
+        Members& members = members_[key];
+        members.everySession = everySession;
+        members.rows.clear();
+        for (SessionEntry* entry : order_) {
+            if (everySession || BelongsTo(entry->record, key)) members.rows.push_back(entry);
+        }
+        std::stable_sort(members.rows.begin(), members.rows.end(), ShownBefore);
+        return members;
+    }
+    // The members kept for folder `key`, or null.
+    Members* KeptMembers(const std::string& key) {
+        const auto found = members_.find(key);
+        return found != members_.end() ? &found->second : nullptr;
+    }
+    // Forgets the members of the folders not among `keep`.
+    void KeepMembersOf(const std::vector<FolderEntry>& keep) {
+        std::erase_if(members_, [&](const auto& item) {
+            return std::none_of(keep.begin(), keep.end(), [&](const FolderEntry& f) { return f.key == item.first; });
+        });
+    }
+    // The place of `entry` in `members` (by its state of the last Load), or -1.
+    static std::int64_t PlaceOf(const Members& members, const SessionEntry* entry) {
+        const auto at = std::lower_bound(members.rows.begin(), members.rows.end(), entry, ShownBefore);
+        if (at == members.rows.end() || *at != entry) return -1;
+        return at - members.rows.begin();
+    }
+    // The place where `entry` goes in `members`.
+    static std::int64_t PlaceFor(const Members& members, const SessionEntry* entry) {
+        return std::lower_bound(members.rows.begin(), members.rows.end(), entry, ShownBefore) - members.rows.begin();
+    }
+    // The entry of the session record `record`, or null.
+    SessionEntry* EntryOf(const fw::DictionaryRef& record) {
+        const auto found = entries_.find(ObjectOf(record));
+        return found != entries_.end() ? found->second.get() : nullptr;
+    }
+
+    // The folders shown, in display order, each with `open` as shown; their
+    // members (for the open ones) are the rows under them.
+    std::vector<FolderEntry> folders;
+    // Whether the rows are those of `folders` (false before the first
+    // fill and after the rows were changed behind the list's back).
+    bool shown = false;
+
+private:
+    static std::unique_ptr<SessionEntry> Make(const fw::Dictionary::Entry& entry, std::int64_t place) {
+        auto made = std::make_unique<SessionEntry>();
+        made->record = RecordOf(entry.value);
+        made->version = made->record != nullptr ? made->record->DeepVersion() : 0;
+        made->key = entry.key.ToString();
+        made->label = Globals::ReadText(made->record, Globals::Keys::SessionLabel);
+        made->folded = fw::Fold(made->label);
+        made->place = place;
+        return made;
+    }
+
+    // The entries by their records (as objects, the form the table's values hand out).
+    static const fw::Object* ObjectOf(const fw::DictionaryRef& record) { return record.get(); }
+    std::unordered_map<const fw::Object*, std::unique_ptr<SessionEntry>> entries_;
+    std::vector<std::unique_ptr<SessionEntry>> looseEntries_;
+    std::vector<std::unique_ptr<SessionEntry>> gone_;
+    bool loose_ = false;
+    std::uint64_t pass_ = 0;
+    // Every entry in the table's order (of the last Load; the next one while
+    // changes are taken in).
+    std::vector<SessionEntry*> order_;
+    std::vector<SessionEntry*> nextOrder_;
+    std::unordered_map<std::string, Members> members_;
+};
+
+
 SessionList::~SessionList() = default;
 
-SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()) {
+SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()), index_(std::make_unique<Index>()) {
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return HandleCellBackgroundPaint(g, row, column);
@@ -119,7 +391,6 @@ void SessionList::HandleOpen() {
         // Named once made: Qt makes the list's accessible interface when the
         // name is set, and keeps it.
         setAccessibleName("Sessions");
-        setSortedColumn(0);
         Morvane::IgnoreUndos(shared_from_this(), true);
         enableVibrancy(true, false, 0, 1, NSVisualEffectMaterials{});
     });
@@ -144,6 +415,14 @@ void SessionList::EnableStandardMenuItems(fw::MenuItem& menuBar) {
 bool SessionList::IsFolderRow(std::int64_t row) { return RowTag(row).ToString() != kSessionTag; }
 
 std::int64_t SessionList::AllSessionsRow() {
+    if (index_->shown) {
+        std::int64_t row = 0;
+        for (const FolderEntry& folder : index_->folders) {
+            if (folder.key == Globals::kAllSessions) return row;
+            row += 1 + folder.shownRows;
+        }
+        return -1;
+    }
     const std::int64_t count = ListCount();
     for (std::int64_t row = 0; row < count; ++row) {
         // Folder rows stand at the top level.
@@ -152,10 +431,27 @@ std::int64_t SessionList::AllSessionsRow() {
     return -1;
 }
 
+std::int64_t SessionList::SessionRow(std::int64_t folder, std::string_view key) {
+    if (folder < 0 || folder >= ListCount() || !Expanded(folder)) return -1;
+    if (index_->shown && Globals::sessions != nullptr) {
+        const fw::Variant* value = Globals::sessions->Find(key);
+        const SessionEntry* entry = value != nullptr ? index_->EntryOf(RecordOf(*value)) : nullptr;
+        const Index::Members* members = index_->KeptMembers(Cell(folder, 1));
+        if (entry == nullptr || members == nullptr) return -1;
+        const std::int64_t place = Index::PlaceOf(*members, entry);
+        return place >= 0 && Cell(folder + 1 + place, 1) == key ? folder + 1 + place : -1;
+    }
+    const std::int64_t count = ListCount();
+    for (std::int64_t row = folder + 1; row < count && RowDepth(row) > 0; ++row) {
+        if (!IsFolderRow(row) && Cell(row, 1) == key) return row;
+    }
+    return -1;
+}
+
 void SessionList::Load() {
     fw::Guard("SessionList.Load", [&] {
         const std::int64_t remembered = ListIndex();
-        if (!UpdateRows()) Rebuild();
+        Update();
         commands_->Prune();
         ClearSelections();
         setListIndex(remembered < ListCount() ? remembered : -1);
@@ -165,269 +461,162 @@ void SessionList::Load() {
     });
 }
 
-void SessionList::Rebuild() {
-    ++counts_.rebuilds;
-    DeleteAllRows();
-    shown_.clear();
-
-    AddFolder(std::string(Globals::kAllSessions));
-    std::int64_t row = LastIndex();
-    setCell(row, 1, std::string(Globals::kAllSessions));
-    setRowTag(row, kGroupTag);
-    ++counts_.rowsAdded;
-
-    if (Globals::groups != nullptr) {
-        // Opening a folder adds rows and sorts, so each row is reached
-        // through LastIndex right after it was added.
-        for (const auto& entry : Globals::groups->Keys()) {
-            auto record = RecordOf(Globals::groups->Lookup(entry));
-            AddFolder(Globals::ReadText(record, Globals::Keys::Label));
-            row = LastIndex();
-            setCell(row, 1, entry.ToString());
-            setRowTag(row, kGroupTag);
-            ++counts_.rowsAdded;
-            if (Globals::ReadBoolean(record, Globals::Keys::Expanded, false)) setExpanded(row, true);
-        }
-    }
-    if (Globals::AllSessionsExpanded) {
-        const std::int64_t all = AllSessionsRow();
-        if (all >= 0) setExpanded(all, true);
-    }
-    Sort();
-}
-
 namespace {
 
-// A folder row as the tables describe it: its key, its text and whether it
-// is open.
-struct FolderWanted {
-    std::string text;
-    bool open = false;
-    bool seen = false;
-};
-
-// A session as a folder lists it: its place in the session table, its key,
-// its label and its record.
-struct SessionWanted {
-    std::int64_t place = 0;
-    std::string key;
-    std::string label;
-    fw::DictionaryRef record;
-};
-
-// Whether a cell's `text` is the text of `value` (without making the text
-// of a text value).
-bool ShowsText(const std::string& text, const fw::Variant& value) {
-    return value.IsString() ? text == value.TextView() : text == value.ToString();
+// Whether the folders are the same rows, in the same order.
+bool SameFolders(const std::vector<FolderEntry>& a, const std::vector<FolderEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FolderEntry& x, const FolderEntry& y) {
+        return x.key == y.key && x.text == y.text;
+    });
 }
 
-// Whether a cell's `text` is the label of the session `record`.
-bool ShowsLabel(const std::string& text, const fw::Dictionary& record) {
-    const fw::Variant* label = record.Find(Globals::Keys::SessionLabel);
-    if (label != nullptr && label->IsString()) return text == label->TextView();
-    return text == Globals::ReadText(&record, Globals::Keys::SessionLabel);
+// A session's row, for InsertChildRows.
+void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
+    rows.columns = 2;
+    rows.cellTagColumn = 1;
+    rows.texts.push_back(entry.label);
+    rows.texts.push_back(entry.key);
+    rows.tags.emplace_back(SessionList::kSessionTag);
+    rows.cellTags.emplace_back(entry.record);
 }
 
 }  // namespace
 
-std::vector<std::int64_t> SessionList::FolderRows() {
-    std::vector<std::int64_t> folders;
-    const std::int64_t count = ListCount();
-    for (std::int64_t row = 0; row < count; ++row) {
-        if (RowDepth(row) == 0) folders.push_back(row);
-    }
-    return folders;
+std::int64_t SessionList::FolderRow(std::size_t folder) {
+    std::int64_t row = 0;
+    for (std::size_t f = 0; f < folder && f < index_->folders.size(); ++f) row += 1 + index_->folders[f].shownRows;
+    return row;
 }
 
-bool SessionList::UpdateRows() {
-    if (ListCount() == 0) return false;
-    // The folder rows the tables ask for, by key.
-    std::unordered_map<std::string, FolderWanted> wanted;
-    wanted[std::string(Globals::kAllSessions)] = {std::string(Globals::kAllSessions), Globals::AllSessionsExpanded};
-    if (Globals::groups != nullptr) {
-        for (const auto& entry : *Globals::groups) {
-            const auto record = RecordOf(entry.value);
-            const bool added =
-                wanted
-                    .try_emplace(entry.key.ToString(),
-                                 FolderWanted{Globals::ReadText(record, Globals::Keys::Label),
-                                              Globals::ReadBoolean(record, Globals::Keys::Expanded, false)})
-                    .second;
-            // Two group keys that the list cannot tell apart: built afresh.
-            if (!added) return false;
-        }
+void SessionList::Update() {
+    Index& index = *index_;
+    std::vector<FolderEntry> wanted = WantedFolders();
+    std::optional<std::vector<Index::Change>> changes = index.Changes();
+    if (!changes) {
+        index.Reset();
+        Rebuild();
+        return;
     }
-    // Another set of folders, or another text on one, is a rebuild: the
-    // folders' order and everything under them change.
-    const std::vector<std::int64_t> folders = FolderRows();
-    if (folders.size() != wanted.size()) return false;
-    for (const std::int64_t row : folders) {
-        if (RowTag(row).ToString() != kGroupTag) return false;
-        const auto found = wanted.find(Cell(row, 1));
-        if (found == wanted.end() || found->second.seen || found->second.text != Cell(row, 0)) return false;
-        found->second.seen = true;
-    }
+    const bool keep = index.shown && SameFolders(wanted, index.folders) &&
+                      ListCount() == FolderRow(index.folders.size());
     // Each folder from the last up, so that the rows changed under one do
-    // not move the folders still to be looked at.
-    bool moved = false;
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        const FolderWanted& state = wanted.at(Cell(*folder, 1));
-        if (state.open != Expanded(*folder)) {
-            setExpanded(*folder, state.open);  // adds or removes its rows
-            continue;
+    // not move the folders still to be looked at. First the rows of the
+    // sessions that changed or went, by their place of the last Load.
+    const std::size_t folders = index.folders.size();
+    std::vector<bool> refill(folders, false);
+    for (std::size_t f = folders; f-- > 0;) {
+        FolderEntry& folder = index.folders[f];
+        Index::Members* members = index.KeptMembers(folder.key);
+        if (members == nullptr) continue;
+        const bool rowsShown = keep && folder.open;
+        refill[f] = rowsShown && static_cast<std::int64_t>(changes->size()) >
+                                     std::max<std::int64_t>(static_cast<std::int64_t>(members->rows.size()) / 4, 64);
+        for (const Index::Change& change : *changes) {
+            if (change.added) continue;
+            const std::int64_t place = Index::PlaceOf(*members, change.entry);
+            if (place < 0) continue;
+            // A row that stays where it is: the same key and folded label, still in the folder.
+            if (change.now != nullptr && change.now->key == change.entry->key &&
+                change.now->folded == change.entry->folded &&
+                (members->everySession || BelongsTo(change.entry->record, folder.key))) {
+                continue;
+            }
+            members->rows.erase(members->rows.begin() + place);
+            if (rowsShown && !refill[f]) {
+                RemoveRow(FolderRow(f) + 1 + place);
+                --folder.shownRows;
+                ++counts_.rowsRemoved;
+            }
         }
-        if (state.open) moved = UpdateChildren(*folder) || moved;
     }
-    if (moved) Sort();
-    return true;
+    index.Apply(*changes);
+    // Then the rows of the sessions added or changed, each in its sorted place.
+    for (std::size_t f = folders; f-- > 0;) {
+        FolderEntry& folder = index.folders[f];
+        Index::Members* members = index.KeptMembers(folder.key);
+        if (members == nullptr) continue;
+        const bool rowsShown = keep && folder.open;
+        for (const Index::Change& change : *changes) {
+            SessionEntry* entry = change.entry;
+            if (entry == nullptr || !(members->everySession || BelongsTo(entry->record, folder.key))) continue;
+            if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
+                // Only the letters' case of its label may differ.
+                const std::int64_t row = FolderRow(f) + 1 + kept;
+                if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
+                continue;
+            }
+            const std::int64_t place = Index::PlaceFor(*members, entry);
+            members->rows.insert(members->rows.begin() + place, entry);
+            if (rowsShown && !refill[f]) {
+                ZarvoDataView::Internal::ChildRows row;
+                AddSessionRow(row, *entry);
+                const std::int64_t at = FolderRow(f);
+                InsertChildRows(at, at + 1 + place, row);
+                ++folder.shownRows;
+                ++counts_.rowsAdded;
+            }
+        }
+        if (refill[f]) {
+            ++counts_.foldersRefilled;
+            const std::int64_t at = FolderRow(f);
+            setExpanded(at, false);
+            setExpanded(at, true);
+        }
+    }
+    if (!keep) {
+        Rebuild();
+        index.DropGone();
+        return;
+    }
+    // The folders opened or closed in the tables.
+    for (std::size_t f = folders; f-- > 0;) {
+        if (wanted[f].open != index.folders[f].open) setExpanded(FolderRow(f), wanted[f].open);
+    }
+    index.DropGone();
 }
 
-bool SessionList::UpdateChildren(std::int64_t folder) {
-    const std::string key = Cell(folder, 1);
-    const bool everySession = fw::EqualsCI(Cell(folder, 0), Globals::kAllSessions);
-    // The folder's rows: the session rows by the record each shows (sorted
-    // by record), every other row gone.
-    struct Shown {
-        const fw::Dictionary* record;
-        std::int64_t row;
-        bool operator<(const Shown& other) const {
-            return record != other.record ? std::less<>()(record, other.record) : row < other.row;
-        }
-    };
-    std::vector<Shown> shown;
-    std::vector<std::int64_t> gone;
-    const std::int64_t first = folder + 1;
-    std::int64_t end = first;
-    for (const std::int64_t count = ListCount(); end < count && RowDepth(end) > 0; ++end) {
-        const fw::Dictionary* record = RecordOf(CellTag(end, 1)).get();
-        if (record == nullptr || RowTag(end).ToString() != kSessionTag) {
-            gone.push_back(end);
-        } else {
-            shown.push_back({record, end});
-        }
+void SessionList::Rebuild() {
+    ++counts_.rebuilds;
+    Index& index = *index_;
+    const std::vector<FolderEntry> wanted = WantedFolders();
+    DeleteAllRows();
+    index.KeepMembersOf(wanted);
+    index.folders = wanted;
+    for (FolderEntry& folder : index.folders) {
+        folder.open = false;
+        folder.shownRows = 0;
     }
-    std::sort(shown.begin(), shown.end());
-    // Per row of the folder: the place in the session table of the session
-    // it keeps showing, or -1.
-    std::vector<std::int64_t> placeOfRow(static_cast<std::size_t>(end - first), -1);
-    const auto keep = [&](std::int64_t row, std::int64_t place) { placeOfRow[static_cast<std::size_t>(row - first)] = place; };
-    const auto kept = [&](std::int64_t row) { return placeOfRow[static_cast<std::size_t>(row - first)] >= 0; };
-    // The sessions the folder lists that no row shows as they are, in the
-    // table's order (the order a rebuild adds them in).
-    std::vector<SessionWanted> added;
-    std::int64_t keptCount = 0;
-    auto& known = shown_[key];
-    if (Globals::sessions != nullptr) {
-        std::int64_t place = -1;
-        for (const auto& entry : *Globals::sessions) {
-            ++place;
-            const fw::DictionaryRef record = RecordOf(entry.value);
-            if (!everySession && !BelongsTo(record, key)) continue;
-            // A row showing the record, under its key and with its label.
-            auto at = std::lower_bound(shown.begin(), shown.end(), Shown{record.get(), 0});
-            while (at != shown.end() && at->record == record.get() && kept(at->row)) ++at;
-            if (at != shown.end() && at->record == record.get()) {
-                const std::uint64_t version = record->DeepVersion();
-                auto& seen = known[record.get()];
-                const bool unchanged = seen.version == version && ShowsText(seen.key, entry.key);
-                if (unchanged ||
-                    (ShowsText(Cell(at->row, 1), entry.key) && ShowsLabel(Cell(at->row, 0), *record))) {
-                    if (!unchanged) seen = {version, entry.key.ToString()};
-                    keep(at->row, place);
-                    ++keptCount;
-                    continue;
-                }
-            }
-            added.push_back(
-                {place, entry.key.ToString(), Globals::ReadText(record, Globals::Keys::SessionLabel), record});
-        }
-    }
-    // A row whose session is now another record under the same key and
-    // label keeps showing it, with the new record.
-    if (!added.empty()) {
-        std::unordered_map<std::string, std::int64_t> rowOfKey;  // the rows not kept, by key
-        for (const Shown& candidate : shown) {
-            if (!kept(candidate.row)) rowOfKey.emplace(Cell(candidate.row, 1), candidate.row);
-        }
-        std::erase_if(added, [&](const SessionWanted& session) {
-            const auto found = rowOfKey.find(session.key);
-            if (found == rowOfKey.end() || kept(found->second) || Cell(found->second, 0) != session.label) {
-                return false;
-            }
-            setCellTag(found->second, 1, fw::Variant(session.record));
-            known[session.record.get()] = {session.record->DeepVersion(), session.key};
-            keep(found->second, session.place);
-            ++keptCount;
-            return true;
-        });
-    }
-    for (const Shown& candidate : shown) {
-        if (!kept(candidate.row)) gone.push_back(candidate.row);
-    }
-    std::sort(gone.begin(), gone.end());
-    if (gone.empty() && added.empty()) return false;
-
-    // Rows with equal labels are ordered by when they were added, the last
-    // added first, as a rebuild adds them in the table's order: a session
-    // added here goes first among the rows whose label equals its own, which
-    // is its place only when no such row shows a session later in the table.
-    // Otherwise, or when much changed, the folder's rows are added afresh.
-    bool afresh = static_cast<std::int64_t>(gone.size() + added.size()) > std::max<std::int64_t>(keptCount / 4, 64);
-    if (!afresh && !added.empty()) {
-        // The earliest place of an added session, by folded label; only the
-        // rows kept for sessions later in the table than one of them matter.
-        std::unordered_map<std::string, std::int64_t> earliest;
-        std::int64_t firstAdded = added.front().place;
-        for (const SessionWanted& session : added) earliest.try_emplace(fw::Fold(session.label), session.place);
-        for (std::int64_t row = first; row < end && !afresh; ++row) {
-            const std::int64_t place = placeOfRow[static_cast<std::size_t>(row - first)];
-            if (place <= firstAdded) continue;
-            const auto tie = earliest.find(fw::Fold(Cell(row, 0)));
-            afresh = tie != earliest.end() && place > tie->second;
-        }
-    }
-    if (afresh) {
-        ++counts_.foldersRefilled;
-        shown_.erase(key);
-        setExpanded(folder, false);
-        setExpanded(folder, true);
-        return false;  // opening sorts
-    }
-    for (auto r = gone.rbegin(); r != gone.rend(); ++r) {
-        RemoveRow(*r);
-        ++counts_.rowsRemoved;
-    }
-    for (const SessionWanted& session : added) {
-        AddChildRow(folder, std::vector<fw::Variant>{fw::Variant(session.label)});
-        const std::int64_t at = LastIndex();
-        setCell(at, 1, session.key);
-        setCellTag(at, 1, fw::Variant(session.record));
-        setRowTag(at, kSessionTag);
-        known[session.record.get()] = {session.record->DeepVersion(), session.key};
+    index.shown = true;
+    for (const FolderEntry& folder : wanted) {
+        AddFolder(folder.text);
+        const std::int64_t row = LastIndex();
+        setCell(row, 1, folder.key);
+        setRowTag(row, kGroupTag);
         ++counts_.rowsAdded;
     }
-    return !added.empty();
+    // From the last up: each folder's row is its place while those above it are closed.
+    for (std::size_t f = wanted.size(); f-- > 0;) {
+        if (wanted[f].open) setExpanded(static_cast<std::int64_t>(f), true);
+    }
 }
 
 void SessionList::HandleExpandRow(std::int64_t row) {
     fw::Guard("SessionList.ExpandRow", [&] {
         const std::string key = Cell(row, 1);
-        shown_.erase(key);
         const std::string text = Cell(row, 0);
-        const bool everySession = fw::EqualsCI(text, Globals::kAllSessions);
-        if (Globals::sessions != nullptr) {
-            for (const auto& entry : *Globals::sessions) {
-                auto record = RecordOf(entry.value);
-                if (!everySession && !BelongsTo(record, key)) continue;
-                AddRow(std::vector<fw::Variant>{fw::Variant(Globals::ReadText(record, Globals::Keys::SessionLabel))});
-                const std::int64_t added = LastIndex();
-                setCell(added, 1, entry.key.ToString());
-                setCellTag(added, 1, fw::Variant(record));
-                setRowTag(added, kSessionTag);
-                ++counts_.rowsAdded;
-            }
+        const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
+        ZarvoDataView::Internal::ChildRows rows;
+        rows.texts.reserve(2 * members.rows.size());
+        rows.tags.reserve(members.rows.size());
+        rows.cellTags.reserve(members.rows.size());
+        for (const SessionEntry* entry : members.rows) AddSessionRow(rows, *entry);
+        InsertChildRows(row, row + 1, rows);
+        counts_.rowsAdded += static_cast<std::int64_t>(members.rows.size());
+        for (FolderEntry& folder : index_->folders) {
+            if (folder.key != key) continue;
+            folder.open = true;
+            folder.shownRows = static_cast<std::int64_t>(members.rows.size());
         }
-        Sort();
         if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {
             auto group = RecordOf(Globals::groups->Lookup(key));
             if (group != nullptr) group->Set(std::string(Globals::Keys::Expanded), true);
@@ -440,7 +629,11 @@ void SessionList::HandleExpandRow(std::int64_t row) {
 void SessionList::HandleCollapseRow(std::int64_t row) {
     fw::Guard("SessionList.CollapseRow", [&] {
         const std::string key = Cell(row, 1);
-        shown_.erase(key);
+        for (FolderEntry& folder : index_->folders) {
+            if (folder.key != key) continue;
+            folder.open = false;
+            folder.shownRows = 0;
+        }
         if (fw::EqualsCI(key, Globals::kAllSessions)) {
             Globals::AllSessionsExpanded = false;
         } else if (Globals::groups != nullptr && Globals::groups->HasKey(key)) {

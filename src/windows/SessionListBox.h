@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "grid/DataView.h"
@@ -65,13 +64,16 @@ public:
     std::string ClassName() const override { return "SessionList"; }
 
     // Brings every row in line with the tables, restores the folders' open
-    // state, sorts by label and selects the row at the previously selected
-    // position: the rows a rebuild from the tables would give, in the same
-    // order (rows with equal labels too). Rows that already show their
-    // session as it is stay; only the rows of sessions added, removed,
-    // relabelled or moved between groups change, so a change costs the rows
-    // it touches (and one pass over the tables), not every row. Another set
-    // of groups, or a group relabelled, rebuilds every row.
+    // state, keeps the rows in the list's order and selects the row at the
+    // previously selected position: the rows a rebuild from the tables would
+    // give, in the same order (rows with equal labels too). The list keeps,
+    // for each folder, its sessions in the list's order (by folded label,
+    // rows with equal labels the later in the session table first) across
+    // changes and across closing and opening the folder; a change reads
+    // each session's record version once and inserts, removes or moves only
+    // the rows of the sessions added, removed, relabelled or moved between
+    // groups, each in its sorted place. Another set of groups, or a group
+    // relabelled, rebuilds every row.
     void Load();
 
     // What the list has changed since it was made, for tests of what a
@@ -106,32 +108,27 @@ public:
     bool IsFolderRow(std::int64_t row);
     // The row whose key column holds "All Sessions" (folder rows only), or -1.
     std::int64_t AllSessionsRow();
+    // The row under the open folder at `folder` that shows session `key`
+    // (as of the last Load), or -1.
+    std::int64_t SessionRow(std::int64_t folder, std::string_view key);
 
 private:
-    // Every row afresh from the tables.
+    class Index;
+    // The rows brought in line with the tables (see Load).
+    void Update();
+    // Every row afresh, each folder's rows from the sessions the index
+    // keeps for it.
     void Rebuild();
-    // The rows changed in place; false when the folders themselves differ
-    // from the tables (and nothing was changed).
-    bool UpdateRows();
-    // An open folder's rows brought in line with the tables; true when rows
-    // were added (the list is then to be sorted).
-    bool UpdateChildren(std::int64_t folder);
-    // The top-level rows, in display order.
-    std::vector<std::int64_t> FolderRows();
+    // The row of the index's folder `folder` (by its place among the
+    // folders), from the rows the list shows under those above it.
+    std::int64_t FolderRow(std::size_t folder);
 
     ChangeCounts counts_;
     // The command line shown for each session drawn, kept while its record
     // is unchanged, so that drawing a row does not build it again.
     class ShownCommands;
     std::unique_ptr<ShownCommands> commands_;
-    // Per open folder (by its key): for each record a row of it shows, the
-    // record's DeepVersion and its key when the row was made or last found
-    // to show it as it is; an unchanged record under the same key is then
-    // taken as shown without reading its row. Forgotten when the folder's
-    // rows are made afresh.
-    struct ShownRecord {
-        std::uint64_t version = 0;
-        std::string key;
-    };
-    std::unordered_map<std::string, std::unordered_map<const fw::Dictionary*, ShownRecord>> shown_;
+    // The sessions and folders as the list shows them, and each folder's
+    // sessions in the list's order.
+    std::unique_ptr<Index> index_;
 };

@@ -110,20 +110,22 @@ void ShortcutListWindow::EditButton_Action() {
 bool ShortcutListWindow::SelectAndEditNewSession(const std::string& key) {
     list_->Load();
     std::int64_t start = list_->AllSessionsRow();
+    std::int64_t found = -1;
     if (start >= 0) {
         // An open folder already shows every session: opening it again
         // would only add the same rows afresh.
         if (!list_->Expanded(start)) list_->setExpanded(start, true);
+        found = list_->SessionRow(start, key);
     } else {
         start = 0;
     }
-    for (std::int64_t row = start; row <= list_->ListCount() - 1; ++row) {
-        if (!IsSessionRow(*list_, row) || list_->Cell(row, kKeyColumn) != key) continue;
-        list_->setListIndex(row);
-        edit_->push();
-        return true;
+    for (std::int64_t row = start; found < 0 && row <= list_->ListCount() - 1; ++row) {
+        if (IsSessionRow(*list_, row) && list_->Cell(row, kKeyColumn) == key) found = row;
     }
-    return false;
+    if (found < 0) return false;
+    list_->setListIndex(found);
+    edit_->push();
+    return true;
 }
 
 void ShortcutListWindow::CloneButton_Action() {

@@ -123,6 +123,18 @@ TEST(DataViewForwarding, RowsFoldersAndGroups) {
                  return g.iCell(1, 0) + " " + S(g.iRowIsFolder(1));
              },
              "F true"},
+            {"InsertChildRows",
+             [](TestGrid& g) {
+                 g.setiRowIsFolder(0, true);
+                 ZarvoDataView::Internal::ChildRows rows;
+                 rows.columns = 2;
+                 rows.texts = {"k", "K", "m", "M"};
+                 rows.tags = {fw::Variant("tk"), fw::Variant()};
+                 g.InsertChildRows(0, 1, rows);
+                 return S(g.iListCount()) + " " + g.iCell(1, 0) + g.iCell(1, 1) + g.iCell(2, 0) + " " +
+                        S(g.iRowDepth(2)) + " " + g.iRowTag(1).ToString() + " " + g.iCell(3, 0);
+             },
+             "5 kKm 1 tk r1c0"},
             {"RemoveRow",
              [](TestGrid& g) {
                  g.RemoveRow(0);

@@ -270,6 +270,60 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
              }
          }},
         {"a session replaced by another record under its key", [] { Globals::sessions->Set("1002", Session("ALPHA", {"2"})); }},
+        {"New in an open group", [] { Globals::sessions->Set("2000", Session("beta", {"0"})); }},
+        {"New in every group", [] { Globals::sessions->Set("2000", Session("Gamma", {"0", "1", "2"})); }},
+        {"rename moving the row", [&] { record("1003")->Set(std::string(Globals::Keys::SessionLabel), "zeta"); }},
+        {"rename of a session in two groups moving its rows",
+         [&] { record("1007")->Set(std::string(Globals::Keys::SessionLabel), "Aardvark"); }},
+        {"rename changing only the letters' case",
+         [&] { record("1000")->Set(std::string(Globals::Keys::SessionLabel), "ALPHA"); }},
+        {"labels equal only when folded",
+         [] {
+             Globals::sessions->Set("2000", Session("Éclair", {"2"}));
+             Globals::sessions->Set("2001", Session("éclair", {"0"}));
+             Globals::sessions->Set("2002", Session("straße", {}));
+             Globals::sessions->Set("2003", Session("STRASSE", {}));
+         }},
+        {"import of many",
+         [] {
+             for (int i = 0; i < 150; ++i) {
+                 Globals::sessions->Set(std::to_string(4000 + i), Session(i % 3 == 0 ? "alpha" : "imported", {std::to_string(i % 3)}));
+             }
+         }},
+        {"delete of many",
+         [] {
+             // Every other session, those that further steps change excepted.
+             for (int i = 0; i < 60; i += 2) {
+                 if (i != 6) Globals::sessions->Remove(std::to_string(1000 + i));
+             }
+         }},
+        {"a session put in two more groups",
+         [&] {
+             memberships("1008")->Set("0", "True");
+             memberships("1008")->Set("1", "True");
+         }},
+        {"a session's record moved to another key", [&] {
+             const auto moved = record("1004");
+             Globals::sessions->Remove("1004");
+             Globals::sessions->Set("2000", moved);
+         }},
+        {"two sessions' records exchanged", [&] {
+             const auto first = record("1001");
+             const auto second = record("1009");
+             Globals::sessions->Set("1001", second);
+             Globals::sessions->Set("1009", first);
+         }},
+        {"a session removed and its key added again", [] {
+             Globals::sessions->Remove("1005");
+             Globals::sessions->Set("1005", Session("alpha", {"0"}));
+         }},
+        {"a closed group opened",
+         [] { Globals::groups->Value("1").AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Expanded), "True"); }},
+        {"an open group closed, a session added to it",
+         [] {
+             Globals::groups->Value("0").AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Expanded), "False");
+             Globals::sessions->Set("2000", Session("alpha", {"0"}));
+         }},
     };
     // A session of an open group, shown twice, relabelled and labelled back;
     // a fill with nothing changed.
@@ -278,6 +332,20 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
     const TableChange labelBack{"and labelled back",
                                 [&] { record("1006")->Set(std::string(Globals::Keys::SessionLabel), "delta"); }};
     const TableChange nothing{"nothing changed", [] {}};
+    // Folders closed and opened again after a change, sessions changed
+    // while a folder is closed.
+    const auto openGroup = [](const std::string& key, bool open) {
+        Globals::groups->Value(key).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Expanded),
+                                                                     open ? "True" : "False");
+    };
+    const TableChange closeServers{"Servers closed", [&] { openGroup("0", false); }};
+    const TableChange addedWhileClosed{"sessions added and relabelled while Servers is closed", [&] {
+                                           Globals::sessions->Set("2100", Session("delta", {"0"}));
+                                           record("1015")->Set(std::string(Globals::Keys::SessionLabel), "omega");
+                                       }};
+    const TableChange openServers{"Servers opened again", [&] { openGroup("0", true); }};
+    const TableChange closeAll{"All Sessions closed", [] { Globals::AllSessionsExpanded = false; }};
+    const TableChange openAll{"All Sessions opened again", [] { Globals::AllSessionsExpanded = true; }};
     for (const TableChange& change : changes) {
         for (const std::int64_t selected : {std::int64_t{9}, std::int64_t{40}}) {
             SCOPED_TRACE(change.name + ", row " + std::to_string(selected) + " selected");
@@ -292,7 +360,8 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
             ASSERT_EQ(list->ListIndex(), selected);
             ASSERT_GT(scroll, 0);
             // The change, then further changes of the list it left.
-            const std::vector<TableChange> steps = {change, relabelShownTwice, labelBack, nothing};
+            const std::vector<TableChange> steps = {change,   relabelShownTwice, labelBack,  closeServers, addedWhileClosed,
+                                                    openServers, closeAll,       openAll,    nothing};
             for (const TableChange& step : steps) {
                 SCOPED_TRACE(step.name);
                 const double scrolledY = list->ScrollPositionY();
@@ -323,6 +392,39 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
             window->Close();
         }
     }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A value of the session table that is no record (a damaged file's) is
+// listed under "All Sessions" without a label, as a full reload lists it,
+// and the list goes on following the changes around it; the row of a
+// session is found under its open folder.
+TEST_F(SessionListBoxTest, AValueThatIsNoRecordIsListedAndTheRowsStillFollowTheTables) {
+    Globals::groups->Set("0", Group("Servers", true));
+    Globals::sessions->Set("1000", Session("web", {"0"}));
+    Globals::sessions->Set("1001", fw::Variant("not a record"));
+    Globals::sessions->Set("1002", Session("db", {"0"}));
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    const std::vector<std::string> listed{"All Sessions|All Sessions|Group", " |1001|Session", " db|1002|Session",
+                                          " web|1000|Session", "Servers|0|Group", " db|1002|Session",
+                                          " web|1000|Session"};
+    EXPECT_EQ(Rows(), listed);
+    EXPECT_EQ(list->SessionRow(0, "1002"), 2);
+    EXPECT_EQ(list->SessionRow(4, "1000"), 6);
+    EXPECT_EQ(list->SessionRow(4, "1001"), -1);
+    EXPECT_EQ(list->SessionRow(1, "1000"), -1) << "not a folder";
+    Globals::sessions->Set("1003", Session("mail", {}));
+    Globals::sessions->Remove("1000");
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " |1001|Session", " db|1002|Session",
+                                                " mail|1003|Session", "Servers|0|Group", " db|1002|Session"}));
+    Globals::sessions->Remove("1001");
+    list->Load();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"All Sessions|All Sessions|Group", " db|1002|Session",
+                                                " mail|1003|Session", "Servers|0|Group", " db|1002|Session"}));
+    EXPECT_EQ(list->SessionRow(list->AllSessionsRow(), "1003"), 2);
     EXPECT_TRUE(sink.reports.empty());
 }
 

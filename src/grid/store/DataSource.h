@@ -116,6 +116,21 @@ class StoredValue;
 struct XmlPlan;
 }  // namespace store
 
+// A block of rows for InsertChildRows: row i has the texts
+// texts[i * columns] .. texts[i * columns + columns - 1] as the values of
+// its first `columns` cells, the row tag tags[i] and, in column
+// cellTagColumn, the cell tag cellTags[i]; tags and cellTags are empty or
+// hold one entry per row, a nil entry setting nothing. The texts are read
+// during the insertion only.
+struct ChildRows {
+    std::size_t columns = 1;
+    std::vector<std::string_view> texts;
+    std::vector<fw::Variant> tags;
+    std::int64_t cellTagColumn = -1;
+    std::vector<fw::Variant> cellTags;
+    std::size_t Count() const { return columns > 0 ? texts.size() / columns : 0; }
+};
+
 class DataSource {
 public:
     static constexpr std::uint64_t kNoCellKey = 0xFFFFFFFFFFFFFFFFull;  // Make_cellKey past the last column
@@ -201,6 +216,15 @@ public:
     // An index outside 0 .. listed rows raises fw::OutOfBoundsException.
     std::vector<std::uint32_t> InsertRows(std::int64_t index, const std::vector<std::string>& texts,
                                           const std::vector<fw::Variant>* tags = nullptr);
+    // The rows of `rows` as children of `parentRow`, in their order, standing
+    // from display index `index` on: the place of one of the parent's
+    // children (before it) or the row after the parent's last descendant.
+    // One insertion into the row list whatever the number of rows; returns
+    // their IDs (0s in virtual mode). fw::OutOfBoundsException, before
+    // anything changes, for a parent outside the rows, an index that is no
+    // such place, texts that are not `columns` a row, or tags of another
+    // count than the rows.
+    std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, const ChildRows& rows);
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;

@@ -25,6 +25,7 @@ using ListColumnRef = std::shared_ptr<ListColumn>;
 namespace ZarvoDataView::Internal {
 
 class DataSource;
+struct ChildRows;
 using DataSourceRef = std::shared_ptr<DataSource>;
 
 }  // namespace ZarvoDataView::Internal

@@ -242,6 +242,78 @@ std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std:
     return ids;
 }
 
+std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, std::int64_t index,
+                                                       const ChildRows& rows) {
+    if (!InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
+    const std::int64_t end = parentRow + DeepChildCount(parentRow) + 1;
+    if (index <= parentRow || index > end || (index < end && RowParent(index) != parentRow)) {
+        throw fw::OutOfBoundsException("Row index is not a place among the parent's children");
+    }
+    if (rows.columns == 0 || rows.texts.size() % rows.columns != 0) {
+        throw fw::OutOfBoundsException("Texts that are not a whole number of rows");
+    }
+    const std::size_t n = rows.Count();
+    if ((!rows.tags.empty() && rows.tags.size() != n) || (!rows.cellTags.empty() && rows.cellTags.size() != n)) {
+        throw fw::OutOfBoundsException("Tags of another count than the rows");
+    }
+    if (!rows.cellTags.empty() && !InColumnRange(rows.cellTagColumn)) {
+        throw fw::OutOfBoundsException("Column index out of bounds");
+    }
+    std::vector<std::uint32_t> ids(n, 0);
+    if (d_->mcount != -1) {
+        // A set row count: IDs are handed out, nothing is stored.
+        for (std::size_t k = 0; k < n; ++k) GetUniqueRowID();
+        LastIndex = index + static_cast<std::int64_t>(n) - 1;
+        return ids;
+    }
+    const std::uint32_t parentSlot = SlotAt(parentRow);
+    EnsureID(parentSlot);
+    // The rows from the index on move down; those without an ID get one as
+    // they move, the last row first (as InsertRows hands them out).
+    if (d_->idlessRows_ > 0) {
+        for (std::size_t j = d_->rows_.size(); j-- > static_cast<std::size_t>(index);) EnsureID(d_->rows_[j]);
+    }
+    std::vector<std::uint32_t> newSlots;
+    newSlots.reserve(n);
+    const std::uint32_t tagColumnID =
+        rows.cellTags.empty() ? 0 : d_->columns_->Columns[static_cast<std::size_t>(rows.cellTagColumn)]->ID;
+    // The values of the columns the texts fill (texts past the last column are dropped).
+    std::vector<ColumnValues*> columnValues;
+    for (std::size_t c = 0; c < std::min(rows.columns, d_->columns_->Columns.size()); ++c) {
+        columnValues.push_back(ValuesOfColumn(d_->columns_->Columns[c]->ID, true));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t id = GetUniqueRowID();
+        ids[k] = id;
+        const std::uint32_t slot = NewSlot(id);
+        newSlots.push_back(slot);
+        AdjustTotal(d_->mDefaultRowHeight);
+        for (std::size_t c = 0; c < columnValues.size(); ++c) {
+            columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
+        }
+        if (!rows.tags.empty() && !rows.tags[k].IsNil()) d_->rowAttributes_.tags[id] = rows.tags[k];
+        if (!rows.cellTags.empty() && !rows.cellTags[k].IsNil()) {
+            const std::uint64_t key = KeyOf(id, tagColumnID);
+            d_->cellAttributes_.tags[key] = rows.cellTags[k];
+            if (rows.cellTags[k].AsObject<OptionList>()) d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
+        }
+    }
+    d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
+    InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
+        Link(newSlots[k], parentSlot);
+    }
+    const bool hidden = ChildrenPersist && !RowExpanded(parentRow);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t row = index + static_cast<std::int64_t>(k);
+        InheritCheckState(parentRow, row);
+        if (hidden) setRowHidden(row, true);
+    }
+    LastIndex = index + static_cast<std::int64_t>(n) - 1;
+    return ids;
+}
+
 // ---- Removing rows ----------------------------------------------------------------
 
 void DataSource::CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const {

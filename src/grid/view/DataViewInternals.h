@@ -493,6 +493,9 @@ public:
     virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                              const std::vector<fw::Variant>& values);
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
+    // The store's InsertChildRows, laid out once: row tops forgotten and
+    // row pictures dropped from `row` on, the row-complete pass armed.
+    void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
     virtual void iRemoveRow(std::int64_t row);
     virtual void iDeleteAllRows();
     virtual void iCollapseRow(std::int64_t row);

@@ -147,6 +147,13 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
     Clear_CachedRowsAfter(row);
 }
 
+void DataViewInternals::iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows) {
+    MutableStore().InsertChildRows(parent, row, rows);
+    d_->AddRowCompleteTimer->setMode(1);
+    reset_rowtops(row);
+    Clear_CachedRowsAfter(row);
+}
+
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
     iInsertRow(row, std::vector<std::string>{text}, depth);
     DataSource& store = MutableStore();

@@ -378,6 +378,79 @@ TEST(DataSourceAddTest, InsertRowAndInsertRows) {
     EXPECT_THROW(s.InsertRows(s.Count() + 1, {"x"}), fw::OutOfBoundsException);
 }
 
+// A block of rows inserted among a folder's children stands where it is put:
+// before one of the children, or after the last descendant, each row a child
+// of the folder with its texts, its tag and its cell's tag; a place inside a
+// child's own subtree, texts that are no whole rows and tags of another count
+// change nothing.
+TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
+    DataSource s;
+    Fill(s, 2, 0);
+    s.iHierarchical = true;
+    s.AddRow("f");
+    s.AddChildRow(0, std::vector<std::string>{"c0"});
+    s.AddChildRow(1, std::vector<std::string>{"c0a"});
+    s.AddChildRow(0, std::vector<std::string>{"c1"});
+    s.AddRow("g");
+    ASSERT_EQ(Texts(s), (std::vector<std::string>{"f", "c0", "c0a", "c1", "g"}));
+    const auto block = [](const std::vector<std::string>& names) {
+        ZarvoDataView::Internal::ChildRows rows;
+        static std::vector<std::string> texts;  // the texts the block reads, alive until the next block
+        texts.clear();
+        for (const std::string& name : names) {
+            texts.push_back(name);
+            texts.push_back(name + "!");
+        }
+        rows.columns = 2;
+        for (const std::string& text : texts) rows.texts.push_back(text);
+        rows.cellTagColumn = 1;
+        for (const std::string& name : names) {
+            rows.tags.emplace_back("tag " + name);
+            rows.cellTags.emplace_back("cell " + name);
+        }
+        return rows;
+    };
+    const std::uint32_t lastID = s.LastRowID();
+    for (const std::int64_t place : {std::int64_t{0}, std::int64_t{2}, std::int64_t{5}}) {
+        EXPECT_THROW(s.InsertChildRows(0, place, block({"x"})), fw::OutOfBoundsException) << place;
+    }
+    EXPECT_THROW(s.InsertChildRows(9, 10, block({"x"})), fw::OutOfBoundsException);
+    auto ragged = block({"x"});
+    ragged.texts.push_back("extra");
+    EXPECT_THROW(s.InsertChildRows(0, 1, ragged), fw::OutOfBoundsException);
+    auto fewTags = block({"x", "y"});
+    fewTags.tags.pop_back();
+    EXPECT_THROW(s.InsertChildRows(0, 1, fewTags), fw::OutOfBoundsException);
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "c0", "c0a", "c1", "g"}));
+    EXPECT_EQ(s.LastRowID(), lastID);
+
+    const std::vector<std::uint32_t> ids = s.InsertChildRows(0, 3, block({"x", "y"}));
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "c0", "c0a", "x", "y", "c1", "g"}));
+    ASSERT_EQ(ids.size(), 2u);
+    for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(s.RowByID(ids[k]), 3 + static_cast<std::int64_t>(k));
+    EXPECT_EQ(s.LastIndex, 4);
+    s.InsertChildRows(0, 1, block({"first"}));
+    s.InsertChildRows(0, 7, block({"last"}));  // after the last descendant
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "first", "c0", "c0a", "x", "y", "c1", "last", "g"}));
+    EXPECT_EQ(Texts(s, 1), (std::vector<std::string>{"", "first!", "", "", "x!", "y!", "", "last!", ""}));
+    EXPECT_EQ(s.DeepChildCount(0), 7);
+    EXPECT_EQ(s.ChildCount(0), 6);
+    for (const std::int64_t row : {1, 4, 5, 7}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(s.RowParent(row), 0);
+        EXPECT_EQ(s.RowDepth(row), 1);
+        EXPECT_EQ(s.RowTag(row).ToString(), "tag " + s.CellText(row, 0));
+        EXPECT_EQ(s.CellTag(row, 1).ToString(), "cell " + s.CellText(row, 0));
+        EXPECT_TRUE(s.CellTag(row, 0).IsNil());
+    }
+    EXPECT_EQ(s.RowParent(3), 2);
+    EXPECT_EQ(s.RowParent(8), -1);
+    EXPECT_EQ(s.TotalRowsHeight(), 9 * s.DefaultRowHeight());
+    // Removing the folder removes the rows of the block with it.
+    s.RemoveRow(0);
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
+}
+
 TEST(DataSourceAddTest, AddRowsWithoutParentChecksTagsFirst) {
     DataSource s;
     Fill(s, 1, 0);
