@@ -27,7 +27,8 @@ public:
 
 private:
     const fw::Dictionary& table_;
-    std::int64_t candidate_;
+    std::int64_t candidate_;  // the first to look at, then the last handed out
+    bool started_ = false;
 };
 
 }  // namespace Globals

@@ -1,6 +1,11 @@
 #include "sessions/Globals.h"
 
+#include <charconv>
 #include <exception>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
@@ -70,13 +75,59 @@ std::string StoredText(const fw::Variant& value) {
 
 // --- Keys ------------------------------------------------------------------------
 
+namespace {
+
+// The integer whose decimal text (std::to_string's) `key` is, if it is one.
+// Keys match as case-folded texts, and no character folds to a digit, so a
+// text key matches that decimal text exactly when it is that text.
+std::optional<std::int64_t> DecimalKey(const fw::Variant& key) {
+    if (!key.IsString()) return std::nullopt;
+    const std::string_view text = key.TextView();
+    const std::optional<std::int64_t> value = fw::ParseInt64(text);
+    if (!value) return std::nullopt;
+    char buffer[24];
+    const auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer), *value);
+    if (error != std::errc() || std::string_view(buffer, static_cast<std::size_t>(end - buffer)) != text) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The smallest integer from `first` upward whose decimal text is not a key
+// of `table`, found in one pass over the keys: with n keys it is at most
+// first + n, so only the integers of [first, first + n] are marked.
+std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first) {
+    const auto count = static_cast<std::uint64_t>(table.Count());
+    std::vector<bool> taken(count + 1, false);
+    for (const fw::Dictionary::Entry& entry : table) {
+        const std::optional<std::int64_t> value = DecimalKey(entry.key);
+        if (!value || *value < first) continue;
+        const std::uint64_t offset = static_cast<std::uint64_t>(*value) - static_cast<std::uint64_t>(first);
+        if (offset <= count) taken[offset] = true;
+    }
+    std::uint64_t offset = 0;
+    while (taken[offset]) ++offset;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + offset);
+}
+
+}  // namespace
+
 std::string FreeKeys::Next() {
+    if (!started_) {
+        // The first key in one pass over the table; the next ones, each
+        // above the last, by looking at the integers in turn.
+        started_ = true;
+        candidate_ = SmallestFreeInteger(table_, candidate_);
+        return std::to_string(candidate_);
+    }
     std::string key = std::to_string(candidate_);
     while (table_.HasKey(fw::Variant(key))) key = std::to_string(++candidate_);
     return key;
 }
 
-std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first) { return FreeKeys(table, first).Next(); }
+std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first) {
+    return std::to_string(SmallestFreeInteger(table, first));
+}
 
 std::string NewSessionKey(const fw::Dictionary& table) { return SmallestFreeKey(table, kFirstSessionKey); }
 

@@ -171,6 +171,10 @@ fw::DictionaryRef StoredTable::Merge(const fw::Dictionary& table) {
     fw::DictionaryRef stored = stored_->Clone();
     std::vector<Known> known;
     known.reserve(static_cast<std::size_t>(table.Count()));
+    // Unchanged records keep their known entry, moved over once the merge
+    // succeeds (until then the known entries stay as they are): its position
+    // in `known`, and in known_.
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
     std::size_t next = 0;  // the first known entry not yet met in the table
     for (const auto& entry : table) {
         const fw::Dictionary* record = AsRecord(entry.value);
@@ -184,7 +188,8 @@ fw::DictionaryRef StoredTable::Merge(const fw::Dictionary& table) {
         const fw::Variant key(ReadText(entry.key));
         if (next < known_.size() && known_[next].record.get() == record) {
             if (record->DeepVersion() == known_[next].version) {
-                known.push_back(known_[next]);
+                kept.emplace_back(known.size(), next);
+                known.emplace_back();
             } else {
                 known.push_back(Convert(entry.value));
                 stored->Set(key, known.back().stored);
@@ -209,6 +214,7 @@ fw::DictionaryRef StoredTable::Merge(const fw::Dictionary& table) {
         stored->Set(key, known.back().stored);
     }
     for (; next < known_.size(); ++next) stored->Remove(stored_->Key(static_cast<std::int64_t>(next)));
+    for (const auto& [position, previous] : kept) known[position] = std::move(known_[previous]);
     known_ = std::move(known);
     stored_ = stored;
     return stored;

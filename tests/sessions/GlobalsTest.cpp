@@ -183,6 +183,53 @@ TEST(GlobalsKeys, FreeKeysHandOutTheSmallestFreeKeyForEachRecordStored) {
     }
 }
 
+// The rule as a test of every integer in turn, from `first` upward.
+std::string SmallestFreeKeyByProbing(const Dictionary& table, std::int64_t first) {
+    while (table.HasKey(Variant(std::to_string(first)))) ++first;
+    return std::to_string(first);
+}
+
+TEST(GlobalsKeys, SmallestFreeKeyFollowsTheRuleForEveryKindOfKey) {
+    struct Case {
+        std::vector<Variant> taken;
+        std::int64_t first;
+    };
+    std::vector<Variant> run;  // 1000 .. 1999 without 1500
+    for (int key = 1000; key < 2000; ++key)
+        if (key != 1500) run.emplace_back(std::to_string(key));
+    std::vector<Variant> full;  // 1000 .. 1009, then text keys that are no integers
+    for (int key = 1000; key < 1010; ++key) full.emplace_back(std::to_string(key));
+    for (const char* other : {"a", "B", "1010 ", "+1010", "01011", "1e3"}) full.emplace_back(other);
+    const std::vector<Case> cases = {
+        {{}, 1000},
+        {{}, 0},
+        {run, 1000},
+        {run, 1500},
+        {run, 1501},
+        {full, 1000},
+        {{Variant(std::int64_t{1000}), Variant(1001.0), Variant(true), "1001"}, 1000},  // only texts match
+        {{"-1", "0", "-0", "1"}, 0},
+        {{"-2", "-1", "-0"}, -2},
+        {{"9223372036854775807", "1000"}, 1000},
+        {{"99999999999999999999", "1000"}, 1000},  // past the 64-bit range
+        {{"\xef\xbc\x91\xef\xbc\x90\xef\xbc\x90\xef\xbc\x90", "\xd9\xa1\xd9\xa0\xd9\xa0\xd9\xa0"}, 1000},  // other digits
+        {{"1000", "1001", "1002"}, 1001},
+        {{"2", "1", "0"}, 0},
+    };
+    for (const Case& c : cases) {
+        Dictionary table;
+        for (const Variant& key : c.taken) table.Set(key, Variant(std::make_shared<Dictionary>()));
+        const std::string expected = SmallestFreeKeyByProbing(table, c.first);
+        EXPECT_EQ(Globals::SmallestFreeKey(table, c.first), expected) << "from " << c.first;
+        EXPECT_EQ(Globals::FreeKeys(table, c.first).Next(), expected) << "from " << c.first;
+    }
+    // After removals the smallest key is found again.
+    Dictionary table;
+    for (const Variant& key : run) table.Set(key, Variant(std::make_shared<Dictionary>()));
+    table.Remove(Variant("1200"));
+    EXPECT_EQ(Globals::NewSessionKey(table), "1200");
+}
+
 // --- Clone and Cloneto -------------------------------------------------------------
 
 TEST(GlobalsClone, CopiesNestedDictionariesAndSharesEverythingElse) {
