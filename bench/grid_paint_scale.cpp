@@ -48,6 +48,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -68,7 +69,7 @@ constexpr int kRowsBelow = 20;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public DataViewInternals {
+class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {

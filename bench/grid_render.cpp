@@ -56,6 +56,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -80,7 +81,7 @@ constexpr std::int64_t kScrolledRows = 10'000;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public DataViewInternals {
+class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
 

@@ -188,7 +188,7 @@ TEST(DataViewProperties, SomeSettersWaitForTheControlToOpen) {
 
 TEST(DataViewProperties, NumbersTheViewKeepsAsDoublesAreReadTruncated) {
     fw::ScopedVirtualScheduler clock;
-    DataView grid;
+    TestGrid grid;
     grid.setiTextSize(13.7);
     EXPECT_EQ(grid.TextSize(), 13);
     grid.setTextSize(15);
@@ -201,7 +201,7 @@ TEST(DataViewProperties, NumbersTheViewKeepsAsDoublesAreReadTruncated) {
 
 TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     fw::ScopedVirtualScheduler clock;
-    DataView grid;
+    TestGrid grid;
     grid.setSelectionType(1);
     grid.setEnableDragReorder(true);
     grid.setFolderAnimationStyle(1);

@@ -29,6 +29,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
@@ -42,7 +43,7 @@ namespace {
 
 using ZarvoDataView::Internal::DataViewInternals;
 
-class View : public DataViewInternals {
+class View : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
 public:
     using DataViewInternals::MutableStore;
     using DataViewInternals::Store;
