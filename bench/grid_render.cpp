@@ -55,7 +55,6 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
@@ -92,9 +91,7 @@ public:
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
         for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
-        if (ViewState(*this).heading_->Cache())
-            for (const auto& [column, picture] : *ViewState(*this).heading_->Cache()) add(picture);
-        for (const auto& p : ViewState(*this).heading_->ColumnPictures()) add(p);
+        for (const auto& p : ViewState(*this).HeldHeadingPictures()) add(p);
         add(ViewState(*this).animations.ChildRowsImage);
         add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;

@@ -140,6 +140,8 @@ struct DataViewInternalsPrivate {
     void SetStaticHeader(bool on);
     std::int64_t HeadingBGAlpha() const;
     void SetHeadingBGAlpha(std::int64_t alpha);
+    // Every picture the strip holds: its heading cache's and its dragged columns'.
+    std::vector<fw::PictureRef> HeldHeadingPictures() const;
     const std::vector<std::int64_t>& DragRows() const;
     void SetDragRows(std::vector<std::int64_t> rows);
     void ClearDragRows();
