@@ -47,7 +47,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
@@ -158,7 +157,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = ViewState(view).renderer_->SegmentPictureCount();
+    const auto n = ViewState(view).SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

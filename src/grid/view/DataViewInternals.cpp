@@ -55,6 +55,8 @@ bool DataViewInternalsPrivate::StaticHeader() const { return heading_->StaticHea
 void DataViewInternalsPrivate::SetStaticHeader(bool on) { heading_->SetStaticHeader(on); }
 std::int64_t DataViewInternalsPrivate::HeadingBGAlpha() const { return heading_->HeadingBGAlpha(); }
 void DataViewInternalsPrivate::SetHeadingBGAlpha(std::int64_t alpha) { heading_->SetHeadingBGAlpha(alpha); }
+std::size_t DataViewInternalsPrivate::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
+std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldRowPictures() const { return renderer_->HeldPictures(); }
 std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldHeadingPictures() const {
     std::vector<fw::PictureRef> pictures;
     if (heading_->Cache())
