@@ -54,8 +54,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -80,7 +79,7 @@ constexpr std::int64_t kScrolledRows = 10'000;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public DataViewInternals {
+class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
 
@@ -90,16 +89,14 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
-        if (ViewState(*this).heading_->Cache())
-            for (const auto& [column, picture] : *ViewState(*this).heading_->Cache()) add(picture);
-        for (const auto& p : ViewState(*this).heading_->ColumnPictures()) add(p);
+        for (const auto& p : ViewState(*this).HeldRowPictures()) add(p);
+        for (const auto& p : ViewState(*this).HeldHeadingPictures()) add(p);
         add(ViewState(*this).animations.ChildRowsImage);
         add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        return static_cast<std::int64_t>(ViewState(*this).renderer_->SegmentPictureCount());
+        return static_cast<std::int64_t>(ViewState(*this).SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {

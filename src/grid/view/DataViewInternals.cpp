@@ -55,6 +55,16 @@ bool DataViewInternalsPrivate::StaticHeader() const { return heading_->StaticHea
 void DataViewInternalsPrivate::SetStaticHeader(bool on) { heading_->SetStaticHeader(on); }
 std::int64_t DataViewInternalsPrivate::HeadingBGAlpha() const { return heading_->HeadingBGAlpha(); }
 void DataViewInternalsPrivate::SetHeadingBGAlpha(std::int64_t alpha) { heading_->SetHeadingBGAlpha(alpha); }
+std::size_t DataViewInternalsPrivate::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
+std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldRowPictures() const { return renderer_->HeldPictures(); }
+std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldHeadingPictures() const {
+    std::vector<fw::PictureRef> pictures;
+    if (heading_->Cache())
+        for (const auto& [column, picture] : *heading_->Cache()) pictures.push_back(picture);
+    const auto& columns = heading_->ColumnPictures();
+    pictures.insert(pictures.end(), columns.begin(), columns.end());
+    return pictures;
+}
 const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
 void DataViewInternalsPrivate::SetDragRows(std::vector<std::int64_t> rows) { renderer_->SetDragRows(std::move(rows)); }
 void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }

@@ -157,22 +157,17 @@ public:
     std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
     void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
-    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
     bool RowHasCellHeight(std::int64_t row) const;
     // The row at a point; `inView`: (x, y) are view points, else y is a row y.
     std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
 
     // Heading and locked-row space (scaled: zoomed, in view points).
     std::int64_t Calculate_HeadingSpace(bool scaled);
-    std::int64_t Calculate_LockedRowSpace(bool scaled);
     void AdjustScrollingLayerSize();
-    fw::Rect Calculate_ScrollerBounds();
     // The cell's rectangle in content points (display column).
     fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
                                     bool toRightEdge = false);
-    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
     fw::Rect iViewRectFromCell(std::int64_t row, OwnerColumn column);
-    double iDefaultRowHeight() const;
     void setiDefaultRowHeight(double height);
 
     // Columns as the layout sees them (display positions; ColumnLayout.h describes the rules).
@@ -184,11 +179,7 @@ public:
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
-    std::string iColumnWidths() const;
-    void setiColumnWidths(const std::string& widths);
-    std::string iDefaultColumnWidth();
     void setiDefaultColumnWidth(const std::string& expression);
-    std::string iDefaultMinColumnWidth();
     void setiDefaultMinColumnWidth(const std::string& expression);
     // One step of a user resize: column's right edge to `x` (content points).
     void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
@@ -206,28 +197,43 @@ public:
     virtual void Add_GridRectToDict(std::int64_t row, std::int64_t column,
                                     std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
                                     double scale);
-    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
     void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
+    void setiLockedColumnCount(std::int64_t count);
+    void setiLockedRowCount(std::int64_t count);
+
+protected:
+    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
+    std::int64_t Calculate_LockedRowSpace(bool scaled);
+    fw::Rect Calculate_ScrollerBounds();
+    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
+    double iDefaultRowHeight() const;
+    std::string iColumnWidths() const;
+    void setiColumnWidths(const std::string& widths);
+    std::string iDefaultColumnWidth();
+    std::string iDefaultMinColumnWidth();
+    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
 
     // Locked rows and columns.
     std::int64_t iLockedColumnCount() const;
-    void setiLockedColumnCount(std::int64_t count);
     std::int64_t iLockedRowCount() const;
-    void setiLockedRowCount(std::int64_t count);
     void iLockRows(std::int64_t count) { setiLockedRowCount(count); }
     void iLockColumns(std::int64_t count) { setiLockedColumnCount(count); }
 
+public:
     // =====================================================================
     // Size, scroll and zoom changes (ViewScrolling.cpp)
     // =====================================================================
 
     // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
+
+protected:
     void iScrollRowIntoView(std::int64_t row);
     // The row at the top of the scrolled rows; setting scrolls it there.
     std::int64_t iScrollPosition();
     void setiScrollPosition(std::int64_t row);
 
+public:
     // =====================================================================
     // Column operations and column numbering (ViewColumns.cpp)
     // =====================================================================
@@ -237,48 +243,51 @@ public:
     OwnerColumn mapColumnGet(DisplayColumn column) const;
 
     std::int64_t iColumnCount() const;
-    void setiColumnCount(std::int64_t n);
     void iAddColumn(const ListColumnRef& record, std::int64_t position);
     void iAddColumn(const std::string& heading, const std::string& fieldName);
     void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
-    void iInsertColumn(OwnerColumn column, const std::string& heading);
-    void iRemoveColumn(OwnerColumn column);
     ListColumnRef iColumnDefaults();
-    void setiColumnDefaults(const ListColumnRef& record);
     static ListColumnRef CloneColumn(const ListColumnRef& record);
     ListColumnRef iColumn(OwnerColumn column) const;
     void setiColumn(OwnerColumn column, const ListColumnRef& record);
+    void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
+    std::int64_t iColumnCheckAllState(OwnerColumn column) const;
+    bool iColumnHidden(OwnerColumn column) const;
+    void setiColumnHidden(OwnerColumn column, bool hidden);
+    // -1 means every column.
+    bool iColumnResizable(OwnerColumn column) const;
+    void setiColumnResizable(OwnerColumn column, bool resizable);
+    std::int64_t iColumnType(OwnerColumn column) const;
+    void setiColumnType(OwnerColumn column, std::int64_t type);
+
+    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
+    void RenewHeadingCache();
+
+protected:
+    void setiColumnCount(std::int64_t n);
+    void iInsertColumn(OwnerColumn column, const std::string& heading);
+    void iRemoveColumn(OwnerColumn column);
+    void setiColumnDefaults(const ListColumnRef& record);
     std::int64_t iColumnByFieldName(const std::string& name) const;
     std::int64_t iColumnByTitle(const std::string& title) const;
 
     // Column attributes: outside the grid getters read the default column, setters do nothing.
     std::int64_t iColumnAlignment(OwnerColumn column) const;
-    void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
     std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
     void setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset);
     bool iColumnCheckAll(OwnerColumn column) const;
     void setiColumnCheckAll(OwnerColumn column, bool on);
-    std::int64_t iColumnCheckAllState(OwnerColumn column) const;
     std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
     void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
     std::string iColumnFormatString(OwnerColumn column) const;
     void setiColumnFormatString(OwnerColumn column, const std::string& format);
-    bool iColumnHidden(OwnerColumn column) const;
-    void setiColumnHidden(OwnerColumn column, bool hidden);
     OptionListRef iColumnOptionList(OwnerColumn column) const;
     void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
-    // -1 means every column.
-    bool iColumnResizable(OwnerColumn column) const;
-    void setiColumnResizable(OwnerColumn column, bool resizable);
     fw::Variant iColumnTag(OwnerColumn column) const;
     void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
-    std::int64_t iColumnType(OwnerColumn column) const;
-    void setiColumnType(OwnerColumn column, std::int64_t type);
-
-    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-    void RenewHeadingCache();
 
+public:
     // =====================================================================
     // Cell text and values, the remaining accessors (ViewCells.cpp)
     // =====================================================================
@@ -287,33 +296,48 @@ public:
     std::string iCell(std::int64_t row, OwnerColumn column) const;
     void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
     std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
-    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
     std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
-    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
     std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
     void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
-    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
     std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
-
-    // The same at a display position (what the view's own code calls once a column is mapped).
-    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
+protected:
+    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
+    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
+    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
+
+    // The same at a display position (what the view's own code calls once a column is mapped).
+    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
+
+public:
     // =====================================================================
     // Cell attributes with their fall-back (ViewAttributes.cpp)
     // =====================================================================
 
+    bool iCellBold(std::int64_t row, OwnerColumn column) const;
+    void setiCellBold(std::int64_t row, OwnerColumn column, bool bold);
+    std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
+    std::string iCellFont(std::int64_t row, OwnerColumn column) const;
+    std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
+    void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
+    OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
+    void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
+    fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
+    fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
+    fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
+    fw::Color RowBGColor(std::int64_t row);
+
+protected:
     // Getters apply each attribute's fall-back; setters store and queue a repaint.
     std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
     fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
     void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    bool iCellBold(std::int64_t row, OwnerColumn column) const;
-    void setiCellBold(std::int64_t row, OwnerColumn column, bool bold);
     std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
     void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
     std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
@@ -333,23 +357,14 @@ public:
     void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
     ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
     void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
     void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    std::string iCellFont(std::int64_t row, OwnerColumn column) const;
     void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
     std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
     void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
-    void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
     bool iCellItalic(std::int64_t row, OwnerColumn column) const;
     void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
-    void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
-    fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
     void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
     void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
     void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
     // The same at a display position.
@@ -361,8 +376,8 @@ public:
 
     // Row stripes: whether the row takes colour A, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
-    fw::Color RowBGColor(std::int64_t row);
 
+public:
     // =====================================================================
     // Configuration properties, sort state, heading press (ViewProperties.cpp)
     // =====================================================================
@@ -370,80 +385,37 @@ public:
     // Settings: getters answer the value in effect, setters store what they are given.
     std::int64_t iCellPadding() const;
     void setiCellPadding(std::int64_t padding);
-    bool iColorIzedHeader() const;
-    void setiColorIzedHeader(bool on);
     double iDragDelay() const;
     void iDragDelay(double seconds);
-    void setiDragDelay(double seconds) { iDragDelay(seconds); }
     void iEditDelay(double seconds);
-    bool iFlatHeader() const;
-    void setiFlatHeader(bool on);
-    std::int64_t iGridLinesHorizontal() const;
     void setiGridLinesHorizontal(std::int64_t style);
-    fw::Color iGridLinesHorizontalColor() const;
-    void setiGridLinesHorizontalColor(fw::Color color);
-    std::int64_t iGridLinesVertical() const;
     void setiGridLinesVertical(std::int64_t style);
-    fw::Color iGridLinesVerticalColor() const;
-    void setiGridLinesVerticalColor(fw::Color color);
     std::string iGroupHideText() const;
     void setiGroupHideText(const std::string& text);
-    std::string iGroupShowText() const;
-    void setiGroupShowText(const std::string& text);
     bool iHasHeading() const;
     void setiHasHeading(bool on);
-    std::int64_t iHeaderOffset() const;
     void setiHeaderOffset(std::int64_t offset);
-    fw::Color iHeadingBGColor() const;
-    void setiHeadingBGColor(fw::Color color);
-    fw::Color iHeadingDisabledTextColor() const;
-    void setiHeadingDisabledTextColor(fw::Color color);
-    std::string iHeadingFont() const;
-    void setiHeadingFont(const std::string& font);
     // 0 while the heading is hidden; -1 stored means the standard 20.
     std::int64_t iHeadingHeight() const;
     void setiHeadingHeight(std::int64_t height);
-    fw::Color iHeadingSelectedBGColor() const;
-    void setiHeadingSelectedBGColor(fw::Color color);
-    fw::Color iHeadingSelectedTextColor() const;
-    void setiHeadingSelectedTextColor(fw::Color color);
-    fw::Color iHeadingTextColor() const;
-    void setiHeadingTextColor(fw::Color color);
     std::int64_t iHeadingTextSize() const;
     void setiHeadingTextSize(std::int64_t size);
     fw::Color iListBackgroundColorA() const;
-    void setiListBackgroundColorA(fw::Color color);
-    fw::Color iListBackgroundColorB() const;
-    void setiListBackgroundColorB(fw::Color color);
     fw::Color iListDisabledHighlightColor() const;
-    void setiListDisabledHighlightColor(fw::Color color);
     fw::Color iListDisabledTextColor() const;
-    void setiListDisabledTextColor(fw::Color color);
     fw::Color iListHighlightColor() const;
     void setiListHighlightColor(fw::Color color);
     fw::Color iListHighlightedTextColor() const;
-    void setiListHighlightedTextColor(fw::Color color);
-    bool iPaintEmptyRows() const;
-    void setiPaintEmptyRows(bool on);
-    bool iTextBold() const;
-    void setiTextBold(bool on);
     fw::Color iTextColor() const;
     void setiTextColor(fw::Color color);
     std::string iTextFont() const;
     void setiTextFont(const std::string& font);
-    bool iTextItalic() const;
-    void setiTextItalic(bool on);
     double iTextSize() const;
     void setiTextSize(double size);
     std::int64_t iTextWrapMode() const;
     void setiTextWrapMode(std::int64_t mode);
-    bool iUsesAlternatingRowColors() const;
     void setiUsesAlternatingRowColors(bool on);
-    std::int64_t iVerticalAlignment() const;
-    void setiVerticalAlignment(std::int64_t alignment);
-    bool iAutomaticCheckBoxes() const;
     void setiAutomaticCheckBoxes(bool on);
-    const std::string& mInitialValue() const;
     void setmInitialValue(const std::string& text);
 
     // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
@@ -454,24 +426,73 @@ public:
     void setiSortColumn(OwnerColumn column);
     bool mSortDesending() const;
     void setmSortDesending(bool descending);
-    void iSort();
     void iPressHeader(OwnerColumn column);
 
+protected:
+    bool iColorIzedHeader() const;
+    void setiColorIzedHeader(bool on);
+    void setiDragDelay(double seconds) { iDragDelay(seconds); }
+    bool iFlatHeader() const;
+    void setiFlatHeader(bool on);
+    std::int64_t iGridLinesHorizontal() const;
+    fw::Color iGridLinesHorizontalColor() const;
+    void setiGridLinesHorizontalColor(fw::Color color);
+    std::int64_t iGridLinesVertical() const;
+    fw::Color iGridLinesVerticalColor() const;
+    void setiGridLinesVerticalColor(fw::Color color);
+    std::string iGroupShowText() const;
+    void setiGroupShowText(const std::string& text);
+    std::int64_t iHeaderOffset() const;
+    fw::Color iHeadingBGColor() const;
+    void setiHeadingBGColor(fw::Color color);
+    fw::Color iHeadingDisabledTextColor() const;
+    void setiHeadingDisabledTextColor(fw::Color color);
+    std::string iHeadingFont() const;
+    void setiHeadingFont(const std::string& font);
+    fw::Color iHeadingSelectedBGColor() const;
+    void setiHeadingSelectedBGColor(fw::Color color);
+    fw::Color iHeadingSelectedTextColor() const;
+    void setiHeadingSelectedTextColor(fw::Color color);
+    fw::Color iHeadingTextColor() const;
+    void setiHeadingTextColor(fw::Color color);
+    void setiListBackgroundColorA(fw::Color color);
+    fw::Color iListBackgroundColorB() const;
+    void setiListBackgroundColorB(fw::Color color);
+    void setiListDisabledHighlightColor(fw::Color color);
+    void setiListDisabledTextColor(fw::Color color);
+    void setiListHighlightedTextColor(fw::Color color);
+    bool iPaintEmptyRows() const;
+    void setiPaintEmptyRows(bool on);
+    bool iTextBold() const;
+    void setiTextBold(bool on);
+    bool iTextItalic() const;
+    void setiTextItalic(bool on);
+    bool iUsesAlternatingRowColors() const;
+    std::int64_t iVerticalAlignment() const;
+    void setiVerticalAlignment(std::int64_t alignment);
+    bool iAutomaticCheckBoxes() const;
+    const std::string& mInitialValue() const;
+    void iSort();
+
+public:
     // =====================================================================
     // Check boxes and check states (ViewChecks.cpp)
     // =====================================================================
 
-    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
-    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
     bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
     void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
     void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
+
+protected:
+    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
+    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
+    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
+    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
 
+public:
     // =====================================================================
     // Rows, folders, expanding, sorting, row attributes (ViewRows.cpp)
     // =====================================================================
@@ -481,11 +502,40 @@ public:
     virtual void iAddRow(const std::vector<std::string>& texts);
     virtual void iAddRow(const std::string& text);
     virtual void iAddRow(const std::vector<fw::Variant>& values);
-    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
     void iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts);
     void iAddChildRow(std::int64_t parent, const std::string& text);
     void iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values);
     void iAddFolder(const std::vector<std::string>& texts);
+    virtual void iRemoveRow(std::int64_t row);
+    virtual void iCollapseRow(std::int64_t row);
+
+    void doExpandRow(std::int64_t row);
+    void Render_ChildRows(std::int64_t row);
+    void doSort(TimerKRM* timer = nullptr);
+    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
+    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
+
+    // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
+    std::int64_t iListCount() const;
+    std::int64_t iRowDepth(std::int64_t row) const;
+    bool iRowExpanded(std::int64_t row) const;
+    void setiRowExpanded(std::int64_t row, bool expanded);
+    bool iRowHidden(std::int64_t row) const;
+    void setiRowHidden(std::int64_t row, bool hidden);
+    bool iRowIsFolder(std::int64_t row) const;
+    bool iRowIsGroup(std::int64_t row) const;
+    void setiRowIsGroup(std::int64_t row, bool group);
+    void setiRowIsFolder(std::int64_t row, bool folder);
+    std::int64_t iRowSpan(std::int64_t row, OwnerColumn column) const;
+    void setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
+    fw::Variant iRowTag(std::int64_t row) const;
+    bool iGroupSuppressShowHideText(std::int64_t row) const;
+    bool iHierarchical() const;
+    void iHierarchical(bool on);
+
+protected:
+    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
 
     virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
@@ -496,78 +546,53 @@ public:
     // The store's InsertChildRows, laid out once: row tops forgotten and
     // row pictures dropped from `row` on, the row-complete pass armed.
     void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
-    virtual void iRemoveRow(std::int64_t row);
     virtual void iDeleteAllRows();
-    virtual void iCollapseRow(std::int64_t row);
     virtual void iUnhideAllRows();
-
-    void doExpandRow(std::int64_t row);
     void HandleTimer_FolderAnimation();
-    void Render_ChildRows(std::int64_t row);
-    void doSort(TimerKRM* timer = nullptr);
-    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
     void doCompareRowsSort();
     std::int64_t RunCompareRowsSort();
     void NoteRowAdded();
-    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
-    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
     void Clear_CachedRowsAfter(std::int64_t row);
-
-    // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
-    std::int64_t iListCount() const;
     void setiListCount(std::int64_t n);
     std::int64_t RowCount() const;
     std::int64_t iLastIndex() const;
     bool iHasCellHeights() const;
     bool iChildrenPersist() const;
     void setiChildrenPersist(bool on);
-    std::int64_t iRowDepth(std::int64_t row) const;
     void setiRowDepth(std::int64_t row, std::int64_t depth);
-    bool iRowExpanded(std::int64_t row) const;
-    void setiRowExpanded(std::int64_t row, bool expanded);
-    bool iRowHidden(std::int64_t row) const;
-    void setiRowHidden(std::int64_t row, bool hidden);
-    bool iRowIsFolder(std::int64_t row) const;
-    bool iRowIsGroup(std::int64_t row) const;
-    void setiRowIsGroup(std::int64_t row, bool group);
-    void setiRowIsFolder(std::int64_t row, bool folder);
     fw::ObjectRef iRowPicture(std::int64_t row) const;
     void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
-    std::int64_t iRowSpan(std::int64_t row, OwnerColumn column) const;
-    void setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
-    fw::Variant iRowTag(std::int64_t row) const;
     void setiRowTag(std::int64_t row, const fw::Variant& tag);
     bool iRowIsVisible(std::int64_t row);
-    bool iGroupSuppressShowHideText(std::int64_t row) const;
     void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
-    bool iHierarchical() const;
-    void iHierarchical(bool on);
 
+public:
     // =====================================================================
     // Effective row heights, animated cell heights (ViewRowHeights.cpp)
     // =====================================================================
 
     std::int64_t iRowHeight(std::int64_t row) const;
-    void setiRowHeight(std::int64_t row, std::int64_t height);
     std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
                                     const std::vector<std::int64_t>& widths, std::int64_t width);
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
     void HandleTimer_CellHeightAnimation();
 
+protected:
+    void setiRowHeight(std::int64_t row, std::int64_t height);
+    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
+
+public:
     // =====================================================================
     // Batching timers, store notifications, invalidation (ViewBatching.cpp)
     // =====================================================================
 
     // The batching timers' actions: one firing for a burst of armings.
     void HandleTimer_AddRowComplete(TimerKRM& t);
-    void doRaiseChangeEvent();
     virtual void InvalidateAllCells();
     virtual void iInvalidateRow(std::int64_t row);
     virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
     virtual void iInvalidateCell(ViewCellKey key);
-    virtual void InvalidateRowImmediatly(std::int64_t row);
 
     const DataSource* HostedDataSource() const override;
     void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
@@ -576,19 +601,27 @@ public:
     void HandeDataSource_DataChanged() override;
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
+protected:
+    void doRaiseChangeEvent();
+    virtual void InvalidateRowImmediatly(std::int64_t row);
+
     // ---- batching (ViewBatching.cpp) ----
     virtual void RepaintQueuedRow(std::int64_t row);
 
+public:
     // =====================================================================
     // Binding a store, the initial value, XML (ViewBinding.cpp)
     // =====================================================================
 
     virtual void iSetDataSource(const DataSourceRef& store);
-    virtual DataSourceRef MakeNewDataSource();
-    static std::string NormalizeLineEnds(const std::string& text);
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
 
+protected:
+    virtual DataSourceRef MakeNewDataSource();
+    static std::string NormalizeLineEnds(const std::string& text);
+
+public:
     // =====================================================================
     // Row and cell selection, the focused cell (ViewSelection.cpp)
     // =====================================================================
@@ -627,23 +660,26 @@ public:
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     // The key of a row segment in a segment cache (locked-column caches use segment 0).
     static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) { return SegmentCacheKey(row, segment); }
-    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
     // The renderer's caches of the current focus state (scrolled and locked columns).
     const SegmentCacheRef& RenderedRows() const;
     const SegmentCacheRef& RenderedLockedColumnRows() const;
-    // Drops a row's segment pictures, and the row caches `which` names.
-    void Clear_CachedRow(std::int64_t row);
     void DropRowCaches(RowCaches which);
-    void iRedraw();
     void iRerender();
     void doRaiseThemechanged();
-    bool iUsesSystemHeaders() const;
     void setiUsesSystemHeaders(bool on);
     static double Calculate_EaseInOut(double elapsed, double duration);
     static double Calculate_EaseInOutShort(double elapsed, double duration);
 
+protected:
+    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
+    // Drops a row's segment pictures, and the row caches `which` names.
+    void Clear_CachedRow(std::int64_t row);
+    void iRedraw();
+    bool iUsesSystemHeaders() const;
+
+public:
     // =====================================================================
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
@@ -711,10 +747,13 @@ public:
     fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
     static const std::array<std::uint8_t, 256>& maskArray();
     void iEnableVibrantHeader();
-    bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
-                         NSVisualEffectMaterials material);
     void AdjustVibrantHeader();
 
+protected:
+    bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
+                         NSVisualEffectMaterials material);
+
+public:
     // =====================================================================
     // Cells, text, colours and lines (forwarded in ViewRenderer.cpp to the
     // renderer's ViewCellPaint.cpp, ViewText.cpp, ViewLines.cpp; colours in
@@ -735,7 +774,6 @@ public:
         std::vector<fw::Color> all;
     };
     static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
-    void iCopySystemColors();
 
     void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
     static QString stringToNSString(std::string_view bytes, std::string_view encoding);
@@ -783,20 +821,24 @@ public:
     bool GridlinePaintRequired() const;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
+    void setiUsesSystemColors(bool on);
+    // The system font size in whole points; it cannot be set.
+    static std::int64_t SystemFontSize();
+
+protected:
+    void iCopySystemColors();
     void iClearBorders();
 
     // ---- system fonts and native-look switches ----
     // List colours from the system.
     bool iUsesSystemColors() const;
-    void setiUsesSystemColors(bool on);
     // Sort indicators drawn the system's way; setting redraws everything.
     bool iUsesSystemSortIndicators() const;
     void setiUsesSystemSortIndicators(bool on);
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
-    // The system font size in whole points; it cannot be set.
-    static std::int64_t SystemFontSize();
 
+public:
     // =====================================================================
     // Input: gesture state, hit testing, navigation, hover and wheel
     // (ViewHitTest.cpp, ViewNavigation.cpp, ViewPointer.cpp)
@@ -808,11 +850,6 @@ public:
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
     // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
     static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
-    static ViewCellKey DisclosureHitKey(std::int64_t row);
-    // Strict containment: left < x < right and top < y < bottom.
-    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
-        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
-    }
 
     // ---- navigation (ViewNavigation.cpp) ----
     // The cell a keyboard move from `start` lands on (display columns).
@@ -823,6 +860,14 @@ public:
     // A wheel line is a row: a notch scrolls the desktop's lines of rows.
     double WheelLineHeight() const override;
 
+protected:
+    static ViewCellKey DisclosureHitKey(std::int64_t row);
+    // Strict containment: left < x < right and top < y < bottom.
+    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
+        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
+    }
+
+public:
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
     // =====================================================================
@@ -867,8 +912,6 @@ public:
 
     // ---- in-place editing (ViewEditing.cpp) ----
     void iEditCell(std::int64_t row, OwnerColumn column);
-    // The editor's current text control; null before the view has opened.
-    std::shared_ptr<fw::TextEdit> iActiveCell();
     double iEditDelay() const;
 
     // ---- cell focus and navigation (ViewEditing.cpp) ----
@@ -877,7 +920,6 @@ public:
 
     // ---- pop-up and date cells (ViewEditing.cpp) ----
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
-    void iShowDatePicker(std::int64_t row, OwnerColumn column);
 
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
@@ -894,6 +936,13 @@ public:
 
     bool AutoExpandCellEditor() const;
     void setAutoExpandCellEditor(bool on);
+
+protected:
+    // The editor's current text control; null before the view has opened.
+    std::shared_ptr<fw::TextEdit> iActiveCell();
+    void iShowDatePicker(std::int64_t row, OwnerColumn column);
+
+public:
     // =====================================================================
     // Keys and menus: the keyboard, the Edit menu's commands and contextual
     // menus (ViewKeys.cpp, ViewMenus.cpp)
@@ -918,14 +967,18 @@ public:
     // edge scrolling and the gap animation (ViewDragDrop.cpp)
     // =====================================================================
 
-    virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
-                                     std::int64_t action);
 
     // ViewEdgeScroll true stops the canvas scrolling.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
+
+protected:
+    virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
+                                     std::int64_t action);
+
+public:
 
 private:
     void RemoveDragOutRows();
@@ -935,7 +988,6 @@ private:
     void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);
 
 public:
-
     // =====================================================================
     // Drags, pictures: the image of dragged rows and cells (forwarded in
     // ViewRenderer.cpp to the renderer's ViewDragImage.cpp)

@@ -140,6 +140,12 @@ struct DataViewInternalsPrivate {
     void SetStaticHeader(bool on);
     std::int64_t HeadingBGAlpha() const;
     void SetHeadingBGAlpha(std::int64_t alpha);
+    // Every picture the strip holds: its heading cache's and its dragged columns'.
+    std::vector<fw::PictureRef> HeldHeadingPictures() const;
+    // The renderer's segment pictures in its three normal caches, and every
+    // picture it keeps for rows (GridRenderer::SegmentPictureCount, HeldPictures).
+    std::size_t SegmentPictureCount() const;
+    std::vector<fw::PictureRef> HeldRowPictures() const;
     const std::vector<std::int64_t>& DragRows() const;
     void SetDragRows(std::vector<std::int64_t> rows);
     void ClearDragRows();

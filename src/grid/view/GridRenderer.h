@@ -30,8 +30,10 @@
 // forwarders; the renderer's state is its own and private: the view changes
 // it through the verbs below (the row caches dropped, a row drag begun and
 // ended, the drag gap moved, a pop-up open) and reads it through const
-// answers. The planning steps and looks used only here (and by their tests)
-// are reached here directly. The rules are described here.
+// answers. The static planning steps and looks that need no renderer are its
+// base's, GridRenderPlan (GridRenderPlan.h), so their tests need not include
+// this header; the others used only here (and by their tests) are reached
+// here directly. The rules are described here.
 //
 // Main thread only.
 
@@ -49,6 +51,7 @@
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
+#include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRendererHost.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -67,32 +70,8 @@ class DoubleRect;
 
 namespace ZarvoDataView::Internal {
 
-class GridRenderer {
+class GridRenderer : public GridRenderPlan {
 public:
-    // One cell of a row segment as the segment paints it: the display column
-    // painted, its left edge in the segment's picture (device pixels, may be
-    // negative for a span that starts left of the segment) and its width;
-    // `filler` for the area right of the last column.
-    struct SegmentCell {
-        std::int64_t column = 0;
-        double x = 0;
-        std::int64_t width = 0;
-        bool filler = false;
-        friend bool operator==(const SegmentCell&, const SegmentCell&) = default;
-    };
-    // The content layer's segments: width W in points and the first segment
-    // index k0 at the content's scroll position.
-    struct PaintSegments {
-        std::int64_t width = 1;
-        std::int64_t first = 0;
-        friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
-    };
-    // A painted row's top and height in the layer's pixels.
-    struct PaintRowPlace {
-        std::int64_t top = 0;
-        std::int64_t height = 0;
-        friend bool operator==(const PaintRowPlace&, const PaintRowPlace&) = default;
-    };
     // The floating group heading of a paint; row -1 for none.
     struct FloatingHeading {
         std::int64_t row = -1;
@@ -114,17 +93,6 @@ public:
     // Content layer and row pictures (ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
 
-    // The cells a segment of a row paints, left to right. `colx` holds the
-    // columns' left edges in device pixels plus the right edge of the last;
-    // `spanningColumn(c)` answers the column of the cell whose span covers
-    // (row, c), or -1; `span(p)` the column span of (row, p), at least 1;
-    // `lastScaledWidth` is the last column's scaled width.
-    static std::vector<SegmentCell> Plan_RowSegCells(const std::vector<double>& colx, std::int64_t columnCount,
-                                                     std::int64_t offset, std::int64_t width, std::int64_t first,
-                                                     std::int64_t last,
-                                                     const std::function<std::int64_t(std::int64_t)>& spanningColumn,
-                                                     const std::function<std::int64_t(std::int64_t)>& span,
-                                                     double lastScaledWidth);
     // The picture of one segment of a row (SegmentRequest says which):
     // the owner's RowWillRender first, then each cell's background and
     // content; a group row is one cell across the picture. `dragLook`: the
@@ -138,24 +106,10 @@ public:
                                           double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
     // A drop shadow on everything drawn into `g` from now on.
     static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
-    // The shadow colour's red, green, blue and opacity, each 0 to 1.
-    static std::array<double, 4> ShadowComponents(fw::Color color);
-    // Room around a picture that gets a shadow of `size`: left, top, right,
-    // bottom.
-    static std::array<std::int64_t, 4> ShadowMargins(std::int64_t size, bool above, bool below, bool left,
-                                                     bool right);
     // A new picture: `source` with room around it and a soft shadow below.
     static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                     bool left, bool right);
 
-    // The content layer's segments: width W in points (the smaller of the
-    // view's width and the content's) and the first segment index k0 at the
-    // content's scroll position; W is at least 1.
-    static PaintSegments Calculate_PaintSegments(double viewWidth, double boundsLeft, double boundsWidth);
-    // The rows a content paint walks: the locked rows 0 .. locked - 1, then
-    // `first` .. `last` (first is raised to locked - 1).
-    static std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
-                                                        std::int64_t last);
     // The rows a content paint of `area` walks (`s` layer pixels per content
     // unit): the locked rows, then `first` to the last row laid out within
     // the area; during a folder animation also the rows it moves into the
@@ -163,12 +117,6 @@ public:
     // rows outside it or the animated folder's size.
     void PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeometry::DoubleRect& area, double s,
                        std::int64_t lockedRows, std::int64_t first, bool folderAnimating);
-    // A painted row's top and height in the layer's pixels: `s` pixels per
-    // content unit, `headingSpace` above the rows, `oy` the vertical origin;
-    // `ownHeight` rows (the last data row, rows past it, locked rows) take
-    // ceil(baseHeight x s) + 1, the others reach the next row's top.
-    static PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
-                                        std::int64_t headingSpace, double oy, bool ownHeight);
 
     // The content layer's paint, as the canvas's PaintScrollingLayer: `area`
     // in content units, `s` layer pixels per content unit, (ox, oy) the
@@ -310,9 +258,6 @@ public:
     // with the painters, ViewCellPaint.cpp).
     struct CellPaintRequest;
     class CellPaintServices;
-    // The focus colour softened toward the middle of its brightness: value
-    // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
-    static fw::Color SoftenedFocusColor(fw::Color color);
     // The base colour of the focus frame: "FocusColor" of the system colours
     // while the grid has the focus of an active window (the highlight colour
     // when the dictionary has none), else the unfocused highlight colour.
@@ -404,15 +349,6 @@ public:
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
                        std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
 
-    // ---- native control images ----
-    // Drawn by the style at the backing scale. The check box, pop-up and
-    // date pictures are cached (dropped by the appearance and scale
-    // changes); the progress bar is drawn anew into one buffer shared by all
-    // views, so callers draw it at once.
-    // Slot of a check box picture: 0 checked, 1 inactive checked, 2
-    // unchecked, 3 mixed, 4 inactive mixed; `lively` is an enabled box in an
-    // active window.
-    static int CheckBoxSlot(std::int64_t state, bool lively);
     // None when the view is not open; N x N pixels, N = max(1, trunc(18 x s)).
     fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
     // None for a zero width or height (pixels).

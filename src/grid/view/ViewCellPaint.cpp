@@ -32,7 +32,7 @@
 
 namespace ZarvoDataView::Internal {
 
-fw::Color GridRenderer::SoftenedFocusColor(fw::Color color) {
+fw::Color GridRenderPlan::SoftenedFocusColor(fw::Color color) {
     const double value = 0.5 + std::abs((color.Value() - 0.5) * 0.7);
     return fw::Color::HSV(color.Hue(), color.Saturation(), value);
 }

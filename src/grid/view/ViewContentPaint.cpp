@@ -129,7 +129,7 @@ ListColumnRef GridRenderer::ColumnRecordOf(OwnerColumn column) const {
     return ColumnRecordAt(store, DisplayOf(column));
 }
 
-GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWidth, double boundsLeft,
+GridRenderPlan::PaintSegments GridRenderPlan::Calculate_PaintSegments(double viewWidth, double boundsLeft,
                                                                   double boundsWidth) {
     PaintSegments segments;
     const double w = std::min(viewWidth, static_cast<double>(ZarvoGeometry::TruncToInteger(boundsWidth)));
@@ -140,7 +140,7 @@ GridRenderer::PaintSegments GridRenderer::Calculate_PaintSegments(double viewWid
     return segments;
 }
 
-std::vector<std::int64_t> GridRenderer::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
+std::vector<std::int64_t> GridRenderPlan::Build_PaintRowList(std::int64_t lockedRows, std::int64_t first,
                                                            std::int64_t last) {
     std::vector<std::int64_t> rows;
     FillPaintRowList(rows, lockedRows, first, last);
@@ -180,7 +180,7 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     for (std::int64_t r = from; r <= to; ++r) rows.push_back(r);
 }
 
-GridRenderer::PaintRowPlace GridRenderer::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
+GridRenderPlan::PaintRowPlace GridRenderPlan::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                                          std::int64_t headingSpace, double oy, bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
     PaintRowPlace place;

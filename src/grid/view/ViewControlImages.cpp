@@ -36,7 +36,7 @@ fw::PictureRef PixelPicture(int width, int height, double s) {
 
 }  // namespace
 
-int GridRenderer::CheckBoxSlot(std::int64_t state, bool lively) {
+int GridRenderPlan::CheckBoxSlot(std::int64_t state, bool lively) {
     if (state == 0) return 2;
     if (state == 1) return lively ? 0 : 1;
     return lively ? 3 : 4;

@@ -30,7 +30,7 @@ std::int64_t ClampSide(double v) {
 
 }  // namespace
 
-std::vector<GridRenderer::SegmentCell> GridRenderer::Plan_RowSegCells(
+std::vector<GridRenderPlan::SegmentCell> GridRenderPlan::Plan_RowSegCells(
     const std::vector<double>& colx, std::int64_t columnCount, std::int64_t offset, std::int64_t width,
     std::int64_t first, std::int64_t last, const std::function<std::int64_t(std::int64_t)>& spanningColumn,
     const std::function<std::int64_t(std::int64_t)>& span, double lastScaledWidth) {
@@ -515,7 +515,7 @@ void GridRenderer::Render_ChildRows(std::int64_t row) {
     KeepChildRows(image);
 }
 
-std::array<double, 4> GridRenderer::ShadowComponents(fw::Color color) {
+std::array<double, 4> GridRenderPlan::ShadowComponents(fw::Color color) {
     return {color.Red() / 255.0, color.Green() / 255.0, color.Blue() / 255.0, (255 - color.Alpha()) / 255.0};
 }
 
@@ -525,7 +525,7 @@ void GridRenderer::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy
     g.SetShadow(static_cast<double>(dx), static_cast<double>(dy), blur, color);
 }
 
-std::array<std::int64_t, 4> GridRenderer::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
+std::array<std::int64_t, 4> GridRenderPlan::ShadowMargins(std::int64_t size, bool above, bool below, bool left,
                                                         bool right) {
     return {left ? size / 2 : 0, above ? size / 3 : 0, right ? size : 0,
             below ? ZarvoGeometry::TruncToInteger(static_cast<double>(size) * 0.7) : 0};

@@ -10,10 +10,11 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewOperations.h"
 #include "platform/core/Scheduler.h"
 
 // The view, with the store it shows in reach.
-class UnopenedView : public ZarvoDataView::Internal::DataViewInternals {
+class UnopenedView : public ZarvoDataView::Internal::ViewOperations<ZarvoDataView::Internal::DataViewInternals> {
 public:
     using DataViewInternals::MutableStore;
 };

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRenderPlan.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::GridRenderer;
+using ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
 using grid_view_testing::Grid;
@@ -26,7 +26,7 @@ TEST(ViewCellPaint, FocusColourIsSoftenedTowardTheMiddle) {
     for (const Case& c : std::vector<Case>{{0xFFFFFF, 0.85}, {0x000000, 0.85}, {0x0000FF, 0.85}, {0x808080, 0.5}}) {
         SCOPED_TRACE(c.in);
         const fw::Color in = fw::Color::FromPacked(c.in);
-        const fw::Color out = GridRenderer::SoftenedFocusColor(in);
+        const fw::Color out = GridRenderPlan::SoftenedFocusColor(in);
         EXPECT_NEAR(out.Value(), c.value, 0.01);
         EXPECT_NEAR(out.Hue(), in.Hue(), 0.01);
         EXPECT_NEAR(out.Saturation(), in.Saturation(), 0.01);
@@ -59,7 +59,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
         EXPECT_EQ(call.numbers, want);
         EXPECT_EQ(call.penWidth, c.pen);
         // The headless window is not focused: the unfocused highlight colour.
-        EXPECT_EQ(call.foreColor, GridRenderer::SoftenedFocusColor(v->iListDisabledHighlightColor()));
+        EXPECT_EQ(call.foreColor, GridRenderPlan::SoftenedFocusColor(v->iListDisabledHighlightColor()));
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRenderPlan.h"
 #include "grid/view/ViewTesting.h"
 
-using ZarvoDataView::Internal::GridRenderer;
+using ZarvoDataView::Internal::GridRenderPlan;
 using namespace view_testing;
 
 TEST(ViewControlImages, CheckBoxSlotsFollowStateAndLiveliness) {
@@ -18,7 +18,7 @@ TEST(ViewControlImages, CheckBoxSlotsFollowStateAndLiveliness) {
     const Case cases[] = {{1, true, 0}, {1, false, 1}, {0, true, 2}, {0, false, 2},
                           {2, true, 3}, {2, false, 4}, {7, true, 3},  {-1, false, 4}};
     for (const Case& c : cases)
-        EXPECT_EQ(GridRenderer::CheckBoxSlot(c.state, c.lively), c.slot) << c.state << " " << c.lively;
+        EXPECT_EQ(GridRenderPlan::CheckBoxSlot(c.state, c.lively), c.slot) << c.state << " " << c.lively;
 }
 
 TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {

@@ -17,6 +17,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewOperations.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -30,7 +31,7 @@ using ZarvoDataView::Internal::DataViewInternals;
 using ZarvoDataView::Internal::OwnerColumn;
 
 // Records the texts the cell painter draws.
-class PrintView : public DataViewInternals {
+class PrintView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
 public:
     std::vector<std::string> texts;
     void DrawCellString(fw::Graphics& g, const CellStringCall& call) override {
