@@ -23,13 +23,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 #include "common/EventLoop.h"
+#include "common/TextRows.h"
 #include "common/Folders.h"
 
 namespace {
@@ -79,12 +79,7 @@ protected:
 
     // The row on screen of the first line equal to `text` (scrollback empty).
     int RowOf(const std::string& text) const {
-        std::istringstream lines(view_->Contents());
-        int row = 0;
-        for (std::string line; std::getline(lines, line); ++row) {
-            if (line == text) return row;
-        }
-        return -1;
+        return testing_support::RowOfLine(view_->Contents(), text);
     }
 
     void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button) {

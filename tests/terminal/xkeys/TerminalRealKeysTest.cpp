@@ -18,11 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/EventLoop.h"
+#include "common/TextRows.h"
 #include "common/Folders.h"
 #include "common/XTestMain.h"
 #include "common/x11/XPointer.h"
@@ -62,12 +62,7 @@ protected:
     }
     // The row on screen of the first line equal to `text` (no scrollback yet).
     int RowOf(const std::string& text) const {
-        std::istringstream lines(view->Contents());
-        int row = 0;
-        for (std::string line; std::getline(lines, line); ++row) {
-            if (line == text) return row;
-        }
-        return -1;
+        return testing_support::RowOfLine(view->Contents(), text);
     }
     // The middle of a cell of the view, on the screen.
     QPoint CellOnScreen(int col, int row) const {
