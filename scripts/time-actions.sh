@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
-# time-actions.sh: times the sessions window's actions by hand, in the real
-# Marquell (the optimised build of build/bench) on a desktop of its own:
-# Xvfb, openbox, xfce4-panel's system tray as the tray host, a private D-Bus
-# session with an unlocked gnome-keyring. For each size it writes the
+# time-actions.sh: times the sessions window's actions by hand, in the built
+# Marquell (build/bench, the optimised build of scripts/bench.sh) on a desktop
+# of its own: Xvfb, openbox, xfce4-panel's system tray as the tray host (its
+# settings are the desktop test's, tests/common/PanelSettings.h), a private
+# D-Bus session with an unlocked gnome-keyring. For each size it writes the
 # benchmarks' prepared preferences file (bench/PreparedSessions.h: SSH
-# sessions of eight fields in 20 groups), starts the application and drives it
-# with xdotool as a user does: New (Ctrl+N), the editor's Save (a name typed,
-# Return), Clone (Ctrl+D), a group toggled from a row's contextual menu,
-# Delete (Ctrl+Delete) and its question answered, "All Sessions" collapsed and
-# expanded with a click on its triangle, File > Import Sessions of 10 sessions.
-# Each is timed from just before the key or click until the main thread's CPU
-# time (/proc/PID/task/PID/schedstat) has stood still for QUIET_MS: "main ms"
-# is the main thread's CPU time until then, "shown ms" the wall time until the
-# screen last changed before then (the window showing the result), "idle ms"
-# the wall time until the main thread's last work. A screenshot after each
-# action goes to build/time-actions/<sessions>/ (look at them).
+# sessions of eight fields in 20 groups), starts the application and drives
+# it with xdotool as a user does: New (Ctrl+N), the editor's Save (a name
+# typed, Return), Clone (Ctrl+D), a group toggled from a row's contextual
+# menu, Delete (Ctrl+Backspace) with its question shown and answered, "All
+# Sessions" collapsed and expanded with clicks on its triangle, File > Import
+# Sessions of a file of 10 sessions. Each action is timed from just before its
+# key or click until the main thread's CPU time (/proc/PID/task/PID/schedstat)
+# has stood still for QUIET_MS (bench/support/action_timer.cpp): "main ms" is
+# the main thread's CPU time until then, "shown ms" the wall time until the
+# screen showed the result (the last drawing before the first pause in the
+# drawing), "idle ms" the wall time until the main thread's last work. After each step the
+# script checks the windows shown and the preferences file, and a screenshot
+# goes to build/time-actions/<sessions>/ (look at them).
 #
 #   scripts/time-actions.sh [--rounds N] [--no-build] [SESSIONS ...]
 #
-# Defaults: 3 rounds of 50000 sessions. Prints one table; exits non-zero with a
-# line naming the step when a step fails. QUIET_MS (default 400) sets the
-# stillness that counts as idle.
+# Defaults: 3 rounds of 50000 sessions (scripts/time-actions.sh 50000 5000:
+# both sizes). Prints one table; exits non-zero with a line naming the step
+# when a step fails. QUIET_MS (default 400) sets the stillness taken for idle,
+# LIMIT_S (default 120) how long an action may take.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 rounds=3
@@ -297,8 +301,8 @@ echo
 echo "The sessions window's actions by hand: Marquell (build/bench, Release) on Xvfb 1280x800 with openbox and"
 echo "xfce4-panel's tray, xdotool as the user; $rounds rounds; each from just before the key or click until the"
 echo "main thread's CPU time stood still for $quiet_ms ms. main: its CPU time (ms); shown: wall ms until the"
-echo "screen last changed with that work; idle: wall ms until its last work. Load average before: $load_before,"
-echo "after: $load_after ($(nproc) processors). Screenshots: $out/<sessions>/."
+echo "screen showed the result (the first pause in its drawing); idle: wall ms until its last work. Load"
+echo "average before: $load_before, after: $load_after ($(nproc) processors). Screenshots: $out/<sessions>/."
 printf '%-9s %-12s %-22s %-22s %-22s\n' sessions action "main ms" "shown ms" "idle ms"
 for sessions in "${sizes[@]}"; do
   for action in "${actions[@]}"; do

@@ -3,16 +3,18 @@
 //   action_timer <pid> <quiet ms> <limit s> <command...>
 // runs the command (the xdotool key or click of the action) and watches the
 // application's main thread (/proc/<pid>/task/<pid>/schedstat, every 2 ms)
-// until its CPU time has stood still (less than 1 ms more) for <quiet ms>,
-// and the X server's screen (XDamage on the root window, which reports every
-// drawing on the screen) meanwhile. Prints one line:
+// until its CPU time has stood still (less than kWorkCpu more) for
+// <quiet ms>, and the X server's screen (XDamage on the root window, which
+// reports every drawing on the screen) meanwhile. Prints one line:
 //   <main ms> <shown ms> <idle ms>
 // main: the main thread's CPU time from just before the command until its
 // last work; idle: the wall time until that work ended; shown: the wall time
-// until the last drawing on the screen that came with that work (within
-// kSlack of its end: a caret's blink later is not the action's), -1 when
-// nothing was drawn. Exits with 1 and a line on standard error when the
-// command fails, the application ends or is not idle within <limit s>.
+// until the screen showed the result: the last drawing before the first
+// pause of kDrawPause in the drawing (what is drawn later, a caret's blink,
+// is not the result), -1 when nothing was drawn. A caret blinking in the
+// editor costs about 1 ms every 500 ms: at most one blink is counted in main
+// and idle. Exits with 1 and a line on standard error when the command
+// fails, the application ends or is not idle within <limit s>.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -31,8 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPoll{2};
-constexpr std::chrono::milliseconds kSlack{30};
-constexpr long long kWorkNs = 1000000;  // less than 1 ms more of CPU time: standing still
+constexpr std::chrono::milliseconds kDrawPause{100};
+constexpr long long kWorkCpu = 1000000;  // ns: less than 1 ms more of CPU time is standing still
 
 // The main thread's CPU time in nanoseconds (-1: the process has gone).
 long long MainThreadCpu(const std::string& schedstat) {
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
         const Clock::time_point now = Clock::now();
         const long long cpu = MainThreadCpu(schedstat);
         if (cpu < 0) return Fail("the application (process " + pid + ") has ended");
-        if (cpu - markCpu >= kWorkNs) {
+        if (cpu - markCpu >= kWorkCpu) {
             markAt = now;
             markCpu = cpu;
         }
@@ -109,12 +111,13 @@ int main(int argc, char** argv) {
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(std::string("the command ") + argv[4] + " failed");
             }
         }
-        if (commandDone && now - markAt >= quiet && cpu - markCpu < kWorkNs) break;
+        if (commandDone && now - markAt >= quiet && cpu - markCpu < kWorkCpu) break;
         if (now - t0 > limit) return Fail("the application was not idle within " + std::to_string(limit.count()) + " s");
     }
     double shown = -1;
-    for (const Clock::time_point at : drawn) {
-        if (at <= markAt + kSlack) shown = Ms(at - t0);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        shown = Ms(drawn[i] - t0);
+        if (i + 1 < drawn.size() && drawn[i + 1] - drawn[i] >= kDrawPause) break;
     }
     XDamageDestroy(display, damage);
     XCloseDisplay(display);
