@@ -10,12 +10,13 @@
 # typed, Return), Clone (Ctrl+D), a group toggled from a row's contextual
 # menu, Delete (Ctrl+Backspace) with its question shown and answered, "All
 # Sessions" collapsed and expanded with clicks on its triangle, File > Import
-# Sessions of a file of 10 sessions. Each action is timed from just before its
+# Sessions of a file of 10 sessions (and, once, the start until idle after the
+# sessions window shows). Each action is timed from just before its
 # key or click until the main thread's CPU time (/proc/PID/task/PID/schedstat)
 # has stood still for QUIET_MS (bench/support/action_timer.cpp): "main ms" is
 # the main thread's CPU time until then, "shown ms" the wall time until the
-# screen showed the result (the last drawing before the first pause in the
-# drawing), "idle ms" the wall time until the main thread's last work. After each step the
+# screen showed the result (the last drawing in the first burst of the main
+# thread's work), "idle ms" the wall time until the main thread's last work. After each step the
 # script checks the windows shown and the preferences file, and a screenshot
 # goes to build/time-actions/<sessions>/ (look at them).
 #
@@ -134,7 +135,7 @@ window=""  # its sessions window
 shots=""   # where this size's screenshots go
 shot=0
 declare -A figures  # "<sessions> <action> <round>" -> "<main ms> <shown ms> <idle ms>"
-actions=(New Save Clone GroupToggle DeleteAsked Delete Collapse Expand Import)
+actions=(Start New Save Clone GroupToggle DeleteAsked Delete Collapse Expand Import)  # Start: round 1 alone
 prefs() { echo "$XDG_CONFIG_HOME/marquell/org.marquell.Marquell.plist"; }
 
 window_named() {  # window_named <title>: the visible window of that title, exactly
@@ -185,12 +186,21 @@ run_size() {
   "$bin/bench/prepare_sessions" "$sessions" "$XDG_CONFIG_HOME" "$HOME/import-10.mq3" || fail "$step failed"
 
   step="the start with $sessions sessions"
+  local launched settle_from cpu_from start_figures main idle
+  launched=${EPOCHREALTIME/./}
   "$bin/Marquell" >"$out/marquell-$sessions.log" 2>&1 &
   app=$!
   started+=("$app")
   within 300 "$step: the sessions window (\"Marquell 3\")" shows "Marquell 3"
   window=$(window_named "Marquell 3")
-  untimed true
+  # The start: the main thread's CPU time from the process's start, and the
+  # wall time from the launch, until it is idle after the window shows.
+  read -r cpu_from _ <"/proc/$app/task/$app/schedstat"
+  settle_from=${EPOCHREALTIME/./}
+  start_figures=$("$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" true) || fail "$step: not idle"
+  read -r main _ idle <<<"$start_figures"
+  figures["$sessions Start 1"]="$(((cpu_from + 500000) / 1000000 + main)) - $(((settle_from - launched + 500) / 1000 + idle))"
+  snap started
   # Where telnet is missing the application offers to install it: the user
   # closes the offer (again when a busy desktop lost the key).
   if ! command -v telnet >/dev/null && within_quietly 20 shows "Install Telnet?"; then
@@ -209,7 +219,6 @@ run_size() {
   sleep 0.2
   eval "$(xdotool getmouselocation --shell | sed 's/^/mouse_/')"
   origin_x=$mouse_X origin_y=$mouse_Y
-  snap started
 
   local r imported
   for ((r = 1; r <= rounds; r++)); do
@@ -291,6 +300,7 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 column_of() {  # column_of <sessions> <action> <field 1-3>: the rounds' figures, "a / b / c"
   local r values=() f
   for ((r = 1; r <= rounds; r++)); do
+    [ -n "${figures["$1 $2 $r"]:-}" ] || continue
     read -r -a f <<<"${figures["$1 $2 $r"]}"
     values+=("${f[$(($3 - 1))]}")
   done
@@ -301,8 +311,10 @@ echo
 echo "The sessions window's actions by hand: Marquell (build/bench, Release) on Xvfb 1280x800 with openbox and"
 echo "xfce4-panel's tray, xdotool as the user; $rounds rounds; each from just before the key or click until the"
 echo "main thread's CPU time stood still for $quiet_ms ms. main: its CPU time (ms); shown: wall ms until the"
-echo "screen showed the result (the first pause in its drawing); idle: wall ms until its last work. Load"
-echo "average before: $load_before, after: $load_after ($(nproc) processors). Screenshots: $out/<sessions>/."
+echo "screen showed the result (its last drawing in the action's first burst of work); idle: wall ms until"
+echo "its last work (the save's, 250 ms after a change, included). Load average before: $load_before, after:"
+echo "$load_after ($(nproc) processors). Start: from the launch until idle after the sessions window shows, once."
+echo "Screenshots: $out/<sessions>/."
 printf '%-9s %-12s %-22s %-22s %-22s\n' sessions action "main ms" "shown ms" "idle ms"
 for sessions in "${sizes[@]}"; do
   for action in "${actions[@]}"; do

@@ -9,11 +9,12 @@
 //   <main ms> <shown ms> <idle ms>
 // main: the main thread's CPU time from just before the command until its
 // last work; idle: the wall time until that work ended; shown: the wall time
-// until the screen showed the result: the last drawing before the first
-// pause of kDrawPause in the drawing (what is drawn later, a caret's blink,
-// is not the result), -1 when nothing was drawn. A caret blinking in the
-// editor costs about 1 ms every 500 ms: at most one blink is counted in main
-// and idle. Exits with 1 and a line on standard error when the command
+// until the screen showed the result: the last drawing within kSlack of the
+// end of the first burst of work (the thread's work from its first until a
+// pause of kBurstPause; what follows, the save's timer or a caret's blink,
+// draws no result), -1 when nothing was drawn. A caret blinking in the editor
+// costs about 1 ms every 500 ms: at most one blink is counted in main and
+// idle. Exits with 1 and a line on standard error when the command
 // fails, the application ends or is not idle within <limit s>.
 
 #include <X11/Xlib.h>
@@ -33,7 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPoll{2};
-constexpr std::chrono::milliseconds kDrawPause{100};
+constexpr std::chrono::milliseconds kBurstPause{100};
+constexpr std::chrono::milliseconds kSlack{30};
 constexpr long long kWorkCpu = 1000000;  // ns: less than 1 ms more of CPU time is standing still
 
 // The main thread's CPU time in nanoseconds (-1: the process has gone).
@@ -89,15 +91,23 @@ int main(int argc, char** argv) {
     bool commandDone = false;
     Clock::time_point markAt = t0;
     long long markCpu = cpu0;
+    // The first burst of work: whether it began, whether it ended, and when its last work was.
+    bool burstBegun = false, burstOver = false;
+    Clock::time_point burstEnd = t0;
     std::vector<Clock::time_point> drawn;
     for (;;) {
         std::this_thread::sleep_for(kPoll);
         const Clock::time_point now = Clock::now();
         const long long cpu = MainThreadCpu(schedstat);
         if (cpu < 0) return Fail("the application (process " + pid + ") has ended");
+        if (burstBegun && now - burstEnd >= kBurstPause) burstOver = true;
         if (cpu - markCpu >= kWorkCpu) {
             markAt = now;
             markCpu = cpu;
+            if (!burstOver) {
+                burstBegun = true;
+                burstEnd = now;
+            }
         }
         while (XPending(display) > 0) {
             XEvent event;
@@ -115,9 +125,8 @@ int main(int argc, char** argv) {
         if (now - t0 > limit) return Fail("the application was not idle within " + std::to_string(limit.count()) + " s");
     }
     double shown = -1;
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        shown = Ms(drawn[i] - t0);
-        if (i + 1 < drawn.size() && drawn[i + 1] - drawn[i] >= kDrawPause) break;
+    for (const Clock::time_point at : drawn) {
+        if (burstBegun && at <= burstEnd + kSlack) shown = Ms(at - t0);
     }
     XDamageDestroy(display, damage);
     XCloseDisplay(display);
