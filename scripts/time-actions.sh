@@ -7,16 +7,17 @@
 # benchmarks' prepared preferences file (bench/PreparedSessions.h: SSH
 # sessions of eight fields in 20 groups), starts the application and drives
 # it with xdotool as a user does: New (Ctrl+N), the editor's Save (a name
-# typed, Return), Clone (Ctrl+D), a group toggled from a row's contextual
-# menu, Delete (Ctrl+Backspace) with its question shown and answered, "All
-# Sessions" collapsed and expanded with clicks on its triangle, File > Import
-# Sessions of a file of 10 sessions (and, once, the start until idle after the
-# sessions window shows). Each action is timed from just before its
-# key or click until the main thread's CPU time (/proc/PID/task/PID/schedstat)
-# has stood still for QUIET_MS (bench/support/action_timer.cpp): "main ms" is
-# the main thread's CPU time until then, "shown ms" the wall time until the
-# screen showed the result (the last drawing in the first burst of the main
-# thread's work), "idle ms" the wall time until the main thread's last work. After each step the
+# typed, Return), Clone (Ctrl+D) of a prepared session, a group toggled from
+# the copy's contextual menu, Delete (Ctrl+Backspace) of the copy with its
+# question shown and answered, "All Sessions" collapsed and expanded with
+# clicks on its triangle, File > Import Sessions of a file of 10 sessions
+# (and, once, the start until idle after the sessions window shows). Each
+# action is timed from just before its key or click until the main thread's
+# CPU time (/proc/PID/task/PID/schedstat) has stood still for QUIET_MS
+# (bench/support/action_timer.cpp): "main ms" is the main thread's CPU time
+# until then, "shown ms" the wall time until the screen showed the result
+# (the last drawing in the first burst of the main thread's work), "idle ms"
+# the wall time until the main thread's last work. After each step the
 # script checks the windows shown and the preferences file, and a screenshot
 # goes to build/time-actions/<sessions>/ (look at them).
 #
@@ -174,8 +175,9 @@ stored_is() { [ "$(stored "$1")" = "$2" ]; }
 # A point of the sessions window's content (below its menu bar) on the screen.
 at() { echo $((origin_x + $1)) $((origin_y + menu_bar + $2)); }
 click_at() { xdotool mousemove $(at "$1" "$2") click "${3:-1}"; }
-# The list's rows (18 to 20 points high, from 43 points down): the middle of row N.
-row_y() { echo $((43 + 19 * $1 + 9)); }
+# The list's rows (18 points high, from 43 points down): the middle of row N.
+row_y() { echo $((43 + 18 * $1 + 9)); }
+copy_editor_shown() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == "Editing "*" Copy" ]]; }
 
 run_size() {
   sessions=$1
@@ -220,43 +222,54 @@ run_size() {
   eval "$(xdotool getmouselocation --shell | sed 's/^/mouse_/')"
   origin_x=$mouse_X origin_y=$mouse_Y
 
-  local r imported
+  # Each round leaves the list's first rows as it found them: "All Sessions",
+  # then the prepared sessions (the imported ones sort further down).
+  local r imported copy
   for ((r = 1; r <= rounds; r++)); do
     step="round $r: the sessions window activated"
     untimed xdotool windowactivate --sync "$window"
-    click_at 60 "$(row_y 0)"  # "All Sessions" selected: the list has the focus
-    untimed true
+    untimed click_at 60 "$(row_y 0)"  # "All Sessions" selected: the list has the focus
     timed New "$r" xdotool key ctrl+n
     expect "the editor shown" shows "Editing Untitled"
     step="round $r: a name typed"
-    untimed xdotool key ctrl+a type --delay 20 "aaa-timed-$r"
+    untimed xdotool key ctrl+a type --delay 20 "aaa-timed"
     timed Save "$r" xdotool key Return
     expect "the editor gone" gone "Editing Untitled"
-    expect "the new session stored" stored_is "aaa-timed-$r" 1
+    expect "the new session stored" stored_is "aaa-timed" 1
 
-    step="round $r: the first session selected"
-    untimed click_at 60 "$(row_y 1)"
+    # A prepared session (the second row, under the new one) cloned: the copy comes right below it.
+    step="round $r: the first prepared session selected"
+    untimed click_at 60 "$(row_y 2)"
     timed Clone "$r" xdotool key ctrl+d
-    expect "the editor shown on the copy" shows "Editing aaa-timed-1 Copy"
+    expect "the editor shown on the copy" copy_editor_shown
+    copy=$(xdotool getactivewindow getwindowname)
+    copy=${copy#Editing }
     step="round $r: the copy's editor closed"
     untimed xdotool key Escape
-    expect "the copy's editor gone" gone "Editing aaa-timed-1 Copy"
-    expect "the copy stored" stored_is "aaa-timed-1 Copy" 1
+    expect "the copy's editor gone" gone "Editing $copy"
+    expect "the copy stored" stored_is "$copy" 1
 
-    # The copy (the second session) in a group: its menu's "Groups", the first group.
+    # The copy in a group: its menu's "Groups", the first group.
     step="round $r: the copy's contextual menu, Groups, the first group"
-    untimed click_at 60 "$(row_y 2)" 3
+    untimed click_at 60 "$(row_y 3)" 3
     untimed xdotool key --delay 60 Down Down Down Down Down Down Right Down
     snap "r$r-group-chosen"
     timed GroupToggle "$r" xdotool key Return
 
     step="round $r: the copy selected"
-    untimed click_at 60 "$(row_y 2)"
+    untimed click_at 60 "$(row_y 3)"
     timed DeleteAsked "$r" xdotool key ctrl+BackSpace
     expect "the question shown" shows Marquell
     timed Delete "$r" xdotool key Return
     expect "the question gone" gone Marquell
-    expect "the copy no longer stored" stored_is "aaa-timed-1 Copy" 0
+    expect "the copy no longer stored" stored_is "$copy" 0
+
+    step="round $r: the new session deleted (untimed)"
+    untimed click_at 60 "$(row_y 1)"
+    untimed xdotool key ctrl+BackSpace
+    expect "the question shown" shows Marquell
+    untimed xdotool key Return
+    expect "the new session no longer stored" stored_is "aaa-timed" 0
 
     step="round $r: the pointer on \"All Sessions\"' triangle"
     untimed xdotool mousemove $(at 10 "$(row_y 0)")
