@@ -45,7 +45,8 @@ quiet_ms=${QUIET_MS:-400}
 bin=$root/build/bench
 out=$root/build/time-actions
 
-fail() { echo "time-actions: $*" >&2; exit 1; }
+reported=0
+fail() { echo "time-actions: $*" >&2; reported=1; exit 1; }
 for p in Xvfb openbox xfce4-panel xdotool dbus-daemon dbus-send gnome-keyring-daemon import; do
   command -v "$p" >/dev/null || fail "$p is not installed (scripts/deps.sh installs the desktop's programs)"
 done
@@ -76,7 +77,13 @@ end_marked() {  # end_marked [program]: ends the marked processes (of that progr
   done
 }
 cleanup() {
-  local i
+  local status=$? command=$BASH_COMMAND i
+  if ((status != 0 && !reported)); then
+    echo "time-actions: the run ended during \"${step:-the start of the desktop}\" (exit $status, at: $command)" >&2
+  fi
+  if [ -n "${app:-}" ] && ((status != 0)) && ! kill -0 "$app" 2>/dev/null; then
+    echo "time-actions: the application had ended; its output: $out/marquell-$sessions.log" >&2
+  fi
   end_marked
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill "${started[i]}" 2>/dev/null || true; done
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do wait "${started[i]}" 2>/dev/null || true; done
@@ -142,7 +149,7 @@ prefs() { echo "$XDG_CONFIG_HOME/marquell/org.marquell.Marquell.plist"; }
 window_named() {  # window_named <title>: the visible window of that title, exactly
   local pattern
   pattern=$(sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1")
-  xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | tail -n1
+  { xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null || true; } | tail -n1
 }
 # (A question shown as a sheet of a window is found as the active window:
 # xdotool's search does not list it.)
@@ -197,7 +204,7 @@ run_size() {
   window=$(window_named "Marquell 3")
   # The start: the main thread's CPU time from the process's start, and the
   # wall time from the launch, until it is idle after the window shows.
-  read -r cpu_from _ <"/proc/$app/task/$app/schedstat"
+  read -r cpu_from _ <"/proc/$app/task/$app/schedstat" 2>/dev/null || fail "$step: the application has ended"
   settle_from=${EPOCHREALTIME/./}
   start_figures=$("$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" true) || fail "$step: not idle"
   read -r main _ idle <<<"$start_figures"
