@@ -31,6 +31,7 @@
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
+#include "platform/core/PropertyList.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
@@ -103,11 +104,12 @@ inline const std::filesystem::path& PreparedRoot() {
     return root;
 }
 
-inline std::filesystem::path PreparedFolder(int sessions) {
-    const std::filesystem::path folder = PreparedRoot() / std::to_string(sessions);
-    if (std::filesystem::exists(folder)) return folder;
+// Writes the prepared preferences file of `sessions` sessions into the
+// configuration folder `folder` (a child process runs the application's
+// save); whether it was written.
+inline bool WritePreparedPreferences(const std::filesystem::path& folder, int sessions) {
     std::filesystem::create_directories(folder);
-    const int written = InChild([&] {
+    return InChild([&] {
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         ProgramArguments arguments;
         QCoreApplication app(arguments.argc, arguments.argv);
@@ -126,9 +128,24 @@ inline std::filesystem::path PreparedFolder(int sessions) {
         Preferences::MyPref.reset();
         fw::PreferencesStore::ResetShared();
         return 0;
-    });
-    if (written != 0) std::filesystem::remove_all(folder);
+    }) == 0;
+}
+
+inline std::filesystem::path PreparedFolder(int sessions) {
+    const std::filesystem::path folder = PreparedRoot() / std::to_string(sessions);
+    if (std::filesystem::exists(folder)) return folder;
+    if (!WritePreparedPreferences(folder, sessions)) std::filesystem::remove_all(folder);
     return folder;
+}
+
+// Writes `file`, an export file of `count` sessions of the prepared kind
+// (numbered from 800,000, so none is a session of the prepared file), for
+// File > Import.
+inline void WriteImportFile(const std::filesystem::path& file, int count) {
+    fw::Dictionary exported;
+    for (int i = 0; i < count; ++i)
+        exported.Set(fw::Variant(std::to_string(i)), fw::Variant(SessionRecord(800000 + i)));
+    fw::WritePropertyListFile(file, exported);
 }
 
 inline void RemovePreparedFolders() {

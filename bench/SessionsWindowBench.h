@@ -273,12 +273,7 @@ inline void BM_Expand(benchmark::State& state) { ClickToOpen(state, true); }
 
 inline void BM_Import(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "import.mq3";
-    {
-        fw::Dictionary exported;
-        for (int i = 0; i < kImported; ++i)
-            exported.Set(fw::Variant(std::to_string(i)), fw::Variant(prepared_sessions::SessionRecord(800000 + i)));
-        fw::WritePropertyListFile(file, exported);
-    }
+    prepared_sessions::WriteImportFile(file, kImported);
     fw::ScriptedDialogs dialogs;
     double idleMs = 0, savedMs = 0;
     for (auto _ : state) {

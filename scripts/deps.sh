@@ -30,7 +30,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   libsecret-tools libgcr-3-dev
-  xvfb libx11-dev libxtst-dev openbox
+  xvfb libx11-dev libxtst-dev libxdamage-dev openbox
   at-spi2-core python3-pyatspi
   poppler-utils
   desktop-file-utils
@@ -44,10 +44,10 @@ if ! $only_app; then packages+=("${test_packages[@]}"); fi
 packages+=("$@")
 
 # The desktop the end-to-end test runs the application on (window manager,
-# panel with a system tray, SSH server, input and window-listing tools): installed when the
+# panel with a system tray, SSH server, input, window-listing and screen-capture tools): installed when the
 # system offers them; without them that test skips and says why.
 desktop_packages=()
-if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils); fi
+if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils imagemagick); fi
 
 missing_of() {
   local p

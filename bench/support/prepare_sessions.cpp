@@ -1,0 +1,37 @@
+// Writes the benchmarks' prepared preferences file (PreparedSessions.h) for a
+// run of the application by hand or by a script (scripts/time-actions.sh):
+//   prepare_sessions <sessions> <configuration folder> [<import file>]
+// puts <folder>/marquell/…plist of <sessions> SSH sessions of eight fields in
+// 20 groups there, and, when named, an export file of 10 further sessions
+// for File > Import. Exits with 1 and a line on standard error when it
+// could not.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "PreparedSessions.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4 || std::atoi(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: %s <sessions> <configuration folder> [<import file>]\n", argv[0]);
+        return 2;
+    }
+    const int sessions = std::atoi(argv[1]);
+    if (!prepared_sessions::WritePreparedPreferences(argv[2], sessions)) {
+        std::fprintf(stderr, "prepare_sessions: the preferences of %d sessions could not be written in %s\n", sessions,
+                     argv[2]);
+        return 1;
+    }
+    if (argc == 4) {
+        try {
+            prepared_sessions::WriteImportFile(argv[3], 10);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "prepare_sessions: the import file %s could not be written: %s\n", argv[3],
+                         error.what());
+            return 1;
+        }
+    }
+    return 0;
+}
