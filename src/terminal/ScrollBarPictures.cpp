@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <utility>
@@ -66,6 +67,7 @@ bool DrawsPixelForPixel(const QPainter& painter) {
     if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
     const QTransform t = painter.deviceTransform();
     const qreal ratio = painter.device()->devicePixelRatio();
+    if (ratio != std::floor(ratio) || ratio < 1 || ratio > 4) return false;
     if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio) return false;
     return t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
@@ -96,6 +98,9 @@ public:
 
 private:
     static constexpr std::size_t kKept = 8;
+    // Rows of pixels a band of a picture is drawn in, a multiple of every
+    // pixel ratio kept.
+    static constexpr int kBand = 48;
 
     // The kept `picture` of `bar`, or the style's own drawing when none is kept.
     void Show(const QImage& picture, ComplexControl control, const QStyleOptionSlider& bar, QPainter* painter,
@@ -104,7 +109,14 @@ private:
             QProxyStyle::drawComplexControl(control, &bar, painter, widget);
             return;
         }
-        painter->drawImage(bar.rect.topLeft(), picture);
+        // Qt's raster engine hands a picture of more than about a hundred rows
+        // of pixels to its pool of threads in slices, which costs more than
+        // the drawing (the threads are woken and waited for): drawn in bands.
+        const int ratio = static_cast<int>(picture.devicePixelRatio());
+        for (int top = 0; top < picture.height(); top += kBand) {
+            const QRect band(0, top, picture.width(), std::min(kBand, picture.height() - top));
+            painter->drawImage(bar.rect.topLeft() + QPoint(0, top / ratio), picture, band);
+        }
         ++gShown;
     }
 

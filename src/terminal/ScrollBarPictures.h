@@ -11,8 +11,9 @@
 //
 // What shows is the style's own drawing, pixel for pixel: a picture is kept
 // only when none of its pixels is transparent (it covers what was under it),
-// it is drawn only by a painter that shifts by whole pixels at full opacity,
-// and a style whose scroll bars fade in and out (their look changes with
+// it is drawn only by a painter that shifts by whole pixels at full opacity
+// on a device of a whole pixel ratio (in bands of rows, which Qt's raster
+// engine draws on the calling thread), and a style whose scroll bars fade in and out (their look changes with
 // time) draws each paint itself. The last few looks are kept (a bar that
 // scrolls shows a new one at each step).
 //
