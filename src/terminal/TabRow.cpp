@@ -164,6 +164,21 @@ bool TabRow::event(QEvent* event) {
     }
 }
 
-TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TabRow(this)); }
+TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new TabRow(this));
+    connect(this, &QTabWidget::currentChanged, this, [this] { UpdateCurrentPage(); });
+}
+
+void TabWidget::tabInserted(int index) {
+    QTabWidget::tabInserted(index);
+    if (QWidget* page = widget(index); page != nullptr && page != currentWidget()) page->setUpdatesEnabled(false);
+}
+
+void TabWidget::UpdateCurrentPage() {
+    QWidget* page = currentWidget();
+    if (current_ != nullptr && current_ != page) current_->setUpdatesEnabled(false);
+    current_ = page;
+    if (page != nullptr) page->setUpdatesEnabled(true);
+}
 
 }  // namespace terminal

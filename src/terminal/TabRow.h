@@ -24,11 +24,17 @@
 // hidden (Qt keeps placing them, which costs nothing while they are hidden)
 // and shown as their tabs come back into sight.
 //
-// TabWidget: a QTabWidget whose tabs are a TabRow.
+// TabWidget: a QTabWidget whose tabs are a TabRow, and whose pages other
+// than the current one have their updates disabled (hidden, they draw
+// nothing either way): Qt's stack of pages disables and enables the updates
+// of every page and of all its children at each change of the current page,
+// but passes over a page whose own updates are disabled, so that a change
+// costs what it did in a window of few tabs.
 //
 // Main thread only.
 
 #include <QColor>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionTab>
@@ -117,6 +123,15 @@ private:
 class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
+
+protected:
+    void tabInserted(int index) override;
+
+private:
+    // Enables the updates of the current page and disables the last one's.
+    void UpdateCurrentPage();
+
+    QPointer<QWidget> current_;
 };
 
 }  // namespace terminal

@@ -20,6 +20,7 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -222,6 +223,51 @@ TEST(TabRow, ATabAddedToManyWorksOutAsFewTabsAsOneAddedToFew) {
     }
     EXPECT_LE(workedOut.back(), workedOut[9]) << "the 60th tab works out more tabs than the 10th";
     EXPECT_LE(workedOut.back(), 12) << "a tab works out more than its own and its neighbours'";
+}
+
+// A window of many tabs: only the current page's updates are enabled, and a
+// page made current draws.
+TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
+    class Page : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget holder;
+    holder.resize(420, 300);
+    auto* widget = new terminal::TabWidget(&holder);
+    widget->setGeometry(0, 0, 420, 300);
+    widget->setDocumentMode(true);
+    widget->setTabsClosable(true);
+    holder.show();
+    std::vector<Page*> pages;
+    for (int i = 0; i < 30; ++i) {
+        pages.push_back(new Page);
+        pages.back()->setLayout(new QVBoxLayout);
+        pages.back()->layout()->addWidget(new QWidget);
+        widget->setCurrentIndex(widget->addTab(pages.back(), QString("session %1").arg(i)));
+    }
+    QApplication::processEvents();
+    for (const int current : {0, 29, 14, 15, 13}) {
+        SCOPED_TRACE(current);
+        const int before = pages[current]->paints;
+        widget->setCurrentIndex(current);
+        QApplication::processEvents();
+        EXPECT_GT(pages[current]->paints, before) << "the page made current does not draw";
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(pages[i]->updatesEnabled(), i == current) << "page " << i;
+            EXPECT_EQ(pages[i]->isVisible(), i == current) << "page " << i;
+        }
+    }
+    // The current page closed: the next one shows and draws.
+    const int before = pages[14]->paints;
+    widget->removeTab(13);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->currentWidget(), pages[14]);
+    EXPECT_TRUE(pages[14]->updatesEnabled());
+    EXPECT_GT(pages[14]->paints, before);
 }
 
 }  // namespace
