@@ -144,12 +144,20 @@ TEST(TabRow, ShowsWhatQtsOwnBarShowsAfterEachChange) {
              }
          }},
         {"scrolled back to the first", [](QTabBar& bar) { bar.setCurrentIndex(0); }},
+        {"the pointer over a tab in sight", [](QTabBar& bar) { Hover(bar, 3); }},
         {"scrolled by the arrow", [](QTabBar& bar) { ScrollByArrow(bar, QTabBar::RightSide, 6); }},
         {"scrolled back by the other arrow", [](QTabBar& bar) { ScrollByArrow(bar, QTabBar::LeftSide, 2); }},
         {"scrolled to the end", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() - 1); }},
         {"a tab in the middle closed", [](QTabBar& bar) { bar.removeTab(bar.count() / 2); }},
         {"the one before the end closed", [](QTabBar& bar) { bar.removeTab(bar.count() - 2); }},
         {"one in the middle selected again", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() / 2); }},
+        {"the pointer over the current tab", [](QTabBar& bar) { Hover(bar, bar.currentIndex()); }},
+        {"the tab under the pointer closed", [](QTabBar& bar) { bar.removeTab(bar.currentIndex()); }},
+        {"the pointer gone again",
+         [](QTabBar& bar) {
+             QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+             QApplication::sendEvent(&bar, &leave);
+         }},
         {"wider", [](QTabBar& bar) { bar.resize(700, bar.height()); }},
     };
     for (const Step& step : steps) {
