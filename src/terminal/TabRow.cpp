@@ -71,9 +71,10 @@ void TabRow::initStyleOption(QStyleOptionTab* option, int index) const {
     Look look = LookOf(index);
     auto& slot = options_[static_cast<std::size_t>(index)];
     // While the pointer is over the bar, a tab is drawn as under it when it
-    // stands where the pointer was last seen: kept only for the same place.
-    const bool kept = slot && slot->first == look && slot->second.first == rect.size() &&
-                      (!hovered_ || slot->second.second.rect == rect);
+    // stands where Qt last saw the pointer's tab, which Qt also moves as tabs
+    // come and go: nothing is kept.
+    const bool kept = !hovered_ && slot && slot->first == look && slot->second.first == rect.size();
+    ShowButtonsInSight(index, rect);
     if (kept) {
         *option = slot->second.second;
         option->rect = rect;
@@ -83,6 +84,40 @@ void TabRow::initStyleOption(QStyleOptionTab* option, int index) const {
     QTabBar::initStyleOption(option, index);
     ++optionsWorkedOut_;
     slot.emplace(std::move(look), std::make_pair(rect.size(), *option));
+}
+
+bool TabRow::ButtonsShowAsInSight(int index, const QRect& rect, bool show) const {
+    const bool inSight = isTabVisible(index) && rect.intersects(this->rect());
+    bool alike = true;
+    for (const ButtonPosition side : {LeftSide, RightSide}) {
+        QWidget* button = tabButton(index, side);
+        if (button == nullptr || button->isHidden() != inSight) continue;
+        alike = false;
+        if (show) button->setVisible(inSight);
+    }
+    return alike;
+}
+
+void TabRow::ShowButtonsInSight(int index, const QRect& rect) const {
+    if (showPending_ || ButtonsShowAsInSight(index, rect, false)) return;
+    // Qt works the row out in steps (the tabs placed from the start of the
+    // row, then scrolled to the current one): shown or hidden once the
+    // change is done, before the bar is drawn (Qt asks for a window's
+    // drawing after the events at normal priority).
+    showPending_ = true;
+    auto* self = const_cast<TabRow*>(this);
+    QMetaObject::invokeMethod(self, [self] { self->ShowButtonsInSight(); }, Qt::QueuedConnection);
+}
+
+void TabRow::ShowButtonsInSight() {
+    if (!showPending_) return;
+    showPending_ = false;
+    for (int i = 0; i < count(); ++i) ButtonsShowAsInSight(i, tabRect(i), true);
+}
+
+void TabRow::paintEvent(QPaintEvent* event) {
+    ShowButtonsInSight();
+    QTabBar::paintEvent(event);
 }
 
 void TabRow::Forget() const {
@@ -129,6 +164,21 @@ bool TabRow::event(QEvent* event) {
     }
 }
 
-TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TabRow(this)); }
+TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new TabRow(this));
+    connect(this, &QTabWidget::currentChanged, this, [this] { UpdateCurrentPage(); });
+}
+
+void TabWidget::tabInserted(int index) {
+    QTabWidget::tabInserted(index);
+    if (QWidget* page = widget(index); page != nullptr && page != currentWidget()) page->setUpdatesEnabled(false);
+}
+
+void TabWidget::UpdateCurrentPage() {
+    QWidget* page = currentWidget();
+    if (current_ != nullptr && current_ != page) current_->setUpdatesEnabled(false);
+    current_ = page;
+    if (page != nullptr) page->setUpdatesEnabled(true);
+}
 
 }  // namespace terminal

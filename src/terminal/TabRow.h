@@ -15,15 +15,26 @@
 // the current one), its size, the bar's shape, document mode, icon size and
 // elision, and its tab widget's corner widgets; the bar's state (pointer, keys, focus, activation, palette,
 // font, style) forgets every kept value when it changes. While the pointer
-// is over the bar, a tab's style option is kept only for the same place (Qt
-// draws the tab under the pointer by where it stands). A bar whose tabs can
+// is over the bar, no tab's style option is kept (Qt draws the tab under the
+// pointer by where it stood when Qt last saw the pointer's tab, which it also
+// moves as tabs come and go). A bar whose tabs can
 // be dragged keeps nothing.
 //
-// TabWidget: a QTabWidget whose tabs are a TabRow.
+// The buttons of tabs that the row has scrolled out of the bar's sight are
+// hidden (Qt keeps placing them, which costs nothing while they are hidden)
+// and shown as their tabs come back into sight.
+//
+// TabWidget: a QTabWidget whose tabs are a TabRow, and whose pages other
+// than the current one have their updates disabled (hidden, they draw
+// nothing either way): Qt's stack of pages disables and enables the updates
+// of every page and of all its children at each change of the current page,
+// but passes over a page whose own updates are disabled, so that a change
+// costs what it did in a window of few tabs.
 //
 // Main thread only.
 
 #include <QColor>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionTab>
@@ -50,6 +61,7 @@ protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The inputs of what is kept for one tab, but for its size.
@@ -80,6 +92,20 @@ private:
     template <class Measure>
     QSize KeptSize(Kept<QSize>& kept, int index, Measure measure) const;
     void Forget() const;
+    // The buttons of a tab show while the tab is in the bar's sight and are
+    // hidden while the row has scrolled it out of sight. Qt places every
+    // tab's buttons again at each change of the row (a visible button's move
+    // redraws where it was and where it goes); a hidden one's move only notes
+    // where it stands. Qt asks for a tab's style option just before it places
+    // the tab's buttons, and whenever it draws the tab: there the tab at
+    // `index`, standing at `rect`, is looked at, and when its buttons show
+    // otherwise than its place asks, every tab's are shown or hidden once
+    // the change is done (or before the bar is drawn).
+    void ShowButtonsInSight(int index, const QRect& rect) const;
+    void ShowButtonsInSight();
+    // Whether the buttons of the tab at `index` show as its place asks;
+    // with `show`, they are shown or hidden so.
+    bool ButtonsShowAsInSight(int index, const QRect& rect, bool show) const;
 
     mutable Kept<QSize> sizes_;
     mutable Kept<QSize> minimumSizes_;
@@ -87,6 +113,8 @@ private:
     mutable Kept<std::pair<QSize, QStyleOptionTab>> options_;
     // Inside a size Qt works out (which asks for sizes itself).
     mutable bool measuring_ = false;
+    // Whether the buttons are to be shown or hidden once the change is done.
+    mutable bool showPending_ = false;
     // Whether the pointer was over the bar at its last hover event.
     bool hovered_ = false;
     mutable std::int64_t optionsWorkedOut_ = 0;
@@ -95,6 +123,15 @@ private:
 class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
+
+protected:
+    void tabInserted(int index) override;
+
+private:
+    // Enables the updates of the current page and disables the last one's.
+    void UpdateCurrentPage();
+
+    QPointer<QWidget> current_;
 };
 
 }  // namespace terminal

@@ -23,6 +23,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "terminal/Pty.h"
+#include "terminal/ScrollBarPictures.h"
 
 namespace terminal {
 
@@ -111,6 +112,8 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     setFrameStyle(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every tab shows the same bar: drawn once for all of them.
+    KeepScrollBarPictures(verticalScrollBar());
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     viewport()->setCursor(Qt::IBeamCursor);

@@ -2,11 +2,15 @@
 // retitled, selected, coloured, disabled, hidden, removed, given an icon,
 // the pointer over a tab, another font, elision and look), every tab's style
 // option and the drawn row are those of Qt's own tab bar given the same
-// changes; and a tab added to a row of many works out as few tabs as one
-// added to a row of few.
+// changes, the buttons of the tabs in sight where Qt's stand; and a tab
+// added to a row of many works out as few tabs as one added to a row of few;
+// the close buttons of tabs in sight show, close their tab and are buttons to
+// accessibility, those of tabs scrolled out of sight are hidden.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QHoverEvent>
@@ -15,6 +19,8 @@
 #include <QPixmap>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -54,6 +60,14 @@ void Hover(QTabBar& bar, int index) {
     const QPointF at = bar.tabRect(index).center();
     QHoverEvent move(QEvent::HoverMove, at, bar.mapToGlobal(at), QPointF(-1, -1));
     QApplication::sendEvent(&bar, &move);
+}
+
+// Clicks the row's scroll arrow on `side` `times` times.
+void ScrollByArrow(QTabBar& bar, QTabBar::ButtonPosition side, int times) {
+    const QString name = side == QTabBar::LeftSide ? "ScrollLeftButton" : "ScrollRightButton";
+    auto* arrow = bar.findChild<QAbstractButton*>(name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(arrow, nullptr);
+    for (int i = 0; i < times; ++i) arrow->click();
 }
 
 template <class Bar>
@@ -116,6 +130,35 @@ TEST(TabRow, ShowsWhatQtsOwnBarShowsAfterEachChange) {
          }},
         {"not in document mode", [](QTabBar& bar) { bar.setDocumentMode(false); }},
         {"another added and selected", [](QTabBar& bar) { bar.setCurrentIndex(bar.addTab("one more")); }},
+        {"the pointer gone",
+         [](QTabBar& bar) {
+             QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+             QApplication::sendEvent(&bar, &leave);
+         }},
+        {"a group of 40 added at once, each selected as it comes",
+         [](QTabBar& bar) {
+             for (int i = 0; i < 40; ++i) {
+                 const int index = bar.addTab("sh");
+                 bar.setCurrentIndex(index);
+                 bar.setTabText(index, QString("group session %1").arg(i));
+             }
+         }},
+        {"scrolled back to the first", [](QTabBar& bar) { bar.setCurrentIndex(0); }},
+        {"the pointer over a tab in sight", [](QTabBar& bar) { Hover(bar, 3); }},
+        {"scrolled by the arrow", [](QTabBar& bar) { ScrollByArrow(bar, QTabBar::RightSide, 6); }},
+        {"scrolled back by the other arrow", [](QTabBar& bar) { ScrollByArrow(bar, QTabBar::LeftSide, 2); }},
+        {"scrolled to the end", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() - 1); }},
+        {"a tab in the middle closed", [](QTabBar& bar) { bar.removeTab(bar.count() / 2); }},
+        {"the one before the end closed", [](QTabBar& bar) { bar.removeTab(bar.count() - 2); }},
+        {"one in the middle selected again", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() / 2); }},
+        {"the pointer over the current tab", [](QTabBar& bar) { Hover(bar, bar.currentIndex()); }},
+        {"the tab under the pointer closed", [](QTabBar& bar) { bar.removeTab(bar.currentIndex()); }},
+        {"the pointer gone again",
+         [](QTabBar& bar) {
+             QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+             QApplication::sendEvent(&bar, &leave);
+         }},
+        {"wider", [](QTabBar& bar) { bar.resize(700, bar.height()); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -124,6 +167,49 @@ TEST(TabRow, ShowsWhatQtsOwnBarShowsAfterEachChange) {
         QApplication::processEvents();
         EXPECT_EQ(Options(*keeping), Options(*plain));
         EXPECT_EQ(keeping->grab().toImage(), plain->grab().toImage());
+        // The buttons in sight stand where Qt's stand.
+        for (int i = 0; i < keeping->count(); ++i) {
+            const QWidget* ours = keeping->tabButton(i, QTabBar::RightSide);
+            const QWidget* qts = plain->tabButton(i, QTabBar::RightSide);
+            ASSERT_TRUE(ours != nullptr && qts != nullptr);
+            if (!keeping->tabRect(i).intersects(keeping->rect()) || !keeping->isTabVisible(i)) continue;
+            EXPECT_TRUE(ours->isVisible()) << "tab " << i;
+            EXPECT_EQ(ours->geometry(), qts->geometry()) << "tab " << i;
+        }
+    }
+}
+
+TEST(TabRow, CloseButtonsInSightShowCloseAndAreAccessibleButtons) {
+    QWidget holder;
+    holder.resize(420, 32);
+    KeepingBar* bar = Placed<KeepingBar>(holder, 0);
+    holder.show();
+    QApplication::processEvents();
+    for (int i = 0; i < 30; ++i) bar->setCurrentIndex(bar->addTab(QString("session %1").arg(i)));
+    QApplication::processEvents();
+    std::vector<int> closed;
+    QObject::connect(bar, &QTabBar::tabCloseRequested, [&](int index) { closed.push_back(index); });
+    const auto inSight = [&](int index) { return bar->tabRect(index).intersects(bar->rect()); };
+    const auto button = [&](int index) { return bar->tabButton(index, QTabBar::RightSide); };
+    for (const int current : {29, 0, 14}) {
+        SCOPED_TRACE(current);
+        bar->setCurrentIndex(current);
+        QApplication::processEvents();
+        int shown = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            ASSERT_NE(button(i), nullptr);
+            EXPECT_EQ(button(i)->isVisible(), inSight(i)) << "tab " << i;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button(i));
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::Button) << "tab " << i;
+            EXPECT_EQ(accessible->state().invisible, !inSight(i)) << "tab " << i;
+            shown += inSight(i) ? 1 : 0;
+        }
+        EXPECT_LT(shown, 10) << "the buttons of tabs out of sight show";
+        // The current tab's button closes it when clicked.
+        closed.clear();
+        QTest::mouseClick(button(current), Qt::LeftButton);
+        EXPECT_EQ(closed, std::vector<int>{current});
     }
 }
 
@@ -145,6 +231,51 @@ TEST(TabRow, ATabAddedToManyWorksOutAsFewTabsAsOneAddedToFew) {
     }
     EXPECT_LE(workedOut.back(), workedOut[9]) << "the 60th tab works out more tabs than the 10th";
     EXPECT_LE(workedOut.back(), 12) << "a tab works out more than its own and its neighbours'";
+}
+
+// A window of many tabs: only the current page's updates are enabled, and a
+// page made current draws.
+TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
+    class Page : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget holder;
+    holder.resize(420, 300);
+    auto* widget = new terminal::TabWidget(&holder);
+    widget->setGeometry(0, 0, 420, 300);
+    widget->setDocumentMode(true);
+    widget->setTabsClosable(true);
+    holder.show();
+    std::vector<Page*> pages;
+    for (int i = 0; i < 30; ++i) {
+        pages.push_back(new Page);
+        pages.back()->setLayout(new QVBoxLayout);
+        pages.back()->layout()->addWidget(new QWidget);
+        widget->setCurrentIndex(widget->addTab(pages.back(), QString("session %1").arg(i)));
+    }
+    QApplication::processEvents();
+    for (const int current : {0, 29, 14, 15, 13}) {
+        SCOPED_TRACE(current);
+        const int before = pages[current]->paints;
+        widget->setCurrentIndex(current);
+        QApplication::processEvents();
+        EXPECT_GT(pages[current]->paints, before) << "the page made current does not draw";
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(pages[i]->updatesEnabled(), i == current) << "page " << i;
+            EXPECT_EQ(pages[i]->isVisible(), i == current) << "page " << i;
+        }
+    }
+    // The current page closed: the next one shows and draws.
+    const int before = pages[14]->paints;
+    widget->removeTab(13);
+    QApplication::processEvents();
+    EXPECT_EQ(widget->currentWidget(), pages[14]);
+    EXPECT_TRUE(pages[14]->updatesEnabled());
+    EXPECT_GT(pages[14]->paints, before);
 }
 
 }  // namespace

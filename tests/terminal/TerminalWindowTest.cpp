@@ -1,6 +1,7 @@
 // A Terminal window in this process, with real shells: the user's zoom over
-// every tab keeping the columns and rows, and the question asked before the
-// user closes a tab or the window where a program runs.
+// every tab keeping the columns and rows, the keys that go from tab to tab,
+// and the question asked before the user closes a tab or the window where a
+// program runs.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +102,43 @@ TEST_F(TerminalWindowTest, ZoomGrowsEveryTabsFontAndKeepsTheColumnsAndRows) {
     const QSize available = window_->screen()->availableGeometry().size();
     EXPECT_LE(window_->width(), available.width()) << "the window grows no larger than the screen";
     EXPECT_LE(window_->height(), available.height());
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+TEST_F(TerminalWindowTest, KeysGoFromTabToTabAndTheTabReachedDraws) {
+    std::vector<TerminalView*> tabs{window_->CurrentTab()};
+    for (int i = 0; i < 11; ++i) tabs.push_back(window_->AddTab(SettingsStore().Default(), true));
+    std::vector<std::unique_ptr<Paints>> paints;
+    for (TerminalView* tab : tabs) {
+        ASSERT_TRUE(WaitForPrompt(tab));
+        paints.push_back(std::make_unique<Paints>(tab->viewport()));
+    }
+    // From the last tab: round to the first, on, back, round to the last, back.
+    const std::vector<std::pair<int, int>> steps = {
+        {Qt::Key_PageDown, 0}, {Qt::Key_PageDown, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_PageUp, 11}, {Qt::Key_PageUp, 10}};
+    for (const auto& [key, reached] : steps) {
+        SCOPED_TRACE(reached);
+        const int before = paints[reached]->count;
+        Chord(window_->CurrentTab(), key, Qt::ControlModifier);
+        ASSERT_EQ(window_->CurrentTab(), tabs[reached]);
+        EXPECT_TRUE(WaitFor([&] { return paints[reached]->count > before; })) << "the tab reached does not draw";
+        EXPECT_EQ(window_->focusWidget(), tabs[reached]);
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            EXPECT_EQ(tabs[i]->isVisible(), static_cast<int>(i) == reached) << "tab " << i;
+        }
+    }
 }
 
 TEST_F(TerminalWindowTest, AsksBeforeTheUserEndsARunningProgramAndOnlyThen) {
