@@ -191,40 +191,68 @@ fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTer
     return AppleScript::RunText(SettingsSetsScript(property), options);
 }
 
-std::vector<std::string> StoredSettingsSetNames() {
+namespace {
+
+// The sets of the Terminal's preferences file (see SettingsSetsNow).
+SettingsSets StoredSettingsSets() {
     const auto found = terminal::SettingsStore::Read(terminal::SettingsStore::DefaultPath());
     if (found.problem) {
         fw::ReportNotice("The Terminal's settings sets: " + *found.problem +
-                         "; the session editor lists the built-in settings sets, which the Terminal uses instead.");
+                         "; the built-in settings sets, which the Terminal uses instead, are listed.");
     }
-    std::vector<std::string> names;
-    names.reserve(found.sets.size());
-    for (const auto& set : found.sets) names.push_back(set.name);
-    return names;
+    SettingsSets sets;
+    sets.ids.reserve(found.sets.size());
+    sets.names.reserve(found.sets.size());
+    for (const auto& set : found.sets) {
+        sets.ids.push_back(set.id);
+        sets.names.push_back(set.name);
+    }
+    return sets;
+}
+
+}  // namespace
+
+SettingsSets SettingsSetsNow() {
+    if (!TerminalIsRunning()) return StoredSettingsSets();
+    // Asked without starting one: a Terminal that cannot be reached, or
+    // answers oddly, gives a failure the caller words.
+    const fw::AppleScriptResult ids = QuerySettingsSets("id", false);
+    if (!ids.Usable() && !TerminalIsRunning()) return StoredSettingsSets();
+    SettingsSets sets;
+    sets.ids = ids.TextList();
+    if (!ids.Usable()) {
+        sets.failure = ids.Error();
+        return sets;
+    }
+    const fw::AppleScriptResult names = QuerySettingsSets("name", false);
+    sets.names = names.TextList();
+    if (!names.Usable()) sets.failure = names.Error();
+    return sets;
 }
 
 std::vector<std::string> GetTerminalSettingsSetsIDs() {
     std::vector<std::string> ids;
-    fw::Guard("TerminalAccess.GetTerminalSettingsSetsIDs", [&] { ids = QuerySettingsSets("id").TextList(); });
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsIDs", [&] { ids = SettingsSetsNow().ids; });
     return ids;
 }
 
 std::vector<std::string> GetTerminalSettingsSetsNames() {
     std::vector<std::string> names;
-    fw::Guard("TerminalAccess.GetTerminalSettingsSetsNames", [&] { names = QuerySettingsSets("name").TextList(); });
+    fw::Guard("TerminalAccess.GetTerminalSettingsSetsNames", [&] { names = SettingsSetsNow().names; });
     return names;
 }
 
 fw::DictionaryRef GetTerminalSettingsSets() {
     fw::DictionaryRef sets;
     fw::Guard("TerminalAccess.GetTerminalSettingsSets", [&] {
-        const std::vector<std::string> ids = GetTerminalSettingsSetsIDs();
-        const std::vector<std::string> names = GetTerminalSettingsSetsNames();
-        if (names.size() < ids.size()) {
+        const SettingsSets now = SettingsSetsNow();
+        if (now.names.size() < now.ids.size()) {
             throw fw::OutOfBoundsException("The Terminal gave fewer settings-set names than ids.");
         }
         auto result = std::make_shared<fw::Dictionary>();
-        for (std::size_t i = 0; i < ids.size(); ++i) result->Set(fw::Variant(ids[i]), fw::Variant(names[i]));
+        for (std::size_t i = 0; i < now.ids.size(); ++i) {
+            result->Set(fw::Variant(now.ids[i]), fw::Variant(now.names[i]));
+        }
         sets = std::move(result);
     });
     return sets;

@@ -110,14 +110,16 @@ bool TerminalIsRunning();
 std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check);
 
 // The ids, and the names, of the Terminal's settings sets, in the Terminal's
-// order. A failure is reported ("TerminalAccess.GetTerminalSettingsSetsIDs",
+// order, as SettingsSetsNow gives them: a running Terminal's answer, else
+// the sets of its preferences file (no Terminal is started to list them). A
+// failure is reported ("TerminalAccess.GetTerminalSettingsSetsIDs",
 // "TerminalAccess.GetTerminalSettingsSetsNames") and gives an empty list; a
-// script that gives no usable result gives an empty list.
+// running Terminal that gives no usable answer gives an empty list.
 std::vector<std::string> GetTerminalSettingsSetsIDs();
 std::vector<std::string> GetTerminalSettingsSetsNames();
-// Settings-set id to name; null after a failure (reported with
-// "TerminalAccess.GetTerminalSettingsSets"), a name list shorter than the id
-// list included.
+// Settings-set id to name, from one SettingsSetsNow; null after a failure
+// (reported with "TerminalAccess.GetTerminalSettingsSets"), a name list
+// shorter than the id list included.
 fw::DictionaryRef GetTerminalSettingsSets();
 
 // The three-line script of a settings-set query ("get id of settings sets").
@@ -127,11 +129,23 @@ std::string SettingsSetsScript(std::string_view property);
 // `startTerminal` false, no Terminal is started: the query fails when none
 // runs.
 fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTerminal = true);
-// The names of the settings sets, in their order, that a Terminal started
-// now would have: read from the Terminal's preferences file, which is
-// neither written nor changed (the built-in sets when it is missing). A file
-// that cannot be read or is damaged gives the built-in sets, as the Terminal
-// then uses them, and a notice that names the file and what is wrong.
-std::vector<std::string> StoredSettingsSetNames();
+
+// The Terminal's settings sets as they are now, ids and names in the
+// Terminal's order.
+struct SettingsSets {
+    std::vector<std::string> ids;
+    std::vector<std::string> names;
+    // A running Terminal could not be asked: why (ids and names are then
+    // what it did answer, if anything).
+    std::optional<std::string> failure;
+};
+// While a Terminal runs, its answer (it read its preferences file when it
+// started). With none running, the sets a Terminal started now would have,
+// read from its preferences file, which is neither written nor changed, and
+// no Terminal is started: the built-in sets when the file is missing; when
+// it cannot be read or is damaged, the built-in sets, as the Terminal then
+// uses them, and one notice that names the file and what is wrong. A
+// Terminal that ends between the check and the question: its file.
+SettingsSets SettingsSetsNow();
 
 }  // namespace TerminalAccess

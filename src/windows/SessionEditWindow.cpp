@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
-#include "platform/scripting/AppleScript.h"
 #include "sessions/TerminalAccess.h"
 #include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
@@ -380,31 +379,22 @@ SessionEditWindow::SettingsSetSource SessionEditWindow::SetSettingsSetSource(Set
 
 std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNames() {
     if (SettingsSource()) return SettingsSource()();
-    // With no Terminal running, its preferences file says what it would
-    // answer: none is started just to list them. A running Terminal's
-    // answer holds (it read the file when it started).
-    if (!TerminalAccess::TerminalIsRunning()) return TerminalAccess::StoredSettingsSetNames();
-    // Asked here rather than through the launcher's query so that a Terminal
-    // that cannot be reached, or answers oddly, leaves the editor usable.
-    const fw::AppleScriptResult ids = TerminalAccess::QuerySettingsSets("id", false);
-    fw::AppleScriptResult names = ids;
-    if (ids.Usable()) names = TerminalAccess::QuerySettingsSets("name", false);
-    // A Terminal that ended meanwhile: its file again.
-    if (!ids.Usable() && !TerminalAccess::TerminalIsRunning()) return TerminalAccess::StoredSettingsSetNames();
-    if (!ids.Usable() || !names.Usable()) {
-        const fw::AppleScriptResult& failed = ids.Usable() ? names : ids;
-        fw::ReportNotice("The Terminal's settings sets could not be read (" + failed.Error() +
+    // A running Terminal's answer, else its preferences file: none is
+    // started just to list them. Asked here rather than through the
+    // launcher's query so that a Terminal that cannot be reached, or answers
+    // oddly, leaves the editor usable.
+    TerminalAccess::SettingsSets sets = TerminalAccess::SettingsSetsNow();
+    if (sets.failure) {
+        fw::ReportNotice("The Terminal's settings sets could not be read (" + *sets.failure +
                          "); the session editor lists none.");
         return std::nullopt;
     }
-    const std::vector<std::string> idList = ids.TextList();
-    std::vector<std::string> nameList = names.TextList();
-    if (nameList.size() != idList.size()) {
+    if (sets.names.size() != sets.ids.size()) {
         fw::ReportNotice("The Terminal gave a settings-set name list that does not match its id list; the session "
                          "editor lists no settings sets.");
         return std::nullopt;
     }
-    return nameList;
+    return std::move(sets.names);
 }
 
 void SessionEditWindow::TerminalSettingsSet_Open() {

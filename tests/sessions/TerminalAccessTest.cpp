@@ -8,15 +8,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/Folders.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
 #include "common/RunningTerminal.h"
+#include "common/TerminalSettingsFiles.h"
 #include "platform/core/Scheduler.h"
+#include "platform/scripting/TerminalSettings.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
@@ -321,7 +326,11 @@ TEST_F(TerminalAccessOffline, LaunchWithoutUsableResultIsNeverDone) {
     EXPECT_TRUE(sink_.reports.empty()) << "a script that fails raises nothing";
 }
 
+// A Terminal seen running whose socket answers nothing (it hangs, or ended
+// after the check): the lists are empty. With none running, the Terminal's
+// file answers (SettingsSets.WithNoTerminalRunningComeFromItsFileAndNoneIsStarted).
 TEST_F(TerminalAccessOffline, SettingsSetsOfAnUnreachableTerminalAreEmpty) {
+    TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
     EXPECT_TRUE(TerminalAccess::GetTerminalSettingsSetsIDs().empty());
     EXPECT_TRUE(TerminalAccess::GetTerminalSettingsSetsNames().empty());
     const fw::DictionaryRef sets = TerminalAccess::GetTerminalSettingsSets();
@@ -508,21 +517,21 @@ TEST(TerminalIsRunning, ALaunchThatStartsTheTerminalLeavesNoEmptyWindowBehind) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
-// Asking for the settings sets starts the Terminal without a window of its
-// own: a launch that follows opens the session's window and nothing else, and
-// a Terminal that nothing asks for a window ends by itself.
-TEST(SettingsSets, AreReadFromATerminalStartedWithoutAWindow) {
+// A settings-set query allowed to start the Terminal starts it without a
+// window of its own: a launch that follows opens the session's window and
+// nothing else, and a Terminal that nothing asks for a window ends by itself.
+TEST(SettingsSets, AQueryAllowedToStartTheTerminalStartsItWithoutAWindow) {
     testing_support::StartedTerminalFolder folder;
     testing_support::ScopedScriptOptions scoped(folder.Options());
     testing_support::RecordingErrorSink sink;
 
-    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsNames(),
+    EXPECT_EQ(TerminalAccess::QuerySettingsSets("name").TextList(),
               (std::vector<std::string>{"Basic", "Pro", "Homebrew", "Ocean"}));
     const pid_t pid = folder.ServerPid();
     ASSERT_NE(pid, 0) << "the query started no Terminal";
     fw::TerminalClient client(folder.NoStart());
     EXPECT_TRUE(client.Windows().empty()) << "the settings query showed a window";
-    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs().size(), 4u);
+    EXPECT_EQ(TerminalAccess::QuerySettingsSets("id").TextList().size(), 4u);
     EXPECT_EQ(folder.ServerPid(), pid) << "one Terminal serves both";
 
     TerminalInterface launch("Solo", "echo solo", "", true, {}, std::nullopt);
@@ -536,7 +545,7 @@ TEST(SettingsSets, AreReadFromATerminalStartedWithoutAWindow) {
 
     // Asked again with no Terminal running: one starts, shows nothing and
     // ends after its grace period.
-    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs().size(), 4u);
+    EXPECT_EQ(TerminalAccess::QuerySettingsSets("id").TextList().size(), 4u);
     const pid_t idle = folder.ServerPid();
     ASSERT_NE(idle, 0);
     EXPECT_TRUE(fw::TerminalClient(folder.NoStart()).Windows().empty());
@@ -546,6 +555,78 @@ TEST(SettingsSets, AreReadFromATerminalStartedWithoutAWindow) {
         std::chrono::seconds(10) + testing_support::kPatience))
         << "the windowless Terminal kept running";
     testing_support::EndProcess(idle);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The launcher's settings-set queries with no Terminal running: the sets of
+// the Terminal's preferences file (the built-in ones when it is missing or
+// damaged, as the Terminal then uses them, with one notice for a damaged one
+// at each query), and no Terminal is started to list them: the options would
+// start one, and none serves the socket after each query.
+TEST(SettingsSets, WithNoTerminalRunningComeFromItsFileAndNoneIsStarted) {
+    testing_support::StartedTerminalFolder folder;
+    testing_support::ScopedScriptOptions scoped(folder.Options());
+    const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (const testing_support::SettingsFileCase& c : testing_support::SettingsFileCases()) {
+        SCOPED_TRACE(c.name);
+        testing_support::PutSettingsFile(file, c);
+        testing_support::RecordingErrorSink sink;
+        // Each query reads the file once: one notice for a damaged one.
+        const auto noticed = [&](const char* query) {
+            SCOPED_TRACE(query);
+            testing_support::ExpectSettingsFileNotices(sink.notices, file, c.damaged);
+            sink.notices.clear();
+            EXPECT_EQ(folder.ServerPid(), 0) << "a Terminal was started";
+        };
+        EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs(), c.ids);
+        noticed("ids");
+        EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsNames(), c.names);
+        noticed("names");
+        const fw::DictionaryRef sets = TerminalAccess::GetTerminalSettingsSets();
+        ASSERT_NE(sets, nullptr);
+        ASSERT_EQ(sets->Count(), static_cast<std::int64_t>(c.ids.size()));
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(sets->Key(static_cast<std::int64_t>(i)).ToString(), c.ids[i]);
+            EXPECT_EQ(sets->ValueAt(static_cast<std::int64_t>(i)).ToString(), c.names[i]);
+        }
+        noticed("sets");
+        EXPECT_EQ(std::filesystem::exists(file), c.contents.has_value()) << "the Terminal's file was written";
+        if (c.contents) {
+            EXPECT_EQ(read(), *c.contents) << "the Terminal's file was changed";
+        }
+        EXPECT_TRUE(sink.reports.empty());
+    }
+}
+
+// While a Terminal runs, its answer holds, whatever the preferences file
+// where this process looks says (the Terminal read its own at its start).
+TEST(SettingsSets, ComeFromTheRunningTerminalOverItsFile) {
+    testing_support::PrivateConfigHome config;
+    testing_support::RunningTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    testing_support::ScopedScriptOptions scoped(terminal.ClientOptions());
+    testing_support::RecordingErrorSink sink;
+    const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"settingsSets\":[{\"id\":\"9\",\"name\":\"Elsewhere\",\"fontSize\":12,"
+                           "\"foreground\":\"#000\",\"background\":\"#fff\",\"cursor\":\"#888\",\"selection\":\"#ccc\"}]}";
+    const std::vector<std::string> ids = terminal.Client().SettingsSetIds();
+    const std::vector<std::string> names = terminal.Client().SettingsSetNames();
+    ASSERT_EQ(names, (std::vector<std::string>{"Basic", "Pro", "Homebrew", "Ocean"}));
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsIDs(), ids);
+    EXPECT_EQ(TerminalAccess::GetTerminalSettingsSetsNames(), names);
+    const fw::DictionaryRef sets = TerminalAccess::GetTerminalSettingsSets();
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->Count(), static_cast<std::int64_t>(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(sets->Key(static_cast<std::int64_t>(i)).ToString(), ids[i]);
+        EXPECT_EQ(sets->ValueAt(static_cast<std::int64_t>(i)).ToString(), names[i]);
+    }
+    EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -19,6 +19,7 @@
 #include "common/AccessibleTree.h"
 #include "common/EventLoop.h"
 #include "common/RunningTerminal.h"
+#include "common/TerminalSettingsFiles.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Variant.h"
@@ -297,47 +298,19 @@ TEST_F(SessionEditWindowTest, WithNoTerminalRunningTheSettingsSetsComeFromItsFil
     testing_support::ScopedScriptOptions scoped(folder.Options());
     SessionEditWindow::SetSettingsSetSource({});
     const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
-    const std::vector<std::string> builtIn{"", "Basic", "Pro", "Homebrew", "Ocean"};
-    const auto set = [](const char* id, const char* name) {
-        return std::string("{\"id\":\"") + id + "\",\"name\":\"" + name +
-               "\",\"fontSize\":13,\"foreground\":\"#eee\",\"background\":\"#111\",\"cursor\":\"#888\","
-               "\"selection\":\"#444\"}";
-    };
-    struct Case {
-        const char* name;
-        std::optional<std::string> contents;  // none: no file
-        std::vector<std::string> rows;
-        bool notice;
-    };
-    const Case cases[] = {
-        {"the user's sets", "{\"defaultSettings\":\"Day\",\"settingsSets\":[" + set("7", "Night") + "," +
-                                set("3", "Day") + "]}",
-         {"", "Night", "Day"}, false},
-        {"no file", std::nullopt, builtIn, false},
-        {"a damaged file", std::string("{\"settingsSets\":[") + set("x", "Night") + "]}", builtIn, true},
-        {"not JSON", std::string("{\"settingsSets\":"), builtIn, true},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::SettingsFileCase& c : testing_support::SettingsFileCases()) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(file);
-        if (c.contents) {
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file) << *c.contents;
-        }
+        testing_support::PutSettingsFile(file, c);
         sink.notices.clear();
         auto editor = Open(Record({{"SessionLabel", "Untitled"}}));
         std::vector<std::string> rows;
         for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
             rows.push_back(editor->TerminalSettingsSet()->List(i));
         }
-        EXPECT_EQ(rows, c.rows);
-        if (c.notice) {
-            ASSERT_EQ(sink.notices.size(), 1u);
-            EXPECT_NE(sink.notices[0].find(file.string()), std::string::npos) << sink.notices[0];
-            EXPECT_NE(sink.notices[0].find("built-in settings sets"), std::string::npos) << sink.notices[0];
-        } else {
-            EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
-        }
+        std::vector<std::string> expected{""};
+        expected.insert(expected.end(), c.names.begin(), c.names.end());
+        EXPECT_EQ(rows, expected);
+        testing_support::ExpectSettingsFileNotices(sink.notices, file, c.damaged);
         EXPECT_EQ(folder.ServerPid(), 0) << "a Terminal was started";
         EXPECT_EQ(std::filesystem::exists(file), c.contents.has_value()) << "the Terminal's file was written";
         editor->Close();

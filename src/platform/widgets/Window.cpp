@@ -1,6 +1,7 @@
 #include "platform/widgets/Window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -565,6 +566,7 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
         SetContentGeometry(Left(), Top(), width, height);
         return;
     }
+    ReserveBackingStore(width, height);
     auto* animation = new QVariantAnimation(top_);
     animation->setStartValue(QSize(static_cast<int>(Width()), static_cast<int>(Height())));
     animation->setEndValue(QSize(detail::ClampInt(width), detail::ClampInt(height)));
@@ -578,6 +580,22 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
                       [&] { window->SetContentGeometry(window->Left(), window->Top(), size.width(), size.height()); });
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Each frame of an animation that makes a window larger would give it a new,
+// larger backing store (on X a new shared-memory image, every page of which
+// is faulted in as the frame is painted). One made at the largest size at
+// the start is kept by the window system's backing store for the smaller
+// sizes on the way there, so the frames paint into memory already in use.
+void Window::ReserveBackingStore(std::int64_t width, std::int64_t height) {
+    QBackingStore* store = top_->backingStore();
+    if (store == nullptr || !top_->isVisible()) return;
+    const QSize now = top_->size();
+    QSize most(now.width() + detail::ClampInt(std::max<std::int64_t>(0, width - Width())),
+               now.height() + detail::ClampInt(std::max<std::int64_t>(0, height - Height())));
+    if (const QScreen* screen = top_->screen()) most = most.boundedTo(screen->availableGeometry().size());
+    if (most.width() <= store->size().width() && most.height() <= store->size().height()) return;
+    store->resize(most.expandedTo(store->size()));
 }
 
 QSizeF Window::TextFitScale() const {

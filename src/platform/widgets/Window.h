@@ -287,6 +287,9 @@ private:
     // Scales the frames by TextFitScale when FitsText (see there).
     void FitToTextOnOpen();
     void KeepFrameOnScreen();
+    // Makes the window's backing store as large as the window will be with
+    // a content of width x height, when that is larger than it is now.
+    void ReserveBackingStore(std::int64_t width, std::int64_t height);
     void LayoutTop();
     int RoomForContent() const;
     void ScrollContent(bool scroll);
