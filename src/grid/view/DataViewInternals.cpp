@@ -75,6 +75,22 @@ std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return ren
 void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
     renderer_->SetFolderAnimationStyle(style);
 }
+void DataViewInternalsPrivate::BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) {
+    renderer_->BeginRowDrag(std::move(rows), grabOffset);
+}
+void DataViewInternalsPrivate::EndRowDrag() { renderer_->EndRowDrag(); }
+std::int64_t DataViewInternalsPrivate::DragGrabOffset() const { return renderer_->DragGrabOffset(); }
+void DataViewInternalsPrivate::SetRowReordering(bool reordering) { renderer_->SetRowReordering(reordering); }
+void DataViewInternalsPrivate::MoveDragGap(double offset, double progress) { renderer_->MoveDragGap(offset, progress); }
+double DataViewInternalsPrivate::DragGapOffset() const { return renderer_->DragGapOffset(); }
+double DataViewInternalsPrivate::DragGapProgress() const { return renderer_->DragGapProgress(); }
+fw::Color DataViewInternalsPrivate::FocusFrameBaseColor(bool focused) const {
+    return renderer_->FocusFrameBaseColor(focused);
+}
+void DataViewInternalsPrivate::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
+void DataViewInternalsPrivate::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
+const PaintCounts& DataViewInternalsPrivate::PaintVisits() const { return renderer_->PaintVisits(); }
+void DataViewInternalsPrivate::ForgetPaintVisits() { renderer_->ForgetPaintVisits(); }
 
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.

@@ -154,6 +154,24 @@ struct DataViewInternalsPrivate {
     void SetPopupOpen(bool open);
     std::int64_t FolderAnimationStyle() const;
     void SetFolderAnimationStyle(std::int64_t style);
+    // The renderer's verbs and answers the tests and benchmarks call on a
+    // view (GridRenderer.h says what each does), so that they need not
+    // include the renderer's header: the row drag begun and ended, its grab
+    // offset, the reorder set, the gap moved and read; the focus frame's
+    // base colour; the dragged rows' and cells' pictures built; what the
+    // paints visited, read and cleared.
+    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
+    void EndRowDrag();
+    std::int64_t DragGrabOffset() const;
+    void SetRowReordering(bool reordering);
+    void MoveDragGap(double offset, double progress);
+    double DragGapOffset() const;
+    double DragGapProgress() const;
+    fw::Color FocusFrameBaseColor(bool focused) const;
+    void Render_DraggedRowsImage();
+    void Render_DraggedCellsImage();
+    const PaintCounts& PaintVisits() const;
+    void ForgetPaintVisits();
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;

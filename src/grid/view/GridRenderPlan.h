@@ -2,9 +2,10 @@
 // The grid renderer's static planning steps and looks, which need no
 // renderer: the cells a row segment paints, the content layer's segments and
 // the rows a paint walks with their places, a drop shadow's colour and room,
-// the softened focus colour, a check box picture's slot. GridRenderer
-// (GridRenderer.h) derives from GridRenderPlan and calls them as its own; the
-// tests of these steps include only this header.
+// the softened focus colour, the disclosure triangle, a group row's lightened
+// text colour, the dragged rows' fade and a check box picture's slot.
+// GridRenderer (GridRenderer.h) derives from GridRenderPlan and calls them as
+// its own; the tests of these steps include only this header.
 //
 // Main thread only (as the renderer; the steps themselves keep no state).
 
@@ -77,6 +78,16 @@ struct GridRenderPlan {
     // The focus colour softened toward the middle of its brightness: value
     // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
     static fw::Color SoftenedFocusColor(fw::Color color);
+    // The disclosure triangle (pointing right at rotation 0) as a polygon:
+    // the corners (-3, -4), (4, 0), (-3, 4) turned by `rotation` radians,
+    // scaled by `scale` and moved to (x, y); as x1, y1, x2, y2, x3, y3.
+    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
+    // A group row's text colour: the value raised by a quarter (at most 1),
+    // hue and saturation kept, opaque.
+    static fw::Color LightenedGroupColor(fw::Color color);
+    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
+    // transparent): entry k keeps three quarters of the opacity, rounded up.
+    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
     // ---- native control images ----
     // Drawn by the style at the backing scale. The check box, pop-up and
     // date pictures are cached (dropped by the appearance and scale
