@@ -66,6 +66,7 @@ namespace ZarvoDataView::Internal {
 class GridRenderer;
 class HeadingStrip;
 class InputController;
+struct PaintCounts;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;

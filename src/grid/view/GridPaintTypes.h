@@ -1,8 +1,8 @@
 #pragma once
 // The plain records the grid's renderer (GridRenderer.h) shares with the
 // view: a text in a box it is asked to draw, the row-segment picture caches
-// with their keys, the painted cells' rectangles of the grid-line pass, the
-// counts of what its paints visited and a page to print.
+// with their keys, the painted cells' rectangles of the grid-line pass and
+// a page to print.
 // No view and no store: the view's header, the renderer's, its faces' and
 // the heading strip's host (which asks for its captions with a
 // TextPaintRequest) share them. The renderer's own requests, a cell and a
@@ -62,21 +62,6 @@ struct GridCellRect {
     fw::Rect rect;
 };
 using GridCellRects = std::vector<GridCellRect>;
-
-// What the renderer's paints have visited since the counts were last cleared
-// (GridRenderer::PaintVisits; counts, not clocks, so that a test can tell a
-// paint's cost follows what it shows): rows walked by the content layer's
-// pass, segment pictures rendered for it, cells handed to the grid-line pass
-// and the cells its edge lookups looked at, and the descendants that
-// child-rows pictures looked at and drew.
-struct PaintCounts {
-    std::int64_t rows = 0;
-    std::int64_t segments = 0;
-    std::int64_t gridCells = 0;
-    std::int64_t edgeCells = 0;
-    std::int64_t childRowsVisited = 0;
-    std::int64_t childRowsDrawn = 0;
-};
 
 // A text in a box, as the renderer draws it: a cell painter's texts and the
 // heading's captions. The box is in the target's pixels (DrawString takes

@@ -3,7 +3,8 @@
 // renderer: the cells a row segment paints, the content layer's segments and
 // the rows a paint walks with their places, a drop shadow's colour and room,
 // the softened focus colour, the disclosure triangle, a group row's lightened
-// text colour, the dragged rows' fade and a check box picture's slot.
+// text colour, the dragged rows' fade and a check box picture's slot; and
+// the counts of what the renderer's paints visited (PaintCounts).
 // GridRenderer (GridRenderer.h) derives from GridRenderPlan and calls them as
 // its own; the tests of these steps include only this header.
 //
@@ -17,6 +18,21 @@
 #include "platform/core/Color.h"
 
 namespace ZarvoDataView::Internal {
+
+// What the renderer's paints have visited since the counts were last cleared
+// (GridRenderer::PaintVisits; counts, not clocks, so that a test can tell a
+// paint's cost follows what it shows): rows walked by the content layer's
+// pass, segment pictures rendered for it, cells handed to the grid-line pass
+// and the cells its edge lookups looked at, and the descendants that
+// child-rows pictures looked at and drew.
+struct PaintCounts {
+    std::int64_t rows = 0;
+    std::int64_t segments = 0;
+    std::int64_t gridCells = 0;
+    std::int64_t edgeCells = 0;
+    std::int64_t childRowsVisited = 0;
+    std::int64_t childRowsDrawn = 0;
+};
 
 struct GridRenderPlan {
     // One cell of a row segment as the segment paints it: the display column

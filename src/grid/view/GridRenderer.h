@@ -149,7 +149,7 @@ public:
     std::vector<fw::PictureRef> HeldPictures() const;
 
     // What the paints have visited since the counts were last cleared
-    // (PaintCounts, GridPaintTypes.h).
+    // (PaintCounts, GridRenderPlan.h).
     const PaintCounts& PaintVisits() const { return paintCounts_; }
     // The records of the frame being painted (filled when its outermost
     // paint entry began); none between frames.

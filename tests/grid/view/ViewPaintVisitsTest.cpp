@@ -12,6 +12,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderPlan.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
