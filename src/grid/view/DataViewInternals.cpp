@@ -149,7 +149,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 DataViewInternals::~DataViewInternals() {
     // The store's reference to this view dies first; timers are owned here,
     // so none of their firings can reach the view once it is gone.
-    ReleaseHostReference();
+    d_->ReleaseHostReference();
     for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
                     &d_->RowInvalidateTimer, &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
         if (*t) {
@@ -214,7 +214,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->setScrollingLayerSize(q->ScrollingLayerSize());
     q->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
@@ -314,9 +314,9 @@ void DataViewInternals::Event_EnableMenuItems() {
     ViewEnableMenuItems();
 }
 
-void DataViewInternals::ReleaseHostReference() { d_->hostAnchor_.reset(); }
-std::shared_ptr<DataSourceHost> DataViewInternals::HostReference() {
-    return std::shared_ptr<DataSourceHost>(d_->hostAnchor_, static_cast<DataSourceHost*>(this));
+void DataViewInternalsPrivate::ReleaseHostReference() { hostAnchor_.reset(); }
+std::shared_ptr<DataSourceHost> DataViewInternalsPrivate::HostReference() {
+    return std::shared_ptr<DataSourceHost>(hostAnchor_, static_cast<DataSourceHost*>(q));
 }
 
 }  // namespace ZarvoDataView::Internal

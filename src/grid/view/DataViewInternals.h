@@ -204,7 +204,6 @@ public:
 protected:
     std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
     std::int64_t Calculate_LockedRowSpace(bool scaled);
-    fw::Rect Calculate_ScrollerBounds();
     fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
     double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
@@ -285,7 +284,6 @@ protected:
     void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
     fw::Variant iColumnTag(OwnerColumn column) const;
     void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
-    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
 
 public:
     // =====================================================================
@@ -368,14 +366,7 @@ protected:
     void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
     // The same at a display position.
-    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
-    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
-    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
-
-    // Row stripes: whether the row takes colour A, and the row's colour.
-    bool RowBGIsOdd(std::int64_t row);
 
 public:
     // =====================================================================
@@ -549,11 +540,7 @@ protected:
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
     void HandleTimer_FolderAnimation();
-    void doCompareRowsSort();
-    std::int64_t RunCompareRowsSort();
-    void NoteRowAdded();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-    void Clear_CachedRowsAfter(std::int64_t row);
     void setiListCount(std::int64_t n);
     std::int64_t RowCount() const;
     std::int64_t iLastIndex() const;
@@ -1044,10 +1031,6 @@ protected:
     // changes it; fw::NilObjectException when there is none.
     const DataSource& Store() const;
     DataSource& MutableStore();
-
-protected:
-    std::shared_ptr<DataSourceHost> HostReference();
-    void ReleaseHostReference();
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -278,6 +278,11 @@ struct DataViewInternalsPrivate {
     void ViewLostFocus();
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
+    // The view as a store's host, as the store's host list holds it (an
+    // alias of hostAnchor_, alive as long as the view), and that anchor
+    // dropped when the view goes.
+    std::shared_ptr<DataSourceHost> HostReference();
+    void ReleaseHostReference();
 
     // ---- ViewAppearance.cpp ----
     void setIsLiveResizing(bool on);
@@ -290,6 +295,17 @@ struct DataViewInternalsPrivate {
 
     // ---- ViewAppearanceColours.cpp ----
     fw::Color HighlightedTextColor() const;
+
+    // ---- ViewAttributes.cpp ----
+    // A cell's attributes at a display position: bold, italic, its own option
+    // list stored, the entry `key` of its format dictionary (nothing when it
+    // has none).
+    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
+    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
+    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
+    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
+    // Row stripes: whether the row takes the first stripe colour.
+    bool RowBGIsOdd(std::int64_t row);
 
     // ---- ViewBatching.cpp ----
     void HandleTimer_InvalidateRows(TimerKRM& t);
@@ -318,6 +334,9 @@ struct DataViewInternalsPrivate {
 
     // ---- ViewColumns.cpp ----
     void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
+    // The record to read at a display position: the stored one, or the
+    // class-wide default column outside the grid (never to be written).
+    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
 
     // ---- ViewContainers.cpp ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
@@ -363,6 +382,11 @@ struct DataViewInternalsPrivate {
     bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                    fw::Variant& value, std::int64_t reason);
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
+
+    // ---- ViewGeometry.cpp ----
+    // The area in which the content scrolls: right of the locked columns,
+    // below the heading.
+    fw::Rect Calculate_ScrollerBounds();
 
     // ---- ViewHitHook.cpp ----
     void InstallHitHook();
@@ -432,6 +456,17 @@ struct DataViewInternalsPrivate {
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
+
+    // ---- ViewRows.cpp ----
+    // After a row was added: the row tops past it forgotten when it landed
+    // inside the cached ones, the row-complete pass armed.
+    void NoteRowAdded();
+    // Drops the pictures of `row` and of every row after it.
+    void Clear_CachedRowsAfter(std::int64_t row);
+    // The owner's sort (adjacent exchanges; ViewRows.cpp says how it ends),
+    // and its work, answering the first row that changed place (-1 none).
+    void doCompareRowsSort();
+    std::int64_t RunCompareRowsSort();
 
     // ---- ViewScrolling.cpp ----
     void LayOutAfterSizeChange();

@@ -61,7 +61,7 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     const fw::SizeRef size = q->ScrollingLayerSize();
     q->setScrollingLayerSize(size);
     q->AdjustBounds(nullptr);
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     GridAccessibility::LaidOut(*q);
 }
 

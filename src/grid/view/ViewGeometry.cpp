@@ -116,20 +116,20 @@ void DataViewInternals::AdjustScrollingLayerSize() {
 
 // The area in which the content scrolls: right of the locked columns,
 // below the heading.
-fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
-    const std::int64_t w = Width();
-    const double z = lZoom;
+fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
+    const std::int64_t w = q->Width();
+    const double z = q->lZoom;
     std::int64_t left = 0;
-    if (d_->mLockedColumnCount > 0) {
-        const auto columns = static_cast<std::int64_t>(ColumnWidths().size());
-        for (std::int64_t i = 0; i < d_->mLockedColumnCount && i < columns; ++i)
-            left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
+    if (mLockedColumnCount > 0) {
+        const auto columns = static_cast<std::int64_t>(q->ColumnWidths().size());
+        for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
+            left = Trunc(static_cast<double>(left) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * z);
     }
-    const std::int64_t height = Trunc(static_cast<double>(Height()) - static_cast<double>(iHeadingHeight()) * z -
-                                      static_cast<double>(d_->settings.miHeaderOffset));
+    const std::int64_t height = Trunc(static_cast<double>(q->Height()) - static_cast<double>(q->iHeadingHeight()) * z -
+                                      static_cast<double>(settings.miHeaderOffset));
     // Locked columns wider than the view, or a heading taller than it, leave
     // an empty area rather than one of negative size.
-    return fw::Rect(left, Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
+    return fw::Rect(left, q->Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
                     std::max<std::int64_t>(0, height));
 }
 
@@ -238,7 +238,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
     d_->RenewHeadingCache();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     iRerender();
 }
 
@@ -279,7 +279,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
     auto show = [this](const DataSourceRef& store) {
         if (d_->iDataSource) d_->iDataSource->removeHost(this);
         d_->iDataSource = store;
-        d_->iDataSource->AddHost(HostReference());
+        d_->iDataSource->AddHost(d_->HostReference());
     };
     if (column != -1 && d_->sizing.mUseTempDataSourceForColumnResize && !d_->sizing.DataSourceTempStorageForResizing) {
         DataSource& store = MutableStore();
@@ -485,7 +485,7 @@ void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
     PostResizeTimer->setMode(1);
     AdjustBounds(nullptr);
     d_->mLockedColumnCount = count;
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     DropRowCaches(RowCaches::LockedSegments);
 }
@@ -496,7 +496,7 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     d_->mLockedRowCount = std::max<std::int64_t>(0, count);
     PostResizeTimer->setMode(1);
     AdjustScrollingLayerSize();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
@@ -518,7 +518,7 @@ ColumnLayoutView DataViewInternals::Hosts::LayoutView() const {
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
-    view.d_->ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
 }
 ColumnFitSettings DataViewInternals::FitSettings() const {
     ColumnFitSettings f;

@@ -233,7 +233,7 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     PrintedCellLook attributes;
     attributes.background = view.RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.CellFormatEntry(row, view.mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->CellFormatEntry(row, view.mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);

@@ -30,7 +30,7 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
     Calculate_cacheRowCount();
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     SetHelpTag("");
     coverage_.gridLineRects.clear();
@@ -91,7 +91,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
     q->AdjustContainers(-1000, -1000, false, false);
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->AdjustNSScrollers();
     q->AdjustScrollingLayerSize();
     RenewHeadingCache();
