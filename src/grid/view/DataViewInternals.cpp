@@ -277,7 +277,7 @@ void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 bool DataViewInternalsPrivate::ViewPreRender() {
     if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (animations.FolderAnimationTimer) q->HandleTimer_FolderAnimation();
+    if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
     return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 

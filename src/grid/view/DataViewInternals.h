@@ -202,8 +202,6 @@ public:
     void setiLockedRowCount(std::int64_t count);
 
 protected:
-    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
-    std::int64_t Calculate_LockedRowSpace(bool scaled);
     fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
     double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
@@ -539,10 +537,8 @@ protected:
     void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
-    void HandleTimer_FolderAnimation();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
     void setiListCount(std::int64_t n);
-    std::int64_t RowCount() const;
     std::int64_t iLastIndex() const;
     bool iHasCellHeights() const;
     bool iChildrenPersist() const;
@@ -589,7 +585,6 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
 protected:
-    void doRaiseChangeEvent();
     virtual void InvalidateRowImmediatly(std::int64_t row);
 
     // ---- batching (ViewBatching.cpp) ----
@@ -661,8 +656,6 @@ public:
 
 protected:
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
-    // Drops a row's segment pictures, and the row caches `which` names.
-    void Clear_CachedRow(std::int64_t row);
     void iRedraw();
     bool iUsesSystemHeaders() const;
 
@@ -822,8 +815,6 @@ protected:
     // Sort indicators drawn the system's way; setting redraws everything.
     bool iUsesSystemSortIndicators() const;
     void setiUsesSystemSortIndicators(bool on);
-    // The view's system font name; empty means the system font.
-    const std::string& SystemFont() const;
 
 public:
     // =====================================================================

@@ -317,6 +317,8 @@ struct DataViewInternalsPrivate {
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
     void DropRowPictures();
+    // Arms ChangeTimer: Change is raised once for a burst of selection changes.
+    void doRaiseChangeEvent();
 
     // ---- ViewBinding.cpp ----
     DataSourceRef iDataSourcex();
@@ -387,6 +389,11 @@ struct DataViewInternalsPrivate {
     // The area in which the content scrolls: right of the locked columns,
     // below the heading.
     fw::Rect Calculate_ScrollerBounds();
+    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
+    // rows hidden only for a drag count as visible), else iRowHeight.
+    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
+    // The locked rows' height: the top of the first unlocked row, zoomed with `scaled`.
+    std::int64_t Calculate_LockedRowSpace(bool scaled);
 
     // ---- ViewHitHook.cpp ----
     void InstallHitHook();
@@ -427,6 +434,8 @@ struct DataViewInternalsPrivate {
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
+    // Drops a row's segment pictures (all six segment caches).
+    void Clear_CachedRow(std::int64_t row);
 
     // ---- ViewPdf.cpp ----
     void setPDF_Info(const PDF_Info_KRMRef& info);
@@ -446,6 +455,10 @@ struct DataViewInternalsPrivate {
 
     // ---- ViewProperties.cpp ----
     void SortRowsNow();
+
+    // ---- ViewRenderer.cpp ----
+    // The view's system font name; empty means the system font.
+    const std::string& SystemFont() const;
 
     // ---- ViewRowDrag.cpp ----
     void HandleTimer_HoldingMouse(TimerKRM& t);
@@ -467,6 +480,10 @@ struct DataViewInternalsPrivate {
     // and its work, answering the first row that changed place (-1 none).
     void doCompareRowsSort();
     std::int64_t RunCompareRowsSort();
+    // One frame of the folder animation (the pre-render step calls it while
+    // FolderAnimationTimer is set); the number of rows in the store.
+    void HandleTimer_FolderAnimation();
+    std::int64_t RowCount() const;
 
     // ---- ViewScrolling.cpp ----
     void LayOutAfterSizeChange();

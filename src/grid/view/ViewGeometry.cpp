@@ -72,8 +72,8 @@ std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
 
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
 // rows hidden only for a drag count as visible), else iRowHeight.
-std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
-    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
+std::int64_t DataViewInternalsPrivate::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
+    return LaidOutRowHeight(q->Store(), row, dragHiddenVisible);
 }
 
 bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
@@ -93,10 +93,10 @@ std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
     return iHeadingHeight() + d_->settings.miHeaderOffset;
 }
 
-std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
-    if (d_->mLockedRowCount <= 0) return 0;
-    const std::int64_t top = RowTop(d_->mLockedRowCount);
-    return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
+std::int64_t DataViewInternalsPrivate::Calculate_LockedRowSpace(bool scaled) {
+    if (mLockedRowCount <= 0) return 0;
+    const std::int64_t top = q->RowTop(mLockedRowCount);
+    return scaled ? Trunc(static_cast<double>(top) * q->mZoom) : top;
 }
 
 // The content height from the rows, the heading and a dragged-rows image.
@@ -531,7 +531,7 @@ ColumnFitSettings DataViewInternals::FitSettings() const {
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
-std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
+std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->RowHeightBase(row, false); }
 FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
     return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
 }

@@ -294,7 +294,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
                          std::floor(top + static_cast<double>(view.RowTop(row)) * view.lZoom +
                                     headingHeight * view.mZoom + static_cast<double>(view.iHeaderOffset())) *
                          s));
-        const double h = std::ceil(static_cast<double>(view.RowHeightBase(row, false)) * view.lZoom);
+        const double h = std::ceil(static_cast<double>(view.d_->RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)
             view.Add_GridRectToDict(row, c, locked ? lockedRects : rects, -columnLeft / s, locked ? 0 : top, s);
         fw::PictureRef rowPicture =

@@ -182,8 +182,8 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     frame.headingSpace = view.Calculate_HeadingSpace(false);
     frame.scaledHeadingSpace = view.Calculate_HeadingSpace(true);
     if (frame.hasStore) {
-        frame.lockedRowSpace = view.Calculate_LockedRowSpace(false);
-        frame.scaledLockedRowSpace = view.Calculate_LockedRowSpace(true);
+        frame.lockedRowSpace = view.d_->Calculate_LockedRowSpace(false);
+        frame.scaledLockedRowSpace = view.d_->Calculate_LockedRowSpace(true);
     }
     frame.groupShowText = view.iGroupShowText();
     frame.groupHideText = view.iGroupHideText();
@@ -467,7 +467,7 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& ca
 
 bool DataViewInternals::iUsesSystemColors() const { return d_->settings.mUsesSystemColors; }
 bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->settings.mUsesSystemSortIndicators; }
-const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
+const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----
 

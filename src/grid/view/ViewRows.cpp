@@ -231,7 +231,7 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     store.setRowExpanded(row, false);
     const OptionalCell now = FocusedCell();
     if (focus && (focusInside || (now && iRowHidden(now->row)))) setFocusedCell(GridCell{row, focus->column});
-    if (store.SelectionCount() != selected) doRaiseChangeEvent();
+    if (store.SelectionCount() != selected) d_->doRaiseChangeEvent();
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
     reset_rowtops(row);
@@ -254,7 +254,7 @@ void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
         q->InvalidateAllCells();
         return;
     }
-    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) q->Clear_CachedRow(r);
+    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) Clear_CachedRow(r);
 }
 
 // ---- Expanding folders ------------------------------------------------------------------
@@ -304,35 +304,35 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
 // One frame of the folder animation; the pre-render step calls it while
 // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
 // once the eased progress passes 0.99.
-void DataViewInternals::HandleTimer_FolderAnimation() {
-    if (!d_->iDataSource) return;
-    const double duration = 1000000.0 * d_->animations.mFolderAnimationDuration;
-    d_->animations.FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - d_->animations.FolderAnimationStartTime, duration);
+void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
+    if (!iDataSource) return;
+    const double duration = 1000000.0 * animations.mFolderAnimationDuration;
+    animations.FolderAnimationpercent = DataViewInternals::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
     const bool finished =
-        fw::Microseconds() - d_->animations.FolderAnimationStartTime >= duration || d_->animations.FolderAnimationpercent > 0.99;
-    const std::int64_t start = d_->animations.FolderAnimationStartRow;
+        fw::Microseconds() - animations.FolderAnimationStartTime >= duration || animations.FolderAnimationpercent > 0.99;
+    const std::int64_t start = animations.FolderAnimationStartRow;
     if (finished) {
-        d_->animations.FolderAnimationpercent = 1;
-        d_->animations.FolderAnimationEndRow = -1;
-        iInvalidateCell(start, 0);
-        d_->animations.FolderAnimationMax = 0;
-        const auto top = static_cast<double>(RowTop(start));
-        if (ScrollPositionY() > top) setScrollPositionY(top);
-        reset_rowtops(start);
-        d_->animations.FolderAnimationStartRow = -1;
-        d_->animations.ChildRowsImage.reset();
-        d_->animations.FolderAnimationStartTime = -1;
-        d_->animations.FolderAnimationTimer = false;
-        d_->coverage_.gridLineRects.clear();
-        Invalidate();
+        animations.FolderAnimationpercent = 1;
+        animations.FolderAnimationEndRow = -1;
+        q->iInvalidateCell(start, 0);
+        animations.FolderAnimationMax = 0;
+        const auto top = static_cast<double>(q->RowTop(start));
+        if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
+        q->reset_rowtops(start);
+        animations.FolderAnimationStartRow = -1;
+        animations.ChildRowsImage.reset();
+        animations.FolderAnimationStartTime = -1;
+        animations.FolderAnimationTimer = false;
+        coverage_.gridLineRects.clear();
+        q->Invalidate();
         return;
     }
-    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
-    const std::int64_t cellTop = lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / lZoom) : cell.Top;
-    const auto top = static_cast<double>(RowTop(start));
-    if (ScrollPositionY() > top) setScrollPositionY(top);
-    InvalidateRowImmediatly(start);
-    RefreshRectScrollingLayer(0, cellTop, ScrollingLayerWidth(), ScrollingLayerHeight() - cellTop);
+    const fw::Rect cell = q->Calculate_RectFromCell(start, DisplayColumn(0));
+    const std::int64_t cellTop = q->lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / q->lZoom) : cell.Top;
+    const auto top = static_cast<double>(q->RowTop(start));
+    if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
+    q->InvalidateRowImmediatly(start);
+    q->RefreshRectScrollingLayer(0, cellTop, q->ScrollingLayerWidth(), q->ScrollingLayerHeight() - cellTop);
 }
 
 // ---- Loading rows from XML ----------------------------------------------------------------
@@ -484,7 +484,7 @@ void DataViewInternals::setiListCount(std::int64_t n) {
     d_->AddRowCompleteTimer->setMode(1);
 }
 
-std::int64_t DataViewInternals::RowCount() const { return Store().Count(); }
+std::int64_t DataViewInternalsPrivate::RowCount() const { return q->Store().Count(); }
 std::int64_t DataViewInternals::iLastIndex() const { return Store().LastIndex; }
 bool DataViewInternals::iHasCellHeights() const { return Store().hasCellHeights(); }
 bool DataViewInternals::iChildrenPersist() const { return Store().ChildrenPersist; }
@@ -567,7 +567,7 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     d_->coverage_.gridLineRects.clear();
 }
 

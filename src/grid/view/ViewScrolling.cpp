@@ -120,7 +120,7 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
     if (d_->mLockedRowCount >= 1) {
-        const std::int64_t locked = Calculate_LockedRowSpace(true);
+        const std::int64_t locked = d_->Calculate_LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
     if (d_->FloatingGroupHeading >= 0 &&
