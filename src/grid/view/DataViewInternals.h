@@ -105,7 +105,6 @@ class CellContainer;
 
 namespace ZarvoDataView::Internal {
 
-struct ColumnFitSettings;
 struct ViewCellKey;
 struct ViewCellKeyHash;
 
@@ -1014,9 +1013,6 @@ protected:
 
     // ---- the widget's resizes and button releases (live resizing) ----
     bool FilterEvent(QObject* watched, QEvent* event) override;
-
-    // The column layout's fitting settings, as the view holds them.
-    ColumnFitSettings FitSettings() const;
 
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.

@@ -394,6 +394,8 @@ struct DataViewInternalsPrivate {
     std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
     // The locked rows' height: the top of the first unlocked row, zoomed with `scaled`.
     std::int64_t Calculate_LockedRowSpace(bool scaled);
+    // The column layout's fitting settings, as the view holds them.
+    ColumnFitSettings FitSettings() const;
 
     // ---- ViewHitHook.cpp ----
     void InstallHitHook();

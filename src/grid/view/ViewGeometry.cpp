@@ -199,7 +199,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
 // ---------------------------------------------------------------- columns
 
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
-    return d_->columnLayout_.Calculate_ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
+    return d_->columnLayout_.Calculate_ColumnWidths(MutableStore(), *d_->hosts_, d_->FitSettings());
 }
 
 std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
@@ -208,7 +208,7 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 }
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
-    return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
+    return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, d_->FitSettings());
 }
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
@@ -225,7 +225,7 @@ double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::in
 }
 
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, FitSettings(), x, clampToLast, allowPastEnd);
+    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, d_->FitSettings(), x, clampToLast, allowPastEnd);
 }
 
 std::string DataViewInternals::iColumnWidths() const {
@@ -306,7 +306,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
 
 // Gives the strip where each column goes for the dragged column and its proposed place.
 void DataViewInternals::Calculate_ColDragNewPos() {
-    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
+    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, d_->FitSettings(),
                                                                    d_->heading_->DraggedColumn(), d_->heading_->ColumnDragPlace()));
 }
 
@@ -520,13 +520,13 @@ void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
     view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
 }
-ColumnFitSettings DataViewInternals::FitSettings() const {
+ColumnFitSettings DataViewInternalsPrivate::FitSettings() const {
     ColumnFitSettings f;
-    f.ColumnResizingMode = d_->sizing.mColumnResizingMode;
-    f.AllowsOverflow = d_->sizing.mAllowsOverflow;
-    f.AllowsUnderflow = d_->sizing.mAllowsUnderflow;
-    f.ZoomScalesColumnWidths = d_->sizing.mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = d_->heading_->ResizingColumn();
+    f.ColumnResizingMode = sizing.mColumnResizingMode;
+    f.AllowsOverflow = sizing.mAllowsOverflow;
+    f.AllowsUnderflow = sizing.mAllowsUnderflow;
+    f.ZoomScalesColumnWidths = sizing.mZoomScalesColumnWidths;
+    f.ColumnResizingIndex = heading_->ResizingColumn();
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }

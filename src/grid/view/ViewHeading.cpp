@@ -143,7 +143,7 @@ std::int64_t DataViewInternals::Hosts::GridColumnAt(std::int64_t x, bool clampTo
 }
 
 std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::int64_t from, std::int64_t to) {
-    return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.FitSettings(), from, to);
+    return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.d_->FitSettings(), from, to);
 }
 
 HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
