@@ -15,7 +15,9 @@
 // (re-read at each use: a column resize may show a temporary store), the
 // column layout it reads and the pointer gesture whose press flags it sets;
 // everything else goes through HeadingStripHost. The view forwards its
-// heading operations here.
+// heading operations here. The static plans and looks that need no strip
+// are its base's, HeadingPlan (HeadingPlan.h), so their tests need not
+// include this header.
 //
 // Positions of the press are content points, unzoomed. Columns are display
 // positions. Main thread only.
