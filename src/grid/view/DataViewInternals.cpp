@@ -75,6 +75,22 @@ std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return ren
 void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
     renderer_->SetFolderAnimationStyle(style);
 }
+void DataViewInternalsPrivate::BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) {
+    renderer_->BeginRowDrag(std::move(rows), grabOffset);
+}
+void DataViewInternalsPrivate::EndRowDrag() { renderer_->EndRowDrag(); }
+std::int64_t DataViewInternalsPrivate::DragGrabOffset() const { return renderer_->DragGrabOffset(); }
+void DataViewInternalsPrivate::SetRowReordering(bool reordering) { renderer_->SetRowReordering(reordering); }
+void DataViewInternalsPrivate::MoveDragGap(double offset, double progress) { renderer_->MoveDragGap(offset, progress); }
+double DataViewInternalsPrivate::DragGapOffset() const { return renderer_->DragGapOffset(); }
+double DataViewInternalsPrivate::DragGapProgress() const { return renderer_->DragGapProgress(); }
+fw::Color DataViewInternalsPrivate::FocusFrameBaseColor(bool focused) const {
+    return renderer_->FocusFrameBaseColor(focused);
+}
+void DataViewInternalsPrivate::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
+void DataViewInternalsPrivate::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
+const PaintCounts& DataViewInternalsPrivate::PaintVisits() const { return renderer_->PaintVisits(); }
+void DataViewInternalsPrivate::ForgetPaintVisits() { renderer_->ForgetPaintVisits(); }
 
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
@@ -133,7 +149,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 DataViewInternals::~DataViewInternals() {
     // The store's reference to this view dies first; timers are owned here,
     // so none of their firings can reach the view once it is gone.
-    ReleaseHostReference();
+    d_->ReleaseHostReference();
     for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
                     &d_->RowInvalidateTimer, &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
         if (*t) {
@@ -198,7 +214,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->setScrollingLayerSize(q->ScrollingLayerSize());
     q->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
@@ -261,7 +277,7 @@ void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
 bool DataViewInternalsPrivate::ViewPreRender() {
     if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (animations.FolderAnimationTimer) q->HandleTimer_FolderAnimation();
+    if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
     return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 
@@ -298,9 +314,9 @@ void DataViewInternals::Event_EnableMenuItems() {
     ViewEnableMenuItems();
 }
 
-void DataViewInternals::ReleaseHostReference() { d_->hostAnchor_.reset(); }
-std::shared_ptr<DataSourceHost> DataViewInternals::HostReference() {
-    return std::shared_ptr<DataSourceHost>(d_->hostAnchor_, static_cast<DataSourceHost*>(this));
+void DataViewInternalsPrivate::ReleaseHostReference() { hostAnchor_.reset(); }
+std::shared_ptr<DataSourceHost> DataViewInternalsPrivate::HostReference() {
+    return std::shared_ptr<DataSourceHost>(hostAnchor_, static_cast<DataSourceHost*>(q));
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -105,7 +105,6 @@ class CellContainer;
 
 namespace ZarvoDataView::Internal {
 
-struct ColumnFitSettings;
 struct ViewCellKey;
 struct ViewCellKeyHash;
 
@@ -202,9 +201,6 @@ public:
     void setiLockedRowCount(std::int64_t count);
 
 protected:
-    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
-    std::int64_t Calculate_LockedRowSpace(bool scaled);
-    fw::Rect Calculate_ScrollerBounds();
     fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
     double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
@@ -285,7 +281,6 @@ protected:
     void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
     fw::Variant iColumnTag(OwnerColumn column) const;
     void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
-    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
 
 public:
     // =====================================================================
@@ -368,14 +363,7 @@ protected:
     void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
     // The same at a display position.
-    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
-    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
-    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
-
-    // Row stripes: whether the row takes colour A, and the row's colour.
-    bool RowBGIsOdd(std::int64_t row);
 
 public:
     // =====================================================================
@@ -548,14 +536,8 @@ protected:
     void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
-    void HandleTimer_FolderAnimation();
-    void doCompareRowsSort();
-    std::int64_t RunCompareRowsSort();
-    void NoteRowAdded();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-    void Clear_CachedRowsAfter(std::int64_t row);
     void setiListCount(std::int64_t n);
-    std::int64_t RowCount() const;
     std::int64_t iLastIndex() const;
     bool iHasCellHeights() const;
     bool iChildrenPersist() const;
@@ -602,7 +584,6 @@ public:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
 protected:
-    void doRaiseChangeEvent();
     virtual void InvalidateRowImmediatly(std::int64_t row);
 
     // ---- batching (ViewBatching.cpp) ----
@@ -674,8 +655,6 @@ public:
 
 protected:
     static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
-    // Drops a row's segment pictures, and the row caches `which` names.
-    void Clear_CachedRow(std::int64_t row);
     void iRedraw();
     bool iUsesSystemHeaders() const;
 
@@ -835,8 +814,6 @@ protected:
     // Sort indicators drawn the system's way; setting redraws everything.
     bool iUsesSystemSortIndicators() const;
     void setiUsesSystemSortIndicators(bool on);
-    // The view's system font name; empty means the system font.
-    const std::string& SystemFont() const;
 
 public:
     // =====================================================================
@@ -1037,17 +1014,10 @@ protected:
     // ---- the widget's resizes and button releases (live resizing) ----
     bool FilterEvent(QObject* watched, QEvent* event) override;
 
-    // The column layout's fitting settings, as the view holds them.
-    ColumnFitSettings FitSettings() const;
-
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.
     const DataSource& Store() const;
     DataSource& MutableStore();
-
-protected:
-    std::shared_ptr<DataSourceHost> HostReference();
-    void ReleaseHostReference();
 };
 
 }  // namespace ZarvoDataView::Internal

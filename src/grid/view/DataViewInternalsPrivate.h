@@ -66,6 +66,7 @@ namespace ZarvoDataView::Internal {
 class GridRenderer;
 class HeadingStrip;
 class InputController;
+struct PaintCounts;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -154,6 +155,24 @@ struct DataViewInternalsPrivate {
     void SetPopupOpen(bool open);
     std::int64_t FolderAnimationStyle() const;
     void SetFolderAnimationStyle(std::int64_t style);
+    // The renderer's verbs and answers the tests and benchmarks call on a
+    // view (GridRenderer.h says what each does), so that they need not
+    // include the renderer's header: the row drag begun and ended, its grab
+    // offset, the reorder set, the gap moved and read; the focus frame's
+    // base colour; the dragged rows' and cells' pictures built; what the
+    // paints visited, read and cleared.
+    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
+    void EndRowDrag();
+    std::int64_t DragGrabOffset() const;
+    void SetRowReordering(bool reordering);
+    void MoveDragGap(double offset, double progress);
+    double DragGapOffset() const;
+    double DragGapProgress() const;
+    fw::Color FocusFrameBaseColor(bool focused) const;
+    void Render_DraggedRowsImage();
+    void Render_DraggedCellsImage();
+    const PaintCounts& PaintVisits() const;
+    void ForgetPaintVisits();
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;
@@ -259,6 +278,11 @@ struct DataViewInternalsPrivate {
     void ViewLostFocus();
     bool ViewPreRender();
     void ViewBackingScaleChanged(double scale);
+    // The view as a store's host, as the store's host list holds it (an
+    // alias of hostAnchor_, alive as long as the view), and that anchor
+    // dropped when the view goes.
+    std::shared_ptr<DataSourceHost> HostReference();
+    void ReleaseHostReference();
 
     // ---- ViewAppearance.cpp ----
     void setIsLiveResizing(bool on);
@@ -272,6 +296,17 @@ struct DataViewInternalsPrivate {
     // ---- ViewAppearanceColours.cpp ----
     fw::Color HighlightedTextColor() const;
 
+    // ---- ViewAttributes.cpp ----
+    // A cell's attributes at a display position: bold, italic, its own option
+    // list stored, the entry `key` of its format dictionary (nothing when it
+    // has none).
+    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
+    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
+    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
+    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
+    // Row stripes: whether the row takes the first stripe colour.
+    bool RowBGIsOdd(std::int64_t row);
+
     // ---- ViewBatching.cpp ----
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
@@ -282,6 +317,8 @@ struct DataViewInternalsPrivate {
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
     void DropRowPictures();
+    // Arms ChangeTimer: Change is raised once for a burst of selection changes.
+    void doRaiseChangeEvent();
 
     // ---- ViewBinding.cpp ----
     DataSourceRef iDataSourcex();
@@ -299,6 +336,9 @@ struct DataViewInternalsPrivate {
 
     // ---- ViewColumns.cpp ----
     void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
+    // The record to read at a display position: the stored one, or the
+    // class-wide default column outside the grid (never to be written).
+    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
 
     // ---- ViewContainers.cpp ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
@@ -345,6 +385,18 @@ struct DataViewInternalsPrivate {
                                    fw::Variant& value, std::int64_t reason);
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
 
+    // ---- ViewGeometry.cpp ----
+    // The area in which the content scrolls: right of the locked columns,
+    // below the heading.
+    fw::Rect Calculate_ScrollerBounds();
+    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
+    // rows hidden only for a drag count as visible), else iRowHeight.
+    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
+    // The locked rows' height: the top of the first unlocked row, zoomed with `scaled`.
+    std::int64_t Calculate_LockedRowSpace(bool scaled);
+    // The column layout's fitting settings, as the view holds them.
+    ColumnFitSettings FitSettings() const;
+
     // ---- ViewHitHook.cpp ----
     void InstallHitHook();
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
@@ -384,6 +436,8 @@ struct DataViewInternalsPrivate {
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
+    // Drops a row's segment pictures (all six segment caches).
+    void Clear_CachedRow(std::int64_t row);
 
     // ---- ViewPdf.cpp ----
     void setPDF_Info(const PDF_Info_KRMRef& info);
@@ -404,6 +458,10 @@ struct DataViewInternalsPrivate {
     // ---- ViewProperties.cpp ----
     void SortRowsNow();
 
+    // ---- ViewRenderer.cpp ----
+    // The view's system font name; empty means the system font.
+    const std::string& SystemFont() const;
+
     // ---- ViewRowDrag.cpp ----
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void DragRowsStep(double x, double y);
@@ -413,6 +471,21 @@ struct DataViewInternalsPrivate {
     void DragSelectCells(double x, double y);
     void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
+
+    // ---- ViewRows.cpp ----
+    // After a row was added: the row tops past it forgotten when it landed
+    // inside the cached ones, the row-complete pass armed.
+    void NoteRowAdded();
+    // Drops the pictures of `row` and of every row after it.
+    void Clear_CachedRowsAfter(std::int64_t row);
+    // The owner's sort (adjacent exchanges; ViewRows.cpp says how it ends),
+    // and its work, answering the first row that changed place (-1 none).
+    void doCompareRowsSort();
+    std::int64_t RunCompareRowsSort();
+    // One frame of the folder animation (the pre-render step calls it while
+    // FolderAnimationTimer is set); the number of rows in the store.
+    void HandleTimer_FolderAnimation();
+    std::int64_t RowCount() const;
 
     // ---- ViewScrolling.cpp ----
     void LayOutAfterSizeChange();

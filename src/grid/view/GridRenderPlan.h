@@ -2,9 +2,11 @@
 // The grid renderer's static planning steps and looks, which need no
 // renderer: the cells a row segment paints, the content layer's segments and
 // the rows a paint walks with their places, a drop shadow's colour and room,
-// the softened focus colour, a check box picture's slot. GridRenderer
-// (GridRenderer.h) derives from GridRenderPlan and calls them as its own; the
-// tests of these steps include only this header.
+// the softened focus colour, the disclosure triangle, a group row's lightened
+// text colour, the dragged rows' fade and a check box picture's slot; and
+// the counts of what the renderer's paints visited (PaintCounts).
+// GridRenderer (GridRenderer.h) derives from GridRenderPlan and calls them as
+// its own; the tests of these steps include only this header.
 //
 // Main thread only (as the renderer; the steps themselves keep no state).
 
@@ -16,6 +18,21 @@
 #include "platform/core/Color.h"
 
 namespace ZarvoDataView::Internal {
+
+// What the renderer's paints have visited since the counts were last cleared
+// (GridRenderer::PaintVisits; counts, not clocks, so that a test can tell a
+// paint's cost follows what it shows): rows walked by the content layer's
+// pass, segment pictures rendered for it, cells handed to the grid-line pass
+// and the cells its edge lookups looked at, and the descendants that
+// child-rows pictures looked at and drew.
+struct PaintCounts {
+    std::int64_t rows = 0;
+    std::int64_t segments = 0;
+    std::int64_t gridCells = 0;
+    std::int64_t edgeCells = 0;
+    std::int64_t childRowsVisited = 0;
+    std::int64_t childRowsDrawn = 0;
+};
 
 struct GridRenderPlan {
     // One cell of a row segment as the segment paints it: the display column
@@ -77,6 +94,16 @@ struct GridRenderPlan {
     // The focus colour softened toward the middle of its brightness: value
     // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
     static fw::Color SoftenedFocusColor(fw::Color color);
+    // The disclosure triangle (pointing right at rotation 0) as a polygon:
+    // the corners (-3, -4), (4, 0), (-3, 4) turned by `rotation` radians,
+    // scaled by `scale` and moved to (x, y); as x1, y1, x2, y2, x3, y3.
+    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
+    // A group row's text colour: the value raised by a quarter (at most 1),
+    // hue and saturation kept, opaque.
+    static fw::Color LightenedGroupColor(fw::Color color);
+    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
+    // transparent): entry k keeps three quarters of the opacity, rounded up.
+    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
     // ---- native control images ----
     // Drawn by the style at the backing scale. The check box, pop-up and
     // date pictures are cached (dropped by the appearance and scale

@@ -148,20 +148,8 @@ public:
     // drag look's and the whole-row pictures.
     std::vector<fw::PictureRef> HeldPictures() const;
 
-    // What the paints have visited since the counts were last cleared (counts,
-    // not clocks, so that a test can tell a paint's cost follows what it
-    // shows): rows walked by the content layer's pass, segment pictures
-    // rendered for it, cells handed to the grid-line pass and the cells its
-    // edge lookups looked at, and the descendants that child-rows pictures
-    // looked at and drew.
-    struct PaintCounts {
-        std::int64_t rows = 0;
-        std::int64_t segments = 0;
-        std::int64_t gridCells = 0;
-        std::int64_t edgeCells = 0;
-        std::int64_t childRowsVisited = 0;
-        std::int64_t childRowsDrawn = 0;
-    };
+    // What the paints have visited since the counts were last cleared
+    // (PaintCounts, GridRenderPlan.h).
     const PaintCounts& PaintVisits() const { return paintCounts_; }
     // The records of the frame being painted (filled when its outermost
     // paint entry began); none between frames.
@@ -272,13 +260,6 @@ public:
     // Fills a rounded rectangle in g's colour (arcs are the corner diameters).
     static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
                                std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
-    // The disclosure triangle (pointing right at rotation 0) as a polygon:
-    // the corners (-3, -4), (4, 0), (-3, 4) turned by `rotation` radians,
-    // scaled by `scale` and moved to (x, y); as x1, y1, x2, y2, x3, y3.
-    static std::vector<double> DisclosureFigure(double x, double y, double scale, double rotation);
-    // A group row's text colour: the value raised by a quarter (at most 1),
-    // hue and saturation kept, opaque.
-    static fw::Color LightenedGroupColor(fw::Color color);
     // The background of one cell (CellPaintCall says where): the owner's
     // CellBackgroundPaint first, then the system's selection look for a
     // selected cell while the system colours are on, else the call's
@@ -372,9 +353,6 @@ public:
     // only. For rows DraggingRowsImageSpace becomes their height in points.
     // Row segments are drawn through the view's Render_RowSeg.
     void Render_DraggingRows(bool forDragItem);
-    // The fade of dragged-row pictures, applied to a mask (0 opaque, 255
-    // transparent): entry k keeps three quarters of the opacity, rounded up.
-    static const std::array<std::uint8_t, 256>& DraggedRowsMaskArray();
     // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();

@@ -23,13 +23,13 @@
 
 namespace ZarvoDataView::Internal {
 
-std::int64_t HeadingStrip::Trunc(double v) {
+std::int64_t HeadingPlan::Trunc(double v) {
     if (!std::isfinite(v)) return 0;
     constexpr double lim = 9.0e18;
     return static_cast<std::int64_t>(std::clamp(v, -lim, lim));
 }
 
-int HeadingStrip::PixelSide(double v) {
+int HeadingPlan::PixelSide(double v) {
     return static_cast<int>(std::clamp<std::int64_t>(Trunc(v), 1, 32000));
 }
 
@@ -45,7 +45,7 @@ void SetPixelResolution(const fw::PictureRef& picture, double scale) {
 
 // ---- the strip ----
 
-HeadingStripPlan HeadingStrip::PlanHeadingStrip(double left, double contentTop,
+HeadingStripPlan HeadingPlan::PlanHeadingStrip(double left, double contentTop,
                                                                         double viewWidth, bool headerViewMode,
                                                                         bool staticHeader,
                                                                         std::int64_t headerOffset) {
@@ -66,7 +66,7 @@ HeadingStripPlan HeadingStrip::PlanHeadingStrip(double left, double contentTop,
     return plan;
 }
 
-std::vector<HeadingCellSpan> HeadingStrip::PlanHeadingSegment(
+std::vector<HeadingCellSpan> HeadingPlan::PlanHeadingSegment(
     const std::vector<double>& colx, const std::vector<double>& scaledWidths,
     const std::vector<std::int64_t>& actualWidths, std::int64_t columnCount, double x, double width, double scale,
     std::int64_t pictureWidth) {
@@ -90,7 +90,7 @@ std::vector<HeadingCellSpan> HeadingStrip::PlanHeadingSegment(
     return cells;
 }
 
-std::int64_t HeadingStrip::LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
+std::int64_t HeadingPlan::LockedHeadingWidth(const std::vector<std::int64_t>& actualWidths,
                                                    std::int64_t lockedCount, double zoom) {
     std::int64_t width = 0;
     for (std::int64_t i = 0; i < lockedCount; ++i) {
@@ -103,7 +103,7 @@ std::int64_t HeadingStrip::LockedHeadingWidth(const std::vector<std::int64_t>& a
 
 // ---- colours and the sort triangle ----
 
-fw::Color HeadingStrip::mhsv(double hue, double saturation, double value, double alpha) {
+fw::Color HeadingPlan::mhsv(double hue, double saturation, double value, double alpha) {
     auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
     double h = std::isfinite(hue) ? hue - std::floor(hue) : 0.0;
     fw::Color opaque = fw::Color::HSV(h, unit(saturation), unit(value), 0);
@@ -111,7 +111,7 @@ fw::Color HeadingStrip::mhsv(double hue, double saturation, double value, double
     return fw::Color::RGB(opaque.Red(), opaque.Green(), opaque.Blue(), a);
 }
 
-SortTriangleShape HeadingStrip::SortTriangleFor(bool pointsUp, double cellLeft,
+SortTriangleShape HeadingPlan::SortTriangleFor(bool pointsUp, double cellLeft,
                                                                         double cellWidth, double cellHeight,
                                                                         double pixelScale) {
     SortTriangleShape shape;
@@ -135,7 +135,7 @@ SortTriangleShape HeadingStrip::SortTriangleFor(bool pointsUp, double cellLeft,
 
 // ---- heading cells ----
 
-fw::Color HeadingStrip::HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders,
+fw::Color HeadingPlan::HeadingTextColorFor(const HeadingTextColours& colours, bool systemHeaders,
                                                  bool enabled, bool printing, bool drawBackground) {
     fw::Color colour = colours.view;
     if (systemHeaders)
@@ -147,7 +147,7 @@ fw::Color HeadingStrip::HeadingTextColorFor(const HeadingTextColours& colours, b
     return colour;
 }
 
-HeadingCellMetrics HeadingStrip::HeadingCellMetricsFor(
+HeadingCellMetrics HeadingPlan::HeadingCellMetricsFor(
     double columnTextSize, std::int64_t viewTextSize, double systemFontSize, double scale, std::int64_t padding,
     std::int64_t width, bool checkAllBox, bool sortIndicator) {
     HeadingCellMetrics m;
@@ -167,7 +167,7 @@ HeadingCellMetrics HeadingStrip::HeadingCellMetricsFor(
     return m;
 }
 
-void HeadingStrip::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x,
+void HeadingPlan::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLook& look, double x,
                                                   double width, double height) {
     fw::Color bg = look.background;
     if (look.flat) {
@@ -227,7 +227,7 @@ void HeadingStrip::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLo
 
 // ---- column pictures: the fading and the sliding ----
 
-const std::array<std::uint8_t, 256>& HeadingStrip::maskArray() {
+const std::array<std::uint8_t, 256>& HeadingPlan::maskArray() {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
         for (int k = 0; k < 256; ++k)
@@ -238,7 +238,7 @@ const std::array<std::uint8_t, 256>& HeadingStrip::maskArray() {
     return table;
 }
 
-std::int64_t HeadingStrip::ColumnDragStep(std::int64_t current, std::int64_t destination) {
+std::int64_t HeadingPlan::ColumnDragStep(std::int64_t current, std::int64_t destination) {
     if (current < destination)
         return std::min(current + std::max<std::int64_t>(1, (destination - current) / 4), destination);
     if (current > destination)
@@ -248,7 +248,7 @@ std::int64_t HeadingStrip::ColumnDragStep(std::int64_t current, std::int64_t des
 
 // ---- the translucent heading's frame ----
 
-VibrantHeaderFrame HeadingStrip::CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in) {
+VibrantHeaderFrame HeadingPlan::CalculateVibrantHeaderFrame(const VibrantHeaderInputs& in) {
     VibrantHeaderFrame f;
     const double z = in.appliedZoom;
     const double hh = in.headingHeight;

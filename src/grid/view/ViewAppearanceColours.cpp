@@ -111,7 +111,7 @@ void DataViewInternalsPrivate::UpdateSystemColors() {
     q->setBackgroundColor(fw::Color::NoColor());
 
     // The system font applies while the owner has chosen none.
-    if (settings.mTextFont.empty()) q->setiTextFont(q->SystemFont());
+    if (settings.mTextFont.empty()) q->setiTextFont(SystemFont());
     q->setScrollbarBorderColor(Entry(SystemColorsDict, "ScrollerBorder", fw::Color::FromPacked(0x000000)));
     q->setScrollbarColor(Entry(SystemColorsDict, "ScrollerFill", fw::Color::FromPacked(0x666666)));
 

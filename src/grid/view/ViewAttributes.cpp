@@ -37,9 +37,9 @@ bool RowPastEnd(const DataSource& store, std::int64_t row) { return row > store.
 
 // The cell's own entry `key` of its format dictionary; nothing when it
 // has none.
-std::optional<fw::Variant> DataViewInternals::CellFormatEntry(std::int64_t row, DisplayColumn column,
+std::optional<fw::Variant> DataViewInternalsPrivate::CellFormatEntry(std::int64_t row, DisplayColumn column,
                                                                const char* key) const {
-    const DataSource& store = Store();
+    const DataSource& store = q->Store();
     if (!store.HasCellFormats()) return std::nullopt;
     const fw::DictionaryRef format = store.CellFormat(row, column.value);
     if (!format) return std::nullopt;
@@ -59,7 +59,7 @@ std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn col
     const DisplayColumn m = mapColumn(column);
     constexpr std::int64_t kUnset = AlignmentCode(Alignment::Default);
     std::int64_t alignment = Store().CellAlignment(row, m.value);
-    if (alignment == kUnset) alignment = ColumnRecordForReading(m)->Alignment;
+    if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->Alignment;
     return alignment == kUnset ? AlignmentCode(Alignment::Left) : alignment;
 }
 
@@ -81,26 +81,26 @@ void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn co
     iInvalidateCell(row, column);
 }
 
-bool DataViewInternals::CellBoldAt(std::int64_t row, DisplayColumn column) const {
+bool DataViewInternalsPrivate::CellBoldAt(std::int64_t row, DisplayColumn column) const {
     const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Bold");
     return entry && entry->AsBoolean();
 }
 
 bool DataViewInternals::iCellBold(std::int64_t row, OwnerColumn column) const {
-    return CellBoldAt(row, mapColumn(column));
+    return d_->CellBoldAt(row, mapColumn(column));
 }
 
 void DataViewInternals::setiCellBold(std::int64_t row, OwnerColumn column, bool bold) {
     MutableStore().setCellBold(row, mapColumn(column).value, bold);
 }
 
-bool DataViewInternals::CellItalicAt(std::int64_t row, DisplayColumn column) const {
+bool DataViewInternalsPrivate::CellItalicAt(std::int64_t row, DisplayColumn column) const {
     const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Italic");
     return entry && entry->AsBoolean();
 }
 
 bool DataViewInternals::iCellItalic(std::int64_t row, OwnerColumn column) const {
-    return CellItalicAt(row, mapColumn(column));
+    return d_->CellItalicAt(row, mapColumn(column));
 }
 
 void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, bool italic) {
@@ -108,7 +108,7 @@ void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, boo
 }
 
 std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Font");
+    const std::optional<fw::Variant> entry = d_->CellFormatEntry(row, column, "Font");
     std::string font = entry ? entry->ToString() : std::string();
     return font.empty() ? iTextFont() : font;
 }
@@ -126,7 +126,7 @@ void DataViewInternals::setiCellFont(std::int64_t row, OwnerColumn column, const
 fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     fw::Color color = Store().CellTextColor(row, m.value);
-    if (color == fw::Color::NoColor()) color = ColumnRecordForReading(m)->TextColor;
+    if (color == fw::Color::NoColor()) color = d_->ColumnRecordForReading(m)->TextColor;
     if (color == fw::Color::NoColor()) color = iTextColor();
     if (color == fw::Color::NoColor()) color = fw::Color::FromPacked(0);
     return color;
@@ -170,7 +170,7 @@ DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t r
     const DataSource& store = Store();
     if (RowPastEnd(store, row)) return nullptr;
     if (ContainerRef own = store.CellContainer(row, m.value)) return own;
-    return ColumnRecordForReading(m)->CellContainer;
+    return d_->ColumnRecordForReading(m)->CellContainer;
 }
 
 void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
@@ -240,16 +240,16 @@ OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn c
     return nullptr;
 }
 
-void DataViewInternals::StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list) {
-    DataSource& store = MutableStore();
+void DataViewInternalsPrivate::StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list) {
+    DataSource& store = q->MutableStore();
     if (RowPastEnd(store, row)) return;
     if (!list) throw fw::NilObjectException("The option list is nil.");
     store.setCellOptionList(row, column.value, list->Clone());
-    Invalidate();
+    q->Invalidate();
 }
 
 void DataViewInternals::setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list) {
-    StoreCellOptionList(row, mapColumn(column), list);
+    d_->StoreCellOptionList(row, mapColumn(column), list);
 }
 
 // Row checked. Setting the very picture already stored does nothing.
@@ -288,12 +288,12 @@ void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const 
 // by parity; otherwise hidden rows share the next shown row's stripe and
 // a group row restarts the alternation (RowBGSequence, filled forward
 // on demand).
-bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
-    if (!d_->settings.miUsesAlternatingRowColors || !d_->iDataSource || row < 0) return true;
-    const DataSource& store = *d_->iDataSource;
+bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
+    if (!settings.miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
+    const DataSource& store = *iDataSource;
     if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
 
-    std::vector<bool>& sequence = d_->rowLayout_.RowBGSequence;
+    std::vector<bool>& sequence = rowLayout_.RowBGSequence;
     const std::int64_t known = static_cast<std::int64_t>(sequence.size());
     if (row < known) return !sequence[static_cast<std::size_t>(row)];
 
@@ -310,7 +310,7 @@ bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
     if (sequence.empty()) return true;
     bool running = sequence[static_cast<std::size_t>(start)];
     for (std::int64_t i = start; i < count; ++i) {
-        if (iRowIsGroup(i)) {
+        if (q->iRowIsGroup(i)) {
             running = true;
             continue;
         }
@@ -321,7 +321,7 @@ bool DataViewInternals::RowBGIsOdd(std::int64_t row) {
 }
 
 fw::Color DataViewInternals::RowBGColor(std::int64_t row) {
-    return RowBGIsOdd(row) ? iListBackgroundColorA() : iListBackgroundColorB();
+    return d_->RowBGIsOdd(row) ? iListBackgroundColorA() : iListBackgroundColorB();
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -61,7 +61,7 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     const fw::SizeRef size = q->ScrollingLayerSize();
     q->setScrollingLayerSize(size);
     q->AdjustBounds(nullptr);
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     GridAccessibility::LaidOut(*q);
 }
 
@@ -87,7 +87,7 @@ void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
 // The repaint of one queued row: its pictures dropped (and, once the view
 // has embedded containers, those of the row placed again).
 void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     // The embedded cell containers of the row are placed over their cells
     // again here once the view has containers.
 }
@@ -99,7 +99,7 @@ void DataViewInternalsPrivate::HandleTimer_RaiseChange(TimerKRM&) {
 }
 
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.
-void DataViewInternals::doRaiseChangeEvent() { Arm(d_->ChangeTimer); }
+void DataViewInternalsPrivate::doRaiseChangeEvent() { Arm(ChangeTimer); }
 
 // The row layout's and column layout's re-sort by the heading strip's sort
 // column (when it names a column): the store's column sort in the
@@ -163,7 +163,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     // Both halves of the key are signed 32-bit numbers.
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
     const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
@@ -175,7 +175,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
 
 // Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0));
     const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
     const std::int64_t height = iRowHeight(row);

@@ -30,7 +30,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
     const DataSourceRef previous = d_->iDataSource;
     if (previous) previous->removeHost(this);
     d_->iDataSource = store ? store : std::make_shared<DataSource>();
-    d_->iDataSource->AddHost(HostReference());
+    d_->iDataSource->AddHost(d_->HostReference());
 
     if (previous && previous != d_->iDataSource) {
         // What the view kept of the old store's rows and cells is positional
@@ -74,7 +74,7 @@ void DataViewInternalsPrivate::setiDataSourcex(const DataSourceRef& store) {
     if (mDataSource && mDataSource != iDataSource) mDataSource->removeHost(q);
     mDataSource = store;
     if (!mDataSource) return;
-    if (mDataSource != iDataSource) mDataSource->AddHost(q->HostReference());
+    if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
     q->AdjustScrollingLayerSize();
     q->Calculate_ColumnWidths();
 }

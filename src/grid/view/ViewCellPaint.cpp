@@ -201,7 +201,7 @@ void GridRenderer::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t 
     g.FillRoundRect(D(x), D(y), D(width), D(height), D(arcWidth), D(arcHeight));
 }
 
-std::vector<double> GridRenderer::DisclosureFigure(double x, double y, double scale, double rotation) {
+std::vector<double> GridRenderPlan::DisclosureFigure(double x, double y, double scale, double rotation) {
     static constexpr double corners[3][2] = {{-3, -4}, {4, 0}, {-3, 4}};
     const double c = std::cos(rotation);
     const double s = std::sin(rotation);
@@ -214,7 +214,7 @@ std::vector<double> GridRenderer::DisclosureFigure(double x, double y, double sc
     return out;
 }
 
-fw::Color GridRenderer::LightenedGroupColor(fw::Color color) {
+fw::Color GridRenderPlan::LightenedGroupColor(fw::Color color) {
     const double v = color.Value();
     return fw::Color::HSV(color.Hue(), color.Saturation(), std::min(1.0, std::max(v + 0.25, v * 0.75)));
 }

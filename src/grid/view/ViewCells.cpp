@@ -57,7 +57,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
         if (auto list = value.AsObject<OptionList>()) {
             // A list given to a pop-up cell becomes the cell's own list; the
             // value stays as it is.
-            StoreCellOptionList(row, m, list);
+            d_->StoreCellOptionList(row, m, list);
             return;
         }
         if (OptionListRef list = store.CellOptionList(row, m.value)) {
@@ -105,7 +105,7 @@ fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, 
 // ---- text size, wrap mode, type, vertical alignment ----
 
 std::int64_t DataViewInternals::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
+    const std::optional<fw::Variant> entry = d_->CellFormatEntry(row, column, "TextSize");
     const std::int64_t size = entry ? entry->AsInt64() : 0;
     if (size != 0) return size;
     return ZarvoGeometry::TruncToInteger(iTextSize());
@@ -128,7 +128,7 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
     const std::int64_t own = store.CellTextWrapMode(row, m.value);
     if (own >= 0) return own;
     if (own == -1) {
-        const std::int64_t ofColumn = ColumnRecordForReading(m)->TextWrapMode;
+        const std::int64_t ofColumn = d_->ColumnRecordForReading(m)->TextWrapMode;
         if (ofColumn >= 0) return ofColumn;
     }
     return d_->settings.miTextWrapMode;
@@ -145,7 +145,7 @@ std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) 
     const DisplayColumn m = mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
     if (!IsCellType(type, CellType::Default)) return type;
-    return ColumnRecordForReading(m)->Type;
+    return d_->ColumnRecordForReading(m)->Type;
 }
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
@@ -160,7 +160,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
     const DisplayColumn m = mapColumn(column);
     constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
-    if (alignment == kUnset) alignment = ColumnRecordForReading(m)->VerticalAlignment;
+    if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->VerticalAlignment;
     if (alignment == kUnset) alignment = d_->settings.mVerticalAlignment;
     return alignment == kUnset ? VerticalAlignmentCode(VerticalAlignment::Middle) : alignment;
 }
@@ -206,8 +206,8 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     const std::int64_t type = store.CellType(row, c.value);
     if (IsPopUp(type) || type == kProgressCell) return -1;
 
-    bool bold = CellBoldAt(row, c);
-    bool italic = CellItalicAt(row, c);
+    bool bold = d_->CellBoldAt(row, c);
+    bool italic = d_->CellItalicAt(row, c);
     std::string font = CellFontAt(row, c);
     const std::int64_t size = CellTextSizeAt(row, c);
 

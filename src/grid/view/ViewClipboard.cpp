@@ -289,7 +289,7 @@ void DataViewInternals::iCut() {
             if (moved != edited) seteditingCell(moved);
         }
         if (d_->gesture_.LastClickedCell && clickedID != 0) d_->gesture_.LastClickedCell = follow(d_->gesture_.LastClickedCell, clickedID);
-        doRaiseChangeEvent();
+        d_->doRaiseChangeEvent();
     }
     InvalidateAllCells();
 }

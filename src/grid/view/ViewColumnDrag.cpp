@@ -55,7 +55,7 @@ void DataViewInternals::Hosts::HeadingResizeTo(DisplayColumn column, std::int64_
     view.Calculate_ColumnWidthsDrag(column, x);
 }
 void DataViewInternals::Hosts::HeadingBoundsChanged() {
-    view.d_->ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
     view.AdjustBounds(nullptr);
 }
 void DataViewInternals::Hosts::HeadingResizeEnds() {

@@ -38,8 +38,8 @@ ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
 
 // The record to read at a display position: the stored one, or the
 // class-wide default column outside the grid (never to be written).
-ListColumnRef DataViewInternals::ColumnRecordForReading(DisplayColumn column) const {
-    return ColumnRecordForReadingAt(Store(), column);
+ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn column) const {
+    return ColumnRecordForReadingAt(q->Store(), column);
 }
 
 // A new empty heading cache.
@@ -194,7 +194,7 @@ void DataViewInternals::setiColumnAlignmentOffset(OwnerColumn column, std::int64
 }
 
 bool DataViewInternals::iColumnCheckAll(OwnerColumn column) const {
-    return ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
+    return d_->ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
 }
 
 void DataViewInternals::setiColumnCheckAll(OwnerColumn column, bool on) {
@@ -206,7 +206,7 @@ void DataViewInternals::setiColumnCheckAll(OwnerColumn column, bool on) {
 }
 
 std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
-    return ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
+    return d_->ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
 }
 
 void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
@@ -239,7 +239,7 @@ void DataViewInternals::setiColumnFormatString(OwnerColumn column, const std::st
 bool DataViewInternals::iColumnHidden(OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     if (m.value > Store().ColumnCount() - 1) return false;
-    return ColumnRecordForReading(m)->Hidden;
+    return d_->ColumnRecordForReading(m)->Hidden;
 }
 
 void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
@@ -247,7 +247,7 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
     if (!record) return;
     record->Hidden = hidden;
     RenewHeadingCache();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     Invalidate();
@@ -262,7 +262,7 @@ void DataViewInternals::setiColumnOptionList(OwnerColumn column, const OptionLis
 }
 
 bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
-    return ColumnRecordForReading(mapColumn(column))->UserResizable;
+    return d_->ColumnRecordForReading(mapColumn(column))->UserResizable;
 }
 
 void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) {

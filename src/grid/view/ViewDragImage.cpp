@@ -50,7 +50,7 @@ std::string FirstLines(const std::string& text, std::size_t lines) {
 
 }  // namespace
 
-const std::array<std::uint8_t, 256>& GridRenderer::DraggedRowsMaskArray() {
+const std::array<std::uint8_t, 256>& GridRenderPlan::DraggedRowsMaskArray() {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) {

@@ -73,7 +73,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     if (!opens) {
         if (old && old->column == d_->SortIndicator() && store) doSort();
         d_->editDrag.LastEditingRow = -1;
-        if (old) Clear_CachedRow(old->row);
+        if (old) d_->Clear_CachedRow(old->row);
         Invalidate();
         d_->Edit->setTop(-1000);
         d_->Edit->setVisible(false);

@@ -91,7 +91,7 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = mapColumn(column);
     if (d_->editDrag.meditingCell && d_->Edit) {
-        Clear_CachedRow(row);
+        d_->Clear_CachedRow(row);
         fw::Variant value = d_->Edit->Value();
         std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
@@ -179,7 +179,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
     fw::SecretGuard wipeText(text);
 
     if (code == 13 || code == 10 || code == 3) {
-        q->Clear_CachedRow(cell.row);
+        Clear_CachedRow(cell.row);
         if (HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 0)) {
             q->seteditingCell(std::nullopt);
             q->SetFocus();
@@ -189,7 +189,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         return true;
     }
     if (code == 27) {
-        q->Clear_CachedRow(cell.row);
+        Clear_CachedRow(cell.row);
         HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 3);
         q->seteditingCell(std::nullopt);
         q->SetFocus();
@@ -322,7 +322,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     if (!d_->iDataSource || row >= d_->iDataSource->Count() || c.value >= d_->iDataSource->ColumnCount()) return;
     d_->iDataSource->setCellValue(row, c.value, fw::Variant(chosen));
     ZarvoRaise(CellTextChange, row, column.value);
-    doRaiseChangeEvent();
+    d_->doRaiseChangeEvent();
     ZarvoRaise(CellAction, row, column.value);
 }
 
@@ -385,7 +385,7 @@ void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Co
             q->iInvalidateCell(cell.row, column);
             ZarvoRaise(q->CellAction, cell.row, column.value);
             ZarvoRaise(q->CellTextChange, cell.row, column.value);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
         }
         editDrag.dateChooserCell.reset();
         gesture_.LastClickedPopup.reset();

@@ -72,8 +72,8 @@ std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
 
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
 // rows hidden only for a drag count as visible), else iRowHeight.
-std::int64_t DataViewInternals::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
-    return LaidOutRowHeight(Store(), row, dragHiddenVisible);
+std::int64_t DataViewInternalsPrivate::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
+    return LaidOutRowHeight(q->Store(), row, dragHiddenVisible);
 }
 
 bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
@@ -93,10 +93,10 @@ std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
     return iHeadingHeight() + d_->settings.miHeaderOffset;
 }
 
-std::int64_t DataViewInternals::Calculate_LockedRowSpace(bool scaled) {
-    if (d_->mLockedRowCount <= 0) return 0;
-    const std::int64_t top = RowTop(d_->mLockedRowCount);
-    return scaled ? Trunc(static_cast<double>(top) * mZoom) : top;
+std::int64_t DataViewInternalsPrivate::Calculate_LockedRowSpace(bool scaled) {
+    if (mLockedRowCount <= 0) return 0;
+    const std::int64_t top = q->RowTop(mLockedRowCount);
+    return scaled ? Trunc(static_cast<double>(top) * q->mZoom) : top;
 }
 
 // The content height from the rows, the heading and a dragged-rows image.
@@ -116,20 +116,20 @@ void DataViewInternals::AdjustScrollingLayerSize() {
 
 // The area in which the content scrolls: right of the locked columns,
 // below the heading.
-fw::Rect DataViewInternals::Calculate_ScrollerBounds() {
-    const std::int64_t w = Width();
-    const double z = lZoom;
+fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
+    const std::int64_t w = q->Width();
+    const double z = q->lZoom;
     std::int64_t left = 0;
-    if (d_->mLockedColumnCount > 0) {
-        const auto columns = static_cast<std::int64_t>(ColumnWidths().size());
-        for (std::int64_t i = 0; i < d_->mLockedColumnCount && i < columns; ++i)
-            left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
+    if (mLockedColumnCount > 0) {
+        const auto columns = static_cast<std::int64_t>(q->ColumnWidths().size());
+        for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
+            left = Trunc(static_cast<double>(left) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * z);
     }
-    const std::int64_t height = Trunc(static_cast<double>(Height()) - static_cast<double>(iHeadingHeight()) * z -
-                                      static_cast<double>(d_->settings.miHeaderOffset));
+    const std::int64_t height = Trunc(static_cast<double>(q->Height()) - static_cast<double>(q->iHeadingHeight()) * z -
+                                      static_cast<double>(settings.miHeaderOffset));
     // Locked columns wider than the view, or a heading taller than it, leave
     // an empty area rather than one of negative size.
-    return fw::Rect(left, Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
+    return fw::Rect(left, q->Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
                     std::max<std::int64_t>(0, height));
 }
 
@@ -199,7 +199,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
 // ---------------------------------------------------------------- columns
 
 const std::vector<std::int64_t>& DataViewInternals::Calculate_ColumnWidths() {
-    return d_->columnLayout_.Calculate_ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
+    return d_->columnLayout_.Calculate_ColumnWidths(MutableStore(), *d_->hosts_, d_->FitSettings());
 }
 
 std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
@@ -208,7 +208,7 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 }
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
-    return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, FitSettings());
+    return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, d_->FitSettings());
 }
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
@@ -225,7 +225,7 @@ double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::in
 }
 
 std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, FitSettings(), x, clampToLast, allowPastEnd);
+    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, d_->FitSettings(), x, clampToLast, allowPastEnd);
 }
 
 std::string DataViewInternals::iColumnWidths() const {
@@ -238,7 +238,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
     d_->RenewHeadingCache();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     iRerender();
 }
 
@@ -279,7 +279,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
     auto show = [this](const DataSourceRef& store) {
         if (d_->iDataSource) d_->iDataSource->removeHost(this);
         d_->iDataSource = store;
-        d_->iDataSource->AddHost(HostReference());
+        d_->iDataSource->AddHost(d_->HostReference());
     };
     if (column != -1 && d_->sizing.mUseTempDataSourceForColumnResize && !d_->sizing.DataSourceTempStorageForResizing) {
         DataSource& store = MutableStore();
@@ -306,7 +306,7 @@ void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
 
 // Gives the strip where each column goes for the dragged column and its proposed place.
 void DataViewInternals::Calculate_ColDragNewPos() {
-    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, FitSettings(),
+    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, d_->FitSettings(),
                                                                    d_->heading_->DraggedColumn(), d_->heading_->ColumnDragPlace()));
 }
 
@@ -485,7 +485,7 @@ void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
     PostResizeTimer->setMode(1);
     AdjustBounds(nullptr);
     d_->mLockedColumnCount = count;
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     DropRowCaches(RowCaches::LockedSegments);
 }
@@ -496,7 +496,7 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     d_->mLockedRowCount = std::max<std::int64_t>(0, count);
     PostResizeTimer->setMode(1);
     AdjustScrollingLayerSize();
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
@@ -518,20 +518,20 @@ ColumnLayoutView DataViewInternals::Hosts::LayoutView() const {
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
-    view.d_->ScrollerBounds = view.Calculate_ScrollerBounds();
+    view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
 }
-ColumnFitSettings DataViewInternals::FitSettings() const {
+ColumnFitSettings DataViewInternalsPrivate::FitSettings() const {
     ColumnFitSettings f;
-    f.ColumnResizingMode = d_->sizing.mColumnResizingMode;
-    f.AllowsOverflow = d_->sizing.mAllowsOverflow;
-    f.AllowsUnderflow = d_->sizing.mAllowsUnderflow;
-    f.ZoomScalesColumnWidths = d_->sizing.mZoomScalesColumnWidths;
-    f.ColumnResizingIndex = d_->heading_->ResizingColumn();
+    f.ColumnResizingMode = sizing.mColumnResizingMode;
+    f.AllowsOverflow = sizing.mAllowsOverflow;
+    f.AllowsUnderflow = sizing.mAllowsUnderflow;
+    f.ZoomScalesColumnWidths = sizing.mZoomScalesColumnWidths;
+    f.ColumnResizingIndex = heading_->ResizingColumn();
     return f;
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
-std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.RowHeightBase(row, false); }
+std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->RowHeightBase(row, false); }
 FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
     return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
 }

@@ -143,7 +143,7 @@ std::int64_t DataViewInternals::Hosts::GridColumnAt(std::int64_t x, bool clampTo
 }
 
 std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::int64_t from, std::int64_t to) {
-    return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.FitSettings(), from, to);
+    return view.d_->columnLayout_.Calculate_ColDragNewPos(view.MutableStore(), *this, view.d_->FitSettings(), from, to);
 }
 
 HeadingPainter& DataViewInternals::Hosts::RendererHeading() { return *view.d_->heading_; }
@@ -294,7 +294,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
                          std::floor(top + static_cast<double>(view.RowTop(row)) * view.lZoom +
                                     headingHeight * view.mZoom + static_cast<double>(view.iHeaderOffset())) *
                          s));
-        const double h = std::ceil(static_cast<double>(view.RowHeightBase(row, false)) * view.lZoom);
+        const double h = std::ceil(static_cast<double>(view.d_->RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)
             view.Add_GridRectToDict(row, c, locked ? lockedRects : rects, -columnLeft / s, locked ? 0 : top, s);
         fw::PictureRef rowPicture =

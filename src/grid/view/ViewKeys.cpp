@@ -124,7 +124,7 @@ void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn
 }
 void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
     view.d_->Clear_CachedRowsBetween(top, bottom);
-    view.doRaiseChangeEvent();
+    view.d_->doRaiseChangeEvent();
     view.Invalidate();
 }
 void DataViewInternals::Hosts::InputInvalidateRow(std::int64_t row) { view.iInvalidateRow(row); }

@@ -104,7 +104,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     // view's top.
     const double v = y + T / z;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(q->Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
 
     gesture_.DragY = Trunc(y);
@@ -169,7 +169,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         q->seteditingCell(std::nullopt);
         gesture_.LastClickedCell.reset();
         if (!settings.IRequiresSelection) q->iClearSelections();
-        q->doRaiseChangeEvent();
+        doRaiseChangeEvent();
         return false;
     }
 
@@ -217,7 +217,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
             store.setSelected(row, column.value, !store.Selected(row, column.value));
             gesture_.PreventDoubleClick = true;
             q->iInvalidateRow(row);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
             if (!store.Selected(row, column.value)) return false;
         } else {
             const bool selected = store.Selected(row, column.value);
@@ -244,13 +244,13 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
             store.setSelected(row, column.value, true);
             q->iInvalidateRow(row);
             q->setFocusedCell(cell);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
         }
     } else {
         if (command) {
             store.setSelected(row, !store.Selected(row));
             q->iInvalidateRow(row);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
             if (!store.Selected(row)) return false;
         } else {
             if (shift && gesture_.LastClickedCell) {
@@ -266,14 +266,14 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                     q->DropRowCaches(RowCaches::Segments);
                     q->Invalidate();
                 }
-                q->doRaiseChangeEvent();
+                doRaiseChangeEvent();
             } else if (!store.Selected(row)) {
                 q->iClearSelections();
             }
             gesture_.DidClickInSelection = store.Selected(row) || !multiple;
             store.setSelected(row, true);
             q->iInvalidateRow(row);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
         }
     }
 
@@ -307,7 +307,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     const double T = q->mbounds ? q->mbounds->top() : 0.0;
     const double yLocked = y + T / q->lZoom;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(q->Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < yLocked && yLocked <= hs + lrs) y = yLocked;
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
@@ -355,7 +355,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             q->iClearSelections();
             store.setSelected(cell->row, column.value, true);
             q->iInvalidateRow(cell->row);
-            q->doRaiseChangeEvent();
+            doRaiseChangeEvent();
         } else if (store.SelectionCount() != 1) {
             return;
         }

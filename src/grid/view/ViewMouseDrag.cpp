@@ -174,7 +174,7 @@ void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
     const bool rowByRow = static_cast<std::int64_t>(changed.size()) <= kRowByRowRepaintLimit;
     for (std::int64_t r : changed) {
         if (rowByRow) q->InvalidateRowImmediatly(r);
-        q->doRaiseChangeEvent();
+        doRaiseChangeEvent();
     }
     if (!rowByRow) {
         q->DropRowCaches(RowCaches::Segments);

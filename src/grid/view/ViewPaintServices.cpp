@@ -36,7 +36,7 @@ int DataViewInternals::FocusState() const {
 // Replaces the six row-segment caches with new empty ones.
 void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowCaches(which); }
 
-void DataViewInternals::Clear_CachedRow(std::int64_t row) { d_->renderer_->DropCachedRow(row); }
+void DataViewInternalsPrivate::Clear_CachedRow(std::int64_t row) { renderer_->DropCachedRow(row); }
 
 void DataViewInternalsPrivate::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
     renderer_->DropCachedRows(top, bottom);
@@ -76,7 +76,7 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // heading is measured again and the heading renders anew.
     d_->UpdateSystemColors();
     if (on) {
-        setiHeadingFont(SystemFont());
+        setiHeadingFont(d_->SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
         setiHeadingTextSize(11);
     }

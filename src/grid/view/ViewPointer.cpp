@@ -49,7 +49,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     const double pointerY = y;
     const double v = y + T / z;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(q->Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;

@@ -221,7 +221,7 @@ void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, d_->settings.mi
 void DataViewInternals::setiHasHeading(bool on) {
     if (on == d_->settings.miHasHeading) return;
     d_->settings.miHasHeading = on;
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     RenewHeadingCache();
     AdjustScrollingLayerSize();
     iRerender();
@@ -244,7 +244,7 @@ std::int64_t DataViewInternals::iHeadingHeight() const {
 void DataViewInternals::setiHeadingHeight(std::int64_t height) {
     if (height == d_->settings.miHeadingHeight) return;
     d_->settings.miHeadingHeight = height;
-    d_->ScrollerBounds = Calculate_ScrollerBounds();
+    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     AdjustNSScrollers();
     AdjustScrollingLayerSize();
     iRerender();
@@ -319,7 +319,7 @@ void DataViewInternals::iEditDelay(double seconds) {
 // ---- sort state and heading press ----
 
 std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
-    return ColumnRecordForReading(mapColumn(column))->SortDirection;
+    return d_->ColumnRecordForReading(mapColumn(column))->SortDirection;
 }
 
 void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
@@ -370,7 +370,7 @@ void DataViewInternals::iSort() { d_->SortRowsNow(); }
 void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
-    if (ColumnRecordForReading(m)->SortDirection == 0) return;
+    if (d_->ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->SetSortIndicator(m.value);
     d_->SortRowsNow();
     RenewHeadingCache();

@@ -182,8 +182,8 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     frame.headingSpace = view.Calculate_HeadingSpace(false);
     frame.scaledHeadingSpace = view.Calculate_HeadingSpace(true);
     if (frame.hasStore) {
-        frame.lockedRowSpace = view.Calculate_LockedRowSpace(false);
-        frame.scaledLockedRowSpace = view.Calculate_LockedRowSpace(true);
+        frame.lockedRowSpace = view.d_->Calculate_LockedRowSpace(false);
+        frame.scaledLockedRowSpace = view.d_->Calculate_LockedRowSpace(true);
     }
     frame.groupShowText = view.iGroupShowText();
     frame.groupHideText = view.iGroupHideText();
@@ -233,7 +233,7 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     PrintedCellLook attributes;
     attributes.background = view.RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.CellFormatEntry(row, view.mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->CellFormatEntry(row, view.mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);
@@ -467,7 +467,7 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& ca
 
 bool DataViewInternals::iUsesSystemColors() const { return d_->settings.mUsesSystemColors; }
 bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->settings.mUsesSystemSortIndicators; }
-const std::string& DataViewInternals::SystemFont() const { return d_->mSystemFont; }
+const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----
 

@@ -69,7 +69,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
             if (grabOffset > kMaxGrabOffset) grabOffset = kFallbackGrabOffset;
             break;
         }
-        above += q->RowHeightBase(row, false);
+        above += RowHeightBase(row, false);
     }
     renderer.BeginRowDrag(std::move(dragged), grabOffset);
 
@@ -124,7 +124,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     // top lies in that row's upper half, then above the picked-up rows.
     const double t = static_cast<double>(gesture_.DragY) - static_cast<double>(renderer.DragGrabOffset()) / q->lZoom - heading;
     std::int64_t line = std::min(store.Count() - 1, q->RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(q->RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
         --line;
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
@@ -164,7 +164,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const double H = static_cast<double>(q->Calculate_HeadingSpace(true));
     const double t = y - static_cast<double>(renderer_->DragGrabOffset()) / Z - H / Z;
     std::int64_t line = std::min(store.Count() - 1, q->RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(q->RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
         --line;
 
     const std::int64_t px = Trunc(x), py = Trunc(y);
@@ -210,7 +210,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     gesture_.lasttopofdrag = Trunc(static_cast<double>(q->RowTop(line)) + H / q->mZoom);
     gesture_.lastheightofdrag =
         editDrag.DraggingRowsImage
-            ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(q->RowHeightBase(line, false)) +
+            ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
                     static_cast<double>(q->EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 

@@ -142,7 +142,7 @@ void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, boo
     }
     s.setCellHeight(row, c.value, height);
     FindOverlapsForCell(row, c);
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
 }
 

@@ -42,10 +42,10 @@ struct OnExit {
 // inside the cached ones (a row added under the store's CurrentParent lands
 // inside the list, and the row tops cached past it no longer hold), and arms
 // AddRowCompleteTimer.
-void DataViewInternals::NoteRowAdded() {
-    const std::int64_t added = Store().LastIndex;
-    if (added >= 0 && added < static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()) - 1) reset_rowtops(added);
-    d_->AddRowCompleteTimer->setMode(1);
+void DataViewInternalsPrivate::NoteRowAdded() {
+    const std::int64_t added = q->Store().LastIndex;
+    if (added >= 0 && added < static_cast<std::int64_t>(rowLayout_.RowTops.size()) - 1) q->reset_rowtops(added);
+    AddRowCompleteTimer->setMode(1);
 }
 
 // Adding rows changes the store and arms AddRowCompleteTimer, whose
@@ -60,17 +60,17 @@ void DataViewInternals::NoteRowAdded() {
 // heights of their own)); add the rows first, then scroll, to pay once.
 void DataViewInternals::iAddRow() {
     MutableStore().AddRow();
-    NoteRowAdded();
+    d_->NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::vector<std::string>& texts) {
     MutableStore().AddRow(texts);
-    NoteRowAdded();
+    d_->NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::string& text) {
     MutableStore().AddRow(text);
-    NoteRowAdded();
+    d_->NoteRowAdded();
 }
 
 // An empty row, then each value into the owner's column of its index.
@@ -82,7 +82,7 @@ void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
 
 void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
     MutableStore().AddRows(texts, &tags);
-    NoteRowAdded();
+    d_->NoteRowAdded();
 }
 
 // A child row after the parent's descendants; forgets the row tops from
@@ -125,7 +125,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::stri
     MutableStore().InsertRow(row, texts, depth);
     d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
-    Clear_CachedRowsAfter(row);
+    d_->Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth) {
@@ -136,7 +136,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Varia
     MutableStore().InsertRow(row, values, depth);
     d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
-    Clear_CachedRowsAfter(row);
+    d_->Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
@@ -144,14 +144,14 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
     MutableStore().InsertRows(row, texts, &values);
     d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
-    Clear_CachedRowsAfter(row);
+    d_->Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows) {
     MutableStore().InsertChildRows(parent, row, rows);
     d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
-    Clear_CachedRowsAfter(row);
+    d_->Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
@@ -231,7 +231,7 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     store.setRowExpanded(row, false);
     const OptionalCell now = FocusedCell();
     if (focus && (focusInside || (now && iRowHidden(now->row)))) setFocusedCell(GridCell{row, focus->column});
-    if (store.SelectionCount() != selected) doRaiseChangeEvent();
+    if (store.SelectionCount() != selected) d_->doRaiseChangeEvent();
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
     reset_rowtops(row);
@@ -246,15 +246,15 @@ void DataViewInternals::iUnhideAllRows() {
 // Drops the pictures of `row` and of every row after it. Cost follows
 // the cached pictures: when more rows follow than pictures are cached,
 // every row picture is dropped instead.
-void DataViewInternals::Clear_CachedRowsAfter(std::int64_t row) {
-    const std::int64_t count = Store().Count();
+void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
+    const std::int64_t count = q->Store().Count();
     if (row < 0) row = 0;
-    const GridRenderer& renderer = *d_->renderer_;
+    const GridRenderer& renderer = *renderer_;
     if (count - row > static_cast<std::int64_t>(renderer.RowCacheEntryCount()) + renderer.CacheRowCountLimit()) {
-        InvalidateAllCells();
+        q->InvalidateAllCells();
         return;
     }
-    for (std::int64_t r = row; r <= Store().Count() - 1; ++r) Clear_CachedRow(r);
+    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) Clear_CachedRow(r);
 }
 
 // ---- Expanding folders ------------------------------------------------------------------
@@ -304,35 +304,35 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
 // One frame of the folder animation; the pre-render step calls it while
 // FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
 // once the eased progress passes 0.99.
-void DataViewInternals::HandleTimer_FolderAnimation() {
-    if (!d_->iDataSource) return;
-    const double duration = 1000000.0 * d_->animations.mFolderAnimationDuration;
-    d_->animations.FolderAnimationpercent = Calculate_EaseInOut(fw::Microseconds() - d_->animations.FolderAnimationStartTime, duration);
+void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
+    if (!iDataSource) return;
+    const double duration = 1000000.0 * animations.mFolderAnimationDuration;
+    animations.FolderAnimationpercent = DataViewInternals::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
     const bool finished =
-        fw::Microseconds() - d_->animations.FolderAnimationStartTime >= duration || d_->animations.FolderAnimationpercent > 0.99;
-    const std::int64_t start = d_->animations.FolderAnimationStartRow;
+        fw::Microseconds() - animations.FolderAnimationStartTime >= duration || animations.FolderAnimationpercent > 0.99;
+    const std::int64_t start = animations.FolderAnimationStartRow;
     if (finished) {
-        d_->animations.FolderAnimationpercent = 1;
-        d_->animations.FolderAnimationEndRow = -1;
-        iInvalidateCell(start, 0);
-        d_->animations.FolderAnimationMax = 0;
-        const auto top = static_cast<double>(RowTop(start));
-        if (ScrollPositionY() > top) setScrollPositionY(top);
-        reset_rowtops(start);
-        d_->animations.FolderAnimationStartRow = -1;
-        d_->animations.ChildRowsImage.reset();
-        d_->animations.FolderAnimationStartTime = -1;
-        d_->animations.FolderAnimationTimer = false;
-        d_->coverage_.gridLineRects.clear();
-        Invalidate();
+        animations.FolderAnimationpercent = 1;
+        animations.FolderAnimationEndRow = -1;
+        q->iInvalidateCell(start, 0);
+        animations.FolderAnimationMax = 0;
+        const auto top = static_cast<double>(q->RowTop(start));
+        if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
+        q->reset_rowtops(start);
+        animations.FolderAnimationStartRow = -1;
+        animations.ChildRowsImage.reset();
+        animations.FolderAnimationStartTime = -1;
+        animations.FolderAnimationTimer = false;
+        coverage_.gridLineRects.clear();
+        q->Invalidate();
         return;
     }
-    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
-    const std::int64_t cellTop = lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / lZoom) : cell.Top;
-    const auto top = static_cast<double>(RowTop(start));
-    if (ScrollPositionY() > top) setScrollPositionY(top);
-    InvalidateRowImmediatly(start);
-    RefreshRectScrollingLayer(0, cellTop, ScrollingLayerWidth(), ScrollingLayerHeight() - cellTop);
+    const fw::Rect cell = q->Calculate_RectFromCell(start, DisplayColumn(0));
+    const std::int64_t cellTop = q->lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / q->lZoom) : cell.Top;
+    const auto top = static_cast<double>(q->RowTop(start));
+    if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
+    q->InvalidateRowImmediatly(start);
+    q->RefreshRectScrollingLayer(0, cellTop, q->ScrollingLayerWidth(), q->ScrollingLayerHeight() - cellTop);
 }
 
 // ---- Loading rows from XML ----------------------------------------------------------------
@@ -370,7 +370,7 @@ void DataViewInternals::doSort(TimerKRM*) {
             ownerSorts = CompareRows(0, 1, column.value, probe);
         }
         if (ownerSorts) {
-            firstMoved = RunCompareRowsSort();
+            firstMoved = d_->RunCompareRowsSort();
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
@@ -412,19 +412,19 @@ void DataViewInternals::doSort(TimerKRM*) {
 // leaves a permutation of the rows. Ends after at most n * n + 2n + 16
 // comparisons, so a comparison that is never "equal" or contradicts
 // itself cannot keep it going; results are read by their sign.
-void DataViewInternals::doCompareRowsSort() { RunCompareRowsSort(); }
+void DataViewInternalsPrivate::doCompareRowsSort() { RunCompareRowsSort(); }
 
 // doCompareRowsSort's work; answers the first row that changed place
 // (-1 none).
-std::int64_t DataViewInternals::RunCompareRowsSort() {
-    DataSource& store = MutableStore();
+std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
+    DataSource& store = q->MutableStore();
     std::uint32_t rememberedID = DataSource::kMarkerRowID;
     if (store.LastIndex >= 0 && store.LastIndex < store.Count()) rememberedID = store.Rows(store.LastIndex);
     OnExit restoreLastIndex([&] {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = mapColumnGet(DisplayColumn(d_->SortIndicator()));
+    const OwnerColumn column = q->mapColumnGet(DisplayColumn(SortIndicator()));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -439,8 +439,8 @@ std::int64_t DataViewInternals::RunCompareRowsSort() {
             fw::ReportNotice("Sorting stopped: the rows' comparison does not settle on an order.");
             break;
         }
-        ZarvoRaise(CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(d_->SortIndicator())->SortDirection);
+        ZarvoRaise(q->CompareRows, false, i, i + 1, column.value, result);
+        const std::int64_t direction = Sign(store.Column(SortIndicator())->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);
@@ -484,7 +484,7 @@ void DataViewInternals::setiListCount(std::int64_t n) {
     d_->AddRowCompleteTimer->setMode(1);
 }
 
-std::int64_t DataViewInternals::RowCount() const { return Store().Count(); }
+std::int64_t DataViewInternalsPrivate::RowCount() const { return q->Store().Count(); }
 std::int64_t DataViewInternals::iLastIndex() const { return Store().LastIndex; }
 bool DataViewInternals::iHasCellHeights() const { return Store().hasCellHeights(); }
 bool DataViewInternals::iChildrenPersist() const { return Store().ChildrenPersist; }
@@ -567,7 +567,7 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
     FindSpannedCellsForCell(row, c);
     FindOverlapsForCell(row, c);
-    Clear_CachedRow(row);
+    d_->Clear_CachedRow(row);
     d_->coverage_.gridLineRects.clear();
 }
 

@@ -30,7 +30,7 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
     Calculate_cacheRowCount();
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
     SetHelpTag("");
     coverage_.gridLineRects.clear();
@@ -91,7 +91,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
     q->AdjustContainers(-1000, -1000, false, false);
-    ScrollerBounds = q->Calculate_ScrollerBounds();
+    ScrollerBounds = Calculate_ScrollerBounds();
     q->AdjustNSScrollers();
     q->AdjustScrollingLayerSize();
     RenewHeadingCache();
@@ -120,7 +120,7 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
     if (d_->mLockedRowCount >= 1) {
-        const std::int64_t locked = Calculate_LockedRowSpace(true);
+        const std::int64_t locked = d_->Calculate_LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
     if (d_->FloatingGroupHeading >= 0 &&

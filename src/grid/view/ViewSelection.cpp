@@ -42,7 +42,7 @@ void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     store.setSelected(row, selected);
     iInvalidateRow(row);
     d_->gesture_.LastClickedCell = GridCell{row, 0};
-    doRaiseChangeEvent();
+    d_->doRaiseChangeEvent();
 }
 
 void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
@@ -53,7 +53,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
     store.setSelected(row, c.value, selected);
     iInvalidateRow(row);  // the cell is repainted with its row
     d_->gesture_.LastClickedCell = GridCell{row, c.value};
-    doRaiseChangeEvent();
+    d_->doRaiseChangeEvent();
 }
 
 bool DataViewInternals::iSelectable(std::int64_t row) const { return Store().Selectable(row); }
@@ -100,7 +100,7 @@ void DataViewInternals::iSelectAll() {
     }
     if (!changed) return;
     InvalidateAllCells();
-    doRaiseChangeEvent();
+    d_->doRaiseChangeEvent();
 }
 
 // Empties the store's selection, drops the pictures of the rows that had
@@ -114,7 +114,7 @@ void DataViewInternals::iClearSelections() {
         rows = store.SelectedRows(false);
     }
     store.ClearSelections();
-    for (std::int64_t row : rows) Clear_CachedRow(row);
+    for (std::int64_t row : rows) d_->Clear_CachedRow(row);
     Invalidate();
 }
 

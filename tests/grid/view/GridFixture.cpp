@@ -104,7 +104,6 @@ bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editD
 
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
-GridRenderer& Renderer(DataViewInternals& v) { return *ViewState(v).renderer_; }
 RendererStateRefs RendererState(DataViewInternals& v) {
     return ZarvoDataView::Internal::GridRendererProbe::State(*ViewState(v).renderer_);
 }

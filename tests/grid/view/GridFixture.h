@@ -37,10 +37,6 @@ class CellEdit;
 
 class QWidget;
 
-namespace ZarvoDataView::Internal {
-class GridRenderer;
-}
-
 namespace grid_fixture {
 
 using ZarvoDataView::ListColumn;
@@ -51,7 +47,6 @@ using ZarvoDataView::Internal::DataSourceRef;
 using ZarvoDataView::Internal::DataViewInternals;
 using ZarvoDataView::Internal::DisplayColumn;
 using ZarvoDataView::Internal::GridCell;
-using ZarvoDataView::Internal::GridRenderer;
 using ZarvoDataView::Internal::HeadingCacheRef;
 using ZarvoDataView::Internal::OptionalCell;
 using ZarvoDataView::Internal::OwnerColumn;
@@ -169,8 +164,6 @@ bool PopulatingContainer(const DataViewInternals& v);
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
 // The in-place cell editor (made at Open).
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
-// The renderer: row pictures, their caches and the dragged rows.
-GridRenderer& Renderer(DataViewInternals& v);
 // The renderer's and the heading strip's private state, field by field, for
 // the tests that look at it or set it up (their probes, GridFixture.cpp).
 struct RendererStateRefs {

@@ -218,7 +218,7 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     }
     EXPECT_EQ(DataViewInternals::SystemFontSize(), 13);
-    EXPECT_EQ(v->SystemFont(), "");
+    EXPECT_EQ(ViewState(*v).SystemFont(), "");
 }
 
 }  // namespace

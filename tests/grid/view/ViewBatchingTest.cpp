@@ -41,7 +41,7 @@ TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
          [](GridView& v) -> TimerKRM& { return *ViewState(v).RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
-        {"change", [](GridView& v) { v.doRaiseChangeEvent(); },
+        {"change", [](GridView& v) { ViewState(v).doRaiseChangeEvent(); },
          [](GridView& v) -> TimerKRM& { return *ViewState(v).ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {

@@ -14,7 +14,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRenderPlan.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -23,7 +23,7 @@
 #include "platform/draw/SystemColors.h"
 
 using ZarvoDataView::VerticalAlignment;
-using ZarvoDataView::Internal::GridRenderer;
+using ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
@@ -278,7 +278,7 @@ TEST(ViewCellText, HierarchyColumnIndentsAndTurnsTheTriangle) {
                                                                              c.scale)}));
         const auto& polygons = g.Lines("FillPolygon");
         ASSERT_EQ(polygons.size(), 1u);
-        const auto figure = GridRenderer::DisclosureFigure(10 + indent + 11 * c.scale, 20, c.scale,
+        const auto figure = GridRenderPlan::DisclosureFigure(10 + indent + 11 * c.scale, 20, c.scale,
                                                                 c.rotation);
         for (const fw::GraphicsCall& call : g.Calls()) {
             if (call.name != "FillPolygon") continue;
@@ -355,7 +355,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         EXPECT_EQ(heading.text, "Production");
         EXPECT_TRUE(heading.bold);
         EXPECT_EQ(heading.x, 10 + 2 + 3);
-        EXPECT_EQ(heading.colour, GridRenderer::LightenedGroupColor(fw::Color::FromPacked(0x202020)));
+        EXPECT_EQ(heading.colour, GridRenderPlan::LightenedGroupColor(fw::Color::FromPacked(0x202020)));
         EXPECT_NEAR(heading.colour.Value(), 0x20 / 255.0 + 0.25, 0.01);
     }
     // Under the mouse: the link at the right end of the text room.
@@ -565,10 +565,10 @@ TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     f.v->setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict.clear();
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
+    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
+    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
+    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
 }
 
 }  // namespace

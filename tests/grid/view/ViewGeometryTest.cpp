@@ -39,8 +39,8 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     v->mZoom = 1.5;
     v->lZoom = 1.5;
     EXPECT_EQ(v->Calculate_HeadingSpace(true), 22);
-    EXPECT_EQ(v->Calculate_LockedRowSpace(false), 40);
-    EXPECT_EQ(v->Calculate_LockedRowSpace(true), 60);
+    EXPECT_EQ(ViewState(*v).Calculate_LockedRowSpace(false), 40);
+    EXPECT_EQ(ViewState(*v).Calculate_LockedRowSpace(true), 60);
     fw::Rect r(0, 0, 400, 300);
     std::vector<fw::Rect> told;
     v->AdjustScrollerBounds = [&](fw::Rect& area) { told.push_back(area); };
@@ -87,7 +87,7 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     Grid(*v, {"*"}, 10);
     ViewState(*v).iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
-    EXPECT_EQ(v->RowHeightBase(2, false), 0);
+    EXPECT_EQ(ViewState(*v).RowHeightBase(2, false), 0);
     EXPECT_EQ(v->RowTop(5), 80);
     EXPECT_EQ(v->RowFromY(45, false), 3);
     EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);

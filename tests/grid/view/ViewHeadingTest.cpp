@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewCellTesting.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::HeadingStrip;
+using ZarvoDataView::Internal::HeadingPlan;
 using namespace view_testing;
 using Cell = ZarvoDataView::Internal::HeadingCellSpan;
 
@@ -33,11 +33,11 @@ TEST(ViewHeading, StripDrawsOneOrTwoSegmentsAndFollowsOverScroll) {
         {-10, 30, true, false, 0, {0, 1}},   // header-view mode draws at the top
     };
     for (const Case& c : cases) {
-        auto plan = HeadingStrip::PlanHeadingStrip(c.left, c.top, 300, c.headerView, c.staticHeader, 4);
+        auto plan = HeadingPlan::PlanHeadingStrip(c.left, c.top, 300, c.headerView, c.staticHeader, 4);
         EXPECT_EQ(plan.top, c.wantTop) << c.left << "," << c.top;
         EXPECT_EQ(plan.segments, c.wantSegments) << c.left << "," << c.top;
     }
-    EXPECT_TRUE(HeadingStrip::PlanHeadingStrip(-10, 0, 0, false, true, 0).segments.empty());
+    EXPECT_TRUE(HeadingPlan::PlanHeadingStrip(-10, 0, 0, false, true, 0).segments.empty());
 }
 
 TEST(ViewHeading, SegmentCellsOverlapByOnePixelAndEndWithAFiller) {
@@ -45,24 +45,24 @@ TEST(ViewHeading, SegmentCellsOverlapByOnePixelAndEndWithAFiller) {
     const std::vector<double> colx{0, 100, 200};
     const std::vector<double> widths{100, 100, 100};
     const std::vector<std::int64_t> actual{100, 0, 100};
-    EXPECT_EQ(HeadingStrip::PlanHeadingSegment(colx, widths, actual, 3, 0, 400, 1, 400),
+    EXPECT_EQ(HeadingPlan::PlanHeadingSegment(colx, widths, actual, 3, 0, 400, 1, 400),
               (std::vector<Cell>{{0, 0, 101}, {2, 200, 101}, {-1, 301, 99}}));
     // A segment starting at 150: column 0 ends before it; column 1 is cut.
-    EXPECT_EQ(HeadingStrip::PlanHeadingSegment(colx, widths, {100, 100, 100}, 3, 150, 100, 1, 100),
+    EXPECT_EQ(HeadingPlan::PlanHeadingSegment(colx, widths, {100, 100, 100}, 3, 150, 100, 1, 100),
               (std::vector<Cell>{{1, -50, 101}, {2, 50, 101}}));
     // Past the last column: only the filler.
-    EXPECT_EQ(HeadingStrip::PlanHeadingSegment(colx, widths, actual, 3, 400, 100, 1, 100),
+    EXPECT_EQ(HeadingPlan::PlanHeadingSegment(colx, widths, actual, 3, 400, 100, 1, 100),
               (std::vector<Cell>{{-1, 0, 100}}));
     // Fewer laid-out columns than the count: stops at the layout's end.
-    EXPECT_EQ(HeadingStrip::PlanHeadingSegment({0}, {50}, {50}, 3, 0, 60, 1, 60),
+    EXPECT_EQ(HeadingPlan::PlanHeadingSegment({0}, {50}, {50}, 3, 0, 60, 1, 60),
               (std::vector<Cell>{{0, 0, 51}, {-1, 51, 9}}));
 }
 
 TEST(ViewHeading, LockedWidthSumsZoomedWidthsOfTheLockedColumns) {
-    EXPECT_EQ(HeadingStrip::LockedHeadingWidth({80, 60, 40}, 2, 1.0), 140);
-    EXPECT_EQ(HeadingStrip::LockedHeadingWidth({81, 61}, 2, 1.5), 121 + 91);
-    EXPECT_EQ(HeadingStrip::LockedHeadingWidth({80}, 3, 1.0), 80);
-    EXPECT_EQ(HeadingStrip::LockedHeadingWidth({80}, 0, 1.0), 0);
+    EXPECT_EQ(HeadingPlan::LockedHeadingWidth({80, 60, 40}, 2, 1.0), 140);
+    EXPECT_EQ(HeadingPlan::LockedHeadingWidth({81, 61}, 2, 1.5), 121 + 91);
+    EXPECT_EQ(HeadingPlan::LockedHeadingWidth({80}, 3, 1.0), 80);
+    EXPECT_EQ(HeadingPlan::LockedHeadingWidth({80}, 0, 1.0), 0);
 }
 
 TEST(ViewHeading, ShadedColoursLimitTheirComponents) {
@@ -79,12 +79,12 @@ TEST(ViewHeading, ShadedColoursLimitTheirComponents) {
 }
 
 TEST(ViewHeading, SortTriangleSitsAtTheCellsRightEnd) {
-    auto down = HeadingStrip::SortTriangleFor(false, 100, 80, 20, 2);
+    auto down = HeadingPlan::SortTriangleFor(false, 100, 80, 20, 2);
     EXPECT_EQ(down.size, 10);
     EXPECT_DOUBLE_EQ(down.corners[0].x, 160);
     EXPECT_DOUBLE_EQ(down.corners[0].y, 5);
     EXPECT_DOUBLE_EQ(down.corners[2].y, 15);
-    auto up = HeadingStrip::SortTriangleFor(true, 100, 80, 20, 2);
+    auto up = HeadingPlan::SortTriangleFor(true, 100, 80, 20, 2);
     EXPECT_DOUBLE_EQ(up.corners[2].y, 5);
     EXPECT_DOUBLE_EQ(up.corners[1].x, 172);
 }
@@ -108,21 +108,21 @@ TEST(ViewHeading, CaptionColourFollowsSystemColumnAndState) {
     };
     for (const Case& c : cases) {
         ZarvoDataView::Internal::HeadingTextColours colours{c.column, green, blue, grey};
-        EXPECT_EQ(HeadingStrip::HeadingTextColorFor(colours, c.system, c.enabled, c.printing, c.background),
+        EXPECT_EQ(HeadingPlan::HeadingTextColorFor(colours, c.system, c.enabled, c.printing, c.background),
                   c.want);
     }
 }
 
 TEST(ViewHeading, CellMetricsMakeRoomForTheCheckAllBoxAndSortIndicator) {
     // Text size: the column's, else the view's, else the system's.
-    EXPECT_DOUBLE_EQ(HeadingStrip::HeadingCellMetricsFor(12, 0, 13, 2, 0, 100, false, false).textSize, 24);
-    EXPECT_DOUBLE_EQ(HeadingStrip::HeadingCellMetricsFor(0, 11, 13, 2, 0, 100, false, false).textSize, 22);
-    EXPECT_DOUBLE_EQ(HeadingStrip::HeadingCellMetricsFor(0, 0, 13, 2, 0, 100, false, false).textSize, 26);
+    EXPECT_DOUBLE_EQ(HeadingPlan::HeadingCellMetricsFor(12, 0, 13, 2, 0, 100, false, false).textSize, 24);
+    EXPECT_DOUBLE_EQ(HeadingPlan::HeadingCellMetricsFor(0, 11, 13, 2, 0, 100, false, false).textSize, 22);
+    EXPECT_DOUBLE_EQ(HeadingPlan::HeadingCellMetricsFor(0, 0, 13, 2, 0, 100, false, false).textSize, 26);
 
-    auto plain = HeadingStrip::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, false, false);
+    auto plain = HeadingPlan::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, false, false);
     EXPECT_EQ(plain.leftInset, 6);
     EXPECT_EQ(plain.textWidth, 188);
-    auto box = HeadingStrip::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, true, true);
+    auto box = HeadingPlan::HeadingCellMetricsFor(0, 0, 13, 2, 3, 200, true, true);
     EXPECT_EQ(box.checkBoxSize, 36);
     EXPECT_EQ(box.checkBoxGap, 10);
     EXPECT_EQ(box.leftInset, 6 + 10 + 36 + 4);
@@ -177,7 +177,7 @@ TEST(ViewHeading, OwnBackgroundFlatAndShadedLooks) {
     look.flat = true;
     look.pressed = true;
     fw::RecordingGraphics flat(200, 20);
-    HeadingStrip::PaintOwnHeadingBackground(flat, look, 50, 100, 20);
+    HeadingPlan::PaintOwnHeadingBackground(flat, look, 50, 100, 20);
     ASSERT_EQ(flat.Calls().size(), 2u);
     EXPECT_LT(flat.Calls()[0].foreColor.Red(), 200);  // pressed: darker
     EXPECT_EQ(flat.Calls()[1].numbers, (std::vector<double>{148, 3, 148, 16}));
@@ -190,7 +190,7 @@ TEST(ViewHeading, OwnBackgroundFlatAndShadedLooks) {
     for (bool last : {false, true}) {
         look.lastColumn = last;
         fw::RecordingGraphics g(200, 20);
-        HeadingStrip::PaintOwnHeadingBackground(g, look, 50, 100, 20);
+        HeadingPlan::PaintOwnHeadingBackground(g, look, 50, 100, 20);
         const auto& outline = g.Calls().back();
         EXPECT_EQ(outline.numbers[2], last ? 100 : 101);
         EXPECT_EQ(outline.foreColor.Alpha(), 200);
@@ -198,17 +198,17 @@ TEST(ViewHeading, OwnBackgroundFlatAndShadedLooks) {
     // Colourised: the sort column takes the selected colour's hue.
     look.colorized = true;
     fw::RecordingGraphics tinted(200, 20);
-    HeadingStrip::PaintOwnHeadingBackground(tinted, look, 0, 100, 20);
+    HeadingPlan::PaintOwnHeadingBackground(tinted, look, 0, 100, 20);
     EXPECT_GT(tinted.Calls()[0].foreColor.Blue(), tinted.Calls()[0].foreColor.Red());
 
     // Other columns: base fill, two edges, lower shade rows 6..20, highlight rows 10..0.
     look.sortColumn = false;
     fw::RecordingGraphics plain(200, 20);
-    HeadingStrip::PaintOwnHeadingBackground(plain, look, 0, 100, 20);
+    HeadingPlan::PaintOwnHeadingBackground(plain, look, 0, 100, 20);
     EXPECT_EQ(plain.Calls().size(), 1u + 2u + 15u + 11u);
     EXPECT_EQ(plain.Calls().back().foreColor.Alpha(), 100);
     // A tiny heading still paints without dividing by zero.
     fw::RecordingGraphics tiny(10, 1);
-    HeadingStrip::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
+    HeadingPlan::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
     EXPECT_FALSE(tiny.Calls().empty());
 }

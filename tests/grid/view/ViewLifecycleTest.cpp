@@ -333,12 +333,12 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         for (std::int64_t row : {3, 4})
             for (std::int64_t seg : {0, 1}) (**cache)[DataViewInternals::SegmentKey(row, seg)] = picture;
     }
-    v->Clear_CachedRow(3);
+    ViewState(*v).Clear_CachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
         EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
     }
-    v->Clear_CachedRow(7);  // a row without pictures
+    ViewState(*v).Clear_CachedRow(7);  // a row without pictures
     EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedRows->size(), 2u);
 }
 

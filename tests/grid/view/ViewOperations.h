@@ -20,21 +20,14 @@ template <class View>
 class ViewOperations : public View {
 public:
     using View::Calculate_CheckState;
-    using View::Calculate_LockedRowSpace;
     using View::CellFontAt;
     using View::CellTextSizeAt;
-    using View::Clear_CachedRow;
     using View::ContainerActivateCell;
     using View::DisclosureHitKey;
-    using View::HandleTimer_FolderAnimation;
     using View::InvalidateRowImmediatly;
     using View::RepaintQueuedRow;
-    using View::RowCount;
-    using View::RowHeightBase;
     using View::SegmentKeyRow;
-    using View::SystemFont;
     using View::calculate_columnCheckAllState;
-    using View::doRaiseChangeEvent;
     using View::get_cellWrap;
     using View::iActiveCell;
     using View::iAddRows;

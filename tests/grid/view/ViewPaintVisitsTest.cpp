@@ -12,12 +12,12 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRenderPlan.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using namespace view_testing;
-using Counts = ZarvoDataView::Internal::GridRenderer::PaintCounts;
+using Counts = ZarvoDataView::Internal::PaintCounts;
 
 namespace {
 
@@ -61,7 +61,6 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
     view->setiHasHeading(true);
     view->setiGridLinesHorizontal(3);
     view->setiGridLinesVertical(3);
-    auto& renderer = *ViewState(*view).renderer_;
     const auto text = [](std::int64_t r) { return std::vector<std::string>{"row " + std::to_string(r), "b", "c"}; };
 
     if (layout == Layout::Flat) {
@@ -77,7 +76,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         view->ExpandRow = [&](std::int64_t) {
             for (std::int64_t r = 0; r < rows; ++r) store.AddRow(text(r));
         };
-        renderer.ForgetPaintVisits();
+        ViewState(*view).ForgetPaintVisits();
         view->setiRowExpanded(0, true);
         clock.AdvanceMs(50);
         if (layout == Layout::CollapsedFolder || layout == Layout::CollapsingFolder) view->setiRowExpanded(0, false);
@@ -94,11 +93,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
     }
     view->setScrollPositionY(static_cast<double>(view->RowTop(scrolledRows)));
     view->PaintAt(kWidth, kHeight);
-    const Counts before = renderer.PaintVisits();
+    const Counts before = ViewState(*view).PaintVisits();
     view->InvalidateAllCells();
-    renderer.ForgetPaintVisits();
+    ViewState(*view).ForgetPaintVisits();
     view->PaintAt(kWidth, kHeight);
-    return {renderer.PaintVisits(), before};
+    return {ViewState(*view).PaintVisits(), before};
 }
 
 void ExpectSame(const Counts& few, const Counts& many, const std::string& what) {

@@ -12,17 +12,19 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderPlan.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 
-using ZarvoDataView::Internal::GridRenderer;
+using ZarvoDataView::Internal::GridRenderPlan;
 using namespace view_testing;
 
 namespace {
 
-using Cell = GridRenderer::SegmentCell;
+using Cell = GridRenderPlan::SegmentCell;
 
 TEST(ViewCellKeyTest, PacksTheColumnHighAndTheRowLow) {
     struct Case {
@@ -74,7 +76,7 @@ const std::vector<double> kEdges = {0, 100, 200, 300, 400};
 std::vector<Cell> Plan(std::int64_t offset, std::int64_t width, std::int64_t first, std::int64_t last,
                        std::function<std::int64_t(std::int64_t)> spanning = {},
                        std::function<std::int64_t(std::int64_t)> span = {}, double lastScaled = 100) {
-    return GridRenderer::Plan_RowSegCells(kEdges, 4, offset, width, first, last, spanning, span, lastScaled);
+    return GridRenderPlan::Plan_RowSegCells(kEdges, 4, offset, width, first, last, spanning, span, lastScaled);
 }
 
 TEST(RowSegmentPlanTest, CellsOfASegment) {
@@ -97,7 +99,7 @@ TEST(RowSegmentPlanTest, SpansArePaintedOnceFromTheirOwnColumn) {
 
 TEST(RowSegmentPlanTest, ZeroWidthColumnsAreSkipped) {
     const std::vector<double> edges = {0, 100, 100, 200};
-    const auto cells = GridRenderer::Plan_RowSegCells(edges, 3, 0, 300, 0, 2, {}, {}, 100);
+    const auto cells = GridRenderPlan::Plan_RowSegCells(edges, 3, 0, 300, 0, 2, {}, {}, 100);
     EXPECT_EQ(cells, (std::vector<Cell>{{0, 0, 100}, {2, 100, 101}}));
 }
 
@@ -199,23 +201,23 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
 TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    GridRenderer& renderer = grid_fixture::Renderer(*view);
+    auto& viewState = ViewState(*view);
     auto state = grid_fixture::RendererState(*view);
     const auto before = state.rendered_DraggingRows;
     before->emplace(1, nullptr);
-    renderer.BeginRowDrag({2, 3}, 7);
-    EXPECT_EQ(renderer.DragRows(), (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(renderer.DragGrabOffset(), 7);
+    viewState.BeginRowDrag({2, 3}, 7);
+    EXPECT_EQ(viewState.DragRows(), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(viewState.DragGrabOffset(), 7);
     EXPECT_NE(state.rendered_DraggingRows, before);
     EXPECT_TRUE(state.rendered_DraggingRows->empty());
-    renderer.SetRowReordering(true);
-    renderer.MoveDragGap(-1, 0.25);
-    EXPECT_EQ(renderer.DragGapOffset(), -1);
-    EXPECT_EQ(renderer.DragGapProgress(), 0.25);
-    renderer.EndRowDrag();
-    EXPECT_TRUE(renderer.DragRows().empty());
-    EXPECT_FALSE(renderer.RowReordering());
-    EXPECT_EQ(renderer.DragGrabOffset(), 7);
+    viewState.SetRowReordering(true);
+    viewState.MoveDragGap(-1, 0.25);
+    EXPECT_EQ(viewState.DragGapOffset(), -1);
+    EXPECT_EQ(viewState.DragGapProgress(), 0.25);
+    viewState.EndRowDrag();
+    EXPECT_TRUE(viewState.DragRows().empty());
+    EXPECT_FALSE(viewState.RowReordering());
+    EXPECT_EQ(viewState.DragGrabOffset(), 7);
 }
 
 TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
@@ -245,11 +247,11 @@ TEST(DragShadowTest, MarginsAndOffsets) {
                           {30, true, true, true, true, {15, 10, 30, 21}},
                           {0, true, true, true, true, {0, 0, 0, 0}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(GridRenderer::ShadowMargins(c.size, c.above, c.below, c.left, c.right), c.margins) << c.size;
+        EXPECT_EQ(GridRenderPlan::ShadowMargins(c.size, c.above, c.below, c.left, c.right), c.margins) << c.size;
     }
-    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(255, 0, 0)), (std::array<double, 4>{1, 0, 0, 1}));
-    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(0, 0, 0, 102))[3], 0.6);
-    EXPECT_EQ(GridRenderer::ShadowComponents(fw::Color::RGB(0, 0, 0, 255))[3], 0);
+    EXPECT_EQ(GridRenderPlan::ShadowComponents(fw::Color::RGB(255, 0, 0)), (std::array<double, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(GridRenderPlan::ShadowComponents(fw::Color::RGB(0, 0, 0, 102))[3], 0.6);
+    EXPECT_EQ(GridRenderPlan::ShadowComponents(fw::Color::RGB(0, 0, 0, 255))[3], 0);
 }
 
 TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {

@@ -570,7 +570,7 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
     view->setiListCount(2);
     EXPECT_EQ(store.Count(), 2);
     EXPECT_TRUE(LayoutArmed());
-    EXPECT_EQ(view->RowCount(), 2);
+    EXPECT_EQ(ViewState(*view).RowCount(), 2);
 
     view->setiRowHidden(1, true);
     EXPECT_TRUE(view->iRowHidden(1));
@@ -601,14 +601,14 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     };
     start();
     clock.AdvanceMs(50);
-    view->HandleTimer_FolderAnimation();
+    ViewState(*view).HandleTimer_FolderAnimation();
     const double eased = DataViewInternals::Calculate_EaseInOut(50000, 200000);
     EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
-    view->HandleTimer_FolderAnimation();
+    ViewState(*view).HandleTimer_FolderAnimation();
     EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
