@@ -126,8 +126,10 @@ struct JournalState {
 };
 
 JournalState& Journal() {
-    static JournalState journal;
-    return journal;
+    // Never destroyed: readers held by objects that static destructors end
+    // (a window kept in a global table) leave it after the statics are gone.
+    static JournalState* const journal = new JournalState;
+    return *journal;
 }
 
 // Called when `sole` holds the last reference to its object (use_count() read
