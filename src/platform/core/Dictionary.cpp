@@ -250,7 +250,7 @@ const Variant& Dictionary::Handed(std::size_t index) const {
     DictionaryRef copy = nested->LazyDeepCopy();
     if (watched_) copy->watched_ = true;
     handed.push_back(NestedCopy{index, Variant(std::move(copy))});
-    if (watched_) Report(Variant(), DictionaryJournal::Change::HandedOut);
+    if (watched_) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
     return handed.back().copy;
 }
 

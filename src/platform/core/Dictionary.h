@@ -84,7 +84,7 @@ public:
         Stored,     // `key` stored (added, or its value replaced)
         Removed,    // `key` removed
         Replaced,   // every entry replaced at once (key nil)
-        HandedOut,  // a lazy deep copy handed out a nested copy (key nil)
+        HandedOut,  // a lazy deep copy handed out a nested copy (key: the copy)
     };
     struct Entry {
         const Dictionary* dictionary = nullptr;  // an address only: it may be gone

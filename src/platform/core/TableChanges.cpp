@@ -30,7 +30,38 @@ public:
     std::unordered_multimap<const Dictionary*, const Dictionary*> recordsOfNested;
     std::unordered_map<const Dictionary*, std::vector<const Dictionary*>> nestedOfRecord;
 
+    // The nested copies handed out, each with the dictionary that handed it
+    // out, in the order handed; those up to `indexed` also by copy.
+    std::vector<std::pair<const Dictionary*, const Dictionary*>> handed;
+    std::unordered_map<const Dictionary*, const Dictionary*> handedBy;
+    std::size_t indexed = 0;
+
+    // The records `dictionary` is (or is nested in), into `records`; a copy
+    // handed out is taken among the nested dictionaries of its records then.
+    void RecordsOf(const Dictionary* dictionary, std::vector<const Dictionary*>& records) {
+        records.clear();
+        const Dictionary* at = dictionary;
+        for (int depth = 0; depth <= 100 && at != nullptr; ++depth) {
+            if (keyOfRecord.count(at) != 0) records.push_back(at);
+            auto [from, to] = recordsOfNested.equal_range(at);
+            for (auto it = from; it != to; ++it) records.push_back(it->second);
+            if (!records.empty()) break;
+            // A copy handed out since: nested where the dictionary that handed it out is.
+            for (; indexed < handed.size(); ++indexed) handedBy.insert_or_assign(handed[indexed].first, handed[indexed].second);
+            const auto by = handedBy.find(at);
+            at = by != handedBy.end() ? by->second : nullptr;
+        }
+        if (at == dictionary) return;
+        for (const Dictionary* record : records) {
+            recordsOfNested.emplace(dictionary, record);
+            nestedOfRecord[record].push_back(dictionary);
+        }
+    }
+
     void Forget() {
+        handed.clear();
+        handedBy.clear();
+        indexed = 0;
         readable = false;
         recordOfKey.clear();
         keyOfRecord.clear();
@@ -176,19 +207,21 @@ std::optional<TableChanges::Changes> TableChanges::Take(const DictionaryRef& tab
             }
             continue;
         }
+        if (entry.change == DictionaryJournal::Change::HandedOut) {
+            // Nothing changed: the copy is nested where its source was, found
+            // when it first reports a change (most copies handed out are only read).
+            if (const Dictionary* copy = RecordIn(entry.key)) d.handed.emplace_back(copy, entry.dictionary);
+            continue;
+        }
         // A record, or a dictionary nested in records: each record changed.
-        records.clear();
-        if (d.keyOfRecord.count(entry.dictionary) != 0) records.push_back(entry.dictionary);
-        auto [from, to] = d.recordsOfNested.equal_range(entry.dictionary);
-        for (auto at = from; at != to; ++at) records.push_back(at->second);
+        d.RecordsOf(entry.dictionary, records);
         for (const Dictionary* record : records) {
             const auto keyed = d.keyOfRecord.find(record);
             if (keyed == d.keyOfRecord.end()) continue;
-            const Variant key = keyed->second;
-            // Its nesting as it is now (the change may have stored or handed out a dictionary).
+            // Its nesting as it is now (the change may have stored a dictionary).
             d.UnmapNested(record);
             d.MapNested(record);
-            if (entry.change != DictionaryJournal::Change::HandedOut) tell(key, Kind::Changed);
+            tell(keyed->second, Kind::Changed);
         }
     }
     std::unordered_set<const Dictionary*> told;
