@@ -57,9 +57,10 @@ fw::DictionaryRef RecordOf(const fw::Variant& value) { return value.AsObject<fw:
 // Whether the session record lists the group key in its Groups dictionary.
 bool BelongsTo(const fw::DictionaryRef& record, const std::string& groupKey) {
     if (record == nullptr) return false;
-    const fw::Variant* groups = record->Find(Globals::Keys::Groups);
+    // Read where it is kept: no copy of a loaded record's memberships is made to read them.
+    const fw::Variant* groups = record->Peek(Globals::Keys::Groups);
     if (groups == nullptr) return false;
-    auto memberships = RecordOf(*groups);
+    const auto* memberships = groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
     return memberships != nullptr && memberships->HasKey(groupKey);
 }
 

@@ -447,6 +447,17 @@ const Variant* Dictionary::Find(const Variant& key) const {
     return index == kNotFound ? nullptr : &Handed(index);
 }
 
+const Variant* Dictionary::Peek(const Variant& key) const {
+    const std::size_t index = IndexOf(key);
+    if (index == kNotFound) return nullptr;
+    if (const std::vector<NestedCopy>* handed = lazy_ ? HandedCopies() : nullptr) {
+        for (const NestedCopy& copy : *handed) {
+            if (copy.index == index) return &copy.copy;
+        }
+    }
+    return &data_->items[index].entry.value;
+}
+
 Variant Dictionary::Value(const Variant& key) const {
     if (const Variant* value = Find(key)) return *value;
     throw KeyNotFoundException("The key \"" + key.ToString() + "\" is not in the dictionary.");

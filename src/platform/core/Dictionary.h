@@ -150,6 +150,11 @@ public:
     // The stored value, or null. The pointer stays valid until the
     // dictionary is next changed or read by position.
     const Variant* Find(const Variant& key) const;
+    // The stored value, or null, to be read only: where a lazy deep copy has
+    // not handed out its copy of a nested dictionary yet, its source's
+    // dictionary itself (which must not be changed), so that reading makes no
+    // copy. The pointer stays valid as Find's does.
+    const Variant* Peek(const Variant& key) const;
 
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.

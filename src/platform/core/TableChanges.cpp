@@ -210,7 +210,13 @@ std::optional<TableChanges::Changes> TableChanges::Take(const DictionaryRef& tab
         if (entry.change == DictionaryJournal::Change::HandedOut) {
             // Nothing changed: the copy is nested where its source was, found
             // when it first reports a change (most copies handed out are only read).
-            if (const Dictionary* copy = RecordIn(entry.key)) d.handed.emplace_back(copy, entry.dictionary);
+            // Only copies handed out by this table's records (or by what is
+            // nested in them, copies still to be placed included) are kept.
+            const Dictionary* copy = RecordIn(entry.key);
+            if (copy != nullptr && (d.indexed < d.handed.size() || d.keyOfRecord.count(entry.dictionary) != 0 ||
+                                    d.recordsOfNested.count(entry.dictionary) != 0 || d.handedBy.count(entry.dictionary) != 0)) {
+                d.handed.emplace_back(copy, entry.dictionary);
+            }
             continue;
         }
         // A record, or a dictionary nested in records: each record changed.
