@@ -17,6 +17,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
