@@ -72,7 +72,7 @@ fw::DictionaryRef StoredForm(const fw::Dictionary& table) { return StoredFormAt(
 
 fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
     auto table = std::make_shared<fw::Dictionary>();
-    std::vector<Known> known;
+    KnownRecords known;
     const auto dictionary = stored.AsObject<fw::Dictionary>();
     bool complete = dictionary != nullptr;
     if (dictionary) {
@@ -89,19 +89,20 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
             if (InStoredForm(*record, 1)) {
                 // Shares the stored record's entries until it changes.
                 fw::DictionaryRef copy = record->LazyDeepCopy();
-                known.push_back(Known{copy, copy->DeepVersion(), entry.value});
+                const fw::Dictionary* address = copy.get();
+                known.emplace(address, Known{copy, copy->DeepVersion(), entry.value});
                 table->Set(key, fw::Variant(std::move(copy)));
             } else {
                 table->Set(key, fw::Variant(RecordFromStored(*record)));
-                known.push_back(Known{});  // converted at the next save
+                complete = false;  // converted at the next save
             }
         }
     }
     table_ = table;
-    tableVersion_ = table->Version();
     known_ = std::move(known);
     stored_ = complete ? dictionary : nullptr;
     adopted_.clear();
+    Follow(table, complete);
     return table;
 }
 
@@ -124,32 +125,38 @@ StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
     return Known{nullptr, 0, text.empty() ? fw::Variant() : fw::Variant(std::move(text))};
 }
 
-fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const {
-    std::unordered_map<const fw::Dictionary*, const Known*> previous;
-    previous.reserve(known_.size() + adopted_.size());
-    for (const std::vector<Known>* entries : {&known_, &adopted_}) {
-        for (const Known& entry : *entries) {
-            if (entry.record) previous.emplace(entry.record.get(), &entry);
+StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
+    if (const fw::Dictionary* record = AsRecord(value)) {
+        const std::uint64_t version = record->DeepVersion();
+        if (const auto found = known_.find(record); found != known_.end() && found->second.version == version) {
+            return found->second;
+        }
+        for (const Known& adopted : adopted_) {
+            if (adopted.record.get() == record && adopted.version == version) return adopted;
         }
     }
+    return Convert(value);
+}
+
+fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
     auto stored = std::make_shared<fw::Dictionary>();
     known.reserve(static_cast<std::size_t>(table.Count()));
+    mirrors = true;
     for (const auto& entry : table) {
-        const fw::Dictionary* record = AsRecord(entry.value);
-        const auto found = record != nullptr ? previous.find(record) : previous.end();
-        if (found != previous.end() && found->second->version == record->DeepVersion()) {
-            known.push_back(*found->second);
-        } else {
-            known.push_back(Convert(entry.value));
-        }
-        const Known& kept = known.back();
+        if (AsRecord(entry.value) == nullptr || !entry.key.IsString()) mirrors = false;
+        Known kept = StoredRecord(entry.value);
         const std::string key = ReadText(entry.key);
         if (const auto nested = kept.stored.AsObject<fw::Dictionary>()) {
             xmlValueHandler::AddDictionary(*stored, key, nested);
         } else if (!kept.stored.IsNil()) {
             xmlValueHandler::AddString(*stored, key, kept.stored.TextView());
         }
+        if (kept.record) {
+            const fw::Dictionary* address = kept.record.get();
+            known.insert_or_assign(address, std::move(kept));
+        }
     }
+    if (stored->Count() != table.Count()) mirrors = false;
     return stored;
 }
 
@@ -160,110 +167,70 @@ fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
     return stored;
 }
 
-fw::DictionaryRef StoredTable::Merge(const fw::Dictionary& table) {
-    // One stored record per known entry, in the same order.
-    if (static_cast<std::size_t>(stored_->Count()) != known_.size()) return nullptr;
-    for (const Known& entry : known_) {
-        if (!entry.record) return nullptr;
-    }
-    std::unordered_map<const fw::Dictionary*, const Known*> adopted;
-    for (const Known& entry : adopted_) adopted.emplace(entry.record.get(), &entry);
+fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
+    if (changes.changes.empty()) return stored_;
+    if (!mirrors_) return nullptr;
+    // The previous stored table's keys changed as the table's were: each
+    // key stored goes where the table put it (its stored record comes
+    // below), each key removed goes.
     fw::DictionaryRef stored = stored_->Clone();
-    std::vector<Known> known;
-    known.reserve(static_cast<std::size_t>(table.Count()));
-    // Unchanged records keep their known entry, moved over once the merge
-    // succeeds (until then the known entries stay as they are): its position
-    // in `known`, and in known_.
-    std::vector<std::pair<std::size_t, std::size_t>> kept;
-    std::size_t next = 0;  // the first known entry not yet met in the table
-    for (const auto& entry : table) {
-        const fw::Dictionary* record = AsRecord(entry.value);
-        if (record == nullptr || !entry.key.IsString()) return nullptr;
-        // Known entries before this record whose keys have gone were removed.
-        while (next < known_.size() && known_[next].record.get() != record &&
-               !table.HasKey(stored_->Key(static_cast<std::int64_t>(next)))) {
-            stored->Remove(stored_->Key(static_cast<std::int64_t>(next)));
-            ++next;
+    for (const fw::TableChanges::Change& change : changes.changes) {
+        if (!change.key.IsString()) return nullptr;
+        if (change.kind == fw::TableChanges::Kind::Removed) {
+            stored->RemoveIfPresent(change.key);
+        } else if (change.kind == fw::TableChanges::Kind::Stored && !stored->HasKey(change.key)) {
+            stored->Set(change.key, fw::Variant());
         }
-        const fw::Variant key(ReadText(entry.key));
-        if (next < known_.size() && known_[next].record.get() == record) {
-            if (record->DeepVersion() == known_[next].version) {
-                kept.emplace_back(known.size(), next);
-                known.emplace_back();
-            } else {
-                known.push_back(Convert(entry.value));
-                stored->Set(key, known.back().stored);
-            }
-            ++next;
+    }
+    std::vector<Known> made;
+    made.reserve(changes.keys.size());
+    for (const fw::Variant& key : changes.keys) {
+        const fw::Variant* value = table.Find(key);
+        if (value == nullptr) {
+            stored->RemoveIfPresent(key);
             continue;
         }
-        if (next < known_.size()) {
-            // Another record under the same key keeps its place; any other
-            // change of the order is left to Rebuild.
-            if (ReadText(stored_->Key(static_cast<std::int64_t>(next))) != key.TextView()) return nullptr;
-            ++next;
-        } else if (stored->HasKey(key)) {
-            return nullptr;
-        }
-        const auto found = adopted.find(record);
-        if (found != adopted.end() && found->second->version == record->DeepVersion()) {
-            known.push_back(*found->second);
-        } else {
-            known.push_back(Convert(entry.value));
-        }
-        stored->Set(key, known.back().stored);
+        if (AsRecord(*value) == nullptr || !table.StoredKey(key).IsString()) return nullptr;
+        made.push_back(StoredRecord(*value));
+        stored->Set(key, made.back().stored);
     }
-    for (; next < known_.size(); ++next) stored->Remove(stored_->Key(static_cast<std::int64_t>(next)));
-    for (const auto& [position, previous] : kept) known[position] = std::move(known_[previous]);
-    known_ = std::move(known);
+    // One stored record per entry, as a full conversion gives.
+    if (stored->Count() != table.Count()) return nullptr;
+    for (const fw::Dictionary* gone : changes.gone) known_.erase(gone);
+    for (Known& known : made) {
+        const fw::Dictionary* address = known.record.get();
+        known_.insert_or_assign(address, std::move(known));
+    }
     stored_ = stored;
     return stored;
 }
 
+void StoredTable::Follow(const fw::DictionaryRef& table, bool mirrors) {
+    mirrors_ = mirrors;
+    changes_.Reset(table);
+    following_ = table != nullptr;
+}
+
 fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     if (!table) throw fw::NilObjectException("no table to convert");
-    if (table == table_ && table->Version() != tableVersion_ && stored_) {
-        // Entries removed and records added since the last save, as adding
-        // and removing sessions does: the previous stored table changed by
-        // as much, unless the table changed otherwise.
-        if (fw::DictionaryRef stored = Merge(*table)) {
-            tableVersion_ = table->Version();
-            return stored;
+    if (following_ && table == table_ && stored_) {
+        // Followed until this succeeds: a failure below (a value without a
+        // text form) reads the whole table next time.
+        following_ = false;
+        if (std::optional<fw::TableChanges::Changes> changes = changes_.Take(table)) {
+            if (fw::DictionaryRef stored = Apply(*table, *changes)) {
+                following_ = true;
+                return stored;
+            }
         }
     }
-    if (table == table_ && table->Version() == tableVersion_ && stored_ &&
-        known_.size() == static_cast<std::size_t>(table->Count())) {
-        // The same entries as at the last save: find the records changed since.
-        std::vector<std::pair<std::size_t, Known>> changed;
-        std::size_t index = 0;
-        bool onlyRecords = true;
-        for (const auto& entry : *table) {
-            const Known& known = known_[index];
-            const fw::Dictionary* record = AsRecord(entry.value);
-            if (record == nullptr) onlyRecords = false;
-            if (record == nullptr || record != known.record.get() || record->DeepVersion() != known.version) {
-                changed.emplace_back(index, Convert(entry.value));
-            }
-            ++index;
-        }
-        if (changed.empty()) return stored_;
-        if (onlyRecords) {
-            // Every record keeps its place: the previous stored table with the changed ones replaced.
-            fw::DictionaryRef stored = stored_->Clone();
-            for (const auto& [position, known] : changed) {
-                stored->Set(fw::Variant(ReadText(table->Key(static_cast<std::int64_t>(position)))), known.stored);
-            }
-            for (auto& [position, known] : changed) known_[position] = std::move(known);
-            stored_ = stored;
-            return stored;
-        }
-    }
-    std::vector<Known> known;
-    fw::DictionaryRef stored = Rebuild(*table, known);
+    KnownRecords known;
+    bool mirrors = false;
+    fw::DictionaryRef stored = Rebuild(*table, known, mirrors);
     table_ = table;
-    tableVersion_ = table->Version();
     known_ = std::move(known);
     stored_ = stored;
+    Follow(table, mirrors);
     return stored;
 }
 

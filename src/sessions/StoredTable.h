@@ -9,16 +9,22 @@
 // values are not two full copies. Update gives the stored form of the table
 // as it is now: the stored record of every record whose DeepVersion is the
 // one remembered is reused, the others are converted; when no record and no
-// entry of the table changed, the previous stored table itself. Adopt makes a
+// entry of the table changed, the previous stored table itself. The table
+// is followed by its changes (fw::TableChanges): while it holds only records
+// under text keys, an Update converts and puts in only the records of the
+// keys changed since the last one, the others not read at all; otherwise,
+// and whenever the changes cannot be told, it reads every record. Adopt makes a
 // record for the table from one read elsewhere (an imported file) the way
 // Load does, so that the next Update stores the record read instead of
 // converting a copy of it. Stored forms are never changed in place (the
 // preferences store's writer thread reads them). Main thread only.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/TableChanges.h"
 #include "platform/core/Variant.h"
 
 namespace Globals {
@@ -50,25 +56,33 @@ private:
         std::uint64_t version = 0;  // the record's DeepVersion when converted
         fw::Variant stored;         // its stored form; nil when left out
     };
+    using KnownRecords = std::unordered_map<const fw::Dictionary*, Known>;
     static Known Convert(const fw::Variant& value);
+    // The stored form of `record`: the one known for it while it is
+    // unchanged, the record read when it was adopted unchanged, else made.
+    Known StoredRecord(const fw::Variant& value) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
-    fw::DictionaryRef Rebuild(const fw::Dictionary& table, std::vector<Known>& known) const;
-    // The stored form of `table` made from the previous one when `table` is
-    // the previous table with entries removed, records added at its end or
-    // records replaced under their keys (every entry a record under a text
-    // key): the removed entries taken out of a copy of the previous stored
-    // table and the new or changed records converted and put in, in time
-    // proportional to the table's length but without converting or
-    // inserting the records that stayed. Remembered; null (nothing
-    // remembered) when the table changed otherwise.
-    fw::DictionaryRef Merge(const fw::Dictionary& table);
+    fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const;
+    // The stored form of `table` made from the previous one by the changes
+    // told: the keys removed taken out of a copy of it, those stored put in
+    // where the table put them, and the records of the keys named converted
+    // (or reused while unchanged). Remembered; null (nothing remembered)
+    // when the table holds anything but records under text keys now.
+    fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes);
+    // Starts following `table` by its changes when the stored table holds
+    // one stored record per entry of it, in its order.
+    void Follow(const fw::DictionaryRef& table, bool mirrors);
 
     fw::DictionaryRef table_;
-    std::uint64_t tableVersion_ = 0;
-    std::vector<Known> known_;  // the table's entries, in its order
+    KnownRecords known_;  // the table's records as last stored
     fw::DictionaryRef stored_;  // the stored table; null when it must be made again
     std::vector<Known> adopted_;  // records made by Adopt since the last Update
+    // The changes of table_ since the last Update, while `following_`.
+    fw::TableChanges changes_;
+    bool following_ = false;
+    // Whether stored_ holds one stored record per entry of table_, in its order.
+    bool mirrors_ = false;
 };
 
 // The stored form of `table` as a new dictionary (every record converted).

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/TableChanges.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
@@ -55,9 +57,10 @@ fw::DictionaryRef RecordOf(const fw::Variant& value) { return value.AsObject<fw:
 // Whether the session record lists the group key in its Groups dictionary.
 bool BelongsTo(const fw::DictionaryRef& record, const std::string& groupKey) {
     if (record == nullptr) return false;
-    const fw::Variant* groups = record->Find(Globals::Keys::Groups);
+    // Read where it is kept: no copy of a loaded record's memberships is made to read them.
+    const fw::Variant* groups = record->Peek(Globals::Keys::Groups);
     if (groups == nullptr) return false;
-    auto memberships = RecordOf(*groups);
+    const auto* memberships = groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
     return memberships != nullptr && memberships->HasKey(groupKey);
 }
 
@@ -200,6 +203,7 @@ public:
         members_.clear();
         order_.clear();
         loose_ = false;
+        changes_.Reset(Globals::sessions);
         if (Globals::sessions == nullptr) return;
         std::int64_t place = 0;
         for (const auto& entry : *Globals::sessions) {
@@ -224,6 +228,22 @@ public:
     std::optional<std::vector<Change>> Changes() {
         if (loose_) return std::nullopt;
         ++pass_;
+        // The records changed inside, as the table's changes tell them (the
+        // record now under each key they name); when they cannot tell, each
+        // record's version is read, and they follow the table from here.
+        const std::optional<fw::TableChanges::Changes> told = changes_.Take(Globals::sessions);
+        std::unordered_set<const fw::Object*> changedRecords;
+        if (told) {
+            for (const fw::Variant& key : told->keys) {
+                if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
+            }
+        } else {
+            changes_.Reset(Globals::sessions);
+        }
+        const auto changedInside = [&](const SessionEntry& known) {
+            return told ? changedRecords.count(ObjectOf(known.record)) != 0
+                        : known.record->DeepVersion() != known.version;
+        };
         std::vector<Change> changes;
         std::vector<SessionEntry*> order;
         std::size_t knownSeen = 0;
@@ -253,7 +273,7 @@ public:
                 if (known->pass == pass_) return std::nullopt;  // listed twice
                 known->pass = pass_;
                 ++knownSeen;
-                if (known->record->DeepVersion() != known->version || !ShowsText(known->key, entry.key)) {
+                if (changedInside(*known) || !ShowsText(known->key, entry.key)) {
                     changes.push_back(Change{known, Make(entry, place), false});
                 }
                 ++place;
@@ -367,6 +387,8 @@ private:
     std::vector<SessionEntry*> order_;
     std::vector<SessionEntry*> nextOrder_;
     std::unordered_map<std::string, Members> members_;
+    // The session table's changes since the last Load.
+    fw::TableChanges changes_;
 };
 
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Variant.h"
 #include "sessions/Globals.h"
@@ -29,6 +30,10 @@ fw::DictionaryRef Record(int i) {
     return record;
 }
 
+fw::DictionaryRef GroupsOf(const fw::Dictionary& table, const std::string& key) {
+    return table.Value(fw::Variant(key)).AsObject<fw::Dictionary>()->Value(std::string(Globals::Keys::Groups)).AsObject<fw::Dictionary>();
+}
+
 // The stored record of each key of `stored`, by key.
 std::vector<std::pair<std::string, const fw::Object*>> StoredRecords(const fw::Dictionary& stored) {
     std::vector<std::pair<std::string, const fw::Object*>> records;
@@ -39,7 +44,8 @@ std::vector<std::pair<std::string, const fw::Object*>> StoredRecords(const fw::D
 struct Change {
     std::string name;
     std::function<void(fw::Dictionary&)> apply;
-    // The keys whose records are converted afresh by the change.
+    // The keys whose stored records change under them (converted afresh by
+    // the change, or another key's).
     std::vector<std::string> converted;
 };
 
@@ -72,13 +78,52 @@ TEST(StoredTable, EachChangeGivesTheFullConversionAndKeepsTheUnchangedRecords) {
              t.Set(fw::Variant("1001"), record);
          },
          {}},
+        {"a nested record changed in place",
+         [](fw::Dictionary& t) {
+             GroupsOf(t, "1006")->Set(fw::Variant("9"), "1");
+         },
+         {"1006"}},
+        {"a record changed through a reference held, and another moved to a new key",
+         [](fw::Dictionary& t) {
+             const fw::DictionaryRef held = t.Value(fw::Variant("1002")).AsObject<fw::Dictionary>();
+             const fw::Variant moved = t.Value(fw::Variant("1008"));
+             t.Remove(fw::Variant("1008"));
+             t.Set(fw::Variant("4000"), moved);
+             held->Set(std::string(Globals::Keys::Address), "elsewhere.example.net");
+         },
+         {"1002"}},
+        {"two records exchanged",
+         [](fw::Dictionary& t) {
+             const fw::Variant a = t.Value(fw::Variant("1003"));
+             t.Set(fw::Variant("1003"), t.Value(fw::Variant("1004")));
+             t.Set(fw::Variant("1004"), a);
+         },
+         // Each holds the other's stored record, not converted again.
+         {"1003", "1004"}},
+        {"a nested record replaced and then changed",
+         [](fw::Dictionary& t) {
+             const fw::DictionaryRef record = t.Value(fw::Variant("1007")).AsObject<fw::Dictionary>();
+             auto groups = std::make_shared<fw::Dictionary>();
+             record->Set(std::string(Globals::Keys::Groups), groups);
+             groups->Set(fw::Variant("5"), "1");
+         },
+         {"1007"}},
+        {"a value that is no record", [](fw::Dictionary& t) { t.Set(fw::Variant("5000"), "text"); }, {}},
         {"everything removed", [](fw::Dictionary& t) { t.RemoveAll(); }, {}},
     };
+    // Each change on a table made afresh and on one loaded from its stored
+    // form (records that share the stored records' entries), then every
+    // change in turn on one table, each saved.
+    for (const bool loaded : {false, true}) {
     for (const Change& change : changes) {
-        SCOPED_TRACE(change.name);
+        SCOPED_TRACE(change.name + (loaded ? " (loaded)" : ""));
         Globals::StoredTable stored;
         auto table = std::make_shared<fw::Dictionary>();
         for (int i = 0; i < 10; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+        if (loaded) {
+            int dropped = 0;
+            table = stored.Load(fw::Variant(Globals::StoredForm(*table)), dropped);
+        }
         const fw::DictionaryRef before = stored.Update(table);
         change.apply(*table);
         const fw::DictionaryRef after = stored.Update(table);
@@ -97,6 +142,20 @@ TEST(StoredTable, EachChangeGivesTheFullConversionAndKeepsTheUnchangedRecords) {
         }
         // A further save without a change hands the same stored table.
         EXPECT_EQ(stored.Update(table), after);
+    }
+    }
+    Globals::StoredTable stored;
+    auto table = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 10; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+    stored.Update(table);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name + " (in turn)");
+        try {
+            change.apply(*table);
+        } catch (const fw::KeyNotFoundException&) {
+            // A key an earlier change took away: what the change did before it is saved all the same.
+        }
+        EXPECT_EQ(fw::WritePropertyList(*stored.Update(table)), fw::WritePropertyList(*Globals::StoredForm(*table)));
     }
 }
 

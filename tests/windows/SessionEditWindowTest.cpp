@@ -22,9 +22,12 @@
 #include "common/TerminalSettingsFiles.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Dictionary.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/Variant.h"
 #include "platform/scripting/TerminalSettings.h"
 #include "platform/widgets/App.h"
+#include "sessions/Preferences.h"
+#include "sessions/StoredTable.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
 #include "windows/SessionEditWindowTesting.h"
@@ -661,6 +664,54 @@ TEST_F(SessionEditWindowUndoTest, LoadingLeavesNoUndoStepAndTypingMakesOne) {
     editor->SessionLabel()->setText("www");
     Morvane::UpdateUndoStateNow(editor, false);
     EXPECT_TRUE(MorvaneInternals::_HasUndos(editor));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Edits made, undone and redone in the editor and then saved, after a save
+// of the whole table: the file holds what a full conversion of the tables
+// gives, and the sessions list shows the session where a full reload puts it.
+TEST_F(SessionEditWindowUndoTest, EditsUndoneAndSavedReachTheFileAndTheListAsAFullReadGivesThem) {
+    MorvaneInternals::_initUndo();
+    AddGroup("0", "Servers");
+    Globals::groups->Value(fw::Variant("0")).AsObject<fw::Dictionary>()->Set(fw::Variant("Expanded"), "True");
+    Globals::AllSessionsExpanded = true;
+    for (int i = 0; i < 30; ++i) {
+        Globals::sessions->Set(fw::Variant(std::to_string(1000 + i)),
+                               fw::Variant(windows_testing::Record(
+                                   {{"SessionLabel", "host-" + std::to_string(10 + i)}, {"Groups", windows_testing::Record({{"0", "1"}})}})));
+    }
+    auto sessions = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+    Globals::SavePrefs();
+    fw::DictionaryRef record = Globals::sessions->Value(fw::Variant("1007")).AsObject<fw::Dictionary>();
+    auto editor = SessionEditWindow::CreateNew<windows_testing::ScriptedEditor>();
+    editor->ShowWithin(sessions);
+    Morvane::UpdateUndoStateNow(editor, false);
+    editor->EditSession(record);
+    Morvane::UpdateUndoStateNow(editor, false);
+    editor->SessionLabel()->setText("aaa first");
+    Morvane::UpdateUndoStateNow(editor, false);
+    editor->Address()->setText("bastion.example.net");
+    Morvane::UpdateUndoStateNow(editor, false);
+    MorvaneInternals::Undo();
+    ASSERT_EQ(editor->Address()->Text(), "");
+    MorvaneInternals::Undo();
+    ASSERT_EQ(editor->SessionLabel()->Text(), "host-17");
+    MorvaneInternals::Redo();
+    ASSERT_EQ(editor->SessionLabel()->Text(), "aaa first");
+    editor->SaveButton()->Push();
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return prefs.TextOnDisk("Sessions", "1007", "SessionLabel") == "aaa first"; }, 10000));
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1007", "Address"), "");
+    EXPECT_EQ(fw::WritePropertyList(*prefs.OnDisk("Sessions")),
+              fw::WritePropertyList(*Globals::StoredForm(*Globals::sessions)));
+    // First in both folders, as a full reload sorts it.
+    SessionList& list = *sessions->SessionListBox();
+    std::vector<std::int64_t> rows;
+    for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+        if (list.Cell(r, 1) == "1007") rows.push_back(r);
+    }
+    EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 32}));
+    EXPECT_EQ(list.Cell(1, 0), "aaa first");
     EXPECT_TRUE(sink.reports.empty());
 }
 

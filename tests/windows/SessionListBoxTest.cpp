@@ -242,6 +242,10 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
             if (i % 7 == 0) groups.push_back("0");
             Globals::sessions->Set(std::to_string(1000 + i), Session(labels[i % labels.size()], groups));
         }
+        // A session as one read from the preferences file is: a lazy deep
+        // copy of the stored record, whose nested records are copied when
+        // first handed out.
+        Globals::sessions->Set("1011", Session("beta", {"2"})->LazyDeepCopy());
         Globals::AllSessionsExpanded = true;
     };
     const auto record = [](const std::string& key) { return Globals::sessions->Value(key).AsObject<fw::Dictionary>(); };
@@ -316,6 +320,25 @@ TEST_F(SessionListBoxTest, EachChangeLeavesTheListAsAFullReloadGivesIt) {
         {"a session removed and its key added again", [] {
              Globals::sessions->Remove("1005");
              Globals::sessions->Set("1005", Session("alpha", {"0"}));
+         }},
+        {"a group toggled on a session read from the file", [&] { memberships("1011")->Set("0", "True"); }},
+        {"a group toggled off a session read from the file", [&] { memberships("1011")->Remove("2"); }},
+        {"a session's groups replaced by a record changed afterwards", [&] {
+             auto groups = std::make_shared<fw::Dictionary>();
+             record("1012")->Set(std::string(Globals::Keys::Groups), groups);
+             groups->Set("1", "True");
+             groups->Set("0", "True");
+         }},
+        {"a record held by an editor relabelled after it moved to another key", [&] {
+             const auto held = record("1013");
+             Globals::sessions->Remove("1013");
+             Globals::sessions->Set("2000", held);
+             held->Set(std::string(Globals::Keys::SessionLabel), "zulu");
+         }},
+        {"memberships shared by two sessions changed", [&] {
+             const auto shared = memberships("1016");
+             record("1017")->Set(std::string(Globals::Keys::Groups), shared);
+             shared->Set("0", "True");
          }},
         {"a closed group opened",
          [] { Globals::groups->Value("1").AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Expanded), "True"); }},

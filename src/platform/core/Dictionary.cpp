@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -115,6 +116,22 @@ const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
 }
 
+// The journal's entries and its readers.
+struct JournalState {
+    std::deque<DictionaryJournal::Entry> entries;
+    std::uint64_t first = 0;  // the number of entries.front()
+    std::vector<DictionaryJournal::Reader*> readers;
+
+    std::uint64_t End() const noexcept { return first + entries.size(); }
+};
+
+JournalState& Journal() {
+    // Never destroyed: readers held by objects that static destructors end
+    // (a window kept in a global table) leave it after the statics are gone.
+    static JournalState* const journal = new JournalState;
+    return *journal;
+}
+
 // Called when `sole` holds the last reference to its object (use_count() read
 // 1): what the other holders (perhaps on other threads) did with it happens
 // before what comes next. They each let go with a release decrement of the
@@ -170,6 +187,10 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
     std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
+    if (watched_) {
+        WatchNested(0);
+        Report(Variant(), DictionaryJournal::Change::Replaced);
+    }
     return *this;
 }
 
@@ -226,7 +247,10 @@ const Variant& Dictionary::Handed(std::size_t index) const {
     for (const NestedCopy& copy : handed) {
         if (copy.index == index) return copy.copy;
     }
-    handed.push_back(NestedCopy{index, Variant(nested->LazyDeepCopy())});
+    DictionaryRef copy = nested->LazyDeepCopy();
+    if (watched_) copy->watched_ = true;
+    handed.push_back(NestedCopy{index, Variant(std::move(copy))});
+    if (watched_) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
     return handed.back().copy;
 }
 
@@ -265,6 +289,118 @@ std::uint64_t Dictionary::DeepVersionAt(int depth) const {
         }
     }
     return version;
+}
+
+void Dictionary::Watch() const {
+    if (watched_) return;
+    watched_ = true;
+    WatchNested(0);
+}
+
+template <class Visit>
+void Dictionary::ForEachChangeableNested(Visit&& visit) const {
+    if (lazy_) {
+        // The others are the source's, never changed; they are watched as they are handed out.
+        if (const std::vector<NestedCopy>* handed = HandedCopies()) {
+            for (const NestedCopy& copy : *handed) {
+                if (const Dictionary* nested = NestedDictionary(copy.copy)) visit(*nested);
+            }
+        }
+        return;
+    }
+    for (const Item& item : data_->items) {
+        if (!item.live || !item.entry.value.IsObject()) continue;
+        if (const Dictionary* nested = NestedDictionary(item.entry.value)) visit(*nested);
+    }
+}
+
+void Dictionary::WatchNested(int depth) const {
+    if (depth >= kMaxVersionDepth) return;
+    ForEachChangeableNested([&](const Dictionary& nested) {
+        if (nested.watched_) return;
+        nested.watched_ = true;
+        nested.WatchNested(depth + 1);
+    });
+}
+
+void Dictionary::WatchStored(const Variant& value) const {
+    if (const Dictionary* nested = NestedDictionary(value)) nested->Watch();
+}
+
+void Dictionary::Report(const Variant& key, DictionaryJournal::Change change) const {
+    DictionaryJournal::Append(this, key, change);
+}
+
+void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key, Change change) {
+    JournalState& journal = Journal();
+    if (journal.readers.empty()) return;
+    if (journal.entries.size() >= kMostEntries) {
+        journal.first = journal.End();
+        journal.entries.clear();
+        for (Reader* reader : journal.readers) {
+            reader->lost_ = true;
+            reader->next_ = journal.first;
+        }
+    }
+    journal.entries.push_back(Entry{dictionary, key, change});
+}
+
+void DictionaryJournal::Trim() {
+    JournalState& journal = Journal();
+    std::uint64_t oldest = journal.End();
+    for (const Reader* reader : journal.readers) oldest = std::min(oldest, reader->next_);
+    while (journal.first < oldest) {
+        journal.entries.pop_front();
+        ++journal.first;
+    }
+}
+
+void Dictionary::NestedDictionaries(std::vector<const Dictionary*>& out) const { NestedAt(out, 0); }
+
+void Dictionary::NestedAt(std::vector<const Dictionary*>& out, int depth) const {
+    if (depth >= kMaxVersionDepth) return;
+    ForEachChangeableNested([&](const Dictionary& nested) {
+        out.push_back(&nested);
+        nested.NestedAt(out, depth + 1);
+    });
+}
+
+Variant Dictionary::StoredKey(const Variant& key) const {
+    const std::size_t index = IndexOf(key);
+    return index == kNotFound ? Variant() : data_->items[index].entry.key;
+}
+
+DictionaryJournal::Reader::Reader() {
+    JournalState& journal = Journal();
+    next_ = journal.End();
+    journal.readers.push_back(this);
+}
+
+DictionaryJournal::Reader::~Reader() {
+    JournalState& journal = Journal();
+    std::erase(journal.readers, this);
+    Skip();
+}
+
+bool DictionaryJournal::Reader::Read(std::vector<Entry>& out) {
+    out.clear();
+    JournalState& journal = Journal();
+    if (lost_) {
+        Skip();
+        return false;
+    }
+    const auto from = journal.entries.begin() + static_cast<std::ptrdiff_t>(next_ - journal.first);
+    out.assign(from, journal.entries.end());
+    next_ = journal.End();
+    Trim();
+    return true;
+}
+
+void DictionaryJournal::Reader::Skip() {
+    JournalState& journal = Journal();
+    lost_ = false;
+    next_ = journal.End();
+    Trim();
 }
 
 std::size_t Dictionary::Locate(const Storage& data, const Variant& key, std::uint32_t hash,
@@ -311,6 +447,17 @@ const Variant* Dictionary::Find(const Variant& key) const {
     return index == kNotFound ? nullptr : &Handed(index);
 }
 
+const Variant* Dictionary::Peek(const Variant& key) const {
+    const std::size_t index = IndexOf(key);
+    if (index == kNotFound) return nullptr;
+    if (const std::vector<NestedCopy>* handed = lazy_ ? HandedCopies() : nullptr) {
+        for (const NestedCopy& copy : *handed) {
+            if (copy.index == index) return &copy.copy;
+        }
+    }
+    return &data_->items[index].entry.value;
+}
+
 Variant Dictionary::Value(const Variant& key) const {
     if (const Variant* value = Find(key)) return *value;
     throw KeyNotFoundException("The key \"" + key.ToString() + "\" is not in the dictionary.");
@@ -323,6 +470,7 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
 
 void Dictionary::Set(const Variant& key, Variant value) {
     const std::uint32_t hash = HashOf(key);
+    if (watched_) WatchStored(value);
     Storage& data = Writable();
     if (data.live != 0) {
         std::size_t slot = 0;
@@ -330,10 +478,12 @@ void Dictionary::Set(const Variant& key, Variant value) {
         if (index != kNotFound) {
             // Released after the assignment: releasing a value can run any object's destructor.
             Variant released = std::exchange(data.items[index].entry.value, std::move(value));
+            if (watched_) Report(key, DictionaryJournal::Change::Stored);
             return;
         }
     }
     Insert(data, key, std::move(value), hash);
+    if (watched_) Report(key, DictionaryJournal::Change::Stored);
 }
 
 bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
@@ -342,7 +492,9 @@ bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
     const auto hash = static_cast<std::uint32_t>(keyHash);
     std::size_t slot = 0;
     if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
+    if (watched_) WatchStored(value);
     Insert(Writable(), key, std::move(value), hash);
+    if (watched_) Report(key, DictionaryJournal::Change::Stored);
     return true;
 }
 
@@ -400,6 +552,7 @@ bool Dictionary::RemoveIfPresent(const Variant& key) {
         --data.dead;
     }
     if (data.dead > 32 && data.dead > data.live) Compact();
+    if (watched_) Report(key, DictionaryJournal::Change::Removed);
     return true;
 }
 
@@ -408,6 +561,7 @@ void Dictionary::RemoveAll() noexcept {
     std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
+    if (watched_) Report(Variant(), DictionaryJournal::Change::Replaced);
 }
 
 void Dictionary::ShrinkToFit() {

@@ -36,6 +36,15 @@
 // (nested dictionaries included), which lets a caller keep something it
 // derived from it.
 //
+// Watching: a watched dictionary (Watch) reports each change of its entries
+// to the change journal (DictionaryJournal below): a key stored, a key
+// removed, all entries replaced at once, or a nested copy handed out by a lazy
+// deep copy. Dictionaries nested in a watched one are watched too, those
+// stored into it later and the copies it hands out included, so a change
+// at any depth of a watched table is reported by the dictionary it happens
+// in. A copy of a watched dictionary is not watched. Watched dictionaries
+// belong to the main thread.
+//
 // Not thread-safe; like everything in the application it belongs to the
 // main thread. Two dictionaries that share entries may each be used by one
 // thread of its own (a change copies what is shared first and never writes
@@ -60,6 +69,55 @@ struct VariantKeyHash {
 };
 struct VariantKeyEqual {
     bool operator()(const Variant& a, const Variant& b) const noexcept;
+};
+
+class Dictionary;
+
+// The changes watched dictionaries report, for the readers that follow
+// them (fw::TableChanges). Entries are kept from the oldest a reader has not
+// read yet; with no reader, nothing is kept. Should more than kMostEntries
+// pile up unread, they are dropped and every reader is told it lost them.
+// Main thread only.
+class DictionaryJournal {
+public:
+    enum class Change : std::uint8_t {
+        Stored,     // `key` stored (added, or its value replaced)
+        Removed,    // `key` removed
+        Replaced,   // every entry replaced at once (key nil)
+        HandedOut,  // a lazy deep copy handed out a nested copy (key: the copy)
+    };
+    struct Entry {
+        const Dictionary* dictionary = nullptr;  // an address only: it may be gone
+        Variant key;
+        Change change = Change::Stored;
+    };
+    static constexpr std::size_t kMostEntries = std::size_t{1} << 20;
+
+    // One reader's place in the journal, from the time it is made.
+    class Reader {
+    public:
+        Reader();
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        // The entries reported since it was made or last read, oldest first,
+        // into `out` (replacing what it held); false, with `out` empty, when
+        // some of them were dropped unread.
+        bool Read(std::vector<Entry>& out);
+        // Forgets what is unread (and that any was lost).
+        void Skip();
+
+    private:
+        friend class DictionaryJournal;
+        std::uint64_t next_ = 0;  // the journal's number of the next entry to read
+        bool lost_ = false;
+    };
+
+private:
+    friend class Dictionary;
+    static void Append(const Dictionary* dictionary, const Variant& key, Change change);
+    // Drops the entries every reader has read.
+    static void Trim();
 };
 
 class Dictionary : public Object {
@@ -92,6 +150,11 @@ public:
     // The stored value, or null. The pointer stays valid until the
     // dictionary is next changed or read by position.
     const Variant* Find(const Variant& key) const;
+    // The stored value, or null, to be read only: where a lazy deep copy has
+    // not handed out its copy of a nested dictionary yet, its source's
+    // dictionary itself (which must not be changed), so that reading makes no
+    // copy. The pointer stays valid as Find's does.
+    const Variant* Peek(const Variant& key) const;
 
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.
@@ -139,6 +202,20 @@ public:
     std::uint64_t DeepVersion() const;
     // This dictionary's own version (not its nested dictionaries').
     std::uint64_t Version() const noexcept { return version_; }
+
+    // Watches this dictionary and every dictionary nested in it (see
+    // Watching above). Stops at a dictionary already watched, whose nesting
+    // is watched already.
+    void Watch() const;
+    bool Watched() const noexcept { return watched_; }
+    // The dictionaries nested in this one that can still change, to any
+    // depth (100 levels at most), into `out`: those of its entries, and for
+    // a lazy deep copy only the nested copies it handed out (the others are
+    // its source's, which nobody changes). Reads without taking anything in.
+    void NestedDictionaries(std::vector<const Dictionary*>& out) const;
+    // The key as this dictionary stores it (its spelling of a text key), or
+    // nil when there is no such key.
+    Variant StoredKey(const Variant& key) const;
 
     // Iteration over the entries in order. Any change of the dictionary
     // invalidates the iterators.
@@ -235,6 +312,15 @@ private:
     const Variant& Handed(std::size_t index) const;
     const std::vector<NestedCopy>* HandedCopies() const noexcept { return lazyState_ ? &lazyState_->handed : nullptr; }
     std::uint64_t DeepVersionAt(int depth) const;
+    void NestedAt(std::vector<const Dictionary*>& out, int depth) const;
+    void WatchNested(int depth) const;
+    // Calls `visit` with each nested dictionary that can change (see NestedDictionaries), one level down.
+    template <class Visit>
+    void ForEachChangeableNested(Visit&& visit) const;
+    // A watched dictionary's report of a change (see DictionaryJournal).
+    void Report(const Variant& key, DictionaryJournal::Change change) const;
+    // Watches `value` when it is a dictionary and this one is watched.
+    void WatchStored(const Variant& value) const;
 
     // The item of `key` in `data` (npos when there is none); with a slot
     // table, `slot` receives the key's slot, or the free one where it would go.
@@ -253,9 +339,11 @@ private:
     mutable std::unique_ptr<LazyCopyState> lazyState_;
     // A lazy deep copy whose nested dictionaries are still its source's.
     mutable bool lazy_ : 1 = false;
-    // 63 bits share a word with the flag: the process-wide counter never gets
-    // near 2^63.
-    std::uint64_t version_ : 63;
+    // Whether changes are reported to the journal.
+    mutable bool watched_ : 1 = false;
+    // 62 bits share a word with the flags: the process-wide counter never gets
+    // near 2^62.
+    std::uint64_t version_ : 62;
 };
 
 // A copy of `source` in which every value that is a Dictionary is itself

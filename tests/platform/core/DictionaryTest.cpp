@@ -498,6 +498,25 @@ TEST(Dictionary, DeepVersionFollowsEveryChangeToAnyDepth) {
     cycle->RemoveAll();
 }
 
+TEST(Dictionary, PeekReadsALazyCopysNestedValueWithoutHandingOutACopy) {
+    auto source = std::make_shared<Dictionary>();
+    auto nested = std::make_shared<Dictionary>();
+    nested->Set("g", 1);
+    source->Set("Groups", Variant(nested));
+    source->Set("Label", "web");
+    const DictionaryRef copy = source->LazyDeepCopy();
+    // Before a copy is handed out: the source's own dictionary, read in place.
+    EXPECT_EQ(copy->Peek("groups")->RawObject(), nested.get());
+    EXPECT_EQ(copy->Peek("Label")->ToString(), "web");
+    EXPECT_EQ(copy->Peek("none"), nullptr);
+    // Once handed out (and changed): the copy, as Find gives it.
+    const DictionaryRef handed = copy->Value("Groups").AsObject<Dictionary>();
+    EXPECT_NE(handed.get(), nested.get());
+    handed->Set("h", 2);
+    EXPECT_EQ(copy->Peek("Groups")->RawObject(), handed.get());
+    EXPECT_EQ(nested->Count(), 1);
+}
+
 TEST(Dictionary, DeepCopySharesOtherObjectsAndKeepsCycles) {
     auto pair = std::make_shared<fw::Pair>(1, 2);
     auto shared = std::make_shared<Dictionary>(Dictionary{{"x", 1}});

@@ -1,0 +1,70 @@
+#pragma once
+// Which entries of a table (a dictionary of records under their keys) changed
+// since a reader last looked, at a cost that follows the changes rather than
+// the table's length: the table is watched (fw::Dictionary::Watch) and the
+// changes its dictionaries report are read from the change journal.
+//
+// A change reaches the reader wherever it is made: a key of the table stored
+// or removed, or any dictionary nested in one of its records changed, through
+// any reference to it (a record held by an editor, a nested dictionary shared
+// by two records, a lazy deep copy's nested copy). Each is told as the key
+// of the record it changed. A record is told by the key it sits under; a
+// table that holds one record under two keys cannot be read that way, nor a
+// table replaced or emptied as a whole, nor one whose changes the journal
+// lost: then the reader says it cannot tell, and its owner reads the whole
+// table and starts over (Reset).
+//
+// Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Variant.h"
+
+namespace fw {
+
+class TableChanges {
+public:
+    enum class Kind : std::uint8_t {
+        Stored,   // the key stored in the table (added, or its value replaced)
+        Removed,  // the key removed from the table
+        Changed,  // the record under the key changed inside (at any depth)
+    };
+    struct Change {
+        Variant key;  // as the change named it (a text key may differ in case from the table's)
+        Kind kind = Kind::Stored;
+    };
+    struct Changes {
+        // Every change in the order made; replaying the Stored and Removed
+        // ones on a dictionary with the table's keys of the last look gives
+        // the table's keys now, in its order.
+        std::vector<Change> changes;
+        // Each key named by a change, once, in the order first named.
+        std::vector<Variant> keys;
+        // The records the table held at the last look and holds no more
+        // (addresses only: they may be gone).
+        std::vector<const Dictionary*> gone;
+    };
+
+    TableChanges();
+    ~TableChanges();
+    TableChanges(const TableChanges&) = delete;
+    TableChanges& operator=(const TableChanges&) = delete;
+
+    // Knows `table` as it is now and watches it; changes are told from here.
+    // A null table forgets any.
+    void Reset(const DictionaryRef& table);
+    // The changes of `table` since Reset or the last Take; nullopt when they
+    // cannot be told (not the table of Reset, or as above): Reset again.
+    std::optional<Changes> Take(const DictionaryRef& table);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace fw

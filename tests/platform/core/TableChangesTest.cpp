@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/TableChanges.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+using fw::Dictionary;
+using fw::DictionaryRef;
+using fw::TableChanges;
+using fw::Variant;
+
+DictionaryRef Record(const std::string& label, const std::string& group) {
+    auto record = std::make_shared<Dictionary>();
+    record->Set("Label", label);
+    auto groups = std::make_shared<Dictionary>();
+    groups->Set(group, true);
+    record->Set("Groups", Variant(groups));
+    return record;
+}
+
+DictionaryRef RecordAt(const DictionaryRef& table, const std::string& key) {
+    return table->Lookup(key).AsObject<Dictionary>();
+}
+
+DictionaryRef GroupsOf(const DictionaryRef& record) { return record->Lookup("Groups").AsObject<Dictionary>(); }
+
+// A table's content as plain values: each key's record, nested dictionaries written out.
+std::string Written(const Variant& value) {
+    const auto dictionary = value.AsObject<Dictionary>();
+    if (!dictionary) return value.ToString();
+    std::string out = "{";
+    for (const auto& entry : *dictionary) out += entry.key.ToString() + "=" + Written(entry.value) + ";";
+    return out + "}";
+}
+
+std::map<std::string, std::string> Snapshot(const Dictionary& table) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : table) out[fw::Fold(entry.key.ToString())] = Written(entry.value);
+    return out;
+}
+
+std::vector<std::string> KeyOrder(const Dictionary& table) {
+    std::vector<std::string> out;
+    for (const auto& key : table.Keys()) out.push_back(key.ToString());
+    return out;
+}
+
+// One change made to the table, and the keys it changes.
+struct Step {
+    std::string name;
+    std::function<void(const DictionaryRef& table)> make;
+};
+
+// Each step's change is reported once, by its key, and replaying the
+// reported stores and removals on the keys of before gives the keys after, in order.
+TEST(TableChanges, EachChangeIsToldOnceByTheKeyOfItsRecord) {
+    auto table = std::make_shared<Dictionary>();
+    for (int i = 0; i < 12; ++i) table->Set(std::to_string(i), Variant(Record("s" + std::to_string(i), "g1")));
+    // A record loaded from a file: a lazy deep copy of a stored one.
+    table->Set("lazy", Variant(Record("stored", "g2")->LazyDeepCopy()));
+    DictionaryRef held = RecordAt(table, "3");  // as an editor holds one
+    DictionaryRef shared = std::make_shared<Dictionary>();
+    shared->Set("port", "22");
+    RecordAt(table, "4")->Set("Forward", Variant(shared));
+    RecordAt(table, "5")->Set("Forward", Variant(shared));
+    DictionaryRef removed;
+    const std::vector<Step> steps{
+        {"a new record", [](const DictionaryRef& t) { t->Set("new", Variant(Record("n", "g1"))); }},
+        {"a record replaced", [](const DictionaryRef& t) { t->Set("1", Variant(Record("one", "g1"))); }},
+        {"a key removed", [&](const DictionaryRef& t) {
+             removed = RecordAt(t, "2");
+             t->Remove("2");
+         }},
+        {"the removed record changed", [&](const DictionaryRef&) { removed->Set("Label", "gone"); }},
+        {"the key added again", [](const DictionaryRef& t) { t->Set("2", Variant(Record("two", "g1"))); }},
+        {"a field changed through a held record", [&](const DictionaryRef&) { held->Set("Label", "edited"); }},
+        {"a nested record changed in place", [](const DictionaryRef& t) { GroupsOf(RecordAt(t, "6"))->Set("g9", true); }},
+        {"a nested dictionary shared by two records", [&](const DictionaryRef&) { shared->Set("port", "2222"); }},
+        {"a lazy copy's nested copy changed", [](const DictionaryRef& t) { GroupsOf(RecordAt(t, "lazy"))->Set("g3", true); }},
+        {"a nested dictionary stored, then changed", [](const DictionaryRef& t) {
+             auto inner = std::make_shared<Dictionary>();
+             RecordAt(t, "7")->Set("Extra", Variant(inner));
+         }},
+        {"the stored nested dictionary changed", [](const DictionaryRef& t) {
+             RecordAt(t, "7")->Lookup("Extra").AsObject<Dictionary>()->Set("x", "1");
+         }},
+        {"a nested dictionary removed from its record", [](const DictionaryRef& t) { RecordAt(t, "8")->Remove("Groups"); }},
+        {"a record moved to another key", [](const DictionaryRef& t) {
+             const DictionaryRef record = RecordAt(t, "9");
+             t->Remove("9");
+             t->Set("moved", Variant(record));
+         }},
+        {"the moved record changed", [](const DictionaryRef& t) { RecordAt(t, "moved")->Set("Label", "m"); }},
+        {"two records exchanged", [](const DictionaryRef& t) {
+             const DictionaryRef a = RecordAt(t, "10");
+             const DictionaryRef b = RecordAt(t, "11");
+             t->Set("10", Variant(b));
+             t->Set("11", Variant(a));
+         }},
+        {"a key stored in another case", [](const DictionaryRef& t) { t->Set("NEW", Variant(Record("N", "g1"))); }},
+        {"a text value", [](const DictionaryRef& t) { t->Set("text", "plain"); }},
+        {"a record changed, then put back as it was", [](const DictionaryRef& t) {
+             RecordAt(t, "0")->Set("Label", "zero");
+             t->Remove("0");
+             t->Set("0", Variant(Record("zero", "g1")));
+         }},
+    };
+    TableChanges changes;
+    changes.Reset(table);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto before = Snapshot(*table);
+        std::vector<std::string> order = KeyOrder(*table);
+        step.make(table);
+        const auto after = Snapshot(*table);
+        std::set<std::string> changed;
+        for (const auto& [key, value] : before) {
+            const auto now = after.find(key);
+            if (now == after.end() || now->second != value) changed.insert(key);
+        }
+        for (const auto& [key, value] : after) {
+            if (before.count(key) == 0) changed.insert(key);
+        }
+        const std::optional<TableChanges::Changes> told = changes.Take(table);
+        ASSERT_TRUE(told.has_value());
+        std::multiset<std::string> keys;
+        for (const Variant& key : told->keys) keys.insert(fw::Fold(key.ToString()));
+        std::set<std::string> once(keys.begin(), keys.end());
+        EXPECT_EQ(keys.size(), once.size());
+        // Every change told, and nothing else (a change made to a record no
+        // longer in the table included).
+        for (const std::string& key : changed) EXPECT_EQ(keys.count(key), 1u) << key;
+        EXPECT_EQ(once, changed);
+        // Replaying the stores and removals on the order of before gives the order now.
+        Dictionary replay;
+        for (const std::string& key : order) replay.Set(key, true);
+        for (const TableChanges::Change& change : told->changes) {
+            if (change.kind == TableChanges::Kind::Stored) replay.Set(change.key, true);
+            if (change.kind == TableChanges::Kind::Removed) replay.RemoveIfPresent(change.key);
+        }
+        EXPECT_EQ(KeyOrder(replay), KeyOrder(*table));
+    }
+    // Nothing since: nothing told.
+    const auto none = changes.Take(table);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->changes.empty());
+}
+
+TEST(TableChanges, TellsTheRecordsGoneFromTheTable) {
+    auto table = std::make_shared<Dictionary>();
+    table->Set("a", Variant(Record("a", "g")));
+    table->Set("b", Variant(Record("b", "g")));
+    table->Set("c", Variant(Record("c", "g")));
+    const DictionaryRef a = RecordAt(table, "a");
+    const DictionaryRef b = RecordAt(table, "b");
+    TableChanges changes;
+    changes.Reset(table);
+    table->Remove("a");
+    table->Remove("b");
+    table->Set("b2", Variant(b));  // moved, not gone
+    const auto told = changes.Take(table);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->gone, (std::vector<const Dictionary*>{a.get()}));
+}
+
+// What the reader cannot follow by key: it says so, and after Reset follows again.
+TEST(TableChanges, SaysWhenItCannotTellAndFollowsAgainAfterReset) {
+    const std::vector<Step> cases{
+        {"a record under two keys", [](const DictionaryRef& t) { t->Set("twice", t->Lookup("a")); }},
+        {"the table emptied", [](const DictionaryRef& t) { t->RemoveAll(); }},
+        {"the table assigned as a whole", [](const DictionaryRef& t) { *t = Dictionary(); }},
+    };
+    for (const Step& step : cases) {
+        SCOPED_TRACE(step.name);
+        auto table = std::make_shared<Dictionary>();
+        table->Set("a", Variant(Record("a", "g")));
+        TableChanges changes;
+        changes.Reset(table);
+        step.make(table);
+        EXPECT_FALSE(changes.Take(table).has_value());
+        EXPECT_FALSE(changes.Take(table).has_value());  // until Reset
+        table->Set("later", Variant(Record("l", "g")));
+        changes.Reset(table);
+        if (step.name == "a record under two keys") {
+            EXPECT_FALSE(changes.Take(table).has_value());  // still under two keys
+            table->Remove("twice");
+            changes.Reset(table);
+        }
+        table->Set("after", Variant(Record("x", "g")));
+        const auto told = changes.Take(table);
+        ASSERT_TRUE(told.has_value());
+        ASSERT_EQ(told->keys.size(), 1u);
+        EXPECT_EQ(told->keys[0].ToString(), "after");
+    }
+    // Another table than the one of Reset.
+    auto table = std::make_shared<Dictionary>();
+    TableChanges changes;
+    changes.Reset(table);
+    EXPECT_FALSE(changes.Take(std::make_shared<Dictionary>()).has_value());
+}
+
+TEST(TableChanges, AJournalThatLostEntriesIsToldAndNothingIsKeptWithoutAReader) {
+    auto table = std::make_shared<Dictionary>();
+    TableChanges changes;
+    changes.Reset(table);
+    auto record = Record("r", "g");
+    table->Set("r", Variant(record));
+    for (std::size_t i = 0; i <= fw::DictionaryJournal::kMostEntries; ++i) record->Set("n", static_cast<std::int64_t>(i));
+    EXPECT_FALSE(changes.Take(table).has_value());
+    changes.Reset(table);
+    record->Set("n", "last");
+    const auto told = changes.Take(table);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->keys.size(), 1u);
+}
+
+// A watched dictionary's copies are not watched; what is stored into a
+// watched one is.
+TEST(DictionaryJournal, WatchingReachesWhatIsNestedAndNotCopies) {
+    auto table = std::make_shared<Dictionary>();
+    auto record = Record("r", "g");
+    table->Set("r", Variant(record));
+    table->Watch();
+    EXPECT_TRUE(record->Watched());
+    EXPECT_TRUE(GroupsOf(record)->Watched());
+    EXPECT_FALSE(record->Clone()->Watched());
+    EXPECT_FALSE(fw::DeepCopy(*record)->Watched());
+    auto later = std::make_shared<Dictionary>();
+    record->Set("later", Variant(later));
+    EXPECT_TRUE(later->Watched());
+    const DictionaryRef lazy = Record("l", "g")->LazyDeepCopy();
+    table->Set("l", Variant(lazy));
+    EXPECT_TRUE(lazy->Watched());
+    EXPECT_TRUE(GroupsOf(lazy)->Watched());  // the nested copy handed out
+    fw::DictionaryJournal::Reader reader;
+    std::vector<fw::DictionaryJournal::Entry> entries;
+    GroupsOf(record)->Set("h", true);
+    record->Clone()->Set("x", 1);  // a copy: not reported
+    ASSERT_TRUE(reader.Read(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].dictionary, GroupsOf(record).get());
+    EXPECT_EQ(entries[0].key.ToString(), "h");
+}
+
+}  // namespace
