@@ -1,8 +1,11 @@
 #include "terminal/TabRow.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QIcon>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace terminal {
 
@@ -179,6 +182,48 @@ void TabWidget::UpdateCurrentPage() {
     if (current_ != nullptr && current_ != page) current_->setUpdatesEnabled(false);
     current_ = page;
     if (page != nullptr) page->setUpdatesEnabled(true);
+}
+
+void TabWidget::RemoveTab(int index) {
+    const QTabBar* bar = tabBar();
+    int first = -1;
+    int x = 0;
+    const bool horizontal = bar->shape() == QTabBar::RoundedNorth || bar->shape() == QTabBar::RoundedSouth ||
+                            bar->shape() == QTabBar::TriangularNorth || bar->shape() == QTabBar::TriangularSouth;
+    for (int i = 0; horizontal && !bar->isRightToLeft() && i < bar->count(); ++i) {
+        const QRect rect = bar->tabRect(i);
+        if (!bar->isTabVisible(i) || rect.left() < 0 || !rect.intersects(bar->rect())) continue;
+        first = i;
+        x = rect.left();
+        break;
+    }
+    removeTab(index);
+    // The tab after a removed first one stands first in its place.
+    if (index < first) --first;
+    if (first >= 0 && first < count()) ScrollRowBack(first, x);
+}
+
+void TabWidget::ScrollRowBack(int first, int x) {
+    QTabBar* bar = tabBar();
+    auto* left = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollLeftButton"), Qt::FindDirectChildrenOnly);
+    auto* right = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollRightButton"), Qt::FindDirectChildrenOnly);
+    if (left == nullptr || right == nullptr || right->isHidden()) return;
+    // Each arrow's click scrolls the row by a tab, and Qt's left one brings
+    // the tab cut at the row's start to its start.
+    for (int n = 0; n < count() && bar->tabRect(first).left() > x && right->isEnabled(); ++n) right->click();
+    if (bar->tabRect(first).left() < x && left->isEnabled()) left->click();
+    // The current tab stays wholly in sight, before the arrows.
+    const int end = std::min(left->x(), right->x());
+    for (int n = 0; n < count(); ++n) {
+        const QRect current = bar->tabRect(bar->currentIndex());
+        if (current.left() < 0 && left->isEnabled()) {
+            left->click();
+        } else if (current.right() >= end && right->isEnabled()) {
+            right->click();
+        } else {
+            break;
+        }
+    }
 }
 
 }  // namespace terminal

@@ -31,6 +31,13 @@
 // but passes over a page whose own updates are disabled, so that a change
 // costs what it did in a window of few tabs.
 //
+// A tab removed through RemoveTab leaves the row where it stood: the tab
+// first in the bar's sight stays first, where it stood (the one after it
+// when it is the tab removed), as long as the current tab stays wholly in
+// sight. Qt's bar (6.4) scrolls its row back to the start at each layout of
+// the row and then only as far as the current tab shows, so that a current
+// tab standing first in sight would jump to the row's other end.
+//
 // Main thread only.
 
 #include <QColor>
@@ -124,12 +131,19 @@ class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
 
+    // Removes the tab at `index` (as removeTab does), the row staying where
+    // it stood.
+    void RemoveTab(int index);
+
 protected:
     void tabInserted(int index) override;
 
 private:
     // Enables the updates of the current page and disables the last one's.
     void UpdateCurrentPage();
+    // Scrolls the row, by its arrows, until the tab at `first` stands at `x`
+    // and then until the current tab stands wholly in sight.
+    void ScrollRowBack(int first, int x);
 
     QPointer<QWidget> current_;
 };

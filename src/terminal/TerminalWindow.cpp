@@ -107,7 +107,7 @@ void TerminalWindow::SelectTab(TerminalView* view) {
 void TerminalWindow::CloseTab(TerminalView* view) {
     const int index = IndexOf(view);
     if (index < 0) return;
-    tabs_->removeTab(index);
+    tabs_->RemoveTab(index);
     view->hide();
     view->deleteLater();
     if (tabs_->count() == 0) {
