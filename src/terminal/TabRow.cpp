@@ -184,34 +184,44 @@ void TabWidget::UpdateCurrentPage() {
     if (page != nullptr) page->setUpdatesEnabled(true);
 }
 
-void TabWidget::RemoveTab(int index) {
+TabWidget::Sight TabWidget::RowSight() const {
     const QTabBar* bar = tabBar();
-    int first = -1;
-    int x = 0;
-    const bool horizontal = bar->shape() == QTabBar::RoundedNorth || bar->shape() == QTabBar::RoundedSouth ||
-                            bar->shape() == QTabBar::TriangularNorth || bar->shape() == QTabBar::TriangularSouth;
-    for (int i = 0; horizontal && !bar->isRightToLeft() && i < bar->count(); ++i) {
+    const QTabBar::Shape shape = bar->shape();
+    const bool horizontal = shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth ||
+                            shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth;
+    if (!horizontal || bar->isRightToLeft()) return {};
+    for (int i = 0; i < bar->count(); ++i) {
         const QRect rect = bar->tabRect(i);
-        if (!bar->isTabVisible(i) || rect.left() < 0 || !rect.intersects(bar->rect())) continue;
-        first = i;
-        x = rect.left();
-        break;
+        if (bar->isTabVisible(i) && rect.left() >= 0 && rect.intersects(bar->rect())) return {i, rect.left()};
     }
-    removeTab(index);
-    // The tab after a removed first one stands first in its place.
-    if (index < first) --first;
-    if (first >= 0 && first < count()) ScrollRowBack(first, x);
+    return {};
 }
 
-void TabWidget::ScrollRowBack(int first, int x) {
+void TabWidget::RemoveTab(int index) {
+    Sight sight = RowSight();
+    removeTab(index);
+    // The tab after a removed first one stands first in its place.
+    if (index < sight.first) --sight.first;
+    ScrollRowBack(sight);
+}
+
+void TabWidget::SetTabText(int index, const QString& text) {
+    const Sight sight = RowSight();
+    setTabText(index, text);
+    ScrollRowBack(sight);
+}
+
+void TabWidget::ScrollRowBack(Sight sight) {
+    if (sight.first < 0 || sight.first >= count()) return;
     QTabBar* bar = tabBar();
     auto* left = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollLeftButton"), Qt::FindDirectChildrenOnly);
     auto* right = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollRightButton"), Qt::FindDirectChildrenOnly);
     if (left == nullptr || right == nullptr || right->isHidden()) return;
     // Each arrow's click scrolls the row by a tab, and Qt's left one brings
     // the tab cut at the row's start to its start.
-    for (int n = 0; n < count() && bar->tabRect(first).left() > x && right->isEnabled(); ++n) right->click();
-    if (bar->tabRect(first).left() < x && left->isEnabled()) left->click();
+    const int first = sight.first;
+    for (int n = 0; n < count() && bar->tabRect(first).left() > sight.x && right->isEnabled(); ++n) right->click();
+    if (bar->tabRect(first).left() < sight.x && left->isEnabled()) left->click();
     // The current tab stays wholly in sight, before the arrows.
     const int end = std::min(left->x(), right->x());
     for (int n = 0; n < count(); ++n) {

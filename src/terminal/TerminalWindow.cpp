@@ -203,7 +203,7 @@ void TerminalWindow::UpdateTitle(TerminalView* view) {
     const int index = tabs_->indexOf(view);
     if (index < 0) return;
     const QString title = view->DisplayTitle();
-    if (tabs_->tabText(index) != title) tabs_->setTabText(index, title);
+    if (tabs_->tabText(index) != title) tabs_->SetTabText(index, title);
     if (view == CurrentTab()) UpdateWindowTitle();
 }
 

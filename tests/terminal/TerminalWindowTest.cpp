@@ -2,7 +2,7 @@
 // every tab keeping the columns and rows, the keys that go from tab to tab,
 // the question asked before the user closes a tab or the window where a
 // program runs, and the row of many tabs staying where it stood, the current
-// tab or its neighbour current and in sight, as a tab closes.
+// tab or its neighbour current and in sight, as a tab closes or is retitled.
 
 #include <gtest/gtest.h>
 
@@ -192,8 +192,9 @@ TEST_F(TerminalWindowTest, ScriptedClosesNeverAsk) {
 // close button, the close asked, its shell ending) keeps the current tab
 // current, and closing the current one makes the tab on its right current;
 // the row stays where it stood, the tab first in sight first where it stood,
-// and the current tab wholly in sight with the keyboard focus.
-TEST_F(TerminalWindowTest, ClosingATabOfManyKeepsTheRowWhereItStoodAndTheCurrentTabInSight) {
+// and the current tab wholly in sight with the keyboard focus; as it does
+// when a shell retitles its tab.
+TEST_F(TerminalWindowTest, ATabOfManyClosedOrRetitledLeavesTheRowWhereItStoodAndTheCurrentTabInSight) {
     window_->resize(640, 400);
     window_->show();
     std::vector<TerminalView*> tabs{window_->CurrentTab()};
@@ -252,6 +253,12 @@ TEST_F(TerminalWindowTest, ClosingATabOfManyKeepsTheRowWhereItStoodAndTheCurrent
         EXPECT_TRUE(inSight(expected));
         EXPECT_TRUE(WaitFor([&] { return window_->focusWidget() == expected; }));
     }
+    // A shell in another tab in sight retitles its tab: the row stays too.
+    const int firstAt = rectOf(tabs[25]).left();
+    tabs[30]->Type("printf '\\033]0;a longer title\\007'\r");
+    ASSERT_TRUE(WaitFor([&] { return bar->tabText(window_->IndexOf(tabs[30])) == "a longer title"; }));
+    EXPECT_EQ(rectOf(tabs[25]).left(), firstAt) << "the row stays where it stood";
+    EXPECT_TRUE(inSight(window_->CurrentTab()));
 }
 
 }  // namespace
