@@ -9,6 +9,16 @@
 
 namespace terminal {
 
+namespace {
+
+// The arrow that scrolls the row of `bar` to its end or to its start.
+QAbstractButton* ScrollArrow(const QTabBar& bar, bool toEnd) {
+    const QString name = toEnd ? QStringLiteral("ScrollRightButton") : QStringLiteral("ScrollLeftButton");
+    return bar.findChild<QAbstractButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
 TabRow::TabRow(QWidget* parent) : QTabBar(parent) {}
 
 bool TabRow::Keeps(int index) const { return !isMovable() && index >= 0 && index < count(); }
@@ -189,7 +199,11 @@ TabWidget::Sight TabWidget::RowSight() const {
     const QTabBar::Shape shape = bar->shape();
     const bool horizontal = shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth ||
                             shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth;
-    if (!horizontal || bar->isRightToLeft()) return {};
+    // A bar out of sight lays its row out when it shows; a row that fits does not scroll.
+    const QAbstractButton* right = ScrollArrow(*bar, true);
+    if (!horizontal || bar->isRightToLeft() || !bar->isVisible() || right == nullptr || right->isHidden()) {
+        return {};
+    }
     for (int i = 0; i < bar->count(); ++i) {
         const QRect rect = bar->tabRect(i);
         if (bar->isTabVisible(i) && rect.left() >= 0 && rect.intersects(bar->rect())) return {i, rect.left()};
@@ -214,8 +228,8 @@ void TabWidget::SetTabText(int index, const QString& text) {
 void TabWidget::ScrollRowBack(Sight sight) {
     if (sight.first < 0 || sight.first >= count()) return;
     QTabBar* bar = tabBar();
-    auto* left = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollLeftButton"), Qt::FindDirectChildrenOnly);
-    auto* right = bar->findChild<QAbstractButton*>(QStringLiteral("ScrollRightButton"), Qt::FindDirectChildrenOnly);
+    QAbstractButton* left = ScrollArrow(*bar, false);
+    QAbstractButton* right = ScrollArrow(*bar, true);
     if (left == nullptr || right == nullptr || right->isHidden()) return;
     // Each arrow's click scrolls the row by a tab, and Qt's left one brings
     // the tab cut at the row's start to its start.

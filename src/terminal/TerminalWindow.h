@@ -21,7 +21,6 @@
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 
-
 namespace terminal {
 
 class TabWidget;
