@@ -1,10 +1,23 @@
 #include "terminal/TabRow.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QIcon>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace terminal {
+
+namespace {
+
+// The arrow that scrolls the row of `bar` to its end or to its start.
+QAbstractButton* ScrollArrow(const QTabBar& bar, bool toEnd) {
+    const QString name = toEnd ? QStringLiteral("ScrollRightButton") : QStringLiteral("ScrollLeftButton");
+    return bar.findChild<QAbstractButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
 
 TabRow::TabRow(QWidget* parent) : QTabBar(parent) {}
 
@@ -179,6 +192,62 @@ void TabWidget::UpdateCurrentPage() {
     if (current_ != nullptr && current_ != page) current_->setUpdatesEnabled(false);
     current_ = page;
     if (page != nullptr) page->setUpdatesEnabled(true);
+}
+
+TabWidget::Sight TabWidget::RowSight() const {
+    const QTabBar* bar = tabBar();
+    const QTabBar::Shape shape = bar->shape();
+    const bool horizontal = shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth ||
+                            shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth;
+    // A bar out of sight lays its row out when it shows; a row that fits does not scroll.
+    const QAbstractButton* right = ScrollArrow(*bar, true);
+    if (!horizontal || bar->isRightToLeft() || !bar->isVisible() || right == nullptr || right->isHidden()) {
+        return {};
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect rect = bar->tabRect(i);
+        if (bar->isTabVisible(i) && rect.left() >= 0 && rect.intersects(bar->rect())) return {i, rect.left()};
+    }
+    return {};
+}
+
+void TabWidget::RemoveTab(int index) {
+    Sight sight = RowSight();
+    removeTab(index);
+    // The tab after a removed first one stands first in its place.
+    if (index < sight.first) --sight.first;
+    ScrollRowBack(sight);
+}
+
+void TabWidget::SetTabText(int index, const QString& text) {
+    const Sight sight = RowSight();
+    setTabText(index, text);
+    ScrollRowBack(sight);
+}
+
+void TabWidget::ScrollRowBack(Sight sight) {
+    if (sight.first < 0 || sight.first >= count()) return;
+    QTabBar* bar = tabBar();
+    QAbstractButton* left = ScrollArrow(*bar, false);
+    QAbstractButton* right = ScrollArrow(*bar, true);
+    if (left == nullptr || right == nullptr || right->isHidden()) return;
+    // Each arrow's click scrolls the row by a tab, and Qt's left one brings
+    // the tab cut at the row's start to its start.
+    const int first = sight.first;
+    for (int n = 0; n < count() && bar->tabRect(first).left() > sight.x && right->isEnabled(); ++n) right->click();
+    if (bar->tabRect(first).left() < sight.x && left->isEnabled()) left->click();
+    // The current tab stays wholly in sight, before the arrows.
+    const int end = std::min(left->x(), right->x());
+    for (int n = 0; n < count(); ++n) {
+        const QRect current = bar->tabRect(bar->currentIndex());
+        if (current.left() < 0 && left->isEnabled()) {
+            left->click();
+        } else if (current.right() >= end && right->isEnabled()) {
+            right->click();
+        } else {
+            break;
+        }
+    }
 }
 
 }  // namespace terminal

@@ -31,6 +31,14 @@
 // but passes over a page whose own updates are disabled, so that a change
 // costs what it did in a window of few tabs.
 //
+// A tab removed or retitled through RemoveTab or SetTabText leaves the row
+// where it stood: the tab first in the bar's sight stays first, where it
+// stood (the one after it when it is the tab removed), as long as the
+// current tab stays wholly in sight. Qt's bar (6.4) scrolls its row back to
+// the start at each layout of the row and then only as far as the current
+// tab shows, so that a current tab standing first in sight would jump to the
+// row's other end.
+//
 // Main thread only.
 
 #include <QColor>
@@ -124,12 +132,29 @@ class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
 
+    // Removes the tab at `index` (as removeTab does), the row staying where
+    // it stood.
+    void RemoveTab(int index);
+    // Sets the text of the tab at `index` (as setTabText does), the row
+    // staying where it stood.
+    void SetTabText(int index, const QString& text);
+
 protected:
     void tabInserted(int index) override;
 
 private:
     // Enables the updates of the current page and disables the last one's.
     void UpdateCurrentPage();
+    // Where the row stands: the tab first in the bar's sight (none when the
+    // bar is not a row from left to right) and where it stands.
+    struct Sight {
+        int first = -1;
+        int x = 0;
+    };
+    Sight RowSight() const;
+    // Scrolls the row, by its arrows, until the tab `sight` names stands
+    // where it did and then until the current tab stands wholly in sight.
+    void ScrollRowBack(Sight sight);
 
     QPointer<QWidget> current_;
 };

@@ -107,7 +107,7 @@ void TerminalWindow::SelectTab(TerminalView* view) {
 void TerminalWindow::CloseTab(TerminalView* view) {
     const int index = IndexOf(view);
     if (index < 0) return;
-    tabs_->removeTab(index);
+    tabs_->RemoveTab(index);
     view->hide();
     view->deleteLater();
     if (tabs_->count() == 0) {
@@ -203,7 +203,7 @@ void TerminalWindow::UpdateTitle(TerminalView* view) {
     const int index = tabs_->indexOf(view);
     if (index < 0) return;
     const QString title = view->DisplayTitle();
-    if (tabs_->tabText(index) != title) tabs_->setTabText(index, title);
+    if (tabs_->tabText(index) != title) tabs_->SetTabText(index, title);
     if (view == CurrentTab()) UpdateWindowTitle();
 }
 

@@ -21,10 +21,9 @@
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
 
-class QTabWidget;
-
 namespace terminal {
 
+class TabWidget;
 class TerminalApp;
 
 class TerminalWindow : public QWidget {
@@ -77,7 +76,7 @@ private:
 
     TerminalApp& app_;
     std::int64_t id_;
-    QTabWidget* tabs_;
+    TabWidget* tabs_;
     bool closing_ = false;
     bool askBeforeClosing_ = true;
     int zoom_ = 0;

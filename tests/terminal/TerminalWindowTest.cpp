@@ -1,14 +1,18 @@
 // A Terminal window in this process, with real shells: the user's zoom over
 // every tab keeping the columns and rows, the keys that go from tab to tab,
-// and the question asked before the user closes a tab or the window where a
-// program runs.
+// the question asked before the user closes a tab or the window where a
+// program runs, and the row of many tabs staying where it stood, the current
+// tab or its neighbour current and in sight, as a tab closes or is retitled.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTabBar>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +185,80 @@ TEST_F(TerminalWindowTest, ScriptedClosesNeverAsk) {
     app_->Quit();  // as a script's "quit" does; its "close" closes the same way
     EXPECT_TRUE(questions_.empty());
     EXPECT_TRUE(WaitFor([&] { return app_->Windows().empty(); }));
+}
+
+// A window of tabs enough that the row scrolls, scrolled back to a tab in
+// the middle, the current one a few tabs further: closing another tab (by its
+// close button, the close asked, its shell ending) keeps the current tab
+// current, and closing the current one makes the tab on its right current;
+// the row stays where it stood, the tab first in sight first where it stood,
+// and the current tab wholly in sight with the keyboard focus; as it does
+// when a shell retitles its tab.
+TEST_F(TerminalWindowTest, ATabOfManyClosedOrRetitledLeavesTheRowWhereItStoodAndTheCurrentTabInSight) {
+    window_->resize(640, 400);
+    window_->show();
+    std::vector<TerminalView*> tabs{window_->CurrentTab()};
+    for (int i = 0; i < 49; ++i) tabs.push_back(window_->AddTab(SettingsStore().Default(), true));
+    for (TerminalView* tab : tabs) ASSERT_TRUE(WaitForPrompt(tab));
+    auto* bar = window_->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->tabRect(0).intersects(bar->rect())) << "the row scrolls";
+    const auto rectOf = [&](TerminalView* view) { return bar->tabRect(window_->IndexOf(view)); };
+    const auto inSight = [&](TerminalView* view) { return bar->rect().contains(rectOf(view)); };
+    const auto clickClose = [&](TerminalView* view) {
+        QWidget* button = bar->tabButton(window_->IndexOf(view), QTabBar::RightSide);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(inSight(view) && button->isVisible()) << "the user sees the button clicked";
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto askToClose = [&](TerminalView* view) { emit bar->tabCloseRequested(window_->IndexOf(view)); };
+    const auto exitShell = [&](TerminalView* view) { view->Type("exit\r"); };
+    struct Case {
+        const char* name;
+        int closed;  // from the current tab
+        std::function<void(TerminalView*)> close;
+    };
+    const std::vector<Case> cases = {
+        {"the close button of the tab on the right clicked", 1, clickClose},
+        {"the close button of the tab on the left clicked", -1, clickClose},
+        {"the bar asks to close the tab on the right", 1, askToClose},
+        {"the tab on the left closed as asked", -1, [&](TerminalView* view) { window_->CloseTabAsked(view); }},
+        {"the shell of the tab on the right ends", 1, exitShell},
+        {"the shell of the tab on the left ends", -1, exitShell},
+        {"the first tab in sight closed by its button", -3, clickClose},
+        {"the current tab's close button clicked", 0, clickClose},
+        {"the current tab's shell ends", 0, exitShell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the last tab the row scrolls back to the 25th, first in sight.
+        window_->SelectTab(tabs.back());
+        QCoreApplication::processEvents();
+        window_->SelectTab(tabs[25]);
+        QCoreApplication::processEvents();
+        window_->SelectTab(tabs[28]);
+        ASSERT_TRUE(WaitFor([&] { return inSight(tabs[28]) && window_->focusWidget() == tabs[28]; }));
+        const int current = window_->IndexOf(tabs[28]);
+        TerminalView* closed = window_->TabAt(current + c.closed);
+        TerminalView* expected = c.closed == 0 ? window_->TabAt(current + 1) : tabs[28];
+        TerminalView* first = closed == tabs[25] ? tabs[26] : tabs[25];
+        const int firstAt = rectOf(tabs[25]).left();
+        const int count = window_->TabCount();
+        c.close(closed);
+        ASSERT_TRUE(WaitFor([&] { return window_->TabCount() == count - 1; }));
+        std::erase(tabs, closed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window_->IndexOf(window_->CurrentTab()), window_->IndexOf(expected)) << "of " << window_->TabCount();
+        EXPECT_EQ(rectOf(first).left(), firstAt) << "the row stays where it stood";
+        EXPECT_TRUE(inSight(expected));
+        EXPECT_TRUE(WaitFor([&] { return window_->focusWidget() == expected; }));
+    }
+    // A shell in another tab in sight retitles its tab: the row stays too.
+    const int firstAt = rectOf(tabs[25]).left();
+    tabs[30]->Type("printf '\\033]0;a longer title\\007'\r");
+    ASSERT_TRUE(WaitFor([&] { return bar->tabText(window_->IndexOf(tabs[30])) == "a longer title"; }));
+    EXPECT_EQ(rectOf(tabs[25]).left(), firstAt) << "the row stays where it stood";
+    EXPECT_TRUE(inSight(window_->CurrentTab()));
 }
 
 }  // namespace
