@@ -243,7 +243,7 @@ run_size() {
 
   # Each round leaves the list's first rows as it found them: "All Sessions",
   # then the prepared sessions (the imported ones sort further down).
-  local r imported copy
+  local r imported copy attempt
   for ((r = 1; r <= rounds; r++)); do
     step="round $r: the sessions window activated"
     untimed xdotool windowactivate --sync "$window"
@@ -265,6 +265,11 @@ run_size() {
     copy=${copy#Editing }
     step="round $r: the copy's editor closed"
     untimed xdotool key Escape
+    # (Again, on the editor, when a busy desktop lost the key.)
+    for attempt in 1 2; do
+      within_quietly 5 gone "Editing $copy" && break
+      untimed xdotool windowactivate --sync "$(window_named "Editing $copy")" key Escape
+    done
     expect "the copy's editor gone" gone "Editing $copy"
     expect "the copy stored" stored_is "$copy" 1
 
