@@ -15,9 +15,13 @@
 # action is timed from just before its key or click until the main thread's
 # CPU time (/proc/PID/task/PID/schedstat) has stood still for QUIET_MS
 # (bench/support/action_timer.cpp): "main ms" is the main thread's CPU time
-# until then, "shown ms" the wall time until the screen showed the result
-# (the last drawing in the first burst of the main thread's work), "idle ms"
-# the wall time until the main thread's last work. After each step the
+# until then (the save 250 ms after a change and an animation's frames
+# included), "to first ms" its CPU time until the screen's first drawing
+# after its work began (the first answer the user sees), "to shown ms" its
+# CPU time until the result was shown (a folder's animation to its last
+# frame), "shown ms" the wall time until then (the last drawing in the first
+# burst of the main thread's work), "idle ms" the wall time until the main
+# thread's last work. After each step the
 # script checks the windows shown and the preferences file, and a screenshot
 # goes to build/time-actions/<sessions>/ (look at them).
 #
@@ -27,6 +31,8 @@
 # both sizes). Prints one table; exits non-zero with a line naming the step
 # when a step fails. QUIET_MS (default 400) sets the stillness taken for idle,
 # LIMIT_S (default 120) how long an action may take.
+# PROFILE=1 records the main thread with perf (call stacks, 2000 a second) during
+# each timed action, to build/time-actions/<sessions>/r<round>-<action>.perf.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 rounds=3
@@ -142,7 +148,7 @@ app=""     # its process
 window=""  # its sessions window
 shots=""   # where this size's screenshots go
 shot=0
-declare -A figures  # "<sessions> <action> <round>" -> "<main ms> <shown ms> <idle ms>"
+declare -A figures  # "<sessions> <action> <round>" -> "<main ms> <shown ms> <idle ms> <to first ms> <to shown ms>"
 actions=(Start New Save Clone GroupToggle DeleteAsked Delete Collapse Expand Import)  # Start: round 1 alone
 prefs() { echo "$XDG_CONFIG_HOME/marquell/org.marquell.Marquell.plist"; }
 
@@ -162,10 +168,16 @@ snap() {  # snap <name>: the whole screen, numbered in the order taken
 # timed <action> <round> <command...>: runs the command (the user's key or
 # click) under action_timer and keeps its figures; a screenshot after it.
 timed() {
-  local action=$1 round=$2; shift 2
+  local action=$1 round=$2 perf_pid=""; shift 2
   step="$action (round $round)"
+  if [ -n "${PROFILE:-}" ]; then  # the main thread's samples during the action, with their call stacks
+    perf record -q -t "$app" -F 2000 --call-graph dwarf,32768 -o "$shots/r$round-$action.perf" >/dev/null 2>&1 &
+    perf_pid=$!
+    sleep 0.5
+  fi
   figures["$sessions $action $round"]=$("$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" "$@") ||
     fail "$step: no figures (see above)"
+  if [ -n "$perf_pid" ]; then kill -INT "$perf_pid"; wait "$perf_pid" || true; fi
   snap "r$round-$action"
 }
 # untimed <command...>: a step of the preparation, then a wait until the main thread stands still.
@@ -207,8 +219,8 @@ run_size() {
   read -r cpu_from _ <"/proc/$app/task/$app/schedstat" 2>/dev/null || fail "$step: the application has ended"
   settle_from=${EPOCHREALTIME/./}
   start_figures=$("$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" true) || fail "$step: not idle"
-  read -r main _ idle <<<"$start_figures"
-  figures["$sessions Start 1"]="$(((cpu_from + 500000) / 1000000 + main)) - $(((settle_from - launched + 500) / 1000 + idle))"
+  read -r main _ idle _ <<<"$start_figures"
+  figures["$sessions Start 1"]="$(((cpu_from + 500000) / 1000000 + main)) - $(((settle_from - launched + 500) / 1000 + idle)) - -"
   snap started
   # Where telnet is missing the application offers to install it: the user
   # closes the offer (again when a busy desktop lost the key).
@@ -231,7 +243,7 @@ run_size() {
 
   # Each round leaves the list's first rows as it found them: "All Sessions",
   # then the prepared sessions (the imported ones sort further down).
-  local r imported copy
+  local r imported copy attempt
   for ((r = 1; r <= rounds; r++)); do
     step="round $r: the sessions window activated"
     untimed xdotool windowactivate --sync "$window"
@@ -253,6 +265,11 @@ run_size() {
     copy=${copy#Editing }
     step="round $r: the copy's editor closed"
     untimed xdotool key Escape
+    # (Again, on the editor, when a busy desktop lost the key.)
+    for attempt in 1 2; do
+      within_quietly 5 gone "Editing $copy" && break
+      untimed xdotool windowactivate --sync "$(window_named "Editing $copy")" key Escape
+    done
     expect "the copy's editor gone" gone "Editing $copy"
     expect "the copy stored" stored_is "$copy" 1
 
@@ -330,15 +347,19 @@ column_of() {  # column_of <sessions> <action> <field 1-3>: the rounds' figures,
 echo
 echo "The sessions window's actions by hand: Marquell (build/bench, Release) on Xvfb 1280x800 with openbox and"
 echo "xfce4-panel's tray, xdotool as the user; $rounds rounds; each from just before the key or click until the"
-echo "main thread's CPU time stood still for $quiet_ms ms. main: its CPU time (ms); shown: wall ms until the"
-echo "screen showed the result (its last drawing in the action's first burst of work); idle: wall ms until"
-echo "its last work (the save's, 250 ms after a change, included). Load average before: $load_before, after:"
-echo "$load_after ($(nproc) processors). Start: from the launch until idle after the sessions window shows, once."
-echo "Screenshots: $out/<sessions>/."
-printf '%-9s %-12s %-22s %-22s %-22s\n' sessions action "main ms" "shown ms" "idle ms"
+echo "main thread's CPU time stood still for $quiet_ms ms. main: its CPU time (ms) in all, the save 250 ms after"
+echo "a change and an animation's frames included; to first: its CPU time until the screen's first drawing after"
+echo "its work began (the first answer the user sees: a window's first picture, a folder's first frame); to"
+echo "shown: its CPU time until the result was shown (an animation's last frame; the save after it not); shown:"
+echo "wall ms until the screen showed the result (its last drawing in the action's first burst of work); idle:"
+echo "wall ms until its last work. Load average before: $load_before, after: $load_after ($(nproc) processors)."
+echo "Start: from the launch until idle after the sessions window shows, once. Screenshots: $out/<sessions>/."
+printf '%-9s %-12s %-16s %-16s %-16s %-16s %-16s\n' sessions action "main ms" "to first ms" "to shown ms" \
+  "shown ms" "idle ms"
 for sessions in "${sizes[@]}"; do
   for action in "${actions[@]}"; do
-    printf '%-9s %-12s %-22s %-22s %-22s\n' "$sessions" "$action" "$(column_of "$sessions" "$action" 1)" \
+    printf '%-9s %-12s %-16s %-16s %-16s %-16s %-16s\n' "$sessions" "$action" "$(column_of "$sessions" "$action" 1)" \
+      "$(column_of "$sessions" "$action" 4)" "$(column_of "$sessions" "$action" 5)" \
       "$(column_of "$sessions" "$action" 2)" "$(column_of "$sessions" "$action" 3)"
   done
 done

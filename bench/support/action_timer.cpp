@@ -6,13 +6,19 @@
 // until its CPU time has stood still (less than kWorkCpu more) for
 // <quiet ms>, and the X server's screen (XDamage on the root window, which
 // reports every drawing on the screen) meanwhile. Prints one line:
-//   <main ms> <shown ms> <idle ms>
+//   <main ms> <shown ms> <idle ms> <main to first ms> <main to shown ms>
 // main: the main thread's CPU time from just before the command until its
 // last work; idle: the wall time until that work ended; shown: the wall time
 // until the screen showed the result: the last drawing within kSlack of the
 // end of the first burst of work (the thread's work from its first until a
 // pause of kBurstPause; what follows, the save's timer or a caret's blink,
-// draws no result), -1 when nothing was drawn. A caret blinking in the editor
+// draws no result), -1 when nothing was drawn. main to first: the main
+// thread's CPU time until the first drawing after its work began (the
+// answer the user sees first: a folder's first frame of its animation, a
+// window's first picture); main to shown: until the result was shown (an
+// animation's last frame included, the save after it not); -1 when nothing
+// was drawn. (Each drawing is taken with the CPU time read in the same
+// 2 ms poll.) A caret blinking in the editor
 // costs about 1 ms every 500 ms: at most one blink is counted in main and
 // idle. Exits with 1 and a line on standard error when the command
 // fails, the application ends or is not idle within <limit s>.
@@ -94,7 +100,12 @@ int main(int argc, char** argv) {
     // The first burst of work: whether it began, whether it ended, and when its last work was.
     bool burstBegun = false, burstOver = false;
     Clock::time_point burstEnd = t0;
-    std::vector<Clock::time_point> drawn;
+    struct Drawing {
+        Clock::time_point at;
+        long long cpu;  // the main thread's CPU time then
+        bool afterWork;  // drawn once the main thread's work had begun
+    };
+    std::vector<Drawing> drawn;
     for (;;) {
         std::this_thread::sleep_for(kPoll);
         const Clock::time_point now = Clock::now();
@@ -112,7 +123,7 @@ int main(int argc, char** argv) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify) drawn.push_back(now);
+            if (event.type == damageEvent + XDamageNotify) drawn.push_back({now, cpu, burstBegun});
         }
         if (!commandDone) {
             int status = 0;
@@ -124,12 +135,16 @@ int main(int argc, char** argv) {
         if (commandDone && now - markAt >= quiet && cpu - markCpu < kWorkCpu) break;
         if (now - t0 > limit) return Fail("the application was not idle within " + std::to_string(limit.count()) + " s");
     }
-    double shown = -1;
-    for (const Clock::time_point at : drawn) {
-        if (burstBegun && at <= burstEnd + kSlack) shown = Ms(at - t0);
+    double shown = -1, toFirst = -1, toShown = -1;
+    for (const Drawing& drawing : drawn) {
+        if (!burstBegun || !drawing.afterWork || drawing.at > burstEnd + kSlack) continue;
+        if (toFirst < 0) toFirst = static_cast<double>(drawing.cpu - cpu0) / 1e6;
+        shown = Ms(drawing.at - t0);
+        toShown = static_cast<double>(drawing.cpu - cpu0) / 1e6;
     }
     XDamageDestroy(display, damage);
     XCloseDisplay(display);
-    std::printf("%.0f %.0f %.0f\n", static_cast<double>(markCpu - cpu0) / 1e6, shown, Ms(markAt - t0));
+    std::printf("%.0f %.0f %.0f %.0f %.0f\n", static_cast<double>(markCpu - cpu0) / 1e6, shown, Ms(markAt - t0), toFirst,
+                toShown);
     return 0;
 }

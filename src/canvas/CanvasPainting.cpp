@@ -676,6 +676,16 @@ void ZarvoScrollingCanvas::setBackgroundColor(fw::Color c) {
 
 void ZarvoScrollingCanvas::setBackgroundPattern(const fw::PictureRef& p) {
     const double s = mBackingScale;
+    if (!p && BackgroundColor().Alpha() == 255) {
+        // A fully transparent colour and no pattern: a tile would draw
+        // nothing over the whole view at every frame, so there is none.
+        mBackgroundPattern.reset();
+        CGBGPattern.reset();
+        BGTileRect64 = fw::Rect();
+        Invalidate();
+        pBackgroundPattern = p;
+        return;
+    }
     fw::PictureRef tile;
     if (!p) {
         tile = fw::Picture::Create(64, 64);

@@ -488,6 +488,39 @@ TEST_F(CanvasPaintingTest, BackgroundTilesAreEnlargedToAtLeast200Pixels) {
     EXPECT_EQ(Str(c->BGTileRect64), "0,0,64,64");
 }
 
+// A fully transparent background colour (a list's "no colour") has no tile:
+// each frame would otherwise draw a view-sized picture that changes nothing.
+// The view shows the same; a pattern or an opaque colour brings the tile back.
+TEST_F(CanvasPaintingTest, TransparentBackgroundDrawsNoTile) {
+    auto c = Open(300, 250, 100, 100);
+    c->PaintScrollingLayer = [](fw::Graphics& g, const DoubleRect&, double, double, double) {
+        g.SetForeColor(kGreen);
+        g.FillRect(10, 10, 20, 20);
+        return true;
+    };
+    c->setBackgroundColor(kRed);
+    ASSERT_TRUE(c->mBackgroundPattern);
+    fw::RecordingGraphics opaque(300, 250, true);
+    c->Paint(opaque);
+    EXPECT_EQ(opaque.Picture()->Pixel(250, 200), kRed);
+
+    c->setBackgroundColor(fw::Color::NoColor());
+    EXPECT_FALSE(c->mBackgroundPattern);
+    fw::RecordingGraphics g(300, 250, true);
+    c->Paint(g);
+    EXPECT_EQ(g.Lines("DrawPicture").size() + 1, opaque.Lines("DrawPicture").size()) << "the content's tiles alone";
+    EXPECT_EQ(g.Picture()->Pixel(15, 15), kGreen);
+    EXPECT_EQ(g.Picture()->Pixel(250, 200).Alpha(), 255);
+    c->setBackingScale(2);  // no tile made at another resolution either
+    EXPECT_FALSE(c->mBackgroundPattern);
+
+    c->setBackgroundPattern(fw::Picture::Create(10, 10));
+    EXPECT_TRUE(c->mBackgroundPattern);
+    c->setBackgroundPattern(nullptr);
+    c->setBackgroundColor(kGreen);
+    EXPECT_TRUE(c->mBackgroundPattern);
+}
+
 TEST_F(CanvasPaintingTest, BackgroundColourPatternAndBorderProbes) {
     auto c = Open(300, 250, 100, 100);
     c->setBackgroundColor(fw::Color::RGB(255, 0, 0, 128));
