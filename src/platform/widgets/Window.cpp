@@ -652,7 +652,7 @@ void Window::ResizeFrame(std::int64_t width, std::int64_t height) {
     QBackingStore* store = top_->backingStore();
     const QSize before = top_->size();
     const QImage* shown = BackingImage(store);
-    const bool keeps = shown != nullptr && top_->isVisible() && top_->updatesEnabled() && !ContentScrolls() &&
+    const bool keeps = shown != nullptr && content_ != nullptr && top_->isVisible() && top_->updatesEnabled() && !ContentScrolls() &&
                        width >= Width() && height >= Height() && store->size() == before &&
                        shown->size() == before && shown->devicePixelRatio() == 1;
     if (!keeps) {
@@ -670,7 +670,11 @@ void Window::ResizeFrame(std::int64_t width, std::int64_t height) {
     if (top_ == nullptr) return;
     top_->setAttribute(Qt::WA_UpdatesDisabled, false);
     const QSize after = top_->size();
-    if (closed_ || after == before) return;
+    if (closed_) return;
+    if (after == before) {
+        top_->update(ChangedPlaces(placesBefore, ShownPlaces(top_), content_));
+        return;
+    }
     if (ContentScrolls() || after.width() < before.width() || after.height() < before.height() ||
         top_->backingStore() != store) {
         top_->update();

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QThread>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -149,6 +150,13 @@ void RunEventsFor(int ms) {
     }
 }
 
+// What `top` shows (its backing store) and what a whole repaint of it draws.
+QImage Shown(QWidget& top) {
+    auto* shown = dynamic_cast<QImage*>(top.backingStore()->paintDevice());
+    return shown != nullptr ? shown->copy(top.rect()).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+QImage Drawn(QWidget& top) { return top.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
 TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheControlsThatStay) {
     auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
     auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
@@ -168,7 +176,24 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     int frames = 0;
     w->OnResized = [&](fw::Window&) { ++frames; };
     w->setSizeAnimated(300, 420, 300);
-    RunEventsFor(600);
+    // Halfway, what the window shows is what a whole repaint draws.
+    RunEventsFor(150);
+    auto* animation = top->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    animation->pause();
+    RunEventsFor(50);
+    EXPECT_GT(w->Height(), 200);
+    EXPECT_LT(w->Height(), 420);
+    // (the whole repaint, into a picture of its own, paints every control)
+    const int staysHalfway = stays.paints;
+    const int movesHalfway = moves.paints;
+    EXPECT_EQ(Shown(*top), Drawn(*top));
+    const int staysDrawn = stays.paints;
+    const int movesDrawn = moves.paints;
+    animation->resume();
+    RunEventsFor(450);
+    stays.paints = staysHalfway + stays.paints - staysDrawn;
+    moves.paints = movesHalfway + moves.paints - movesDrawn;
     ASSERT_EQ(w->Height(), 420);
     EXPECT_GE(frames, 5);
     // The first frame repaints the whole window (its backing store is new,
@@ -176,11 +201,8 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     EXPECT_LE(stays.paints, 2);
     EXPECT_GE(moves.paints, 4);
     EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
-    // What the window shows is what a whole repaint draws.
-    auto* shown = dynamic_cast<QImage*>(top->backingStore()->paintDevice());
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->copy(top->rect()).convertToFormat(QImage::Format_RGB32),
-              top->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // At the end too.
+    EXPECT_EQ(Shown(*top), Drawn(*top));
 }
 
 // Whether `control` shows inside the window's area on the screen.
