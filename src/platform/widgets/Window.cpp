@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/widgets/App.h"
 #include "platform/widgets/Controls.h"
@@ -576,8 +578,7 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
         auto window = weak.lock();
         if (window == nullptr || window->closed_) return;
         const QSize size = value.toSize();
-        window->Raise("Resized",
-                      [&] { window->SetContentGeometry(window->Left(), window->Top(), size.width(), size.height()); });
+        window->Raise("Resized", [&] { window->ResizeFrame(size.width(), size.height()); });
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -596,6 +597,105 @@ void Window::ReserveBackingStore(std::int64_t width, std::int64_t height) {
     if (const QScreen* screen = top_->screen()) most = most.boundedTo(screen->availableGeometry().size());
     if (most.width() <= store->size().width() && most.height() <= store->size().height()) return;
     store->resize(most.expandedTo(store->size()));
+}
+
+namespace {
+
+// Where each widget shown in `top` is, in its coordinates.
+std::vector<std::pair<const QWidget*, QRect>> ShownPlaces(const QWidget* top) {
+    std::vector<std::pair<const QWidget*, QRect>> places;
+    for (const QWidget* widget : top->findChildren<QWidget*>()) {
+        if (widget->isWindow() || !widget->isVisible()) continue;
+        places.emplace_back(widget, QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()));
+    }
+    return places;
+}
+
+// The places of the widgets that moved, changed size, appeared or went
+// between `before` and `after` (both where they were and where they are),
+// except `background`'s.
+QRegion ChangedPlaces(const std::vector<std::pair<const QWidget*, QRect>>& before,
+                      const std::vector<std::pair<const QWidget*, QRect>>& after, const QWidget* background) {
+    std::unordered_map<const QWidget*, QRect> was(before.begin(), before.end());
+    QRegion changed;
+    for (const auto& [widget, place] : after) {
+        const auto it = was.find(widget);
+        if (it != was.end()) {
+            if (it->second != place && widget != background) changed += it->second.united(place);
+            was.erase(it);
+        } else if (widget != background) {
+            changed += place;
+        }
+    }
+    for (const auto& [widget, place] : was) {
+        if (widget != background) changed += place;
+    }
+    return changed;
+}
+
+QImage* BackingImage(QBackingStore* store) {
+    return store != nullptr ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+}
+
+}  // namespace
+
+// A window system's backing store does not keep its picture when it is made
+// larger, so Qt repaints a whole window (every control in it) at each change
+// of its size. A frame that makes a shown window larger keeps the picture it
+// had instead: the frame is made without the window's own repaint, the
+// backing store is made as large as the window and given back the picture
+// of the smaller size, and only the area the window gains and the places of
+// the controls that moved, changed size, appeared or went are repainted.
+// Any other frame (smaller, scrolling content, a scaled or missing backing
+// store) repaints the whole window, as a resize does.
+void Window::ResizeFrame(std::int64_t width, std::int64_t height) {
+    QBackingStore* store = top_->backingStore();
+    const QSize before = top_->size();
+    const QImage* shown = BackingImage(store);
+    const bool keeps = shown != nullptr && content_ != nullptr && top_->isVisible() && top_->updatesEnabled() && !ContentScrolls() &&
+                       width >= Width() && height >= Height() && store->size() == before &&
+                       shown->size() == before && shown->devicePixelRatio() == 1;
+    if (!keeps) {
+        SetContentGeometry(Left(), Top(), width, height);
+        return;
+    }
+    const QImage picture = shown->copy(QRect(QPoint(0, 0), before));
+    const auto placesBefore = ShownPlaces(top_);
+    // Neither the window nor its content (resized with it) invalidated whole.
+    const QPointer<QWidget> content = content_;
+    top_->setAttribute(Qt::WA_UpdatesDisabled, true);
+    content->setAttribute(Qt::WA_UpdatesDisabled, true);
+    SetContentGeometry(Left(), Top(), width, height);
+    if (content != nullptr) content->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (top_ == nullptr) return;
+    top_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QSize after = top_->size();
+    if (closed_) return;
+    if (after == before) {
+        top_->update(ChangedPlaces(placesBefore, ShownPlaces(top_), content_));
+        return;
+    }
+    if (ContentScrolls() || after.width() < before.width() || after.height() < before.height() ||
+        top_->backingStore() != store) {
+        top_->update();
+        return;
+    }
+    store->resize(after);
+    const QRect kept(QPoint(0, 0), before);
+    store->beginPaint(kept);
+    QImage* grown = BackingImage(store);
+    const bool given = grown != nullptr && grown->size() == after;
+    if (given) {
+        QPainter painter(grown);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture);
+    }
+    store->endPaint();
+    if (!given) {
+        top_->update();
+        return;
+    }
+    top_->update(QRegion(QRect(QPoint(0, 0), after)) - kept + ChangedPlaces(placesBefore, ShownPlaces(top_), content_));
 }
 
 QSizeF Window::TextFitScale() const {

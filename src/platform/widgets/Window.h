@@ -290,6 +290,9 @@ private:
     // Makes the window's backing store as large as the window will be with
     // a content of width x height, when that is larger than it is now.
     void ReserveBackingStore(std::int64_t width, std::int64_t height);
+    // One frame of an animated resize to a content of width x height (see
+    // there for what a growing frame repaints).
+    void ResizeFrame(std::int64_t width, std::int64_t height);
     void LayoutTop();
     int RoomForContent() const;
     void ScrollContent(bool scroll);

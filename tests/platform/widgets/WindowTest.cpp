@@ -2,10 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QScreen>
+#include <QThread>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -124,6 +129,80 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
     EXPECT_EQ(w->Height(), 150);
     w->Close();
     EXPECT_EQ(w->Width(), 260);  // a closed window keeps answering
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void RunEventsFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+// What `top` shows (its backing store) and what a whole repaint of it draws.
+QImage Shown(QWidget& top) {
+    auto* shown = dynamic_cast<QImage*>(top.backingStore()->paintDevice());
+    return shown != nullptr ? shown->copy(top.rect()).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+QImage Drawn(QWidget& top) { return top.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheControlsThatStay) {
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
+    box->setCaption("Session");
+    auto inBox = fw::Add<fw::PushButton>(w, "Go", {20, 40, 80, 22}, "Go");
+    auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
+    button->setLockTop(false);
+    button->setLockBottom(true);
+    w->Show();
+    RunEventsFor(150);
+    QWidget* top = w->NativeWidget();
+    PaintCount stays;
+    PaintCount moves;
+    box->NativeWidget()->installEventFilter(&stays);
+    inBox->NativeWidget()->installEventFilter(&stays);
+    button->NativeWidget()->installEventFilter(&moves);
+    int frames = 0;
+    w->OnResized = [&](fw::Window&) { ++frames; };
+    w->setSizeAnimated(300, 420, 300);
+    // Halfway, what the window shows is what a whole repaint draws.
+    RunEventsFor(150);
+    auto* animation = top->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    animation->pause();
+    RunEventsFor(50);
+    EXPECT_GT(w->Height(), 200);
+    EXPECT_LT(w->Height(), 420);
+    // (the whole repaint, into a picture of its own, paints every control)
+    const int staysHalfway = stays.paints;
+    const int movesHalfway = moves.paints;
+    EXPECT_EQ(Shown(*top), Drawn(*top));
+    const int staysDrawn = stays.paints;
+    const int movesDrawn = moves.paints;
+    animation->resume();
+    RunEventsFor(450);
+    stays.paints = staysHalfway + stays.paints - staysDrawn;
+    moves.paints = movesHalfway + moves.paints - movesDrawn;
+    ASSERT_EQ(w->Height(), 420);
+    EXPECT_GE(frames, 5);
+    // The first frame repaints the whole window (its backing store is new,
+    // at the largest size); the controls that stay are not painted again.
+    EXPECT_LE(stays.paints, 2);
+    EXPECT_GE(moves.paints, 4);
+    EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
+    // At the end too.
+    EXPECT_EQ(Shown(*top), Drawn(*top));
 }
 
 // Whether `control` shows inside the window's area on the screen.
