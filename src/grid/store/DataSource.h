@@ -543,6 +543,9 @@ private:
     void RemoveRowByID(std::int64_t id);
     // Takes the marked slots out of the store in one pass (see the .cpp).
     void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights, std::int64_t firstIndex = -1);
+    // The slot's values and the counts of its flags (the columns' text space
+    // is not compacted: RemoveSlots does it once, after the last row; its
+    // attributes go in EraseAttributesOf).
     void ClearRowData(std::uint32_t slot);
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
@@ -563,7 +566,9 @@ private:
     void PickUp(std::vector<std::int64_t> rows, bool group);
     void EndPickUpLists();
     std::int64_t DropParentFor(std::int64_t q) const;
-    void EraseCellKeysOfRow(std::uint32_t rowID);
+    // Every cell and row attribute of the rows of `doomed`, slots marked as
+    // being removed (RemoveSlots).
+    void EraseAttributesOf(const std::vector<std::uint32_t>& doomed);
     // Appends the slots of every descendant of `slot` (through the child sets).
     void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const;
     void EraseCellKeysOfColumn(std::uint32_t columnID);
