@@ -536,6 +536,8 @@ private:
     void SetParent(std::int64_t childID, std::int64_t parentID);
     void RemoveFromParent(std::int64_t rowID);
     void Link(std::uint32_t childSlot, std::uint32_t parentSlot);
+    // Links rows just made (IDs given, no parent, no descendants) under one parent.
+    void LinkNewRows(const std::vector<std::uint32_t>& childSlots, std::uint32_t parentSlot);
     void Unlink(std::uint32_t childSlot, bool dropDepth);
     void AddToAncestors(std::uint32_t slot, std::int64_t delta);
     void SetFolderFlag(std::uint32_t slot, bool folder);

@@ -313,8 +313,8 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
     for (std::size_t k = 0; k < n; ++k) {
         d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
-        Link(newSlots[k], parentSlot);
     }
+    LinkNewRows(newSlots, parentSlot);
     const bool hidden = ChildrenPersist && !RowExpanded(parentRow);
     for (std::size_t k = 0; k < n; ++k) {
         const std::int64_t row = index + static_cast<std::int64_t>(k);

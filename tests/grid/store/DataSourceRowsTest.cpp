@@ -1097,3 +1097,55 @@ TEST(DataSourceRemoveTest, ACollapseRemovesTheChildrenAsRemovingEachDid) {
         EXPECT_EQ(RowsAsText(collapsed), RowsAsText(removed));
     }
 }
+
+// A block inserted after a folder's last descendant leaves the store as
+// adding its rows one at a time did: the same rows, IDs, parents and
+// depths, and every row's counts of children and descendants, for a folder
+// at the top, one two levels down, and a row that becomes a folder with it.
+TEST(DataSourceAddTest, InsertChildRowsLinksTheBlockAsAddingEachRowDid) {
+    struct Case {
+        const char* name;
+        std::int64_t parent;  // row of the tree below
+        std::size_t rows;
+    };
+    const std::vector<Case> cases{{"under the top folder", 0, 3},
+                                  {"two levels down", 2, 50},
+                                  {"under a row that was no folder", 3, 2},
+                                  {"under the last top folder", 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tree = [](DataSource& s) {
+            Fill(s, 2, 0);
+            s.iHierarchical = true;
+            s.AddRow("top");                                            // 0
+            s.AddChildRow(0, std::vector<std::string>{"middle", "m"});  // 1
+            s.AddChildRow(1, std::vector<std::string>{"low", "l"});     // 2
+            s.AddChildRow(2, std::vector<std::string>{"leaf", "x"});    // 3
+            s.AddRow("other");                                          // 4
+            s.AddChildRow(4, std::vector<std::string>{"o1", "y"});      // 5
+        };
+        DataSource block, each;
+        tree(block);
+        tree(each);
+        std::vector<std::string> texts;
+        for (std::size_t k = 0; k < c.rows; ++k) texts.push_back("new " + std::to_string(k));
+        ZarvoDataView::Internal::ChildRows rows;
+        rows.columns = 1;
+        for (const std::string& text : texts) rows.texts.push_back(text);
+        block.InsertChildRows(c.parent, c.parent + block.DeepChildCount(c.parent) + 1, rows);
+        for (const std::string& text : texts) each.AddChildRow(c.parent, std::vector<std::string>{text});
+        EXPECT_EQ(RowsAsText(block), RowsAsText(each));
+        ASSERT_EQ(block.Count(), each.Count());
+        for (std::int64_t r = 0; r < block.Count(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(block.ChildCount(r), each.ChildCount(r));
+            EXPECT_EQ(block.DeepChildCount(r), each.DeepChildCount(r));
+            EXPECT_EQ(block.isFolder(r), each.isFolder(r));
+        }
+        // The rows leave again as the others do.
+        block.RemoveRow(c.parent + 1);
+        each.RemoveRow(c.parent + 1);
+        EXPECT_EQ(RowsAsText(block), RowsAsText(each));
+        for (std::int64_t r = 0; r < block.Count(); ++r) EXPECT_EQ(block.DeepChildCount(r), each.DeepChildCount(r)) << r;
+    }
+}
