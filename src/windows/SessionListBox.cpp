@@ -627,12 +627,30 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const std::string key = Cell(row, 1);
         const std::string text = Cell(row, 0);
         const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
-        ZarvoDataView::Internal::ChildRows rows;
-        rows.texts.reserve(2 * members.rows.size());
-        rows.tags.reserve(members.rows.size());
-        rows.cellTags.reserve(members.rows.size());
-        for (const SessionEntry* entry : members.rows) AddSessionRow(rows, *entry);
-        InsertChildRows(row, row + 1, rows);
+        // The rows go in as blocks of a few thousand, each inserted while its
+        // sessions' entries, labels and records are still in the processor's
+        // cache from building it (they lie where the table's order put them,
+        // not in the folder's). Within a block each entry is asked for from
+        // memory some rows ahead, its record (whose count the row's cell tag
+        // raises) a few rows ahead. An empty folder gets one empty block.
+        constexpr std::size_t kBlock = 4096;
+        constexpr std::size_t kAhead = 16;
+        const std::size_t count = members.rows.size();
+        std::size_t first = 0;
+        do {
+            const std::size_t end = std::min(count, first + kBlock);
+            ZarvoDataView::Internal::ChildRows rows;
+            rows.texts.reserve(2 * (end - first));
+            rows.tags.reserve(end - first);
+            rows.cellTags.reserve(end - first);
+            for (std::size_t i = first; i < end; ++i) {
+                if (i + kAhead < end) __builtin_prefetch(members.rows[i + kAhead]);
+                if (i + kAhead / 2 < end) __builtin_prefetch(members.rows[i + kAhead / 2]->record.get());
+                AddSessionRow(rows, *members.rows[i]);
+            }
+            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), rows);
+            first = end;
+        } while (first < count);
         counts_.rowsAdded += static_cast<std::int64_t>(members.rows.size());
         for (FolderEntry& folder : index_->folders) {
             if (folder.key != key) continue;

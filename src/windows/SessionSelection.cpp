@@ -35,8 +35,7 @@ Selection Collect(ZarvoDataView::DataView& list) {
     if (!Globals::sessions) throw fw::NilObjectException("there is no session table");
     Selection selection;
     selection.sessions = std::make_shared<fw::Dictionary>();
-    for (std::int64_t row = 0; row <= list.ListCount() - 1; ++row) {
-        if (!list.Selected(row)) continue;
+    for (const std::int64_t row : list.SelectedRows()) {
         const std::string key = list.Cell(row, kKeyColumn);
         if (IsSessionRow(list, row)) {
             const fw::Variant* record = Globals::sessions->Find(fw::Variant(key));

@@ -416,9 +416,7 @@ void ShortcutListWindow::EnableButtons() {
     fw::Guard("ShortcutListWindow.EnableButtons", [&] {
         std::int64_t count = 0;
         bool folder = false;
-        const std::int64_t rows = list_->ListCount();
-        for (std::int64_t row = 0; row < rows; ++row) {
-            if (!list_->Selected(row)) continue;
+        for (const std::int64_t row : list_->SelectedRows()) {
             ++count;
             if (list_->RowTag(row).ToString() != SessionList::kSessionTag) folder = true;
         }

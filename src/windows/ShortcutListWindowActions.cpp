@@ -166,8 +166,7 @@ void ShortcutListWindow::DeleteButton_Action() {
         // which the selected positions would show other sessions.
         std::int64_t count = 0;
         std::vector<std::string> keys;
-        for (std::int64_t row = 0; row <= list_->ListCount() - 1; ++row) {
-            if (!list_->Selected(row)) continue;
+        for (const std::int64_t row : list_->SelectedRows()) {
             if (!IsSessionRow(*list_, row)) {
                 fw::MessageOptions message;
                 message.message = "Please Use The Group Editor (Ctrl+2) to Delete a Group.";

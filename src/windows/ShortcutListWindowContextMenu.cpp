@@ -65,9 +65,7 @@ bool ShortcutListWindow::SessionListBox_CellConstructContextualMenu(const std::s
 
         std::int64_t count = 0;
         std::int64_t selectedRow = -1;
-        const std::int64_t rows = list_->ListCount();
-        for (std::int64_t r = 0; r < rows; ++r) {
-            if (!list_->Selected(r)) continue;
+        for (const std::int64_t r : list_->SelectedRows()) {
             if (count == 0) selectedRow = r;
             ++count;
         }

@@ -160,6 +160,52 @@ TEST_F(SessionListBoxTest, LoadSortsFoldersAndSessionsAndRestoresOpenFolders) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// A folder of more sessions than the list puts into the grid at once opens
+// with every session's row in its sorted place, each under the folder
+// carrying its record, the rows at the blocks' seams included; a session
+// added afterwards, between two blocks, goes to its place; closing and
+// opening again gives the same rows.
+TEST_F(SessionListBoxTest, AFolderOfManySessionsOpensWithEveryRowInItsPlace) {
+    constexpr int kSessions = 9000;
+    const auto label = [](int i) {
+        std::string digits = std::to_string(i);
+        return "host " + std::string(5 - digits.size(), '0') + digits;
+    };
+    Globals::groups->Set("0", Group("Servers", true));
+    // Put in the table in an order other than the labels'.
+    for (int k = 0; k < kSessions; ++k) {
+        const int i = (k * 7919) % kSessions;
+        Globals::sessions->Set(std::to_string(100000 + i), Session(label(i), i % 2 == 0 ? std::vector<std::string>{"0"}
+                                                                                        : std::vector<std::string>{}));
+    }
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    std::vector<std::string> expected{"All Sessions|All Sessions|Group"};
+    for (int i = 0; i < kSessions; ++i) expected.push_back(" " + label(i) + "|" + std::to_string(100000 + i) + "|Session");
+    expected.push_back("Servers|0|Group");
+    for (int i = 0; i < kSessions; i += 2) expected.push_back(" " + label(i) + "|" + std::to_string(100000 + i) + "|Session");
+    ASSERT_EQ(Rows(), expected);
+    const std::int64_t servers = kSessions + 1;
+    for (const std::int64_t row : {std::int64_t{1}, std::int64_t{4096}, std::int64_t{4097}, std::int64_t{8192},
+                                   std::int64_t{8193}, std::int64_t{kSessions}}) {
+        SCOPED_TRACE(row);
+        const auto record = Globals::sessions->Lookup(list->Cell(row, 1)).AsObject<fw::Dictionary>();
+        EXPECT_EQ(list->CellTag(row, 1).AsObject<fw::Dictionary>(), record);
+    }
+    EXPECT_EQ(list->CellTag(servers + 4097, 1).AsObject<fw::Dictionary>(),
+              Globals::sessions->Lookup(std::to_string(100000 + 2 * 4096)).AsObject<fw::Dictionary>());
+
+    Globals::sessions->Set("999999", Session(label(4095) + "a", {}));
+    list->Load();
+    expected.insert(expected.begin() + 4097, " " + label(4095) + "a|999999|Session");
+    EXPECT_EQ(Rows(), expected);
+    list->setExpanded(0, false);
+    list->setExpanded(0, true);
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(SessionListBoxTest, OpeningAndClosingKeepTheStateInTheTables) {
     Globals::groups->Set("0", Group("Servers"));
     Globals::groups->Set("1", Group("Lab", false));

@@ -138,12 +138,12 @@ void ColumnValues::DropText(std::uint64_t& ref) noexcept {
     ref = 0;
 }
 
-void ColumnValues::Clear(std::size_t slot) {
+void ColumnValues::Clear(std::size_t slot, bool compact) {
     if (slot < texts_.size()) {
         if (std::uint64_t* ref = texts_.Existing(slot); ref != nullptr && *ref != 0) {
             DropText(*ref);
             --count_;
-            CompactWhenWasteful();
+            if (compact) CompactWhenWasteful();
             return;
         }
     }

@@ -127,16 +127,18 @@ public:
     void Store(std::size_t slot, const fw::Variant& value);
     // Stores the String value `text` at `slot`.
     void StoreText(std::size_t slot, std::string_view text);
-    void Clear(std::size_t slot);
+    // Clears `slot`; `compact`: the text space is compacted when wasteful
+    // (a caller clearing many slots compacts once, after the last).
+    void Clear(std::size_t slot, bool compact = true);
+    // Rewrites the arena with the live texts only, once the dropped bytes
+    // outweigh them.
+    void CompactWhenWasteful();
     // The number of slots that hold a value.
     std::size_t Count() const noexcept { return count_; }
 
 private:
     // Drops an arena text (its bytes stay until the arena is rewritten).
     void DropText(std::uint64_t& ref) noexcept;
-    // Rewrites the arena with the live texts only, once the dropped bytes
-    // outweigh them.
-    void CompactWhenWasteful();
 
     SlotChunks<std::uint64_t> texts_;  // arena references; 0: none
     SlotChunks<fw::Variant> values_;   // every other value

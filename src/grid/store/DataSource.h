@@ -536,6 +536,8 @@ private:
     void SetParent(std::int64_t childID, std::int64_t parentID);
     void RemoveFromParent(std::int64_t rowID);
     void Link(std::uint32_t childSlot, std::uint32_t parentSlot);
+    // Links rows just made (IDs given, no parent, no descendants) under one parent.
+    void LinkNewRows(const std::vector<std::uint32_t>& childSlots, std::uint32_t parentSlot);
     void Unlink(std::uint32_t childSlot, bool dropDepth);
     void AddToAncestors(std::uint32_t slot, std::int64_t delta);
     void SetFolderFlag(std::uint32_t slot, bool folder);
@@ -543,6 +545,9 @@ private:
     void RemoveRowByID(std::int64_t id);
     // Takes the marked slots out of the store in one pass (see the .cpp).
     void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights, std::int64_t firstIndex = -1);
+    // The slot's values and the counts of its flags (the columns' text space
+    // is not compacted: RemoveSlots does it once, after the last row; its
+    // attributes go in EraseAttributesOf).
     void ClearRowData(std::uint32_t slot);
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
@@ -563,7 +568,9 @@ private:
     void PickUp(std::vector<std::int64_t> rows, bool group);
     void EndPickUpLists();
     std::int64_t DropParentFor(std::int64_t q) const;
-    void EraseCellKeysOfRow(std::uint32_t rowID);
+    // Every cell and row attribute of the rows of `doomed`, slots marked as
+    // being removed (RemoveSlots).
+    void EraseAttributesOf(const std::vector<std::uint32_t>& doomed);
     // Appends the slots of every descendant of `slot` (through the child sets).
     void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const;
     void EraseCellKeysOfColumn(std::uint32_t columnID);

@@ -56,9 +56,6 @@ struct RowAttributes {
     void ForEach(F&& f) const {
         const_cast<RowAttributes*>(this)->ForEach([&](const auto& map) { f(map); });
     }
-    void EraseRow(std::uint32_t id) {
-        ForEach([id](auto& map) { map.erase(id); });
-    }
     void Clear() {
         ForEach([](auto& map) { map.clear(); });
     }

@@ -282,7 +282,16 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     for (std::size_t c = 0; c < std::min(rows.columns, d_->columns_->Columns.size()); ++c) {
         columnValues.push_back(ValuesOfColumn(d_->columns_->Columns[c]->ID, true));
     }
+    // The texts and the tags' objects of a block made from scattered records
+    // lie anywhere in memory: each row's are asked for a few rows ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            for (std::size_t c = 0; c < columnValues.size(); ++c) {
+                __builtin_prefetch(rows.texts[(k + kAhead) * rows.columns + c].data());
+            }
+            if (!rows.cellTags.empty()) __builtin_prefetch(rows.cellTags[k + kAhead].RawObject());
+        }
         const std::uint32_t id = GetUniqueRowID();
         ids[k] = id;
         const std::uint32_t slot = NewSlot(id);
@@ -295,15 +304,17 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
         if (!rows.cellTags.empty() && !rows.cellTags[k].IsNil()) {
             const std::uint64_t key = KeyOf(id, tagColumnID);
             d_->cellAttributes_.tags[key] = rows.cellTags[k];
-            if (rows.cellTags[k].AsObject<OptionList>()) d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
+            if (dynamic_cast<const OptionList*>(rows.cellTags[k].RawObject()) != nullptr) {
+                d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
+            }
         }
     }
     d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
     InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
     for (std::size_t k = 0; k < n; ++k) {
         d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
-        Link(newSlots[k], parentSlot);
     }
+    LinkNewRows(newSlots, parentSlot);
     const bool hidden = ChildrenPersist && !RowExpanded(parentRow);
     for (std::size_t k = 0; k < n; ++k) {
         const std::int64_t row = index + static_cast<std::int64_t>(k);
@@ -347,25 +358,68 @@ void DataSource::RemoveRowByID(std::int64_t id) {
     RemoveRow(RowByID(static_cast<std::uint32_t>(id)));
 }
 
-void DataSource::EraseCellKeysOfRow(std::uint32_t rowID) {
+namespace {
+// The key of a map's or a set's entry.
+template <class Entry>
+std::uint64_t EntryKey(const Entry& entry) {
+    if constexpr (requires { entry.first; }) {
+        return entry.first;
+    } else {
+        return entry;
+    }
+}
+}  // namespace
+
+// Map by map: one that holds no more than about twice as many entries as the
+// rows could have is swept once, each entry looked at; a larger one is asked
+// for each row's keys. Either way the same entries go: those of the rows'
+// IDs (and, for cells, of the columns there are).
+void DataSource::EraseAttributesOf(const std::vector<std::uint32_t>& doomed) {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(doomed.size());
+    for (std::uint32_t slot : doomed) {
+        if (d_->slots_[slot].id != 0) ids.push_back(d_->slots_[slot].id);
+    }
+    if (ids.empty()) return;
+    const auto removing = [&](std::uint32_t id) {
+        const std::uint32_t slot = SlotOfID(id);
+        return slot != kNoSlot && (d_->slots_[slot].flags & kRemoving) != 0;
+    };
     const std::vector<ListColumnRef>& columns = d_->columns_->Columns;
+    std::vector<std::uint32_t> columnIDs;
+    for (const ListColumnRef& column : columns) columnIDs.push_back(column->ID);
+    const auto isColumn = [&](std::uint32_t id) {
+        return std::find(columnIDs.begin(), columnIDs.end(), id) != columnIDs.end();
+    };
     d_->cellAttributes_.ForEach([&](auto& map) {
+        if (map.empty() || columnIDs.empty()) return;
+        if (map.size() <= 2 * ids.size() * columnIDs.size()) {
+            std::erase_if(map, [&](const auto& entry) {
+                const std::uint64_t key = EntryKey(entry);
+                return removing(static_cast<std::uint32_t>(key)) && isColumn(static_cast<std::uint32_t>(key >> 32));
+            });
+            return;
+        }
+        for (std::uint32_t id : ids) {
+            for (std::uint32_t column : columnIDs) map.erase(KeyOf(id, column));
+        }
+    });
+    d_->rowAttributes_.ForEach([&](auto& map) {
         if (map.empty()) return;
-        for (const ListColumnRef& column : columns) map.erase(KeyOf(rowID, column->ID));
+        if (map.size() <= 2 * ids.size()) {
+            std::erase_if(map, [&](const auto& entry) { return removing(entry.first); });
+            return;
+        }
+        for (std::uint32_t id : ids) map.erase(id);
     });
 }
 
 void DataSource::ClearRowData(std::uint32_t slot) {
     RowRecord& rec = d_->slots_[slot];
-    const std::uint32_t id = rec.id;
     for (auto& values : d_->valuesByColumnID_) {
-        if (values) values->Clear(slot);
+        if (values) values->Clear(slot, false);
     }
-    for (auto& entry : d_->valuesOfLargeColumnIDs_) entry.second.Clear(slot);
-    if (id != 0) {
-        EraseCellKeysOfRow(id);
-        d_->rowAttributes_.EraseRow(id);
-    }
+    for (auto& entry : d_->valuesOfLargeColumnIDs_) entry.second.Clear(slot, false);
     if ((rec.flags & kHidden) != 0) --d_->hiddenCount_;
     if ((rec.flags & kFolder) != 0) --d_->folderCount_;
     if ((rec.flags & kGroup) != 0) --d_->groupCount_;
@@ -432,33 +486,45 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
         std::erase_if(d_->PickedUpRows_, gone);
         std::erase_if(d_->RowsHiddenForDrag_, gone);
     }
+    EraseAttributesOf(doomed);
+    // The columns' text space is compacted once, after the last row.
     for (std::uint32_t slot : doomed) ClearRowData(slot);
+    for (auto& values : d_->valuesByColumnID_) {
+        if (values) values->CompactWhenWasteful();
+    }
+    for (auto& entry : d_->valuesOfLargeColumnIDs_) entry.second.CompactWhenWasteful();
     if (d_->mcount != -1) {
         for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kRemoving;
         return;
     }
     const auto removing = [&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) != 0; };
     const std::size_t listedCount = d_->rows_.size();
+    // The first of them in the list: the given index when it holds the first
+    // of them, else the smallest index of any.
+    std::size_t first = listedCount;
     if (firstIndex >= 0 && static_cast<std::size_t>(firstIndex) < listedCount &&
         d_->rows_[static_cast<std::size_t>(firstIndex)] == doomed.front()) {
+        first = static_cast<std::size_t>(firstIndex);
+    } else {
+        for (std::uint32_t slot : doomed) {
+            const std::int64_t index = IndexOfSlot(slot);
+            if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
+        }
+    }
+    if (first < listedCount) {
         // The rows stand together from the first one on (a row and its
-        // descendants): they leave the list as one run, without a pass over it.
-        const auto start = static_cast<std::size_t>(firstIndex);
-        std::size_t end = start + 1;
-        while (end < listedCount && end - start < doomed.size() && removing(d_->rows_[end])) ++end;
-        if (end - start == doomed.size()) {
-            d_->rows_.erase(start, doomed.size());
-            InvalidatePositionsFrom(start, doomed.size());
+        // descendants, a folder's children): they leave the list as one run,
+        // without a pass over it.
+        std::size_t end = first + 1;
+        while (end < listedCount && end - first < doomed.size() && removing(d_->rows_[end])) ++end;
+        if (end - first == doomed.size()) {
+            d_->rows_.erase(first, doomed.size());
+            InvalidatePositionsFrom(first, doomed.size());
             for (std::uint32_t slot : doomed) {
                 if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
             }
             return;
         }
-    }
-    std::size_t first = listedCount;
-    for (std::uint32_t slot : doomed) {
-        const std::int64_t index = IndexOfSlot(slot);
-        if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
     }
     const std::size_t removed = d_->rows_.retain([&](std::uint32_t slot) { return !removing(slot); });
     InvalidatePositionsFrom(first, removed);

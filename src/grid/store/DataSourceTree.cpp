@@ -79,6 +79,26 @@ void DataSource::Link(std::uint32_t childSlot, std::uint32_t parentSlot) {
     d_->slots_[childSlot].flags &= ~kOrphan;
 }
 
+// Link for rows just made (each with its ID, no parent and no descendants),
+// the parent's child set found once and its ancestors counted once.
+void DataSource::LinkNewRows(const std::vector<std::uint32_t>& childSlots, std::uint32_t parentSlot) {
+    if (childSlots.empty()) return;
+    const std::uint32_t parentID = EnsureID(parentSlot);
+    SetFolderFlag(parentSlot, true);
+    ChildSet& children = d_->rowAttributes_.children[parentID];
+    children.ids.reserve(children.ids.size() + childSlots.size());
+    const std::int64_t depth = DepthOfSlot(parentSlot) + 1;
+    for (std::uint32_t childSlot : childSlots) {
+        RowRecord& rec = d_->slots_[childSlot];
+        rec.childIndex = static_cast<std::uint32_t>(children.ids.size());
+        children.ids.push_back(rec.id);
+        SetDepthOfSlot(childSlot, depth);
+        d_->slots_[childSlot].parent = parentID;
+        d_->slots_[childSlot].flags &= ~kOrphan;
+    }
+    AddToAncestors(parentSlot, static_cast<std::int64_t>(childSlots.size()));
+}
+
 void DataSource::Unlink(std::uint32_t childSlot, bool dropDepth) {
     RowRecord& rec = d_->slots_[childSlot];
     const std::uint32_t parentID = rec.parent;

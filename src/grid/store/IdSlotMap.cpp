@@ -3,19 +3,48 @@
 namespace ZarvoDataView::Internal {
 
 namespace {
-constexpr std::size_t kDenseSlack = 4096;
+// The paged form is kept while its pages hold no more than
+// kPagedSlack + kPagedRatio IDs per entry, and its directory has no more
+// than kDirectorySlack + one entry per entry.
+constexpr std::size_t kPagedSlack = 65536;
+constexpr std::size_t kPagedRatio = 4;
+constexpr std::size_t kDirectorySlack = 4096;
 
 std::size_t HashOf(std::uint32_t id, std::size_t mask) noexcept {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 }  // namespace
 
-bool IdSlotMap::DenseFits(std::uint32_t id) const noexcept {
-    return static_cast<std::size_t>(id) < (count_ + 1) * 2 + kDenseSlack;
+IdSlotMap::IdSlotMap(const IdSlotMap& other)
+    : hashed_(other.hashed_), count_(other.count_), livePages_(other.livePages_), keys_(other.keys_),
+      values_(other.values_) {
+    pages_.resize(other.pages_.size());
+    for (std::size_t number = 0; number < pages_.size(); ++number) {
+        if (other.pages_[number] != nullptr) pages_[number] = std::make_unique<Page>(*other.pages_[number]);
+    }
+}
+
+IdSlotMap& IdSlotMap::operator=(const IdSlotMap& other) {
+    if (this != &other) *this = IdSlotMap(other);
+    return *this;
+}
+
+// Whether `id` can be set in the paged form: its page exists, or one more
+// page (and the directory up to it) stays within the bounds.
+bool IdSlotMap::PageFits(std::uint32_t id) const noexcept {
+    const std::size_t page = id / kPageIds;
+    if (page < pages_.size() && pages_[page] != nullptr) return true;
+    const std::size_t entries = count_ + 1;
+    if (page >= pages_.size() && page + 1 > kDirectorySlack + entries) return false;
+    return (livePages_ + 1) * kPageIds <= kPagedSlack + kPagedRatio * entries;
 }
 
 std::uint32_t IdSlotMap::find(std::uint32_t id) const noexcept {
-    if (!hashed_) return id < dense_.size() ? dense_[id] : kNone;
+    if (!hashed_) {
+        const std::size_t page = id / kPageIds;
+        if (page >= pages_.size() || pages_[page] == nullptr) return kNone;
+        return pages_[page]->entries[id % kPageIds];
+    }
     if (keys_.empty() || id == 0) return kNone;
     const std::size_t i = Probe(id);
     return keys_[i] == id ? values_[i] : kNone;
@@ -30,18 +59,25 @@ std::size_t IdSlotMap::Probe(std::uint32_t id) const noexcept {
 
 void IdSlotMap::set(std::uint32_t id, std::uint32_t slot) {
     if (!hashed_) {
-        if (id < dense_.size()) {
-            if (dense_[id] == kNone) ++count_;
-            dense_[id] = slot;
-            return;
-        }
-        if (DenseFits(id)) {
-            std::size_t grown = dense_.size() * 2;
-            if (grown <= id) grown = static_cast<std::size_t>(id) + 1;
-            if (grown < 64) grown = 64;
-            dense_.resize(grown, kNone);
-            dense_[id] = slot;
-            ++count_;
+        if (PageFits(id)) {
+            const std::size_t number = id / kPageIds;
+            if (number >= pages_.size()) {
+                std::size_t grown = pages_.size() * 2;
+                if (grown <= number) grown = number + 1;
+                pages_.resize(grown);
+            }
+            std::unique_ptr<Page>& page = pages_[number];
+            if (page == nullptr) {
+                page = std::make_unique<Page>();
+                page->entries.fill(kNone);
+                ++livePages_;
+            }
+            std::uint32_t& entry = page->entries[id % kPageIds];
+            if (entry == kNone) {
+                ++count_;
+                ++page->live;
+            }
+            entry = slot;
             return;
         }
         ToHashed();
@@ -57,9 +93,16 @@ void IdSlotMap::set(std::uint32_t id, std::uint32_t slot) {
 
 void IdSlotMap::erase(std::uint32_t id) noexcept {
     if (!hashed_) {
-        if (id < dense_.size() && dense_[id] != kNone) {
-            dense_[id] = kNone;
-            --count_;
+        const std::size_t number = id / kPageIds;
+        if (number >= pages_.size() || pages_[number] == nullptr) return;
+        std::unique_ptr<Page>& page = pages_[number];
+        std::uint32_t& entry = page->entries[id % kPageIds];
+        if (entry == kNone) return;
+        entry = kNone;
+        --count_;
+        if (--page->live == 0) {
+            page.reset();
+            --livePages_;
         }
         return;
     }
@@ -88,8 +131,9 @@ void IdSlotMap::erase(std::uint32_t id) noexcept {
 void IdSlotMap::clear() noexcept {
     hashed_ = false;
     count_ = 0;
-    dense_.clear();
-    dense_.shrink_to_fit();
+    pages_.clear();
+    pages_.shrink_to_fit();
+    livePages_ = 0;
     keys_.clear();
     keys_.shrink_to_fit();
     values_.clear();
@@ -97,8 +141,9 @@ void IdSlotMap::clear() noexcept {
 }
 
 void IdSlotMap::ToHashed() {
-    std::vector<std::uint32_t> dense;
-    dense.swap(dense_);
+    std::vector<std::unique_ptr<Page>> pages;
+    pages.swap(pages_);
+    livePages_ = 0;
     hashed_ = true;
     const std::size_t count = count_;
     count_ = 0;
@@ -106,8 +151,12 @@ void IdSlotMap::ToHashed() {
     while (capacity * 7 < (count + 1) * 10) capacity *= 2;
     keys_.assign(capacity, 0);
     values_.assign(capacity, kNone);
-    for (std::size_t id = 1; id < dense.size(); ++id) {
-        if (dense[id] != kNone) set(static_cast<std::uint32_t>(id), dense[id]);
+    for (std::size_t number = 0; number < pages.size(); ++number) {
+        if (pages[number] == nullptr) continue;
+        for (std::size_t k = 0; k < kPageIds; ++k) {
+            const std::uint32_t slot = pages[number]->entries[k];
+            if (slot != kNone) set(static_cast<std::uint32_t>(number * kPageIds + k), slot);
+        }
     }
 }
 

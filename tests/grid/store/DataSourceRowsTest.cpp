@@ -1002,3 +1002,150 @@ TEST(DataSourceHostTest, CellFormatSettersNotify) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row's answers that a removal may change, one text per row.
+std::vector<std::string> RowsAsText(const DataSource& s) {
+    std::vector<std::string> out;
+    for (std::int64_t r = 0; r < s.Count(); ++r) {
+        out.push_back(s.CellText(r, 0) + "|" + s.CellText(r, 1) + "|" + std::to_string(s.RowID(r)) + "|" +
+                      s.RowTag(r).ToString() + "|" + s.CellTag(r, 1).ToString() + "|" +
+                      std::to_string(s.RowParent(r)) + "|" + std::to_string(s.RowDepth(r)) + "|" +
+                      (s.Selected(r) ? "selected" : ""));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Collapsing a folder whose children do not persist removes them as one
+// block; the store is then as after removing each child on its own: the same
+// rows with the same texts (long ones kept in the columns' text space, which
+// the removal compacts), IDs, tags, parents and depths, total height and
+// selection. The children are out of their list order in the folder's child
+// set (some removed and added again first), one folder holds a folder, and
+// a child is selected.
+TEST(DataSourceRemoveTest, ACollapseRemovesTheChildrenAsRemovingEachDid) {
+    struct Case {
+        const char* name;
+        std::int64_t folder;  // which of the three top-level folders collapses
+        std::int64_t children;
+    };
+    const std::vector<Case> cases{{"the first folder, few children", 0, 5},
+                                  {"the middle folder, holding a folder", 1, 3000},
+                                  {"the last folder, many children", 2, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = [&](DataSource& s) {
+            Fill(s, 2, 0);
+            s.iHierarchical = true;
+            s.ChildrenPersist = false;
+            static std::vector<std::string> texts;
+            for (std::int64_t f = 0; f < 3; ++f) {
+                s.AddRow("folder " + std::to_string(f));
+                const std::int64_t row = s.Count() - 1;
+                s.setisFolder(row, true);
+                s.setRowExpanded(row, true);
+                const std::int64_t count = f == c.folder ? c.children : 7;
+                ZarvoDataView::Internal::ChildRows rows;
+                rows.columns = 2;
+                rows.cellTagColumn = 1;
+                texts.clear();
+                for (std::int64_t k = 0; k < count; ++k) {
+                    texts.push_back("a label long enough for the text space " + std::to_string(f) + "." +
+                                    std::to_string(k));
+                    texts.push_back(std::to_string(k));
+                }
+                for (const std::string& text : texts) rows.texts.push_back(text);
+                for (std::int64_t k = 0; k < count; ++k) {
+                    rows.tags.emplace_back("Session");
+                    rows.cellTags.emplace_back(static_cast<std::int64_t>(k));
+                }
+                s.InsertChildRows(row, row + 1, rows);
+                // Out of list order in the child set: the second child leaves and comes back.
+                s.RemoveRow(row + 2);
+                s.AddChildRow(row, std::vector<std::string>{"back " + std::to_string(f), "x"});
+                if (f == 1) {
+                    s.setisFolder(row + 1, true);
+                    s.setRowExpanded(row + 1, true);
+                    s.AddChildRow(row + 1, std::vector<std::string>{"grandchild", "y"});
+                }
+                s.setSelected(row + 3, true);
+            }
+        };
+        DataSource collapsed, removed;
+        build(collapsed);
+        build(removed);
+        const std::int64_t folderRow = [&] {
+            std::int64_t row = 0;
+            for (std::int64_t f = 0; f < c.folder; ++f) row += 1 + collapsed.DeepChildCount(row);
+            return row;
+        }();
+        ASSERT_EQ(collapsed.CellText(folderRow, 0), "folder " + std::to_string(c.folder));
+        collapsed.setRowExpanded(folderRow, false);
+        while (removed.DeepChildCount(folderRow) > 0) removed.RemoveRow(folderRow + 1);
+        removed.setRowExpanded(folderRow, false);
+        EXPECT_EQ(RowsAsText(collapsed), RowsAsText(removed));
+        EXPECT_EQ(collapsed.TotalRowsHeight(), removed.TotalRowsHeight());
+        EXPECT_EQ(collapsed.SelectionCount(), removed.SelectionCount());
+        EXPECT_EQ(collapsed.ChildCount(folderRow), 0);
+        EXPECT_FALSE(collapsed.RowExpanded(folderRow));
+        // The rows added afterwards are stored and found as usual.
+        collapsed.AddChildRow(folderRow, std::vector<std::string>{"new", "z"});
+        removed.AddChildRow(folderRow, std::vector<std::string>{"new", "z"});
+        EXPECT_EQ(RowsAsText(collapsed), RowsAsText(removed));
+    }
+}
+
+// A block inserted after a folder's last descendant leaves the store as
+// adding its rows one at a time did: the same rows, IDs, parents and
+// depths, and every row's counts of children and descendants, for a folder
+// at the top, one two levels down, and a row that becomes a folder with it.
+TEST(DataSourceAddTest, InsertChildRowsLinksTheBlockAsAddingEachRowDid) {
+    struct Case {
+        const char* name;
+        std::int64_t parent;  // row of the tree below
+        std::size_t rows;
+    };
+    const std::vector<Case> cases{{"under the top folder", 0, 3},
+                                  {"two levels down", 2, 50},
+                                  {"under a row that was no folder", 3, 2},
+                                  {"under the last top folder", 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tree = [](DataSource& s) {
+            Fill(s, 2, 0);
+            s.iHierarchical = true;
+            s.AddRow("top");                                            // 0
+            s.AddChildRow(0, std::vector<std::string>{"middle", "m"});  // 1
+            s.AddChildRow(1, std::vector<std::string>{"low", "l"});     // 2
+            s.AddChildRow(2, std::vector<std::string>{"leaf", "x"});    // 3
+            s.AddRow("other");                                          // 4
+            s.AddChildRow(4, std::vector<std::string>{"o1", "y"});      // 5
+        };
+        DataSource block, each;
+        tree(block);
+        tree(each);
+        std::vector<std::string> texts;
+        for (std::size_t k = 0; k < c.rows; ++k) texts.push_back("new " + std::to_string(k));
+        ZarvoDataView::Internal::ChildRows rows;
+        rows.columns = 1;
+        for (const std::string& text : texts) rows.texts.push_back(text);
+        block.InsertChildRows(c.parent, c.parent + block.DeepChildCount(c.parent) + 1, rows);
+        for (const std::string& text : texts) each.AddChildRow(c.parent, std::vector<std::string>{text});
+        EXPECT_EQ(RowsAsText(block), RowsAsText(each));
+        ASSERT_EQ(block.Count(), each.Count());
+        for (std::int64_t r = 0; r < block.Count(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(block.ChildCount(r), each.ChildCount(r));
+            EXPECT_EQ(block.DeepChildCount(r), each.DeepChildCount(r));
+            EXPECT_EQ(block.isFolder(r), each.isFolder(r));
+        }
+        // The rows leave again as the others do.
+        block.RemoveRow(c.parent + 1);
+        each.RemoveRow(c.parent + 1);
+        EXPECT_EQ(RowsAsText(block), RowsAsText(each));
+        for (std::int64_t r = 0; r < block.Count(); ++r) EXPECT_EQ(block.DeepChildCount(r), each.DeepChildCount(r)) << r;
+    }
+}

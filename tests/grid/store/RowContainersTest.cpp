@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <functional>
 #include <vector>
 #include <unordered_map>
 
@@ -144,6 +145,93 @@ TEST(IdSlotMapTest, BehavesLikeAHashMapAcrossItsTwoForms) {
     map.clear();
     EXPECT_EQ(map.size(), 0u);
     EXPECT_FALSE(map.contains(1));
+}
+
+// The ID patterns a store makes, each checked against a plain map after
+// every step, with the form the map must be in at the end: runs of IDs
+// (a folder's rows added and removed again and again) keep it paged however
+// large the IDs grow; scattered IDs turn it into a hash table.
+TEST(IdSlotMapTest, KeepsRunsOfIDsPagedAndHashesScatteredOnes) {
+    struct Case {
+        const char* name;
+        std::function<void(IdSlotMap&, std::unordered_map<std::uint32_t, std::uint32_t>&)> steps;
+        bool hashed;
+    };
+    using Plain = std::unordered_map<std::uint32_t, std::uint32_t>;
+    auto check = [](const IdSlotMap& map, const Plain& plain, std::uint32_t near) {
+        ASSERT_EQ(map.size(), plain.size());
+        for (std::uint32_t id : {near - 1, near, near + 1, near + 1024, 0u, 1u, 0xFFFFFFFFu}) {
+            auto it = plain.find(id);
+            ASSERT_EQ(map.find(id), it == plain.end() ? IdSlotMap::kNone : it->second) << id;
+        }
+    };
+    auto set = [&](IdSlotMap& map, Plain& plain, std::uint32_t id, std::uint32_t slot) {
+        map.set(id, slot);
+        plain[id] = slot;
+        check(map, plain, id);
+    };
+    auto erase = [&](IdSlotMap& map, Plain& plain, std::uint32_t id) {
+        map.erase(id);
+        plain.erase(id);
+        check(map, plain, id);
+    };
+    const std::vector<Case> cases{
+        {"a folder's run of rows removed and added 60 times",
+         [&](IdSlotMap& map, Plain& plain) {
+             std::uint32_t next = 1;
+             for (std::uint32_t k = 0; k < 21; ++k) set(map, plain, next++, k);
+             for (int round = 0; round < 60; ++round) {
+                 const std::uint32_t first = next;
+                 for (std::uint32_t k = 0; k < 5000; ++k) set(map, plain, next++, 21 + k);
+                 for (std::uint32_t id = first; id < next; ++id) erase(map, plain, id);
+             }
+             for (std::uint32_t k = 0; k < 3000; ++k) set(map, plain, next++, k);
+         },
+         false},
+        {"a slot set again, IDs erased twice or never set",
+         [&](IdSlotMap& map, Plain& plain) {
+             for (std::uint32_t id = 1; id < 3000; ++id) set(map, plain, id, id);
+             for (std::uint32_t id = 1; id < 3000; id += 3) set(map, plain, id, id + 7);
+             for (std::uint32_t id = 1; id < 3000; id += 2) erase(map, plain, id);
+             for (std::uint32_t id = 1; id < 3000; id += 2) erase(map, plain, id);
+             erase(map, plain, 5000000);
+         },
+         false},
+        {"the last ID of each page left",
+         [&](IdSlotMap& map, Plain& plain) {
+             for (std::uint32_t id = 1; id < 300 * 1024; ++id) map.set(id, id), plain[id] = id;
+             for (std::uint32_t id = 1; id < 300 * 1024; ++id) {
+                 if (id % 1024 != 1023) map.erase(id), plain.erase(id);
+             }
+             check(map, plain, 1023);
+             for (std::uint32_t k = 0; k < 300; ++k) set(map, plain, 400 * 1024 + 1024 * k, k);
+         },
+         true},
+        {"IDs scattered over the 32 bits",
+         [&](IdSlotMap& map, Plain& plain) {
+             std::mt19937 rng(5);
+             for (int k = 0; k < 4000; ++k) {
+                 set(map, plain, 1 + static_cast<std::uint32_t>(rng() % 0xFFFFFFF0u), static_cast<std::uint32_t>(k));
+             }
+             for (int k = 0; k < 1000; ++k) erase(map, plain, std::next(plain.begin(), k % 7)->first);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdSlotMap map;
+        Plain plain;
+        c.steps(map, plain);
+        for (const auto& [id, slot] : plain) ASSERT_EQ(map.find(id), slot);
+        EXPECT_EQ(map.Hashed(), c.hashed);
+        const IdSlotMap copy = map;
+        EXPECT_EQ(copy.size(), plain.size());
+        for (const auto& [id, slot] : plain) ASSERT_EQ(copy.find(id), slot);
+        map.clear();
+        EXPECT_EQ(map.size(), 0u);
+        EXPECT_FALSE(map.Hashed());
+        EXPECT_EQ(copy.size(), plain.size());  // the copy owns its pages
+    }
 }
 
 }  // namespace
