@@ -14,6 +14,8 @@
 #     from the sources, not the records);
 #   - how many answers the view's adapter gives its collaborators (read from
 #     the sources).
+# The units of marquell_headers_alone, which compile each header by itself to
+# check that it stands alone, are counted apart: each includes one header only.
 # The records are those of the last build, so build first (scripts/build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +46,7 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
   }
   function finish() {
     if (unit == "") return
+    if (unit ~ /headers_alone/) { alone++; return }
     if (has_view) {
       views++
       if (best == "" || header_lines < best) { best = header_lines; best_unit = unit }
@@ -78,6 +81,7 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
     printf "units including DataViewInternalsPrivate.h: %d\n", privates
     printf "units including GridRenderer.h: %d\n", renderers
     printf "units including HeadingStrip.h: %d\n", headings
+    printf "units of the headers compile-alone check (one header each), not counted above: %d\n", alone
   }
 '
 writes=$( (git -C "$root" grep -nE 'd_->(renderer|heading)_->\w+\s*(=[^=]|\+=|-=|\.clear|\.erase|\.insert|\.push|\.reset)' -- src || true) | wc -l)
