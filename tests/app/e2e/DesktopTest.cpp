@@ -220,11 +220,19 @@ public:
         }
 
         Step("starting the desktop: openbox");
-        windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
-        if (!Started(*windowManager_, "the window manager (openbox)",
-                     [&] { return !Xdotool({"search", "--class", "openbox"}).empty(); })) {
-            return;
+        // openbox has been seen to end at once, silently, with code 1 when
+        // many desktops start together; a second start is given the same
+        // patience, and a second such end is the problem reported.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            problem_.clear();
+            windowManager_ = std::make_unique<Background>("openbox", QStringList{"--sm-disable"}, environment_);
+            if (Started(*windowManager_, "the window manager (openbox)",
+                        [&] { return !Xdotool({"search", "--class", "openbox"}).empty(); })) {
+                break;
+            }
+            if (windowManager_->Running()) return;
         }
+        if (!problem_.empty()) return;
 
         Step("starting the desktop: xfce4-panel and its system tray", 180);
         panel_ = std::make_unique<Background>("xfce4-panel", QStringList{}, environment_);
