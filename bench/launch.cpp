@@ -428,7 +428,10 @@ void BM_TabbedGroup(benchmark::State& state) {
     state.counters["second_half_tab_ms"] = Median(secondHalf);
     state.counters["second_over_first_half"] = Median(firstHalf) > 0 ? Median(secondHalf) / Median(firstHalf) : 0;
 }
-BENCHMARK(BM_TabbedGroup)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Nine groups a round: a single tab's cost on a shared machine varies by a
+// third from group to group, and a median of three moved the ratios more
+// than the growth does.
+BENCHMARK(BM_TabbedGroup)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 // One request the Terminal answers with an error (no such window) beside one
 // it answers (the count of windows), each a full round trip on the socket.

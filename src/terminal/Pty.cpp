@@ -323,17 +323,20 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols) {
 
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     master_ = master;
-    reader_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
-    QObject::connect(reader_, &QSocketNotifier::activated, this,
-                     [this] { fw::Guard("Terminal.PtyProcess.Read", [this] { ReadReady(); }); });
-    writer_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
-    writer_->setEnabled(false);
+    try {
+        watch_ = std::make_unique<WatchedFd>(
+            master_, [this] { fw::Guard("Terminal.PtyProcess.Read", [this] { ReadReady(); }); },
+            [this] { fw::Guard("Terminal.PtyProcess.Write", [this] { WriteReady(); }); });
+    } catch (...) {
+        ::close(slave);
+        ::close(master_);
+        master_ = -1;
+        throw;
+    }
     patience_ = new QTimer(this);
     patience_->setSingleShot(true);
     patience_->setInterval(kFirstOutputPatienceMs);
     QObject::connect(patience_, &QTimer::timeout, this, [this] { ReleaseHeldInput(); });
-    QObject::connect(writer_, &QSocketNotifier::activated, this,
-                     [this] { fw::Guard("Terminal.PtyProcess.Write", [this] { WriteReady(); }); });
 
     starting_ = true;
     if (ShellStarter* starter = ShellStarter::Instance()) {
@@ -412,14 +415,14 @@ void PtyProcess::Write(std::string_view bytes) {
     }
     if (!bytes.empty()) {
         pending_.Append(bytes);
-        writer_->setEnabled(true);
+        watch_->SetWriting(true);
     }
 }
 
 void PtyProcess::ReleaseHeldInput() {
     shellHasSpoken_ = true;
     if (patience_ != nullptr) patience_->stop();
-    if (writer_ != nullptr && !pending_.Empty()) writer_->setEnabled(true);
+    if (watch_ != nullptr && !pending_.Empty()) watch_->SetWriting(true);
 }
 
 void PtyProcess::WriteReady() {
@@ -435,7 +438,7 @@ void PtyProcess::WriteReady() {
             pending_.Clear();  // the shell's side is gone; the reader reports the end
         }
     }
-    if (writer_ != nullptr) writer_->setEnabled(false);
+    if (watch_ != nullptr) watch_->SetWriting(false);
 }
 
 void PtyProcess::Resize(int rows, int cols, int pixelWidth, int pixelHeight) {
@@ -455,16 +458,9 @@ void PtyProcess::Finish() {
 }
 
 void PtyProcess::HangUp() {
-    if (reader_ != nullptr) {
-        reader_->setEnabled(false);
-        reader_->deleteLater();
-        reader_ = nullptr;
-    }
-    if (writer_ != nullptr) {
-        writer_->setEnabled(false);
-        writer_->deleteLater();
-        writer_ = nullptr;
-    }
+    // Out of the watched set before the descriptor is closed (also from
+    // inside its own handler: the set tells a removed descriptor nothing).
+    watch_.reset();
     if (patience_ != nullptr) patience_->stop();
     pending_.Clear();
     if (master_ >= 0) {

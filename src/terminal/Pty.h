@@ -1,9 +1,9 @@
 #pragma once
-// A login shell on a pseudo-terminal. The master side is read through a
-// QSocketNotifier on the main thread; output to the shell is buffered when
-// the pty is full. When the shell's side closes (the shell ended), onFinished
-// is called once; the owner deletes the object later (never from inside the
-// callback). Deleting a running one hangs the shell up. Input written before
+// A login shell on a pseudo-terminal. The master side is read on the main
+// thread through the Terminal's one set of watched descriptors (WatchedFd);
+// output to the shell is buffered when the pty is full. When the shell's side
+// closes (the shell ended), onFinished is called once; the owner deletes the
+// object later (never from inside the callback). Deleting a running one hangs the shell up. Input written before
 // the shell has written anything (its prompt) is held until it has, or until
 // kFirstOutputPatienceMs after the shell was started, so that typed text
 // follows the prompt instead of being echoed ahead of it.
@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,8 @@
 #include <sys/types.h>
 
 #include "platform/scripting/TerminalScripting.h"
+#include "terminal/FdWatch.h"
 
-class QSocketNotifier;
 class QTimer;
 
 namespace terminal {
@@ -82,8 +83,9 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     bool starting_ = false;  // the shell's process is being started
-    QSocketNotifier* reader_ = nullptr;
-    QSocketNotifier* writer_ = nullptr;
+    // The master side, read and (while input waits) written through the
+    // Terminal's one set of watched descriptors.
+    std::unique_ptr<WatchedFd> watch_;
     bool shellHasSpoken_ = false;
     QTimer* patience_ = nullptr;
     // Input the shell has not taken yet; it may hold a typed password, so it

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +147,35 @@ TEST_F(TerminalWindowTest, KeysGoFromTabToTabAndTheTabReachedDraws) {
             EXPECT_EQ(tabs[i]->isVisible(), static_cast<int>(i) == reached) << "tab " << i;
         }
     }
+}
+
+// The event loop polls the descriptor of every enabled socket notifier at
+// each turn: the tabs' ptys are watched through one, however many tabs are
+// open, and each tab still reads and ends as its own.
+TEST_F(TerminalWindowTest, ManyTabsAddNoDescriptorForTheEventLoopToPoll) {
+    const auto PolledNotifiers = [] {
+        QList<QSocketNotifier*> notifiers = QCoreApplication::instance()->findChildren<QSocketNotifier*>();
+        for (QWidget* top : QApplication::topLevelWidgets()) notifiers += top->findChildren<QSocketNotifier*>();
+        return std::count_if(notifiers.begin(), notifiers.end(), [](const QSocketNotifier* n) { return n->isEnabled(); });
+    };
+    const auto withOneTab = PolledNotifiers();
+    std::vector<TerminalView*> tabs{window_->CurrentTab()};
+    for (int i = 0; i < 20; ++i) tabs.push_back(window_->AddTab(SettingsStore().Default(), true));
+    for (TerminalView* tab : tabs) ASSERT_TRUE(WaitForPrompt(tab));
+    EXPECT_EQ(PolledNotifiers(), withOneTab);
+
+    for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i]->Type("echo tab$((" + std::to_string(i) + "+100))\r");
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const std::string shown = "tab" + std::to_string(i + 100);
+        EXPECT_TRUE(WaitFor([&] { return tabs[i]->Contents().find(shown) != std::string::npos; })) << shown;
+    }
+    // A shell that ends closes its tab; the others go on.
+    QPointer<TerminalView> ended = tabs[5];
+    ended->Type("exit\r");
+    ASSERT_TRUE(WaitFor([&] { return ended.isNull() || window_->IndexOf(ended) < 0; }));
+    tabs[6]->Type("echo still$((1+1))\r");
+    EXPECT_TRUE(WaitFor([&] { return tabs[6]->Contents().find("still2") != std::string::npos; }));
+    EXPECT_EQ(window_->TabCount(), 20);
 }
 
 TEST_F(TerminalWindowTest, AsksBeforeTheUserEndsARunningProgramAndOnlyThen) {
