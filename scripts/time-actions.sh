@@ -31,13 +31,13 @@
 # echoing TAB<k>_42). Each round, with no Terminal running (one still running
 # is asked to quit), "All Sessions" is collapsed, the group's folder row
 # selected and Launch clicked under bench/support/tab_timer.cpp, which
-# watches the Terminal through its socket (its count of windows, then the new
-# window's count of tabs, about every millisecond), notes when each tab
-# appears, waits until every tab shows its output and both main threads have
-# stood still; then the screenshots (the last tab's, then the first's), the
-# Terminal asked to quit, and "All Sessions" expanded again. Its figures: a second table, each tab's interval
-# (from the tab before's appearance) below it, tab_timer's own output in
-# build/time-actions/<sessions>/r<round>-tabs.txt.
+# watches the Terminal through its socket (its windows, then the new window's
+# count of tabs, about every millisecond), notes when each tab appears, waits
+# until every tab shows its output and both main threads have stood still;
+# then the screenshots (the last tab's, then the first's), the Terminal asked
+# to quit, and "All Sessions" expanded again. Its figures: a second table,
+# each tab's interval (from the tab before's appearance) below it,
+# tab_timer's own output in build/time-actions/<sessions>/r<round>-tabs.txt.
 #
 #   scripts/time-actions.sh [--rounds N] [--no-build] [SESSIONS ...]
 #
